@@ -1,0 +1,124 @@
+#pragma once
+// JSON reading and writing over nlohmann-json. Reading keeps the coding path of every value and
+// fails with one of four kinds, as the document decoder and the salvage of damaged files need:
+// a value of the wrong type, a required value that is null, a missing key, or corrupted data (a
+// number that does not fit, a malformed text form, text that is no JSON at all). Messages never
+// quote the bytes that were read. Writing refuses NaN and infinities instead of writing null.
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kadrill::Json {
+
+using Value = nlohmann::json;            // a parsed tree (object keys sorted)
+using OrderedValue = nlohmann::ordered_json;  // a tree to write, keys in insertion order
+
+enum class ErrorKind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
+const char* errorKindName(ErrorKind kind);
+
+// Coding path elements are object keys, or "Index N" for array elements.
+using CodingPath = std::vector<std::string>;
+
+class DecodeError : public std::runtime_error {
+ public:
+  DecodeError(ErrorKind kind, CodingPath path, std::string description, std::string missingKey = {});
+  ErrorKind kind;
+  CodingPath codingPath;
+  std::string missingKey;  // the key that was not found, for keyNotFound
+  std::string description;
+};
+
+class EncodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses text; anything that is not one JSON value fails with dataCorrupted and an empty path.
+Value parse(std::string_view text);
+// Parses text whose top level must be an object; another top level fails with typeMismatch.
+Value parseObject(std::string_view text);
+
+// One value of a parsed tree together with its coding path.
+class Reader {
+ public:
+  explicit Reader(const Value& value, CodingPath path = {});
+
+  const Value& value() const { return *value_; }
+  const CodingPath& codingPath() const { return path_; }
+  bool isNull() const { return value_->is_null(); }
+
+  // Keyed access; the value must be an object (typeMismatch otherwise).
+  bool contains(std::string_view key) const;  // present, null or not
+  bool has(std::string_view key) const;       // present and not null
+  Reader required(std::string_view key) const;  // keyNotFound when absent, valueNotFound when null
+  std::optional<Reader> optional(std::string_view key) const;  // nullopt when absent or null
+  std::vector<std::pair<std::string, Reader>> members() const;  // in key order
+
+  // Array access; the value must be an array (typeMismatch otherwise).
+  std::vector<Reader> elements() const;
+
+  // Scalars. Integers must be whole numbers that fit the type (dataCorrupted otherwise);
+  // a value of another JSON type fails with typeMismatch, null with valueNotFound.
+  bool asBool() const;
+  double asDouble() const;
+  std::string asString() const;
+  template <std::integral T>
+  T asInt() const {
+    if constexpr (std::is_signed_v<T>) {
+      std::int64_t v = asInt64();
+      if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) failDoesNotFit();
+      return static_cast<T>(v);
+    } else {
+      std::uint64_t v = asUInt64();
+      if (v > std::numeric_limits<T>::max()) failDoesNotFit();
+      return static_cast<T>(v);
+    }
+  }
+
+  // Shorthands for a required or optional member.
+  template <std::integral T>
+  T intAt(std::string_view key) const { return required(key).asInt<T>(); }
+  template <std::integral T>
+  std::optional<T> intIfPresent(std::string_view key) const {
+    auto r = optional(key);
+    return r ? std::optional<T>(r->asInt<T>()) : std::nullopt;
+  }
+  bool boolAt(std::string_view key) const { return required(key).asBool(); }
+  std::optional<bool> boolIfPresent(std::string_view key) const;
+  double doubleAt(std::string_view key) const { return required(key).asDouble(); }
+  std::optional<double> doubleIfPresent(std::string_view key) const;
+  std::string stringAt(std::string_view key) const { return required(key).asString(); }
+  std::optional<std::string> stringIfPresent(std::string_view key) const;
+
+  // Fails at this value's path.
+  [[noreturn]] void fail(ErrorKind kind, std::string description) const;
+  [[noreturn]] void failCorrupted(std::string description) const { fail(ErrorKind::dataCorrupted, std::move(description)); }
+
+ private:
+  std::int64_t asInt64() const;
+  std::uint64_t asUInt64() const;
+  [[noreturn]] void failDoesNotFit() const;
+  [[noreturn]] void failType(const char* expected) const;
+  void requireObject() const;
+  const Value* value_;
+  CodingPath path_;
+};
+
+struct WriteOptions {
+  bool pretty = false;      // two-space indentation
+  bool sortedKeys = false;  // object keys in ascending code-point order
+};
+
+// Writes a tree as UTF-8 text; throws EncodeError on a NaN or infinite number.
+std::string write(const OrderedValue& value, const WriteOptions& options = {});
+std::string write(const Value& value, const WriteOptions& options = {});
+
+}  // namespace kadrill::Json

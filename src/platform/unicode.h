@@ -1,0 +1,69 @@
+#pragma once
+// Unicode services over ICU (Unicode 15.0): normalisation, grapheme clusters, character
+// properties and case mapping. Texts are UTF-8 std::string throughout; invalid UTF-8 is read
+// with U+FFFD in place of each bad sequence.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kadrill::Unicode {
+
+// Decoding and encoding of UTF-8.
+std::vector<char32_t> scalars(std::string_view text);
+std::string fromScalar(char32_t scalar);
+std::string fromScalars(const std::vector<char32_t>& scalars);
+bool isValidScalar(std::uint32_t value);  // 0…0x10FFFF without surrogates
+
+// Normalization Form C (canonical composition).
+std::string nfc(std::string_view text);
+// Normalization Form D (canonical decomposition).
+std::string nfd(std::string_view text);
+
+// Extended grapheme clusters (user-perceived characters), in order.
+std::vector<std::string> graphemes(std::string_view text);
+std::size_t graphemeCount(std::string_view text);
+
+// General category, with the case names of Unicode's long property value aliases in lowerCamelCase.
+enum class GeneralCategory {
+  uppercaseLetter, lowercaseLetter, titlecaseLetter, modifierLetter, otherLetter,
+  nonspacingMark, spacingMark, enclosingMark,
+  decimalNumber, letterNumber, otherNumber,
+  connectorPunctuation, dashPunctuation, openPunctuation, closePunctuation,
+  initialPunctuation, finalPunctuation, otherPunctuation,
+  mathSymbol, currencySymbol, modifierSymbol, otherSymbol,
+  spaceSeparator, lineSeparator, paragraphSeparator,
+  control, format, surrogate, privateUse, unassigned,
+};
+GeneralCategory generalCategory(char32_t scalar);
+
+enum class NumericType { none, decimal, digit, numeric };
+NumericType numericType(char32_t scalar);
+
+bool isWhiteSpace(char32_t scalar);
+bool isUppercase(char32_t scalar);  // the Uppercase property
+bool isLowercase(char32_t scalar);  // the Lowercase property
+bool isCased(char32_t scalar);      // the Cased property
+
+// Full (multi-character) case mapping, locale independent.
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+
+// Comparison by canonical equivalence: texts are equal when their NFC forms are; order is the
+// code-point order of the NFC forms.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+int canonicalCompare(std::string_view a, std::string_view b);  // <0, 0, >0
+
+struct CanonicalHash {
+  std::size_t operator()(std::string_view text) const;
+};
+struct CanonicalEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return canonicallyEqual(a, b); }
+};
+struct CanonicalLess {
+  bool operator()(std::string_view a, std::string_view b) const { return canonicalCompare(a, b) < 0; }
+};
+
+}  // namespace kadrill::Unicode
