@@ -64,12 +64,13 @@ TEST(Zlib, StreamsCarryOurHeaderAndChecksumAndDecodeWithZlibItself) {
     const Bytes raw = deflateRaw(input.data(), input.size());
     EXPECT_EQ(Bytes(stream.begin() + 2, stream.end() - 4), raw);
   }
-  // Best compression: nothing larger than what zlib's own level 9 makes.
+  // Best compression: byte for byte what zlib's own level 9 makes.
   const Bytes text = sampleData(100000, false);
   Bytes reference(compressBound(text.size()));
   uLongf referenceSize = reference.size();
   ASSERT_EQ(::compress2(reference.data(), &referenceSize, text.data(), text.size(), 9), Z_OK);
-  EXPECT_LE(zlibCompress(text.data(), text.size()).size(), referenceSize);
+  reference.resize(referenceSize);
+  EXPECT_EQ(zlibCompress(text.data(), text.size()), reference);
 }
 
 TEST(Zlib, DecompressRefusesDamagedStreams) {
