@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
   unicode-data locales bzip2
+  woff-tools
 )
 missing=()
 for p in "${packages[@]}"; do
