@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/bits.h"
 #include "platform/numbers.h"
@@ -15,11 +16,19 @@ Json::OrderedValue encodeCellMap(const CellMap& map) {
   return out;
 }
 
+// A cell key's text: an optional sign and decimal digits that fit 64 bits, nothing else.
+std::optional<std::int64_t> parseCellKey(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return Numbers::parseInt(text);
+}
+
 // An object of cell key (decimal text) → byte; entries outside the grid are dropped.
 CellMap decodeCellMap(const Json::Reader& reader, const PixelGrid& grid) {
   CellMap out;
   for (const auto& [text, entry] : reader.members()) {
-    const std::optional<std::int64_t> key = Numbers::parseInt(text);
+    const std::optional<std::int64_t> key = parseCellKey(text);
     if (!key) entry.fail(Json::ErrorKind::typeMismatch, "Expected Int key but found String key instead.");
     const auto value = entry.asInt<std::uint8_t>();
     if (grid.keyInsideGrid(*key)) out[*key] = value;

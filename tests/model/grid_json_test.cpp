@@ -152,6 +152,8 @@ TEST(GridJson, ReadingFailsWithTheRightKindAtTheRightPath) {
       {R"({"width":1,"height":1,"rows":[],"styles":[]})", ErrorKind::typeMismatch, {"styles"}},
       {R"({"width":1,"height":1,"rows":[],"cuts":{"a":1}})", ErrorKind::typeMismatch, {"cuts", "a"}},
       {R"({"width":1,"height":1,"rows":[],"cuts":{" 1":1}})", ErrorKind::typeMismatch, {"cuts", " 1"}},
+      {R"({"width":1,"height":1,"rows":[],"cuts":{"+-1":1}})", ErrorKind::typeMismatch, {"cuts", "+-1"}},
+      {R"({"width":1,"height":1,"rows":[],"cuts":{"99999999999999999999":1}})", ErrorKind::typeMismatch, {"cuts", "99999999999999999999"}},
       {R"({"width":1,"height":1,"rows":[],"colors":{"900":256}})", ErrorKind::dataCorrupted, {"colors", "900"}},
       {R"({"width":1,"height":1,"rows":[],"colors":{"0":-1}})", ErrorKind::dataCorrupted, {"colors", "0"}},
       {R"({"width":1,"height":1,"rows":[],"paths":{}})", ErrorKind::typeMismatch, {"paths"}},
