@@ -9,7 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  unicode-data locales
+  unicode-data locales bzip2
+  woff-tools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,8 @@ std::string reason(int code) {
 
 std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
-[[noreturn]] void fail(std::string sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
+// Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
+[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
 
 // Closes a descriptor on every way out of a scope.
 class Descriptor {
@@ -69,8 +70,9 @@ std::string temporaryName(const std::string& name) {
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 std::string readFile(const std::filesystem::path& path) {
+  const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail("The file " + quoted(path) + " couldn\u2019t be opened", errno);
+  if (fd.get() < 0) fail(couldNotRead, errno);
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -81,7 +83,7 @@ std::string readFile(const std::filesystem::path& path) {
     ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail("The file " + quoted(path) + " couldn\u2019t be read", errno);
+      fail(couldNotRead, errno);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
@@ -153,8 +155,9 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   // The new bytes are in place; flushing the folder makes the rename itself survive a power
   // loss. Some file systems cannot flush a folder (EINVAL) and need not.
   if (::fsync(directory.get()) != 0 && errno != EINVAL) {
+    const int code = errno;
     fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
-         errno);
+         code);
   }
 }
 
