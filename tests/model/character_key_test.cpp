@@ -85,3 +85,30 @@ TEST(CharacterKeyTest, ScanRangeEntersBothEndsAndSkipsSurrogates) {
 
 }  // namespace
 }  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+TEST(CharacterKeyTest, CharacterMapEntryNeedsOneScalarAndADrawnGrid) {
+  PixelGrid drawn(5, 5);
+  drawn.setInk(true, 1, 1);
+  PixelGrid pathOnly(5, 5);
+  pathOnly.addPath({{0, 0}, {2, 2}}, false, false);
+  PixelGrid outsideInk(5, 5);
+  outsideInk.rows[0] = std::uint64_t{1} << 10;  // beyond the width
+
+  auto entry = CharacterKey::characterMapEntry("e\u0301", drawn);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->scalar, U'\u00E9');
+  EXPECT_EQ(entry->key, "e\u0301");
+  EXPECT_EQ(entry->grid, drawn);
+  EXPECT_EQ(CharacterKey::characterMapEntry("\u0915\u093C", drawn)->scalar, U'\u0958');
+  EXPECT_TRUE(CharacterKey::characterMapEntry("a", pathOnly));
+  EXPECT_FALSE(CharacterKey::characterMapEntry("ab", drawn));
+  EXPECT_FALSE(CharacterKey::characterMapEntry("", drawn));
+  EXPECT_FALSE(CharacterKey::characterMapEntry("a", PixelGrid(5, 5)));
+  EXPECT_FALSE(CharacterKey::characterMapEntry("a", outsideInk));
+}
+
+}  // namespace
+}  // namespace kadrill
