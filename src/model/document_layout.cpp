@@ -8,8 +8,8 @@
 #include <limits>
 #include <numbers>
 
-#include "model/axis_units.h"
 #include "model/document_path_extent.h"
+#include "model/grid_metrics.h"
 #include "model/grid_resize.h"
 #include "model/pixel_font_document.h"
 #include "platform/bits.h"
@@ -200,8 +200,8 @@ std::optional<PixelFontDocument::InkExtent> PixelFontDocument::horizontalInkExte
   // without gaps rather than reading past the document's lists.
   std::vector<std::int64_t> weights = columnWeights;
   if (static_cast<std::int64_t>(weights.size()) < grid.width) weights.resize(static_cast<std::size_t>(grid.width), 1);
-  const AxisUnits columns = axisUnits(weights, columnGaps, unit);
-  const AxisUnits rows = axisUnits(rowWeights, rowGaps, unit);
+  const GridMetrics::Axis columns = GridMetrics::axisLayout(weights, columnGaps, unit);
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(rowWeights, rowGaps, unit);
   const std::vector<std::int64_t> shifts = rowShiftUnits(unit);
   const auto shiftAt = [&](std::int64_t boundary) {
     return boundary < static_cast<std::int64_t>(shifts.size()) ? shifts[static_cast<std::size_t>(boundary)] : 0;
