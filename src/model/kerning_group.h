@@ -53,6 +53,22 @@ struct KerningClassPair {
   }
 };
 
+// One listed plain pair with its value; never stored.
+struct KerningPair {
+  std::string left;   // one character
+  std::string right;  // one character
+  std::int64_t value = 0;
+
+  friend bool operator==(const KerningPair& a, const KerningPair& b) {
+    return Unicode::canonicallyEqual(a.left, b.left) && Unicode::canonicallyEqual(a.right, b.right) && a.value == b.value;
+  }
+  void hash(Hasher& hasher) const {
+    hashText(hasher, left);
+    hashText(hasher, right);
+    hasher.combine(value);
+  }
+};
+
 }  // namespace kadrill
 
 template <>
@@ -67,6 +83,15 @@ struct std::hash<kadrill::KerningGroup> {
 template <>
 struct std::hash<kadrill::KerningClassPair> {
   std::size_t operator()(const kadrill::KerningClassPair& pair) const noexcept {
+    kadrill::Hasher hasher;
+    pair.hash(hasher);
+    return static_cast<std::size_t>(hasher.finalize());
+  }
+};
+
+template <>
+struct std::hash<kadrill::KerningPair> {
+  std::size_t operator()(const kadrill::KerningPair& pair) const noexcept {
     kadrill::Hasher hasher;
     pair.hash(hasher);
     return static_cast<std::size_t>(hasher.finalize());
