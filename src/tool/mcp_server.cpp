@@ -27,38 +27,35 @@ void writeFully(int fd, std::string_view bytes) {
 
 int logDescriptor = STDERR_FILENO;
 
-// Decodes one scalar at `i`; nullopt for a malformed sequence (then one byte is consumed).
+// Decodes one scalar at `i`; nullopt for a malformed sequence, of which the maximal valid
+// prefix is consumed (so each one becomes a single U+FFFD, as Unicode recommends).
 std::optional<char32_t> decodeScalar(std::string_view text, std::size_t& i) {
   unsigned char lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
+  ++i;
+  if (lead < 0x80) return lead;
   std::size_t length;
   char32_t scalar;
-  char32_t minimum;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, scalar = lead & 0x1F, minimum = 0x80;
+    length = 2, scalar = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, scalar = lead & 0x0F, minimum = 0x800;
+    length = 3, scalar = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, scalar = lead & 0x07, minimum = 0x10000;
+    length = 4, scalar = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
-    ++i;
     return std::nullopt;
   }
-  std::size_t k = 1;
-  for (; k < length && i + k < text.size(); ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) break;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i >= text.size()) return std::nullopt;
+    unsigned char next = static_cast<unsigned char>(text[i]);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return std::nullopt;
     scalar = (scalar << 6) | (next & 0x3F);
+    ++i;
   }
-  if (k < length || scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
-    // The maximal valid prefix is replaced by one U+FFFD.
-    i += k;
-    return std::nullopt;
-  }
-  i += length;
   return scalar;
 }
 
