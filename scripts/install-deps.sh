@@ -11,7 +11,8 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  unicode-data locales
+  unicode-data locales bzip2
+  woff-tools
 )
 
 packages=("${build_packages[@]}")
