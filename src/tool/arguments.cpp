@@ -2,6 +2,7 @@
 
 #include "model/cli_error.h"
 #include "platform/numbers.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 namespace {
@@ -16,15 +17,36 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
   return text;
 }
 
-// Length in bytes of the UTF-8 sequence that starts at `i`; a malformed byte counts alone.
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
-  unsigned char lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-  if (i + length > text.size()) return 1;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+// Splits a text at every character (grapheme cluster) for which `isSeparator` holds, the way
+// a general split by a predicate does: after `maxSplits` splits the rest stays one piece; empty
+// pieces are dropped when `omittingEmpty` is set and then do not count as splits. A separator
+// letter that carries a combining mark is another character and does not split.
+template <typename Predicate>
+std::vector<std::string> splitCharacters(std::string_view text, std::size_t maxSplits, bool omittingEmpty, Predicate isSeparator) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  if (maxSplits == 0 || text.empty()) {
+    if (!text.empty() || !omittingEmpty) pieces.emplace_back(text);
+    return pieces;
   }
-  return length;
+  std::vector<std::string> characters = Unicode::graphemes(text);
+  std::size_t i = 0;
+  for (; i < characters.size(); ++i) {
+    if (!isSeparator(characters[i])) {
+      piece += characters[i];
+      continue;
+    }
+    bool appended = !(piece.empty() && omittingEmpty);
+    if (appended) pieces.push_back(piece);
+    piece.clear();
+    if (appended && pieces.size() == maxSplits) {
+      ++i;
+      break;
+    }
+  }
+  for (; i < characters.size(); ++i) piece += characters[i];
+  if (!piece.empty() || !omittingEmpty) pieces.push_back(piece);
+  return pieces;
 }
 
 }  // namespace
@@ -82,47 +104,17 @@ std::optional<double> readDouble(std::string_view text) {
 
 std::pair<std::int64_t, std::int64_t> parseCellPoint(std::string_view text, std::string_view label) {
   std::vector<std::int64_t> numbers;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    std::string_view piece = trimSpacesAndTabs(text.substr(start, comma - start));
-    if (!piece.empty()) {
-      if (auto number = readDecimalInteger(piece)) numbers.push_back(*number);
-    }
-    start = comma + 1;
+  for (const std::string& piece : splitCharacters(text, SIZE_MAX, true, [](const std::string& c) { return c == ","; })) {
+    std::string_view trimmed = trimSpacesAndTabs(piece);
+    if (trimmed.empty()) continue;
+    if (auto number = readDecimalInteger(trimmed)) numbers.push_back(*number);
   }
   if (numbers.size() != 2) throw CLIError(std::string(label) + " erwartet x,y");
   return {numbers[0], numbers[1]};
 }
 
 std::vector<std::string> parseCellSize(std::string_view text, std::size_t maxSplits, bool omittingEmpty) {
-  std::vector<std::string> pieces;
-  std::size_t pieceStart = 0;
-  auto append = [&](std::size_t end) {
-    if (pieceStart == end && omittingEmpty) return false;
-    pieces.emplace_back(text.substr(pieceStart, end - pieceStart));
-    return true;
-  };
-  if (maxSplits == 0 || text.empty()) {
-    append(text.size());
-    return pieces;
-  }
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t length = sequenceLength(text, i);
-    std::string_view character = text.substr(i, length);
-    if (character == "x" || character == "\u00D7") {
-      bool appended = append(i);
-      i += length;
-      pieceStart = i;
-      if (appended && pieces.size() == maxSplits) break;
-      continue;
-    }
-    i += length;
-  }
-  if (pieceStart != text.size() || !omittingEmpty) pieces.emplace_back(text.substr(pieceStart));
-  return pieces;
+  return splitCharacters(text, maxSplits, omittingEmpty, [](const std::string& c) { return c == "x" || c == "\u00D7"; });
 }
 
 }  // namespace kadrill

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/unicode.h"
 #include "tool/mcp_service.h"
 
 namespace kadrill {
@@ -25,69 +26,32 @@ void writeFully(int fd, std::string_view bytes) {
   }
 }
 
-int logDescriptor = STDERR_FILENO;
+constexpr int logDescriptor = STDERR_FILENO;
 
-// Decodes one scalar at `i`; nullopt for a malformed sequence, of which the maximal valid
-// prefix is consumed (so each one becomes a single U+FFFD, as Unicode recommends).
-std::optional<char32_t> decodeScalar(std::string_view text, std::size_t& i) {
-  unsigned char lead = static_cast<unsigned char>(text[i]);
-  ++i;
-  if (lead < 0x80) return lead;
-  std::size_t length;
-  char32_t scalar;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, scalar = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, scalar = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, scalar = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return std::nullopt;
+// No message of the protocol nests deeper than a handful of levels; a line that does is refused
+// like text that is not JSON, because reading and echoing such a tree recurses once per level.
+constexpr int maximumNesting = 512;
+
+bool nestsTooDeep(std::string_view line) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maximumNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i >= text.size()) return std::nullopt;
-    unsigned char next = static_cast<unsigned char>(text[i]);
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return std::nullopt;
-    scalar = (scalar << 6) | (next & 0x3F);
-    ++i;
-  }
-  return scalar;
-}
-
-void appendUTF8(std::string& out, char32_t scalar) {
-  if (scalar < 0x80) {
-    out += static_cast<char>(scalar);
-  } else if (scalar < 0x800) {
-    out += static_cast<char>(0xC0 | (scalar >> 6));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else if (scalar < 0x10000) {
-    out += static_cast<char>(0xE0 | (scalar >> 12));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (scalar >> 18));
-    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  }
-}
-
-std::vector<char32_t> decode(std::string_view text) {
-  std::vector<char32_t> scalars;
-  std::size_t i = 0;
-  while (i < text.size()) scalars.push_back(decodeScalar(text, i).value_or(U'\uFFFD'));
-  return scalars;
-}
-
-// Unicode's White_Space characters, line breaks included.
-bool isWhiteSpaceOrNewline(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return false;
 }
 
 }  // namespace
@@ -100,19 +64,21 @@ void mcpLog(std::string_view text) {
 }
 
 std::string cleanMessageLine(std::string_view line) {
-  std::vector<char32_t> scalars = decode(line);
-  std::size_t begin = 0, end = scalars.size();
-  while (begin < end && isWhiteSpaceOrNewline(scalars[begin])) ++begin;
-  while (end > begin && isWhiteSpaceOrNewline(scalars[end - 1])) --end;
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) appendUTF8(out, scalars[i]);
-  return out;
+  std::vector<char32_t> scalars = Unicode::scalars(line);  // U+FFFD for each bad sequence
+  auto begin = scalars.begin(), end = scalars.end();
+  while (begin != end && Unicode::isWhiteSpace(*begin)) ++begin;
+  while (end != begin && Unicode::isWhiteSpace(*(end - 1))) --end;
+  return Unicode::fromScalars(std::vector<char32_t>(begin, end));
 }
 
 std::string firstCharacters(std::string_view text, std::size_t count) {
-  std::size_t i = 0;
-  for (std::size_t taken = 0; taken < count && i < text.size(); ++taken) decodeScalar(text, i);
-  return std::string(text.substr(0, i));
+  std::string out;
+  std::size_t taken = 0;
+  for (const std::string& character : Unicode::graphemes(text)) {
+    if (taken++ == count) break;
+    out += character;
+  }
+  return out;
 }
 
 int serveMCP() {
@@ -138,7 +104,8 @@ int serveMCP() {
     std::string line = cleanMessageLine(rawLine);
     if (line.empty()) continue;
 
-    Json::Value message = Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
+    Json::Value message =
+        nestsTooDeep(line) ? Json::Value(Json::Value::value_t::discarded) : Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
     if (message.is_discarded() || !message.is_object()) {
       mcpLog("not a JSON message: " + firstCharacters(line, 120));
       continue;

@@ -140,6 +140,7 @@ TEST(ParseCellSize, SplitsAtXAndMultiplicationSign) {
       {"", all, true, {}},
       {"", all, false, {""}},
       {"\u00D7", all, false, {"", ""}},
+      {"3x\u03036", all, true, {"3x\u03036"}},  // an x with a combining tilde is another character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseCellSize(c.text, c.maxSplits, c.omittingEmpty), c.pieces)

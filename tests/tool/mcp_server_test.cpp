@@ -104,6 +104,17 @@ TEST(MCPServer, InvalidUTF8IsReadAsReplacementCharacters) {
   EXPECT_EQ(lines[0]["result"]["content"][0]["text"], "Error: Unknown tool \u201Cx\uFFFDy\u201D");
 }
 
+TEST(MCPServer, ALineNestedTooDeepIsRefusedAndTheServerGoesOn) {
+  std::string deep = "{\"id\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"method\":\"ping\"}";
+  std::string fine = "{\"id\":" + std::string(20, '[') + std::string(20, ']') + ",\"method\":\"ping\"}";
+  auto result = serve(deep + "\n" + fine + "\n");
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not a JSON message: " + deep.substr(0, 120) + "\n");
+  auto lines = replies(result.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["id"], Json::Value::parse(std::string(20, '[') + std::string(20, ']')));
+}
+
 TEST(MCPServer, AClientThatClosesItsEndDoesNotKillTheServer) {
   ProcessOptions options;
   options.closeOutputAtOnce = true;
@@ -123,6 +134,9 @@ TEST(MCPLineReading, CleansAndCutsByCharacters) {
   EXPECT_EQ(firstCharacters("\u00E9t\u00E9", 2), "\u00E9t");
   EXPECT_EQ(firstCharacters("ab", 120), "ab");
   EXPECT_EQ(firstCharacters("\U0001F600x", 1), "\U0001F600");
+  // Characters as a reader counts them: a letter with its combining accent is one.
+  EXPECT_EQ(firstCharacters("e\u0301e\u0301x", 2), "e\u0301e\u0301");
+  EXPECT_EQ(firstCharacters("\U0001F1E9\U0001F1EAab", 1), "\U0001F1E9\U0001F1EA");
 }
 
 }  // namespace
