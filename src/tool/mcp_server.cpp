@@ -1,5 +1,6 @@
 #include "tool/mcp_server.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,7 +90,7 @@ int serveMCP() {
   // pointed at standard error, so nothing a tool prints can corrupt the JSON-RPC stream.
   std::fflush(stdout);
   std::cout.flush();
-  int replyDescriptor = ::dup(STDOUT_FILENO);
+  int replyDescriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (replyDescriptor < 0) {
     replyDescriptor = STDOUT_FILENO;
   } else {
