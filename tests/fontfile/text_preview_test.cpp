@@ -97,6 +97,10 @@ TEST_F(TextPreview, ImageIsTheLineBoundsPlusHalfTheSizeOnEverySide) {
   EXPECT_EQ(image.width, 96);
   EXPECT_EQ(image.height, 202);
   EXPECT_EQ(darkPixels(image), 0);
+  // A size far below a pixel still makes the smallest image.
+  image = render(colourTestPath, "AA", 1e-6);
+  EXPECT_EQ(image.width, 1);
+  EXPECT_EQ(image.height, 1);
 
   // A real font, with its kerning in the line's width.
   auto face = TextEngine::FontFace::load(readBytes(dejaVuPath));
