@@ -12,7 +12,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
-  woff-tools
+  woff-tools fonts-dejavu-core
 )
 
 packages=("${build_packages[@]}")
