@@ -123,6 +123,35 @@ TEST(ShapeContours, RoundedAndChamferedCorners) {
   }
 }
 
+// Every corner mask, chamfered and rounded: each masked corner is replaced by the points 25
+// units back along its incoming side and 25 along its outgoing side, a rounded one keeping the
+// corner as the control point between them; the contour starts with what nw became.
+TEST(ShapeContours, EveryCornerMask) {
+  struct Corner {
+    int bit;
+    OutlinePoint at;
+    std::int64_t inX, inY, outX, outY;  // unit directions of the incoming and outgoing sides
+  };
+  const Corner ring[] = {
+      {8, on(0, 100), 0, 1, 1, 0}, {1, on(100, 100), 1, 0, 0, -1}, {2, on(100, 0), 0, -1, -1, 0}, {4, on(0, 0), -1, 0, 0, 1}};
+  for (int mask = 1; mask <= 14; ++mask) {
+    for (bool rounded : {false, true}) {
+      Contour expected;
+      for (const Corner& c : ring) {
+        if ((mask & c.bit) == 0) {
+          expected.push_back(c.at);
+          continue;
+        }
+        expected.push_back(on(c.at.x - 25 * c.inX, c.at.y - 25 * c.inY));
+        if (rounded) expected.push_back(off(c.at.x, c.at.y));
+        expected.push_back(on(c.at.x + 25 * c.outX, c.at.y + 25 * c.outY));
+      }
+      const auto code = static_cast<std::uint8_t>((rounded ? 0x30 : 0x20) + mask);
+      EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquare, PixelStyle(code), false, 0.25), (Contours{expected})) << std::hex << int(code);
+    }
+  }
+}
+
 TEST(ShapeContours, FullCellDrawsThePixelShape) {
   // The template radius, not the radius fraction, rounds a full cell.
   EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquare, PixelStyle(0), false, 0.5),

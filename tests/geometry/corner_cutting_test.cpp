@@ -86,26 +86,38 @@ TEST(CutCorners, CurvesAreCutOnBothSidesThenStraightCorners) {
 }
 
 // An outline at a lower coverage, cut with the full-coverage outline as reference, must keep the
-// point structure of the full-coverage cut, even where its own edges would make cuts meet.
+// point structure of the full-coverage cut, even where its own edges would make cuts meet or
+// curves too short to cut. Coverage 0.8 of 100-unit cells moves every edge 10 units into the ink.
 TEST(CutCorners, ReferenceKeepsThePointStructure) {
-  const Contours full{{on(0, 0), on(0, 50), on(100, 50), on(100, 0)}, {on(200, 0), off(200, 100), on(300, 100), on(340, 100), on(340, 0)}};
-  const Contours thin = offsetContours(full, -5);  // the ink shrinks by 5 on every side
-  for (bool curved : {true, false}) {
-    const Contours reference = cutCorners(full, 20, curved);
-    const Contours alone = cutCorners(thin, 20, curved);
-    const Contours guided = cutCorners(thin, 20, curved, &full);
-    ASSERT_EQ(guided.size(), reference.size());
-    for (std::size_t k = 0; k < reference.size(); ++k) EXPECT_EQ(flagsOf(guided[k]), flagsOf(reference[k])) << k << curved;
-    // On its own the 40-unit side of the thin rectangle merges the two cuts.
-    EXPECT_LT(alone[0].size(), reference[0].size()) << curved;
-    // A soft chamfer: chamfer, then round with half the radius, decided on the chamfered reference.
-    const Contours first = cutCorners(thin, 20, false, &full);
-    const Contours secondReference = cutCorners(full, 20, false);
-    const Contours soft = cutCorners(first, 10, true, &secondReference);
-    const Contours softFull = cutCorners(secondReference, 10, true, &secondReference);
-    ASSERT_EQ(soft.size(), softFull.size());
-    for (std::size_t k = 0; k < soft.size(); ++k) EXPECT_EQ(flagsOf(soft[k]), flagsOf(softFull[k])) << k;
+  const Contours outlines[] = {
+      // a flat bar and a curved shape
+      {{on(0, 0), on(0, 50), on(100, 50), on(100, 0)}, {on(200, 0), off(200, 100), on(300, 100), on(340, 100), on(340, 0)}},
+      // an H of 100-unit cells with a one-cell crossbar: outer boundary and two notches
+      {{on(0, 0), on(0, 300), on(100, 300), on(100, 200), on(200, 200), on(200, 300), on(300, 300), on(300, 0), on(200, 0), on(200, 100),
+        on(100, 100), on(100, 0)}},
+      // a ring with a rounded hole
+      {{on(0, 0), on(0, 300), on(300, 300), on(300, 0)},
+       {on(100, 150), off(100, 200), on(150, 200), off(200, 200), on(200, 150), off(200, 100), on(150, 100), off(100, 100)}},
+  };
+  for (const Contours& full : outlines) {
+    const Contours low = offsetContours(full, -10);
+    for (bool curved : {true, false}) {
+      const Contours reference = cutCorners(full, 20, curved);
+      const Contours guided = cutCorners(low, 20, curved, &full);
+      ASSERT_EQ(guided.size(), reference.size());
+      for (std::size_t k = 0; k < reference.size(); ++k) EXPECT_EQ(flagsOf(guided[k]), flagsOf(reference[k])) << k << curved;
+      // A soft chamfer: chamfer, then round with half the radius, decided on the chamfered reference.
+      const Contours first = cutCorners(low, 20, false, &full);
+      const Contours secondReference = cutCorners(full, 20, false);
+      const Contours soft = cutCorners(first, 10, true, &secondReference);
+      const Contours softFull = cutCorners(secondReference, 10, true, &secondReference);
+      ASSERT_EQ(soft.size(), softFull.size());
+      for (std::size_t k = 0; k < soft.size(); ++k) EXPECT_EQ(flagsOf(soft[k]), flagsOf(softFull[k])) << k;
+    }
   }
+  // Without the reference the 30-unit side of the low bar merges its two cuts.
+  const Contours bar{{on(0, 0), on(0, 50), on(100, 50), on(100, 0)}};
+  EXPECT_LT(cutCorners(offsetContours(bar, -10), 20, true)[0].size(), cutCorners(bar, 20, true)[0].size());
 }
 
 TEST(CutCorners, MismatchedReferenceIsIgnored) {
