@@ -18,7 +18,7 @@ std::vector<GridCell> ShapeRegion::cells() const {
   if (width < 1 || height < 1) return out;
   const std::int64_t x1 = Saturating::add(x, width);
   const std::int64_t y1 = Saturating::add(y, height);
-  out.reserve(static_cast<std::size_t>(std::min<std::int64_t>(width, 4096) * std::min<std::int64_t>(height, 4096)));
+  if (width <= PixelGrid::maxSize && height <= PixelGrid::maxSize) out.reserve(static_cast<std::size_t>(width * height));
   for (std::int64_t cy = y; cy < y1; ++cy) {
     for (std::int64_t cx = x; cx < x1; ++cx) out.push_back(GridCell{cx, cy});
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Unicode services over ICU (Unicode 15.0): normalisation, grapheme clusters, character
 // properties and case mapping. Texts are UTF-8 std::string throughout; invalid UTF-8 is read
-// with U+FFFD in place of each bad sequence.
+// with U+FFFD in place of each bad sequence (each maximal ill-formed subpart). Every function is
+// safe to call from several threads at once; texts longer than INT32_MAX bytes, ICU's limit, throw
+// std::length_error from the functions that hand them to ICU.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@ std::vector<std::string> graphemes(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
 
 // General category, with the case names of Unicode's long property value aliases in lowerCamelCase.
+// clang-format off
 enum class GeneralCategory {
   uppercaseLetter, lowercaseLetter, titlecaseLetter, modifierLetter, otherLetter,
   nonspacingMark, spacingMark, enclosingMark,
@@ -37,6 +40,7 @@ enum class GeneralCategory {
   spaceSeparator, lineSeparator, paragraphSeparator,
   control, format, surrogate, privateUse, unassigned,
 };
+// clang-format on
 GeneralCategory generalCategory(char32_t scalar);
 
 enum class NumericType { none, decimal, digit, numeric };
@@ -56,13 +60,17 @@ std::string lowercased(std::string_view text);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 int canonicalCompare(std::string_view a, std::string_view b);  // <0, 0, >0
 
+// Transparent, so that maps keyed by std::string can be searched with a std::string_view.
 struct CanonicalHash {
+  using is_transparent = void;
   std::size_t operator()(std::string_view text) const;
 };
 struct CanonicalEqual {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return canonicallyEqual(a, b); }
 };
 struct CanonicalLess {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return canonicalCompare(a, b) < 0; }
 };
 

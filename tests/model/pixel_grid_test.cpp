@@ -4,21 +4,12 @@
 
 #include <functional>
 
+#include "test_grids.h"
+
 using namespace kadrill;
+using kadrill::testing::gridFrom;
 
 namespace {
-
-// Grid rows drawn as text, "#" ink and "." empty, row 0 first.
-PixelGrid gridFrom(std::initializer_list<const char*> lines) {
-  const std::string first = *lines.begin();
-  PixelGrid grid(static_cast<std::int64_t>(first.size()), static_cast<std::int64_t>(lines.size()));
-  std::int64_t y = 0;
-  for (const char* line : lines) {
-    for (std::int64_t x = 0; line[x] != 0; ++x) grid.setInk(line[x] == '#', x, y);
-    ++y;
-  }
-  return grid;
-}
 
 std::size_t hashOf(const PixelGrid& grid) { return std::hash<PixelGrid>{}(grid); }
 

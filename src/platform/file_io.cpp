@@ -1,0 +1,188 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace kadrill::FileIO {
+namespace {
+
+// The step at which the next atomic write fails, as a test asked; the next write to start takes it.
+std::atomic<FailureStep> injectedFailure{FailureStep::none};
+
+// The English description of an errno value. strerror would follow the process's message
+// locale, which the desktop app sets to the user's.
+std::string reason(int code) {
+  const char* text = strerrordesc_np(code);
+  return text ? std::string(text) : "Error " + std::to_string(code);
+}
+
+std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
+
+[[noreturn]] void fail(std::string sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
+
+// Closes a descriptor on every way out of a scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now and reports close's own error (a delayed write error can surface here).
+  int close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string temporaryName(const std::string& name) {
+  // A leading dot hides it from file listings; the random hex tail means it never ends in
+  // ".json", so nothing that scans a folder for documents picks it up.
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char digits[] = "0123456789abcdef";
+  std::uint64_t bits = generator();
+  std::string tail;
+  for (int i = 0; i < 12; ++i, bits >>= 4) tail.push_back(digits[bits & 0xF]);
+  // Stay within the 255-byte limit of a file name however long the target's name is.
+  return "." + name.substr(0, 200) + ".tmp-" + tail;
+}
+
+}  // namespace
+
+void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
+
+std::string readFile(const std::filesystem::path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail("The file " + quoted(path) + " couldn\u2019t be opened", errno);
+  std::string bytes;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail("The file " + quoted(path) + " couldn\u2019t be read", errno);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+void writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
+  const std::string name = path.filename().string();
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
+  if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
+
+  Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) fail(couldNotSave, errno);
+
+  // Keep the permissions of the file being replaced; a new file gets rw-r--r-- (less the umask).
+  struct stat old {};
+  const bool replacing = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
+
+  std::string temporary;
+  Descriptor file;
+  if (planned == FailureStep::create) fail(couldNotSave, EACCES);
+  for (int attempt = 0; file.get() < 0; ++attempt) {
+    temporary = temporaryName(name);
+    int fd = ::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      file.reset(fd);
+      break;
+    }
+    if (errno != EEXIST || attempt >= 16) fail(couldNotSave, errno);
+  }
+
+  // From here on the temporary file exists: every failure removes it before reporting.
+  auto failAndRemove = [&](int code) {
+    if (file.get() >= 0) file.close();
+    ::unlinkat(directory.get(), temporary.c_str(), 0);
+    fail(couldNotSave, code);
+  };
+
+  if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
+
+  if (planned == FailureStep::write) {
+    // Part of the bytes get through first, as when a disk fills up mid-write.
+    [[maybe_unused]] ssize_t partial = ::write(file.get(), bytes.data(), bytes.size() / 2);
+    failAndRemove(ENOSPC);
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t wrote = ::write(file.get(), data, left);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      failAndRemove(errno);
+    }
+    data += wrote;
+    left -= static_cast<std::size_t>(wrote);
+  }
+
+  if (planned == FailureStep::sync) failAndRemove(EIO);
+  if (::fsync(file.get()) != 0) failAndRemove(errno);
+  if (int closeError = file.close(); closeError != 0) failAndRemove(closeError);
+
+  if (planned == FailureStep::rename) failAndRemove(EIO);
+  if (::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) failAndRemove(errno);
+
+  // The new bytes are in place; flushing the folder makes the rename itself survive a power
+  // loss. Some file systems cannot flush a folder (EINVAL) and need not.
+  if (::fsync(directory.get()) != 0 && errno != EINVAL) {
+    fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
+         errno);
+  }
+}
+
+void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::string couldNotMove = "The item " + quoted(from) + " couldn\u2019t be moved to " + quoted(to);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) fail(couldNotMove, errno);
+
+  // The file system cannot refuse a replacement by itself: claim the name first with an
+  // operation that fails on an existing name, then move.
+  struct stat info {};
+  if (::lstat(from.c_str(), &info) != 0) fail(couldNotMove, errno);
+  if (S_ISDIR(info.st_mode)) {
+    // rename replaces only an empty folder, and the one it replaces is the one just made.
+    if (::mkdir(to.c_str(), 0700) != 0) fail(couldNotMove, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      int code = errno;
+      ::rmdir(to.c_str());
+      fail(couldNotMove, code);
+    }
+    return;
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) fail(couldNotMove, errno);
+  if (::unlink(from.c_str()) != 0) {
+    int code = errno;
+    ::unlink(to.c_str());
+    fail(couldNotMove, code);
+  }
+}
+
+}  // namespace kadrill::FileIO

@@ -1,0 +1,384 @@
+#include "platform/unicode.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/localpointer.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kadrill::Unicode {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Decodes UTF-8 and calls `emit` with every scalar. An ill-formed sequence becomes one U+FFFD for
+// each maximal subpart (the longest prefix of a well-formed sequence, or else a single byte), the
+// same replacement ICU and the web platform make. Returns whether the text was well-formed.
+template <class Emit>
+bool decode(std::string_view text, Emit&& emit) {
+  bool wellFormed = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char lead = p[i];
+    if (lead < 0x80) {
+      emit(char32_t{lead});
+      ++i;
+      continue;
+    }
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, value = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, value = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;   // no overlong forms
+      if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    }
+    std::size_t j = i + 1;
+    bool complete = length > 0;
+    for (int k = 1; complete && k < length; ++k, ++j) {
+      if (j >= n || p[j] < (k == 1 ? low : 0x80) || p[j] > (k == 1 ? high : 0xBF)) {
+        complete = false;
+        break;
+      }
+      value = (value << 6) | (p[j] & 0x3F);
+    }
+    if (complete) {
+      emit(value);
+    } else {
+      wellFormed = false;
+      emit(kReplacement);
+    }
+    i = j;
+  }
+  return wellFormed;
+}
+
+bool isWellFormed(std::string_view text) {
+  return decode(text, [](char32_t) {});
+}
+
+void append(std::string& out, char32_t scalar) {
+  if (!isValidScalar(scalar)) scalar = kReplacement;
+  if (scalar < 0x80) {
+    out += static_cast<char>(scalar);
+  } else if (scalar < 0x800) {
+    out += static_cast<char>(0xC0 | (scalar >> 6));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else if (scalar < 0x10000) {
+    out += static_cast<char>(0xE0 | (scalar >> 12));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (scalar >> 18));
+    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  }
+}
+
+// The text as well-formed UTF-8: the text itself when it already is, otherwise a repaired copy
+// kept in `storage`.
+std::string_view wellFormed(std::string_view text, std::string& storage) {
+  if (isWellFormed(text)) return text;
+  storage.clear();
+  storage.reserve(text.size() + 8);
+  decode(text, [&](char32_t c) { append(storage, c); });
+  return storage;
+}
+
+// ICU counts string lengths in int32_t.
+icu::StringPiece piece(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw std::length_error("text too long for Unicode processing");
+  return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+void check(UErrorCode status, const char* what) {
+  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + " failed: " + u_errorName(status));
+}
+
+// Normalizer2 instances are process-wide singletons owned by ICU and safe to share between threads.
+const icu::Normalizer2& normalizer(bool compose) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* instance = compose ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+  check(status, "loading the Unicode normalizer");
+  return *instance;
+}
+
+// The normalized form of `text`: the text itself when it is already normalized (always true for
+// ASCII), otherwise the normalized copy kept in `storage`.
+std::string_view normalized(std::string_view text, bool compose, std::string& storage) {
+  if (isAscii(text)) return text;
+  std::string repaired;
+  const std::string_view valid = wellFormed(text, repaired);
+  const icu::Normalizer2& n = normalizer(compose);
+  UErrorCode status = U_ZERO_ERROR;
+  const bool already = n.isNormalizedUTF8(piece(valid), status);
+  check(status, "Unicode normalization");
+  if (already) {
+    if (valid.data() == text.data()) return text;
+    storage = std::move(repaired);
+    return storage;
+  }
+  std::string out;
+  out.reserve(valid.size() + valid.size() / 2);
+  icu::StringByteSink<std::string> sink(&out);
+  n.normalizeUTF8(0, piece(valid), sink, nullptr, status);
+  check(status, "Unicode normalization");
+  storage = std::move(out);
+  return storage;
+}
+
+// A break iterator holds per-text state, so each thread keeps its own.
+icu::BreakIterator& characterBreaks() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> created(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    check(status, "creating the grapheme cluster iterator");
+    return created;
+  }();
+  return *iterator;
+}
+
+// Calls `emit(begin, end)` with the byte range of every extended grapheme cluster of well-formed
+// UTF-8 `text`.
+template <class Emit>
+void forEachCluster(std::string_view text, Emit&& emit) {
+  if (isAscii(text)) {
+    // Among ASCII characters only CR LF stays together.
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t length = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      emit(i, i + length);
+      i += length;
+    }
+    return;
+  }
+  const icu::StringPiece bytes = piece(text);  // break positions are int32_t
+  UErrorCode status = U_ZERO_ERROR;
+  icu::LocalUTextPointer utext(utext_openUTF8(nullptr, bytes.data(), bytes.length(), &status));
+  check(status, "opening text for grapheme clusters");
+  icu::BreakIterator& breaks = characterBreaks();
+  breaks.setText(utext.getAlias(), status);
+  check(status, "grapheme cluster iteration");
+  // UText over UTF-8 reports native indices, which are byte offsets here.
+  int32_t begin = breaks.first();
+  for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; begin = end, end = breaks.next()) {
+    emit(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+  }
+  // Do not leave the iterator pointing at text that is about to go away.
+  static const icu::UnicodeString none;
+  breaks.setText(none);
+}
+
+bool hasProperty(char32_t scalar, UProperty property) {
+  return scalar <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(scalar), property);
+}
+
+enum class Case { upper, lower };
+
+std::string mapCase(std::string_view text, Case target) {
+  if (isAscii(text)) {
+    std::string out(text);
+    for (char& c : out) {
+      if (target == Case::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (target == Case::lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  std::string repaired;
+  const std::string_view valid = wellFormed(text, repaired);
+  std::string out;
+  out.reserve(valid.size() + valid.size() / 4);
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  // The root locale ("") gives the default full mappings, with no language tailoring.
+  if (target == Case::upper) {
+    icu::CaseMap::utf8ToUpper("", 0, piece(valid), sink, nullptr, status);
+  } else {
+    icu::CaseMap::utf8ToLower("", 0, piece(valid), sink, nullptr, status);
+  }
+  check(status, "Unicode case mapping");
+  return out;
+}
+
+}  // namespace
+
+std::vector<char32_t> scalars(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  decode(text, [&](char32_t c) { out.push_back(c); });
+  return out;
+}
+
+std::string fromScalar(char32_t scalar) {
+  std::string out;
+  append(out, scalar);
+  return out;
+}
+
+std::string fromScalars(const std::vector<char32_t>& scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (char32_t c : scalars) append(out, c);
+  return out;
+}
+
+bool isValidScalar(std::uint32_t value) { return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }
+
+std::string nfc(std::string_view text) {
+  std::string storage;
+  const std::string_view result = normalized(text, true, storage);
+  return result.data() == storage.data() ? std::move(storage) : std::string(result);
+}
+
+std::string nfd(std::string_view text) {
+  std::string storage;
+  const std::string_view result = normalized(text, false, storage);
+  return result.data() == storage.data() ? std::move(storage) : std::string(result);
+}
+
+std::vector<std::string> graphemes(std::string_view text) {
+  std::string repaired;
+  const std::string_view valid = wellFormed(text, repaired);
+  std::vector<std::string> out;
+  forEachCluster(valid, [&](std::size_t begin, std::size_t end) { out.emplace_back(valid.substr(begin, end - begin)); });
+  return out;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+  std::string repaired;
+  std::size_t count = 0;
+  forEachCluster(wellFormed(text, repaired), [&](std::size_t, std::size_t) { ++count; });
+  return count;
+}
+
+GeneralCategory generalCategory(char32_t scalar) {
+  using G = GeneralCategory;
+  if (scalar > 0x10FFFF) return G::unassigned;
+  switch (static_cast<UCharCategory>(u_charType(static_cast<UChar32>(scalar)))) {
+    case U_UPPERCASE_LETTER:
+      return G::uppercaseLetter;
+    case U_LOWERCASE_LETTER:
+      return G::lowercaseLetter;
+    case U_TITLECASE_LETTER:
+      return G::titlecaseLetter;
+    case U_MODIFIER_LETTER:
+      return G::modifierLetter;
+    case U_OTHER_LETTER:
+      return G::otherLetter;
+    case U_NON_SPACING_MARK:
+      return G::nonspacingMark;
+    case U_COMBINING_SPACING_MARK:
+      return G::spacingMark;
+    case U_ENCLOSING_MARK:
+      return G::enclosingMark;
+    case U_DECIMAL_DIGIT_NUMBER:
+      return G::decimalNumber;
+    case U_LETTER_NUMBER:
+      return G::letterNumber;
+    case U_OTHER_NUMBER:
+      return G::otherNumber;
+    case U_CONNECTOR_PUNCTUATION:
+      return G::connectorPunctuation;
+    case U_DASH_PUNCTUATION:
+      return G::dashPunctuation;
+    case U_START_PUNCTUATION:
+      return G::openPunctuation;
+    case U_END_PUNCTUATION:
+      return G::closePunctuation;
+    case U_INITIAL_PUNCTUATION:
+      return G::initialPunctuation;
+    case U_FINAL_PUNCTUATION:
+      return G::finalPunctuation;
+    case U_OTHER_PUNCTUATION:
+      return G::otherPunctuation;
+    case U_MATH_SYMBOL:
+      return G::mathSymbol;
+    case U_CURRENCY_SYMBOL:
+      return G::currencySymbol;
+    case U_MODIFIER_SYMBOL:
+      return G::modifierSymbol;
+    case U_OTHER_SYMBOL:
+      return G::otherSymbol;
+    case U_SPACE_SEPARATOR:
+      return G::spaceSeparator;
+    case U_LINE_SEPARATOR:
+      return G::lineSeparator;
+    case U_PARAGRAPH_SEPARATOR:
+      return G::paragraphSeparator;
+    case U_CONTROL_CHAR:
+      return G::control;
+    case U_FORMAT_CHAR:
+      return G::format;
+    case U_SURROGATE:
+      return G::surrogate;
+    case U_PRIVATE_USE_CHAR:
+      return G::privateUse;
+    default:
+      return G::unassigned;
+  }
+}
+
+NumericType numericType(char32_t scalar) {
+  if (scalar > 0x10FFFF) return NumericType::none;
+  switch (u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_NUMERIC_TYPE)) {
+    case U_NT_DECIMAL:
+      return NumericType::decimal;
+    case U_NT_DIGIT:
+      return NumericType::digit;
+    case U_NT_NUMERIC:
+      return NumericType::numeric;
+    default:
+      return NumericType::none;
+  }
+}
+
+bool isWhiteSpace(char32_t scalar) { return hasProperty(scalar, UCHAR_WHITE_SPACE); }
+bool isUppercase(char32_t scalar) { return hasProperty(scalar, UCHAR_UPPERCASE); }
+bool isLowercase(char32_t scalar) { return hasProperty(scalar, UCHAR_LOWERCASE); }
+bool isCased(char32_t scalar) { return hasProperty(scalar, UCHAR_CASED); }
+
+std::string uppercased(std::string_view text) { return mapCase(text, Case::upper); }
+std::string lowercased(std::string_view text) { return mapCase(text, Case::lower); }
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  std::string storageA, storageB;
+  return normalized(a, true, storageA) == normalized(b, true, storageB);
+}
+
+int canonicalCompare(std::string_view a, std::string_view b) {
+  std::string storageA, storageB;
+  // Byte order of UTF-8 is code-point order (std::char_traits<char> compares as unsigned char).
+  const int order = normalized(a, true, storageA).compare(normalized(b, true, storageB));
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+std::size_t CanonicalHash::operator()(std::string_view text) const {
+  std::string storage;
+  return std::hash<std::string_view>{}(normalized(text, true, storage));
+}
+
+}  // namespace kadrill::Unicode
