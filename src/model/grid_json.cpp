@@ -1,0 +1,167 @@
+#include "model/grid_json.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/bits.h"
+#include "platform/numbers.h"
+
+namespace kadrill::GridJson {
+namespace {
+
+Json::OrderedValue encodeCellMap(const CellMap& map) {
+  Json::OrderedValue out = Json::OrderedValue::object();
+  for (const auto& [key, value] : map) out[std::to_string(key)] = value;
+  return out;
+}
+
+// A cell key's text: an optional sign and decimal digits that fit 64 bits, nothing else.
+std::optional<std::int64_t> parseCellKey(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return Numbers::parseInt(text);
+}
+
+// An object of cell key (decimal text) → byte; entries outside the grid are dropped.
+CellMap decodeCellMap(const Json::Reader& reader, const PixelGrid& grid) {
+  CellMap out;
+  for (const auto& [text, entry] : reader.members()) {
+    const std::optional<std::int64_t> key = parseCellKey(text);
+    if (!key) entry.fail(Json::ErrorKind::typeMismatch, "Expected Int key but found String key instead.");
+    const auto value = entry.asInt<std::uint8_t>();
+    if (grid.keyInsideGrid(*key)) out[*key] = value;
+  }
+  return out;
+}
+
+std::vector<GlyphPath> decodePaths(const Json::Reader& reader) {
+  std::vector<GlyphPath> out;
+  for (const Json::Reader& element : reader.elements()) out.push_back(decodePath(element));
+  return out;
+}
+
+}  // namespace
+
+Json::OrderedValue encodeGrid(const PixelGrid& grid) {
+  Json::OrderedValue out = Json::OrderedValue::object();
+  out["width"] = grid.width;
+  out["height"] = grid.height;
+  Json::OrderedValue rows = Json::OrderedValue::array();
+  for (std::uint64_t row : grid.rows) rows.push_back(row);
+  out["rows"] = std::move(rows);
+  out["styles"] = encodeCellMap(grid.styles);
+  out["cuts"] = encodeCellMap(grid.cuts);
+  out["colors"] = encodeCellMap(grid.colors);
+  if (!grid.paths.empty()) {
+    Json::OrderedValue paths = Json::OrderedValue::array();
+    for (const GlyphPath& path : grid.paths) paths.push_back(encodePath(path));
+    out["paths"] = std::move(paths);
+  }
+  if (!grid.regions.empty()) {
+    Json::OrderedValue regions = Json::OrderedValue::array();
+    for (const ShapeRegion& region : grid.regions) regions.push_back(encodeRegion(region));
+    out["regions"] = std::move(regions);
+  }
+  return out;
+}
+
+Json::OrderedValue encodePath(const GlyphPath& path) {
+  Json::OrderedValue out = Json::OrderedValue::object();
+  Json::OrderedValue points = Json::OrderedValue::array();
+  for (const GlyphPath::Point& point : path.points) points.push_back(encodePoint(point));
+  out["points"] = std::move(points);
+  if (path.closed) out["closed"] = true;
+  if (path.filled) out["filled"] = true;
+  return out;
+}
+
+Json::OrderedValue encodePoint(const GlyphPath::Point& point) {
+  Json::OrderedValue out = Json::OrderedValue::object();
+  out["x"] = point.x;
+  out["y"] = point.y;
+  return out;
+}
+
+Json::OrderedValue encodeRegion(const ShapeRegion& region) {
+  Json::OrderedValue out = Json::OrderedValue::object();
+  out["x"] = region.x;
+  out["y"] = region.y;
+  out["width"] = region.width;
+  out["height"] = region.height;
+  out["style"] = region.style.rawValue;
+  return out;
+}
+
+PixelGrid decodeGrid(const Json::Reader& reader) {
+  const auto width = reader.intAt<std::int64_t>("width");
+  const auto height = reader.intAt<std::int64_t>("height");
+  PixelGrid grid(width, height);  // clamps both to 1…48
+
+  std::vector<std::uint64_t> rows;
+  for (const Json::Reader& element : reader.required("rows").elements()) rows.push_back(element.asInt<std::uint64_t>());
+  rows.resize(static_cast<std::size_t>(grid.height), 0);
+  const std::uint64_t mask = Bits::lowMask(grid.width);
+  for (std::uint64_t& row : rows) row &= mask;
+  grid.rows = std::move(rows);
+
+  if (auto styles = reader.optional("styles")) grid.styles = decodeCellMap(*styles, grid);
+  if (auto cuts = reader.optional("cuts")) grid.cuts = decodeCellMap(*cuts, grid);
+  if (auto colors = reader.optional("colors")) grid.colors = decodeCellMap(*colors, grid);
+
+  if (auto paths = reader.optional("paths")) {
+    grid.paths = decodePaths(*paths);
+  } else if (auto strokes = reader.optional("strokes")) {
+    grid.paths = decodePaths(*strokes);
+  }
+
+  if (auto regions = reader.optional("regions")) {
+    for (const Json::Reader& element : regions->elements()) {
+      const ShapeRegion region = decodeRegion(element);
+      // Decoded regions are clamped to −48…48 and 1…48, so these sums cannot overflow.
+      if (region.x >= 0 && region.y >= 0 && region.x + region.width <= grid.width && region.y + region.height <= grid.height) {
+        grid.regions.push_back(region);
+      }
+    }
+  }
+  return grid;
+}
+
+GlyphPath decodePath(const Json::Reader& reader) {
+  GlyphPath path;
+  if (auto points = reader.optional("points")) {
+    for (const Json::Reader& element : points->elements()) path.points.push_back(decodePoint(element));
+    path.closed = reader.boolIfPresent("closed").value_or(false);
+    path.filled = reader.boolIfPresent("filled").value_or(false);
+    return path;
+  }
+  auto coordinate = [&reader](const char* key) {
+    return Saturating::clamp(reader.intAt<std::int64_t>(key), minPathCoordinate, maxPathCoordinate);
+  };
+  const std::int64_t x0 = coordinate("x0");
+  const std::int64_t y0 = coordinate("y0");
+  const std::int64_t x1 = coordinate("x1");
+  const std::int64_t y1 = coordinate("y1");
+  path.points = {{x0, y0}, {x1, y1}};
+  return path;
+}
+
+GlyphPath::Point decodePoint(const Json::Reader& reader) {
+  const std::int64_t x = reader.intAt<std::int64_t>("x");
+  const std::int64_t y = reader.intAt<std::int64_t>("y");
+  return GlyphPath::Point{Saturating::clamp(x, minPathCoordinate, maxPathCoordinate),
+                          Saturating::clamp(y, minPathCoordinate, maxPathCoordinate)};
+}
+
+ShapeRegion decodeRegion(const Json::Reader& reader) {
+  const std::uint8_t style = PixelStyle::reading(reader.intIfPresent<std::uint8_t>("style").value_or(0)).rawValue;
+  const auto x = reader.intAt<std::int64_t>("x");
+  const auto y = reader.intAt<std::int64_t>("y");
+  const auto width = reader.intAt<std::int64_t>("width");
+  const auto height = reader.intAt<std::int64_t>("height");
+  return ShapeRegion{Saturating::clamp(x, -48, 48), Saturating::clamp(y, -48, 48), Saturating::clamp(width, 1, 48),
+                     Saturating::clamp(height, 1, 48), PixelStyle(style)};
+}
+
+}  // namespace kadrill::GridJson

@@ -1,0 +1,215 @@
+#pragma once
+// One font: every font-wide setting, the upright and italic glyph drawings, spacing, kerning,
+// palette, character selection and the two dates. A value that is copied whole; every user holds
+// its own copy, changes it through these operations and hands the whole value back.
+//
+// Texts used as keys (glyph keys, bearing and kerning keys, character-set names) are looked up
+// by canonical equivalence, so a decomposed "é" finds the glyph stored under the composed one.
+// The glyph setters store keys in the form of CharacterKey::normalized.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/hasher.h"
+#include "model/kerning_group.h"
+#include "model/pixel_color.h"
+#include "model/pixel_grid.h"
+#include "platform/date.h"
+#include "platform/unicode.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+// The shape every plain ink cell is drawn with.
+enum class PixelShapeKind { square, rounded, circle, custom };
+inline constexpr std::array<PixelShapeKind, 4> allPixelShapeKinds = {PixelShapeKind::square, PixelShapeKind::rounded,
+                                                                     PixelShapeKind::circle, PixelShapeKind::custom};
+std::string_view pixelShapeKindName(PixelShapeKind kind);
+std::optional<PixelShapeKind> pixelShapeKindNamed(std::string_view name);
+
+// How glyph corners are cut when a silhouette radius is set.
+enum class SilhouetteStyle { round, chamfer, softChamfer };
+inline constexpr std::array<SilhouetteStyle, 3> allSilhouetteStyles = {SilhouetteStyle::round, SilhouetteStyle::chamfer,
+                                                                       SilhouetteStyle::softChamfer};
+std::string_view silhouetteStyleName(SilhouetteStyle style);
+std::optional<SilhouetteStyle> silhouetteStyleNamed(std::string_view name);
+
+// A map keyed by text, ordered (and so iterated) by the code points of the keys' NFC forms;
+// canonically equivalent keys are one key.
+template <typename Value>
+using TextKeyedMap = std::map<std::string, Value, Unicode::CanonicalLess>;
+using TextSet = std::set<std::string, Unicode::CanonicalLess>;
+
+struct PixelFontDocument {
+  // One guide line of the glyph editor, taken from a reference glyph's ink.
+  struct MetricLine {
+    std::string source;        // "x", "H" or "p"
+    std::int64_t rowEdge = 0;  // the row boundary the line lies on, 0 = top edge
+    bool fromBelow = false;    // from the bottom of the reference ink rather than its top
+    friend bool operator==(const MetricLine&, const MetricLine&) = default;
+  };
+
+  // How far the row shifts reach, in cells.
+  struct ShiftExtents {
+    double left = 0;
+    double right = 0;
+    double total = 0;
+    friend bool operator==(const ShiftExtents&, const ShiftExtents&) = default;
+  };
+
+  // Horizontal reach of a glyph's ink, hundredths of a cell.
+  struct InkExtent {
+    double minX = 0;
+    double maxX = 0;
+    friend bool operator==(const InkExtent&, const InkExtent&) = default;
+  };
+
+  static constexpr std::int64_t minGridWidth = 3;
+  static constexpr std::int64_t maxGridWidth = 48;
+  static constexpr std::int64_t minGridHeight = 4;
+  static constexpr std::int64_t maxGridHeight = 48;
+  static constexpr std::int64_t maxBearingQuarters = 32;
+
+  // ---- the 51 stored fields, in the order equality and hashing visit them
+  std::int64_t formatVersion = 1;
+  Uuid id;
+  std::string name;
+  std::string designer;
+  std::string designerURL;
+  std::string copyrightNotice;
+  std::string license;
+  std::string licenseURL;
+  std::string proofText;
+  std::int64_t gridWidth = 0;
+  std::int64_t gridHeight = 0;
+  std::int64_t descenderRows = 0;
+  std::int64_t trackingQuarters = 4;
+  std::int64_t tracking = 1;
+  std::int64_t spaceWidth = 3;
+  bool monospaced = false;
+  double pixelCoverage = 1.0;
+  double coverageBalance = 0.0;
+  double coverageMin = 0.55;
+  double coverageMax = 1.3;
+  std::int64_t widthMinPercent = 75;
+  std::int64_t widthMaxPercent = 125;
+  std::int64_t slantMaxDegrees = 15;
+  PixelShapeKind pixelShape = PixelShapeKind::square;
+  double cornerRadius = 0.25;
+  double silhouetteRadius = 0.0;
+  SilhouetteStyle silhouetteStyle = SilhouetteStyle::round;
+  double outlineWidth = 0.0;
+  std::vector<PixelColor> palette;
+  PixelGrid customBlock;
+  std::vector<std::int64_t> columnWeights;
+  std::vector<std::int64_t> rowWeights;
+  std::vector<double> rowBoundaryShifts;
+  std::vector<double> columnGaps;
+  std::vector<double> rowGaps;
+  double cutWidth = 0.12;
+  double strokeWidth = 0.35;
+  TextKeyedMap<std::int64_t> leftBearingQuarters;
+  TextKeyedMap<std::int64_t> rightBearingQuarters;
+  TextKeyedMap<std::int64_t> leftBearings;
+  TextKeyedMap<std::int64_t> rightBearings;
+  TextKeyedMap<std::int64_t> monospaceShifts;
+  TextKeyedMap<std::int64_t> kerningQuarters;
+  std::vector<KerningGroup> kerningGroups;
+  std::vector<KerningClassPair> kerningClassPairs;
+  TextKeyedMap<PixelGrid> glyphs;
+  TextKeyedMap<PixelGrid> italicGlyphs;
+  std::string customCharacters;
+  TextSet enabledCharacterSets;
+  Date createdAt;
+  Date modifiedAt;
+
+  // A new font: width clamped to 3…48, height to 4…48, descender rows to 0…height − 2;
+  // per-column and per-row lists of the clamped size; a new id; both dates now.
+  PixelFontDocument(std::string name, std::int64_t gridWidth, std::int64_t gridHeight, std::int64_t descenderRows);
+
+  // ---- glyphs
+  // Stores the upright glyph under the normalised key; an empty grid removes it. Stamps only
+  // when the map changes.
+  void setGlyph(const PixelGrid& grid, std::string_view key);
+  // The upright grid under the key when it has the document's size, else a blank grid of it.
+  PixelGrid glyph(std::string_view key) const;
+  // Stores or (empty grid) removes the italic glyph under the normalised key; always stamps.
+  void setItalicGlyph(const PixelGrid& grid, std::string_view key);
+  // The italic grid under the key, only when it has the document's size and is drawn.
+  std::optional<PixelGrid> drawnGlyph(std::string_view key) const;
+  // Some italic grid, of any size, is drawn.
+  bool hasItalic() const;
+
+  // ---- spacing
+  // 0 removes the entry, anything else is clamped to −32…32; the whole-cell map follows.
+  // Always stamps.
+  void setRightBearingQuarters(std::int64_t quarters, std::string_view key);
+  // Each value / 4 rounded half away from zero; zero results are left out.
+  static TextKeyedMap<std::int64_t> wholePixelBearings(const TextKeyedMap<std::int64_t>& quarters);
+
+  // ---- derived queries
+  bool isColored() const;
+  bool hasPaths() const;
+  bool usesQuarterSpacing() const;
+  // The palette slots the upright ink uses: 0 and the slots that name a palette colour.
+  std::vector<std::int64_t> usedColorSlots() const;
+
+  // ---- grid layout and shape settings
+  // Resizes every glyph on its baseline (dropping those left empty) and resets weights,
+  // shifts and gaps; nothing happens when the clamped size equals the stored one.
+  void setGridSize(std::int64_t width, std::int64_t height, std::int64_t descenderRows);
+  void setColumnWeight(std::int64_t weight, std::int64_t index);
+  void setRowWeight(std::int64_t weight, std::int64_t index);
+  void setRowBoundaryShift(std::int64_t index, double shift);
+  void setRowBoundaryShifts(const std::vector<double>& shifts);
+  void rampRowShifts(double amount);
+  void alternateRowShifts(double amount);
+  void arcRowShifts(double amount);
+  void setColumnGap(std::int64_t index, double gap);
+  void setRowGap(std::int64_t index, double gap);
+  void setUniformGaps(double amount);
+  void setPairedGaps(double amount);
+  bool hasGaps() const;
+
+  std::vector<std::int64_t> rowShiftUnits(std::int64_t unitsPerCell) const;
+  ShiftExtents rowShiftExtents() const;
+  std::int64_t strokeWidthUnits(std::int64_t unitsPerCell) const;
+  std::int64_t cutWidthUnits(std::int64_t unitsPerCell) const;
+  // Hundredths of a cell; the key is looked up as given.
+  std::int64_t leftBearingUnits(std::string_view key) const;
+  std::int64_t rightBearingUnits(std::string_view key) const;
+  // The horizontal reach of the grid's ink and paths with the document's layout and tilt;
+  // absent when there is neither ink nor a path point.
+  std::optional<InkExtent> horizontalInkExtent(const PixelGrid& grid) const;
+  std::vector<MetricLine> metricLines() const;
+  // The pixel coverage at a font weight (100…900), linear through min, normal and max.
+  double coverage(double weight) const;
+  // A hash of the settings that shape every drawn glyph, for render-cache keys within one run.
+  std::int64_t shapeSignature() const;
+
+  // ---- equality and hashing over all 51 fields
+  friend bool operator==(const PixelFontDocument& a, const PixelFontDocument& b);
+  void hash(Hasher& hasher) const;
+
+  // Stamps modifiedAt with the current time.
+  void touch();
+};
+
+}  // namespace kadrill
+
+template <>
+struct std::hash<kadrill::PixelFontDocument> {
+  std::size_t operator()(const kadrill::PixelFontDocument& document) const noexcept {
+    kadrill::Hasher hasher;
+    document.hash(hasher);
+    return static_cast<std::size_t>(hasher.finalize());
+  }
+};
