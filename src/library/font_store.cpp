@@ -43,8 +43,22 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   fs::create_directories(directory_, ignored);
   loadLibrary();
   loadDeletions();
-  // The adoption of legacy fonts and the first synchronisation start here once the sync mirror
-  // exists; they belong to it.
+  if (usesCloud_) {
+    // The adoption runs whatever the switch says; the pass consults the switch itself.
+    // Construction does not wait: the task runs once the event loop turns, after the
+    // application has set the hooks.
+    QPointer<FontStore> self(this);
+    scheduler_.post([self] {
+      if (!self) return;
+      auto thenRefresh = [self] {
+        if (self) self->refresh();
+      };
+      if (self->legacyAdoption_)
+        self->legacyAdoption_(thenRefresh);
+      else
+        thenRefresh();
+    });
+  }
 }
 
 FontStore::~FontStore() = default;
@@ -119,7 +133,7 @@ void FontStore::setSyncEnabled(bool enabled) {
     // The status stays as it is until the pass begins.
     QPointer<FontStore> self(this);
     scheduler_.post([self] {
-      if (self && self->refresh_) self->refresh_();
+      if (self) self->refresh();
     });
     return;
   }
@@ -128,6 +142,33 @@ void FontStore::setSyncEnabled(bool enabled) {
   setCloudSyncDiagnostic(std::nullopt);
   pushFailures_.clear();
   emit pushFailuresChanged();
+}
+
+void FontStore::refresh(std::function<void()> done) {
+  if (done) refreshWaiters_.push_back(std::move(done));
+  // Everything runs on the main thread, so between this test and the flag below no second
+  // caller can start a pass of its own: every caller meanwhile joins this one.
+  if (refreshing_) return;
+  refreshing_ = true;
+  const std::uint64_t pass = ++refreshPasses_;
+  emit refreshTaskChanged();
+  QPointer<FontStore> self(this);
+  // A pass that reports its end twice must not end a later pass.
+  auto finished = [self, pass] {
+    if (!self || !self->refreshing_ || self->refreshPasses_ != pass) return;
+    self->refreshing_ = false;
+    emit self->refreshTaskChanged();
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(self->refreshWaiters_);
+    for (auto& waiter : waiters) waiter();
+  };
+  scheduler_.post([self, finished] {
+    if (!self) return;
+    if (self->syncPass_)
+      self->syncPass_(finished);
+    else
+      finished();
+  });
 }
 
 // ---- loading

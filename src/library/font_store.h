@@ -107,11 +107,22 @@ class FontStore : public QObject {
   const std::filesystem::path& directory() const { return directory_; }
   bool usesCloud() const { return usesCloud_; }
 
-  // ---- the sync mirror's hooks: each runs as a main-thread task that the store starts and
+  // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
   // nobody awaits. Unset hooks do nothing.
   void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
   void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
-  void setRefreshHandler(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+  // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
+  using AsyncStep = std::function<void(std::function<void()> finished)>;
+  // One synchronisation pass.
+  void setSyncPass(AsyncStep pass) { syncPass_ = std::move(pass); }
+  // The adoption of fonts from the legacy folder, which the construction task runs before its refresh.
+  void setLegacyAdoption(AsyncStep adoption) { legacyAdoption_ = std::move(adoption); }
+
+  // Starts a synchronisation pass, or joins the one running; `done` runs when that pass ends.
+  // A pass never keeps the store alive: if the store goes, the pass ends and `done` is dropped.
+  void refresh(std::function<void()> done = {});
+  // A pass is running (the spec's refreshTask).
+  bool isRefreshing() const { return refreshing_; }
 
   // ---- loading
   // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
@@ -157,6 +168,7 @@ class FontStore : public QObject {
   void saveFailuresChanged();
   void pendingDeletionsChanged();
   void syncEnabledChanged();
+  void refreshTaskChanged();
   void unreadableFilesChanged();
 
  private:
@@ -198,7 +210,11 @@ class FontStore : public QObject {
 
   std::function<void(const PixelFontDocument&)> upload_;
   std::function<void(const Uuid&)> pushTombstone_;
-  std::function<void()> refresh_;
+  AsyncStep syncPass_;
+  AsyncStep legacyAdoption_;
+  bool refreshing_ = false;
+  std::uint64_t refreshPasses_ = 0;
+  std::vector<std::function<void()>> refreshWaiters_;
 };
 
 }  // namespace kadrill

@@ -242,8 +242,12 @@ TEST_F(FontStoreTest, AMissingFolderIsCreatedAndTheSwitchFollowsTheStoredDefault
 
 TEST_F(FontStoreTest, TheSyncSwitch) {
   FontStore& fonts = open();
-  int refreshes = 0;
-  fonts.setRefreshHandler([&] { ++refreshes; });
+  scheduler.advance(0);  // the construction task's pass
+  int passes = 0;
+  fonts.setSyncPass([&](std::function<void()> finished) {
+    ++passes;
+    finished();
+  });
   const Uuid id = Uuid::random();
   fonts.setCloudSyncStatus(CloudSyncStatus::available);
   fonts.setCloudSyncDiagnostic("Synced.");
@@ -262,9 +266,49 @@ TEST_F(FontStoreTest, TheSyncSwitch) {
   EXPECT_EQ(switchSignals, 1);
   EXPECT_EQ(settings.boolValue(SettingsKey::cloudSyncEnabled), true);
   EXPECT_EQ(fonts.cloudSyncStatus(), CloudSyncStatus::off);  // until the pass begins
-  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(passes, 0);
   scheduler.advance(0);
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(passes, 1);
+}
+
+TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoinARunningPass) {
+  std::vector<std::string> steps;
+  std::function<void()> endPass;
+  FontStore& fonts = open();
+  fonts.setLegacyAdoption([&](std::function<void()> finished) {
+    steps.push_back("adopt");
+    finished();
+  });
+  fonts.setSyncPass([&](std::function<void()> finished) {
+    steps.push_back("pass");
+    endPass = finished;  // the pass waits for the sync folder
+  });
+  scheduler.advance(0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"adopt", "pass"}));
+  EXPECT_TRUE(fonts.isRefreshing());
+
+  int done = 0;
+  for (int i = 0; i < 3; ++i) fonts.refresh([&] { ++done; });
+  scheduler.advance(0);
+  EXPECT_EQ(steps.size(), 2u);  // joined: no second pass
+  EXPECT_EQ(done, 0);
+  endPass();
+  EXPECT_EQ(done, 3);
+  EXPECT_FALSE(fonts.isRefreshing());
+  endPass();  // a pass that reports its end twice changes nothing
+  EXPECT_EQ(done, 3);
+
+  fonts.refresh([&] { ++done; });  // after the end: a new pass
+  scheduler.advance(0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"adopt", "pass", "pass"}));
+  endPass();
+  EXPECT_EQ(done, 4);
+
+  // A store without sync use starts no task.
+  steps.clear();
+  open(false).setSyncPass([&](std::function<void()>) { steps.push_back("pass"); });
+  scheduler.advance(0);
+  EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
