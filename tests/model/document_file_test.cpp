@@ -33,7 +33,7 @@ std::string refusal(std::string_view bytes, std::string_view name = "Pixel.json"
   try {
     DocumentFile::decode(bytes, name);
   } catch (const CLIError& error) {
-    return error.message();
+    return error.message;
   }
   ADD_FAILURE() << "decoded without error: " << bytes;
   return {};
@@ -58,10 +58,10 @@ PixelFontDocument legacyDocument() {
 
 TEST(DocumentFileTest, CLIErrorCarriesTheSentence) {
   const CLIError error("“Pixel.json” is not a Kadrill Lab font: nothing.");
-  EXPECT_EQ(error.message(), "“Pixel.json” is not a Kadrill Lab font: nothing.");
-  EXPECT_STREQ(error.what(), error.message().c_str());
+  EXPECT_EQ(error.message, "“Pixel.json” is not a Kadrill Lab font: nothing.");
+  EXPECT_STREQ(error.what(), error.message.c_str());
   const std::runtime_error& generic = error;
-  EXPECT_EQ(std::string(generic.what()), error.message());
+  EXPECT_EQ(std::string(generic.what()), error.message);
 }
 
 TEST(DocumentFileTest, WrittenFileIsPrettySortedAndComplete) {
