@@ -148,6 +148,21 @@ struct PixelFontDocument {
   // Some italic grid, of any size, is drawn.
   bool hasItalic() const;
 
+  // ---- the italic cut
+  struct ItalicCutEntry {
+    char32_t scalar = 0;
+    std::string character;  // the glyph key as stored
+    PixelGrid grid;
+    friend bool operator==(const ItalicCutEntry&, const ItalicCutEntry&) = default;
+  };
+  // The rows per one-cell sideways step of the italic slant at slantMaxDegrees: 1 / tan of the
+  // angle (8 degrees when below 9) rounded half away from zero, and 2 when that is below 3.
+  static std::int64_t italicSlantStep(std::int64_t slantMaxDegrees);
+  // One entry per drawn upright glyph whose key is one scalar, in scalar order: its hand-drawn
+  // italic when that is drawn at the font's size, else the upright slanted to the right about
+  // the baseline row.
+  std::vector<ItalicCutEntry> italicCutGlyphs() const;
+
   // ---- spacing
   // 0 removes the entry, anything else is clamped to −32…32; the whole-cell map follows.
   // Always stamps.
