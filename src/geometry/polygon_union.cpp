@@ -249,6 +249,7 @@ bool withinLimit(const std::vector<Polygon>& polygons) {
 // Flattens every contour and keeps the polygons of 3 or more points, in order.
 std::vector<Polygon> flattenAll(const Contours& contours, int steps) {
   std::vector<Polygon> polygons;
+  polygons.reserve(contours.size());
   for (const Contour& contour : contours) {
     Polygon polygon = flatten(contour, steps);
     if (polygon.size() >= 3) polygons.push_back(std::move(polygon));
