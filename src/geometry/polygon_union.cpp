@@ -283,8 +283,125 @@ std::vector<Box> reachBoxes(const std::vector<Polygon>& polygons) {
   return boxes;
 }
 
-// A point strictly inside the polygon: not on its boundary and wound by it.
-bool strictlyInside(double x, double y, const Polygon& polygon) { return windingNumber(x, y, polygon) != 0 && !isNearEdge(x, y, polygon); }
+// The inside rule for one edge (p, q): closer than half a unit to it within its length, and its
+// share of the winding number about (x, y).
+bool nearEdge(double x, double y, const Point& p, const Point& q) {
+  const double ex = double(q.x) - double(p.x);
+  const double ey = double(q.y) - double(p.y);
+  const double length2 = ex * ex + ey * ey;
+  if (length2 <= 0.0) return false;
+  const double dx = x - double(p.x);
+  const double dy = y - double(p.y);
+  const double along = dx * ex + dy * ey;
+  if (along < 0.0 || along > length2) return false;
+  return std::abs(dy * ex - dx * ey) / std::sqrt(length2) < 0.5;
+}
+
+int edgeWinding(double x, double y, const Point& p, const Point& q) {
+  const double py = double(p.y);
+  const double qy = double(q.y);
+  const bool up = py <= y && y < qy;
+  const bool down = qy <= y && y < py;
+  if (!up && !down) return 0;
+  const double cross = (y - py) * (double(q.x) - double(p.x)) - (qy - py) * (x - double(p.x));
+  if (up && cross > 0.0) return 1;
+  if (down && cross < 0.0) return -1;
+  return 0;
+}
+
+// The inside rule against every polygon of an operation. The edges of a large polygon (a path
+// with curves) are listed by height, so a point is tested only against edges whose height range,
+// widened by one unit, holds it; the others can neither be near it nor count in its winding
+// number, so the answers are those of testing every edge.
+class InsideRule {
+ public:
+  explicit InsideRule(const std::vector<Polygon>& polygons) : polygons_(polygons), indexes_(polygons.size()) {
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+      if (polygons[k].size() > kDirect) indexes_[k] = index(polygons[k]);
+    }
+  }
+
+  bool near(std::size_t k, double x, double y) const {
+    bool found = false;
+    forEdges(k, y, [&](const Point& p, const Point& q) { return found = nearEdge(x, y, p, q); });
+    return found;
+  }
+
+  int winding(std::size_t k, double x, double y) const {
+    int sum = 0;
+    forEdges(k, y, [&](const Point& p, const Point& q) {
+      sum += edgeWinding(x, y, p, q);
+      return false;
+    });
+    return sum;
+  }
+
+  // Not on the polygon's boundary and wound by it.
+  bool strictlyInside(std::size_t k, double x, double y) const { return winding(k, x, y) != 0 && !near(k, x, y); }
+
+ private:
+  static constexpr std::size_t kDirect = 16;  // polygons up to this size are tested edge by edge
+
+  struct Index {
+    std::int64_t minY = 0;
+    std::int64_t height = 1;         // of one band
+    std::vector<std::size_t> start;  // per band, into edges
+    std::vector<std::size_t> edges;  // edge i joins point i to the next
+  };
+
+  static Index index(const Polygon& polygon) {
+    Index result;
+    std::int64_t minY = polygon.front().y;
+    std::int64_t maxY = polygon.front().y;
+    for (const Point& p : polygon) {
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    result.minY = minY - 1;
+    const std::int64_t span = maxY - minY + 3;
+    const auto bands = std::int64_t(polygon.size());
+    result.height = span / bands + 1;
+    const std::size_t count = std::size_t(span / result.height + 1);
+    result.start.assign(count + 1, 0);
+    auto forBands = [&](std::size_t i, auto&& f) {
+      const Point& p = polygon[i];
+      const Point& q = polygon[(i + 1) % polygon.size()];
+      const std::int64_t low = std::min(p.y, q.y) - 1 - result.minY;
+      const std::int64_t high = std::max(p.y, q.y) + 1 - result.minY;
+      for (std::int64_t band = low / result.height; band <= high / result.height; ++band) f(std::size_t(band));
+    };
+    for (std::size_t i = 0; i < polygon.size(); ++i) forBands(i, [&](std::size_t band) { ++result.start[band + 1]; });
+    for (std::size_t b = 1; b < result.start.size(); ++b) result.start[b] += result.start[b - 1];
+    result.edges.resize(result.start.back());
+    std::vector<std::size_t> fill(result.start.begin(), result.start.end() - 1);
+    for (std::size_t i = 0; i < polygon.size(); ++i) forBands(i, [&](std::size_t band) { result.edges[fill[band]++] = i; });
+    return result;
+  }
+
+  // Calls f(p, q) for the edges of polygon k that may matter at height y, until f returns true.
+  template <class F>
+  void forEdges(std::size_t k, double y, F&& f) const {
+    const Polygon& polygon = polygons_[k];
+    if (!indexes_[k]) {
+      for (std::size_t i = 0; i < polygon.size(); ++i) {
+        if (f(polygon[i], polygon[(i + 1) % polygon.size()])) return;
+      }
+      return;
+    }
+    const Index& index = *indexes_[k];
+    const double offset = std::floor(y) - double(index.minY);
+    if (offset < 0.0) return;
+    const auto band = std::size_t(std::int64_t(offset) / index.height);
+    if (band + 1 >= index.start.size()) return;
+    for (std::size_t e = index.start[band]; e < index.start[band + 1]; ++e) {
+      const std::size_t i = index.edges[e];
+      if (f(polygon[i], polygon[(i + 1) % polygon.size()])) return;
+    }
+  }
+
+  const std::vector<Polygon>& polygons_;
+  std::vector<std::optional<Index>> indexes_;
+};
 
 std::optional<Contours> toContours(const std::optional<std::vector<Polygon>>& loops) {
   if (!loops) return std::nullopt;
@@ -588,35 +705,14 @@ std::optional<std::vector<Polygon>> assembleLoops(const std::vector<Segment>& se
 
 bool isNearEdge(double x, double y, const Polygon& polygon) {
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point& p = polygon[i];
-    const Point& q = polygon[(i + 1) % polygon.size()];
-    const double ex = double(q.x) - double(p.x);
-    const double ey = double(q.y) - double(p.y);
-    const double length2 = ex * ex + ey * ey;
-    if (length2 <= 0.0) continue;
-    const double dx = x - double(p.x);
-    const double dy = y - double(p.y);
-    const double along = dx * ex + dy * ey;
-    if (along < 0.0 || along > length2) continue;
-    if (std::abs(dy * ex - dx * ey) / std::sqrt(length2) < 0.5) return true;
+    if (nearEdge(x, y, polygon[i], polygon[(i + 1) % polygon.size()])) return true;
   }
   return false;
 }
 
 int windingNumber(double x, double y, const Polygon& polygon) {
   int winding = 0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point& p = polygon[i];
-    const Point& q = polygon[(i + 1) % polygon.size()];
-    const double py = double(p.y);
-    const double qy = double(q.y);
-    const bool up = py <= y && y < qy;
-    const bool down = qy <= y && y < py;
-    if (!up && !down) continue;
-    const double cross = (y - py) * (double(q.x) - double(p.x)) - (qy - py) * (x - double(p.x));
-    if (up && cross > 0.0) ++winding;
-    if (down && cross < 0.0) --winding;
-  }
+  for (std::size_t i = 0; i < polygon.size(); ++i) winding += edgeWinding(x, y, polygon[i], polygon[(i + 1) % polygon.size()]);
   return winding;
 }
 
@@ -640,13 +736,14 @@ std::optional<Contours> unite(const Contours& contours, int steps) {
   const std::vector<Segment> segments = cancelCoincident(splitSegments(polygons));
   const std::vector<Box> reach = reachBoxes(polygons);
   const BoxGrid grid(reach);
+  const InsideRule rule(polygons);
   std::vector<Segment> kept;
   for (const Segment& s : segments) {
     const double mx = (double(s.a.x) + double(s.b.x)) / 2.0;
     const double my = (double(s.a.y) + double(s.b.y)) / 2.0;
     bool inside = false;
     grid.forEachBoxAt(mx, my, [&](std::size_t k) {
-      inside = k != s.owner && strictlyInside(mx, my, polygons[k]);
+      inside = k != s.owner && rule.strictlyInside(k, mx, my);
       return inside;
     });
     if (!inside) kept.push_back(s);
@@ -668,6 +765,7 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
   const std::vector<Segment> segments = splitSegments(polygons);
   const std::vector<Box> reach = reachBoxes(polygons);
   const BoxGrid grid(reach);
+  const InsideRule rule(polygons);
   std::vector<Segment> kept;
   for (const Segment& s : segments) {
     const double mx = (double(s.a.x) + double(s.b.x)) / 2.0;
@@ -678,8 +776,8 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
       bool nearB = false;
       grid.forEachBoxAt(mx, my, [&](std::size_t k) {
         if (k < countA) return false;
-        nearB = nearB || isNearEdge(mx, my, polygons[k]);
-        woundByB = woundByB || windingNumber(mx, my, polygons[k]) != 0;
+        nearB = nearB || rule.near(k, mx, my);
+        woundByB = woundByB || rule.winding(k, mx, my) != 0;
         return nearB;
       });
       if (!(woundByB && !nearB)) kept.push_back(s);
@@ -690,9 +788,9 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
       bool insideOtherB = false;
       grid.forEachBoxAt(mx, my, [&](std::size_t k) {
         if (k < countA) {
-          touchesA = touchesA || windingNumber(mx, my, polygons[k]) != 0 || isNearEdge(mx, my, polygons[k]);
+          touchesA = touchesA || rule.winding(k, mx, my) != 0 || rule.near(k, mx, my);
         } else if (k != s.owner) {
-          insideOtherB = insideOtherB || strictlyInside(mx, my, polygons[k]);
+          insideOtherB = insideOtherB || rule.strictlyInside(k, mx, my);
         }
         return insideOtherB;
       });
