@@ -22,6 +22,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 std::int64_t roundHalfAway(double value) { return OutlineBuilder::roundHalfAway(value); }
 
+// The index after i in a closed list of n entries.
+std::size_t next(std::size_t i, std::size_t n) { return i + 1 == n ? 0 : i + 1; }
+
 // An axis-aligned box with inclusive integer bounds.
 struct Box {
   std::int64_t minX;
@@ -55,7 +58,10 @@ Box boxOf(const Polygon& polygon) {
 // its edges nor wound by it (within the coordinate limit every test involved is exact).
 class BoxGrid {
  public:
-  explicit BoxGrid(const std::vector<Box>& boxes) {
+  // `level` marks boxes that are themselves level or upright segments (the box is the segment,
+  // its low and high corners the ends); two such that touch only at an end of both are never
+  // paired, since they can add no cut.
+  explicit BoxGrid(const std::vector<Box>& boxes, const std::vector<char>* level = nullptr) {
     if (boxes.empty()) return;
     Box all = boxes.front();
     for (const Box& box : boxes) all.extend(box);
@@ -92,7 +98,9 @@ class BoxGrid {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const std::uint32_t* r = &range[4 * i];
       for (std::uint64_t y = r[2]; y <= r[3]; ++y) {
-        for (std::uint64_t x = r[0]; x <= r[1]; ++x) items_[fill[y * columns_ + x]++] = {boxes[i], std::uint32_t(i), r[0], r[2]};
+        for (std::uint64_t x = r[0]; x <= r[1]; ++x) {
+          items_[fill[y * columns_ + x]++] = {boxes[i], std::uint32_t(i), r[0], r[2], level && (*level)[i]};
+        }
       }
     }
   }
@@ -104,7 +112,7 @@ class BoxGrid {
       const Item* end = items_.get() + start_[c + 1];
       for (const Item* p = items_.get() + start_[c]; p < end; ++p) {
         for (const Item* q = p + 1; q < end; ++q) {
-          if (!p->box.overlaps(q->box)) continue;
+          if (!p->box.overlaps(q->box) || (p->level && q->level && touchAtEnds(p->box, q->box))) continue;
           // Both boxes hold the low corner of their overlap; report the pair only in its cell.
           if (std::max(p->y0, q->y0) * columns_ + std::max(p->x0, q->x0) != c) continue;
           f(std::size_t(p->index), std::size_t(q->index));
@@ -137,7 +145,17 @@ class BoxGrid {
     std::uint32_t index;
     std::uint32_t x0;
     std::uint32_t y0;
+    bool level;
   };
+
+  // True when two overlapping level or upright segments meet in one point, an end of both.
+  static bool touchAtEnds(const Box& p, const Box& q) {
+    const std::int64_t x = std::max(p.minX, q.minX);
+    const std::int64_t y = std::max(p.minY, q.minY);
+    if (x != std::min(p.maxX, q.maxX) || y != std::min(p.maxY, q.maxY)) return false;
+    auto isEnd = [&](const Box& b) { return (x == b.minX && y == b.minY) || (x == b.maxX && y == b.maxY); };
+    return isEnd(p) && isEnd(q);
+  }
 
   // The distance from origin to v (v >= origin) without signed overflow.
   static std::uint64_t offset(std::int64_t v, std::int64_t origin) { return std::uint64_t(v) - std::uint64_t(origin); }
@@ -264,7 +282,7 @@ bool sameOrientation(const std::vector<Polygon>& polygons) {
     double sum = 0.0;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& p = polygon[i];
-      const Point& q = polygon[(i + 1) % polygon.size()];
+      const Point& q = polygon[next(i, polygon.size())];
       sum += double(p.x) * double(q.y) - double(p.y) * double(q.x);
     }
     if (0.5 * sum < 0.0) ++negative;
@@ -365,7 +383,7 @@ class InsideRule {
     result.start.assign(count + 1, 0);
     auto forBands = [&](std::size_t i, auto&& f) {
       const Point& p = polygon[i];
-      const Point& q = polygon[(i + 1) % polygon.size()];
+      const Point& q = polygon[next(i, polygon.size())];
       const std::int64_t low = std::min(p.y, q.y) - 1 - result.minY;
       const std::int64_t high = std::max(p.y, q.y) + 1 - result.minY;
       for (std::int64_t band = low / result.height; band <= high / result.height; ++band) f(std::size_t(band));
@@ -384,7 +402,7 @@ class InsideRule {
     const Polygon& polygon = polygons_[k];
     if (!indexes_[k]) {
       for (std::size_t i = 0; i < polygon.size(); ++i) {
-        if (f(polygon[i], polygon[(i + 1) % polygon.size()])) return;
+        if (f(polygon[i], polygon[next(i, polygon.size())])) return;
       }
       return;
     }
@@ -395,7 +413,7 @@ class InsideRule {
     if (band + 1 >= index.start.size()) return;
     for (std::size_t e = index.start[band]; e < index.start[band + 1]; ++e) {
       const std::size_t i = index.edges[e];
-      if (f(polygon[i], polygon[(i + 1) % polygon.size()])) return;
+      if (f(polygon[i], polygon[next(i, polygon.size())])) return;
     }
   }
 
@@ -432,14 +450,14 @@ Polygon flatten(const Contour& contour, int steps) {
   while (consumed < n) {
     const OutlinePoint& p = contour[current];
     polygon.push_back({scaled(p.x), scaled(p.y)});
-    const std::size_t j = (current + 1) % n;
+    const std::size_t j = next(current, n);
     if (contour[j].onCurve) {
       consumed += 1;
       current = j;
       continue;
     }
     const OutlinePoint& c = contour[j];
-    const std::size_t k = (j + 1) % n;
+    const std::size_t k = next(j, n);
     const OutlinePoint& e = contour[k];
     for (int s = 1; s < chords; ++s) {
       const double t = double(s) / double(chords);
@@ -485,7 +503,7 @@ bool selfIntersects(const Polygon& polygon) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& a = polygon[i];
-      const Point& b = polygon[(i + 1) % polygon.size()];
+      const Point& b = polygon[next(i, polygon.size())];
       if (a == b) continue;
       edges[count] = {a, b};
       boxes[count++] = boxOf(a, b);
@@ -502,7 +520,7 @@ bool selfIntersects(const Polygon& polygon) {
   edges.reserve(polygon.size());
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point& a = polygon[i];
-    const Point& b = polygon[(i + 1) % polygon.size()];
+    const Point& b = polygon[next(i, polygon.size())];
     if (a != b) edges.emplace_back(a, b);
   }
   if (edges.size() < 4) return false;
@@ -525,17 +543,25 @@ bool selfIntersects(const Polygon& polygon) {
 
 std::vector<Segment> splitSegments(const std::vector<Polygon>& polygons) {
   std::vector<Segment> segments;
+  std::size_t edgeCount = 0;
+  for (const Polygon& polygon : polygons) edgeCount += polygon.size();
+  segments.reserve(edgeCount);
   for (std::size_t owner = 0; owner < polygons.size(); ++owner) {
     const Polygon& polygon = polygons[owner];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& a = polygon[i];
-      const Point& b = polygon[(i + 1) % polygon.size()];
+      const Point& b = polygon[next(i, polygon.size())];
       if (a != b) segments.push_back({a, b, owner});
     }
   }
   std::vector<Box> boxes;
+  std::vector<char> level;
   boxes.reserve(segments.size());
-  for (const Segment& s : segments) boxes.push_back(boxOf(s.a, s.b));
+  level.reserve(segments.size());
+  for (const Segment& s : segments) {
+    boxes.push_back(boxOf(s.a, s.b));
+    level.push_back(s.a.x == s.b.x || s.a.y == s.b.y);
+  }
 
   std::vector<std::pair<std::size_t, Point>> cuts;
   auto addCuts = [&](std::size_t i, std::size_t j, const Point* points, int count) {
@@ -546,7 +572,7 @@ std::vector<Segment> splitSegments(const std::vector<Polygon>& polygons) {
       if (p != segments[j].a && p != segments[j].b) cuts.emplace_back(j, p);
     }
   };
-  const BoxGrid grid(boxes);
+  const BoxGrid grid(boxes, &level);
   if (withinLimit(polygons)) {
     grid.forEachOverlappingPair([&](std::size_t i, std::size_t j) {
       const Segment& si = segments[i];
@@ -705,14 +731,14 @@ std::optional<std::vector<Polygon>> assembleLoops(const std::vector<Segment>& se
 
 bool isNearEdge(double x, double y, const Polygon& polygon) {
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    if (nearEdge(x, y, polygon[i], polygon[(i + 1) % polygon.size()])) return true;
+    if (nearEdge(x, y, polygon[i], polygon[next(i, polygon.size())])) return true;
   }
   return false;
 }
 
 int windingNumber(double x, double y, const Polygon& polygon) {
   int winding = 0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) winding += edgeWinding(x, y, polygon[i], polygon[(i + 1) % polygon.size()]);
+  for (std::size_t i = 0; i < polygon.size(); ++i) winding += edgeWinding(x, y, polygon[i], polygon[next(i, polygon.size())]);
   return winding;
 }
 
