@@ -13,8 +13,8 @@ namespace kadrill::PolygonUnion {
 
 namespace {
 
-// Products of coordinate differences are taken in 128 bits, so they stay exact whatever the
-// polygons hold.
+// Beyond the usual coordinate range, products of coordinate differences are taken in 128 bits,
+// so they stay exact whatever the polygons hold.
 __extension__ typedef __int128 Wide;
 
 constexpr std::int64_t kUnitLimit = kCoordinateLimit * 64;
@@ -174,6 +174,7 @@ constexpr std::int64_t kNarrowLimit = std::int64_t{1} << 29;
 
 bool narrow(const Point& p) { return p.x >= -kNarrowLimit && p.x <= kNarrowLimit && p.y >= -kNarrowLimit && p.y <= kNarrowLimit; }
 
+// The meeting rule of meet() with products in the integer type T.
 template <class T>
 int meetIn(const Point& a1, const Point& b1, const Point& a2, const Point& b2, Point out[4]) {
   const T d1x = T(b1.x) - a1.x;
@@ -206,7 +207,9 @@ int meetIn(const Point& a1, const Point& b1, const Point& a2, const Point& b2, P
   return count;
 }
 
-// The meeting points of two segments into out (at most 4); returns their count.
+// Where the segments (a1, b1) and (a2, b2) meet, into out; returns the count (at most 4): the
+// crossing of the two lines, rounded, when it lies on both; for collinear segments the ends of
+// each that lie on the other, in the order a2, b2, a1, b1; nothing for parallel segments.
 int meet(const Point& a1, const Point& b1, const Point& a2, const Point& b2, Point out[4]) {
   if (narrow(a1) && narrow(b1) && narrow(a2) && narrow(b2)) return meetIn<std::int64_t>(a1, b1, a2, b2, out);
   return meetIn<Wide>(a1, b1, a2, b2, out);
@@ -277,7 +280,7 @@ std::vector<Polygon> flattenAll(const Contours& contours, int steps) {
 
 // True when the shoelace sums of the polygons are all negative or all not negative.
 bool sameOrientation(const std::vector<Polygon>& polygons) {
-  int negative = 0;
+  std::size_t negative = 0;
   for (const Polygon& polygon : polygons) {
     double sum = 0.0;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -287,7 +290,7 @@ bool sameOrientation(const std::vector<Polygon>& polygons) {
     }
     if (0.5 * sum < 0.0) ++negative;
   }
-  return negative == 0 || negative == int(polygons.size());
+  return negative == 0 || negative == polygons.size();
 }
 
 std::vector<Box> reachBoxes(const std::vector<Polygon>& polygons) {
