@@ -1,26 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs the Debian packages the build and the tests
-# need when they are missing, then configures, builds and runs ctest; then builds once more
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests there.
+# need when they are missing (scripts/install-deps.sh), then configures, builds and runs ctest;
+# then builds once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit
+# tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  cmake ninja-build g++ pkg-config ccache
-  libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  unicode-data locales
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-deps.sh --tests
 # The locale tests need a German locale to prove that no number text follows the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"

@@ -1,6 +1,7 @@
 #pragma once
 // Byte codecs: zlib streams (raw deflate with our own header and Adler-32), base64, and PNG.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +16,9 @@ std::uint32_t adler32(const std::uint8_t* data, std::size_t size);
 Bytes deflateRaw(const std::uint8_t* data, std::size_t size);  // raw deflate, best compression
 // A zlib stream: 0x78 0xDA, the raw deflate data, then the Adler-32 of the input, big-endian.
 Bytes zlibCompress(const std::uint8_t* data, std::size_t size);
-Bytes zlibDecompress(const std::uint8_t* data, std::size_t size);  // throws std::runtime_error
+// Throws std::runtime_error for a damaged or truncated stream, bytes after its end, or output
+// beyond maxSize (a bound for data from outside, which can inflate a thousandfold).
+Bytes zlibDecompress(const std::uint8_t* data, std::size_t size, std::size_t maxSize = SIZE_MAX);
 
 std::string base64Encode(const std::uint8_t* data, std::size_t size);
 std::string base64Encode(std::string_view bytes);

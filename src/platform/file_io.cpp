@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/unique_fd.h"
+
 namespace kadrill::FileIO {
 namespace {
 
@@ -25,32 +27,8 @@ std::string reason(int code) {
 
 std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
-[[noreturn]] void fail(std::string sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
-
-// Closes a descriptor on every way out of a scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports close's own error (a delayed write error can surface here).
-  int close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
+// Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
+[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
 
 std::string temporaryName(const std::string& name) {
   // A leading dot hides it from file listings; the random hex tail means it never ends in
@@ -69,8 +47,9 @@ std::string temporaryName(const std::string& name) {
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 std::string readFile(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail("The file " + quoted(path) + " couldn\u2019t be opened", errno);
+  const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail(couldNotRead, errno);
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -81,7 +60,7 @@ std::string readFile(const std::filesystem::path& path) {
     ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail("The file " + quoted(path) + " couldn\u2019t be read", errno);
+      fail(couldNotRead, errno);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
@@ -96,7 +75,7 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
   if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
 
-  Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) fail(couldNotSave, errno);
 
   // Keep the permissions of the file being replaced; a new file gets rw-r--r-- (less the umask).
@@ -105,7 +84,7 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
 
   std::string temporary;
-  Descriptor file;
+  UniqueFd file;
   if (planned == FailureStep::create) fail(couldNotSave, EACCES);
   for (int attempt = 0; file.get() < 0; ++attempt) {
     temporary = temporaryName(name);
@@ -153,8 +132,9 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   // The new bytes are in place; flushing the folder makes the rename itself survive a power
   // loss. Some file systems cannot flush a folder (EINVAL) and need not.
   if (::fsync(directory.get()) != 0 && errno != EINVAL) {
+    const int code = errno;
     fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
-         errno);
+         code);
   }
 }
 

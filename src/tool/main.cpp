@@ -1,7 +1,12 @@
-// kadrill: the command-line tool and MCP server. Its commands are not built yet.
-#include <cstdio>
+// kadrill: pixel typefaces without a window. The command line and, as `kadrill mcp`, the MCP
+// server.
 
-int main() {
-  std::fputs("kadrill: no commands are built yet.\n", stderr);
-  return 64;
+#include <string>
+#include <vector>
+
+#include "tool/command_line.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return kadrill::runCommand(arguments);
 }

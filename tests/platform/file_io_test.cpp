@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+
+#include "platform/json.h"
 
 using namespace kadrill;
 namespace fs = std::filesystem;
@@ -118,6 +121,13 @@ TEST_F(FileIOTest, AFailureAtAnyStepKeepsTheOldBytesAndLeavesNoTemporaryFile) {
     failure([&] { FileIO::writeAtomically(target, replacement); });
     EXPECT_TRUE(entries(folder).empty());
   }
+  // A value that cannot be encoded never reaches the disk.
+  put(target, old);
+  Json::Value withNaN = {{"advance", std::nan("")}};
+  EXPECT_THROW(FileIO::writeAtomically(target, Json::write(withNaN)), Json::EncodeError);
+  EXPECT_EQ(FileIO::readFile(target), old);
+  EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
+
   // An injected failure is used up by one write.
   FileIO::failNextWriteForTesting(Step::rename);
   failure([&] { FileIO::writeAtomically(target, "a"); });

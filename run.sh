@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds Kadrill Lab (Release, into build-release/) and runs it. On a fresh Debian 12 machine it
+# first installs the packages the build needs.
+#
+#   ./run.sh kadrill <arguments>   the command-line tool, for example ./run.sh kadrill help
+#
+# Everything the build prints goes to standard error: standard output belongs to the program
+# (`./run.sh kadrill mcp` speaks JSON-RPC there). The program runs in the caller's working
+# directory, so relative paths mean what they say.
+set -euo pipefail
+root="$(cd "$(dirname "$0")" && pwd)"
+
+usage() {
+  cat >&2 <<'USAGE'
+Usage:
+  ./run.sh kadrill <arguments>   build and run the command-line tool and MCP server
+                                 (./run.sh kadrill help lists its commands)
+
+The desktop application is not built yet; once it is, ./run.sh alone will start it.
+USAGE
+}
+
+if [ $# -eq 0 ]; then
+  usage
+  exit 64
+fi
+
+build() {
+  bash "$root/scripts/install-deps.sh" >&2
+  export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+  if [ ! -f "$root/build-release/build.ninja" ]; then
+    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
+  fi
+  cmake --build "$root/build-release" --target "$1" >&2
+}
+
+case "$1" in
+  kadrill)
+    shift
+    build kadrill
+    exec "$root/build-release/src/tool/kadrill" "$@"
+    ;;
+  *)
+    echo "Unknown program “$1”." >&2
+    usage
+    exit 64
+    ;;
+esac

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
+# what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
+# Benchmark, locales, and Node.js with npm for the MCP SDK client test).
+# Progress goes to standard error, so that callers can keep standard output for themselves.
+set -euo pipefail
+
+build_packages=(
+  cmake ninja-build g++ pkg-config ccache
+  nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
+  qt6-base-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  unicode-data locales bzip2
+  woff-tools fonts-dejavu-core chromium
+)
+
+packages=("${build_packages[@]}")
+with_tests=0
+if [ "${1:-}" = "--tests" ]; then
+  with_tests=1
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node.js may come from elsewhere than Debian (its npm then comes with it): ask for the commands,
+# not the packages.
+if ((with_tests)) && ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}" >&2
+  SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

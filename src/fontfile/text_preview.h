@@ -1,0 +1,23 @@
+#pragma once
+// The text preview image: one line of text set in a built font, dark on white, saved as a PNG so
+// a client can see the font without installing it.
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/codec.h"
+
+namespace kadrill::TrueTypeBuilderPreview {
+
+// The largest canvas the preview draws: no side longer than this…
+inline constexpr double maxCanvasSide = 16384;
+// …and no more pixels than this (128 MiB of RGBA).
+inline constexpr double maxCanvasPixels = 32.0 * 1024 * 1024;
+
+// Sets the text as one line in the font (an sfnt in bytes) at the point size, one point to the
+// pixel, with a margin of half the size on every side, and writes the image as a PNG to the
+// output path, atomically: a failure leaves whatever stood there before. The font is read from
+// memory; no font file is written. Throws CLIError with the sentence the user reads.
+void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize);
+
+}  // namespace kadrill::TrueTypeBuilderPreview

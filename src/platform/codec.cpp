@@ -1,0 +1,367 @@
+#include "platform/codec.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace kadrill::Codec {
+namespace {
+
+// ---- zlib -------------------------------------------------------------------------------------
+
+// zlib counts in 32-bit units; larger inputs go in slices.
+constexpr std::size_t zlibSlice = std::numeric_limits<uInt>::max();
+
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit2(&stream_, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::runtime_error("The data could not be compressed: the compressor could not start.");
+    }
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Appends the raw deflate data of the input to `out`.
+  void run(const std::uint8_t* data, std::size_t size, Bytes& out) {
+    std::size_t written = out.size();
+    out.resize(written + deflateBound(&stream_, static_cast<uLong>(std::min(size, zlibSlice))) + 64);
+    for (;;) {
+      const std::size_t inSlice = std::min(size, zlibSlice);
+      stream_.next_in = const_cast<Bytef*>(data);
+      stream_.avail_in = static_cast<uInt>(inSlice);
+      const int flush = inSlice == size ? Z_FINISH : Z_NO_FLUSH;
+      int result;
+      do {
+        if (written == out.size()) out.resize(out.size() * 2 + 1024);
+        stream_.next_out = out.data() + written;
+        stream_.avail_out = static_cast<uInt>(std::min(out.size() - written, zlibSlice));
+        const uInt before = stream_.avail_out;
+        result = deflate(&stream_, flush);
+        written += before - stream_.avail_out;
+        if (result == Z_STREAM_ERROR) throw std::runtime_error("The data could not be compressed.");
+      } while (stream_.avail_in > 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+      data += inSlice;
+      size -= inSlice;
+      if (flush == Z_FINISH) break;
+    }
+    out.resize(written);
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+class Inflater {
+ public:
+  Inflater() {
+    if (inflateInit(&stream_) != Z_OK) throw std::runtime_error("The data could not be decompressed: the decompressor could not start.");
+  }
+  ~Inflater() { inflateEnd(&stream_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+};
+
+// ---- base64 -----------------------------------------------------------------------------------
+
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// ---- PNG --------------------------------------------------------------------------------------
+//
+// libpng reports errors by longjmp. A longjmp must not skip the destructor of any C++ object,
+// so the functions that call setjmp below hold nothing but plain C data, and the callbacks that
+// libpng calls turn C++ exceptions into png_error before they could cross a C frame. The
+// vectors live in the callers, whose frames a longjmp never leaves.
+
+struct PngErrorState {
+  char message[200];
+};
+
+[[noreturn]] void pngOnError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+  if (state) {
+    std::strncpy(state->message, message ? message : "unknown error", sizeof state->message - 1);
+    state->message[sizeof state->message - 1] = '\0';
+  }
+  png_longjmp(png, 1);
+}
+
+void pngOnWarning(png_structp, png_const_charp) {}
+
+struct PngSink {
+  Bytes* out;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    sink->out->insert(sink->out->end(), data, data + length);
+  } catch (...) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
+}
+
+void pngFlush(png_structp) {}
+
+struct PngSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position;
+};
+
+void pngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > source->size - source->position) png_error(png, "the data ends early");
+  std::memcpy(data, source->data + source->position, length);
+  source->position += length;
+}
+
+// Writes a whole 8-bit RGBA image. Returns false after a libpng error.
+bool pngWriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
+}
+
+// Reads the header and sets up the conversion of any PNG to 8-bit RGBA. Returns false after a
+// libpng error.
+bool pngReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, png_size_t* rowBytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (bitDepth == 16) png_set_scale_16(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  *rowBytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool pngReadRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+// Bounds a decoded image (1 GiB of pixels), so a small hostile file cannot ask for terabytes.
+constexpr std::size_t maxPngPixels = std::size_t{1} << 28;
+
+}  // namespace
+
+std::uint32_t adler32(const std::uint8_t* data, std::size_t size) {
+  uLong value = ::adler32_z(0, nullptr, 0);
+  return static_cast<std::uint32_t>(::adler32_z(value, data, size));
+}
+
+Bytes deflateRaw(const std::uint8_t* data, std::size_t size) {
+  Bytes out;
+  Deflater deflater;
+  deflater.run(data, size, out);
+  return out;
+}
+
+Bytes zlibCompress(const std::uint8_t* data, std::size_t size) {
+  // 0x78: deflate with a 32 KiB window; 0xDA: best compression, and a check value that makes
+  // the two bytes a multiple of 31.
+  Bytes out = {0x78, 0xDA};
+  Deflater deflater;
+  deflater.run(data, size, out);
+  const std::uint32_t check = adler32(data, size);
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(check >> shift));
+  return out;
+}
+
+Bytes zlibDecompress(const std::uint8_t* data, std::size_t size, std::size_t maxSize) {
+  Inflater inflater;
+  z_stream& stream = inflater.stream();
+  Bytes out;
+  std::size_t written = 0;
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    if (stream.avail_in == 0) {
+      const std::size_t slice = std::min(size, zlibSlice);
+      stream.next_in = const_cast<Bytef*>(data);
+      stream.avail_in = static_cast<uInt>(slice);
+      data += slice;
+      size -= slice;
+    }
+    if (written == out.size()) {
+      if (out.size() >= maxSize) throw std::runtime_error("The data could not be decompressed: it is larger than allowed.");
+      std::size_t grown = std::max<std::size_t>(out.size() * 2, 4096);
+      out.resize(std::min(grown, maxSize));
+    }
+    stream.next_out = out.data() + written;
+    stream.avail_out = static_cast<uInt>(std::min(out.size() - written, zlibSlice));
+    const uInt before = stream.avail_out;
+    result = inflate(&stream, Z_NO_FLUSH);
+    written += before - stream.avail_out;
+    if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_STREAM_ERROR || result == Z_MEM_ERROR) {
+      throw std::runtime_error("The data could not be decompressed: it is not a valid zlib stream.");
+    }
+    if (result == Z_BUF_ERROR && stream.avail_in == 0 && size == 0) {
+      throw std::runtime_error("The data could not be decompressed: the stream ends early.");
+    }
+  }
+  if (stream.avail_in > 0 || size > 0) throw std::runtime_error("The data could not be decompressed: bytes follow the end of the stream.");
+  out.resize(written);
+  return out;
+}
+
+std::string base64Encode(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const std::uint32_t group = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(base64Alphabet[group >> shift & 0x3F]);
+  }
+  if (size - i == 1) {
+    const std::uint32_t group = std::uint32_t{data[i]} << 16;
+    out.push_back(base64Alphabet[group >> 18 & 0x3F]);
+    out.push_back(base64Alphabet[group >> 12 & 0x3F]);
+    out.append("==");
+  } else if (size - i == 2) {
+    const std::uint32_t group = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8;
+    out.push_back(base64Alphabet[group >> 18 & 0x3F]);
+    out.push_back(base64Alphabet[group >> 12 & 0x3F]);
+    out.push_back(base64Alphabet[group >> 6 & 0x3F]);
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::string base64Encode(std::string_view bytes) { return base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()); }
+
+Bytes base64Decode(std::string_view text) {
+  // Strict: whole groups of four, padding only at the very end, no white space, and no stray
+  // bits in the last character, so each byte string has exactly one accepted text.
+  if (text.size() % 4 != 0) throw std::runtime_error("The text is not valid base64: its length is not a multiple of four.");
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  Bytes out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    const std::size_t digits = last ? 4 - padding : 4;
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      int value = 0;
+      if (k < digits) {
+        value = base64Value(text[i + k]);
+        if (value < 0) throw std::runtime_error("The text is not valid base64: it contains a character outside the alphabet.");
+      }
+      group = group << 6 | static_cast<std::uint32_t>(value);
+    }
+    out.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (digits >= 3) out.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (digits == 4) out.push_back(static_cast<std::uint8_t>(group));
+    if ((digits == 2 && (group & 0xFFFF) != 0) || (digits == 3 && (group & 0xFF) != 0)) {
+      throw std::runtime_error("The text is not valid base64: its last character has bits that encode nothing.");
+    }
+  }
+  return out;
+}
+
+Bytes encodePng(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0) throw std::runtime_error("The PNG could not be written: the image is empty.");
+  const auto width = static_cast<std::size_t>(image.width);
+  const auto height = static_cast<std::size_t>(image.height);
+  if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX || width > SIZE_MAX / 4 / height || image.pixels.size() != width * height * 4) {
+    throw std::runtime_error("The PNG could not be written: the pixel data does not match the image size.");
+  }
+
+  // Each row is only read by libpng, though its interface is not const.
+  std::vector<png_bytep> rows(height);
+  for (std::size_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * width * 4);
+  Bytes out;
+  PngSink sink{&out};
+  PngErrorState error{};
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool started = info != nullptr;
+  bool written = false;
+  if (started) {
+    png_set_write_fn(png, &sink, pngWrite, pngFlush);
+    written = pngWriteImage(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data());
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (!started) throw std::runtime_error("The PNG could not be written: the encoder could not start.");
+  if (!written) throw std::runtime_error(std::string("The PNG could not be written: ") + error.message + ".");
+  return out;
+}
+
+RgbaImage decodePng(const Bytes& png) {
+  if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) throw std::runtime_error("The data is not a PNG image.");
+
+  PngSource source{png.data(), png.size(), 0};
+  PngErrorState error{};
+  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning);
+  png_infop info = reader ? png_create_info_struct(reader) : nullptr;
+  // Frees libpng's state on every way out, exceptions included; this frame is never longjmp'd over.
+  struct Cleanup {
+    png_structp* reader;
+    png_infop* info;
+    ~Cleanup() { png_destroy_read_struct(*reader ? reader : nullptr, *info ? info : nullptr, nullptr); }
+  } cleanup{&reader, &info};
+  if (!info) throw std::runtime_error("The PNG could not be read: the decoder could not start.");
+  png_set_read_fn(reader, &source, pngRead);
+
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  png_size_t rowBytes = 0;
+  if (!pngReadHeader(reader, info, &width, &height, &rowBytes)) {
+    throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
+  }
+  if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX || width > maxPngPixels / height) {
+    throw std::runtime_error("The PNG could not be read: the image is too large.");
+  }
+  if (rowBytes != std::size_t{width} * 4) throw std::runtime_error("The PNG could not be read: its pixels could not be converted.");
+
+  RgbaImage image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.pixels.resize(std::size_t{width} * height * 4);
+  std::vector<png_bytep> rows(height);
+  for (std::size_t y = 0; y < height; ++y) rows[y] = image.pixels.data() + y * rowBytes;
+  if (!pngReadRows(reader, info, rows.data())) throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
+  return image;
+}
+
+}  // namespace kadrill::Codec

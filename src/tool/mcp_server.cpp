@@ -1,0 +1,131 @@
+#include "tool/mcp_server.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "platform/unicode.h"
+#include "tool/mcp_service.h"
+
+namespace kadrill {
+namespace {
+
+// Writes all bytes to a file descriptor, unbuffered. A reader that went away (EPIPE) or any
+// other failure drops the rest; the server goes on with the next message.
+void writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+constexpr int logDescriptor = STDERR_FILENO;
+
+// No message of the protocol nests deeper than a handful of levels; a line that does is refused
+// like text that is not JSON, because reading and echoing such a tree recurses once per level.
+constexpr int maximumNesting = 512;
+
+bool nestsTooDeep(std::string_view line) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maximumNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void mcpLog(std::string_view text) {
+  std::string line = "[kadrill-mcp] ";
+  line += text;
+  line += '\n';
+  writeFully(logDescriptor, line);
+}
+
+std::string cleanMessageLine(std::string_view line) {
+  std::vector<char32_t> scalars = Unicode::scalars(line);  // U+FFFD for each bad sequence
+  auto begin = scalars.begin(), end = scalars.end();
+  while (begin != end && Unicode::isWhiteSpace(*begin)) ++begin;
+  while (end != begin && Unicode::isWhiteSpace(*(end - 1))) --end;
+  return Unicode::fromScalars(std::vector<char32_t>(begin, end));
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count) {
+  std::string out;
+  std::size_t taken = 0;
+  for (const std::string& character : Unicode::graphemes(text)) {
+    if (taken++ == count) break;
+    out += character;
+  }
+  return out;
+}
+
+int serveMCP() {
+  // A client that closes its end must not kill the server in the middle of a write.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Replies go to a private copy of standard output; the standard output descriptor itself is
+  // pointed at standard error, so nothing a tool prints can corrupt the JSON-RPC stream.
+  std::fflush(stdout);
+  std::cout.flush();
+  int replyDescriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (replyDescriptor < 0) {
+    replyDescriptor = STDOUT_FILENO;
+  } else {
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+
+  const std::size_t toolCount = MCPService::tools().size();
+  mcpLog("ready \u2014 " + std::to_string(toolCount) + " tools");
+
+  std::string rawLine;
+  while (std::getline(std::cin, rawLine)) {
+    std::string line = cleanMessageLine(rawLine);
+    if (line.empty()) continue;
+
+    Json::Value message =
+        nestsTooDeep(line) ? Json::Value(Json::Value::value_t::discarded) : Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (message.is_discarded() || !message.is_object()) {
+      mcpLog("not a JSON message: " + firstCharacters(line, 120));
+      continue;
+    }
+
+    std::optional<Json::Value> response = MCPService::handleMessage(message);
+    if (!response) continue;
+
+    std::string bytes;
+    try {
+      bytes = Json::write(*response);
+    } catch (...) {
+      mcpLog("response could not be encoded");
+      continue;
+    }
+    writeFully(replyDescriptor, bytes);
+    writeFully(replyDescriptor, "\n");
+  }
+  return 0;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,165 @@
+#include "tool/mcp_service.h"
+
+#include <cmath>
+#include <exception>
+
+#include "model/cli_error.h"
+#include "platform/numbers.h"
+
+namespace kadrill::MCPService {
+namespace {
+
+const std::string leftQuote = "\u201C";
+const std::string rightQuote = "\u201D";
+
+// The string value of `key` in `object`, or the empty string when it is absent or no string.
+std::string stringMember(const Object& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The object value of `key`, or nothing when it is absent or no object.
+const Object* objectMember(const Object& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_object() ? &*found : nullptr;
+}
+
+const Object* member(const Object& object, const std::string& key) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(key);
+  return found != object.end() ? &*found : nullptr;
+}
+
+// A JSON number (not a Boolean) whose value is whole and fits 64 bits.
+std::optional<std::int64_t> wholeNumber(const Object& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    auto unsignedValue = value.get<std::uint64_t>();
+    if (unsignedValue > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(unsignedValue);
+  }
+  if (value.is_number_float()) {
+    double number = value.get<double>();
+    // 2^63 is exact as a double; every whole double below it (and from -2^63 on) fits.
+    if (!std::isfinite(number) || std::floor(number) != number || number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+Object initializeResult(const Object* params) {
+  std::string version(protocolRevision);
+  if (params) {
+    auto found = params->find("protocolVersion");
+    if (found != params->end() && found->is_string()) version = found->get<std::string>();
+  }
+  return Object{{"protocolVersion", version},
+                {"capabilities", {{"tools", {{"listChanged", false}}}}},
+                {"serverInfo", {{"name", "kadrill"}, {"version", "0.1.0"}}}};
+}
+
+Object toolsListResult() {
+  Object list = Object::array();
+  for (const Tool& tool : tools()) {
+    Object required = Object::array();
+    for (const std::string& name : tool.required) required.push_back(name);
+    list.push_back({{"name", tool.name},
+                    {"description", tool.description},
+                    {"inputSchema", {{"type", "object"}, {"properties", tool.properties}, {"required", required}}}});
+  }
+  return Object{{"tools", list}};
+}
+
+Object callTool(const Object* params) {
+  static const Object noArguments = Object::object();
+  const Object& callParams = params ? *params : noArguments;
+  std::string name = stringMember(callParams, "name");
+  const Object* arguments = objectMember(callParams, "arguments");
+  for (const Tool& tool : tools()) {
+    if (tool.name != name) continue;
+    try {
+      return tool.call(arguments ? *arguments : noArguments);
+    } catch (const CLIError& error) {
+      return toolErrorResult(error.message);
+    } catch (const std::exception& error) {
+      return toolErrorResult(error.what());
+    } catch (...) {
+      return toolErrorResult("An unknown error occurred.");
+    }
+  }
+  return toolErrorResult("Unknown tool " + leftQuote + name + rightQuote);
+}
+
+}  // namespace
+
+std::optional<Object> handleMessage(const Object& message) {
+  std::string method = stringMember(message, "method");
+  auto idMember = message.find("id");
+  const Object* id = idMember != message.end() ? &*idMember : nullptr;
+  const Object* params = objectMember(message, "params");
+
+  if (method == "initialize") return rpcResult(id, initializeResult(params));
+  if (method == "ping") return rpcResult(id, Object::object());
+  if (method == "tools/list") return rpcResult(id, toolsListResult());
+  // The tool runs, and writes its files, also for a notification that gets no reply.
+  if (method == "tools/call") return rpcResult(id, callTool(params));
+
+  if (!id) return std::nullopt;
+  return Object{
+      {"jsonrpc", "2.0"}, {"id", *id}, {"error", {{"code", -32601}, {"message", "Unknown method " + leftQuote + method + rightQuote}}}};
+}
+
+std::optional<Object> rpcResult(const Object* id, Object result) {
+  if (!id) return std::nullopt;
+  return Object{{"jsonrpc", "2.0"}, {"id", *id}, {"result", std::move(result)}};
+}
+
+Object textContent(const std::string& text) { return Object{{"content", Object::array({Object{{"type", "text"}, {"text", text}}})}}; }
+
+Object toolErrorResult(const std::string& message) {
+  Object result = textContent("Error: " + message);
+  result["isError"] = true;
+  return result;
+}
+
+std::string stringArgument(const Object& arguments, const std::string& key) {
+  const Object* value = member(arguments, key);
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) {
+    throw CLIError(leftQuote + key + rightQuote + " is missing");
+  }
+  return value->get<std::string>();
+}
+
+double numberArgument(const Object& arguments, const std::string& key, std::optional<double> defaultValue, double minimum, double maximum) {
+  const Object* value = member(arguments, key);
+  if (value && value->is_number()) {
+    double candidate = value->get<double>();
+    if (!std::isfinite(candidate) || candidate < minimum || candidate > maximum) {
+      throw CLIError(leftQuote + key + rightQuote + " is " + Numbers::format("%g", minimum) + " to " + Numbers::format("%g", maximum));
+    }
+    return candidate;
+  }
+  if (defaultValue) return *defaultValue;
+  throw CLIError(leftQuote + key + rightQuote + " is missing");
+}
+
+std::int64_t intArgument(const std::string& key, const Object& arguments) {
+  const Object* value = member(arguments, key);
+  if (value) {
+    if (auto whole = wholeNumber(*value)) return *whole;
+  }
+  throw CLIError(leftQuote + key + rightQuote + " was not given");
+}
+
+std::pair<std::int64_t, std::int64_t> parsePoint(const Object* value, const std::string& key) {
+  if (value && value->is_array() && value->size() == 2) {
+    auto x = wholeNumber((*value)[0]);
+    auto y = wholeNumber((*value)[1]);
+    if (x && y) return {*x, *y};
+  }
+  throw CLIError(key + " expects [x, y]");
+}
+
+}  // namespace kadrill::MCPService

@@ -1,0 +1,75 @@
+#pragma once
+// The MCP side of `kadrill`: the message handler of the JSON-RPC 2.0 envelope, the tool table,
+// the result builders and the argument accessors every tool handler uses. Pure functions; the
+// server keeps no state from one message to the next.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/json.h"
+
+namespace kadrill::MCPService {
+
+using Object = Json::Value;  // a JSON object as the reader gives it
+
+// The revision of the Model Context Protocol the server speaks when the client names none.
+inline constexpr std::string_view protocolRevision = "2025-06-18";
+
+struct Tool {
+  std::string name;                   // matched exactly against the name of a call
+  std::string description;            // shown to the client
+  Object properties;                  // the JSON Schema "properties" of the tool's input
+  std::vector<std::string> required;  // the required arguments, in order
+  std::function<Object(const Object& arguments)> call;
+};
+
+// The thirteen tools, built on first use and never changed.
+const std::vector<Tool>& tools();
+
+// The reply to one message, or nothing when none is due (a notification of an unknown method).
+std::optional<Object> handleMessage(const Object& message);
+
+// The result response for `id`, or nothing when the request has no id.
+std::optional<Object> rpcResult(const Object* id, Object result);
+
+// {"content": [{"type": "text", "text": text}]}
+Object textContent(const std::string& text);
+// {"content": [{"type": "text", "text": "Error: " + message}], "isError": true}
+Object toolErrorResult(const std::string& message);
+
+// Argument accessors; each throws a CLIError with the sentence the client reads.
+// A string of at least one character, else "“key” is missing".
+std::string stringArgument(const Object& arguments, const std::string& key);
+// A number within minimum…maximum, else "“key” is <min> to <max>"; absent or not a number: the
+// default unchanged, or "“key” is missing" without one.
+double numberArgument(const Object& arguments, const std::string& key, std::optional<double> defaultValue, double minimum, double maximum);
+// A JSON number with a whole value, else "“key” was not given".
+std::int64_t intArgument(const std::string& key, const Object& arguments);
+// An array of exactly two whole numbers (x, y), else "<key> expects [x, y]".
+std::pair<std::int64_t, std::int64_t> parsePoint(const Object* value, const std::string& key);
+
+// The tool handlers, one per entry of the table.
+Object newFont(const Object& arguments);
+Object convertBDF(const Object& arguments);
+Object describeFont(const Object& arguments);
+Object readGlyph(const Object& arguments);
+Object setGlyph(const Object& arguments);
+Object setPath(const Object& arguments);
+Object placeRegion(const Object& arguments);
+Object transformGlyphs(const Object& arguments);
+Object setKerning(const Object& arguments);
+Object setKerningGroup(const Object& arguments);
+Object reviewFont(const Object& arguments);
+Object buildFont(const Object& arguments);
+Object renderPreview(const Object& arguments);
+
+// The raw values of the glyph transforms, in their declaration order (the enum of
+// `transform_glyphs`).
+std::vector<std::string> glyphActionNames();
+
+}  // namespace kadrill::MCPService

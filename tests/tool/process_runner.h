@@ -1,0 +1,103 @@
+#pragma once
+// Runs a program as a child process with the given standard input, and collects its standard
+// output, standard error and the way it ended.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace kadrill::testing {
+
+inline const std::string kadrillBinary = KADRILL_BINARY_DIR "/src/tool/kadrill";
+
+struct ProcessResult {
+  int status = -1;  // exit status, when the process exited
+  int signal = 0;   // the signal that ended it, or 0
+  std::string out, err;
+};
+
+struct ProcessOptions {
+  std::string input;
+  bool closeOutputAtOnce = false;  // the reader of standard output goes away before anything is read
+  std::string workingDirectory;
+};
+
+inline ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
+  ::signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (options.closeOutputAtOnce) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
+
+  ProcessResult result;
+  std::size_t written = 0;
+  int inFd = in[1];
+  if (options.input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  while (inFd >= 0 || out[0] >= 0 || err[0] >= 0) {
+    pollfd fds[3] = {{inFd, POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (inFd >= 0 && fds[0].revents) {
+      ssize_t n = ::write(inFd, options.input.data() + written, options.input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == options.input.size()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+    for (int k = 1; k <= 2; ++k) {
+      int& fd = k == 1 ? out[0] : err[0];
+      if (fd < 0 || !fds[k].revents) continue;
+      char buffer[65536];
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (k == 1 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+inline ProcessResult runKadrill(std::vector<std::string> arguments, const ProcessOptions& options = {}) {
+  arguments.insert(arguments.begin(), kadrillBinary);
+  return runProcess(arguments, options);
+}
+
+}  // namespace kadrill::testing
