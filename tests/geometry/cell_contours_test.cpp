@@ -154,6 +154,15 @@ TEST(CellContours, CutsThroughARegionSplitIt) {
       EXPECT_EQ(cells.pointCenters[index++], on(column * 100 + 50, 50)) << p.x;
     }
   }
+  // A rounded region is flattened where its cut is taken out: both pieces come back on-curve.
+  PixelGrid round = grid;
+  round.regions[0].style = PixelStyle(1);
+  const CellContours pieces = contoursOf(round, {.radius = 0.5});
+  ASSERT_EQ(pieces.contours.size(), 2u);
+  for (const Contour& contour : pieces.contours)
+    EXPECT_TRUE(std::all_of(contour.begin(), contour.end(), [](const OutlinePoint& p) { return p.onCurve; }));
+  EXPECT_EQ(boundsOf(pieces.contours[0]).x1, 94);
+  EXPECT_EQ(boundsOf(pieces.contours[1]).x0, 106);
   // Without a cut width nothing is cut out.
   EXPECT_EQ(boxesOf(contoursOf(grid, {.cutWidth = 0})), (std::vector<Box>{{0, 0, 300, 100}}));
 }
