@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "model/hasher.h"
 
@@ -24,6 +25,12 @@ struct CellRect {
   std::int64_t y = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
+
+  // The part of the rectangle inside a grid of gridWidth × gridHeight cells; absent when none
+  // (every rectangle of width or height 0 or less is absent).
+  static std::optional<CellRect> clampedToGrid(std::int64_t gridWidth, std::int64_t gridHeight, const CellRect& rect);
+  // The rectangle spanning both (`union` is a keyword); never narrower or lower than one cell.
+  static CellRect unionOf(const CellRect& a, const CellRect& b);
 
   bool operator==(const CellRect&) const = default;
   void hash(Hasher& hasher) const {

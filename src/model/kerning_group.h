@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/hasher.h"
 #include "platform/unicode.h"
@@ -23,6 +26,8 @@ inline constexpr std::array<KerningSide, 3> allKerningSides = {KerningSide::left
 std::string_view kerningSideName(KerningSide side);
 std::optional<KerningSide> kerningSideNamed(std::string_view name);
 
+struct KerningLookupTables;
+
 // Feeds the canonical form of a text, so that canonically equivalent texts hash alike.
 inline void hashText(Hasher& hasher, std::string_view text) { hasher.combine(Unicode::CanonicalHash{}(text)); }
 
@@ -36,6 +41,22 @@ struct KerningGroup {
     return a.id == b.id && Unicode::canonicallyEqual(a.name, b.name) && Unicode::canonicallyEqual(a.members, b.members) && a.side == b.side;
   }
   void hash(Hasher& hasher) const;
+
+  // "@" and the name: the form in which pairs refer to the group.
+  std::string reference() const { return "@" + name; }
+  // The members, one text per character, in order; repeats and spaces stay.
+  std::vector<std::string> memberList() const;
+
+  // Puts side-specific groups before `both` groups, each kind keeping its order (stable).
+  static void orderForLookup(std::vector<KerningGroup>& groups);
+  // The kerning of left character L followed by right character R, in quarter cells: the plain
+  // pair, else character against the right group, else the left group against the character,
+  // else group against group, else 0.
+  static std::int64_t lookupKerning(std::string_view left, std::string_view right, const KerningLookupTables& tables);
+  // Without "@" and white space, at most 24 characters; "group" when nothing remains.
+  static std::string cleanName(std::string_view text);
+  // A pair argument: two tokens separated by spaces, or exactly two characters.
+  static std::optional<std::pair<std::string, std::string>> splitPairSpec(std::string_view text);
 };
 
 struct KerningClassPair {
@@ -53,6 +74,37 @@ struct KerningClassPair {
   }
 };
 
+// Separates the two sides of a class-pair key.
+inline constexpr std::string_view classPairSeparator = "\x1F";
+
+// What the lookup reads, built from one state of a document's kerning. Every key is held in its
+// NFC form, so that the lookup needs one hash probe per step whatever form its texts come in.
+struct KerningLookupTables {
+  std::unordered_map<std::string, std::int64_t> pairs;        // pair key → quarters, zeros included
+  std::unordered_map<std::string, std::int64_t> classPairs;   // left, U+001F, right → quarters ≠ 0
+  std::unordered_map<std::string, std::string> leftClasses;   // character → group reference
+  std::unordered_map<std::string, std::string> rightClasses;  // character → group reference
+
+  // The shared record of four empty maps.
+  static const KerningLookupTables& empty();
+};
+
+// One listed plain pair with its value; never stored.
+struct KerningPair {
+  std::string left;   // one character
+  std::string right;  // one character
+  std::int64_t value = 0;
+
+  friend bool operator==(const KerningPair& a, const KerningPair& b) {
+    return Unicode::canonicallyEqual(a.left, b.left) && Unicode::canonicallyEqual(a.right, b.right) && a.value == b.value;
+  }
+  void hash(Hasher& hasher) const {
+    hashText(hasher, left);
+    hashText(hasher, right);
+    hasher.combine(value);
+  }
+};
+
 }  // namespace kadrill
 
 template <>
@@ -67,6 +119,15 @@ struct std::hash<kadrill::KerningGroup> {
 template <>
 struct std::hash<kadrill::KerningClassPair> {
   std::size_t operator()(const kadrill::KerningClassPair& pair) const noexcept {
+    kadrill::Hasher hasher;
+    pair.hash(hasher);
+    return static_cast<std::size_t>(hasher.finalize());
+  }
+};
+
+template <>
+struct std::hash<kadrill::KerningPair> {
+  std::size_t operator()(const kadrill::KerningPair& pair) const noexcept {
     kadrill::Hasher hasher;
     pair.hash(hasher);
     return static_cast<std::size_t>(hasher.finalize());

@@ -209,19 +209,10 @@ bool PixelFontDocument::usesQuarterSpacing() const {
 }
 
 std::vector<std::int64_t> PixelFontDocument::usedColorSlots() const {
-  // The slot of every ink cell of every upright grid, whatever its size: its colour entry, or 0.
+  // The slot of every ink cell of every upright grid: its colour entry, or 0.
   std::set<std::int64_t> slots;
   for (const auto& [key, grid] : glyphs) {
-    const std::uint64_t mask = grid.rowMask();
-    for (std::size_t y = 0; y < grid.rows.size(); ++y) {
-      std::uint64_t ink = grid.rows[y] & mask;
-      while (ink != 0) {
-        const int x = std::countr_zero(ink);
-        ink &= ink - 1;
-        auto color = grid.colors.find(PixelGrid::cellKey(x, static_cast<std::int64_t>(y)));
-        slots.insert(color == grid.colors.end() ? 0 : color->second);
-      }
-    }
+    for (std::int64_t slot : grid.usedColorSlots()) slots.insert(slot);
   }
   std::vector<std::int64_t> result;
   for (std::int64_t slot : slots)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/character_set_group.h"
 #include "model/hasher.h"
 #include "model/kerning_group.h"
 #include "model/pixel_color.h"
@@ -148,6 +149,21 @@ struct PixelFontDocument {
   // Some italic grid, of any size, is drawn.
   bool hasItalic() const;
 
+  // ---- the italic cut
+  struct ItalicCutEntry {
+    char32_t scalar = 0;
+    std::string character;  // the glyph key as stored
+    PixelGrid grid;
+    friend bool operator==(const ItalicCutEntry&, const ItalicCutEntry&) = default;
+  };
+  // The rows per one-cell sideways step of the italic slant at slantMaxDegrees: 1 / tan of the
+  // angle (8 degrees when below 9) rounded half away from zero, and 2 when that is below 3.
+  static std::int64_t italicSlantStep(std::int64_t slantMaxDegrees);
+  // One entry per drawn upright glyph whose key is one scalar, in scalar order: its hand-drawn
+  // italic when that is drawn at the font's size, else the upright slanted to the right about
+  // the baseline row.
+  std::vector<ItalicCutEntry> italicCutGlyphs() const;
+
   // ---- spacing
   // 0 removes the entry, anything else is clamped to −32…32; the whole-cell map follows.
   // Always stamps.
@@ -194,6 +210,68 @@ struct PixelFontDocument {
   double coverage(double weight) const;
   // A hash of the settings that shape every drawn glyph, for render-cache keys within one run.
   std::int64_t shapeSignature() const;
+
+  // ---- character sets and sample text
+  // The four basic sets every font has, one-character texts in their fixed order.
+  static const std::vector<std::string>& uppercaseCharacters();
+  static const std::vector<std::string>& lowercaseCharacters();
+  static const std::vector<std::string>& digitCharacters();
+  static const std::vector<std::string>& punctuationCharacters();
+
+  struct Section {
+    std::string title;
+    std::vector<std::string> characters;
+    friend bool operator==(const Section&, const Section&) = default;
+  };
+
+  // The class a character belongs to, decided in this order of tests; at most one.
+  enum class CharacterClass { uppercase, lowercase, digit, punctuation };
+  static std::optional<CharacterClass> characterClass(std::string_view character);
+  static bool characterClassContains(CharacterClass characterClass, std::string_view character);
+
+  // The switched-on extra sets, in set order; unknown names are ignored.
+  std::vector<CharacterSetGroup> enabledGroups() const;
+  // The basic sections, one per switched-on set with characters left, then "Custom" with the
+  // custom characters and glyph keys no other section lists.
+  std::vector<Section> characterSections() const;
+  // The text mapped onto drawn upright glyphs: drawn characters and white space stay, others
+  // take drawn characters of a fitting class in turn or are dropped.
+  std::string drawableText(std::string_view text) const;
+  std::string galleryPreviewText() const;
+  // "HHcHH  nncnn" with H and n mapped onto drawn glyphs.
+  std::string spacingProof(std::string_view character) const;
+  // "−1.5 cells", "+1 cell", "0.25 cells"…
+  static std::string quarterCellsText(std::int64_t quarters, bool showPlus = false);
+
+  // ---- kerning
+  static KerningLookupTables kerningLookupTables(const TextKeyedMap<std::int64_t>& pairs, const std::vector<KerningGroup>& groups,
+                                                 const std::vector<KerningClassPair>& classPairs);
+  KerningLookupTables kerningLookupTables() const { return kerningLookupTables(kerningQuarters, kerningGroups, kerningClassPairs); }
+  // The base, or the base followed by 2, 3, … when another group (other than `except`) bears it.
+  static std::string uniqueKerningGroupName(const std::vector<KerningGroup>& groups, std::string_view base,
+                                            std::optional<Uuid> except = std::nullopt);
+
+  // Values are clamped to −32…32; 0 removes the entry. Stamp only on a change.
+  void setKerning(std::int64_t quarters, std::string_view left, std::string_view right);
+  // A pair of two plain characters goes to the plain pairs, any pair with a group side to the
+  // class pairs: every class pair with those two sides takes the value (or goes, for 0).
+  void setKerningEntry(std::int64_t quarters, std::string_view left, std::string_view right);
+  // The plain pairs of two characters, ordered by left then right character.
+  std::vector<KerningPair> kerningPairs() const;
+  // The group that classifies the character at the position (false: left, true: right).
+  std::optional<KerningGroup> kerningGroupContaining(std::string_view character, bool rightPosition) const;
+  // A character alone, or the members of the group a reference names.
+  std::vector<std::string> expandKerningSide(std::string_view side) const;
+  // Groups are found by id (the first with it). Renaming cleans the name, makes it free and
+  // carries it into the class pairs.
+  void renameKerningGroup(const Uuid& id, std::string_view wanted);
+  // Takes the group's members away from the other groups of the new side.
+  void setKerningGroupSide(KerningSide side, const Uuid& id);
+  // Drops "@", white space and repeats from the members and takes them away from the other groups
+  // of the same side. Stamps whenever the group exists.
+  void setKerningGroupMembers(std::string_view members, const Uuid& id);
+  // Removes every group with the id and the class pairs that refer to it.
+  void removeKerningGroup(const Uuid& id);
 
   // ---- equality and hashing over all 51 fields
   friend bool operator==(const PixelFontDocument& a, const PixelFontDocument& b);

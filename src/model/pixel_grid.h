@@ -45,6 +45,10 @@ struct CutEdge {
 
 // Where a transform carries the edge owned by cell (x, y); absent drops the bit.
 using CutMapping = std::function<std::optional<GridCell>(std::int64_t x, std::int64_t y)>;
+// Where a transform carries cell (x, y) with its style and colour; absent drops them.
+using CellMapping = CutMapping;
+// How a transform turns a cell's shape code.
+using StyleMapping = std::function<std::uint8_t(std::uint8_t)>;
 
 struct PixelGrid {
   using CellSide = kadrill::CellSide;
@@ -146,6 +150,66 @@ struct PixelGrid {
   void pruneCuts();
   // Carries every stored left and top bit to the cell its mapping names, then prunes.
   void remapCuts(const CutMapping& leftMapping, const CutMapping& topMapping);
+
+  // ---- areas, lines and colour layers
+  // Rectangles are clamped to the grid; content that would land outside it is dropped.
+  //
+  // A new grid of the clamped area's size holding its ink cells (with their styles, colours and
+  // the cuts inside the area), the regions and paths lying wholly inside it, moved to the origin.
+  // A blank 1 × 1 grid when the area misses the grid.
+  PixelGrid copyArea(const CellRect& rect) const;
+  // The area shrunk to its ink cells and the cells its paths span, in this grid's coordinates;
+  // absent when it misses the grid or holds nothing.
+  std::optional<CellRect> copyAreaTrimmed(const CellRect& rect) const;
+  // Erases ink, styles and colours of the area, the paths inside it and every region touching
+  // it (their cells outside the area keep their ink); then prunes cuts.
+  void clearArea(const CellRect& rect);
+  // Overlays the source's ink cells (with their styles and colours, or none), cuts, regions and
+  // paths with its origin at (dx, dy). Source cells without ink leave the target alone.
+  void paste(const PixelGrid& source, std::int64_t dx, std::int64_t dy);
+  // Where a duplicate of the area goes: right of it, left, below, above, whichever first fits
+  // the grid, else one cell right and down held inside the grid.
+  static GridCell duplicatePosition(std::int64_t gridWidth, std::int64_t gridHeight, const CellRect& rect);
+  // The glyph fitted to a grid of the new size, kept on its baseline (see resizedOnBaseline).
+  PixelGrid resized(std::int64_t newWidth, std::int64_t newHeight, std::int64_t oldDescenderRows, std::int64_t newDescenderRows) const;
+  // The cells of the straight line from start to end, from the first argument to the second; the
+  // same cells whichever end comes first. Walked lines step through shared edges; exact
+  // diagonals touch at corners. Cells may lie outside the grid.
+  static std::vector<GridCell> lineCells(GridCell start, GridCell end);
+  // Inks the line's cells inside the grid; with sloped set, gives the stair steps and diagonal
+  // cells a triangle style so the line reads as a slope.
+  void drawLine(GridCell start, GridCell end, bool sloped);
+  // The palette slots of the ink cells (0 for a cell without colour entry), ascending.
+  std::vector<std::int64_t> usedColorSlots() const;
+  // A copy holding only the ink cells of the slot; cuts and paths stay as stored.
+  PixelGrid layer(std::int64_t slot) const;
+
+  // ---- whole-glyph transforms, in place
+  // Ink changed in place prunes styles, colours and cuts to the new ink; moved cells carry them
+  // along. Everything pushed off the grid is dropped, never wrapped.
+  void embolden();
+  void thin();
+  void outline();
+  void dilate();
+  void erode();
+  void removeIsolated();
+  void invert();
+  void flipHorizontal();
+  void flipVertical();
+  // Shifts each row sideways by ⌊(pivot − y) / step⌋ × direction cells; step must not be 0.
+  void slant(std::int64_t pivot, std::int64_t direction, std::int64_t step);
+  void shift(std::int64_t dx, std::int64_t dy);
+  // Shifts the ink and paths to the middle of the width; extra space goes to the right.
+  void centerHorizontal();
+  // Empties everything but the size.
+  void clear();
+  // Keeps the style and colour entries of ink cells only.
+  void pruneStylesAndColors();
+  // Rebuilds the style and colour maps through the mappings (styles read as style() reads them,
+  // colour slot 0 dropped), then prunes them to the ink.
+  void remapCellMaps(const StyleMapping& styleMapping, const CellMapping& cellMapping);
+  // (x, y) → (x + shifts[y], y) for the rows of the table.
+  static CellMapping slantCellMapping(const std::vector<std::int64_t>& shifts);
 
   bool operator==(const PixelGrid&) const = default;
   // Maps are hashed independently of their order; everything else in field order.

@@ -32,6 +32,12 @@ struct PixelStyle {
   // How a stored byte reads: a byte that is no valid code reads as 0 (full).
   static constexpr PixelStyle reading(std::uint8_t stored) { return PixelStyle(isValidCode(stored) ? stored : std::uint8_t{0}); }
 
+  // The shape seen in a left-right and in a top-bottom mirror. Corner forms keep their family
+  // with the mask mirrored; a mask of 0 gives 0 and a full mask gives 2 (chamfered) or 1
+  // (rounded). Bytes that are no shape code come back unchanged.
+  static std::uint8_t mirroredHorizontally(std::uint8_t code);
+  static std::uint8_t mirroredVertically(std::uint8_t code);
+
   // The corner a quarter circle (3–6) or a triangle (7–10) is oriented to.
   std::optional<PixelCorner> corner() const;
   // The corner of a concave shape (11–14).

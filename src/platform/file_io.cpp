@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/unique_fd.h"
+
 namespace kadrill::FileIO {
 namespace {
 
@@ -27,31 +29,6 @@ std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.s
 
 // Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
 [[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
-
-// Closes a descriptor on every way out of a scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports close's own error (a delayed write error can surface here).
-  int close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 std::string temporaryName(const std::string& name) {
   // A leading dot hides it from file listings; the random hex tail means it never ends in
@@ -71,7 +48,7 @@ void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 std::string readFile(const std::filesystem::path& path) {
   const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fail(couldNotRead, errno);
   std::string bytes;
   struct stat info {};
@@ -98,7 +75,7 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
   if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
 
-  Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) fail(couldNotSave, errno);
 
   // Keep the permissions of the file being replaced; a new file gets rw-r--r-- (less the umask).
@@ -107,7 +84,7 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
 
   std::string temporary;
-  Descriptor file;
+  UniqueFd file;
   if (planned == FailureStep::create) fail(couldNotSave, EACCES);
   for (int attempt = 0; file.get() < 0; ++attempt) {
     temporary = temporaryName(name);

@@ -15,6 +15,7 @@
 
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "platform/unique_fd.h"
 #include "platform/uuid.h"
 
 namespace kadrill {
@@ -62,20 +63,6 @@ CloudError withRecordName(CloudError error, const std::string& recordName) {
   error.recordName = recordName;
   return error;
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -203,7 +190,7 @@ void FolderCloudDatabase::saveZone(const CloudZoneID& zoneID) {
 
 std::string FolderCloudDatabase::readCapped(Step step, const fs::path& path, std::uint64_t cap, bool followLinks) const {
   if (int err = injected(step, path)) throw cloudErrorFromErrno(err, "Cannot read " + path.filename().string());
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
   if (fd.get() < 0) throw cloudErrorFromErrno(errno, "Cannot read " + path.filename().string());
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throw cloudErrorFromErrno(errno, "Cannot read " + path.filename().string());
@@ -306,7 +293,7 @@ CloudRecordOutcome FolderCloudDatabase::readRecord(const fs::path& zone, const s
         }
         fs::path copy = downloads / fileName;
         if (int err = injected(Step::download, copy)) throw cloudErrorFromErrno(err, "Cannot keep the downloaded asset");
-        FileDescriptor out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.get() < 0) throw cloudErrorFromErrno(errno, "Cannot keep the downloaded asset");
         for (std::size_t done = 0; done < asset.size();) {
           ssize_t put = ::write(out.get(), asset.data() + done, asset.size() - done);

@@ -73,6 +73,18 @@ TEST(GridMetricsWholePixels, HeightAndChoices) {
   EXPECT_TRUE(GridMetrics::pixelHeightChoices(0, plain).empty());
 }
 
+TEST(GridMetricsWholePixels, FromLaidOutAxes) {
+  // Three columns and four rows of weight 1 at 100 units; then a quarter-cell gap after row 1.
+  const auto metrics = [](const std::vector<double>& rowGaps) {
+    const GridMetrics::Axis columns = GridMetrics::axisLayout({1, 1, 1}, {}, 100);
+    const GridMetrics::Axis rows = GridMetrics::axisLayout({1, 1, 1, 1}, rowGaps, 100);
+    return GridMetrics{columns.offsets, rows.offsets, columns.inkSizes, rows.inkSizes};
+  };
+  EXPECT_EQ(GridMetrics::wholePixelHeight(metrics({})), 4);
+  EXPECT_EQ(GridMetrics::wholePixelHeight(metrics({0, 0, 0.25})), 17);
+  EXPECT_EQ(GridMetrics::pixelHeightChoices(3, metrics({0, 0, 0.25})), (Offsets{17, 34, 51}));
+}
+
 TEST(GridMetricsValue, EqualityAndHash) {
   const GridMetrics a{{0, 1}, {0, 1}, {1}, {1}};
   GridMetrics b = a;

@@ -2,26 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "model_test_support.h"
 #include "platform/date.h"
 
 namespace kadrill {
 namespace {
 
-// A clock the test moves by hand.
-struct FakeClock {
-  double seconds = 1000;
-  ScopedClock scope{[this] { return Date{seconds}; }};
-  Date advance() {
-    seconds += 10;
-    return Date{seconds};
-  }
-};
-
-PixelGrid inkGrid(std::int64_t width, std::int64_t height, std::initializer_list<std::pair<int, int>> cells) {
-  PixelGrid grid(width, height);
-  for (auto [x, y] : cells) grid.setInk(true, x, y);
-  return grid;
-}
+using test_support::FakeClock;
+using test_support::inkGrid;
 
 TEST(PixelFontDocumentTest, InitClampsSizeAndDescenders) {
   struct Case {

@@ -1,0 +1,226 @@
+// The characters a font works on (basic sets, switched-on sets, its own additions), the classes
+// of characters, and the sample texts that show a font with its drawn glyphs only.
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "model/pixel_font_document.h"
+
+namespace kadrill {
+namespace {
+
+using CharacterClass = PixelFontDocument::CharacterClass;
+
+const std::vector<std::string>& basicList(std::size_t index) {
+  static const std::array<std::vector<std::string>, 4> lists = {
+      Unicode::graphemes("ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜ"),
+      Unicode::graphemes("abcdefghijklmnopqrstuvwxyzäöüß"),
+      Unicode::graphemes("0123456789"),
+      Unicode::graphemes(".,:;!?-_'\"()[]+*/=<>@#&%"),
+  };
+  return lists[index];
+}
+
+std::optional<char32_t> firstScalar(std::string_view character) {
+  const std::vector<char32_t> scalars = Unicode::scalars(character);
+  if (scalars.empty()) return std::nullopt;
+  return scalars.front();
+}
+
+bool isWhiteSpaceCharacter(std::string_view character) {
+  const std::optional<char32_t> first = firstScalar(character);
+  return first && Unicode::isWhiteSpace(*first);
+}
+
+std::optional<char32_t> singleScalar(std::string_view character) {
+  const std::vector<char32_t> scalars = Unicode::scalars(character);
+  if (scalars.size() != 1) return std::nullopt;
+  return scalars.front();
+}
+
+// A single scalar answers by its property; a longer character by whether case mapping changes it.
+bool isCasedCharacter(std::string_view character) {
+  if (const auto scalar = singleScalar(character)) return Unicode::isCased(*scalar);
+  return !Unicode::canonicallyEqual(Unicode::uppercased(character), character) ||
+         !Unicode::canonicallyEqual(Unicode::lowercased(character), character);
+}
+
+bool isUppercaseCharacter(std::string_view character) {
+  if (const auto scalar = singleScalar(character)) return Unicode::isUppercase(*scalar);
+  return Unicode::canonicallyEqual(Unicode::uppercased(character), character) && isCasedCharacter(character);
+}
+
+bool isLowercaseCharacter(std::string_view character) {
+  if (const auto scalar = singleScalar(character)) return Unicode::isLowercase(*scalar);
+  return Unicode::canonicallyEqual(Unicode::lowercased(character), character) && isCasedCharacter(character);
+}
+
+bool isPunctuationOrSymbol(char32_t scalar) {
+  using Category = Unicode::GeneralCategory;
+  switch (Unicode::generalCategory(scalar)) {
+    case Category::connectorPunctuation:
+    case Category::dashPunctuation:
+    case Category::openPunctuation:
+    case Category::closePunctuation:
+    case Category::initialPunctuation:
+    case Category::finalPunctuation:
+    case Category::otherPunctuation:
+    case Category::mathSymbol:
+    case Category::currencySymbol:
+    case Category::modifierSymbol:
+    case Category::otherSymbol:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The classes a character of a class may borrow a drawn character from, in order.
+std::vector<CharacterClass> candidateClasses(CharacterClass characterClass) {
+  switch (characterClass) {
+    case CharacterClass::uppercase:
+      return {CharacterClass::uppercase, CharacterClass::lowercase, CharacterClass::digit};
+    case CharacterClass::lowercase:
+      return {CharacterClass::lowercase, CharacterClass::uppercase, CharacterClass::digit};
+    case CharacterClass::digit:
+      return {CharacterClass::digit, CharacterClass::uppercase, CharacterClass::lowercase};
+    case CharacterClass::punctuation:
+      return {CharacterClass::punctuation};
+  }
+  return {};
+}
+
+bool canonicallyBefore(const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; }
+
+}  // namespace
+
+const std::vector<std::string>& PixelFontDocument::uppercaseCharacters() { return basicList(0); }
+const std::vector<std::string>& PixelFontDocument::lowercaseCharacters() { return basicList(1); }
+const std::vector<std::string>& PixelFontDocument::digitCharacters() { return basicList(2); }
+const std::vector<std::string>& PixelFontDocument::punctuationCharacters() { return basicList(3); }
+
+std::optional<PixelFontDocument::CharacterClass> PixelFontDocument::characterClass(std::string_view text) {
+  const std::vector<std::string> characters = Unicode::graphemes(text);
+  if (characters.empty()) return std::nullopt;
+  const std::string& character = characters.front();
+  const char32_t first = *firstScalar(character);
+  if (Unicode::numericType(first) != Unicode::NumericType::none) return CharacterClass::digit;
+  if (isUppercaseCharacter(character)) return CharacterClass::uppercase;
+  if (isLowercaseCharacter(character)) return CharacterClass::lowercase;
+  if (isPunctuationOrSymbol(first)) return CharacterClass::punctuation;
+  return std::nullopt;
+}
+
+bool PixelFontDocument::characterClassContains(CharacterClass characterClass, std::string_view character) {
+  return PixelFontDocument::characterClass(character) == characterClass;
+}
+
+std::vector<CharacterSetGroup> PixelFontDocument::enabledGroups() const {
+  std::vector<CharacterSetGroup> out;
+  for (CharacterSetGroup group : allCharacterSetGroups)
+    if (enabledCharacterSets.count(std::string(characterSetGroupName(group))) != 0) out.push_back(group);
+  return out;
+}
+
+std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const {
+  std::vector<Section> sections = {
+      {"Uppercase", uppercaseCharacters()},
+      {"Lowercase", lowercaseCharacters()},
+      {"Figures", digitCharacters()},
+      {"Punctuation", punctuationCharacters()},
+  };
+  TextSet listed;
+  for (const Section& section : sections) listed.insert(section.characters.begin(), section.characters.end());
+
+  for (CharacterSetGroup group : enabledGroups()) {
+    Section section{std::string(characterSetGroupTitle(group)), {}};
+    for (const std::string& character : characterSetGroupCharacters(group))
+      if (listed.count(character) == 0) section.characters.push_back(character);
+    if (section.characters.empty()) continue;
+    listed.insert(section.characters.begin(), section.characters.end());
+    sections.push_back(std::move(section));
+  }
+
+  std::vector<std::string> custom;
+  for (std::string& character : Unicode::graphemes(customCharacters))
+    if (listed.count(character) == 0) custom.push_back(std::move(character));  // repeats stay
+  TextSet gathered(custom.begin(), custom.end());
+  for (const auto& [key, grid] : glyphs) {
+    if (key == " " || listed.count(key) != 0 || gathered.count(key) != 0) continue;
+    gathered.insert(key);
+    custom.push_back(key);
+  }
+  if (!custom.empty()) {
+    std::stable_sort(custom.begin(), custom.end(), canonicallyBefore);
+    sections.push_back(Section{"Custom", std::move(custom)});
+  }
+  return sections;
+}
+
+std::string PixelFontDocument::drawableText(std::string_view text) const {
+  const bool anyDrawn = std::any_of(glyphs.begin(), glyphs.end(), [](const auto& entry) { return !entry.second.isEmpty(); });
+  if (!anyDrawn) return std::string(text);
+
+  // Drawn characters by class, gathered only once a character needs a stand-in.
+  std::optional<std::array<std::vector<std::string>, 4>> drawnByClass;
+  std::array<std::size_t, 4> turns{};
+  std::string out;
+  bool visible = false;
+  for (const std::string& character : Unicode::graphemes(text)) {
+    if (isWhiteSpaceCharacter(character)) {
+      out += character;
+      continue;
+    }
+    const auto drawn = glyphs.find(character);
+    if (drawn != glyphs.end() && !drawn->second.isEmpty()) {
+      out += character;
+      visible = true;
+      continue;
+    }
+    const std::optional<CharacterClass> characterClass = PixelFontDocument::characterClass(character);
+    if (!characterClass) continue;
+    if (!drawnByClass) {
+      drawnByClass.emplace();
+      for (const auto& [key, grid] : glyphs) {  // ascending already: the map orders by NFC code points
+        if (grid.isEmpty()) continue;
+        if (const auto keyClass = PixelFontDocument::characterClass(key))
+          (*drawnByClass)[static_cast<std::size_t>(*keyClass)].push_back(key);
+      }
+    }
+    for (CharacterClass candidate : candidateClasses(*characterClass)) {
+      const auto index = static_cast<std::size_t>(candidate);
+      const std::vector<std::string>& list = (*drawnByClass)[index];
+      if (list.empty()) continue;
+      out += list[turns[index] % list.size()];
+      ++turns[index];
+      visible = true;
+      break;
+    }
+  }
+  return visible ? out : std::string(text);
+}
+
+std::string PixelFontDocument::galleryPreviewText() const { return drawableText("Hamburg") + "\n" + drawableText("fonts 123"); }
+
+std::string PixelFontDocument::spacingProof(std::string_view character) const {
+  const std::string h = drawableText("H");
+  const std::string n = drawableText("n");
+  const std::string c(character);
+  return h + h + c + h + h + "  " + n + n + c + n + n;
+}
+
+std::string PixelFontDocument::quarterCellsText(std::int64_t quarters, bool showPlus) {
+  // The magnitude as unsigned, so that the most negative value has one too.
+  const std::uint64_t magnitude = quarters < 0 ? 0 - static_cast<std::uint64_t>(quarters) : static_cast<std::uint64_t>(quarters);
+  static constexpr std::array<const char*, 4> fractions = {"", ".25", ".5", ".75"};
+  std::string out;
+  if (quarters > 0 && showPlus) out += "+";
+  if (quarters < 0) out += "\u2212";
+  out += std::to_string(magnitude / 4);
+  out += fractions[magnitude % 4];
+  out += (quarters == 4 || quarters == -4) ? " cell" : " cells";
+  return out;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,232 @@
+// Kerning of a document: the lookup tables built from its three kerning fields, and the edits of
+// plain pairs, class pairs and groups.
+
+#include <algorithm>
+
+#include "model/pixel_font_document.h"
+
+namespace kadrill {
+namespace {
+
+constexpr std::int64_t maxKerningQuarters = 32;
+
+std::int64_t clampQuarters(std::int64_t quarters) { return std::clamp(quarters, -maxKerningQuarters, maxKerningQuarters); }
+
+bool isGroupReference(std::string_view side) { return !side.empty() && side.front() == '@'; }
+
+bool startsWithWhiteSpace(std::string_view character) {
+  const std::vector<char32_t> scalars = Unicode::scalars(character);
+  return !scalars.empty() && Unicode::isWhiteSpace(scalars.front());
+}
+
+bool containsCharacter(const std::vector<std::string>& characters, std::string_view character) {
+  return std::any_of(characters.begin(), characters.end(),
+                     [character](const std::string& c) { return Unicode::canonicallyEqual(c, character); });
+}
+
+// Whether the characters of `needle` occur one after another among those of `haystack`.
+bool containsText(std::string_view haystack, std::string_view needle) {
+  const std::vector<std::string> hay = Unicode::graphemes(haystack);
+  const std::vector<std::string> wanted = Unicode::graphemes(needle);
+  if (wanted.empty() || wanted.size() > hay.size()) return false;
+  for (std::size_t start = 0; start + wanted.size() <= hay.size(); ++start) {
+    const bool match = std::equal(wanted.begin(), wanted.end(), hay.begin() + static_cast<std::ptrdiff_t>(start),
+                                  [](const std::string& a, const std::string& b) { return Unicode::canonicallyEqual(a, b); });
+    if (match) return true;
+  }
+  return false;
+}
+
+bool servesPosition(KerningSide side, bool rightPosition) {
+  return side == KerningSide::both || side == (rightPosition ? KerningSide::right : KerningSide::left);
+}
+
+}  // namespace
+
+KerningLookupTables PixelFontDocument::kerningLookupTables(const TextKeyedMap<std::int64_t>& pairs, const std::vector<KerningGroup>& groups,
+                                                           const std::vector<KerningClassPair>& classPairs) {
+  KerningLookupTables tables;
+  for (const auto& [key, value] : pairs) tables.pairs.emplace(Unicode::nfc(key), value);
+
+  for (const KerningClassPair& pair : classPairs) {
+    if (pair.quarters == 0) continue;
+    std::string key = Unicode::nfc(pair.left);
+    key += classPairSeparator;
+    key += Unicode::nfc(pair.right);
+    tables.classPairs[key] = pair.quarters;  // a later pair of the same sides wins
+  }
+
+  std::vector<KerningGroup> ordered = groups;
+  KerningGroup::orderForLookup(ordered);
+  for (const KerningGroup& group : ordered) {
+    const std::string reference = Unicode::nfc(group.reference());
+    const bool left = servesPosition(group.side, false);
+    const bool right = servesPosition(group.side, true);
+    for (const std::string& member : group.memberList()) {
+      const std::string key = Unicode::nfc(member);
+      if (left) tables.leftClasses.try_emplace(key, reference);  // the first group keeps it
+      if (right) tables.rightClasses.try_emplace(key, reference);
+    }
+  }
+  return tables;
+}
+
+std::string PixelFontDocument::uniqueKerningGroupName(const std::vector<KerningGroup>& groups, std::string_view base,
+                                                      std::optional<Uuid> except) {
+  TextSet taken;
+  for (const KerningGroup& group : groups)
+    if (!except || group.id != *except) taken.insert(group.name);
+  std::string candidate(base);
+  for (std::uint64_t number = 2; taken.count(candidate) != 0; ++number) candidate = std::string(base) + std::to_string(number);
+  return candidate;
+}
+
+void PixelFontDocument::setKerning(std::int64_t quarters, std::string_view left, std::string_view right) {
+  if (left.empty() || right.empty()) return;
+  const std::int64_t value = clampQuarters(quarters);
+  std::string key(left);
+  key += right;
+  const auto it = kerningQuarters.find(key);
+  if (it != kerningQuarters.end()) {
+    if (quarters == 0) {
+      kerningQuarters.erase(it);
+    } else if (it->second == value) {
+      return;
+    } else {
+      it->second = value;
+    }
+  } else {
+    if (quarters == 0) return;
+    kerningQuarters.emplace(std::move(key), value);
+  }
+  touch();
+}
+
+void PixelFontDocument::setKerningEntry(std::int64_t quarters, std::string_view left, std::string_view right) {
+  if (left.empty() || right.empty()) return;
+  if (!isGroupReference(left) && !isGroupReference(right)) {
+    setKerning(quarters, left, right);
+    return;
+  }
+  const std::int64_t value = clampQuarters(quarters);
+  auto sameSides = [left, right](const KerningClassPair& pair) {
+    return Unicode::canonicallyEqual(pair.left, left) && Unicode::canonicallyEqual(pair.right, right);
+  };
+  // A file may hold several class pairs with these sides, and the lookup reads the last of them;
+  // all of them take the edit, or the user would see no change.
+  const bool present = std::any_of(kerningClassPairs.begin(), kerningClassPairs.end(), sameSides);
+  if (quarters == 0) {
+    if (!present) return;
+    std::erase_if(kerningClassPairs, sameSides);
+  } else if (!present) {
+    kerningClassPairs.push_back(KerningClassPair{std::string(left), std::string(right), value});
+  } else {
+    bool changed = false;
+    for (KerningClassPair& pair : kerningClassPairs) {
+      if (sameSides(pair) && pair.quarters != value) {
+        pair.quarters = value;
+        changed = true;
+      }
+    }
+    if (!changed) return;
+  }
+  touch();
+}
+
+std::vector<KerningPair> PixelFontDocument::kerningPairs() const {
+  std::vector<KerningPair> out;
+  for (const auto& [key, value] : kerningQuarters) {
+    std::vector<std::string> characters = Unicode::graphemes(key);
+    if (characters.size() != 2) continue;
+    out.push_back(KerningPair{std::move(characters[0]), std::move(characters[1]), value});
+  }
+  std::sort(out.begin(), out.end(), [](const KerningPair& a, const KerningPair& b) {
+    const int byLeft = Unicode::canonicalCompare(a.left, b.left);
+    return byLeft != 0 ? byLeft < 0 : Unicode::canonicalCompare(a.right, b.right) < 0;
+  });
+  return out;
+}
+
+std::optional<KerningGroup> PixelFontDocument::kerningGroupContaining(std::string_view character, bool rightPosition) const {
+  const KerningGroup* firstCandidate = nullptr;
+  for (const KerningGroup& group : kerningGroups) {
+    if (!servesPosition(group.side, rightPosition) || !containsText(group.members, character)) continue;
+    if (group.side != KerningSide::both) return group;
+    if (!firstCandidate) firstCandidate = &group;
+  }
+  if (firstCandidate) return *firstCandidate;
+  return std::nullopt;
+}
+
+std::vector<std::string> PixelFontDocument::expandKerningSide(std::string_view side) const {
+  if (!isGroupReference(side)) return {std::string(side)};
+  for (const KerningGroup& group : kerningGroups)
+    if (Unicode::canonicallyEqual(group.reference(), side)) return group.memberList();
+  return {};
+}
+
+namespace {
+
+KerningGroup* groupWithId(std::vector<KerningGroup>& groups, const Uuid& id) {
+  const auto it = std::find_if(groups.begin(), groups.end(), [&id](const KerningGroup& group) { return group.id == id; });
+  return it == groups.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void PixelFontDocument::renameKerningGroup(const Uuid& id, std::string_view wanted) {
+  KerningGroup* group = groupWithId(kerningGroups, id);
+  if (!group) return;
+  std::string name = uniqueKerningGroupName(kerningGroups, KerningGroup::cleanName(wanted), id);
+  if (Unicode::canonicallyEqual(name, group->name)) return;
+  const std::string oldReference = group->reference();
+  group->name = std::move(name);
+  const std::string newReference = group->reference();
+  for (KerningClassPair& pair : kerningClassPairs) {
+    if (Unicode::canonicallyEqual(pair.left, oldReference)) pair.left = newReference;
+    if (Unicode::canonicallyEqual(pair.right, oldReference)) pair.right = newReference;
+  }
+  touch();
+}
+
+void PixelFontDocument::setKerningGroupSide(KerningSide side, const Uuid& id) {
+  KerningGroup* group = groupWithId(kerningGroups, id);
+  if (!group || group->side == side) return;
+  group->side = side;
+  const std::string members = group->members;
+  setKerningGroupMembers(members, id);
+}
+
+void PixelFontDocument::setKerningGroupMembers(std::string_view members, const Uuid& id) {
+  KerningGroup* group = groupWithId(kerningGroups, id);
+  if (!group) return;
+  std::vector<std::string> kept;
+  for (std::string& character : Unicode::graphemes(members)) {
+    if (character == "@" || startsWithWhiteSpace(character) || containsCharacter(kept, character)) continue;
+    kept.push_back(std::move(character));
+  }
+  group->members.clear();
+  for (const std::string& character : kept) group->members += character;
+
+  for (KerningGroup& other : kerningGroups) {
+    if (&other == group || other.side != group->side) continue;
+    std::string remaining;
+    for (const std::string& character : other.memberList())
+      if (!containsCharacter(kept, character)) remaining += character;
+    other.members = std::move(remaining);
+  }
+  touch();
+}
+
+void PixelFontDocument::removeKerningGroup(const Uuid& id) {
+  const KerningGroup* group = groupWithId(kerningGroups, id);
+  if (!group) return;
+  const std::string reference = group->reference();
+  std::erase_if(kerningGroups, [&id](const KerningGroup& g) { return g.id == id; });
+  std::erase_if(kerningClassPairs, [&reference](const KerningClassPair& pair) {
+    return Unicode::canonicallyEqual(pair.left, reference) || Unicode::canonicallyEqual(pair.right, reference);
+  });
+  touch();
+}
+
+}  // namespace kadrill

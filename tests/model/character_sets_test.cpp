@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/character_set_group.h"
+#include "model/pixel_font_document.h"
+
+using namespace kadrill;
+using CharacterClass = PixelFontDocument::CharacterClass;
+
+namespace {
+
+PixelGrid drawnGrid() {
+  PixelGrid grid(8, 11);
+  grid.setInk(true, 2, 3);
+  return grid;
+}
+
+PixelFontDocument fontWith(const std::vector<const char*>& drawn) {
+  PixelFontDocument doc("Sample", 8, 11, 2);
+  for (const char* key : drawn) doc.setGlyph(drawnGrid(), key);
+  return doc;
+}
+
+std::vector<std::string> titles(const std::vector<PixelFontDocument::Section>& sections) {
+  std::vector<std::string> out;
+  for (const auto& section : sections) out.push_back(section.title);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& characters) {
+  std::string out;
+  for (const std::string& c : characters) out += c;
+  return out;
+}
+
+}  // namespace
+
+TEST(CharacterSets, SizesOrderNamesAndTitles) {
+  EXPECT_EQ(PixelFontDocument::uppercaseCharacters().size(), 29u);
+  EXPECT_EQ(PixelFontDocument::lowercaseCharacters().size(), 30u);
+  EXPECT_EQ(PixelFontDocument::digitCharacters().size(), 10u);
+  EXPECT_EQ(joined(PixelFontDocument::punctuationCharacters()), ".,:;!?-_'\"()[]+*/=<>@#&%");
+  EXPECT_EQ(PixelFontDocument::lowercaseCharacters().back(), "ß");
+
+  struct Case {
+    CharacterSetGroup group;
+    const char* name;
+    const char* title;
+    std::size_t count;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {CharacterSetGroup::greek, "greek", "Greek", 49, "Α", "ς"},
+      {CharacterSetGroup::cyrillic, "cyrillic", "Cyrillic", 66, "А", "я"},
+      {CharacterSetGroup::latinAccents, "latinAccents", "Latin accents", 51, "À", "ÿ"},
+      {CharacterSetGroup::symbols, "symbols", "Currency & math", 33, "€", "↓"},
+  };
+  std::size_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(allCharacterSetGroups[index++], c.group);
+    EXPECT_EQ(characterSetGroupName(c.group), c.name);
+    EXPECT_EQ(characterSetGroupNamed(c.name), c.group);
+    EXPECT_EQ(characterSetGroupTitle(c.group), c.title);
+    const std::vector<std::string>& characters = characterSetGroupCharacters(c.group);
+    EXPECT_EQ(characters.size(), c.count);
+    EXPECT_EQ(characters.front(), c.first);
+    EXPECT_EQ(characters.back(), c.last);
+  }
+  EXPECT_EQ(characterSetGroupCharacters(CharacterSetGroup::cyrillic)[6], "Ё");
+  EXPECT_EQ(characterSetGroupNamed("Greek"), std::nullopt);
+  EXPECT_EQ(characterSetGroupNamed("runic"), std::nullopt);
+
+  // No extra set repeats a basic character, and no two sets share one.
+  TextSet seen;
+  auto addAll = [&seen](const std::vector<std::string>& list) {
+    for (const std::string& c : list) EXPECT_TRUE(seen.insert(c).second) << c;
+  };
+  addAll(PixelFontDocument::uppercaseCharacters());
+  addAll(PixelFontDocument::lowercaseCharacters());
+  addAll(PixelFontDocument::digitCharacters());
+  addAll(PixelFontDocument::punctuationCharacters());
+  for (CharacterSetGroup group : allCharacterSetGroups) addAll(characterSetGroupCharacters(group));
+}
+
+TEST(CharacterSets, SectionsInOrderWithCustomForTheRest) {
+  PixelFontDocument doc = fontWith({});
+  doc.enabledCharacterSets = {"latinAccents", "runic", "greek"};
+  EXPECT_EQ(doc.enabledGroups(), (std::vector<CharacterSetGroup>{CharacterSetGroup::greek, CharacterSetGroup::latinAccents}));
+  EXPECT_EQ(titles(doc.characterSections()),
+            (std::vector<std::string>{"Uppercase", "Lowercase", "Figures", "Punctuation", "Greek", "Latin accents"}));
+
+  // A drawn Ω moves from "Custom" to "Greek" once the set is on.
+  PixelFontDocument omega = fontWith({"Ω"});
+  auto sections = omega.characterSections();
+  ASSERT_EQ(sections.size(), 5u);
+  EXPECT_EQ(sections.back(), (PixelFontDocument::Section{"Custom", {"Ω"}}));
+  omega.enabledCharacterSets = {"greek"};
+  sections = omega.characterSections();
+  EXPECT_EQ(titles(sections).back(), "Greek");
+  EXPECT_EQ(sections.back().characters.size(), 49u);
+
+  // The custom section: custom characters as often as they occur, then unlisted glyph keys
+  // (drawn or not, but never the space), all in code-point order.
+  PixelFontDocument custom = fontWith({"é", " ", "A", "→"});
+  custom.glyphs.emplace("ж", PixelGrid(8, 11));  // stored but blank
+  custom.customCharacters = "zÀ€Àa";
+  custom.enabledCharacterSets = {"symbols"};
+  sections = custom.characterSections();
+  EXPECT_EQ(titles(sections), (std::vector<std::string>{"Uppercase", "Lowercase", "Figures", "Punctuation", "Currency & math", "Custom"}));
+  EXPECT_EQ(sections.back().characters, (std::vector<std::string>{"À", "À", "é", "ж"}));
+
+  // An extra set whose characters are all listed already gets no section.
+  PixelFontDocument none = fontWith({});
+  none.customCharacters = "ab";
+  EXPECT_EQ(titles(none.characterSections()).size(), 4u);
+}
+
+TEST(CharacterSets, CharacterClasses) {
+  const std::string decomposedUpper = "E\xCC\x81";
+  const std::string decomposedLower = "e\xCC\x81";
+  struct Case {
+    std::string character;
+    std::optional<CharacterClass> expected;
+  };
+  const Case cases[] = {
+      {"A", CharacterClass::uppercase},
+      {"Ω", CharacterClass::uppercase},
+      {decomposedUpper, CharacterClass::uppercase},
+      {"a", CharacterClass::lowercase},
+      {"ß", CharacterClass::lowercase},
+      {decomposedLower, CharacterClass::lowercase},
+      {"ĸ", CharacterClass::lowercase},  // lowercase without an uppercase form
+      {"7", CharacterClass::digit},
+      {"½", CharacterClass::digit},
+      {"Ⅻ", CharacterClass::digit},  // numeric before uppercase
+      {"!", CharacterClass::punctuation},
+      {"€", CharacterClass::punctuation},
+      {"+", CharacterClass::punctuation},
+      {"^", CharacterClass::punctuation},
+      {"©", CharacterClass::punctuation},
+      {"—", CharacterClass::punctuation},
+      {"中", std::nullopt},
+      {" ", std::nullopt},
+      {"\xCC\x81", std::nullopt},
+      {"ǅ", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    EXPECT_EQ(PixelFontDocument::characterClass(c.character), c.expected);
+    for (CharacterClass k : {CharacterClass::uppercase, CharacterClass::lowercase, CharacterClass::digit, CharacterClass::punctuation})
+      EXPECT_EQ(PixelFontDocument::characterClassContains(k, c.character), c.expected == k);
+  }
+}
+
+TEST(CharacterSets, DrawableText) {
+  struct Case {
+    std::vector<const char*> drawn;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "Hamburg", "Hamburg"},
+      {{"H", "a", "n"}, "Hamburg", "Haanana"},
+      {{"a", "n"}, "ABC", "ana"},
+      {{"0", "5"}, "x1", "05"},
+      {{"a", "B"}, "!?", "!?"},
+      {{"a"}, "b\tc\nd 中", "a\ta\na "},
+      {{"a"}, " 中 ", " 中 "},
+      {{"é"}, "e\xCC\x81x", "e\xCC\x81\xC3\xA9"},  // an equivalent spelling counts as drawn and is copied as given
+      {{"-", "a"}, "x!y?", "a-a-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(fontWith(c.drawn).drawableText(c.text), c.expected);
+  }
+
+  // Blank grids count as not drawn.
+  PixelFontDocument blank = fontWith({});
+  blank.glyphs.emplace("a", PixelGrid(8, 11));
+  EXPECT_EQ(blank.drawableText("xyz"), "xyz");
+  blank.setGlyph(drawnGrid(), "n");
+  EXPECT_EQ(blank.drawableText("xa"), "nn");
+}
+
+TEST(CharacterSets, PreviewAndProofLines) {
+  const PixelFontDocument doc = fontWith({"H", "n"});
+  EXPECT_EQ(doc.spacingProof("o"), "HHoHH  nnonn");
+  EXPECT_EQ(fontWith({"a"}).spacingProof("o"), "aaoaa  aaoaa");
+  EXPECT_EQ(fontWith({}).galleryPreviewText(), "Hamburg\nfonts 123");
+  EXPECT_EQ(fontWith({"H", "a", "n", "1"}).galleryPreviewText(), "Haanana\nannan 111");
+}
+
+TEST(CharacterSets, QuarterCellsText) {
+  struct Case {
+    std::int64_t quarters;
+    bool showPlus;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, false, "0 cells"},
+      {0, true, "0 cells"},
+      {1, false, "0.25 cells"},
+      {2, false, "0.5 cells"},
+      {3, true, "+0.75 cells"},
+      {4, false, "1 cell"},
+      {4, true, "+1 cell"},
+      {-4, false, "\u22121 cell"},
+      {-4, true, "\u22121 cell"},
+      {-6, false, "\u22121.5 cells"},
+      {5, true, "+1.25 cells"},
+      {8, false, "2 cells"},
+      {-1, false, "\u22120.25 cells"},
+      {std::numeric_limits<std::int64_t>::min(), false, "\u22122305843009213693952 cells"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelFontDocument::quarterCellsText(c.quarters, c.showPlus), c.expected) << c.quarters;
+  EXPECT_EQ(PixelFontDocument::quarterCellsText(-4),
+            "\xE2\x88\x92"
+            "1 cell");
+}
