@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "fontfile/true_type_builder.h"
+#include "geometry/cell_contours.h"
 #include "geometry/cell_tracing.h"
 #include "geometry/contour_merge.h"
 #include "geometry/contour_utilities.h"
@@ -16,11 +17,6 @@
 #include "geometry/polygon_union.h"
 #include "geometry/row_shifts.h"
 #include "geometry/traced_corners.h"
-
-#if __has_include("geometry/cell_contours.h")
-#include "geometry/cell_contours.h"
-#define KADRILL_HAVE_CELL_CONTOURS 1
-#endif
 
 namespace kadrill {
 
@@ -67,32 +63,14 @@ double hollowWidthCells(const PixelFontDocument& doc, double coverage) {
   return std::min({doc.outlineWidth, 0.4, cap});
 }
 
-#ifdef KADRILL_HAVE_CELL_CONTOURS
 using CellContours = OutlineBuilder::CellContours;
-#else
-struct CellContours {
-  Contours contours;
-  std::vector<OutlinePoint> pointCenters;
-};
-#endif
 
 // The contours of the cells, each with the centre of its cell per point.
 CellContours cellContoursOf(const PixelGrid& grid, const GridMetrics& metrics, std::int64_t originX, const PixelFontDocument& doc,
-                            [[maybe_unused]] const OutlineBuilder::PixelShapeTemplate& shapeTemplate,
-                            [[maybe_unused]] std::int64_t cutWidth, [[maybe_unused]] double scaleX, [[maybe_unused]] double scaleY,
-                            [[maybe_unused]] double radiusFraction) {
-#ifdef KADRILL_HAVE_CELL_CONTOURS
+                            const OutlineBuilder::PixelShapeTemplate& shapeTemplate, std::int64_t cutWidth, double scaleX, double scaleY,
+                            double radiusFraction) {
   return OutlineBuilder::cellContours(grid, metrics.columnOffsets, metrics.rowOffsets, metrics.columnInkWidths, metrics.rowInkHeights,
                                       originX, doc.descenderRows, shapeTemplate, cutWidth, scaleX, scaleY, radiusFraction);
-#else
-  // TEMPORARY seam until the general cell contours are merged: plain traced cells, each point
-  // its own centre. Shapes, cuts, regions and scaling are not drawn yet.
-  CellContours result;
-  result.contours =
-      OutlineBuilder::traceCells(grid, metrics.columnOffsets, metrics.rowOffsets, metrics.rowInkHeights, originX, doc.descenderRows);
-  for (const Contour& contour : result.contours) result.pointCenters.insert(result.pointCenters.end(), contour.begin(), contour.end());
-  return result;
-#endif
 }
 
 }  // namespace
