@@ -67,6 +67,44 @@ std::vector<Sample> samples() {
   cells.setGlyph(letterA(), "A");
   cells.setGlyph(filledBlock(5, 7, 0, 3, 4, 3), "-");
   list.push_back({"per-cell", builderFor(cells, false)});
+
+  // Cell shapes, a cut, a shape region and a filled path, on both routes, with coverage, row
+  // tilt, gaps, a soft-chamfered silhouette and a hollow outline.
+  PixelGrid shaped = filledBlock(5, 7, 0, 0, 4, 5);
+  shaped.setStyle(1, 0, 0);   // round
+  shaped.setStyle(3, 4, 0);   // quarter circle, north-east
+  shaped.setStyle(11, 0, 5);  // concave, north-east
+  shaped.setStyle(16, 4, 5);  // half circle bulging east
+  shaped.cuts[PixelGrid::cellKey(2, 3)] = 1;
+  shaped.addRegion(ShapeRegion{1, 1, 2, 2, PixelStyle(2)});
+  PixelGrid diamond(5, 7);
+  diamond.addPath({{2, 0}, {4, 3}, {2, 6}, {0, 3}}, true, true);
+  diamond.setInk(true, 2, 3);
+
+  PixelFontDocument perCell = smallDocument();
+  perCell.pixelCoverage = 0.9;
+  perCell.coverageBalance = 0.1;
+  perCell.setGlyph(shaped, "B");
+  perCell.setGlyph(diamond, "D");
+  list.push_back({"shaped per-cell", builderFor(perCell, false)});
+
+  PixelFontDocument merged = perCell;
+  merged.coverageBalance = 0;
+  merged.silhouetteRadius = 0.3;
+  merged.silhouetteStyle = SilhouetteStyle::softChamfer;
+  merged.rampRowShifts(0.5);
+  merged.setUniformGaps(0.1);
+  list.push_back({"shaped merged", builderFor(merged, true)});
+
+  PixelFontDocument hollow = perCell;
+  hollow.coverageBalance = 0;
+  hollow.outlineWidth = 0.2;
+  hollow.setGlyph(letterA(), "A");
+  list.push_back({"hollow", builderFor(hollow, false)});
+
+  TrueTypeBuilder italic = builderFor(hollow, false);
+  italic.italic = true;
+  list.push_back({"italic", italic});
   return list;
 }
 
