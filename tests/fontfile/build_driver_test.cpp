@@ -207,3 +207,87 @@ TEST(BuildGlyph, AssembledPathContoursHaveZeroDeltasAndOwnCentres) {
 }
 
 }  // namespace
+
+namespace {
+
+PixelFontDocument colouredO(std::size_t paletteSize) {
+  PixelFontDocument doc = smallDocument();
+  for (std::size_t i = 0; i < paletteSize; ++i) doc.palette.push_back(PixelColor{});
+  PixelGrid o = filledBlock(5, 7, 0, 1, 4, 5);
+  for (std::int64_t y = 1; y <= 5; ++y) o.setColor(2, 3, y);
+  for (std::int64_t y = 1; y <= 5; ++y) o.setColor(2, 4, y);
+  doc.setGlyph(o, "O");
+  return doc;
+}
+
+TEST(BuildDriver, ColourLayersFollowTheirBaseGlyph) {
+  const TrueTypeBuilder::GlyphSet two = builderFor(colouredO(2)).buildGlyphs();
+  // .notdef, space, O, its slot-0 layer, its slot-2 layer.
+  ASSERT_EQ(two.glyphs.size(), 5u);
+  EXPECT_EQ(two.characterMap, (std::vector<Entry>{{U' ', 1}, {U'O', 2}}));
+  EXPECT_EQ(two.glyphs[3].advance, two.glyphs[2].advance);
+  EXPECT_EQ(two.glyphs[4].advance, two.glyphs[2].advance);
+  // The slot-2 layer keeps the whole glyph's origin: its ink starts three columns in.
+  EXPECT_EQ(two.glyphs[4].leftSideBearing - two.glyphs[3].leftSideBearing, 300);
+
+  // A palette of one colour has no entry for slot 2: that layer is left out.
+  EXPECT_EQ(builderFor(colouredO(1)).buildGlyphs().glyphs.size(), 4u);
+}
+
+TEST(BuildDriver, MainLayerAndSingleColourLayer) {
+  TrueTypeBuilder builder = builderFor(colouredO(2));
+  const TrueTypeBuilder::BuiltGlyph whole = builder.buildGlyphs().glyphs[2];
+
+  builder.colorFallback = ColorFallback::mainLayer;
+  const TrueTypeBuilder::GlyphSet main = builder.buildGlyphs();
+  ASSERT_EQ(main.glyphs.size(), 5u);
+  EXPECT_EQ(main.glyphs[2], main.glyphs[3]);  // the base glyph is the slot-0 cells alone
+  EXPECT_EQ(main.glyphs[2].advance, whole.advance);
+
+  builder.colorFallback = ColorFallback::allInk;
+  builder.colorLayer = 2;
+  const TrueTypeBuilder::GlyphSet layer = builder.buildGlyphs();
+  ASSERT_EQ(layer.glyphs.size(), 3u);  // no layer glyphs
+  EXPECT_EQ(layer.glyphs[2].advance, whole.advance);
+  EXPECT_EQ(TrueTypeBuilder::contourBounds(layer.glyphs[2])->xMin, whole.leftSideBearing + 300);
+
+  // mainLayer in a document without colours builds the plain glyphs.
+  PixelFontDocument plain = smallDocument();
+  plain.setGlyph(letterA(), "A");
+  TrueTypeBuilder plainBuilder = builderFor(plain);
+  const Bytes allInk = plainBuilder.build(FontFormat::ttf);
+  plainBuilder.colorFallback = ColorFallback::mainLayer;
+  EXPECT_EQ(plainBuilder.build(FontFormat::ttf), allInk);
+}
+
+TEST(BuildGlyph, MasterDeltasByRoute) {
+  PixelFontDocument doc = smallDocument();
+  doc.outlineWidth = 0.3;
+  doc.setGlyph(letterA(), "A");
+  TrueTypeBuilder builder = builderFor(doc, true);
+  EXPECT_FALSE(builder.buildGlyphs().glyphs[2].variationDeltas.has_value());  // static
+
+  builder.variable = true;
+  const TrueTypeBuilder::BuiltGlyph merged = builder.buildGlyphs().glyphs[2];
+  std::size_t points = 0;
+  for (const Contour& contour : merged.contours) points += contour.size();
+  ASSERT_TRUE(merged.variationDeltas.has_value());
+  EXPECT_EQ(merged.variationDeltas->light.size(), points);
+  EXPECT_EQ(merged.variationDeltas->black.size(), points);
+  ASSERT_TRUE(merged.outlineDeltas.has_value());
+  EXPECT_EQ(merged.outlineDeltas->size(), points);
+  EXPECT_FALSE(merged.pointCenters.has_value());
+
+  // A balance sends the glyph down the per-cell route: centres, no light or black masters.
+  builder.doc.coverageBalance = 0.1;
+  const TrueTypeBuilder::BuiltGlyph cells = builder.buildGlyphs().glyphs[2];
+  EXPECT_FALSE(cells.variationDeltas.has_value());
+  ASSERT_TRUE(cells.pointCenters.has_value());
+  points = 0;
+  for (const Contour& contour : cells.contours) points += contour.size();
+  EXPECT_EQ(cells.pointCenters->size(), points);
+  ASSERT_TRUE(cells.outlineDeltas.has_value());
+  EXPECT_EQ(cells.outlineDeltas->size(), points);
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "../fontfile/font_build_support.h"
 #include "../tool/process_runner.h"
 #include "fontfile/true_type_builder.h"
+#include "platform/file_io.h"
 
 using namespace kadrill;
 using kadrill::test::builderFor;
@@ -223,6 +224,21 @@ TEST(StaticFontConsumers, FontToolsDecompilesEveryTableWithChecksums) {
       EXPECT_NE(result.out.find("map 20:1 41:2\n"), std::string::npos) << result.out;
     }
   }
+}
+
+TEST(StaticFontConsumers, ThePreviewDrawsABuiltFont) {
+  PixelFontDocument doc = smallDocument();
+  doc.setGlyph(letterA(), "A");
+  const Bytes font = builderFor(doc).build(FontFormat::ttf);
+  const fs::path output = fs::temp_directory_path() / ("kadrill-static-preview-" + std::to_string(::getpid()) + ".png");
+  TrueTypeBuilder::renderPreviewPNG(font, "AA A", output, 40);
+  const std::string png = FileIO::readFile(output);
+  fs::remove(output);
+  const Codec::RgbaImage image = Codec::decodePng(Bytes(png.begin(), png.end()));
+  std::size_t dark = 0;
+  for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) dark += image.pixels[i] < 128 ? 1 : 0;
+  // Three letters A, each 5 × 6 cells at 40/7 pixels per cell less the counters: plenty of ink.
+  EXPECT_GT(dark, 600u);
 }
 
 }  // namespace
