@@ -1,4 +1,4 @@
-// Timing of the polygon union on glyph-sized input: every ink cell of a 48 x 48 grid as its own
+// Timing of the polygon union on glyph-sized input: every ink cell of a grid as its own
 // clockwise square (100 font units per cell, as the font builder lays them out) together with
 // path outlines that carry curves, united with 8 chords per curve as the font builder does.
 //
@@ -64,25 +64,27 @@ Contour arch(double x0, double y0, double cx, double cy, double x1, double y1, d
   return clockwise({at(x0, y0 + h), at(cx, cy + h, false), at(x1, y1 + h), at(x1, y1 - h), at(cx, cy - h, false), at(x0, y0 - h)});
 }
 
-Contours paths(double shift) {
-  return {disc(2400 + shift, 2400, 1500), band(300, 300 + shift, 4500, 4500 - shift, 250),
-          arch(237, 4000, 2400, 600 + shift, 4563, 4000, 220)};
+// Paths across a grid of the given number of cells, as a glyph with paths carries them.
+Contours paths(int grid, double shift) {
+  const double k = double(grid) / kGrid;  // the paths were laid out for 48 x 48 cells
+  return {disc(k * (2400 + shift), k * 2400, k * 1500), band(k * 300, k * (300 + shift), k * 4500, k * (4500 - shift), 250),
+          arch(k * 237, k * 4000, k * 2400, k * (600 + shift), k * 4563, k * 4000, 220)};
 }
 
-// The cells of a 48 x 48 grid that are inked with the given chance, then the paths.
-Contours glyph(double density, std::uint32_t seed, double shift) {
+// The cells of a grid x grid glyph that are inked with the given chance, then the paths.
+Contours glyph(int grid, double density, std::uint32_t seed, double shift) {
   std::mt19937 random(seed);
   std::bernoulli_distribution inked(density);
   Contours contours;
-  for (int row = 0; row < kGrid; ++row) {
-    for (int column = 0; column < kGrid; ++column) {
+  for (int row = 0; row < grid; ++row) {
+    for (int column = 0; column < grid; ++column) {
       if (!inked(random)) continue;
       const std::int64_t x0 = column * kCell;
       const std::int64_t y0 = row * kCell;
       contours.push_back({{x0, y0, true}, {x0, y0 + kCell, true}, {x0 + kCell, y0 + kCell, true}, {x0 + kCell, y0, true}});
     }
   }
-  for (Contour& path : paths(shift)) contours.push_back(std::move(path));
+  for (Contour& path : paths(grid, shift)) contours.push_back(std::move(path));
   return contours;
 }
 
@@ -93,7 +95,7 @@ void report(benchmark::State& state, const std::optional<Contours>& result, std:
 }
 
 void BM_UniteFullGlyphWithPaths(benchmark::State& state) {
-  const Contours contours = glyph(1.0, 1, 0.0);
+  const Contours contours = glyph(kGrid, 1.0, 1, 0.0);
   std::optional<Contours> result;
   for (auto _ : state) {
     result = PolygonUnion::unite(contours, kChords);
@@ -104,7 +106,7 @@ void BM_UniteFullGlyphWithPaths(benchmark::State& state) {
 BENCHMARK(BM_UniteFullGlyphWithPaths)->Unit(benchmark::kMicrosecond);
 
 void BM_UniteHalfInkedGlyphWithPaths(benchmark::State& state) {
-  const Contours contours = glyph(0.5, 2, 0.0);
+  const Contours contours = glyph(kGrid, 0.5, 2, 0.0);
   std::optional<Contours> result;
   for (auto _ : state) {
     result = PolygonUnion::unite(contours, kChords);
@@ -114,10 +116,12 @@ void BM_UniteHalfInkedGlyphWithPaths(benchmark::State& state) {
 }
 BENCHMARK(BM_UniteHalfInkedGlyphWithPaths)->Unit(benchmark::kMicrosecond);
 
-// One hundred 48 x 48 glyphs of varying ink, each with paths: a whole font's unions.
+// A whole font's unions: one hundred glyphs of varying ink, each with paths, every glyph on a
+// grid of the given size (48 x 48 is the largest a document allows).
 void BM_UniteFontOf100Glyphs(benchmark::State& state) {
+  const int grid = int(state.range(0));
   std::vector<Contours> font;
-  for (std::uint32_t g = 0; g < 100; ++g) font.push_back(glyph(0.2 + 0.6 * double(g % 10) / 9.0, 100 + g, double(g % 7) * 40.0));
+  for (std::uint32_t g = 0; g < 100; ++g) font.push_back(glyph(grid, 0.2 + 0.6 * double(g % 10) / 9.0, 100 + g, double(g % 7) * 40.0));
   std::size_t refused = 0;
   for (auto _ : state) {
     refused = 0;
@@ -130,7 +134,7 @@ void BM_UniteFontOf100Glyphs(benchmark::State& state) {
   state.counters["glyphs"] = double(font.size());
   state.counters["refused"] = double(refused);
 }
-BENCHMARK(BM_UniteFontOf100Glyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniteFontOf100Glyphs)->Arg(16)->Arg(48)->Unit(benchmark::kMillisecond);
 
 // Cutting strips out of a full 48 x 48 shape region, as shape regions with cuts do.
 void BM_SubtractStripsFromGlyphSquare(benchmark::State& state) {

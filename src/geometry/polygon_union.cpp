@@ -13,14 +13,17 @@ namespace kadrill::PolygonUnion {
 
 namespace {
 
-// Products of coordinate differences are taken in 128 bits, so they stay exact whatever the
-// polygons hold.
+// Beyond the usual coordinate range, products of coordinate differences are taken in 128 bits,
+// so they stay exact whatever the polygons hold.
 __extension__ typedef __int128 Wide;
 
 constexpr std::int64_t kUnitLimit = kCoordinateLimit * 64;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 std::int64_t roundHalfAway(double value) { return OutlineBuilder::roundHalfAway(value); }
+
+// The index after i in a closed list of n entries.
+std::size_t next(std::size_t i, std::size_t n) { return i + 1 == n ? 0 : i + 1; }
 
 // An axis-aligned box with inclusive integer bounds.
 struct Box {
@@ -55,7 +58,10 @@ Box boxOf(const Polygon& polygon) {
 // its edges nor wound by it (within the coordinate limit every test involved is exact).
 class BoxGrid {
  public:
-  explicit BoxGrid(const std::vector<Box>& boxes) {
+  // `level` marks boxes that are themselves level or upright segments (the box is the segment,
+  // its low and high corners the ends); two such that touch only at an end of both are never
+  // paired, since they can add no cut.
+  explicit BoxGrid(const std::vector<Box>& boxes, const std::vector<char>* level = nullptr) {
     if (boxes.empty()) return;
     Box all = boxes.front();
     for (const Box& box : boxes) all.extend(box);
@@ -92,7 +98,9 @@ class BoxGrid {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const std::uint32_t* r = &range[4 * i];
       for (std::uint64_t y = r[2]; y <= r[3]; ++y) {
-        for (std::uint64_t x = r[0]; x <= r[1]; ++x) items_[fill[y * columns_ + x]++] = {boxes[i], std::uint32_t(i), r[0], r[2]};
+        for (std::uint64_t x = r[0]; x <= r[1]; ++x) {
+          items_[fill[y * columns_ + x]++] = {boxes[i], std::uint32_t(i), r[0], r[2], level && (*level)[i]};
+        }
       }
     }
   }
@@ -104,7 +112,7 @@ class BoxGrid {
       const Item* end = items_.get() + start_[c + 1];
       for (const Item* p = items_.get() + start_[c]; p < end; ++p) {
         for (const Item* q = p + 1; q < end; ++q) {
-          if (!p->box.overlaps(q->box)) continue;
+          if (!p->box.overlaps(q->box) || (p->level && q->level && touchAtEnds(p->box, q->box))) continue;
           // Both boxes hold the low corner of their overlap; report the pair only in its cell.
           if (std::max(p->y0, q->y0) * columns_ + std::max(p->x0, q->x0) != c) continue;
           f(std::size_t(p->index), std::size_t(q->index));
@@ -137,7 +145,17 @@ class BoxGrid {
     std::uint32_t index;
     std::uint32_t x0;
     std::uint32_t y0;
+    bool level;
   };
+
+  // True when two overlapping level or upright segments meet in one point, an end of both.
+  static bool touchAtEnds(const Box& p, const Box& q) {
+    const std::int64_t x = std::max(p.minX, q.minX);
+    const std::int64_t y = std::max(p.minY, q.minY);
+    if (x != std::min(p.maxX, q.maxX) || y != std::min(p.maxY, q.maxY)) return false;
+    auto isEnd = [&](const Box& b) { return (x == b.minX && y == b.minY) || (x == b.maxX && y == b.maxY); };
+    return isEnd(p) && isEnd(q);
+  }
 
   // The distance from origin to v (v >= origin) without signed overflow.
   static std::uint64_t offset(std::int64_t v, std::int64_t origin) { return std::uint64_t(v) - std::uint64_t(origin); }
@@ -156,6 +174,7 @@ constexpr std::int64_t kNarrowLimit = std::int64_t{1} << 29;
 
 bool narrow(const Point& p) { return p.x >= -kNarrowLimit && p.x <= kNarrowLimit && p.y >= -kNarrowLimit && p.y <= kNarrowLimit; }
 
+// The meeting rule of meet() with products in the integer type T.
 template <class T>
 int meetIn(const Point& a1, const Point& b1, const Point& a2, const Point& b2, Point out[4]) {
   const T d1x = T(b1.x) - a1.x;
@@ -188,7 +207,9 @@ int meetIn(const Point& a1, const Point& b1, const Point& a2, const Point& b2, P
   return count;
 }
 
-// The meeting points of two segments into out (at most 4); returns their count.
+// Where the segments (a1, b1) and (a2, b2) meet, into out; returns the count (at most 4): the
+// crossing of the two lines, rounded, when it lies on both; for collinear segments the ends of
+// each that lie on the other, in the order a2, b2, a1, b1; nothing for parallel segments.
 int meet(const Point& a1, const Point& b1, const Point& a2, const Point& b2, Point out[4]) {
   if (narrow(a1) && narrow(b1) && narrow(a2) && narrow(b2)) return meetIn<std::int64_t>(a1, b1, a2, b2, out);
   return meetIn<Wide>(a1, b1, a2, b2, out);
@@ -249,6 +270,7 @@ bool withinLimit(const std::vector<Polygon>& polygons) {
 // Flattens every contour and keeps the polygons of 3 or more points, in order.
 std::vector<Polygon> flattenAll(const Contours& contours, int steps) {
   std::vector<Polygon> polygons;
+  polygons.reserve(contours.size());
   for (const Contour& contour : contours) {
     Polygon polygon = flatten(contour, steps);
     if (polygon.size() >= 3) polygons.push_back(std::move(polygon));
@@ -258,17 +280,17 @@ std::vector<Polygon> flattenAll(const Contours& contours, int steps) {
 
 // True when the shoelace sums of the polygons are all negative or all not negative.
 bool sameOrientation(const std::vector<Polygon>& polygons) {
-  int negative = 0;
+  std::size_t negative = 0;
   for (const Polygon& polygon : polygons) {
     double sum = 0.0;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& p = polygon[i];
-      const Point& q = polygon[(i + 1) % polygon.size()];
+      const Point& q = polygon[next(i, polygon.size())];
       sum += double(p.x) * double(q.y) - double(p.y) * double(q.x);
     }
     if (0.5 * sum < 0.0) ++negative;
   }
-  return negative == 0 || negative == int(polygons.size());
+  return negative == 0 || negative == polygons.size();
 }
 
 std::vector<Box> reachBoxes(const std::vector<Polygon>& polygons) {
@@ -282,8 +304,125 @@ std::vector<Box> reachBoxes(const std::vector<Polygon>& polygons) {
   return boxes;
 }
 
-// A point strictly inside the polygon: not on its boundary and wound by it.
-bool strictlyInside(double x, double y, const Polygon& polygon) { return windingNumber(x, y, polygon) != 0 && !isNearEdge(x, y, polygon); }
+// The inside rule for one edge (p, q): closer than half a unit to it within its length, and its
+// share of the winding number about (x, y).
+bool nearEdge(double x, double y, const Point& p, const Point& q) {
+  const double ex = double(q.x) - double(p.x);
+  const double ey = double(q.y) - double(p.y);
+  const double length2 = ex * ex + ey * ey;
+  if (length2 <= 0.0) return false;
+  const double dx = x - double(p.x);
+  const double dy = y - double(p.y);
+  const double along = dx * ex + dy * ey;
+  if (along < 0.0 || along > length2) return false;
+  return std::abs(dy * ex - dx * ey) / std::sqrt(length2) < 0.5;
+}
+
+int edgeWinding(double x, double y, const Point& p, const Point& q) {
+  const double py = double(p.y);
+  const double qy = double(q.y);
+  const bool up = py <= y && y < qy;
+  const bool down = qy <= y && y < py;
+  if (!up && !down) return 0;
+  const double cross = (y - py) * (double(q.x) - double(p.x)) - (qy - py) * (x - double(p.x));
+  if (up && cross > 0.0) return 1;
+  if (down && cross < 0.0) return -1;
+  return 0;
+}
+
+// The inside rule against every polygon of an operation. The edges of a large polygon (a path
+// with curves) are listed by height, so a point is tested only against edges whose height range,
+// widened by one unit, holds it; the others can neither be near it nor count in its winding
+// number, so the answers are those of testing every edge.
+class InsideRule {
+ public:
+  explicit InsideRule(const std::vector<Polygon>& polygons) : polygons_(polygons), indexes_(polygons.size()) {
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+      if (polygons[k].size() > kDirect) indexes_[k] = index(polygons[k]);
+    }
+  }
+
+  bool near(std::size_t k, double x, double y) const {
+    bool found = false;
+    forEdges(k, y, [&](const Point& p, const Point& q) { return found = nearEdge(x, y, p, q); });
+    return found;
+  }
+
+  int winding(std::size_t k, double x, double y) const {
+    int sum = 0;
+    forEdges(k, y, [&](const Point& p, const Point& q) {
+      sum += edgeWinding(x, y, p, q);
+      return false;
+    });
+    return sum;
+  }
+
+  // Not on the polygon's boundary and wound by it.
+  bool strictlyInside(std::size_t k, double x, double y) const { return winding(k, x, y) != 0 && !near(k, x, y); }
+
+ private:
+  static constexpr std::size_t kDirect = 16;  // polygons up to this size are tested edge by edge
+
+  struct Index {
+    std::int64_t minY = 0;
+    std::int64_t height = 1;         // of one band
+    std::vector<std::size_t> start;  // per band, into edges
+    std::vector<std::size_t> edges;  // edge i joins point i to the next
+  };
+
+  static Index index(const Polygon& polygon) {
+    Index result;
+    std::int64_t minY = polygon.front().y;
+    std::int64_t maxY = polygon.front().y;
+    for (const Point& p : polygon) {
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    result.minY = minY - 1;
+    const std::int64_t span = maxY - minY + 3;
+    const auto bands = std::int64_t(polygon.size());
+    result.height = span / bands + 1;
+    const std::size_t count = std::size_t(span / result.height + 1);
+    result.start.assign(count + 1, 0);
+    auto forBands = [&](std::size_t i, auto&& f) {
+      const Point& p = polygon[i];
+      const Point& q = polygon[next(i, polygon.size())];
+      const std::int64_t low = std::min(p.y, q.y) - 1 - result.minY;
+      const std::int64_t high = std::max(p.y, q.y) + 1 - result.minY;
+      for (std::int64_t band = low / result.height; band <= high / result.height; ++band) f(std::size_t(band));
+    };
+    for (std::size_t i = 0; i < polygon.size(); ++i) forBands(i, [&](std::size_t band) { ++result.start[band + 1]; });
+    for (std::size_t b = 1; b < result.start.size(); ++b) result.start[b] += result.start[b - 1];
+    result.edges.resize(result.start.back());
+    std::vector<std::size_t> fill(result.start.begin(), result.start.end() - 1);
+    for (std::size_t i = 0; i < polygon.size(); ++i) forBands(i, [&](std::size_t band) { result.edges[fill[band]++] = i; });
+    return result;
+  }
+
+  // Calls f(p, q) for the edges of polygon k that may matter at height y, until f returns true.
+  template <class F>
+  void forEdges(std::size_t k, double y, F&& f) const {
+    const Polygon& polygon = polygons_[k];
+    if (!indexes_[k]) {
+      for (std::size_t i = 0; i < polygon.size(); ++i) {
+        if (f(polygon[i], polygon[next(i, polygon.size())])) return;
+      }
+      return;
+    }
+    const Index& index = *indexes_[k];
+    const double offset = std::floor(y) - double(index.minY);
+    if (offset < 0.0) return;
+    const auto band = std::size_t(std::int64_t(offset) / index.height);
+    if (band + 1 >= index.start.size()) return;
+    for (std::size_t e = index.start[band]; e < index.start[band + 1]; ++e) {
+      const std::size_t i = index.edges[e];
+      if (f(polygon[i], polygon[next(i, polygon.size())])) return;
+    }
+  }
+
+  const std::vector<Polygon>& polygons_;
+  std::vector<std::optional<Index>> indexes_;
+};
 
 std::optional<Contours> toContours(const std::optional<std::vector<Polygon>>& loops) {
   if (!loops) return std::nullopt;
@@ -314,14 +453,14 @@ Polygon flatten(const Contour& contour, int steps) {
   while (consumed < n) {
     const OutlinePoint& p = contour[current];
     polygon.push_back({scaled(p.x), scaled(p.y)});
-    const std::size_t j = (current + 1) % n;
+    const std::size_t j = next(current, n);
     if (contour[j].onCurve) {
       consumed += 1;
       current = j;
       continue;
     }
     const OutlinePoint& c = contour[j];
-    const std::size_t k = (j + 1) % n;
+    const std::size_t k = next(j, n);
     const OutlinePoint& e = contour[k];
     for (int s = 1; s < chords; ++s) {
       const double t = double(s) / double(chords);
@@ -367,7 +506,7 @@ bool selfIntersects(const Polygon& polygon) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& a = polygon[i];
-      const Point& b = polygon[(i + 1) % polygon.size()];
+      const Point& b = polygon[next(i, polygon.size())];
       if (a == b) continue;
       edges[count] = {a, b};
       boxes[count++] = boxOf(a, b);
@@ -384,7 +523,7 @@ bool selfIntersects(const Polygon& polygon) {
   edges.reserve(polygon.size());
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point& a = polygon[i];
-    const Point& b = polygon[(i + 1) % polygon.size()];
+    const Point& b = polygon[next(i, polygon.size())];
     if (a != b) edges.emplace_back(a, b);
   }
   if (edges.size() < 4) return false;
@@ -407,17 +546,25 @@ bool selfIntersects(const Polygon& polygon) {
 
 std::vector<Segment> splitSegments(const std::vector<Polygon>& polygons) {
   std::vector<Segment> segments;
+  std::size_t edgeCount = 0;
+  for (const Polygon& polygon : polygons) edgeCount += polygon.size();
+  segments.reserve(edgeCount);
   for (std::size_t owner = 0; owner < polygons.size(); ++owner) {
     const Polygon& polygon = polygons[owner];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const Point& a = polygon[i];
-      const Point& b = polygon[(i + 1) % polygon.size()];
+      const Point& b = polygon[next(i, polygon.size())];
       if (a != b) segments.push_back({a, b, owner});
     }
   }
   std::vector<Box> boxes;
+  std::vector<char> level;
   boxes.reserve(segments.size());
-  for (const Segment& s : segments) boxes.push_back(boxOf(s.a, s.b));
+  level.reserve(segments.size());
+  for (const Segment& s : segments) {
+    boxes.push_back(boxOf(s.a, s.b));
+    level.push_back(s.a.x == s.b.x || s.a.y == s.b.y);
+  }
 
   std::vector<std::pair<std::size_t, Point>> cuts;
   auto addCuts = [&](std::size_t i, std::size_t j, const Point* points, int count) {
@@ -428,7 +575,7 @@ std::vector<Segment> splitSegments(const std::vector<Polygon>& polygons) {
       if (p != segments[j].a && p != segments[j].b) cuts.emplace_back(j, p);
     }
   };
-  const BoxGrid grid(boxes);
+  const BoxGrid grid(boxes, &level);
   if (withinLimit(polygons)) {
     grid.forEachOverlappingPair([&](std::size_t i, std::size_t j) {
       const Segment& si = segments[i];
@@ -587,35 +734,14 @@ std::optional<std::vector<Polygon>> assembleLoops(const std::vector<Segment>& se
 
 bool isNearEdge(double x, double y, const Polygon& polygon) {
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point& p = polygon[i];
-    const Point& q = polygon[(i + 1) % polygon.size()];
-    const double ex = double(q.x) - double(p.x);
-    const double ey = double(q.y) - double(p.y);
-    const double length2 = ex * ex + ey * ey;
-    if (length2 <= 0.0) continue;
-    const double dx = x - double(p.x);
-    const double dy = y - double(p.y);
-    const double along = dx * ex + dy * ey;
-    if (along < 0.0 || along > length2) continue;
-    if (std::abs(dy * ex - dx * ey) / std::sqrt(length2) < 0.5) return true;
+    if (nearEdge(x, y, polygon[i], polygon[next(i, polygon.size())])) return true;
   }
   return false;
 }
 
 int windingNumber(double x, double y, const Polygon& polygon) {
   int winding = 0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point& p = polygon[i];
-    const Point& q = polygon[(i + 1) % polygon.size()];
-    const double py = double(p.y);
-    const double qy = double(q.y);
-    const bool up = py <= y && y < qy;
-    const bool down = qy <= y && y < py;
-    if (!up && !down) continue;
-    const double cross = (y - py) * (double(q.x) - double(p.x)) - (qy - py) * (x - double(p.x));
-    if (up && cross > 0.0) ++winding;
-    if (down && cross < 0.0) --winding;
-  }
+  for (std::size_t i = 0; i < polygon.size(); ++i) winding += edgeWinding(x, y, polygon[i], polygon[next(i, polygon.size())]);
   return winding;
 }
 
@@ -639,13 +765,14 @@ std::optional<Contours> unite(const Contours& contours, int steps) {
   const std::vector<Segment> segments = cancelCoincident(splitSegments(polygons));
   const std::vector<Box> reach = reachBoxes(polygons);
   const BoxGrid grid(reach);
+  const InsideRule rule(polygons);
   std::vector<Segment> kept;
   for (const Segment& s : segments) {
     const double mx = (double(s.a.x) + double(s.b.x)) / 2.0;
     const double my = (double(s.a.y) + double(s.b.y)) / 2.0;
     bool inside = false;
     grid.forEachBoxAt(mx, my, [&](std::size_t k) {
-      inside = k != s.owner && strictlyInside(mx, my, polygons[k]);
+      inside = k != s.owner && rule.strictlyInside(k, mx, my);
       return inside;
     });
     if (!inside) kept.push_back(s);
@@ -667,6 +794,7 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
   const std::vector<Segment> segments = splitSegments(polygons);
   const std::vector<Box> reach = reachBoxes(polygons);
   const BoxGrid grid(reach);
+  const InsideRule rule(polygons);
   std::vector<Segment> kept;
   for (const Segment& s : segments) {
     const double mx = (double(s.a.x) + double(s.b.x)) / 2.0;
@@ -677,8 +805,8 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
       bool nearB = false;
       grid.forEachBoxAt(mx, my, [&](std::size_t k) {
         if (k < countA) return false;
-        nearB = nearB || isNearEdge(mx, my, polygons[k]);
-        woundByB = woundByB || windingNumber(mx, my, polygons[k]) != 0;
+        nearB = nearB || rule.near(k, mx, my);
+        woundByB = woundByB || rule.winding(k, mx, my) != 0;
         return nearB;
       });
       if (!(woundByB && !nearB)) kept.push_back(s);
@@ -689,9 +817,9 @@ std::optional<Contours> subtract(const Contours& a, const Contours& b, int steps
       bool insideOtherB = false;
       grid.forEachBoxAt(mx, my, [&](std::size_t k) {
         if (k < countA) {
-          touchesA = touchesA || windingNumber(mx, my, polygons[k]) != 0 || isNearEdge(mx, my, polygons[k]);
+          touchesA = touchesA || rule.winding(k, mx, my) != 0 || rule.near(k, mx, my);
         } else if (k != s.owner) {
-          insideOtherB = insideOtherB || strictlyInside(mx, my, polygons[k]);
+          insideOtherB = insideOtherB || rule.strictlyInside(k, mx, my);
         }
         return insideOtherB;
       });

@@ -297,9 +297,29 @@ Contours randomGlyph(std::mt19937& random, int grid, std::int64_t size, int path
       if (inked(random)) contours.push_back(cell(column, row, size));
     }
   }
+  // Rectangles and right triangles on half cells meet cell edges end to middle and overlap them
+  // in part; a triangle's corner between a level and a slanted edge meets them alone.
+  std::uniform_int_distribution<std::int64_t> halfCell(0, 2 * grid);
+  std::uniform_int_distribution<int> corner(0, 4);
   for (int k = 0; k < paths; ++k) {
-    if (k % 2 == 0) {
+    if (k % 3 == 0) {
       contours.push_back(star(random, coordinate(random), coordinate(random), double(size) * 1.8, curves));
+    } else if (k % 3 == 2) {
+      const std::int64_t x0 = halfCell(random), y0 = halfCell(random);
+      const std::int64_t x1 = x0 + 1 + halfCell(random) / 2, y1 = y0 + 1 + halfCell(random) / 2;
+      const std::int64_t h = size / 2;
+      const std::int64_t xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+      Contour box = {{x0 * h, y0 * h, true}, {x0 * h, y1 * h, true}, {x1 * h, y1 * h, true}, {x1 * h, y0 * h, true}};
+      const int cut = corner(random);
+      if (cut < 4) {
+        box.erase(box.begin() + cut);
+      } else {
+        // Points in the middle of the sides, where a side may cross a cell edge at its own
+        // vertex.
+        box = {{x0 * h, y0 * h, true}, {x0 * h, ym * h, true}, {x0 * h, y1 * h, true}, {xm * h, y1 * h, true},
+               {x1 * h, y1 * h, true}, {x1 * h, ym * h, true}, {x1 * h, y0 * h, true}, {xm * h, y0 * h, true}};
+      }
+      contours.push_back(box);
     } else {
       const double x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
       const double length = std::max(1.0, std::hypot(x1 - x0, y1 - y0)), h = double(size) * 0.3;
@@ -322,7 +342,7 @@ TEST(PolygonUnionProperty, IndexedOperationsMatchComparingEveryEdge) {
   for (int round = 0; round < 60; ++round) {
     // Small cells make crossings land on odd 1/64 positions and halves, where rounding matters.
     const std::int64_t size = round % 3 == 0 ? 3 : 100;
-    const Contours glyph = randomGlyph(random, 6, size, 1 + round % 4, round % 2 == 0);
+    const Contours glyph = randomGlyph(random, 6, size, 1 + round % 5, round % 2 == 0);
     const auto fast = PolygonUnion::unite(glyph, 8);
     ASSERT_EQ(fast, referenceUnite(glyph, 8)) << "round " << round;
     if (!fast) ++refusals;

@@ -134,6 +134,55 @@ TEST(PolygonUnionSplitSegments, CutsEdgesOfOtherPolygonsOnly) {
   EXPECT_EQ(PolygonUnion::splitSegments(bowTie).size(), 4u);
 }
 
+TEST(PolygonUnionSplitSegments, Table) {
+  struct Case {
+    const char* name;
+    std::vector<Polygon> polygons;
+    std::vector<Segment> expected;
+  };
+  const Case cases[] = {
+      {"touching squares are not cut",
+       {polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), polygon({{10, 0}, {10, 10}, {20, 10}, {20, 0}})},
+       {{{0, 0}, {0, 10}, 0},
+        {{0, 10}, {10, 10}, 0},
+        {{10, 10}, {10, 0}, 0},
+        {{10, 0}, {0, 0}, 0},
+        {{10, 0}, {10, 10}, 1},
+        {{10, 10}, {20, 10}, 1},
+        {{20, 10}, {20, 0}, 1},
+        {{20, 0}, {10, 0}, 1}}},
+      {"collinear edges overlapping by one unit cut each other",
+       {polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), polygon({{9, 10}, {9, 20}, {20, 20}, {20, 10}})},
+       {{{0, 0}, {0, 10}, 0},
+        {{0, 10}, {9, 10}, 0},
+        {{9, 10}, {10, 10}, 0},
+        {{10, 10}, {10, 0}, 0},
+        {{10, 0}, {0, 0}, 0},
+        {{9, 10}, {9, 20}, 1},
+        {{9, 20}, {20, 20}, 1},
+        {{20, 20}, {20, 10}, 1},
+        {{20, 10}, {10, 10}, 1},
+        {{10, 10}, {9, 10}, 1}}},
+      // (10, 5) is a vertex of the second polygon between two level edges; it cuts the first
+      // polygon's side but not its own edges.
+      {"a vertex inside another polygon's edge",
+       {polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), polygon({{5, 5}, {5, 20}, {20, 20}, {20, 5}, {10, 5}})},
+       {{{0, 0}, {0, 10}, 0},
+        {{0, 10}, {5, 10}, 0},
+        {{5, 10}, {10, 10}, 0},
+        {{10, 10}, {10, 5}, 0},
+        {{10, 5}, {10, 0}, 0},
+        {{10, 0}, {0, 0}, 0},
+        {{5, 5}, {5, 10}, 1},
+        {{5, 10}, {5, 20}, 1},
+        {{5, 20}, {20, 20}, 1},
+        {{20, 20}, {20, 5}, 1},
+        {{20, 5}, {10, 5}, 1},
+        {{10, 5}, {5, 5}, 1}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PolygonUnion::splitSegments(c.polygons), c.expected) << c.name;
+}
+
 TEST(PolygonUnionCancelCoincident, Table) {
   struct Case {
     const char* name;
