@@ -291,3 +291,22 @@ TEST(BuildGlyph, MasterDeltasByRoute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuildGlyph, InnerWallCentresMoveWithTheirPoints) {
+  const Contours outer = {{{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}};
+  // The wall runs the other way round, 10 units in: its point k lies inside outer point 3 - k.
+  Contours hollowed = outer;
+  hollowed.push_back({{90, 10, true}, {90, 90, true}, {10, 90, true}, {10, 10, true}});
+  const std::vector<OutlinePoint> centres = {{50, 50, true}, {50, 50, true}, {60, 60, true}, {70, 70, true}};
+  EXPECT_EQ(TrueTypeBuilder::innerWallCentres(outer, hollowed, centres),
+            (std::vector<OutlinePoint>{{60, 80, true}, {50, 50, true}, {60, 40, true}, {60, 60, true}}));
+
+  // A wall of another length keeps the outer centres as they are.
+  hollowed.back().pop_back();
+  EXPECT_EQ(TrueTypeBuilder::innerWallCentres(outer, hollowed, centres), centres);
+  EXPECT_EQ(TrueTypeBuilder::pointDeltas({{5, 7, true}, {1, 1, true}}, {{2, 3, false}}), (std::vector<TrueTypeBuilder::Delta>{{3, 4}}));
+}
+
+}  // namespace
