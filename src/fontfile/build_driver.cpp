@@ -70,11 +70,12 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
     const std::string character = Unicode::fromScalar(entry.scalar);
     // 5.1 The space is always blank, as wide as a glyph of a fixed-width font or spaceWidth cells.
     if (entry.scalar == U' ') {
-      std::int64_t advance = doc.spaceWidth * unit;
+      std::int64_t advance = Saturating::mul(doc.spaceWidth, unit);
       if (doc.monospaced) {
         // The same width as every other glyph, the row tilt's allowance included.
         const std::int64_t tilt = OutlineBuilder::roundHalfAway(doc.rowShiftExtents().total * static_cast<double>(unit));
-        advance = (metrics.columnOffsets.empty() ? 0 : metrics.columnOffsets.back()) + doc.trackingQuarters * unit / 4 + tilt;
+        const std::int64_t tracking = Saturating::mul(doc.trackingQuarters, unit) / 4;
+        advance = Saturating::add(Saturating::add(metrics.columnOffsets.empty() ? 0 : metrics.columnOffsets.back(), tracking), tilt);
       }
       BuiltGlyph space;
       space.advance = std::max<std::int64_t>(0, advance);

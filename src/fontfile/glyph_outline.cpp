@@ -47,7 +47,15 @@ std::optional<std::int64_t> smallestX(const Contours& contours) {
   return least;
 }
 
-std::int64_t quartersToUnits(std::int64_t quarters, std::int64_t unit) { return quarters * unit / 4; }
+// Quarter cells to font units, truncating toward zero. Document values are not bounded here, so
+// the product saturates; an absurd result is refused later by the limits of the font file.
+std::int64_t quartersToUnits(std::int64_t quarters, std::int64_t unit) { return Saturating::mul(quarters, unit) / 4; }
+
+std::int64_t sum(std::initializer_list<std::int64_t> values) {
+  std::int64_t total = 0;
+  for (std::int64_t value : values) total = Saturating::add(total, value);
+  return total;
+}
 
 std::int64_t lastOf(const std::vector<std::int64_t>& values) { return values.empty() ? 0 : values.back(); }
 
@@ -87,7 +95,7 @@ TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::buildGlyph(const PixelGrid& grid, c
   const std::optional<InkBounds> bounds = measured.inkBounds();
   if (!bounds) {
     BuiltGlyph blank;
-    blank.advance = std::max<std::int64_t>(0, fullWidth + tracking);
+    blank.advance = std::max<std::int64_t>(0, sum({fullWidth, tracking}));
     return blank;
   }
 
@@ -108,13 +116,14 @@ TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::buildGlyph(const PixelGrid& grid, c
   std::int64_t originX = 0;
   std::int64_t advance = 0;
   if (!fixedWidth) {
-    originX = leftBearing - lo;
-    advance = (hi - lo) + tracking + leftBearing + rightBearing;
+    originX = Saturating::sub(leftBearing, lo);
+    advance = sum({hi - lo, tracking, leftBearing, rightBearing});
   } else {
     // Every glyph of a fixed-width font has the whole grid's width, with room for the row tilt.
-    originX = GridMetrics::centringShift(bounds->minX, bounds->maxX, tracking, metrics.columnOffsets) + monospaceShift * unit;
+    originX = sum(
+        {GridMetrics::centringShift(bounds->minX, bounds->maxX, tracking, metrics.columnOffsets), Saturating::mul(monospaceShift, unit)});
     const std::int64_t tilt = OutlineBuilder::roundHalfAway(doc.rowShiftExtents().total * static_cast<double>(unit));
-    advance = fullWidth + tracking + tilt;
+    advance = sum({fullWidth, tracking, tilt});
   }
   advance = std::max<std::int64_t>(0, advance);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "font_build_support.h"
@@ -115,6 +116,19 @@ TEST(BuildDriver, TooWideGlyphsFailWithTheCharacter) {
     EXPECT_EQ(error.character(), "M");
     EXPECT_EQ(error.limit(), FontBuildError::Limit::coordinates);
     EXPECT_NE(error.errorDescription().find("\u201CM\u201D"), std::string::npos);
+  }
+}
+
+TEST(BuildDriver, AbsurdSpacingFailsWithoutOverflow) {
+  for (std::int64_t quarters : {std::numeric_limits<std::int64_t>::max() / 2, std::numeric_limits<std::int64_t>::min() / 2}) {
+    for (bool monospaced : {false, true}) {
+      PixelFontDocument doc = smallDocument();
+      doc.setGlyph(letterA(), "A");
+      doc.trackingQuarters = quarters;
+      doc.spaceWidth = quarters;
+      doc.monospaced = monospaced;
+      EXPECT_THROW(builderFor(doc).build(FontFormat::ttf), FontBuildError) << quarters << " " << monospaced;
+    }
   }
 }
 
