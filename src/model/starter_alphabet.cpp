@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/font_automation.h"
+#include "model/glyph_action.h"
 #include "model/pattern_source.h"
 
 namespace kadrill {
@@ -414,5 +416,18 @@ void applyDrawn(PixelFontDocument& document) {
 }
 
 }  // namespace StarterAlphabet
+
+namespace FontAutomation {
+
+PixelFontDocument starterFont(std::string name) {
+  PixelFontDocument document(std::move(name), 8, 11, 2);
+  for (const auto& [character, pattern] : StarterAlphabet::patterns())
+    if (auto grid = StarterAlphabet::glyph(character, document)) document.setGlyph(*grid, character);
+  deriveAccents(document, {Accent::dieresis}, true);
+  applyToAllGlyphs(GlyphAction::centerHorizontal, document);
+  return document;
+}
+
+}  // namespace FontAutomation
 
 }  // namespace kadrill

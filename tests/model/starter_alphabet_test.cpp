@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <set>
 
 #include "grid_ops_helpers.h"
+#include "model/glyph_action.h"
 #include "pattern_rules.h"
 
 namespace kadrill {
@@ -171,6 +173,44 @@ TEST(DrawingPrimitivesTest, BlocksClipAndCutsNeedTwoInkCells) {
   StarterAlphabet::addStroke(small, {{0, 0}, {1, 0}, {3, 3}, {2, 3}});
   ASSERT_EQ(small.paths.size(), 1u);
   EXPECT_TRUE(small.paths[0].closed && small.paths[0].filled);
+}
+
+TEST(StarterFontTest, StarterGlyphsUmlautsAllCentred) {
+  const PixelFontDocument font = FontAutomation::starterFont("First");
+  const PixelFontDocument fresh("First", 8, 11, 2);
+  EXPECT_EQ(font.name, "First");
+  EXPECT_EQ(font.gridWidth, 8);
+  EXPECT_EQ(font.gridHeight, 11);
+  EXPECT_EQ(font.descenderRows, 2);
+  // Every setting but the glyphs and the dates is the new font's.
+  PixelFontDocument settings = font;
+  settings.glyphs = fresh.glyphs;
+  settings.id = fresh.id;
+  settings.createdAt = fresh.createdAt;
+  settings.modifiedAt = fresh.modifiedAt;
+  EXPECT_TRUE(settings == fresh);
+
+  std::set<std::string> expected;
+  for (const auto& [character, pattern] : StarterAlphabet::patterns()) expected.insert(character);
+  for (const char* umlaut : {"\u00C4", "\u00D6", "\u00DC", "\u00E4", "\u00F6", "\u00FC"}) expected.insert(umlaut);
+  std::set<std::string> keys;
+  for (const auto& [key, grid] : font.glyphs) keys.insert(key);
+  EXPECT_EQ(keys, expected);
+
+  for (const auto& [key, grid] : font.glyphs) {
+    PixelGrid centred = grid;
+    centred.centerHorizontal();
+    EXPECT_EQ(centred, grid) << key << " is not centred\n" << describeGrid(grid);
+  }
+  // Centring moves a pattern sideways only.
+  PixelGrid a = *StarterAlphabet::glyph("A", font);
+  a.centerHorizontal();
+  EXPECT_EQ(font.glyphs.at("A"), a);
+  // The umlaut sits over its letter: the letter's rows are all there below the marks.
+  const PixelGrid& umlaut = font.glyphs.at("\u00E4");
+  const PixelGrid& plain = font.glyphs.at("a");
+  for (std::int64_t y = 4; y <= 8; ++y) EXPECT_EQ(umlaut.rows[y], plain.rows[y]) << describeGrid(umlaut);
+  EXPECT_GT(std::popcount(umlaut.rows[0] | umlaut.rows[1] | umlaut.rows[2] | umlaut.rows[3]), 0);
 }
 
 PixelGrid drawn(const char* character, std::int64_t width, std::int64_t height) {

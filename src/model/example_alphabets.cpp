@@ -1,6 +1,11 @@
-#include <array>
-
 #include "model/example_alphabets.h"
+
+#include <array>
+#include <functional>
+#include <utility>
+
+#include "model/font_automation.h"
+#include "model/glyph_action.h"
 #include "model/pattern_source.h"
 
 namespace kadrill {
@@ -190,6 +195,129 @@ PixelGrid patternGrid(const std::vector<std::string>& rows, std::int64_t descent
 
 void applyPatterns(const std::map<std::string, Pattern>& table, PixelFontDocument& document) {
   for (const auto& [character, pattern] : table) document.setGlyph(patternGrid(pattern.rows, pattern.descent, document), character);
+}
+
+namespace {
+
+// The per-glyph treatments: each changes a copy of every upright glyph and writes it back under
+// its key.
+void treatEveryGlyph(PixelFontDocument& document, const std::function<void(PixelGrid&)>& treatment) {
+  for (auto& [key, grid] : document.glyphs) treatment(grid);
+}
+
+// Top-edge cuts across the row two above the baseline, where every stem it crosses opens.
+void stencilCuts(PixelFontDocument& document) {
+  const std::int64_t row = document.gridHeight - document.descenderRows - 3;
+  treatEveryGlyph(document, [row](PixelGrid& grid) { StarterAlphabet::cutTopEdges(grid, row, 0, grid.width - 1); });
+}
+
+// A drop shadow one cell down and right in palette slot 1, wherever the letter leaves room.
+void shadowCells(PixelFontDocument& document) {
+  treatEveryGlyph(document, [](PixelGrid& grid) {
+    const PixelGrid letter = grid;
+    for (std::int64_t y = 0; y < letter.height; ++y)
+      for (std::int64_t x = 0; x < letter.width; ++x) {
+        if (!letter.isInk(x, y) || !letter.isInside(x + 1, y + 1) || letter.isInk(x + 1, y + 1)) continue;
+        grid.setInk(true, x + 1, y + 1);
+        grid.setColor(1, x + 1, y + 1);
+      }
+  });
+}
+
+void setTracking(PixelFontDocument& document, std::int64_t quarters) {
+  document.trackingQuarters = quarters;
+  document.tracking = quarters / 4;
+}
+
+// Umlauts derived over existing glyphs, then every glyph centred.
+void finishPatterned(PixelFontDocument& document) {
+  FontAutomation::deriveAccents(document, {FontAutomation::Accent::dieresis}, true);
+  FontAutomation::applyToAllGlyphs(GlyphAction::centerHorizontal, document);
+}
+
+}  // namespace
+
+std::vector<PixelFontDocument> fonts() {
+  using FontAutomation::starterFont;
+  std::vector<PixelFontDocument> result;
+
+  result.push_back(starterFont("Kadrill Classic"));
+
+  PixelFontDocument round = starterFont("Kadrill Round");
+  round.pixelShape = PixelShapeKind::rounded;
+  round.cornerRadius = 0.4;
+  result.push_back(std::move(round));
+
+  PixelFontDocument dots = starterFont("Kadrill Dots");
+  dots.pixelShape = PixelShapeKind::circle;
+  result.push_back(std::move(dots));
+
+  PixelFontDocument display = starterFont("Kadrill Display");
+  display.pixelShape = PixelShapeKind::rounded;
+  display.coverageBalance = 0.18;
+  display.cornerRadius = 0.07627118644067797;
+  setTracking(display, 8);
+  result.push_back(std::move(display));
+
+  PixelFontDocument chamfer = starterFont("Kadrill Chamfer");
+  treatEveryGlyph(chamfer, FontAutomation::chamferCorners);
+  chamfer.pixelCoverage = 1.0;
+  chamfer.coverageMin = 0.7;
+  chamfer.coverageMax = 1.3;
+  result.push_back(std::move(chamfer));
+
+  PixelFontDocument block = starterFont("Kadrill Block");
+  block.pixelCoverage = 1.8;
+  block.silhouetteRadius = 1.0;
+  setTracking(block, 8);
+  block.coverageMin = 1.3;
+  block.coverageMax = 2.0;
+  result.push_back(std::move(block));
+
+  PixelFontDocument grotesk("Kadrill Grotesk", 7, 12, 3);
+  applyPatterns(regularPatterns(), grotesk);
+  finishPatterned(grotesk);
+  grotesk.silhouetteRadius = 0.25;
+  grotesk.silhouetteStyle = SilhouetteStyle::chamfer;
+  setTracking(grotesk, 4);
+  result.push_back(std::move(grotesk));
+
+  PixelFontDocument fraktur("Kadrill Fraktur", 11, 15, 4);
+  applyPatterns(boldPatterns(), fraktur);
+  finishPatterned(fraktur);
+  fraktur.pixelShape = PixelShapeKind::circle;
+  fraktur.pixelCoverage = 0.88;
+  fraktur.coverageBalance = -0.14;
+  fraktur.coverageMin = 0.6;
+  fraktur.coverageMax = 1.1;
+  setTracking(fraktur, 4);
+  result.push_back(std::move(fraktur));
+
+  PixelFontDocument slant = starterFont("Kadrill Slant");
+  slant.rampRowShifts(0.25);
+  setTracking(slant, 8);
+  result.push_back(std::move(slant));
+
+  PixelFontDocument stencil = starterFont("Kadrill Stencil");
+  stencil.cutWidth = 0.22;
+  stencilCuts(stencil);
+  result.push_back(std::move(stencil));
+
+  PixelFontDocument shadow = starterFont("Kadrill Shadow");
+  shadow.palette = {*PixelColor::parseHex("#FF3B30")};
+  shadowCells(shadow);
+  setTracking(shadow, 8);
+  result.push_back(std::move(shadow));
+
+  PixelFontDocument diagonal("Kadrill Diagonal", 11, 15, 3);
+  StarterAlphabet::applyDrawn(diagonal);
+  FontAutomation::applyToAllGlyphs(GlyphAction::centerHorizontal, diagonal);
+  diagonal.strokeWidth = 1.0;
+  diagonal.cutWidth = 0.4;
+  setTracking(diagonal, 4);
+  result.push_back(std::move(diagonal));
+
+  return result;
 }
 
 }  // namespace ExampleAlphabets
