@@ -42,8 +42,16 @@ TEST(AlphabetContactSheet, ShowsEveryBuiltInGlyph) {
   for (const auto& [key, drawing] : StarterAlphabet::drawers()) drawnKeys.push_back(key);
   sets.push_back({drawn, drawnKeys});
 
+  // The finished example fonts, umlauts and centring included.
+  std::vector<std::string> names = {"starter", "regular", "bold", "drawn"};
+  for (const PixelFontDocument& font : ExampleAlphabets::fonts()) {
+    std::vector<std::string> keys;
+    for (const auto& [key, grid] : font.glyphs) keys.push_back(key);
+    sets.push_back({font, keys});
+    names.push_back(font.name);
+  }
+
   const char* folder = std::getenv("KADRILL_CONTACT_SHEET");
-  const char* names[] = {"starter", "regular", "bold", "drawn"};
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const Codec::RgbaImage sheet = testing::contactSheet({sets[i]}, 13, 8);
     ASSERT_GT(sheet.width, 0);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "grid_ops_helpers.h"
+#include "model/document_file.h"
+#include "model/font_automation.h"
+#include "model_test_support.h"
 #include "pattern_rules.h"
 
 namespace kadrill {
@@ -164,6 +170,254 @@ TEST(ChamferCornersTest, OpenCornersChooseTheStyle) {
   FontAutomation::chamferCorners(arm);
   EXPECT_EQ(arm.styles, (CellMap{{PixelGrid::cellKey(0, 0), 0x2C}, {PixelGrid::cellKey(1, 0), 0x23}}));
   EXPECT_EQ(arm.rows, testing::pictureGrid({"##", ".."}).rows);
+}
+
+// The twelve fonts, made once for the tests that only read them.
+const std::vector<PixelFontDocument>& examples() {
+  static const std::vector<PixelFontDocument> fonts = ExampleAlphabets::fonts();
+  return fonts;
+}
+
+const PixelFontDocument& example(const char* name) {
+  for (const PixelFontDocument& font : examples())
+    if (font.name == name) return font;
+  throw std::runtime_error(std::string("no example ") + name);
+}
+
+TEST(ExampleFontsTest, NamesSizesAndOrder) {
+  struct Expected {
+    const char* name;
+    std::int64_t width, height, descender;
+  };
+  const Expected expected[] = {
+      {"Kadrill Classic", 8, 11, 2}, {"Kadrill Round", 8, 11, 2},   {"Kadrill Dots", 8, 11, 2},    {"Kadrill Display", 8, 11, 2},
+      {"Kadrill Chamfer", 8, 11, 2}, {"Kadrill Block", 8, 11, 2},   {"Kadrill Grotesk", 7, 12, 3}, {"Kadrill Fraktur", 11, 15, 4},
+      {"Kadrill Slant", 8, 11, 2},   {"Kadrill Stencil", 8, 11, 2}, {"Kadrill Shadow", 8, 11, 2},  {"Kadrill Diagonal", 11, 15, 3},
+  };
+  const auto& fonts = examples();
+  ASSERT_EQ(fonts.size(), std::size(expected));
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    EXPECT_EQ(fonts[i].name, expected[i].name);
+    EXPECT_EQ(fonts[i].gridWidth, expected[i].width) << expected[i].name;
+    EXPECT_EQ(fonts[i].gridHeight, expected[i].height) << expected[i].name;
+    EXPECT_EQ(fonts[i].descenderRows, expected[i].descender) << expected[i].name;
+    EXPECT_FALSE(fonts[i].glyphs.empty());
+    EXPECT_TRUE(fonts[i].italicGlyphs.empty());
+  }
+  // Every call makes new documents.
+  const auto again = ExampleAlphabets::fonts();
+  for (std::size_t i = 0; i < fonts.size(); ++i) EXPECT_NE(again[i].id, fonts[i].id);
+  EXPECT_NE(fonts[0].id, fonts[1].id);
+}
+
+TEST(ExampleFontsTest, SettingsOfEachFont) {
+  // Each font equals a fresh starter font (or new font) with only the named settings changed.
+  const PixelFontDocument starter = FontAutomation::starterFont("S");
+  auto settingsOnly = [](PixelFontDocument font, const PixelFontDocument& like) {
+    font.id = like.id;
+    font.name = like.name;
+    font.glyphs = like.glyphs;
+    font.createdAt = like.createdAt;
+    font.modifiedAt = like.modifiedAt;
+    return font;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PixelFontDocument&)> change;
+  };
+  const Case cases[] = {
+      {"Kadrill Classic", [](PixelFontDocument&) {}},
+      {"Kadrill Round",
+       [](PixelFontDocument& f) {
+         f.pixelShape = PixelShapeKind::rounded;
+         f.cornerRadius = 0.4;
+       }},
+      {"Kadrill Dots", [](PixelFontDocument& f) { f.pixelShape = PixelShapeKind::circle; }},
+      {"Kadrill Display",
+       [](PixelFontDocument& f) {
+         f.pixelShape = PixelShapeKind::rounded;
+         f.coverageBalance = 0.18;
+         f.cornerRadius = 0.07627118644067797;
+         f.trackingQuarters = 8;
+         f.tracking = 2;
+       }},
+      {"Kadrill Chamfer",
+       [](PixelFontDocument& f) {
+         f.pixelCoverage = 1.0;
+         f.coverageMin = 0.7;
+         f.coverageMax = 1.3;
+       }},
+      {"Kadrill Block",
+       [](PixelFontDocument& f) {
+         f.pixelCoverage = 1.8;
+         f.silhouetteRadius = 1.0;
+         f.trackingQuarters = 8;
+         f.tracking = 2;
+         f.coverageMin = 1.3;
+         f.coverageMax = 2.0;
+       }},
+      {"Kadrill Slant",
+       [](PixelFontDocument& f) {
+         f.rampRowShifts(0.25);
+         f.trackingQuarters = 8;
+         f.tracking = 2;
+       }},
+      {"Kadrill Stencil", [](PixelFontDocument& f) { f.cutWidth = 0.22; }},
+      {"Kadrill Shadow",
+       [](PixelFontDocument& f) {
+         f.palette = {PixelColor{255, 59, 48, 255}};
+         f.trackingQuarters = 8;
+         f.tracking = 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    PixelFontDocument expected = starter;
+    c.change(expected);
+    EXPECT_TRUE(settingsOnly(example(c.name), expected) == expected) << c.name;
+  }
+  EXPECT_EQ(example("Kadrill Slant").rowBoundaryShifts.size(), 12u);
+  EXPECT_EQ(example("Kadrill Slant").rowBoundaryShifts.front(), 5 * 0.25);
+
+  PixelFontDocument grotesk("G", 7, 12, 3);
+  grotesk.silhouetteRadius = 0.25;
+  grotesk.silhouetteStyle = SilhouetteStyle::chamfer;
+  EXPECT_TRUE(settingsOnly(example("Kadrill Grotesk"), grotesk) == grotesk);
+  PixelFontDocument fraktur("F", 11, 15, 4);
+  fraktur.pixelShape = PixelShapeKind::circle;
+  fraktur.pixelCoverage = 0.88;
+  fraktur.coverageBalance = -0.14;
+  fraktur.coverageMin = 0.6;
+  fraktur.coverageMax = 1.1;
+  EXPECT_TRUE(settingsOnly(example("Kadrill Fraktur"), fraktur) == fraktur);
+  PixelFontDocument diagonal("D", 11, 15, 3);
+  diagonal.strokeWidth = 1.0;
+  diagonal.cutWidth = 0.4;
+  EXPECT_TRUE(settingsOnly(example("Kadrill Diagonal"), diagonal) == diagonal);
+
+  // Fonts 1 to 3, 6 and 9 keep the starter glyphs as made.
+  for (const char* name : {"Kadrill Classic", "Kadrill Round", "Kadrill Dots", "Kadrill Block", "Kadrill Slant"})
+    EXPECT_EQ(example(name).glyphs, starter.glyphs) << name;
+}
+
+TEST(ExampleFontsTest, PatternedFontsHaveUmlautsAndCentredGlyphs) {
+  for (const char* name : {"Kadrill Grotesk", "Kadrill Fraktur"}) {
+    const PixelFontDocument& font = example(name);
+    // The capitals fill the height above the baseline, so only the small letters have room for
+    // the marks.
+    for (const char* umlaut : {"\u00E4", "\u00F6", "\u00FC"}) EXPECT_EQ(font.glyphs.count(umlaut), 1u) << name << " " << umlaut;
+    EXPECT_EQ(font.glyphs.size(), 75u + 3u) << name;
+    for (const auto& [key, grid] : font.glyphs) {
+      PixelGrid centred = grid;
+      centred.centerHorizontal();
+      EXPECT_EQ(centred, grid) << name << " " << key;
+    }
+  }
+  // The widest bold letters fill the grid, so centring leaves them where they were.
+  const PixelFontDocument& fraktur = example("Kadrill Fraktur");
+  for (const char* wide : {"m", "w"}) {
+    const auto& pattern = ExampleAlphabets::boldPatterns().at(wide);
+    EXPECT_EQ(fraktur.glyphs.at(wide), ExampleAlphabets::patternGrid(pattern.rows, pattern.descent, fraktur)) << wide;
+    const auto bounds = fraktur.glyphs.at(wide).inkBounds();
+    EXPECT_EQ(bounds->minX, 0);
+    EXPECT_EQ(bounds->maxX, 10);
+  }
+}
+
+TEST(ExampleFontsTest, ChamferStyles) {
+  const PixelFontDocument& chamfer = example("Kadrill Chamfer");
+  const PixelFontDocument& classic = example("Kadrill Classic");
+  ASSERT_EQ(chamfer.glyphs.size(), classic.glyphs.size());
+  for (const auto& [key, grid] : chamfer.glyphs) {
+    PixelGrid expected = classic.glyphs.at(key);
+    FontAutomation::chamferCorners(expected);
+    EXPECT_EQ(grid, expected) << key;
+    EXPECT_EQ(grid.rows, classic.glyphs.at(key).rows) << key;
+  }
+  // The 2 × 2 period: a triangle in each cell.
+  const PixelGrid& period = chamfer.glyphs.at(".");
+  const auto p = *period.inkBounds();
+  EXPECT_EQ(period.style(p.minX, p.minY).rawValue, 10);
+  EXPECT_EQ(period.style(p.maxX, p.minY).rawValue, 7);
+  EXPECT_EQ(period.style(p.minX, p.maxY).rawValue, 9);
+  EXPECT_EQ(period.style(p.maxX, p.maxY).rawValue, 8);
+  // The exclamation mark: stem top 0x29, middle plain, bottom 0x26, the dot chamfered whole.
+  const PixelGrid& mark = chamfer.glyphs.at("!");
+  const auto m = *mark.inkBounds();
+  ASSERT_EQ(m.minX, m.maxX);
+  EXPECT_EQ(mark.style(m.minX, m.minY).rawValue, 0x29);
+  for (std::int64_t y = m.minY + 1; y < m.maxY - 3; ++y) EXPECT_EQ(mark.style(m.minX, y).rawValue, 0) << y;
+  EXPECT_EQ(mark.style(m.minX, m.maxY - 2).rawValue, 0x26);
+  EXPECT_FALSE(mark.isInk(m.minX, m.maxY - 1));
+  EXPECT_EQ(mark.style(m.minX, m.maxY).rawValue, 2);
+}
+
+TEST(ExampleFontsTest, StencilCutsTheRowTwoAboveTheBaseline) {
+  const PixelFontDocument& stencil = example("Kadrill Stencil");
+  const PixelFontDocument& classic = example("Kadrill Classic");
+  bool anyCut = false;
+  for (const auto& [key, grid] : stencil.glyphs) {
+    const PixelGrid& plain = classic.glyphs.at(key);
+    EXPECT_EQ(grid.rows, plain.rows) << key;
+    CellMap expected;
+    for (std::int64_t x = 0; x < grid.width; ++x)
+      if (plain.isInk(x, 6) && plain.isInk(x, 5)) expected[PixelGrid::cellKey(x, 6)] = 2;
+    EXPECT_EQ(grid.cuts, expected) << key;
+    anyCut = anyCut || !expected.empty();
+  }
+  EXPECT_TRUE(anyCut);
+  EXPECT_TRUE(stencil.glyphs.at("a").cuts.empty() == !(classic.glyphs.at("a").rows[5] & classic.glyphs.at("a").rows[6]));
+  EXPECT_EQ(stencil.glyphs.at("H").cuts.size(), 2u);  // both stems, one cut each
+  EXPECT_TRUE(stencil.glyphs.at("-").cuts.empty());   // no ink in row 5
+}
+
+TEST(ExampleFontsTest, ShadowCellsFallDownRight) {
+  const PixelFontDocument& shadow = example("Kadrill Shadow");
+  const PixelFontDocument& classic = example("Kadrill Classic");
+  ASSERT_EQ(shadow.palette.size(), 1u);
+  EXPECT_EQ(shadow.palette[0], (PixelColor{255, 59, 48, 255}));
+  for (const auto& [key, grid] : shadow.glyphs) {
+    const PixelGrid& letter = classic.glyphs.at(key);
+    PixelGrid expected = letter;
+    for (std::int64_t y = 0; y + 1 < letter.height; ++y)
+      for (std::int64_t x = 0; x + 1 < letter.width; ++x)
+        if (letter.isInk(x, y) && !letter.isInk(x + 1, y + 1)) {
+          expected.setInk(true, x + 1, y + 1);
+          expected.colors[PixelGrid::cellKey(x + 1, y + 1)] = 1;
+        }
+    EXPECT_EQ(grid, expected) << key << "\n" << describeGrid(grid);
+    // The letter's own cells keep the text colour.
+    for (const auto& [cellKey, slot] : grid.colors) {
+      EXPECT_EQ(slot, 1);
+      EXPECT_FALSE(letter.isInkAtKey(cellKey)) << key;
+    }
+  }
+  // Nothing falls off the grid: the underscore on the baseline casts into row 9, not beyond.
+  EXPECT_EQ(shadow.glyphs.at("_").colors.size(), 5u);
+}
+
+TEST(ExampleFontsTest, DiagonalKeepsEveryStroke) {
+  const PixelFontDocument& diagonal = example("Kadrill Diagonal");
+  PixelFontDocument plain("D", 11, 15, 3);
+  StarterAlphabet::applyDrawn(plain);
+  ASSERT_EQ(diagonal.glyphs.size(), plain.glyphs.size());
+  for (const auto& [key, grid] : diagonal.glyphs) {
+    EXPECT_EQ(grid.paths.size(), plain.glyphs.at(key).paths.size()) << key;
+    PixelGrid centred = grid;
+    centred.centerHorizontal();
+    EXPECT_EQ(centred, grid) << key;
+  }
+  EXPECT_EQ(diagonal.glyphs.at("a"), diagonal.glyphs.at("A"));
+}
+
+TEST(ExampleFontsTest, EveryExampleWritesAndReadsBackEqual) {
+  test_support::FakeClock clock;  // whole-second dates, as the file keeps them
+  for (const PixelFontDocument& font : ExampleAlphabets::fonts()) {
+    const std::string text = DocumentFile::encoder().encode(font);
+    PixelFontDocument back = DocumentFile::decode(text, "example.json");
+    back.modifiedAt = font.modifiedAt;
+    EXPECT_TRUE(back == font) << font.name;
+    EXPECT_EQ(back.glyphs, font.glyphs) << font.name;
+  }
 }
 
 }  // namespace
