@@ -99,8 +99,6 @@ constexpr PatternSource::Entry starterSource[] = {
 // small; anything that far out places nothing on a grid of at most 48 rows either way.
 std::int64_t bounded(std::int64_t value) { return std::clamp<std::int64_t>(value, -(1 << 20), 1 << 20); }
 
-using Point = GlyphPath::Point;
-
 // The drawn alphabet's half circles: bulging east, south and west.
 constexpr std::uint8_t bulgeEast = 16;
 constexpr std::uint8_t bulgeSouth = 17;
