@@ -11,6 +11,7 @@
 #include "model/document_file.h"
 #include "model/font_automation.h"
 #include "model/glyph_art.h"
+#include "model/starter_alphabet.h"
 #include "platform/file_io.h"
 #include "tool/arguments.h"
 #include "tool/commands.h"
@@ -27,6 +28,13 @@ std::string createFont(const NewFont& request) {
   DocumentFile::write(document, request.path);
   return request.path + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
          std::to_string(document.gridHeight) + ", " + std::to_string(document.glyphs.size()) + " glyphs";
+}
+
+void addStarterAlphabet(PixelFontDocument& document) {
+  for (const auto& [character, pattern] : StarterAlphabet::patterns()) {
+    // A letter whose pattern falls wholly outside a small grid stores nothing.
+    if (auto grid = StarterAlphabet::glyph(character, document)) document.setGlyph(*grid, character);
+  }
 }
 
 std::vector<std::string> fontSummary(const PixelFontDocument& document, Surface surface) {

@@ -7,7 +7,6 @@
 #include "model/cli_error.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
-#include "tool/operations.h"
 
 namespace kadrill {
 namespace {
@@ -23,11 +22,6 @@ namespace {
 }
 
 }  // namespace
-
-// Refused before anything is written.
-void Operations::addStarterAlphabet(PixelFontDocument&) {
-  throw CLIError("The starter alphabet is not built into this version of kadrill yet.");
-}
 
 int commandImport(const CommandArguments&) { commandNotBuilt("import"); }
 int commandCheck(const CommandArguments&) { commandNotBuilt("check"); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/glyph_art.h"
+#include "model/starter_alphabet.h"
 #include "platform/file_io.h"
 #include "tool_test_support.h"
 
@@ -73,14 +74,30 @@ TEST_F(GlyphCommands, NewFontReadsPathAndNameAndTakesWholeNumbersOnly) {
   }
 }
 
-TEST_F(GlyphCommands, NewRefusesWithoutAFileAndWritesNothingWhenTheStarterIsRefused) {
+TEST_F(GlyphCommands, NewRefusesWithoutAFile) {
   auto result = runCaptured({"new"});
   EXPECT_EQ(result.status, 65);
   EXPECT_EQ(result.err, "Error: no target file given\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(GlyphCommands, TheStarterAlphabetFillsTheGridItFits) {
   std::string path = file("starter.json");
-  result = runCaptured({"new", path, "--starter"});
-  EXPECT_EQ(result.status, 65);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  auto result = runCaptured({"new", path, "--starter"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::size_t all = StarterAlphabet::patterns().size();
+  EXPECT_EQ(result.out, path + ": \u201CNew pixel font\u201D, 8\u00D711, " + std::to_string(all) + " glyphs\n");
+  PixelFontDocument document = read(path);
+  EXPECT_EQ(document.glyphs.size(), all);
+  EXPECT_EQ(document.glyph("A"), *StarterAlphabet::glyph("A", document));
+
+  // On a 3-wide grid the letters are cut at the right edge; the tool takes the JSON true only.
+  auto narrow = callTool("new_font", {{"path", path}, {"name", "Narrow"}, {"width", 3}, {"height", 4}, {"starter", true}});
+  document = read(path);
+  EXPECT_EQ(narrow.text, path + ": \u201CNarrow\u201D, 3\u00D74, " + std::to_string(document.glyphs.size()) + " glyphs");
+  EXPECT_GT(document.glyphs.size(), 0u);
+  for (const auto& [key, grid] : document.glyphs) EXPECT_EQ(grid, *StarterAlphabet::glyph(key, document)) << key;
+  EXPECT_EQ(callTool("new_font", {{"path", path}, {"name", "N"}, {"starter", "true"}}).text, path + ": \u201CN\u201D, 8\u00D711, 0 glyphs");
 }
 
 TEST_F(GlyphCommands, InfoAndDescribeFontSummariseTheDrawnGlyphsInCodePointOrder) {
