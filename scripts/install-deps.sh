@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
-  woff-tools fonts-dejavu-core
+  woff-tools fonts-dejavu-core chromium
 )
 
 packages=("${build_packages[@]}")

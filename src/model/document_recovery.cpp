@@ -6,6 +6,7 @@
 
 #include "model/character_key.h"
 #include "model/document_file.h"
+#include "model/document_json.h"
 #include "model/grid_json.h"
 #include "platform/date.h"
 #include "platform/unicode.h"
@@ -19,10 +20,42 @@ constexpr std::int64_t defaultWidth = 8;
 constexpr std::int64_t defaultHeight = 11;
 constexpr std::int64_t defaultDescenders = 2;
 
-// The glyph object of the key when it is an object, else an empty one.
-Json::Value glyphEntries(const Json::Value& object, const char* key) {
+// No document form nests deeper than a glyph's path points (about eight levels).
+constexpr std::size_t maxUsefulDepth = 32;
+
+// The glyph object of the key when it is an object, else an empty one; not copied.
+const Json::Value& glyphEntries(const Json::Value& object, const char* key) {
+  static const Json::Value empty = Json::Value::object();
   const auto it = object.find(key);
-  return it != object.end() && it->is_object() ? *it : Json::Value::object();
+  return it != object.end() && it->is_object() ? *it : empty;
+}
+
+// Whether the value nests no deeper than the limit, found without recursion.
+bool nestsAtMost(const Json::Value& value, std::size_t limit) {
+  std::vector<std::pair<const Json::Value*, std::size_t>> pending = {{&value, 0}};
+  while (!pending.empty()) {
+    const auto [current, depth] = pending.back();
+    pending.pop_back();
+    if (!current->is_structured()) continue;
+    if (depth >= limit) return false;
+    for (const Json::Value& child : *current) pending.emplace_back(&child, depth + 1);
+  }
+  return true;
+}
+
+// The members that decoding reads. Copying a tree recurses once per level, so a damaged file
+// nested deep enough would exhaust the stack; a value nested deeper than any document form fails
+// its key anyway, and a small value of the wrong form stands in for it so that it fails alike.
+Json::Value readableMembers(const Json::Value& object) {
+  Json::Value out = Json::Value::object();
+  const auto take = [&](std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return;
+    out[std::string(key)] = nestsAtMost(*it, maxUsefulDepth) ? *it : Json::Value::array({Json::Value::array()});
+  };
+  for (PixelFontDocument::CodingKeys key : DocumentKeys::all()) take(DocumentKeys::stringValue(key));
+  take(DocumentKeys::stringValue(PixelFontDocument::LegacyCodingKeys::kerningPairs));
+  return out;
 }
 
 // A glyph entry read on its own, or nothing when it is no valid grid.
@@ -63,9 +96,9 @@ std::optional<Salvage> salvage(const Json::Value& object, std::string_view fileN
   if (!object.is_object()) return std::nullopt;
   // The glyphs are taken out first, so that no glyph can fail the document and the repeated
   // decodes stay small whatever the number of glyphs.
-  const Json::Value upright = glyphEntries(object, "glyphs");
-  const Json::Value italic = glyphEntries(object, "italicGlyphs");
-  Json::Value withoutGlyphs = object;
+  const Json::Value& upright = glyphEntries(object, "glyphs");
+  const Json::Value& italic = glyphEntries(object, "italicGlyphs");
+  Json::Value withoutGlyphs = readableMembers(object);
   withoutGlyphs["glyphs"] = Json::Value::object();
   withoutGlyphs["italicGlyphs"] = Json::Value::object();
 
@@ -99,11 +132,12 @@ std::optional<Salvage> salvage(const Json::Value& object, std::string_view fileN
 }
 
 std::optional<DecodedWithResets> decodeResettingFields(const Json::Value& object, std::string_view fileName) {
+  if (!object.is_object()) return std::nullopt;
   try {
     const PixelFontDocument fallback(recoveredName(object, fileName), defaultWidth, defaultHeight, defaultDescenders);
     const Json::Value defaults = Json::parse(DocumentFile::encoder().encode(fallback));
 
-    Json::Value working = object;
+    Json::Value working = readableMembers(object);
     working["id"] = Uuid::random().string();
     std::vector<std::string> resetFields;
     for (int attempt = 0; attempt < maxDecodeAttempts; ++attempt) {

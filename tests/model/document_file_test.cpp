@@ -162,6 +162,17 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
   }
 }
 
+TEST(DocumentFileTest, DeeplyNestedValuesAreReadWithoutExhaustingTheStack) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  Json::Value object = baseObject();
+  object.erase("designer");
+  const std::string clean = object.dump();
+  const std::string ignored = clean.substr(0, clean.size() - 1) + ",\"notAKey\":" + deep + "}";
+  EXPECT_EQ(DocumentFile::decode(ignored, "Pixel.json").name, "Base");
+  const std::string wrong = clean.substr(0, clean.size() - 1) + ",\"designer\":" + deep + "}";
+  EXPECT_NE(refusal(wrong).find("designer"), std::string::npos);
+}
+
 TEST(DocumentFileTest, OldAndMissingFormatVersionsAreRead) {
   ScratchFolder folder;
   struct Case {

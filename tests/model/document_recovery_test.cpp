@@ -209,6 +209,22 @@ TEST(DocumentRecoveryTest, NewerAndUnreadableFilesDerivedFromOneWrittenFile) {
   for (const Case& c : cases) EXPECT_EQ(diagnosed(derived(c.filter)).kind, c.expected) << c.label;
 }
 
+TEST(DocumentRecoveryTest, DeeplyNestedJunkIsReadWithoutExhaustingTheStack) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  Json::Value object = Json::parse(FileIO::readFile(specimen));
+  object.erase("designer");
+  const std::string clean = object.dump();
+  // Spliced in as text: building such a tree through the JSON library would recurse as deep.
+  std::string bytes = clean.substr(0, clean.size() - 1) + ",\"notAKey\":" + deep + ",\"designer\":" + deep + "}";
+  const std::string glyphsKey = "\"glyphs\":{";
+  bytes.insert(bytes.find(glyphsKey) + glyphsKey.size(), "\"X\":" + deep + ",");
+  const Diagnosis diagnosis = diagnosed(bytes);
+  ASSERT_EQ(diagnosis.kind, Kind::damaged);
+  EXPECT_EQ(diagnosis.salvage->resetFields, std::vector<std::string>{"designer"});
+  EXPECT_EQ(diagnosis.salvage->recoveredGlyphs, 5);
+  EXPECT_EQ(diagnosis.salvage->totalGlyphs, 6);
+}
+
 TEST(DocumentRecoveryTest, UnreadableBytes) {
   for (const char* bytes : {"", "3", "\"text\"", "null", "[]", "[{\"formatVersion\":3}]", "{", "not json", "\xff"})
     EXPECT_EQ(diagnosed(bytes).kind, Kind::unreadable) << bytes;
