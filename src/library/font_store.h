@@ -21,6 +21,7 @@
 
 #include "library/debouncer.h"
 #include "library/deletions_file.h"
+#include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
@@ -70,13 +71,14 @@ class FontStore : public QObject {
 
   // Creates the folder if needed, loads the library and the tombstone list. The scheduler, the
   // settings and the coding must outlive the store.
-  FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
-            QObject* parent = nullptr);
+  FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings,
+            const FontFileCoding& coding = DocumentFileCoding::shared(), QObject* parent = nullptr);
   ~FontStore() override;
 
   // The store on the library folder in the user's Documents, with sync use allowed. Throws
   // std::runtime_error when the system names no Documents folder.
-  static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding);
+  static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings,
+                                                const FontFileCoding& coding = DocumentFileCoding::shared());
   // The sentence for a failed save (encoding or file error).
   static std::string saveFailureMessage(const std::exception& error);
 
