@@ -147,8 +147,11 @@ class FakeAccess final : public CloudAccess {
 
 class RecordingHistory final : public VersionHistory {
  public:
-  void recordAutomaticVersion(const PixelFontDocument&) override {}
-  void saveNamedVersion(const PixelFontDocument& document, const std::string& note) override { named.push_back({document, note}); }
+  std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument&) override { return std::nullopt; }
+  std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
+    named.push_back({document, note});
+    return std::nullopt;
+  }
   void removeVersions(const Uuid& id) override { removed.push_back(id); }
   std::vector<std::pair<PixelFontDocument, std::string>> named;
   std::vector<Uuid> removed;
