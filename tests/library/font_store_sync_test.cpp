@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -11,9 +13,12 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
 #include "library/settings.h"
 #include "library/version_history.h"
+#include "platform/cloud_zone_fetch.h"
 #include "platform/file_io.h"
+#include "platform/folder_cloud_database.h"
 #include "test_support.h"
 
 using namespace kadrill;
@@ -730,4 +735,34 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   EXPECT_TRUE(a.store->fonts().empty());
   EXPECT_TRUE(b.store->fonts().empty());
   EXPECT_FALSE(fs::exists(folder.path() / "a" / (created.id.string() + ".json")));
+}
+
+// The application's scheduler: database calls on worker threads, their answers on the main thread.
+TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) {
+  test_support::application();
+  test_support::TemporaryFolder folder;
+  const fs::path sync = folder.path() / "sync";
+  fs::create_directories(sync);
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+  FontStore store(folder.path() / "library", true, scheduler, settings);
+  store.setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  const PixelFontDocument created = store.createFont("Threads", 8, 11, 2);
+
+  QEventLoop loop;
+  bool ended = false;
+  store.refresh([&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only against a hang
+  loop.exec();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
+
+  FolderCloudDatabase reader("iCloud.lab.kadrill.test", sync);
+  const auto fetched = fetchZoneChanges(reader, FontStore::zoneID());
+  ASSERT_EQ(fetched.records.size(), 1u);
+  EXPECT_EQ(fetched.records[0].recordName, created.id.string());
 }
