@@ -359,8 +359,13 @@ void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<
 
 void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
   QPointer<FontStore> self(this);
+  // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
+  // stack by one call per font.
   auto next = [self, queue] {
-    if (self) self->pushNext(queue);
+    if (!self) return;
+    self->scheduler_.post([self, queue] {
+      if (self) self->pushNext(queue);
+    });
   };
   if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
   if (!queue->fontsTaken) {
