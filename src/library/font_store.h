@@ -113,7 +113,8 @@ class FontStore : public QObject {
   bool usesCloud() const { return usesCloud_; }
 
   // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
-  // nobody awaits. Unset hooks do nothing.
+  // nobody awaits. Unset hooks run the store's own sync with the folder (pushFont, pushTombstone,
+  // performRefresh, adoptLegacyFonts); tests set them to watch or stand in for it.
   void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
   void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
   // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
