@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -450,6 +451,25 @@ TEST_F(FontVersionStoreTest, TheLibraryStoreRecordsThroughTheSeam) {
   EXPECT_TRUE(store->versionsOf(id).empty());
   finishWrites();
   EXPECT_FALSE(fs::exists(store->fontFolder(id)));
+}
+
+TEST(FontVersionStoreLocation, TheDefaultStoreLivesInTheDocumentsFolder) {
+  test_support::TemporaryFolder home;
+  fs::create_directories(home.path() / ".config");
+  std::ofstream(home.path() / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  const char* oldHome = std::getenv("HOME");
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedHome = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+  const std::optional<std::string> savedConfig = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);
+  ManualScheduler scheduler;
+  auto store = FontVersionStore::makeDefault(scheduler);
+  savedHome ? ::setenv("HOME", savedHome->c_str(), 1) : ::unsetenv("HOME");
+  savedConfig ? ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(store->directory(), home.path() / "Dokumente" / "KadrillVersionen");
+  EXPECT_TRUE(fs::is_directory(store->directory()));
+  EXPECT_EQ(store->quietPeriod(), 300);
 }
 
 TEST(FontVersionStoreStatics, SummaryAndNumberFormatAreTheSummaryModule) {
