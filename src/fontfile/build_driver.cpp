@@ -5,6 +5,7 @@
 #include <set>
 
 #include "fontfile/field_limits.h"
+#include "fontfile/html_preview.h"
 #include "fontfile/true_type_builder.h"
 #include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
@@ -213,7 +214,13 @@ Bytes TrueTypeBuilder::build(FontFormat format) const {
       return sfnt;
     case FontFormat::woff:
       return WoffWriter::write(sfnt);
-    case FontFormat::htmlPreview:
+    case FontFormat::htmlPreview: {
+      HtmlPreview::Content content{familyName, variable, {}, HtmlPreview::sampleText(doc)};
+      if (variable) {
+        for (const VariationAxis& axis : variationAxes()) content.axes.push_back({axis.tag, axis.min, axis.defaultValue, axis.max});
+      }
+      return HtmlPreview::page(WoffWriter::write(sfnt), content);
+    }
     case FontFormat::bdf:
     case FontFormat::atlas:
     case FontFormat::layers:

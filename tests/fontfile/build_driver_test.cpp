@@ -8,7 +8,9 @@
 
 #include "font_build_support.h"
 #include "fontfile/byte_writer.h"
+#include "fontfile/html_preview.h"
 #include "fontfile/true_type_builder.h"
+#include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
 
 using namespace kadrill;
@@ -321,6 +323,33 @@ TEST(BuildGlyph, InnerWallCentresMoveWithTheirPoints) {
   hollowed.back().pop_back();
   EXPECT_EQ(TrueTypeBuilder::innerWallCentres(outer, hollowed, centres), centres);
   EXPECT_EQ(TrueTypeBuilder::pointDeltas({{5, 7, true}, {1, 1, true}}, {{2, 3, false}}), (std::vector<TrueTypeBuilder::Delta>{{3, 4}}));
+}
+
+// The page carries the WOFF of the very sfnt the build made, the family of the options and the
+// sample mapped onto the drawn glyphs; a variable build adds one slider per axis of the build.
+TEST(BuildDriver, HtmlPreviewWrapsTheWoffOfTheBuild) {
+  PixelFontDocument doc = smallDocument();
+  doc.setGlyph(letterA(), "A");
+  doc.setGlyph(filledBlock(5, 7, 1, 2, 3, 5), "o");
+  TrueTypeBuilder builder = builderFor(doc);
+  builder.familyName = "Hall & <Co>";
+  const Bytes page = builder.build(FontFormat::htmlPreview);
+  EXPECT_EQ(page, HtmlPreview::page(WoffWriter::write(builder.build(FontFormat::ttf)),
+                                    {"Hall & <Co>", false, {}, doc.drawableText(HtmlPreview::baseSample)}));
+  const std::string text(page.begin(), page.end());
+  EXPECT_NE(text.find("<h1>Hall &amp; &lt;Co&gt;</h1>"), std::string::npos);
+  EXPECT_EQ(text.find("font-variation-settings"), std::string::npos);
+
+  builder.variable = true;
+  std::vector<HtmlPreview::Axis> axes;
+  for (const TrueTypeBuilder::VariationAxis& axis : builder.variationAxes())
+    axes.push_back({axis.tag, axis.min, axis.defaultValue, axis.max});
+  ASSERT_GE(axes.size(), 3u);
+  const Bytes variablePage = builder.build(FontFormat::htmlPreview);
+  EXPECT_EQ(variablePage, HtmlPreview::page(WoffWriter::write(builder.build(FontFormat::ttf)),
+                                            {"Hall & <Co>", true, axes, doc.drawableText(HtmlPreview::baseSample)}));
+  const std::string variableText(variablePage.begin(), variablePage.end());
+  EXPECT_NE(variableText.find("font-variation-settings: 'wght' 400, 'wdth' 100, 'slnt' 0;"), std::string::npos);
 }
 
 }  // namespace
