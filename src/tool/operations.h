@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "fontfile/font_issue.h"
+#include "fontfile/true_type_builder.h"
 #include "model/glyph_action.h"
 #include "model/kerning_group.h"
 #include "model/pixel_font_document.h"
 #include "model/shape_region.h"
+#include "platform/codec.h"
 
 namespace kadrill::Operations {
 
@@ -98,5 +101,31 @@ struct PathChange {
 };
 // Applies the change, writes the document and returns the changed glyph.
 PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change);
+
+// ---- export
+// The document a static build of the weight draws: heavier is more ink in each cell, so the
+// coverage moves from coverageMin at 100 through the stored coverage at 400 to coverageMax at
+// 900. A variable build, or weight 400, keeps the document as it is.
+PixelFontDocument documentAtWeight(const PixelFontDocument& document, double weight, bool variable);
+// The options of an export to ttf, otf, woff or html; a weight that is not finite counts as 400,
+// any other is clamped to 100…900.
+TrueTypeBuilder exportBuilder(const PixelFontDocument& document, bool variable, double weight, ColorFallback fallback);
+// Builds the format and writes it to `out`, replacing any file there; returns "out: N bytes".
+std::string exportFontFile(const PixelFontDocument& document, FontFormat format, const std::string& out, bool variable, double weight,
+                           ColorFallback fallback);
+// Writes the bytes to the path with a plain write that replaces an existing file; throws
+// FileError.
+void writeOutputFile(const std::string& path, const Bytes& bytes);
+
+// ---- checks and previews
+// The pre-export findings as the command prints them (two lines each) or as the tool lists them
+// (one line each); "No findings" when there are none.
+std::vector<std::string> findingLines(const std::vector<FontIssue>& issues, Surface surface);
+// "Hamburgefonts" mapped onto the drawn glyphs.
+std::string defaultSampleText(const PixelFontDocument& document);
+// The TrueType file the preview sets its text in: the document as it is, upright, weight 400.
+Bytes previewFont(const PixelFontDocument& document);
+// "“text” at 96 pt": the size truncated toward zero.
+std::string previewCaption(std::string_view text, double size);
 
 }  // namespace kadrill::Operations

@@ -1,0 +1,238 @@
+// Building font files from a document: the command `export` and its MCP twin `build_font`. The
+// document is read and never written back; the files go where the caller says.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fontfile/true_type_builder.h"
+#include "model/cli_error.h"
+#include "platform/file_io.h"
+#include "tool/arguments.h"
+#include "tool/commands.h"
+#include "tool/mcp_service.h"
+#include "tool/operations.h"
+#include "tool/tool_document.h"
+
+#if __has_include("fontfile/layered_font_builder.h")
+#include "fontfile/layered_font_builder.h"
+#define KADRILL_HAS_LAYERED_FONTS 1
+#endif
+
+namespace kadrill {
+namespace Operations {
+
+PixelFontDocument documentAtWeight(const PixelFontDocument& document, double weight, bool variable) {
+  PixelFontDocument copy = document;
+  if (variable || weight == 400) return copy;
+  if (weight <= 400) {
+    const double t = (weight - 100) / 300;
+    copy.pixelCoverage = document.coverageMin + (document.pixelCoverage - document.coverageMin) * t;
+  } else {
+    const double t = (weight - 400) / 500;
+    copy.pixelCoverage = document.pixelCoverage + (document.coverageMax - document.pixelCoverage) * t;
+  }
+  return copy;
+}
+
+TrueTypeBuilder exportBuilder(const PixelFontDocument& document, bool variable, double weight, ColorFallback fallback) {
+  const double w = std::isfinite(weight) ? std::clamp(weight, 100.0, 900.0) : 400.0;
+  return TrueTypeBuilder{.doc = documentAtWeight(document, w, variable),
+                         .familyName = document.name,
+                         .variable = variable,
+                         .connected = false,
+                         .colorFallback = fallback,
+                         .colorLayer = std::nullopt,
+                         .italic = false,
+                         .weight = w,
+                         .testBuild = std::nullopt};
+}
+
+void writeOutputFile(const std::string& path, const Bytes& bytes) {
+  const auto fail = [&path](int code) {
+    throw FileError("The file \u201C" + path + "\u201D could not be written: " + std::strerror(code) + ".", code);
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail(errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int code = errno;
+      ::close(fd);
+      fail(code);
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  if (::close(fd) != 0 && errno != EINTR) fail(errno);
+}
+
+std::string exportFontFile(const PixelFontDocument& document, FontFormat format, const std::string& out, bool variable, double weight,
+                           ColorFallback fallback) {
+  const Bytes bytes = exportBuilder(document, variable, weight, fallback).build(format);
+  writeOutputFile(out, bytes);
+  return out + ": " + std::to_string(bytes.size()) + " bytes";
+}
+
+}  // namespace Operations
+
+namespace {
+
+// The format words of the export; "html" and "htmlPreview" name the same page.
+enum class ExportFormat { layers, atlas, bdf, ttf, otf, woff, html };
+
+std::optional<ExportFormat> exportFormatNamed(std::string_view word) {
+  if (word == "layers") return ExportFormat::layers;
+  if (word == "atlas") return ExportFormat::atlas;
+  if (word == "bdf") return ExportFormat::bdf;
+  if (word == "ttf") return ExportFormat::ttf;
+  if (word == "otf") return ExportFormat::otf;
+  if (word == "woff") return ExportFormat::woff;
+  if (word == "html" || word == "htmlPreview") return ExportFormat::html;
+  return std::nullopt;
+}
+
+FontFormat fontFormatOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::otf:
+      return FontFormat::otf;
+    case ExportFormat::woff:
+      return FontFormat::woff;
+    case ExportFormat::html:
+      return FontFormat::htmlPreview;
+    default:
+      return FontFormat::ttf;
+  }
+}
+
+CLIError unknownFormat(const std::string& word) { return CLIError("Unknown format \u201C" + word + "\u201D"); }
+
+// The bitmap formats come with their writers; until then the word is known and refused plainly.
+[[noreturn]] void formatNotBuilt(const std::string& word) {
+  throw CLIError("The format \u201C" + word + "\u201D is not built into this version of kadrill yet.");
+}
+
+double weightOption(const ParsedArguments& parsed) {
+  const std::optional<std::string> text = parsed.stringOption("weight");
+  if (!text) return 400;
+  const std::optional<double> weight = readDouble(*text);
+  if (!weight || !std::isfinite(*weight) || *weight < 100 || *weight > 900) throw CLIError("--weight is 100 to 900");
+  return *weight;
+}
+
+ColorFallback fallbackOption(const ParsedArguments& parsed) {
+  const std::optional<std::string> text = parsed.stringOption("fallback");
+  if (!text || *text == "all" || *text == "allInk") return ColorFallback::allInk;
+  if (*text == "main" || *text == "mainLayer") return ColorFallback::mainLayer;
+  throw CLIError("--fallback knows all and main, not " + *text);
+}
+
+// Writes one file per colour into the folder `out` and returns the names written. The tool
+// refuses a layer that came out empty; files written before a failure stay.
+std::vector<std::string> exportLayers([[maybe_unused]] const PixelFontDocument& document, [[maybe_unused]] const std::string& out,
+                                      [[maybe_unused]] double weight, [[maybe_unused]] Operations::Surface surface) {
+#ifdef KADRILL_HAS_LAYERED_FONTS
+  // Fails before the folder exists when the font has fewer than two colours.
+  const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(document, document.name, true, weight);
+  std::filesystem::create_directories(out);
+  std::vector<std::string> names;
+  for (const LayeredFontBuilder::Layer& layer : layers) {
+    if (surface == Operations::Surface::tool && layer.data.empty()) {
+      throw CLIError("\u201C" + layer.familyName + "\u201D came out empty. Nothing was written for that layer.");
+    }
+    Operations::writeOutputFile((std::filesystem::path(out) / layer.fileName).string(), layer.data);
+    names.push_back(layer.fileName);
+  }
+  return names;
+#else
+  // Layered fonts come with the colour tables.
+  formatNotBuilt("layers");
+#endif
+}
+
+std::string layersLine(const std::string& out, const std::vector<std::string>& names) {
+  return out + ": " + std::to_string(names.size()) + " layers \u2014 " + joinLines(names, ", ");
+}
+
+}  // namespace
+
+int commandExport(const CommandArguments& arguments) {
+  const ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.positionals.empty()) throw CLIError("no file given");
+  const PixelFontDocument document = loadDocument(parsed.positionals[0]);
+  const std::optional<std::string> word = parsed.stringOption("format");
+  if (!word) throw CLIError("--format is missing");
+  const std::optional<std::string> out = parsed.stringOption("out");
+  if (!out) throw CLIError("--out is missing");
+  const std::optional<ExportFormat> format = exportFormatNamed(*word);
+  if (!format) throw unknownFormat(*word);
+
+  switch (*format) {
+    case ExportFormat::layers: {
+      const std::vector<std::string> names = exportLayers(document, *out, weightOption(parsed), Operations::Surface::commandLine);
+      printLine(layersLine(*out, names));
+      printLine("Stack them: one text frame per file, each in its own colour.");
+      return 0;
+    }
+    case ExportFormat::atlas:
+    case ExportFormat::bdf:
+      formatNotBuilt(*word);
+    case ExportFormat::ttf:
+    case ExportFormat::otf:
+    case ExportFormat::woff:
+    case ExportFormat::html: {
+      // A bad weight is reported before a bad fallback.
+      const bool variable = parsed.flags.count("variable") > 0;
+      const double weight = weightOption(parsed);
+      const ColorFallback fallback = fallbackOption(parsed);
+      printLine(Operations::exportFontFile(document, fontFormatOf(*format), *out, variable, weight, fallback));
+      return 0;
+    }
+  }
+  return 0;
+}
+
+namespace MCPService {
+
+Object buildFont(const Object& arguments) {
+  const PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
+  const std::string word = stringArgument(arguments, "format");
+  const double weight = numberArgument(arguments, "weight", 400, 100, 900);
+  const std::optional<ExportFormat> format = exportFormatNamed(word);
+  if (!format) throw unknownFormat(word);
+  // `out` is read inside the branch, so an unknown format is reported before a missing out.
+  switch (*format) {
+    case ExportFormat::layers: {
+      const std::string out = stringArgument(arguments, "out");
+      return textContent(layersLine(out, exportLayers(document, out, weight, Operations::Surface::tool)));
+    }
+    case ExportFormat::atlas:
+    case ExportFormat::bdf:
+      stringArgument(arguments, "out");
+      formatNotBuilt(word);
+    case ExportFormat::ttf:
+    case ExportFormat::otf:
+    case ExportFormat::woff:
+    case ExportFormat::html: {
+      const std::string out = stringArgument(arguments, "out");
+      const bool variable = isTrue(arguments, "variable");
+      const std::optional<std::string> fallbackWord = optionalString(arguments, "fallback");
+      const ColorFallback fallback = fallbackWord == "main" ? ColorFallback::mainLayer : ColorFallback::allInk;
+      return textContent(Operations::exportFontFile(document, fontFormatOf(*format), out, variable, weight, fallback));
+    }
+  }
+  return textContent("");
+}
+
+}  // namespace MCPService
+}  // namespace kadrill

@@ -1,0 +1,202 @@
+// The pre-export checks and the text preview through both surfaces: the finding lines and the
+// exit status of `check`, the PNG that `preview` writes and the image item of `render_preview`.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "fontfile/font_issue.h"
+#include "platform/codec.h"
+#include "tool/operations.h"
+#include "tool_test_support.h"
+
+namespace kadrill {
+namespace {
+
+using testing::callTool;
+using testing::runCaptured;
+
+const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n";
+const std::string letterB = "####.\n#...#\n#...#\n####.\n#...#\n#...#\n####.\n";
+
+class CheckCommands : public testing::ToolTest {
+ protected:
+  std::string withDocument(const std::string& name, const std::function<void(PixelFontDocument&)>& change) {
+    PixelFontDocument document("Check", 5, 7, 0);
+    change(document);
+    const std::string path = file(name);
+    DocumentFile::write(document, path);
+    return path;
+  }
+  void drawA(PixelFontDocument& document) { document.setGlyph(GlyphArt::parse(letterA, std::nullopt, 5, 7), "A"); }
+};
+
+TEST_F(CheckCommands, FindingsAsLinesAndTheStatus) {
+  // Nothing drawn: the one error, and status 1.
+  const std::string empty = withDocument("empty.json", [](PixelFontDocument&) {});
+  auto error = runCaptured({"check", empty});
+  EXPECT_EQ(error.status, 1);
+  EXPECT_EQ(error.out, "ERROR    No glyphs drawn\n         The export needs at least one drawn character.\n");
+  EXPECT_EQ(error.err, "");
+  auto errorTool = callTool("review_font", {{"path", empty}});
+  EXPECT_FALSE(errorTool.isError);
+  EXPECT_EQ(errorTool.text, "ERROR: No glyphs drawn \u2014 The export needs at least one drawn character.");
+
+  // A warning and a note: printed, status 0.
+  const std::string loose = withDocument("loose.json", [this](PixelFontDocument& document) {
+    drawA(document);
+    document.spaceWidth = 0;
+  });
+  const std::vector<FontIssue> issues = FontIssue::findIssues(read(loose));
+  ASSERT_EQ(issues.size(), 2u);
+  ASSERT_EQ(issues[0].severity, FontIssue::Severity::warning);
+  ASSERT_EQ(issues[1].severity, FontIssue::Severity::note);
+  auto mild = runCaptured({"check", loose});
+  EXPECT_EQ(mild.status, 0);
+  EXPECT_EQ(mild.out, "WARNING  " + issues[0].title + "\n         " + issues[0].detail + "\nNOTE     " + issues[1].title + "\n         " +
+                          issues[1].detail + "\n");
+  EXPECT_EQ(callTool("review_font", {{"path", loose}}).text,
+            "WARNING: " + issues[0].title + " \u2014 " + issues[0].detail + "\nNOTE: " + issues[1].title + " \u2014 " + issues[1].detail);
+
+  // Clean: one line.
+  const std::string clean = withDocument("clean.json", [this](PixelFontDocument& document) {
+    drawA(document);
+    document.designer = "D";
+    document.license = "OFL";
+    document.copyrightNotice = "(c) D";
+  });
+  auto none = runCaptured({"check", clean});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "No findings\n");
+  EXPECT_EQ(callTool("review_font", {{"path", clean}}).text, "No findings");
+
+  auto noFile = runCaptured({"check"});
+  EXPECT_EQ(noFile.status, 65);
+  EXPECT_EQ(noFile.err, "Error: no file given\n");
+  EXPECT_EQ(callTool("review_font", MCPService::Object::object()).text, "Error: \u201Cpath\u201D is missing");
+}
+
+class PreviewCommands : public CheckCommands {
+ protected:
+  std::string source() {
+    return withDocument("p.json", [](PixelFontDocument& document) {
+      document.setGlyph(GlyphArt::parse(letterA, std::nullopt, 5, 7), "a");
+      document.setGlyph(GlyphArt::parse(letterB, std::nullopt, 5, 7), "b");
+    });
+  }
+  Codec::RgbaImage png(const std::string& path) {
+    const std::string text = bytes(path);
+    return Codec::decodePng(Bytes(text.begin(), text.end()));
+  }
+};
+
+TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
+  const std::string path = source();
+  const std::string sample = read(path).drawableText("Hamburgefonts");
+  ASSERT_FALSE(sample.empty());
+
+  auto missing = runCaptured({"preview", path, "--text", "ab", "--size", "20"});
+  EXPECT_EQ(missing.status, 65);
+  EXPECT_EQ(missing.err, "Error: --out is missing\n");
+
+  const std::string out = file("p.png");
+  auto plain = runCaptured({"preview", path, "--out", out});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, out + ": \u201C" + sample + "\u201D at 96 pt\n");
+  const Codec::RgbaImage at96 = png(out);
+  EXPECT_GE(at96.height, 96);
+
+  const struct {
+    std::string size;
+    std::string printed;
+  } sizes[] = {{"12.9", "12"}, {"abc", "96"}, {"40", "40"}};
+  for (const auto& c : sizes) {
+    auto result = runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", c.size});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, out + ": \u201Cab\u201D at " + c.printed + " pt\n");
+  }
+  // 12.9 points is drawn at 12.9, not at 12: the margins alone are half the size on each side.
+  runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", "12.9"});
+  const int height129 = png(out).height;
+  runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", "12"});
+  EXPECT_GT(height129, png(out).height);
+
+  // An empty text is taken as given: the renderer still makes the margins and the line's height,
+  // a blank image.
+  auto empty = runCaptured({"preview", path, "--out", file("e.png"), "--text", ""});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, file("e.png") + ": \u201C\u201D at 96 pt\n");
+  const Codec::RgbaImage blank = png(file("e.png"));
+  EXPECT_EQ(blank.width, 96);
+  EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](std::uint8_t value) { return value == 0xFF; }));
+
+  // Sizes no canvas can take are refused in words, never a crash.
+  for (const std::string size : {"0", "-5", "nan", "inf", "1e300"}) {
+    auto result = runCaptured({"preview", path, "--out", file("s.png"), "--size", size});
+    EXPECT_EQ(result.status, 65) << size;
+    EXPECT_TRUE(result.err.starts_with("Error: ")) << size << result.err;
+  }
+
+  auto nothingDrawn = runCaptured({"preview", withDocument("e.json", [](PixelFontDocument&) {}), "--out", file("n.png")});
+  EXPECT_EQ(nothingDrawn.status, 70);
+  EXPECT_EQ(nothingDrawn.err, "Error: This font has no drawn glyphs.\n");
+}
+
+TEST_F(PreviewCommands, ToolReturnsAnImageItemAndKeepsAFileOnlyWhenAsked) {
+  const std::string path = source();
+  const std::string sample = read(path).drawableText("Hamburgefonts");
+  // The temporary image goes to a folder of this test's own, so it can be seen to go away.
+  const std::string scratch = file("tmp");
+  std::filesystem::create_directory(scratch);
+  const char* savedTemporary = ::getenv("TMPDIR");
+  const std::string saved = savedTemporary ? savedTemporary : "";
+  ::setenv("TMPDIR", scratch.c_str(), 1);
+
+  const auto call = [](const MCPService::Object& arguments) {
+    MCPService::Object request{
+        {"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", "render_preview"}, {"arguments", arguments}}}};
+    return (*MCPService::handleMessage(request))["result"];
+  };
+
+  for (const MCPService::Object& text : {MCPService::Object(), MCPService::Object(""), MCPService::Object(5)}) {
+    MCPService::Object arguments{{"path", path}};
+    if (!text.is_null()) arguments["text"] = text;
+    const MCPService::Object result = call(arguments);
+    EXPECT_FALSE(result.contains("isError"));
+    ASSERT_EQ(result["content"].size(), 2u) << result.dump();
+    const MCPService::Object& image = result["content"][0];
+    EXPECT_EQ(image["type"], "image");
+    EXPECT_EQ(image["mimeType"], "image/png");
+    const Codec::RgbaImage decoded = Codec::decodePng(Codec::base64Decode(image["data"].get<std::string>()));
+    EXPECT_GE(decoded.height, 96);
+    EXPECT_EQ(result["content"][1], (MCPService::Object{{"type", "text"}, {"text", "\u201C" + sample + "\u201D at 96 pt"}}));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch));
+
+  const std::string out = file("kept.png");
+  const MCPService::Object kept = call({{"path", path}, {"text", "ba"}, {"size", 30.7}, {"out", out}});
+  ASSERT_EQ(kept["content"].size(), 2u) << kept.dump();
+  EXPECT_EQ(kept["content"][1]["text"], "\u201Cba\u201D at 30 pt, saved as " + out);
+  const std::string onDisk = bytes(out);
+  EXPECT_EQ(Codec::base64Decode(kept["content"][0]["data"].get<std::string>()), Bytes(onDisk.begin(), onDisk.end()));
+
+  EXPECT_EQ(callTool("render_preview", {{"path", path}, {"size", 4}}).text, "Error: \u201Csize\u201D is 8 to 2048");
+  EXPECT_EQ(callTool("render_preview", {{"path", path}, {"size", 2049}}).text, "Error: \u201Csize\u201D is 8 to 2048");
+  // A failing render leaves no temporary file either.
+  const auto empty = callTool("render_preview", {{"path", withDocument("e.json", [](PixelFontDocument&) {})}});
+  EXPECT_TRUE(empty.isError);
+  EXPECT_EQ(empty.text, "Error: This font has no drawn glyphs.");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch));
+
+  if (savedTemporary) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+}  // namespace
+}  // namespace kadrill

@@ -1,0 +1,283 @@
+// Exporting through both surfaces: the format words, the order in which missing and bad options
+// are reported, the weight that moves the coverage of a static build, the colour fallback, the
+// files written and the one line reported. The files themselves are read by real consumers in
+// the interop tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fontfile/true_type_builder.h"
+#include "tool/operations.h"
+#include "tool_test_support.h"
+
+#if __has_include("fontfile/layered_font_builder.h")
+#include "fontfile/layered_font_builder.h"
+#define KADRILL_HAS_LAYERED_FONTS 1
+#endif
+
+namespace kadrill {
+namespace {
+
+using testing::callTool;
+using testing::json;
+using testing::runCaptured;
+
+const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n";
+const std::string letterO = ".###.\n#...#\n#...#\n#...#\n#...#\n#...#\n.###.\n";
+
+class ExportCommands : public testing::ToolTest {
+ protected:
+  // What the export should have built: the document as stored, through the builder.
+  Bytes expected(const std::string& path, FontFormat format, double weight = 400, bool variable = false,
+                 ColorFallback fallback = ColorFallback::allInk) {
+    return Operations::exportBuilder(read(path), variable, weight, fallback).build(format);
+  }
+  Bytes fileBytes(const std::string& path) {
+    const std::string text = bytes(path);
+    return Bytes(text.begin(), text.end());
+  }
+  std::string source() { return font("f.json", {{"A", letterA}, {"O", letterO}}); }
+};
+
+TEST_F(ExportCommands, FormatWordsWriteTheBuildersBytesAndReportOneLine) {
+  const std::string path = source();
+  struct Case {
+    std::string word;
+    FontFormat format;
+  };
+  for (const Case& c : {Case{"ttf", FontFormat::ttf}, Case{"otf", FontFormat::otf}, Case{"woff", FontFormat::woff},
+                        Case{"html", FontFormat::htmlPreview}, Case{"htmlPreview", FontFormat::htmlPreview}}) {
+    const std::string out = file("out." + c.word);
+    FileIO::writeAtomically(out, std::string(100000, 'x'));  // an existing file is replaced whole
+    auto result = runCaptured({"export", path, "--format", c.word, "--out", out});
+    ASSERT_EQ(result.status, 0) << c.word << result.err;
+    const Bytes written = fileBytes(out);
+    EXPECT_EQ(written, expected(path, c.format)) << c.word;
+    EXPECT_EQ(result.out, out + ": " + std::to_string(written.size()) + " bytes\n");
+    EXPECT_EQ(result.err, "");
+
+    auto tool = callTool("build_font", {{"path", path}, {"format", c.word}, {"out", out + ".tool"}});
+    EXPECT_FALSE(tool.isError) << tool.text;
+    EXPECT_EQ(tool.text, out + ".tool: " + std::to_string(written.size()) + " bytes");
+    EXPECT_EQ(fileBytes(out + ".tool"), written);
+  }
+  // A relative path is taken from the working directory and printed as given.
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto relative = runCaptured({"export", "f.json", "--format", "ttf", "--out", "Halle.ttf"});
+  std::filesystem::current_path(here);
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_TRUE(relative.out.starts_with("Halle.ttf: ")) << relative.out;
+  EXPECT_TRUE(std::filesystem::exists(file("Halle.ttf")));
+}
+
+TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
+  const std::string path = source();
+  const std::string out = file("x.ttf");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"export"}, "no file given"},
+      {{"export", "--format", "ttf", "--out", out}, "no file given"},
+      {{"export", file("none.json"), "--format", "ttf"}, "\u201C" + file("none.json") + "\u201D could not be read"},
+      {{"export", path, "--out", out}, "--format is missing"},
+      {{"export", path, "--format", "--out", out}, "--format is missing"},  // a bare --format has no value
+      {{"export", path, "--format", "TTF"}, "--out is missing"},            // the missing output comes first
+      {{"export", path, "--format", "TTF", "--out", out}, "Unknown format \u201CTTF\u201D"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "99"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "901"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "abc"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", " 500"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "nan"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "1e999"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "abc", "--fallback", "x"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--fallback", "Main"}, "--fallback knows all and main, not Main"},
+  };
+  for (const Case& c : cases) {
+    auto result = runCaptured(c.arguments);
+    EXPECT_EQ(result.status, 65) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, "Error: " + c.error + "\n") << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // The tool checks the format word before it looks for `out`, and reads its weight as a number.
+  const struct {
+    MCPService::Object arguments;
+    std::string error;
+  } toolCases[] = {
+      {{{"format", "ttf"}, {"out", out}}, "Error: \u201Cpath\u201D is missing"},
+      {{{"path", path}, {"out", out}}, "Error: \u201Cformat\u201D is missing"},
+      {{{"path", path}, {"format", "TTF"}}, "Error: Unknown format \u201CTTF\u201D"},
+      {{{"path", path}, {"format", "ttf"}}, "Error: \u201Cout\u201D is missing"},
+      {{{"path", path}, {"format", "ttf"}, {"out", out}, {"weight", 99}}, "Error: \u201Cweight\u201D is 100 to 900"},
+      {{{"path", path}, {"format", "TTF"}, {"out", out}, {"weight", 1000}}, "Error: \u201Cweight\u201D is 100 to 900"},
+  };
+  for (const auto& c : toolCases) {
+    auto result = callTool("build_font", c.arguments);
+    EXPECT_TRUE(result.isError) << c.arguments.dump();
+    EXPECT_EQ(result.text, c.error) << c.arguments.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(ExportWeight, StaticWeightsMoveTheCoverageAlongItsRange) {
+  PixelFontDocument document("W", 8, 11, 2);
+  document.coverageMin = 0.5;
+  document.pixelCoverage = 0.8;
+  document.coverageMax = 1.3;
+  const struct {
+    double weight;
+    bool variable;
+    double coverage;
+  } cases[] = {
+      {100, false, 0.5}, {250, false, 0.65}, {400, false, 0.8}, {650, false, 1.05}, {900, false, 1.3}, {700, true, 0.8}, {100, true, 0.8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(Operations::documentAtWeight(document, c.weight, c.variable).pixelCoverage, c.coverage) << c.weight;
+    const TrueTypeBuilder builder = Operations::exportBuilder(document, c.variable, c.weight, ColorFallback::allInk);
+    EXPECT_EQ(builder.weight, c.weight);
+    EXPECT_DOUBLE_EQ(builder.doc.pixelCoverage, c.coverage);
+    EXPECT_EQ(builder.familyName, "W");
+    EXPECT_FALSE(builder.connected);
+  }
+  // The new coverage is not clamped again: a stored coverage beyond the maximum goes down.
+  document.pixelCoverage = 1.5;
+  EXPECT_DOUBLE_EQ(Operations::documentAtWeight(document, 900, false).pixelCoverage, 1.3);
+}
+
+TEST_F(ExportCommands, WeightVariableAndFallbackReachTheBuild) {
+  const std::string path = source();
+  const std::string out = file("w.ttf");
+  const struct {
+    std::vector<std::string> options;
+    double weight;
+    bool variable;
+    ColorFallback fallback;
+  } cases[] = {
+      {{}, 400, false, ColorFallback::allInk},
+      {{"--weight", "450.5"}, 450.5, false, ColorFallback::allInk},
+      {{"--weight", "100"}, 100, false, ColorFallback::allInk},
+      {{"--weight", "900"}, 900, false, ColorFallback::allInk},
+      {{"--weight", "700", "--variable"}, 700, true, ColorFallback::allInk},
+      {{"--variable", "yes"}, 400, false, ColorFallback::allInk},  // with a value it is an option, not the flag
+      {{"--fallback", "main"}, 400, false, ColorFallback::mainLayer},
+      {{"--fallback", "mainLayer"}, 400, false, ColorFallback::mainLayer},
+      {{"--fallback", "allInk"}, 400, false, ColorFallback::allInk},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"export", path, "--format", "ttf", "--out", out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    auto result = runCaptured(arguments);
+    ASSERT_EQ(result.status, 0) << ::testing::PrintToString(c.options) << result.err;
+    EXPECT_EQ(fileBytes(out), expected(path, FontFormat::ttf, c.weight, c.variable, c.fallback)) << ::testing::PrintToString(c.options);
+  }
+
+  // The tool: `variable` only as JSON true, `fallback` main only as the word "main".
+  const struct {
+    MCPService::Object extra;
+    double weight;
+    bool variable;
+    ColorFallback fallback;
+  } toolCases[] = {
+      {MCPService::Object::object(), 400, false, ColorFallback::allInk},
+      {{{"weight", 700}, {"variable", true}}, 700, true, ColorFallback::allInk},
+      {{{"variable", "true"}}, 400, false, ColorFallback::allInk},
+      {{{"weight", "heavy"}}, 400, false, ColorFallback::allInk},
+      {{{"weight", 250}}, 250, false, ColorFallback::allInk},
+      {{{"fallback", "main"}}, 400, false, ColorFallback::mainLayer},
+      {{{"fallback", "mainLayer"}}, 400, false, ColorFallback::allInk},
+      {{{"fallback", "Main"}}, 400, false, ColorFallback::allInk},
+  };
+  for (const auto& c : toolCases) {
+    MCPService::Object arguments{{"path", path}, {"format", "ttf"}, {"out", out}};
+    arguments.update(c.extra);
+    auto result = callTool("build_font", arguments);
+    ASSERT_FALSE(result.isError) << arguments.dump() << result.text;
+    EXPECT_EQ(fileBytes(out), expected(path, FontFormat::ttf, c.weight, c.variable, c.fallback)) << arguments.dump();
+  }
+}
+
+TEST_F(ExportCommands, ColourFallbackMainShowsOnlyTheTextColourCells) {
+  PixelFontDocument document("Colour", 5, 7, 0);
+  document.palette.push_back(PixelColor{200, 30, 30, 255});
+  PixelGrid o = GlyphArt::parse(letterO, std::nullopt, 5, 7);
+  for (std::int64_t y = 0; y < 7; ++y) o.setColor(1, 4, y);
+  document.setGlyph(o, "O");
+  const std::string path = file("colour.json");
+  DocumentFile::write(document, path);
+  const std::string all = file("all.ttf"), main = file("main.ttf");
+  ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", all}).status, 0);
+  ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", main, "--fallback", "main"}).status, 0);
+  EXPECT_NE(fileBytes(all), fileBytes(main));
+  EXPECT_EQ(fileBytes(main), expected(path, FontFormat::ttf, 400, false, ColorFallback::mainLayer));
+}
+
+TEST_F(ExportCommands, BuilderAndFileFailures) {
+  const std::string empty = font("empty.json");
+  auto nothing = runCaptured({"export", empty, "--format", "woff", "--out", file("e.woff")});
+  EXPECT_EQ(nothing.status, 70);  // the builder's error is not one the command words itself
+  EXPECT_EQ(nothing.err, "Error: This font has no drawn glyphs.\n");
+  EXPECT_FALSE(std::filesystem::exists(file("e.woff")));
+  auto tool = callTool("build_font", {{"path", empty}, {"format", "html"}, {"out", file("e.html")}});
+  EXPECT_TRUE(tool.isError);
+  EXPECT_EQ(tool.text, "Error: This font has no drawn glyphs.");
+
+  // The output folder is not made for a single file.
+  const std::string path = source();
+  auto missingFolder = runCaptured({"export", path, "--format", "ttf", "--out", file("no/such/x.ttf")});
+  EXPECT_EQ(missingFolder.status, 70);
+  EXPECT_TRUE(missingFolder.err.starts_with("Error: The file \u201C" + file("no/such/x.ttf") + "\u201D could not be written: "))
+      << missingFolder.err;
+  EXPECT_TRUE(callTool("build_font", {{"path", path}, {"format", "ttf"}, {"out", file("no/such/x.ttf")}}).isError);
+
+  // The document itself is never written.
+  const std::string before = bytes(path);
+  ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", file("x.ttf")}).status, 0);
+  EXPECT_EQ(bytes(path), before);
+}
+
+#ifdef KADRILL_HAS_LAYERED_FONTS
+TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
+  const std::string single = source();
+  auto refused = runCaptured({"export", single, "--format", "layers", "--out", file("one")});
+  EXPECT_EQ(refused.status, 65) << refused.err;
+  EXPECT_TRUE(refused.err.starts_with("Error: ")) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(file("one")));
+  EXPECT_TRUE(callTool("build_font", {{"path", single}, {"format", "layers"}, {"out", file("one")}}).isError);
+  EXPECT_FALSE(std::filesystem::exists(file("one")));
+
+  PixelFontDocument document("Tri", 5, 7, 0);
+  document.palette = {PixelColor{200, 30, 30, 255}, PixelColor{30, 30, 200, 255}};
+  PixelGrid o = GlyphArt::parse(letterO, std::nullopt, 5, 7);
+  for (std::int64_t y = 0; y < 7; ++y) o.setColor(1, 0, y);
+  for (std::int64_t y = 0; y < 7; ++y) o.setColor(2, 4, y);
+  document.setGlyph(o, "O");
+  const std::string path = file("tri.json");
+  DocumentFile::write(document, path);
+
+  const std::string out = file("deep/layers");
+  auto result = runCaptured({"export", path, "--format", "layers", "--out", out, "--variable", "--fallback", "nonsense"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(read(path), "Tri", true, 400);
+  ASSERT_EQ(layers.size(), 3u);
+  std::vector<std::string> names;
+  for (const auto& layer : layers) {
+    names.push_back(layer.fileName);
+    EXPECT_EQ(fileBytes(out + "/" + layer.fileName), layer.data) << layer.fileName;
+  }
+  EXPECT_EQ(result.out, out + ": 3 layers \u2014 " + names[0] + ", " + names[1] + ", " + names[2] +
+                            "\nStack them: one text frame per file, each in its own colour.\n");
+
+  // An existing folder is fine; the tool reports one line.
+  auto tool = callTool("build_font", {{"path", path}, {"format", "layers"}, {"out", out}});
+  EXPECT_FALSE(tool.isError) << tool.text;
+  EXPECT_EQ(tool.text, out + ": 3 layers \u2014 " + names[0] + ", " + names[1] + ", " + names[2]);
+}
+#endif
+
+}  // namespace
+}  // namespace kadrill
