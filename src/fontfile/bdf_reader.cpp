@@ -36,26 +36,29 @@ struct RawGlyph {
   std::vector<InkRow> inkRows;
 };
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+// The user-perceived characters of one line, as views into it. A line of ASCII, which every real
+// BDF line is, is its own bytes and needs no storage; any other line is segmented into extended
+// grapheme clusters. Line feeds and carriage returns always bound a cluster, so a line's clusters
+// are those it has inside the whole text.
+class Characters {
+ public:
+  explicit Characters(std::string_view line) : line_(line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+    ascii_ = false;
+    std::size_t at = 0;
+    for (const std::string& cluster : Unicode::graphemes(line)) {
+      clusters_.push_back(line.substr(at, cluster.size()));
+      at += cluster.size();
+    }
+  }
+  std::size_t size() const { return ascii_ ? line_.size() : clusters_.size(); }
+  std::string_view operator[](std::size_t index) const { return ascii_ ? line_.substr(index, 1) : clusters_[index]; }
 
-// The user-perceived characters of a line, as views into it. Line feeds and carriage returns
-// always bound a cluster, so a line's clusters are those it has inside the whole text.
-std::vector<std::string_view> charactersOf(std::string_view line) {
-  std::vector<std::string_view> out;
-  if (isAscii(line)) {
-    out.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) out.push_back(line.substr(i, 1));
-    return out;
-  }
-  std::size_t at = 0;
-  for (const std::string& cluster : Unicode::graphemes(line)) {
-    out.push_back(line.substr(at, cluster.size()));
-    at += cluster.size();
-  }
-  return out;
-}
+ private:
+  std::string_view line_;
+  bool ascii_ = true;
+  std::vector<std::string_view> clusters_;
+};
 
 std::optional<char32_t> singleScalar(std::string_view character) {
   if (character.size() == 1) return static_cast<unsigned char>(character[0]);
@@ -72,7 +75,6 @@ bool isBlank(std::string_view character) {
   return scalar && Unicode::generalCategory(*scalar) == Unicode::GeneralCategory::spaceSeparator;
 }
 
-using Characters = std::vector<std::string_view>;
 using Span = std::pair<std::size_t, std::size_t>;  // [first, last) of a Characters list
 
 Span trimmed(const Characters& characters, Span span) {
@@ -168,18 +170,19 @@ std::int64_t clampedNumber(std::string_view token, std::int64_t fallback) {
   return value ? clampedNumber(*value) : fallback;
 }
 
-// Lines end at a line feed, a carriage return and line feed, or a lone carriage return.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Calls `take(line)` for every line of the text, in order. Lines end at a line feed, a carriage
+// return and line feed, or a lone carriage return; the text after the last line end is a line
+// too, empty or not.
+template <typename Take>
+void forEachLine(std::string_view text, Take take) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] != '\n' && text[at] != '\r') continue;
-    lines.push_back(text.substr(start, at - start));
+    take(text.substr(start, at - start));
     if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
     start = at + 1;
   }
-  lines.push_back(text.substr(start));
-  return lines;
+  take(text.substr(start));
 }
 
 bool isValidUTF8(std::string_view text) {
@@ -243,7 +246,7 @@ std::string textOfFile(std::string_view bytes) {
 std::vector<bool> decodeHexRow(std::string_view line, std::int64_t width) {
   if (width < 1) return {};
   std::vector<bool> pixels(static_cast<std::size_t>(width), false);
-  const Characters characters = charactersOf(line);
+  const Characters characters(line);
   const std::uint64_t wanted = (static_cast<std::uint64_t>(width) + 7) / 8;
   forEachHexByte(characters, Span{0, characters.size()}, wanted, [&](std::uint64_t index, std::uint8_t byte) {
     for (std::uint64_t bit = 0; bit < 8; ++bit) {
@@ -272,8 +275,8 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::vector<RawGlyph> finished;
   bool sawStartFont = false;
 
-  for (const std::string_view rawLine : splitLines(text)) {
-    const Characters characters = charactersOf(rawLine);
+  forEachLine(text, [&](std::string_view rawLine) {
+    const Characters characters(rawLine);
     const Span line = trimmed(characters, Span{0, characters.size()});
     // Compared by whole characters: "STARTFONT" followed by a combining mark does not begin so.
     constexpr std::string_view startFont = "STARTFONT";
@@ -288,7 +291,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       }
       ++current->rowCount;
       --rowsExpected;
-      continue;
+      return;
     }
 
     // Tokens at the space character only; a tab is part of a token.
@@ -299,7 +302,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       if (at > tokenStart) tokens.push_back(textOf(characters, Span{tokenStart, at}));
       tokenStart = at + 1;
     }
-    if (tokens.empty()) continue;
+    if (tokens.empty()) return;
     const std::string_view keyword = tokens[0];
 
     if (keyword == "FAMILY_NAME") {
@@ -342,7 +345,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       current.reset();
       rowsExpected = 0;
     }
-  }
+  });
   // A glyph still waiting for its ENDCHAR is dropped with `current`.
 
   if (!sawStartFont) throw ImportError::notBDF();

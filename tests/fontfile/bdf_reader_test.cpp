@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,4 +336,72 @@ TEST(BDFReader, ReadsFilesThatAreNotUtf8AsLatin1) {
   EXPECT_EQ(BDFReader::textOfFile("\xE9t\xE9"), "\u00E9t\u00E9");
   EXPECT_EQ(BDFReader::textOfFile("\xC0\xAF"), "\u00C0\u00AF");
   EXPECT_EQ(BDFReader::textOfFile("\xED\xA0\x80"), "\u00ED\u00A0\u0080");
+}
+
+TEST(BDFReader, MangledFilesEndInAResultOrOneOfTheSentences) {
+  // Lines of a small font, shuffled, dropped, doubled and spliced with hostile pieces; every read
+  // either gives a document on a legal grid or one of the reader's own errors.
+  const std::vector<std::string> pieces = {"STARTFONT 2.1",
+                                           "FONT_ASCENT 99999999999999999999",
+                                           "FONT_DESCENT -9223372036854775808",
+                                           "FONTBOUNDINGBOX 1 -192 0 192",
+                                           "STARTCHAR x",
+                                           "ENCODING 1114111",
+                                           "ENCODING -9223372036854775808",
+                                           "DWIDTH 48 0",
+                                           "DWIDTH -5 0",
+                                           "BBX 192 192 -192 -192",
+                                           "BBX 8 3 47 -10",
+                                           "BITMAP",
+                                           "ENDCHAR",
+                                           "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                                           "",
+                                           "\uFF26\uFF26",
+                                           "e\u0301e\u0301",
+                                           "\r",
+                                           "\t",
+                                           "FAMILY_NAME \"\"\"",
+                                           "CHARS 99999999999999999999999"};
+  std::vector<std::string> lines;
+  std::string base = font(smallHeader, letterA + glyph("b", "98", "4", "4 2 0 0", {"F0", "90"}));
+  for (std::size_t start = 0, end; (end = base.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(base.substr(start, end - start));
+
+  std::mt19937 random(20260512);
+  int imported = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> mangled = lines;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int edit = 0; edit < edits; ++edit) {
+      const std::size_t at = random() % (mangled.size() + 1);
+      switch (random() % 4) {
+        case 0:
+          mangled.insert(mangled.begin() + static_cast<std::ptrdiff_t>(at), pieces[random() % pieces.size()]);
+          break;
+        case 1:
+          if (at < mangled.size()) mangled.erase(mangled.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        case 2:
+          if (at < mangled.size()) mangled.insert(mangled.begin() + static_cast<std::ptrdiff_t>(at), mangled[at]);
+          break;
+        default:
+          if (at < mangled.size()) mangled[at] += pieces[random() % pieces.size()];
+          break;
+      }
+    }
+    std::string text;
+    for (const std::string& line : mangled) text += line + "\n";
+    try {
+      const BDFReader::Result result = BDFReader::read(text, "f");
+      const PixelFontDocument& document = result.document;
+      ASSERT_TRUE(document.gridWidth >= 3 && document.gridWidth <= 48 && document.gridHeight >= 4 && document.gridHeight <= 48) << text;
+      ASSERT_FALSE(document.glyphs.empty());
+      for (const auto& [key, grid] : document.glyphs) ASSERT_TRUE(grid.width == document.gridWidth && grid.height == document.gridHeight);
+      ++imported;
+    } catch (const BDFReader::ImportError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(imported, 300);
+  EXPECT_GT(refused, 300);
 }

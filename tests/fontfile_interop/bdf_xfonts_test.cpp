@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -117,11 +119,24 @@ class XfontsBase : public ::testing::Test {
       if (file.size() > 7 && file.ends_with(".pcf.gz")) pcfs.push_back(entry.path());
     }
     std::sort(pcfs.begin(), pcfs.end());
-    for (const fs::path& pcf : pcfs) {
-      const std::string file = pcf.filename().string();
-      ConvertedFont font{file.substr(0, file.size() - 7), pcf, *folder / (file.substr(0, file.size() - 7) + ".bdf")};
-      const kadrill::testing::ProcessResult run = kadrill::testing::runProcess({pcf2bdf, "-o", font.bdf.string(), pcf.string()});
-      if (run.status == 0 && fs::exists(font.bdf)) fonts->push_back(font);
+    // Converted a few at a time; each conversion is its own process.
+    std::vector<std::optional<ConvertedFont>> converted(pcfs.size());
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 6; ++worker) {
+      workers.emplace_back([&] {
+        for (std::size_t i = next++; i < pcfs.size(); i = next++) {
+          const std::string file = pcfs[i].filename().string();
+          const std::string name = file.substr(0, file.size() - 7);
+          const fs::path bdf = *folder / (name + ".bdf");
+          const kadrill::testing::ProcessResult run = kadrill::testing::runProcess({pcf2bdf, "-o", bdf.string(), pcfs[i].string()});
+          if (run.status == 0) converted[i] = ConvertedFont{name, pcfs[i], bdf};
+        }
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::optional<ConvertedFont>& font : converted) {
+      if (font && fs::exists(font->bdf)) fonts->push_back(*font);
     }
   }
   static void TearDownTestSuite() {
