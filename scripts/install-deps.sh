@@ -8,11 +8,12 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
+  qt6-base-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
-  woff-tools fonts-dejavu-core
+  woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
 )
 
 packages=("${build_packages[@]}")

@@ -24,6 +24,7 @@
 #include "model/pixel_color.h"
 #include "model/pixel_grid.h"
 #include "platform/date.h"
+#include "platform/json.h"
 #include "platform/unicode.h"
 #include "platform/uuid.h"
 
@@ -272,6 +273,23 @@ struct PixelFontDocument {
   void setKerningGroupMembers(std::string_view members, const Uuid& id);
   // Removes every group with the id and the class pairs that refer to it.
   void removeKerningGroup(const Uuid& id);
+
+  // ---- JSON form (model/document_json.h) and the repair every reading ends with
+  // The 51 keys, one per stored field, and the one legacy key that is still read.
+  enum class CodingKeys : std::uint8_t;
+  enum class LegacyCodingKeys : std::uint8_t;
+  // All 51 keys, each with the value the document holds.
+  Json::OrderedValue toJson() const;
+  // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
+  // Json::DecodeError at the first key that fails.
+  static PixelFontDocument fromJson(const Json::Reader& reader);
+  // Brings a decoded document into the ranges and the one grid size the rest of the system assumes.
+  void normalizeAfterDecode();
+  // The (width, height) of a strict majority of the upright glyphs, when it is a valid grid size.
+  std::optional<std::pair<std::int64_t, std::int64_t>> dominantGlyphSize() const;
+  // The glyphs under their normalised keys. Where several keys normalise to one, the entry whose
+  // key is already normalised wins, else the last one in code-point order.
+  static TextKeyedMap<PixelGrid> normalizedGlyphKeys(const std::map<std::string, PixelGrid>& glyphs);
 
   // ---- equality and hashing over all 51 fields
   friend bool operator==(const PixelFontDocument& a, const PixelFontDocument& b);

@@ -1,0 +1,486 @@
+#include "library/font_store.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+#include "library/library_location.h"
+#include "library/save_failure_message.h"
+#include "library/settings.h"
+#include "platform/file_io.h"
+#include "platform/unicode.h"
+
+namespace kadrill {
+namespace fs = std::filesystem;
+
+std::string_view cloudSyncStatusName(CloudSyncStatus status) {
+  switch (status) {
+    case CloudSyncStatus::checking:
+      return "checking";
+    case CloudSyncStatus::off:
+      return "off";
+    case CloudSyncStatus::unavailable:
+      return "unavailable";
+    case CloudSyncStatus::available:
+      return "available";
+  }
+  return "checking";
+}
+
+FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
+                     QObject* parent)
+    : QObject(parent),
+      directory_(std::move(directory)),
+      usesCloud_(usesCloud),
+      scheduler_(scheduler),
+      settings_(settings),
+      coding_(coding),
+      pendingSaves_(scheduler, saveDelaySeconds) {
+  // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
+  syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+  std::error_code ignored;
+  fs::create_directories(directory_, ignored);
+  loadLibrary();
+  loadDeletions();
+  if (usesCloud_) {
+    // The adoption runs whatever the switch says; the pass consults the switch itself.
+    // Construction does not wait: the task runs once the event loop turns, after the
+    // application has set the hooks.
+    QPointer<FontStore> self(this);
+    scheduler_.post([self] {
+      if (!self) return;
+      auto thenRefresh = [self] {
+        if (self) self->refresh();
+      };
+      if (self->legacyAdoption_)
+        self->legacyAdoption_(thenRefresh);
+      else
+        thenRefresh();
+    });
+  }
+}
+
+FontStore::~FontStore() = default;
+
+std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
+  auto directory = LibraryLocation::defaultDirectory();
+  if (!directory) throw std::runtime_error("There is no Documents folder for this user, so the font library has no place to live.");
+  return std::make_unique<FontStore>(*directory, true, scheduler, settings, coding);
+}
+
+std::string FontStore::saveFailureMessage(const std::exception& error) { return kadrill::saveFailureMessage(error); }
+
+// ---- observed state
+
+void FontStore::setFonts(std::vector<PixelFontDocument> fonts) {
+  if (fonts == fonts_) {
+    fonts_ = std::move(fonts);
+    return;
+  }
+  fonts_ = std::move(fonts);
+  emit fontsChanged();
+}
+
+void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
+  if (files == unreadableFiles_) return;
+  unreadableFiles_ = std::move(files);
+  emit unreadableFilesChanged();
+}
+
+void FontStore::setHistory(VersionHistory* history) {
+  history_ = history;
+  emit historyChanged();
+}
+
+void FontStore::setGlyphClipboard(std::optional<PixelGrid> grid) {
+  if (grid == glyphClipboard_) return;
+  glyphClipboard_ = std::move(grid);
+  emit glyphClipboardChanged();
+}
+
+void FontStore::setAreaClipboard(std::optional<AreaClip> clip) {
+  areaClipboard_ = std::move(clip);
+  emit areaClipboardChanged();
+}
+
+void FontStore::setCloudSyncStatus(CloudSyncStatus status) {
+  if (status == cloudSyncStatus_) return;
+  cloudSyncStatus_ = status;
+  emit cloudSyncStatusChanged();
+}
+
+void FontStore::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
+  if (diagnostic == cloudSyncDiagnostic_) return;
+  cloudSyncDiagnostic_ = std::move(diagnostic);
+  emit cloudSyncDiagnosticChanged();
+}
+
+void FontStore::setPushFailure(const Uuid& id, std::optional<PushFailure> failure) {
+  if (failure)
+    pushFailures_[id] = std::move(*failure);
+  else
+    pushFailures_.erase(id);
+  emit pushFailuresChanged();
+}
+
+void FontStore::setSyncEnabled(bool enabled) {
+  if (enabled == syncEnabled_) return;
+  syncEnabled_ = enabled;
+  emit syncEnabledChanged();
+  settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
+  if (enabled) {
+    // The status stays as it is until the pass begins.
+    QPointer<FontStore> self(this);
+    scheduler_.post([self] {
+      if (self) self->refresh();
+    });
+    return;
+  }
+  // A running pass goes on, tombstones stay and local saving is untouched.
+  setCloudSyncStatus(CloudSyncStatus::off);
+  setCloudSyncDiagnostic(std::nullopt);
+  pushFailures_.clear();
+  emit pushFailuresChanged();
+}
+
+void FontStore::refresh(std::function<void()> done) {
+  if (done) refreshWaiters_.push_back(std::move(done));
+  // Everything runs on the main thread, so between this test and the flag below no second
+  // caller can start a pass of its own: every caller meanwhile joins this one.
+  if (refreshing_) return;
+  refreshing_ = true;
+  const std::uint64_t pass = ++refreshPasses_;
+  emit refreshTaskChanged();
+  QPointer<FontStore> self(this);
+  // A pass that reports its end twice must not end a later pass.
+  auto finished = [self, pass] {
+    if (!self || !self->refreshing_ || self->refreshPasses_ != pass) return;
+    self->refreshing_ = false;
+    emit self->refreshTaskChanged();
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(self->refreshWaiters_);
+    for (auto& waiter : waiters) waiter();
+  };
+  scheduler_.post([self, finished] {
+    if (!self) return;
+    if (self->syncPass_)
+      self->syncPass_(finished);
+    else
+      finished();
+  });
+}
+
+// ---- loading
+
+void FontStore::loadLibrary() {
+  struct Loaded {
+    PixelFontDocument document;
+    std::string fileName;
+  };
+  std::vector<Loaded> loaded;
+  std::vector<UnreadableFile> unreadable;
+
+  std::error_code error;
+  fs::directory_iterator listing(directory_, error);
+  if (!error) {
+    for (const fs::directory_entry& entry : listing) {
+      const fs::path& path = entry.path();
+      const std::string fileName = path.filename().string();
+      if (path.extension() != ".json" || fileName == reservedFileName) continue;
+      // Anything named *.json is tried, a folder too: reading it fails and lists it as unreadable.
+      try {
+        const std::string bytes = FileIO::readFile(path);
+        loaded.push_back({coding_.decode(bytes, fileName), fileName});
+      } catch (const std::exception& failure) {
+        unreadable.push_back({fileName, failure.what()});
+      }
+    }
+  }
+
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const Loaded& a, const Loaded& b) { return a.document.modifiedAt > b.document.modifiedAt; });
+
+  // Two files holding one id would both come back at every start; the newest stands for the
+  // font, and the store remembers the others so that a deletion removes them too.
+  std::vector<PixelFontDocument> fonts;
+  std::map<Uuid, std::string> sources;
+  std::map<Uuid, std::set<std::string>> others;
+  for (Loaded& font : loaded) {
+    const Uuid id = font.document.id;
+    const bool first = sources.count(id) == 0;
+    if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
+    if (!first) continue;
+    sources.emplace(id, font.fileName);
+    fonts.push_back(std::move(font.document));
+  }
+  sourceFile_ = std::move(sources);
+  otherFilesHolding_ = std::move(others);
+
+  std::stable_sort(unreadable.begin(), unreadable.end(),
+                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
+  setFonts(std::move(fonts));
+  setUnreadableFiles(std::move(unreadable));
+}
+
+void FontStore::loadDeletions() {
+  DeletionsFile::load(directory_, pendingDeletions_, [this] { emit pendingDeletionsChanged(); });
+}
+
+void FontStore::saveDeletions() { DeletionsFile::save(directory_, pendingDeletions_); }
+
+// ---- library operations
+
+std::optional<std::size_t> FontStore::indexOf(const Uuid& id) const {
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i].id == id) return i;
+  return std::nullopt;
+}
+
+std::optional<PixelFontDocument> FontStore::fontWithID(const Uuid& id) const {
+  auto index = indexOf(id);
+  if (!index) return std::nullopt;
+  return fonts_[*index];
+}
+
+void FontStore::update(const PixelFontDocument& edited) {
+  auto index = indexOf(edited.id);
+  if (!index) return;
+  if (history_) history_->recordAutomaticVersion(fonts_[*index]);
+  replaceFont(*index, edited);
+  // Also for an unchanged document: the commit is the request to save.
+  scheduleSave(edited.id);
+}
+
+FontStore::Binding FontStore::binding(const Uuid& id) {
+  QPointer<FontStore> self(this);
+  Binding binding;
+  binding.get = [self, id]() -> PixelFontDocument {
+    if (self) {
+      if (auto font = self->fontWithID(id)) return *font;
+    }
+    return PixelFontDocument("?", 8, 11, 2);
+  };
+  binding.set = [self](const PixelFontDocument& value) {
+    if (self) self->update(value);
+  };
+  return binding;
+}
+
+void FontStore::insertAtFront(const PixelFontDocument& document) {
+  fonts_.insert(fonts_.begin(), document);
+  emit fontsChanged();
+}
+
+void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document) {
+  // Only the replaced element can differ, so only it is compared.
+  const bool changed = !(fonts_[index] == document);
+  fonts_[index] = document;
+  if (changed) emit fontsChanged();
+}
+
+PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) {
+  PixelFontDocument copy = document;
+  copy.id = Uuid::random();
+  copy.name = uniqueName(document.name.empty() ? std::string("Import") : document.name);
+  copy.createdAt = Clock::now();
+  copy.modifiedAt = Clock::now();
+  insertAtFront(copy);
+  persist(copy);
+  startUpload(copy);
+  return copy;
+}
+
+std::string FontStore::uniqueName(const std::string& name) const {
+  auto taken = [this](const std::string& candidate) {
+    return std::any_of(fonts_.begin(), fonts_.end(),
+                       [&](const PixelFontDocument& font) { return Unicode::canonicallyEqual(font.name, candidate); });
+  };
+  if (!taken(name)) return name;
+  for (std::uint64_t number = 2;; ++number) {
+    std::string candidate = name + " " + std::to_string(number);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+PixelFontDocument FontStore::createFont(const std::string& name, std::int64_t gridWidth, std::int64_t gridHeight,
+                                        std::int64_t descenderRows) {
+  PixelFontDocument document(name, gridWidth, gridHeight, descenderRows);
+  insertAtFront(document);
+  persist(document);
+  startUpload(document);
+  return document;
+}
+
+void FontStore::addExampleFonts(const std::vector<PixelFontDocument>& examples) {
+  for (const PixelFontDocument& example : examples) addImportedFont(example);
+}
+
+void FontStore::duplicateFont(const PixelFontDocument& document) {
+  PixelFontDocument copy = document;
+  copy.id = Uuid::random();
+  copy.name = document.name + " Kopie";
+  copy.createdAt = Clock::now();
+  copy.modifiedAt = Clock::now();
+  insertAtFront(copy);
+  persist(copy);
+  startUpload(copy);
+}
+
+PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing) {
+  auto index = indexOf(existing.id);
+  if (!index) return addImportedFont(incoming);
+  if (history_) history_->saveNamedVersion(fonts_[*index], "Before replacing from file");
+  PixelFontDocument replacement = incoming;
+  replacement.id = existing.id;
+  replacement.createdAt = existing.createdAt;
+  replacement.modifiedAt = Clock::now();
+  replaceFont(*index, replacement);
+  cancelPendingSave(replacement.id);
+  persist(replacement);
+  startUpload(replacement);
+  return replacement;
+}
+
+void FontStore::deleteFont(const PixelFontDocument& document) {
+  const Uuid id = document.id;
+  cancelPendingSave(id);
+  const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
+  if (removed > 0) emit fontsChanged();
+  saveFailures_.erase(id);
+  emit saveFailuresChanged();
+  pushFailures_.erase(id);
+  emit pushFailuresChanged();
+  if (history_) history_->removeVersions(id);
+
+  // Every file that held the font goes, or the font would come back at the next start.
+  std::error_code ignored;
+  fs::remove(fileFor(id), ignored);
+  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
+    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
+    otherFilesHolding_.erase(others);
+  }
+  sourceFile_.erase(id);
+
+  if (usesCloud_) {
+    pendingDeletions_[id] = Clock::now();
+    emit pendingDeletionsChanged();
+    saveDeletions();
+    QPointer<FontStore> self(this);
+    scheduler_.post([self, id] {
+      if (self && self->pushTombstone_) self->pushTombstone_(id);
+    });
+  }
+}
+
+std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {
+  std::string bytes;
+  try {
+    bytes = FileIO::readFile(directory_ / file.name);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+  auto salvage = coding_.salvage(bytes, file.name);
+  if (!salvage || salvage->recoveredGlyphs <= 0) return std::nullopt;
+  PixelFontDocument added = addImportedFont(salvage->document);
+  // Its file was not written: the damaged one stays where it is, in the list.
+  if (saveFailures_.count(added.id) != 0) return added;
+  moveDamagedFileAside(file);
+  return added;
+}
+
+void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
+  const fs::path source = directory_ / file.name;
+  // A.json → A.json.damaged, else A.json.damaged-2 … A.json.damaged-99. The move never replaces
+  // a file, so an earlier set-aside file is never lost; when every name is taken the file stays.
+  bool moved = false;
+  for (int counter = 1; counter <= 99 && !moved; ++counter) {
+    fs::path target = source;
+    target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
+    try {
+      FileIO::moveNoReplace(source, target);
+      moved = true;
+    } catch (const FileError& failure) {
+      if (failure.code != EEXIST) break;
+    }
+  }
+  if (!moved) return;
+  std::vector<UnreadableFile> remaining;
+  for (const UnreadableFile& entry : unreadableFiles_)
+    if (!(entry == file)) remaining.push_back(entry);
+  setUnreadableFiles(std::move(remaining));
+}
+
+void FontStore::flushPendingSaves() {
+  for (const Uuid& id : pendingSaves_.pendingKeys()) {
+    cancelPendingSave(id);
+    if (auto font = fontWithID(id)) {
+      persist(*font);
+      startUpload(*font);
+    }
+  }
+}
+
+// ---- saving
+
+fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
+
+void FontStore::persist(const PixelFontDocument& document) {
+  const fs::path target = fileFor(document.id);
+  try {
+    FileIO::writeAtomically(target, coding_.encode(document));
+  } catch (const std::exception& failure) {
+    saveFailures_[document.id] = SaveFailure{document.name, saveFailureMessage(failure)};
+    emit saveFailuresChanged();
+    return;
+  }
+  saveFailures_.erase(document.id);
+  emit saveFailuresChanged();
+
+  const std::string targetName = target.filename().string();
+  std::vector<UnreadableFile> remaining;
+  for (const UnreadableFile& entry : unreadableFiles_)
+    if (entry.name != targetName) remaining.push_back(entry);
+  setUnreadableFiles(std::move(remaining));
+
+  // The font now lives in its own file; the one it was loaded from goes.
+  if (auto source = sourceFile_.find(document.id); source != sourceFile_.end()) {
+    if (source->second != targetName) {
+      std::error_code ignored;
+      fs::remove(directory_ / source->second, ignored);
+      if (auto others = otherFilesHolding_.find(document.id); others != otherFilesHolding_.end()) others->second.erase(source->second);
+    }
+    sourceFile_.erase(source);
+  }
+}
+
+bool FontStore::cancelPendingSave(const Uuid& id) {
+  if (!pendingSaves_.cancel(id)) return false;
+  emit pendingPersistsChanged();
+  return true;
+}
+
+void FontStore::scheduleSave(const Uuid& id) {
+  pendingSaves_.schedule(id, [this, id] {
+    // The debouncer has dropped the entry; the store is alive, since its debouncer is.
+    emit pendingPersistsChanged();
+    persistAndPush(id);
+  });
+  emit pendingPersistsChanged();
+}
+
+void FontStore::persistAndPush(const Uuid& id) {
+  auto font = fontWithID(id);
+  if (!font) return;
+  persist(*font);
+  startUpload(*font);
+}
+
+void FontStore::startUpload(const PixelFontDocument& document) {
+  QPointer<FontStore> self(this);
+  scheduler_.post([self, document] {
+    if (self && self->upload_) self->upload_(document);
+  });
+}
+
+}  // namespace kadrill

@@ -1,0 +1,220 @@
+#pragma once
+// The application's one font library: every font of the library folder in memory, the files that
+// failed to load, the tombstones of deleted fonts, the glyph editor's clipboards, the state of the
+// sync mirror and the user's sync switch. Every change reaches the views through a signal, sent
+// only when the value really changed (fields without equality signal on every store).
+//
+// Confined to the main thread. Each edit is saved 0.4 s after the last commit of its font, to
+// the font's own file <id>.json, atomically.
+
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/debouncer.h"
+#include "library/deletions_file.h"
+#include "library/font_file_coding.h"
+#include "library/scheduler.h"
+#include "library/version_history.h"
+#include "model/pixel_font_document.h"
+#include "model/pixel_grid.h"
+#include "platform/date.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+class Settings;
+
+enum class CloudSyncStatus : std::uint8_t { checking, off, unavailable, available };
+std::string_view cloudSyncStatusName(CloudSyncStatus status);
+
+class FontStore : public QObject {
+  Q_OBJECT
+
+ public:
+  struct UnreadableFile {
+    std::string name;    // the file's name, extension included
+    std::string reason;  // why it could not be read or decoded
+    const std::string& id() const { return name; }
+    friend bool operator==(const UnreadableFile&, const UnreadableFile&) = default;
+  };
+  struct SaveFailure {
+    std::string name;  // the font's name when the save failed
+    std::string message;
+  };
+  struct PushFailure {
+    std::string name;
+    std::string message;
+  };
+  struct AreaClip {
+    PixelGrid content;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+  };
+  // A two-way binding to one font, holding the store weakly.
+  struct Binding {
+    std::function<PixelFontDocument()> get;
+    std::function<void(const PixelFontDocument&)> set;
+  };
+
+  static constexpr double saveDelaySeconds = 0.4;
+  static inline const std::string reservedFileName{DeletionsFile::fileName};
+
+  // Creates the folder if needed, loads the library and the tombstone list. The scheduler, the
+  // settings and the coding must outlive the store.
+  FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
+            QObject* parent = nullptr);
+  ~FontStore() override;
+
+  // The store on the library folder in the user's Documents, with sync use allowed. Throws
+  // std::runtime_error when the system names no Documents folder.
+  static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding);
+  // The sentence for a failed save (encoding or file error).
+  static std::string saveFailureMessage(const std::exception& error);
+
+  // ---- observed state
+  const std::vector<PixelFontDocument>& fonts() const { return fonts_; }
+  VersionHistory* history() const { return history_; }
+  void setHistory(VersionHistory* history);
+  // The fonts with a save waiting for its quiet moment.
+  std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
+  bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
+  const std::optional<PixelGrid>& glyphClipboard() const { return glyphClipboard_; }
+  void setGlyphClipboard(std::optional<PixelGrid> grid);
+  const std::optional<AreaClip>& areaClipboard() const { return areaClipboard_; }
+  void setAreaClipboard(std::optional<AreaClip> clip);
+  CloudSyncStatus cloudSyncStatus() const { return cloudSyncStatus_; }
+  void setCloudSyncStatus(CloudSyncStatus status);
+  const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
+  void setCloudSyncDiagnostic(std::optional<std::string> diagnostic);
+  const std::map<Uuid, PushFailure>& pushFailures() const { return pushFailures_; }
+  void setPushFailure(const Uuid& id, std::optional<PushFailure> failure);
+  const std::map<Uuid, SaveFailure>& saveFailures() const { return saveFailures_; }
+  const Tombstones& pendingDeletions() const { return pendingDeletions_; }
+  bool syncEnabled() const { return syncEnabled_; }
+  // A different value is stored as the user default and switches syncing on (a refresh) or off.
+  void setSyncEnabled(bool enabled);
+  const std::vector<UnreadableFile>& unreadableFiles() const { return unreadableFiles_; }
+
+  const std::filesystem::path& directory() const { return directory_; }
+  bool usesCloud() const { return usesCloud_; }
+
+  // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
+  // nobody awaits. Unset hooks do nothing.
+  void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
+  void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
+  // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
+  using AsyncStep = std::function<void(std::function<void()> finished)>;
+  // One synchronisation pass.
+  void setSyncPass(AsyncStep pass) { syncPass_ = std::move(pass); }
+  // The adoption of fonts from the legacy folder, which the construction task runs before its refresh.
+  void setLegacyAdoption(AsyncStep adoption) { legacyAdoption_ = std::move(adoption); }
+
+  // Starts a synchronisation pass, or joins the one running; `done` runs when that pass ends.
+  // A pass never keeps the store alive: if the store goes, the pass ends and `done` is dropped.
+  void refresh(std::function<void()> done = {});
+  // A pass is running (the spec's refreshTask).
+  bool isRefreshing() const { return refreshing_; }
+
+  // ---- loading
+  // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
+  // fail are listed as unreadable, by name.
+  void loadLibrary();
+  void loadDeletions();
+  void saveDeletions();
+
+  // ---- library operations
+  std::optional<PixelFontDocument> fontWithID(const Uuid& id) const;
+  // Commits an edited font: records a version of the state before, replaces it and schedules its save.
+  void update(const PixelFontDocument& edited);
+  Binding binding(const Uuid& id);
+  PixelFontDocument addImportedFont(const PixelFontDocument& document);
+  std::string uniqueName(const std::string& name) const;
+  PixelFontDocument createFont(const std::string& name, std::int64_t gridWidth, std::int64_t gridHeight, std::int64_t descenderRows);
+  void addExampleFonts(const std::vector<PixelFontDocument>& examples);
+  void duplicateFont(const PixelFontDocument& document);
+  PixelFontDocument replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing);
+  void deleteFont(const PixelFontDocument& document);
+  std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);
+  void moveDamagedFileAside(const UnreadableFile& file);
+  // Writes every pending save now (at quit and when the main window goes).
+  void flushPendingSaves();
+
+  // ---- saving
+  // Writes the document's file now; records or clears its save failure.
+  void persist(const PixelFontDocument& document);
+  // (Re)starts the font's debounced save.
+  void scheduleSave(const Uuid& id);
+  // Writes the font's current state and starts its upload; nothing when the font is gone.
+  void persistAndPush(const Uuid& id);
+
+ signals:
+  void fontsChanged();
+  void historyChanged();
+  void pendingPersistsChanged();
+  void glyphClipboardChanged();
+  void areaClipboardChanged();
+  void cloudSyncStatusChanged();
+  void cloudSyncDiagnosticChanged();
+  void pushFailuresChanged();
+  void saveFailuresChanged();
+  void pendingDeletionsChanged();
+  void syncEnabledChanged();
+  void refreshTaskChanged();
+  void unreadableFilesChanged();
+
+ private:
+  void setFonts(std::vector<PixelFontDocument> fonts);
+  void setUnreadableFiles(std::vector<UnreadableFile> files);
+  std::optional<std::size_t> indexOf(const Uuid& id) const;
+  void insertAtFront(const PixelFontDocument& document);
+  void replaceFont(std::size_t index, const PixelFontDocument& document);
+  bool cancelPendingSave(const Uuid& id);
+  void startUpload(const PixelFontDocument& document);
+  std::filesystem::path fileFor(const Uuid& id) const;
+
+  std::filesystem::path directory_;
+  bool usesCloud_;
+  Scheduler& scheduler_;
+  Settings& settings_;
+  const FontFileCoding& coding_;
+
+  std::vector<PixelFontDocument> fonts_;
+  VersionHistory* history_ = nullptr;
+  Debouncer<Uuid> pendingSaves_;
+  std::optional<PixelGrid> glyphClipboard_;
+  std::optional<AreaClip> areaClipboard_;
+  CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
+  std::optional<std::string> cloudSyncDiagnostic_;
+  std::map<Uuid, PushFailure> pushFailures_;
+  std::map<Uuid, SaveFailure> saveFailures_;
+  Tombstones pendingDeletions_;
+  bool syncEnabled_ = true;
+  std::vector<UnreadableFile> unreadableFiles_;
+
+  // Where each font came from when the folder was read. A font loaded from a file not named by
+  // its id is written to <id>.json; its old file must then go, or the next start would load the
+  // font twice and a deleted font would come back from it.
+  std::map<Uuid, std::string> sourceFile_;
+  // Every file other than <id>.json that held the id at loading (older duplicates included);
+  // deleting the font removes them all.
+  std::map<Uuid, std::set<std::string>> otherFilesHolding_;
+
+  std::function<void(const PixelFontDocument&)> upload_;
+  std::function<void(const Uuid&)> pushTombstone_;
+  AsyncStep syncPass_;
+  AsyncStep legacyAdoption_;
+  bool refreshing_ = false;
+  std::uint64_t refreshPasses_ = 0;
+  std::vector<std::function<void()>> refreshWaiters_;
+};
+
+}  // namespace kadrill

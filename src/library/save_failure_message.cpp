@@ -1,0 +1,59 @@
+#include "library/save_failure_message.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/file_io.h"
+#include "platform/json.h"
+
+namespace kadrill {
+namespace {
+
+enum class FileProblem { outOfSpace, noPermission, readOnlyVolume, other };
+
+FileProblem problemOf(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return FileProblem::outOfSpace;
+    case EACCES:
+    case EPERM:
+      return FileProblem::noPermission;
+    case EROFS:
+      return FileProblem::readOnlyVolume;
+    default:
+      return FileProblem::other;
+  }
+}
+
+// The errno value behind a file error, or 0 for an error of another kind.
+int errnoOf(const std::exception& error) {
+  if (auto* file = dynamic_cast<const FileError*>(&error)) return file->code;
+  if (auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_code& code = system->code();
+    if (code.category() == std::generic_category() || code.category() == std::system_category()) return code.value();
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string saveFailureMessage(const std::exception& error) {
+  if (dynamic_cast<const Json::EncodeError*>(&error)) {
+    return "A value in this font cannot be written to a file. Nothing was lost \u2014 undoing the last change should make it saveable "
+           "again.";
+  }
+  switch (problemOf(errnoOf(error))) {
+    case FileProblem::outOfSpace:
+      return "This device is out of storage. Free up space, then change the font again to save it.";
+    case FileProblem::noPermission:
+      return "The app is not allowed to write to its font folder. Nothing was lost \u2014 the font is still open here.";
+    case FileProblem::readOnlyVolume:
+      return "The font folder is read-only. Nothing was lost \u2014 the font is still open here.";
+    case FileProblem::other:
+      break;
+  }
+  return error.what();
+}
+
+}  // namespace kadrill

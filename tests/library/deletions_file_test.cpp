@@ -1,0 +1,125 @@
+#include "library/deletions_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_io.h"
+#include "test_support.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Uuid idA = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const Uuid idB = *Uuid::parse("0F1E2D3C-4B5A-4697-8877-665544332211");
+const Date jan31 = *ISO8601::parse("2025-01-31T09:30:00Z");
+const Date feb01 = *ISO8601::parse("2025-02-01T00:00:07Z");
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(DeletionsFileTest, WritesACompactArrayOfIdAndWholeSecondDate) {
+  EXPECT_EQ(DeletionsFile::encode({}), "[]");
+  // A fraction of a second is cut, not rounded.
+  const Tombstones two = {{idA, Date{jan31.secondsSince1970 + 0.999}}, {idB, feb01}};
+  EXPECT_EQ(DeletionsFile::encode(two),
+            "[{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"at\":\"2025-02-01T00:00:07Z\"},"
+            "{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"at\":\"2025-01-31T09:30:00Z\"}]");
+}
+
+TEST(DeletionsFileTest, SaveAndLoadRoundTripAtWholeSeconds) {
+  test_support::TemporaryFolder folder;
+  Tombstones written = {{idA, Date{jan31.secondsSince1970 + 0.25}}, {idB, feb01}};
+  ASSERT_TRUE(DeletionsFile::save(folder.path(), written));
+
+  Tombstones read;
+  int changes = 0;
+  DeletionsFile::load(folder.path(), read, [&] { ++changes; });
+  EXPECT_EQ(read, (Tombstones{{idA, jan31}, {idB, feb01}}));
+  EXPECT_EQ(changes, 2);
+
+  // Removing both writes "[]"; the file stays.
+  ASSERT_TRUE(DeletionsFile::save(folder.path(), {}));
+  EXPECT_EQ(contents(folder.path() / "deletions.json"), "[]");
+  Tombstones none;
+  DeletionsFile::load(folder.path(), none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(DeletionsFileTest, ElementsAreTakenOneByOneAndTheLaterOfTwoWins) {
+  const std::string text =
+      "[{\"at\":\"2025-01-31T09:30:00Z\",\"id\":\"e621e1f8-c36c-495a-93fc-0c247a3e6e5f\",\"extra\":\"x\"},"  // lower case: fine
+      "{},"                                                                                                  // no members
+      "{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5\",\"at\":\"2025-01-31T09:30:00Z\"},"                    // short id
+      "{\"id\":\"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}\",\"at\":\"2025-01-31T09:30:00Z\"},"                 // braces
+      "{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"at\":\"2025-02-01T00:00:07.5Z\"},"                 // fraction
+      "{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"at\":\"2025-02-01\"},"                             // date only
+      "{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\"},"                                                   // no date
+      "{\"at\":\"2025-02-01T00:00:07Z\"},"                                                                   // no id
+      "{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"at\":\"2025-02-01T01:00:07+01:00\"}]";             // later, with offset
+  auto elements = DeletionsFile::decode(text);
+  ASSERT_TRUE(elements);
+  ASSERT_EQ(elements->size(), 2u);
+  EXPECT_EQ((*elements)[0], (std::pair<Uuid, Date>{idA, jan31}));
+  EXPECT_EQ((*elements)[1], (std::pair<Uuid, Date>{idA, feb01}));
+
+  test_support::TemporaryFolder folder;
+  std::ofstream(folder.path() / "deletions.json", std::ios::binary) << text;
+  Tombstones tombstones = {{idB, jan31}};  // an entry already held stays
+  DeletionsFile::load(folder.path(), tombstones);
+  EXPECT_EQ(tombstones, (Tombstones{{idA, feb01}, {idB, jan31}}));
+}
+
+TEST(DeletionsFileTest, AFileOfAnyOtherShapeCountsAsEmptyAndIsLeftAlone) {
+  const std::string good = "{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"at\":\"2025-01-31T09:30:00Z\"}";
+  for (const std::string& text : {
+           std::string(""),
+           std::string("not json"),
+           std::string("[") + good,
+           good,                                                                           // an object, not an array
+           "[" + good + ",\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"]",                      // an element that is no object
+           "[" + good + ",{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"at\":5}]",    // a number member
+           "[" + good + ",{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"n\":null}]",  // a null member
+           "[" + good + ",[]]",
+       }) {
+    EXPECT_FALSE(DeletionsFile::decode(text)) << text;
+    test_support::TemporaryFolder folder;
+    const fs::path file = folder.path() / "deletions.json";
+    std::ofstream(file, std::ios::binary) << text;
+    Tombstones tombstones;
+    DeletionsFile::load(folder.path(), tombstones);
+    EXPECT_TRUE(tombstones.empty()) << text;
+    EXPECT_EQ(contents(file), text);
+  }
+  auto empty = DeletionsFile::decode("[]");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(DeletionsFileTest, NoFileLoadsNothingAndCreatesNothing) {
+  test_support::TemporaryFolder folder;
+  Tombstones tombstones;
+  DeletionsFile::load(folder.path(), tombstones);
+  EXPECT_TRUE(tombstones.empty());
+  EXPECT_FALSE(fs::exists(folder.path() / "deletions.json"));
+}
+
+TEST(DeletionsFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
+  test_support::TemporaryFolder folder;
+  ASSERT_TRUE(DeletionsFile::save(folder.path(), {{idA, jan31}}));
+  const std::string before = contents(folder.path() / "deletions.json");
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  EXPECT_FALSE(DeletionsFile::save(folder.path(), {{idA, jan31}, {idB, feb01}}));
+  EXPECT_EQ(contents(folder.path() / "deletions.json"), before);
+  EXPECT_TRUE(DeletionsFile::save(folder.path(), {{idA, jan31}, {idB, feb01}}));  // the next write tries again
+  EXPECT_NE(contents(folder.path() / "deletions.json"), before);
+}
+
+}  // namespace

@@ -1,0 +1,586 @@
+#include "library/font_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "platform/file_io.h"
+#include "platform/json.h"
+#include "test_support.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stand-in for the document file format: a few fields as compact JSON. Counts what it
+// encodes, so a test sees every write and when it happened.
+class FakeCoding final : public FontFileCoding {
+ public:
+  explicit FakeCoding(const ManualScheduler& clock) : clock_(clock) {}
+
+  PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const override {
+    try {
+      const Json::Value parsed = Json::parseObject(bytes);
+      Json::Reader root(parsed);
+      auto id = Uuid::parse(root.stringAt("id"));
+      if (!id) throw std::runtime_error("bad id");
+      PixelFontDocument document(root.stringAt("name"), 8, 11, 2);
+      document.id = *id;
+      document.createdAt = *ISO8601::parse(root.stringAt("createdAt"));
+      document.modifiedAt = *ISO8601::parse(root.stringAt("modifiedAt"));
+      return document;
+    } catch (const std::exception& error) {
+      throw std::runtime_error("\u201C" + displayName + "\u201D is not a Kadrill Lab font: " + error.what());
+    }
+  }
+
+  std::string encode(const PixelFontDocument& document) const override {
+    Json::OrderedValue value = Json::OrderedValue::object();
+    value["id"] = document.id.string();
+    value["name"] = document.name;
+    value["pixelCoverage"] = document.pixelCoverage;  // not finite: the encoding fails
+    value["createdAt"] = ISO8601::format(document.createdAt);
+    value["modifiedAt"] = ISO8601::format(document.modifiedAt);
+    std::string bytes = Json::write(value);
+    writes.push_back({document.name, clock_.now()});
+    return bytes;
+  }
+
+  std::optional<Salvage> salvage(std::string_view bytes, const std::string&) const override {
+    // "damaged:N:name" is a damaged file of which N glyphs survive.
+    const std::string text(bytes);
+    if (text.rfind("damaged:", 0) != 0) return std::nullopt;
+    const auto colon = text.find(':', 8);
+    PixelFontDocument document(text.substr(colon + 1), 8, 11, 2);
+    return Salvage{document, std::stoll(text.substr(8, colon - 8))};
+  }
+
+  struct Write {
+    std::string name;
+    double at;
+    friend bool operator==(const Write&, const Write&) = default;
+  };
+  mutable std::vector<Write> writes;
+
+ private:
+  const ManualScheduler& clock_;
+};
+
+class RecordingHistory final : public VersionHistory {
+ public:
+  void recordAutomaticVersion(const PixelFontDocument& before) override { calls.push_back("auto " + before.name); }
+  void saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
+    calls.push_back("named " + document.name + ": " + note);
+  }
+  void removeVersions(const Uuid& fontId) override { calls.push_back("remove " + fontId.string()); }
+  std::vector<std::string> calls;
+};
+
+const Date jan31 = *ISO8601::parse("2025-01-31T09:30:00Z");
+
+class FontStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { library = folder.path() / "KadrillFonts"; }
+  void TearDown() override { FileIO::failNextWriteForTesting(FileIO::FailureStep::none); }
+
+  FontStore& open(bool usesCloud = true) {
+    store = std::make_unique<FontStore>(library, usesCloud, scheduler, settings, coding);
+    store->setHistory(&history);
+    return *store;
+  }
+
+  void put(const std::string& name, const std::string& bytes) {
+    fs::create_directories(library);
+    std::ofstream(library / name, std::ios::binary) << bytes;
+  }
+  std::string fontFile(const Uuid& id, const std::string& name, const std::string& modifiedAt) const {
+    return "{\"id\":\"" + id.string() + "\",\"name\":\"" + name + "\",\"createdAt\":\"2024-01-01T00:00:00Z\",\"modifiedAt\":\"" +
+           modifiedAt + "\"}";
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(library)) names.insert(entry.path().filename().string());
+    return names;
+  }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& font : store->fonts()) result.push_back(font.name);
+    return result;
+  }
+  static std::string fileName(const Uuid& id) { return id.string() + ".json"; }
+
+  test_support::TemporaryFolder folder;
+  fs::path library;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  FakeCoding coding{scheduler};
+  RecordingHistory history;
+  std::unique_ptr<FontStore> store;
+};
+
+TEST_F(FontStoreTest, CommitsAt0And03And06SecondsGiveOneWriteAt1SecondOfTheLastState) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  coding.writes.clear();
+  int pendingChanges = 0;
+  QObject::connect(&fonts, &FontStore::pendingPersistsChanged, [&] { ++pendingChanges; });
+
+  for (const char* name : {"A", "B", "C"}) {
+    font.name = name;
+    fonts.update(font);
+    EXPECT_TRUE(fonts.hasPendingSave(font.id));
+    scheduler.advance(0.3);
+  }
+  EXPECT_TRUE(coding.writes.empty());
+  scheduler.advance(0.0999);
+  EXPECT_TRUE(fonts.hasPendingSave(font.id));
+  scheduler.advance(1);
+  EXPECT_EQ(coding.writes, (std::vector<FakeCoding::Write>{{"C", 1.0}}));
+  EXPECT_FALSE(fonts.hasPendingSave(font.id));
+  EXPECT_EQ(pendingChanges, 4);  // three schedules and the write
+  EXPECT_EQ(coding.decode(contents(library / fileName(font.id)), "x").name, "C");
+}
+
+TEST_F(FontStoreTest, FontsAreDebouncedIndependentlyAndADeletedFontIsNeverWritten) {
+  FontStore& fonts = open();
+  PixelFontDocument a = fonts.createFont("A", 8, 11, 2);
+  PixelFontDocument b = fonts.createFont("B", 8, 11, 2);
+  PixelFontDocument c = fonts.createFont("C", 8, 11, 2);
+  coding.writes.clear();
+  fonts.update(a);
+  scheduler.advance(0.1);
+  fonts.update(b);
+  fonts.update(c);
+  fonts.deleteFont(c);
+  scheduler.advance(2);
+  EXPECT_EQ(coding.writes, (std::vector<FakeCoding::Write>{{"A", 0.4}, {"B", 0.5}}));
+  EXPECT_FALSE(fs::exists(library / fileName(c.id)));
+}
+
+TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
+  int failureSignals = 0;
+  QObject::connect(&fonts, &FontStore::saveFailuresChanged, [&] { ++failureSignals; });
+
+  // A folder the app may not write to. Injected: the tests run as root, where chmod stops nothing.
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::create);
+  font.name = "Grotesk Bold";
+  fonts.update(font);
+  scheduler.advance(0.4);
+  ASSERT_EQ(fonts.saveFailures().count(font.id), 1u);
+  EXPECT_EQ(fonts.saveFailures().at(font.id).name, "Grotesk Bold");
+  EXPECT_EQ(fonts.saveFailures().at(font.id).message,
+            "The app is not allowed to write to its font folder. Nothing was lost \u2014 the font is still open here.");
+  EXPECT_EQ(coding.decode(contents(library / fileName(font.id)), "x").name, "Grotesk");  // the old file stands
+
+  // A value that JSON cannot hold.
+  font.pixelCoverage = std::numeric_limits<double>::quiet_NaN();
+  fonts.update(font);
+  scheduler.advance(0.4);
+  EXPECT_EQ(
+      fonts.saveFailures().at(font.id).message,
+      "A value in this font cannot be written to a file. Nothing was lost \u2014 undoing the last change should make it saveable again.");
+
+  font.pixelCoverage = 1;
+  fonts.update(font);
+  scheduler.advance(0.4);
+  EXPECT_TRUE(fonts.saveFailures().empty());
+  EXPECT_EQ(coding.decode(contents(library / fileName(font.id)), "x").name, "Grotesk Bold");
+  EXPECT_EQ(failureSignals, 3);
+}
+
+TEST_F(FontStoreTest, LoadingOrdersFontsByTheirOwnDateAndListsWhatFailsByName) {
+  const Uuid older = Uuid::random(), newer = Uuid::random();
+  put(fileName(older), fontFile(older, "Older", "2024-05-01T00:00:00Z"));
+  put(fileName(newer), fontFile(newer, "Newer", "2025-05-01T00:00:00Z"));
+  put("b-empty.json", "{}");
+  put("a-garbage.json", "not json");
+  put("C-upper.json", "{}");
+  put("upper.JSON", "{}");
+  put("notes.txt", "x");
+  put("deletions.json", "[]");
+  put("old.json.damaged", "x");
+  fs::create_directories(library / "folder.json");
+  FontStore& fonts = open();
+
+  EXPECT_EQ(names(), (std::vector<std::string>{"Newer", "Older"}));
+  std::vector<std::string> unreadable;
+  for (const auto& file : fonts.unreadableFiles()) unreadable.push_back(file.name);
+  EXPECT_EQ(unreadable, (std::vector<std::string>{"C-upper.json", "a-garbage.json", "b-empty.json", "folder.json"}));
+  EXPECT_EQ(fonts.unreadableFiles()[1].reason.rfind("\u201Ca-garbage.json\u201D is not a Kadrill Lab font: ", 0), 0u);
+  EXPECT_NE(fonts.unreadableFiles()[3].reason.find("Is a directory"), std::string::npos) << fonts.unreadableFiles()[3].reason;
+  EXPECT_TRUE(fs::exists(library / "a-garbage.json"));  // nothing is moved
+}
+
+TEST_F(FontStoreTest, AMissingFolderIsCreatedAndTheSwitchFollowsTheStoredDefault) {
+  FontStore& fonts = open();
+  EXPECT_TRUE(fs::is_directory(library));
+  EXPECT_TRUE(fonts.fonts().empty());
+  EXPECT_TRUE(fonts.syncEnabled());
+  EXPECT_FALSE(settings.contains(SettingsKey::cloudSyncEnabled));  // nothing written at construction
+  EXPECT_FALSE(fs::exists(library / "deletions.json"));
+
+  settings.setString(SettingsKey::cloudSyncEnabled, QStringLiteral("NO"));
+  EXPECT_FALSE(open().syncEnabled());
+  settings.setString(SettingsKey::cloudSyncEnabled, QStringLiteral("sometimes"));
+  EXPECT_TRUE(open().syncEnabled());
+}
+
+TEST_F(FontStoreTest, TheSyncSwitch) {
+  FontStore& fonts = open();
+  scheduler.advance(0);  // the construction task's pass
+  int passes = 0;
+  fonts.setSyncPass([&](std::function<void()> finished) {
+    ++passes;
+    finished();
+  });
+  const Uuid id = Uuid::random();
+  fonts.setCloudSyncStatus(CloudSyncStatus::available);
+  fonts.setCloudSyncDiagnostic("Synced.");
+  fonts.setPushFailure(id, FontStore::PushFailure{"Font", "Rejected."});
+
+  fonts.setSyncEnabled(false);
+  EXPECT_EQ(fonts.cloudSyncStatus(), CloudSyncStatus::off);
+  EXPECT_EQ(fonts.cloudSyncDiagnostic(), std::nullopt);
+  EXPECT_TRUE(fonts.pushFailures().empty());
+  EXPECT_EQ(settings.boolValue(SettingsKey::cloudSyncEnabled), false);
+
+  int switchSignals = 0;
+  QObject::connect(&fonts, &FontStore::syncEnabledChanged, [&] { ++switchSignals; });
+  fonts.setSyncEnabled(true);
+  fonts.setSyncEnabled(true);
+  EXPECT_EQ(switchSignals, 1);
+  EXPECT_EQ(settings.boolValue(SettingsKey::cloudSyncEnabled), true);
+  EXPECT_EQ(fonts.cloudSyncStatus(), CloudSyncStatus::off);  // until the pass begins
+  EXPECT_EQ(passes, 0);
+  scheduler.advance(0);
+  EXPECT_EQ(passes, 1);
+}
+
+TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoinARunningPass) {
+  std::vector<std::string> steps;
+  std::function<void()> endPass;
+  FontStore& fonts = open();
+  fonts.setLegacyAdoption([&](std::function<void()> finished) {
+    steps.push_back("adopt");
+    finished();
+  });
+  fonts.setSyncPass([&](std::function<void()> finished) {
+    steps.push_back("pass");
+    endPass = finished;  // the pass waits for the sync folder
+  });
+  scheduler.advance(0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"adopt", "pass"}));
+  EXPECT_TRUE(fonts.isRefreshing());
+
+  int done = 0;
+  for (int i = 0; i < 3; ++i) fonts.refresh([&] { ++done; });
+  scheduler.advance(0);
+  EXPECT_EQ(steps.size(), 2u);  // joined: no second pass
+  EXPECT_EQ(done, 0);
+  endPass();
+  EXPECT_EQ(done, 3);
+  EXPECT_FALSE(fonts.isRefreshing());
+  endPass();  // a pass that reports its end twice changes nothing
+  EXPECT_EQ(done, 3);
+
+  fonts.refresh([&] { ++done; });  // after the end: a new pass
+  scheduler.advance(0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"adopt", "pass", "pass"}));
+  endPass();
+  EXPECT_EQ(done, 4);
+
+  // A store without sync use starts no task.
+  steps.clear();
+  open(false).setSyncPass([&](std::function<void()>) { steps.push_back("pass"); });
+  scheduler.advance(0);
+  EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  int fontSignals = 0, clipboardSignals = 0, statusSignals = 0;
+  QObject::connect(&fonts, &FontStore::fontsChanged, [&] { ++fontSignals; });
+  QObject::connect(&fonts, &FontStore::glyphClipboardChanged, [&] { ++clipboardSignals; });
+  QObject::connect(&fonts, &FontStore::cloudSyncStatusChanged, [&] { ++statusSignals; });
+
+  fonts.update(font);  // unchanged: no signal, but a save all the same
+  EXPECT_EQ(fontSignals, 0);
+  EXPECT_TRUE(fonts.hasPendingSave(font.id));
+  font.name = "Changed";
+  fonts.update(font);
+  EXPECT_EQ(fontSignals, 1);
+
+  fonts.setGlyphClipboard(PixelGrid(8, 11));
+  fonts.setGlyphClipboard(PixelGrid(8, 11));
+  fonts.setCloudSyncStatus(CloudSyncStatus::checking);
+  EXPECT_EQ(clipboardSignals, 1);
+  EXPECT_EQ(statusSignals, 0);
+
+  // A commit for a font the library does not hold is dropped.
+  PixelFontDocument stranger("Stranger", 8, 11, 2);
+  fonts.update(stranger);
+  EXPECT_FALSE(fonts.hasPendingSave(stranger.id));
+  EXPECT_EQ(fontSignals, 1);
+}
+
+TEST_F(FontStoreTest, NewFontsGoToTheFrontWithUniqueNames) {
+  FontStore& fonts = open();
+  fonts.createFont("Font", 8, 11, 2);
+  fonts.createFont("Font 2", 8, 11, 2);
+  PixelFontDocument incoming("Font", 8, 11, 2);
+  incoming.createdAt = jan31;
+  const PixelFontDocument imported = fonts.addImportedFont(incoming);
+  EXPECT_EQ(imported.name, "Font 3");
+  EXPECT_NE(imported.id, incoming.id);
+  EXPECT_GT(imported.createdAt, jan31);
+  incoming.name = "";
+  EXPECT_EQ(fonts.addImportedFont(incoming).name, "Import");
+  EXPECT_EQ(fonts.addImportedFont(incoming).name, "Import 2");
+  // Canonically equal names are one name: a decomposed "é" is taken by the composed one.
+  fonts.createFont("Caf\u00E9", 8, 11, 2);
+  EXPECT_EQ(fonts.uniqueName("Cafe\u0301"), "Cafe\u0301 2");
+  EXPECT_EQ(fonts.uniqueName("font"), "font");
+
+  fonts.duplicateFont(imported);
+  fonts.duplicateFont(imported);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"Font 3 Kopie", "Font 3 Kopie", "Caf\u00E9", "Import 2", "Import", "Font 3", "Font 2", "Font"}));
+  EXPECT_NE(fonts.fonts()[0].id, fonts.fonts()[1].id);
+
+  const PixelFontDocument created = fonts.createFont("Font", 100, 2, 9);  // the name as given, even when taken
+  EXPECT_EQ(created.name, "Font");
+  EXPECT_EQ(created.gridWidth, 48);
+  EXPECT_EQ(created.gridHeight, 4);
+  EXPECT_EQ(created.descenderRows, 2);
+  EXPECT_EQ(files().size(), 9u);  // every new font written at once
+}
+
+TEST_F(FontStoreTest, TheBindingReadsAPlaceholderForAGoneFontAndWritesThroughTheCommit) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  FontStore::Binding binding = fonts.binding(font.id);
+  PixelFontDocument read = binding.get();
+  read.name = "Edited";
+  binding.set(read);
+  EXPECT_EQ(fonts.fontWithID(font.id)->name, "Edited");
+
+  fonts.deleteFont(font);
+  const PixelFontDocument placeholder = binding.get();
+  EXPECT_EQ(placeholder.name, "?");
+  EXPECT_EQ(placeholder.gridWidth, 8);
+  EXPECT_EQ(placeholder.gridHeight, 11);
+  EXPECT_EQ(placeholder.descenderRows, 2);
+  EXPECT_NE(placeholder.id, binding.get().id);  // a fresh one at every reading
+  binding.set(placeholder);
+  EXPECT_TRUE(fonts.fonts().empty());
+
+  store.reset();
+  EXPECT_EQ(binding.get().name, "?");
+  binding.set(read);  // the store is gone: nothing happens
+}
+
+TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAVersionFirst) {
+  FontStore& fonts = open();
+  PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
+  existing.createdAt = jan31;
+  fonts.update(existing);
+  fonts.createFont("Other", 8, 11, 2);
+  history.calls.clear();
+  coding.writes.clear();
+
+  PixelFontDocument incoming("From File", 10, 12, 3);
+  const PixelFontDocument stored = fonts.replaceFromProjectFile(incoming, existing);
+  EXPECT_EQ(stored.id, existing.id);
+  EXPECT_EQ(stored.createdAt, jan31);
+  EXPECT_EQ(stored.name, "From File");
+  EXPECT_EQ(stored.gridWidth, 10);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Other", "From File"}));
+  EXPECT_EQ(history.calls, (std::vector<std::string>{"named Mine: Before replacing from file"}));
+  EXPECT_FALSE(fonts.hasPendingSave(existing.id));  // the pending save is dropped…
+  EXPECT_EQ(coding.writes.size(), 1u);              // …and the file written at once
+  scheduler.advance(1);
+  EXPECT_EQ(coding.writes.size(), 1u);
+
+  fonts.deleteFont(stored);
+  EXPECT_EQ(fonts.replaceFromProjectFile(incoming, existing).name, "From File");  // gone meanwhile: imported
+  EXPECT_NE(fonts.fonts()[0].id, existing.id);
+}
+
+TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  std::vector<Uuid> tombstonesPushed;
+  fonts.setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
+  fonts.setPushFailure(font.id, FontStore::PushFailure{"Font", "Rejected."});
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  fonts.update(font);
+  scheduler.advance(0.4);
+  ASSERT_EQ(fonts.saveFailures().size(), 1u);
+  fonts.update(font);
+  history.calls.clear();
+
+  {
+    ScopedClock pinned(Date{jan31.secondsSince1970 + 0.75});
+    fonts.deleteFont(font);
+  }
+  EXPECT_TRUE(fonts.fonts().empty());
+  EXPECT_TRUE(fonts.saveFailures().empty());
+  EXPECT_TRUE(fonts.pushFailures().empty());
+  EXPECT_FALSE(fonts.hasPendingSave(font.id));
+  EXPECT_EQ(history.calls, (std::vector<std::string>{"remove " + font.id.string()}));
+  EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
+  EXPECT_EQ(contents(library / "deletions.json"), "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"}]");
+  scheduler.advance(1);
+  EXPECT_EQ(tombstonesPushed, (std::vector<Uuid>{font.id}));
+
+  // The tombstone survives a restart.
+  EXPECT_EQ(open().pendingDeletions(), (Tombstones{{font.id, jan31}}));
+
+  // Without sync use no tombstone is kept.
+  PixelFontDocument local = open(false).createFont("Local", 8, 11, 2);
+  store->deleteFont(local);
+  EXPECT_EQ(store->pendingDeletions().count(local.id), 0u);
+}
+
+TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCopyBehind) {
+  const Uuid id = *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+  put("My Font.json", fontFile(id, "Newest", "2025-03-01T00:00:00Z"));
+  put("backup.json", fontFile(id, "Older copy", "2025-01-01T00:00:00Z"));
+  FontStore& fonts = open();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Newest"}));  // one id, one font: the newest
+
+  PixelFontDocument font = fonts.fonts()[0];
+  fonts.update(font);
+  scheduler.advance(0.4);
+  // Written under the upper-case id; the file it came from is gone, the older copy not yet.
+  EXPECT_EQ(files(), (std::set<std::string>{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F.json", "backup.json"}));
+  EXPECT_EQ(open().fonts().size(), 1u);
+
+  store->deleteFont(store->fonts()[0]);
+  EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
+  EXPECT_TRUE(open().fonts().empty());  // nothing comes back
+}
+
+TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {
+  const Uuid id = Uuid::random();
+  put("Imported.json", fontFile(id, "Font", "2025-03-01T00:00:00Z"));
+  FontStore& fonts = open();
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
+  fonts.persist(fonts.fonts()[0]);
+  EXPECT_EQ(files(), (std::set<std::string>{"Imported.json"}));
+  fonts.persist(fonts.fonts()[0]);
+  EXPECT_EQ(files(), (std::set<std::string>{fileName(id)}));
+}
+
+TEST_F(FontStoreTest, AnUnreadableEntryNamedLikeTheFontsFileLeavesWhenTheFontIsWritten) {
+  const Uuid id = Uuid::random();
+  put(fileName(id), "broken");
+  put("other.json", "broken");
+  FontStore& fonts = open();
+  ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
+  PixelFontDocument font("Font", 8, 11, 2);
+  font.id = id;
+  fonts.persist(font);
+  ASSERT_EQ(fonts.unreadableFiles().size(), 1u);
+  EXPECT_EQ(fonts.unreadableFiles()[0].name, "other.json");
+}
+
+TEST_F(FontStoreTest, SettingAsideNeverReplacesAnEarlierFileAndClearsTheEntryOnlyWhenMoved) {
+  put("A.json", "broken");
+  put("A.json.damaged", "first");
+  put("A.json.damaged-2", "second");
+  put("B.json", "broken");
+  for (int i = 2; i <= 99; ++i) put(i == 2 ? "B.json.damaged" : "B.json.damaged-" + std::to_string(i), "taken");
+  put("B.json.damaged-2", "taken");
+  FontStore& fonts = open();
+  ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
+  const FontStore::UnreadableFile a = fonts.unreadableFiles()[0], b = fonts.unreadableFiles()[1];
+
+  fonts.moveDamagedFileAside(a);
+  EXPECT_EQ(contents(library / "A.json.damaged-3"), "broken");
+  EXPECT_EQ(contents(library / "A.json.damaged"), "first");
+  EXPECT_EQ(contents(library / "A.json.damaged-2"), "second");
+  EXPECT_FALSE(fs::exists(library / "A.json"));
+
+  fonts.moveDamagedFileAside(b);  // every name taken: the file and its entry stay
+  EXPECT_EQ(contents(library / "B.json"), "broken");
+  EXPECT_EQ(contents(library / "B.json.damaged-99"), "taken");
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{b}));
+}
+
+TEST_F(FontStoreTest, SalvagingAddsTheFontAndSetsTheDamagedFileAside) {
+  put("lost.json", "damaged:3:Rescued");
+  put("hopeless.json", "damaged:0:Nothing");
+  FontStore& fonts = open();
+  ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
+  const auto hopeless = fonts.unreadableFiles()[0], lost = fonts.unreadableFiles()[1];
+
+  EXPECT_EQ(fonts.recoverUnreadableFile(hopeless), std::nullopt);
+  EXPECT_TRUE(fs::exists(library / "hopeless.json"));
+
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::sync);
+  auto unsaved = fonts.recoverUnreadableFile(lost);
+  ASSERT_TRUE(unsaved);
+  EXPECT_TRUE(fs::exists(library / "lost.json"));  // its new file was not written: the old one stays
+  EXPECT_EQ(fonts.unreadableFiles().size(), 2u);
+
+  auto rescued = fonts.recoverUnreadableFile(lost);
+  ASSERT_TRUE(rescued);
+  EXPECT_EQ(rescued->name, "Rescued 2");
+  EXPECT_TRUE(fs::exists(library / "lost.json.damaged"));
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{hopeless}));
+}
+
+TEST_F(FontStoreTest, FlushingWritesEveryPendingSaveAtOnce) {
+  FontStore& fonts = open();
+  std::vector<PixelFontDocument> created;
+  for (const char* name : {"A", "B", "C"}) created.push_back(fonts.createFont(name, 8, 11, 2));
+  coding.writes.clear();
+  for (const auto& font : created) fonts.update(font);
+  fonts.flushPendingSaves();
+  EXPECT_EQ(coding.writes.size(), 3u);
+  EXPECT_TRUE(fonts.pendingPersists().empty());
+  scheduler.advance(1);
+  EXPECT_EQ(coding.writes.size(), 3u);
+}
+
+TEST_F(FontStoreTest, SavesNeverCreateAFileEndingInJsonButTheirTarget) {
+  FontStore& fonts = open();
+  int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, library.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  fonts.deleteFont(font);
+
+  alignas(inotify_event) char buffer[65536];
+  ssize_t length = ::read(watch, buffer, sizeof buffer);
+  ::close(watch);
+  ASSERT_GT(length, 0);
+  std::set<std::string> created, movedIn;
+  for (ssize_t offset = 0; offset < length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+    ((event->mask & IN_CREATE) ? created : movedIn).insert(event->name);
+    offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(created.size(), 2u);
+  for (const auto& name : created) EXPECT_FALSE(name.ends_with(".json")) << name;
+  EXPECT_EQ(movedIn, (std::set<std::string>{fileName(font.id), "deletions.json"}));
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+#include "model/document_json.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "model/pixel_font_document.h"
+#include "platform/date.h"
+
+namespace kadrill {
+namespace {
+
+using Json::ErrorKind;
+
+const Date january31{1738315800};  // 2025-01-31T09:30:00Z
+
+PixelGrid inkGrid(std::int64_t width, std::int64_t height, std::initializer_list<std::pair<int, int>> cells) {
+  PixelGrid grid(width, height);
+  for (auto [x, y] : cells) grid.setInk(true, x, y);
+  return grid;
+}
+
+// A document that uses every field, all values inside the ranges the repair restores.
+PixelFontDocument richDocument() {
+  ScopedClock clock(january31);
+  PixelFontDocument doc("Kadrill Mono", 6, 9, 2);
+  doc.formatVersion = 1;
+  doc.designer = "Ada";
+  doc.designerURL = "https://example.org/ada";
+  doc.copyrightNotice = "© 2025 Ada";
+  doc.license = "OFL";
+  doc.licenseURL = "https://openfontlicense.org";
+  doc.proofText = "Hamburgefonts";
+  doc.trackingQuarters = 6;
+  doc.tracking = 2;
+  doc.spaceWidth = 4;
+  doc.monospaced = true;
+  doc.pixelCoverage = 0.9;
+  doc.coverageBalance = -0.1;
+  doc.coverageMin = 0.6;
+  doc.coverageMax = 1.25;
+  doc.widthMinPercent = 80;
+  doc.widthMaxPercent = 140;
+  doc.slantMaxDegrees = 12;
+  doc.pixelShape = PixelShapeKind::rounded;
+  doc.cornerRadius = 0.3;
+  doc.silhouetteRadius = -0.5;
+  doc.silhouetteStyle = SilhouetteStyle::softChamfer;
+  doc.outlineWidth = 0.2;
+  doc.palette = {PixelColor(9, 0, 255), PixelColor(255, 59, 48, 128)};
+  doc.customBlock = inkGrid(4, 4, {{0, 0}, {3, 3}});
+  doc.columnWeights = {1, 2, 1, 3, 1, 4};
+  doc.rowWeights = {1, 1, 2, 1, 1, 1, 1, 1, 1};
+  doc.rowBoundaryShifts = {0, 0.1, 0, 0, 0, 0, 0, 0, -1.5, 0};
+  doc.columnGaps = {0, 0.25, 0, 0, 0, 0, 2};
+  doc.rowGaps = {0, 0, 0, 0.5, 0, 0, 0, 0, 0, 0};
+  doc.cutWidth = 0.1;
+  doc.strokeWidth = 0.4;
+  doc.leftBearingQuarters = {{"A", 2}, {"\u00E9", -4}};
+  doc.rightBearingQuarters = {{"A", 8}};
+  doc.leftBearings = PixelFontDocument::wholePixelBearings(doc.leftBearingQuarters);
+  doc.rightBearings = PixelFontDocument::wholePixelBearings(doc.rightBearingQuarters);
+  doc.monospaceShifts = {{"i", 1}};
+  doc.kerningQuarters = {{"AV", -3}, {"To", -6}};
+  KerningGroup round;
+  round.name = "round";
+  round.members = "oc";
+  round.side = KerningSide::left;
+  doc.kerningGroups = {round};
+  doc.kerningClassPairs = {{"@round", "v", -2}};
+  PixelGrid a = inkGrid(6, 9, {{1, 1}, {2, 2}});
+  a.paths = {GlyphPath{{{0, 0}, {3, 3}}, false, false}};
+  doc.glyphs = {{"A", a}, {"\u00E9", inkGrid(6, 9, {{0, 5}})}, {"ab", inkGrid(6, 9, {{5, 8}})}};
+  doc.italicGlyphs = {{"A", inkGrid(6, 9, {{2, 1}})}};
+  doc.customCharacters = "\u00DF\u00E6";
+  doc.enabledCharacterSets = {"latinAccents", "noSuchSet"};
+  doc.createdAt = Date{january31.secondsSince1970 - 86400};
+  doc.modifiedAt = january31;
+  return doc;
+}
+
+Json::Value objectOf(const PixelFontDocument& doc) { return Json::Value(doc.toJson()); }
+
+Json::Value baseObject() {
+  ScopedClock clock(january31);
+  return objectOf(PixelFontDocument("Base", 8, 11, 2));
+}
+
+PixelFontDocument decoded(const Json::Value& object) { return PixelFontDocument::fromJson(Json::Reader(object)); }
+
+Json::DecodeError failureOf(const Json::Value& object) {
+  try {
+    decoded(object);
+  } catch (const Json::DecodeError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "decoded without error: " << object.dump();
+  return Json::DecodeError(ErrorKind::dataCorrupted, {}, "");
+}
+
+TEST(DocumentJsonTest, CodingKeysAreTheFieldNamesInOrder) {
+  ASSERT_EQ(DocumentKeys::all().size(), 51u);
+  EXPECT_EQ(DocumentKeys::stringValue(DocumentKeys::all().front()), "formatVersion");
+  EXPECT_EQ(DocumentKeys::stringValue(PixelFontDocument::CodingKeys::glyphs), "glyphs");
+  EXPECT_EQ(DocumentKeys::stringValue(DocumentKeys::all().back()), "modifiedAt");
+  for (auto key : DocumentKeys::all()) EXPECT_EQ(DocumentKeys::codingKey(DocumentKeys::stringValue(key)), key);
+  EXPECT_EQ(DocumentKeys::codingKey("kerningPairs"), std::nullopt);
+  EXPECT_EQ(DocumentKeys::codingKey("GlyphS"), std::nullopt);
+  EXPECT_EQ(DocumentKeys::codingKey("glyphs "), std::nullopt);
+  EXPECT_EQ(DocumentKeys::legacyCodingKey("kerningPairs"), PixelFontDocument::LegacyCodingKeys::kerningPairs);
+  EXPECT_EQ(DocumentKeys::stringValue(PixelFontDocument::LegacyCodingKeys::kerningPairs), "kerningPairs");
+  EXPECT_EQ(DocumentKeys::legacyCodingKey("kerningQuarters"), std::nullopt);
+}
+
+TEST(DocumentJsonTest, EncodingWritesAll51KeysInFieldOrderWithTheirForms) {
+  const PixelFontDocument doc = richDocument();
+  const Json::OrderedValue out = doc.toJson();
+  ASSERT_EQ(out.size(), 51u);
+  std::size_t i = 0;
+  for (auto it = out.begin(); it != out.end(); ++it, ++i) EXPECT_EQ(it.key(), DocumentKeys::stringValue(DocumentKeys::all()[i]));
+  EXPECT_EQ(out["id"], doc.id.string());
+  EXPECT_EQ(out["pixelShape"], "rounded");
+  EXPECT_EQ(out["silhouetteStyle"], "softChamfer");
+  EXPECT_EQ(out["modifiedAt"], "2025-01-31T09:30:00Z");
+  EXPECT_EQ(out["createdAt"], "2025-01-30T09:30:00Z");
+  EXPECT_EQ(out["palette"][1].dump(), R"({"red":255,"green":59,"blue":48,"alpha":128})");
+  EXPECT_EQ(out["kerningGroups"][0]["side"], "left");
+  EXPECT_EQ(out["glyphs"]["A"]["paths"].size(), 1u);
+
+  // Empty and zero values are written too.
+  const Json::OrderedValue plain = PixelFontDocument("Plain", 8, 11, 2).toJson();
+  EXPECT_EQ(plain.size(), 51u);
+  EXPECT_EQ(plain["designer"], "");
+  EXPECT_TRUE(plain["glyphs"].is_object() && plain["glyphs"].empty());
+  EXPECT_TRUE(plain["kerningGroups"].is_array() && plain["kerningGroups"].empty());
+  EXPECT_EQ(plain["silhouetteRadius"], 0.0);
+}
+
+TEST(DocumentJsonTest, WrittenAndReadBackGivesTheSameDocument) {
+  const PixelFontDocument doc = richDocument();
+  const PixelFontDocument back = decoded(Json::parse(Json::write(doc.toJson())));
+  EXPECT_EQ(back, doc);
+  EXPECT_EQ(back.palette, doc.palette);
+  EXPECT_EQ(back.glyphs.at("A").paths, doc.glyphs.at("A").paths);
+  EXPECT_EQ(back.formatVersion, 1);
+  EXPECT_EQ(back.silhouetteRadius, -0.5);  // no range on reading
+}
+
+TEST(DocumentJsonTest, RoundTripChangesOnlyWhatReadingNormalises) {
+  PixelFontDocument doc = richDocument();
+  doc.modifiedAt = Date{january31.secondsSince1970 + 0.75};
+  doc.spaceWidth = 900;
+  doc.customCharacters = "e\u0301";
+  const PixelFontDocument back = decoded(Json::parse(Json::write(doc.toJson())));
+  EXPECT_EQ(back.modifiedAt, january31);  // whole seconds
+  EXPECT_EQ(back.spaceWidth, 256);
+  EXPECT_EQ(back.customCharacters, "\u00E9");
+}
+
+TEST(DocumentJsonTest, KeysAreWrittenInTheirNormalForm) {
+  PixelFontDocument doc = richDocument();
+  doc.glyphs = {{"e\u0301", inkGrid(6, 9, {{1, 1}})}, {"\u0915\u093C", inkGrid(6, 9, {{2, 2}})}};
+  doc.leftBearingQuarters = {{"e\u0301", 4}};
+  const Json::OrderedValue out = doc.toJson();
+  EXPECT_TRUE(out["glyphs"].contains("\u00E9"));
+  EXPECT_TRUE(out["glyphs"].contains("\u0958"));  // the glyph key form: one code point where one stands for it
+  EXPECT_TRUE(out["leftBearingQuarters"].contains("\u00E9"));
+}
+
+TEST(DocumentJsonTest, DecodingAppliesDefaultsAndAdjustments) {
+  struct Case {
+    const char* label;
+    std::function<void(Json::Value&)> edit;
+    std::function<void(const PixelFontDocument&)> check;
+  };
+  const Case cases[] = {
+      {"trackingQuarters defaults to tracking × 4",
+       [](Json::Value& o) {
+         o.erase("trackingQuarters");
+         o["tracking"] = 2;
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.trackingQuarters, 8);
+         EXPECT_EQ(d.tracking, 2);
+       }},
+      {"a huge legacy tracking saturates",
+       [](Json::Value& o) {
+         o.erase("trackingQuarters");
+         o["tracking"] = INT64_MAX;
+       },
+       [](const PixelFontDocument& d) { EXPECT_EQ(d.trackingQuarters, 1024); }},
+      {"legacy kerning in whole cells",
+       [](Json::Value& o) {
+         o.erase("kerningQuarters"), o["kerningPairs"] = {{"AV", -10}, {"To", 1}};
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.kerningQuarters, (TextKeyedMap<std::int64_t>{{"AV", -32}, {"To", 4}}));
+       }},
+      {"legacy kerning under a null kerningQuarters",
+       [](Json::Value& o) {
+         o["kerningQuarters"] = nullptr;
+         o["kerningPairs"] = {{"AV", 3}};
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.kerningQuarters, (TextKeyedMap<std::int64_t>{{"AV", 12}}));
+       }},
+      {"kerningQuarters, even empty, hides the legacy key",
+       [](Json::Value& o) {
+         o["kerningPairs"] = {{"AV", 3}};
+       },
+       [](const PixelFontDocument& d) { EXPECT_TRUE(d.kerningQuarters.empty()); }},
+      {"both kerning keys absent", [](Json::Value& o) { o.erase("kerningQuarters"); },
+       [](const PixelFontDocument& d) { EXPECT_TRUE(d.kerningQuarters.empty()); }},
+      {"wide grid clamps, weights of the clamped length stay",
+       [](Json::Value& o) {
+         o["gridWidth"] = 100;
+         o["columnWeights"] = Json::Value(std::vector<int>(48, 2));
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.gridWidth, 48);
+         EXPECT_EQ(d.columnWeights, std::vector<std::int64_t>(48, 2));
+         EXPECT_EQ(d.columnGaps, std::vector<double>(49, 0));
+       }},
+      {"narrow grid clamps, weights of the stored length start over",
+       [](Json::Value& o) {
+         o["gridWidth"] = 1;
+         o["gridHeight"] = 2;
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.gridWidth, 3);
+         EXPECT_EQ(d.gridHeight, 4);
+         EXPECT_EQ(d.columnWeights, std::vector<std::int64_t>(3, 1));
+         EXPECT_EQ(d.rowWeights, std::vector<std::int64_t>(4, 1));
+         EXPECT_EQ(d.rowBoundaryShifts, std::vector<double>(5, 0));
+       }},
+      {"lists one short become defaults",
+       [](Json::Value& o) {
+         o["columnWeights"] = Json::Value(std::vector<int>(7, 3));
+         o["columnGaps"] = Json::Value(std::vector<double>(8, 0.5));
+         o["rowGaps"] = Json::Value(std::vector<double>(12, 0.5));
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.columnWeights, std::vector<std::int64_t>(8, 1));
+         EXPECT_EQ(d.columnGaps, std::vector<double>(9, 0));
+         EXPECT_EQ(d.rowGaps, std::vector<double>(12, 0.5));
+       }},
+      {"quarter bearings default to whole bearings × 4",
+       [](Json::Value& o) {
+         o.erase("leftBearingQuarters");
+         o["leftBearings"] = {{"A", 2}, {"B", -1}};
+         o["rightBearingQuarters"] = nullptr;
+         o["rightBearings"] = {{"C", 1}};
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"A", 8}, {"B", -4}}));
+         EXPECT_EQ(d.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"C", 4}}));
+         EXPECT_EQ(d.rightBearings, (TextKeyedMap<std::int64_t>{{"C", 1}}));
+       }},
+      {"unknown character-set names stay, duplicates collapse",
+       [](Json::Value& o) {
+         o["enabledCharacterSets"] = {"latinAccents", "noSuchSet", "latinAccents"};
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.enabledCharacterSets, (TextSet{"latinAccents", "noSuchSet"}));
+       }},
+      {"null optional values read as their defaults",
+       [](Json::Value& o) {
+         for (const char* key : {"formatVersion", "designer", "coverageBalance", "widthMinPercent", "pixelShape", "cornerRadius", "palette",
+                                 "customBlock", "columnWeights", "cutWidth", "strokeWidth", "italicGlyphs", "enabledCharacterSets"})
+           o[key] = nullptr;
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.formatVersion, 1);
+         EXPECT_EQ(d.designer, "");
+         EXPECT_EQ(d.widthMinPercent, 75);
+         EXPECT_EQ(d.pixelShape, PixelShapeKind::square);
+         EXPECT_EQ(d.cornerRadius, 0.25);
+         EXPECT_EQ(d.customBlock, PixelGrid::defaultCustomBlock());
+         EXPECT_EQ(d.cutWidth, 0.12);
+         EXPECT_EQ(d.strokeWidth, 0.35);
+       }},
+      {"absent optional keys read as their defaults",
+       [](Json::Value& o) {
+         for (const char* key :
+              {"formatVersion", "slantMaxDegrees", "silhouetteStyle", "outlineWidth", "widthMaxPercent", "monospaceShifts"})
+           o.erase(key);
+       },
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.formatVersion, 1);
+         EXPECT_EQ(d.slantMaxDegrees, 15);
+         EXPECT_EQ(d.widthMaxPercent, 125);
+         EXPECT_EQ(d.silhouetteStyle, SilhouetteStyle::round);
+       }},
+      {"an old or odd format version is kept", [](Json::Value& o) { o["formatVersion"] = -4; },
+       [](const PixelFontDocument& d) { EXPECT_EQ(d.formatVersion, -4); }},
+      {"glyph keys and custom characters are normalised",
+       [](Json::Value& o) {
+         o["glyphs"]["e\u0301"] = objectOf(PixelFontDocument("x", 8, 11, 2))["customBlock"];
+         o["italicGlyphs"] = {{"\u212A", o["glyphs"]["e\u0301"]}};
+         o["customCharacters"] = "A\u030A";
+       },
+       [](const PixelFontDocument& d) {
+         ASSERT_EQ(d.glyphs.size(), 1u);
+         EXPECT_EQ(d.glyphs.begin()->first, "\u00E9");
+         EXPECT_EQ(d.glyphs.begin()->second.width, 8);  // resized from the 4 × 4 block
+         EXPECT_EQ(d.italicGlyphs.begin()->first, "K");
+         EXPECT_EQ(d.customCharacters, "\u00C5");
+       }},
+      {"member names of other maps stay as read",
+       [](Json::Value& o) {
+         o["monospaceShifts"] = {{"e\u0301", 2}};
+       },
+       [](const PixelFontDocument& d) { EXPECT_EQ(d.monospaceShifts.begin()->first, "e\u0301"); }},
+      {"dates with an offset", [](Json::Value& o) { o["createdAt"] = "2025-01-31T10:30:00+01:00"; },
+       [](const PixelFontDocument& d) { EXPECT_EQ(d.createdAt, january31); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Json::Value object = baseObject();
+    c.edit(object);
+    c.check(decoded(object));
+  }
+}
+
+TEST(DocumentJsonTest, DecodingFailsAtTheFirstKeyInReadingOrder) {
+  struct Case {
+    const char* label;
+    std::function<void(Json::Value&)> edit;
+    ErrorKind kind;
+    Json::CodingPath path;
+    std::string missingKey;
+  };
+  const Case cases[] = {
+      {"id before designer",
+       [](Json::Value& o) {
+         o.erase("id");
+         o["designer"] = 5;
+       },
+       ErrorKind::keyNotFound,
+       {},
+       "id"},
+      {"gridWidth before glyphs",
+       [](Json::Value& o) {
+         o.erase("gridWidth");
+         o.erase("glyphs");
+       },
+       ErrorKind::keyNotFound,
+       {},
+       "gridWidth"},
+      {"tracking before trackingQuarters", [](Json::Value& o) { o.erase("tracking"); }, ErrorKind::keyNotFound, {}, "tracking"},
+      {"tracking before spaceWidth",
+       [](Json::Value& o) {
+         o["spaceWidth"] = "wide";
+         o["tracking"] = nullptr;
+       },
+       ErrorKind::valueNotFound,
+       {"tracking"},
+       ""},
+      {"pixelShape before designer",
+       [](Json::Value& o) {
+         o["designer"] = 5;
+         o["pixelShape"] = "hexagon";
+       },
+       ErrorKind::dataCorrupted,
+       {"pixelShape"},
+       ""},
+      {"descenderRows before the rest", [](Json::Value& o) { o["descenderRows"] = 2.5; }, ErrorKind::dataCorrupted, {"descenderRows"}, ""},
+      {"columnWeights and rowWeights before rowBoundaryShifts",
+       [](Json::Value& o) {
+         o["rowBoundaryShifts"] = "none";
+         o["rowWeights"] = {1, "2"};
+       },
+       ErrorKind::typeMismatch,
+       {"rowWeights", "Index 1"},
+       ""},
+      {"cutWidth before columnGaps",
+       [](Json::Value& o) {
+         o["columnGaps"] = 0;
+         o["cutWidth"] = "thin";
+       },
+       ErrorKind::typeMismatch,
+       {"cutWidth"},
+       ""},
+      {"whole bearings before quarter bearings",
+       [](Json::Value& o) {
+         o["leftBearingQuarters"] = 1;
+         o["rightBearings"] = {{"A", "x"}};
+       },
+       ErrorKind::typeMismatch,
+       {"rightBearings", "A"},
+       ""},
+      {"a broken legacy kerning map names the legacy key",
+       [](Json::Value& o) {
+         o.erase("kerningQuarters");
+         o["kerningPairs"] = {{"AV", true}};
+       },
+       ErrorKind::typeMismatch,
+       {"kerningPairs", "AV"},
+       ""},
+      {"inside a kerning group",
+       [](Json::Value& o) {
+         o["kerningGroups"] = Json::Value::array({{{"name", "round"}, {"members", "o"}, {"side", "left"}}});
+       },
+       ErrorKind::keyNotFound,
+       {"kerningGroups", "Index 0"},
+       "id"},
+      {"inside a glyph",
+       [](Json::Value& o) {
+         o["glyphs"] = {{"A", {{"width", 8}, {"height", 11}}}};
+       },
+       ErrorKind::keyNotFound,
+       {"glyphs", "A"},
+       "rows"},
+      {"inside a palette colour",
+       [](Json::Value& o) {
+         o["palette"] = Json::Value::array({{{"red", 1}, {"green", 2}, {"blue", 300}, {"alpha", 1}}});
+       },
+       ErrorKind::dataCorrupted,
+       {"palette", "Index 0", "blue"},
+       ""},
+      {"glyphs before customCharacters",
+       [](Json::Value& o) {
+         o.erase("customCharacters");
+         o["glyphs"] = nullptr;
+       },
+       ErrorKind::valueNotFound,
+       {"glyphs"},
+       ""},
+      {"a malformed date", [](Json::Value& o) { o["modifiedAt"] = "yesterday"; }, ErrorKind::dataCorrupted, {"modifiedAt"}, ""},
+      {"a date as a number", [](Json::Value& o) { o["createdAt"] = 1738315800; }, ErrorKind::typeMismatch, {"createdAt"}, ""},
+      {"a malformed id", [](Json::Value& o) { o["id"] = "not-a-uuid"; }, ErrorKind::dataCorrupted, {"id"}, ""},
+      {"an integer that does not fit", [](Json::Value& o) { o["spaceWidth"] = 1e19; }, ErrorKind::dataCorrupted, {"spaceWidth"}, ""},
+      {"a required null", [](Json::Value& o) { o["monospaced"] = nullptr; }, ErrorKind::valueNotFound, {"monospaced"}, ""},
+      {"a present optional of the wrong form",
+       [](Json::Value& o) { o["enabledCharacterSets"] = "latinAccents"; },
+       ErrorKind::typeMismatch,
+       {"enabledCharacterSets"},
+       ""},
+      {"an unknown silhouette style",
+       [](Json::Value& o) { o["silhouetteStyle"] = "Round"; },
+       ErrorKind::dataCorrupted,
+       {"silhouetteStyle"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Json::Value object = baseObject();
+    c.edit(object);
+    const Json::DecodeError error = failureOf(object);
+    EXPECT_EQ(error.kind, c.kind) << Json::errorKindName(error.kind);
+    EXPECT_EQ(error.codingPath, c.path);
+    EXPECT_EQ(error.missingKey, c.missingKey);
+  }
+}
+
+TEST(DocumentJsonTest, EveryRequiredKeyIsRequired) {
+  for (const char* key : {"id", "name", "gridWidth", "gridHeight", "descenderRows", "tracking", "spaceWidth", "monospaced", "pixelCoverage",
+                          "coverageMin", "coverageMax", "glyphs", "customCharacters", "createdAt", "modifiedAt"}) {
+    Json::Value object = baseObject();
+    object.erase(key);
+    const Json::DecodeError error = failureOf(object);
+    EXPECT_EQ(error.kind, ErrorKind::keyNotFound) << key;
+    EXPECT_EQ(error.missingKey, key);
+    EXPECT_TRUE(error.codingPath.empty()) << key;
+  }
+  // A top level that is no object fails at once.
+  EXPECT_EQ(failureOf(Json::Value::array()).kind, ErrorKind::typeMismatch);
+}
+
+TEST(DocumentJsonTest, LegacyAndUnknownKeysAreNotWrittenBack) {
+  Json::Value object = baseObject();
+  object.erase("kerningQuarters");
+  object["kerningPairs"] = {{"AV", -1}};
+  object["favouriteColour"] = "teal";
+  const Json::OrderedValue out = decoded(object).toJson();
+  EXPECT_EQ(out.size(), 51u);
+  EXPECT_FALSE(out.contains("kerningPairs"));
+  EXPECT_FALSE(out.contains("favouriteColour"));
+  EXPECT_EQ(out["kerningQuarters"]["AV"], -4);
+}
+
+}  // namespace
+}  // namespace kadrill
