@@ -27,7 +27,6 @@ namespace {
 // DocumentFile::decode, passing the path as typed as the display name.
 
 int commandNew(const CommandArguments&) { commandNotBuilt("new"); }
-int commandImport(const CommandArguments&) { commandNotBuilt("import"); }
 int commandInfo(const CommandArguments&) { commandNotBuilt("info"); }
 int commandGet(const CommandArguments&) { commandNotBuilt("get"); }
 int commandSet(const CommandArguments&) { commandNotBuilt("set"); }
@@ -44,7 +43,6 @@ int commandPreview(const CommandArguments&) { commandNotBuilt("preview"); }
 namespace MCPService {
 
 Object newFont(const Object& arguments) { toolNotBuilt("new_font", arguments); }
-Object convertBDF(const Object& arguments) { toolNotBuilt("convert_bdf", arguments, "source"); }
 Object describeFont(const Object& arguments) { toolNotBuilt("describe_font", arguments); }
 Object readGlyph(const Object& arguments) { toolNotBuilt("read_glyph", arguments); }
 Object setGlyph(const Object& arguments) { toolNotBuilt("set_glyph", arguments); }
