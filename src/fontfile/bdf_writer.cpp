@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/character_key.h"
+#include "model/glyph_art.h"
 #include "platform/bits.h"
 #include "platform/numbers.h"
 #include "platform/unicode.h"
@@ -35,14 +36,6 @@ std::string propertyText(std::string_view text) {
   std::string out = "\"";
   for (const char c : oneLine(text)) out.push_back(c == '"' ? '\'' : c);
   return out + "\"";
-}
-
-// A cell with a shape other than the plain square, among the ink cells.
-bool hasShapedInk(const PixelGrid& grid) {
-  return std::any_of(grid.styles.begin(), grid.styles.end(), [&](const auto& entry) {
-    const GridCell cell = PixelGrid::cellOfKey(entry.first);
-    return grid.isInk(cell.x, cell.y) && grid.style(cell.x, cell.y).rawValue != 0;
-  });
 }
 
 struct Entry {
@@ -122,7 +115,7 @@ Output write(const PixelFontDocument& document) {
   double advanceSum = 0;
   for (const Entry& entry : entries) {
     const PixelGrid& grid = entry.grid;
-    if (hasShapedInk(grid) || !grid.regions.empty()) output.shapesLost.push_back(entry.key);
+    if (GlyphArt::hasShapes(grid) || !grid.regions.empty()) output.shapesLost.push_back(entry.key);
     if (!grid.cuts.empty()) output.cutsLost.push_back(entry.key);
     if (!grid.paths.empty()) output.pathsLost.push_back(entry.key);
 

@@ -270,6 +270,8 @@ TEST_F(XfontsBase, ExportsPassBdftopcfAndFreeTypeAndImportAgainWithTheSameInk) {
     const PixelFontDocument& document = std::get<BDFReader::Result>(outcome).document;
     SCOPED_TRACE(font.name);
     const BDFWriter::Output output = BDFWriter::write(document);
+    // An imported font is plain ink: nothing is lost on the way back.
+    EXPECT_TRUE(output.shapesLost.empty() && output.cutsLost.empty() && output.pathsLost.empty());
     const fs::path bdf = *folder / (font.name + ".export.bdf");
     const fs::path pcf = *folder / (font.name + ".export.pcf");
     std::ofstream(bdf, std::ios::binary) << output.text;
