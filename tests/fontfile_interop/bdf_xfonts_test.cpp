@@ -190,6 +190,31 @@ TEST_F(XfontsBase, EveryFontImportsOrFailsWithOneOfTheReadersSentences) {
   std::printf("imported %zu of %zu fonts; refused:\n%s", imported, fonts->size(), refused.c_str());
 }
 
+// The same through the command line: `kadrill import` ends with status 0 and its summary, or with
+// status 65 and the reader's sentence; never with 70.
+TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
+  std::vector<std::string> failures(fonts->size());
+  std::atomic<std::size_t> next = 0;
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 6; ++worker) {
+    workers.emplace_back([&] {
+      for (std::size_t i = next++; i < fonts->size(); i = next++) {
+        const ConvertedFont& font = (*fonts)[i];
+        const std::string out = (*folder / (font.name + ".json")).string();
+        const kadrill::testing::ProcessResult run = kadrill::testing::runKadrill({"import", font.bdf.string(), "--out", out});
+        const bool imported = run.status == 0 && run.err.empty() && run.out.starts_with(out + ": \u201C") && fs::exists(out);
+        const bool refused = run.status == 65 && run.out.empty() && run.err.starts_with("Error: ") &&
+                             isReaderSentence(run.err.substr(7, run.err.size() - 8));
+        if (!imported && !refused) failures[i] = font.name + ": status " + std::to_string(run.status) + " " + run.err;
+        std::error_code ignored;
+        fs::remove(out, ignored);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
 // For the Unicode fonts every imported glyph holds exactly the ink FreeType draws from the PCF,
 // cut to the shared grid; the glyphs listed as clipped are exactly those that lost ink.
 TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
