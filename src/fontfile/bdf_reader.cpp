@@ -12,28 +12,67 @@
 namespace kadrill::BDFReader {
 namespace {
 
-// Pixels of one bitmap line: a box is at most numberLimit pixels wide.
-constexpr std::size_t rowWords = (numberLimit + 63) / 64;
-using RowBits = std::array<std::uint64_t, rowWords>;
+// Pixels of one bitmap line, eight to a byte, the first pixel in the highest bit: a box is at
+// most numberLimit pixels wide.
+constexpr std::size_t rowBytes = (numberLimit + 7) / 8;
+using RowBytes = std::array<std::uint8_t, rowBytes>;
 
-// A bitmap line that has ink. Lines without ink are only counted, so a file of blank lines costs
-// no memory per line.
-struct InkRow {
-  std::int64_t index = 0;  // the line's position among the glyph's bitmap lines, 0 = top
-  RowBits bits{};          // bit c of the row is pixel c from the left
+// The bitmap lines of a glyph that have ink, packed: for each such line the distance (a base-128
+// number, at least 1) from the line before it (the first line counts from −1), its byte count up
+// to its last byte with ink, and those bytes. A line costs about what its text does, and a blank
+// line is only counted, so no file makes the reader hold much more than the file itself.
+class InkRows {
+ public:
+  void append(std::int64_t index, const RowBytes& bytes) {
+    std::size_t length = rowBytes;
+    while (length > 0 && bytes[length - 1] == 0) --length;
+    if (length == 0) return;
+    for (std::uint64_t distance = static_cast<std::uint64_t>(index - last_);; distance >>= 7) {
+      packed_.push_back(static_cast<std::uint8_t>((distance & 0x7F) | (distance >= 0x80 ? 0x80 : 0)));
+      if (distance < 0x80) break;
+    }
+    packed_.push_back(static_cast<std::uint8_t>(length));
+    packed_.insert(packed_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    last_ = index;
+  }
+
+  // Calls `take(index, c)` for every pixel c with ink of every line, in order.
+  template <typename Take>
+  void forEachPixel(Take take) const {
+    std::int64_t index = -1;
+    for (std::size_t at = 0; at < packed_.size();) {
+      std::uint64_t distance = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t part = packed_[at++];
+        distance |= static_cast<std::uint64_t>(part & 0x7F) << shift;
+        if (!(part & 0x80)) break;
+      }
+      index += static_cast<std::int64_t>(distance);
+      const std::size_t length = packed_[at++];
+      for (std::size_t byte = 0; byte < length; ++byte, ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+          if (packed_[at] & (0x80 >> bit)) take(index, static_cast<std::int64_t>(byte * 8) + bit);
+        }
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint8_t> packed_;
+  std::int64_t last_ = -1;
 };
 
-// One glyph as parsed.
+// One glyph as parsed. Its name, the words after STARTCHAR, plays no part in the import and is
+// not kept.
 struct RawGlyph {
-  std::string name;
   std::int64_t encoding = -1;
   std::int64_t advance = 0;
   std::int64_t boxWidth = 0;
   std::int64_t boxHeight = 0;
-  std::int64_t offsetX = 0;  // left edge of the box from the origin
-  std::int64_t offsetY = 0;  // bottom edge of the box from the baseline, up positive
-  std::int64_t rowCount = 0;
-  std::vector<InkRow> inkRows;
+  std::int64_t offsetX = 0;   // left edge of the box from the origin
+  std::int64_t offsetY = 0;   // bottom edge of the box from the baseline, up positive
+  std::int64_t rowCount = 0;  // bitmap lines read
+  InkRows inkRows;
 };
 
 // The user-perceived characters of one line, as views into it. A line of ASCII, which every real
@@ -125,18 +164,17 @@ void forEachHexByte(const Characters& characters, Span span, std::uint64_t wante
   }
 }
 
-// A bitmap line of a box at most numberLimit pixels wide.
-RowBits decodeRow(const Characters& characters, Span span, std::int64_t width) {
-  RowBits bits{};
-  if (width < 1) return bits;
+// A bitmap line of a box at most numberLimit pixels wide; pixels past the width are off.
+RowBytes decodeRow(const Characters& characters, Span span, std::int64_t width) {
+  RowBytes bytes{};
+  if (width < 1) return bytes;
   const std::int64_t clampedWidth = std::min(width, numberLimit);
-  forEachHexByte(characters, span, static_cast<std::uint64_t>((clampedWidth + 7) / 8), [&](std::uint64_t index, std::uint8_t byte) {
-    for (std::int64_t bit = 0; bit < 8; ++bit) {
-      const std::int64_t pixel = static_cast<std::int64_t>(index) * 8 + bit;
-      if (pixel < clampedWidth && (byte & (0x80 >> bit))) bits[pixel / 64] |= Bits::bit(pixel % 64);
-    }
-  });
-  return bits;
+  const auto wanted = static_cast<std::uint64_t>((clampedWidth + 7) / 8);
+  forEachHexByte(characters, span, wanted, [&](std::uint64_t index, std::uint8_t byte) { bytes[index] = byte; });
+  if (const std::int64_t spare = static_cast<std::int64_t>(wanted) * 8 - clampedWidth; spare > 0) {
+    bytes[wanted - 1] &= static_cast<std::uint8_t>(0xFF << spare);
+  }
+  return bytes;
 }
 
 // An optional sign and one or more ASCII digits, fitting a signed 64-bit integer.
@@ -272,7 +310,10 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::optional<std::int64_t> fontAscent;
   std::optional<std::int64_t> fontDescent;
   std::optional<std::pair<std::int64_t, std::int64_t>> fontBox;  // height, y offset
-  std::vector<RawGlyph> finished;
+  // The finished glyphs whose encoding is a Unicode scalar value, in the order of their ENDCHAR
+  // lines; the others are only counted.
+  std::vector<RawGlyph> kept;
+  std::int64_t unencoded = 0;
   bool sawStartFont = false;
 
   forEachLine(text, [&](std::string_view rawLine) {
@@ -285,10 +326,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     }
 
     if (rowsExpected > 0 && current) {
-      const RowBits bits = decodeRow(characters, line, current->boxWidth);
-      if (std::any_of(bits.begin(), bits.end(), [](std::uint64_t word) { return word != 0; })) {
-        current->inkRows.push_back(InkRow{current->rowCount, bits});
-      }
+      current->inkRows.append(current->rowCount, decodeRow(characters, line, current->boxWidth));
       ++current->rowCount;
       --rowsExpected;
       return;
@@ -321,12 +359,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     } else if (keyword == "FONTBOUNDINGBOX" && tokens.size() >= 5) {
       fontBox = {clampedNumber(tokens[2], 0), clampedNumber(tokens[4], 0)};
     } else if (keyword == "STARTCHAR") {
-      RawGlyph glyph;
-      for (std::size_t i = 1; i < tokens.size(); ++i) {
-        if (i > 1) glyph.name += ' ';
-        glyph.name += tokens[i];
-      }
-      current = std::move(glyph);
+      current = RawGlyph{};
     } else if (keyword == "ENCODING" && tokens.size() >= 2) {
       if (current) current->encoding = readNumber(tokens[1]).value_or(-1);
     } else if (keyword == "DWIDTH" && tokens.size() >= 2) {
@@ -341,7 +374,14 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     } else if (keyword == "BITMAP") {
       rowsExpected = current ? current->boxHeight : 0;
     } else if (keyword == "ENDCHAR") {
-      if (current) finished.push_back(std::move(*current));
+      if (current) {
+        const std::int64_t encoding = current->encoding;
+        if (encoding >= 0 && encoding <= 0x10FFFF && Unicode::isValidScalar(static_cast<std::uint32_t>(encoding))) {
+          kept.push_back(std::move(*current));
+        } else {
+          ++unencoded;
+        }
+      }
       current.reset();
       rowsExpected = 0;
     }
@@ -350,14 +390,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
 
   if (!sawStartFont) throw ImportError::notBDF();
 
-  std::vector<RawGlyph> kept;
-  for (RawGlyph& glyph : finished) {
-    if (glyph.encoding >= 0 && glyph.encoding <= 0x10FFFF && Unicode::isValidScalar(static_cast<std::uint32_t>(glyph.encoding))) {
-      kept.push_back(std::move(glyph));
-    }
-  }
   if (kept.empty()) throw ImportError::noGlyphs();
-  const auto unencoded = static_cast<std::int64_t>(finished.size() - kept.size());
 
   // The shared grid. Every number here is clamped to ±192, so no sum overflows.
   std::int64_t ascent = 0;
@@ -406,18 +439,15 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     // gridHeight − descenderRows − 1.
     const std::int64_t top = (gridHeight - doc.descenderRows) - (glyph.offsetY + glyph.boxHeight);
     bool clipped = false;
-    for (const InkRow& row : glyph.inkRows) {
-      const std::int64_t y = Saturating::add(top, row.index);
-      for (std::int64_t c = 0; c < numberLimit; ++c) {
-        if (!(row.bits[c / 64] & Bits::bit(c % 64))) continue;
-        const std::int64_t x = c + glyph.offsetX;
-        if (x >= 0 && x < gridWidth && y >= 0 && y < gridHeight) {
-          grid.setInk(true, x, y);
-        } else {
-          clipped = true;
-        }
+    glyph.inkRows.forEachPixel([&](std::int64_t row, std::int64_t c) {
+      const std::int64_t x = c + glyph.offsetX;
+      const std::int64_t y = Saturating::add(top, row);
+      if (x >= 0 && x < gridWidth && y >= 0 && y < gridHeight) {
+        grid.setInk(true, x, y);
+      } else {
+        clipped = true;
       }
-    }
+    });
     if (clipped) result.clipped.push_back(key);
     if (grid.isEmpty()) continue;
     doc.setGlyph(grid, key);
