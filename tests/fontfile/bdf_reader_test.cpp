@@ -405,3 +405,25 @@ TEST(BDFReader, MangledFilesEndInAResultOrOneOfTheSentences) {
   EXPECT_GT(imported, 300);
   EXPECT_GT(refused, 300);
 }
+
+TEST(BDFReader, PlacesEveryLineOfATallBitmap) {
+  // 192 lines, far more than a grid holds: the top 144 fall above it, the others land in order.
+  std::vector<std::string> rows(192, "00");
+  rows[0] = "80";
+  rows[1] = "40";
+  rows[150] = "FF";
+  rows[151] = "";
+  rows[152] = "81";
+  rows[191] = "01";
+  const BDFReader::Result result =
+      BDFReader::read(font("FONT_ASCENT 48\nFONT_DESCENT 0\n", glyph("t", "116", "8", "8 192 0 0", rows)), "f");
+  EXPECT_EQ(result.clipped, std::vector<std::string>{"t"});
+  const PixelGrid& grid = result.document.glyphs.at("t");
+  std::string ink;
+  for (std::int64_t y = 0; y < 48; ++y) {
+    for (std::int64_t x = 0; x < 8; ++x) {
+      if (grid.isInk(x, y)) ink += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    }
+  }
+  EXPECT_EQ(ink, "(0,6)(1,6)(2,6)(3,6)(4,6)(5,6)(6,6)(7,6)(0,8)(7,8)(7,47)");
+}
