@@ -36,7 +36,8 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
-      pendingSaves_(scheduler, saveDelaySeconds) {
+      pendingSaves_(scheduler, saveDelaySeconds),
+      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
   syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
   std::error_code ignored;
@@ -56,7 +57,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       if (self->legacyAdoption_)
         self->legacyAdoption_(thenRefresh);
       else
-        thenRefresh();
+        self->adoptLegacyFonts(thenRefresh);
     });
   }
 }
@@ -167,7 +168,7 @@ void FontStore::refresh(std::function<void()> done) {
     if (self->syncPass_)
       self->syncPass_(finished);
     else
-      finished();
+      self->performRefresh(finished);
   });
 }
 
@@ -368,7 +369,11 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
     saveDeletions();
     QPointer<FontStore> self(this);
     scheduler_.post([self, id] {
-      if (self && self->pushTombstone_) self->pushTombstone_(id);
+      if (!self) return;
+      if (self->pushTombstone_)
+        self->pushTombstone_(id);
+      else
+        self->pushTombstone(id);
     });
   }
 }
@@ -479,7 +484,11 @@ void FontStore::persistAndPush(const Uuid& id) {
 void FontStore::startUpload(const PixelFontDocument& document) {
   QPointer<FontStore> self(this);
   scheduler_.post([self, document] {
-    if (self && self->upload_) self->upload_(document);
+    if (!self) return;
+    if (self->upload_)
+      self->upload_(document);
+    else
+      self->pushFont(document);
   });
 }
 

@@ -1,12 +1,7 @@
 #pragma once
-// The horizontal reach of a glyph's paths, as the document's ink extent needs it.
-//
-// INTERIM: the exact reach comes from the outline builder's path contours (filled polygons and
-// stroked bands) tilted by the row shifts. Until outline geometry provides them, pathContourXs
-// places the path points on the layout, tilts them by the row shifts and widens stroked paths by
-// half the stroke width on both sides: exact for filled paths, close for stroked ones (it ignores
-// flat ends and mitred joins). Replace the body of pathContourXs with the outline builder's
-// pathContours / applyRowShifts / hollowOutline once they exist; the caller stays as it is.
+// The horizontal reach of a glyph's paths, as the document's ink extent needs it: the x of
+// every point of the paths' outlines (filled polygons and stroked bands with their flat ends and
+// mitred joins), tilted by the row shifts exactly as the font outlines are.
 
 #include <cstdint>
 #include <vector>

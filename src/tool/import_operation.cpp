@@ -2,19 +2,18 @@
 // file, let the BDF reader settle the glyphs on one shared grid, write the new document and
 // report its size with whatever did not fit and whatever had no encoding.
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fontfile/bdf_reader.h"
-#include "model/character_key.h"
 #include "model/cli_error.h"
 #include "model/document_file.h"
 #include "tool/arguments.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
+#include "tool/tool_document.h"
 
 namespace kadrill {
 namespace {
@@ -43,10 +42,7 @@ BDFReader::Result importFile(const std::string& path) {
 
 std::vector<std::string> reportLines(const std::string& outPath, const BDFReader::Result& result, const ReportWords& words) {
   const PixelFontDocument& document = result.document;
-  std::size_t drawn = 0;
-  for (const auto& [key, grid] : document.glyphs) {
-    if (CharacterKey::characterMapEntry(key, grid)) ++drawn;
-  }
+  const std::size_t drawn = drawnGlyphs(document.glyphs).size();
   std::string summary = outPath + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
                         std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
   if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";
@@ -77,11 +73,7 @@ int commandImport(const CommandArguments& arguments) {
     }
   }();
   DocumentFile::write(result.document, *out);
-  for (const std::string& line : reportLines(*out, result, commandWords)) {
-    const std::string text = line + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  }
-  std::fflush(stdout);
+  printLines(reportLines(*out, result, commandWords));
   return exitSuccess;
 }
 
@@ -92,9 +84,7 @@ Object convertBDF(const Object& arguments) {
   const std::string out = stringArgument(arguments, "out");
   const BDFReader::Result result = importFile(source);
   DocumentFile::write(result.document, out);
-  std::string text;
-  for (const std::string& line : reportLines(out, result, toolWords)) text += (text.empty() ? "" : "\n") + line;
-  return textContent(text);
+  return textContent(joinLines(reportLines(out, result, toolWords)));
 }
 
 }  // namespace MCPService

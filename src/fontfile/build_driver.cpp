@@ -1,0 +1,226 @@
+// The build: glyph source, glyph IDs, one outline per glyph, the table writers, the sorted table
+// directory, then the requested format.
+
+#include <algorithm>
+#include <set>
+
+#include "fontfile/field_limits.h"
+#include "fontfile/true_type_builder.h"
+#include "fontfile/woff_writer.h"
+#include "geometry/pixel_shape_template.h"
+#include "model/character_key.h"
+#include "platform/unicode.h"
+
+namespace kadrill {
+
+namespace {
+
+using Limit = FontBuildError::Limit;
+
+struct BuildEntry {
+  char32_t scalar = 0;
+  std::optional<PixelGrid> grid;
+};
+
+// The largest step between two points, and the largest coordinate, that int16 fields hold.
+constexpr std::int64_t largestCoordinate = INT16_MAX;
+
+template <typename Value>
+Value valueFor(const TextKeyedMap<Value>& map, const std::string& character, Value fallback) {
+  const auto found = map.find(character);
+  return found == map.end() ? fallback : found->second;
+}
+
+}  // namespace
+
+TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
+  // 1. The glyph source: drawn glyphs whose key is one scalar, in code point order.
+  std::vector<BuildEntry> entries;
+  if (italic) {
+    for (PixelFontDocument::ItalicCutEntry& entry : doc.italicCutGlyphs()) entries.push_back({entry.scalar, std::move(entry.grid)});
+  } else {
+    for (const auto& [key, grid] : doc.glyphs) {
+      if (auto entry = CharacterKey::characterMapEntry(key, grid)) entries.push_back({entry->scalar, std::move(entry->grid)});
+    }
+  }
+  if (entries.empty()) throw FontBuildError::noGlyphs();
+
+  // 2. Metrics, once per build.
+  const std::int64_t unit = unitsPerCell();
+  const GridMetrics metrics = gridMetrics();
+  const OutlineBuilder::PixelShapeTemplate shapeTemplate = OutlineBuilder::pixelShapeTemplate(doc);
+  const double radiusFraction = std::clamp(doc.cornerRadius, 0.15, 0.5);
+
+  // 3. Every font has a space.
+  const bool hasSpace = std::any_of(entries.begin(), entries.end(), [](const BuildEntry& entry) { return entry.scalar == U' '; });
+  if (!hasSpace) entries.push_back({U' ', std::nullopt});
+  std::stable_sort(entries.begin(), entries.end(), [](const BuildEntry& a, const BuildEntry& b) { return a.scalar < b.scalar; });
+
+  GlyphSet set;
+  // Colour records (base glyph, its layer glyphs with their palette slots), for the colour tables.
+  std::vector<std::pair<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>>> colourRecords;
+  const auto nextID = [&set] { return static_cast<std::int64_t>(set.glyphs.size()); };
+
+  // 4. Glyph 0, .notdef.
+  set.glyphs.push_back(buildGlyph(notdefGrid(), shapeTemplate, radiusFraction, metrics, true, 0, 0, 0, std::nullopt));
+  set.characters.emplace_back();
+
+  const bool colored = doc.isColored();
+  for (const BuildEntry& entry : entries) {
+    const std::string character = Unicode::fromScalar(entry.scalar);
+    // 5.1 The space is always blank, as wide as a glyph of a fixed-width font or spaceWidth cells.
+    if (entry.scalar == U' ') {
+      std::int64_t advance = Saturating::mul(doc.spaceWidth, unit);
+      if (doc.monospaced) {
+        // The same width as every other glyph, the row tilt's allowance included.
+        const std::int64_t tilt = OutlineBuilder::roundHalfAway(doc.rowShiftExtents().total * static_cast<double>(unit));
+        const std::int64_t tracking = Saturating::mul(doc.trackingQuarters, unit) / 4;
+        advance = Saturating::add(Saturating::add(metrics.columnOffsets.empty() ? 0 : metrics.columnOffsets.back(), tracking), tilt);
+      }
+      BuiltGlyph space;
+      space.advance = std::max<std::int64_t>(0, advance);
+      set.characterMap.push_back({entry.scalar, nextID()});
+      set.glyphs.push_back(std::move(space));
+      set.characters.push_back(character);
+      continue;
+    }
+    // 5.2 Only the added space comes without a grid.
+    if (!entry.grid) continue;
+    const PixelGrid& grid = *entry.grid;
+
+    // 5.3 Bearings in quarter cells, the shift in whole cells.
+    const std::int64_t leftQuarters = valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0);
+    const std::int64_t rightQuarters = valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0);
+    const std::int64_t shift = doc.monospaced ? valueFor<std::int64_t>(doc.monospaceShifts, character, 0) : 0;
+
+    // 5.4–5.7 The base glyph: one colour layer, the main layer, or the whole grid.
+    const bool hasColours = !grid.colors.empty();
+    const std::int64_t baseID = nextID();
+    if (colorLayer) {
+      set.glyphs.push_back(
+          buildGlyph(grid.layer(*colorLayer), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+    } else if (colorFallback == ColorFallback::mainLayer && colored && hasColours) {
+      set.glyphs.push_back(
+          buildGlyph(grid.layer(0), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+    } else {
+      set.glyphs.push_back(
+          buildGlyph(grid, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt));
+    }
+    set.characters.push_back(character);
+
+    // 5.8 The colour layer glyphs follow their base glyph.
+    if (!colorLayer && colored && hasColours) {
+      std::vector<std::pair<std::int64_t, std::int64_t>> layers;
+      for (std::int64_t slot : grid.usedColorSlots()) {
+        if (slot != 0 && slot > static_cast<std::int64_t>(doc.palette.size())) continue;
+        layers.emplace_back(nextID(), slot);
+        set.glyphs.push_back(
+            buildGlyph(grid.layer(slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+        set.characters.push_back(character);
+      }
+      colourRecords.emplace_back(baseID, std::move(layers));
+    }
+    // 5.9
+    set.characterMap.push_back({entry.scalar, baseID});
+  }
+  // The colour records go to the colour tables, which a later step of the build writes.
+  (void)colourRecords;
+
+  // 6. Look-alike code points whose canonical form is a drawn character show its glyph.
+  std::set<char32_t> mapped;
+  for (const CharacterMapEntry& entry : set.characterMap) mapped.insert(entry.scalar);
+  const std::vector<CharacterMapEntry> drawn = set.characterMap;
+  const CharacterKey::AliasTable& aliases = CharacterKey::canonicalAliases();
+  for (const CharacterMapEntry& entry : drawn) {
+    const auto found = aliases.find(entry.scalar);
+    if (found == aliases.end()) continue;
+    for (char32_t alias : found->second) {
+      if (mapped.insert(alias).second) set.characterMap.push_back({alias, entry.glyphID});
+    }
+  }
+  return set;
+}
+
+void TrueTypeBuilder::checkFileLimits(const GlyphSet& set) const {
+  if (set.glyphs.size() > UINT16_MAX)
+    throw FontBuildError::exceedsFileLimits(std::nullopt, Limit::glyphs, static_cast<std::int64_t>(set.glyphs.size()));
+  // The glyphs of characters first, so that the message names one when .notdef fails as well.
+  for (std::size_t index = 1; index <= set.glyphs.size(); ++index) {
+    const std::size_t id = index % set.glyphs.size();
+    const BuiltGlyph glyph = writtenGlyph(set.glyphs[id]);
+    std::optional<std::string> character;
+    if (id < set.characters.size() && !set.characters[id].empty()) character = set.characters[id];
+    const auto fail = [&character](Limit limit, std::int64_t value) { throw FontBuildError::exceedsFileLimits(character, limit, value); };
+
+    if (glyph.advance > UINT16_MAX) fail(Limit::advance, glyph.advance);
+    if (glyph.contours.size() > static_cast<std::size_t>(INT16_MAX))
+      fail(Limit::contours, static_cast<std::int64_t>(glyph.contours.size()));
+    std::int64_t points = 0;
+    OutlinePoint previous{0, 0, true};
+    for (const Contour& contour : glyph.contours) {
+      points += static_cast<std::int64_t>(contour.size());
+      for (const OutlinePoint& point : contour) {
+        const std::int64_t reach = std::max(std::abs(point.x), std::abs(point.y));
+        if (point.x < INT16_MIN || point.x > largestCoordinate || point.y < INT16_MIN || point.y > largestCoordinate)
+          fail(Limit::coordinates, reach);
+        // glyf stores each point as a 16-bit step from the one before.
+        const std::int64_t step = std::max(std::abs(point.x - previous.x), std::abs(point.y - previous.y));
+        if (step > largestCoordinate) fail(Limit::coordinates, reach);
+        previous = point;
+      }
+    }
+    if (points > UINT16_MAX) fail(Limit::points, points);
+    // The right side bearing and the extent that hhea keeps.
+    if (const auto bounds = contourBounds(glyph)) {
+      const std::int64_t width = bounds->xMax - bounds->xMin;
+      const std::int64_t right = glyph.advance - glyph.leftSideBearing - width;
+      if (right < INT16_MIN || right > largestCoordinate) fail(Limit::coordinates, std::abs(right));
+      if (glyph.leftSideBearing + width > largestCoordinate) fail(Limit::coordinates, glyph.leftSideBearing + width);
+    }
+  }
+}
+
+Bytes TrueTypeBuilder::buildSfnt() const {
+  const GlyphSet set = buildGlyphs();
+  checkFileLimits(set);
+
+  // 7. The tables in the order they are written.
+  std::vector<Sfnt::TableEntry> tables;
+  const GlyfTable glyf = writeGlyfTable(set.glyphs);
+  tables.push_back({"cmap", writeCmapTable(set.characterMap)});
+  tables.push_back({"glyf", glyf.glyf});
+  tables.push_back({"head", writeHeadTable(set.glyphs)});
+  tables.push_back({"hhea", writeHheaTable(set.glyphs)});
+  tables.push_back({"hmtx", writeHmtxTable(set.glyphs)});
+  tables.push_back({"loca", writeLocaTable(glyf.offsets)});
+  tables.push_back({"maxp", writeMaxpTable(set.glyphs)});
+  // "name" and "OS/2" come here, with the naming and OS/2 writers.
+  tables.push_back({"post", writePostTable()});
+  // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records; "fvar", "gvar"
+  // and "STAT" in a variable build. Each comes with its writer.
+
+  // 8. The directory sorted by tag, in character-code order.
+  std::sort(tables.begin(), tables.end(), [](const Sfnt::TableEntry& a, const Sfnt::TableEntry& b) { return a.tag < b.tag; });
+  return assembleSfnt(tables);
+}
+
+Bytes TrueTypeBuilder::build(FontFormat format) const {
+  Bytes sfnt = buildSfnt();
+  switch (format) {
+    case FontFormat::ttf:
+    case FontFormat::otf:
+      // TrueType outlines either way: the same bytes.
+      return sfnt;
+    case FontFormat::woff:
+      return WoffWriter::write(sfnt);
+    case FontFormat::htmlPreview:
+    case FontFormat::bdf:
+    case FontFormat::atlas:
+    case FontFormat::layers:
+      break;
+  }
+  // The other formats wrap or replace the sfnt; each comes with its own writer.
+  throw std::logic_error("the " + std::string(fontFormatRawValue(format)) + " format is not built yet");
+}
+
+}  // namespace kadrill

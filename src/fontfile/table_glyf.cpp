@@ -1,0 +1,128 @@
+// 'glyf' — glyph data: one simple-glyph record per glyph, each starting on a 4-byte boundary,
+// no instructions, no composite glyphs. 'loca' — the long-form index into it.
+
+#include <algorithm>
+
+#include "fontfile/byte_writer.h"
+#include "fontfile/field_limits.h"
+#include "fontfile/true_type_builder.h"
+
+namespace kadrill {
+
+namespace {
+
+using Limit = FontBuildError::Limit;
+
+// Simple-glyph flag bits.
+constexpr std::uint8_t onCurvePoint = 0x01;
+constexpr std::uint8_t xShortVector = 0x02;
+constexpr std::uint8_t yShortVector = 0x04;
+// With the short-vector bit: the byte is positive. Without it: the coordinate repeats.
+constexpr std::uint8_t xIsSameOrPositive = 0x10;
+constexpr std::uint8_t yIsSameOrPositive = 0x20;
+// On the first point: the contours overlap, so rasterisers fill them by the non-zero rule.
+constexpr std::uint8_t overlapSimple = 0x40;
+
+// Fewer points than this make no area; a static font leaves such contours out.
+constexpr std::size_t smallestWrittenContour = 3;
+
+// One coordinate step: a byte and its flag bits when it fits 0…255 either way, else two bytes.
+void encodeStep(std::int64_t step, std::uint8_t shortBit, std::uint8_t sameOrPositiveBit, std::uint8_t& flag, Bytes& bytes) {
+  if (step == 0) {
+    flag |= sameOrPositiveBit;
+  } else if (step > 0 && step <= 255) {
+    flag |= shortBit | sameOrPositiveBit;
+    bytes.push_back(static_cast<std::uint8_t>(step));
+  } else if (step < 0 && step >= -255) {
+    flag |= shortBit;
+    bytes.push_back(static_cast<std::uint8_t>(-step));
+  } else {
+    Data::appendBigEndianInt16(bytes, FieldLimits::int16(step, Limit::coordinates));
+  }
+}
+
+}  // namespace
+
+TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::writtenGlyph(const BuiltGlyph& glyph) const {
+  // A variable font keeps every contour: its points are the points the variations number.
+  if (variable) return glyph;
+  const bool allKept =
+      std::all_of(glyph.contours.begin(), glyph.contours.end(), [](const Contour& c) { return c.size() >= smallestWrittenContour; });
+  if (allKept) return glyph;
+  BuiltGlyph written = glyph;
+  written.contours.clear();
+  for (const Contour& contour : glyph.contours) {
+    if (contour.size() >= smallestWrittenContour) written.contours.push_back(contour);
+  }
+  const auto bounds = contourBounds(written.contours);
+  written.leftSideBearing = bounds ? bounds->xMin : 0;
+  return written;
+}
+
+TrueTypeBuilder::GlyfTable TrueTypeBuilder::writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const {
+  GlyfTable table;
+  table.offsets.push_back(0);
+  for (const BuiltGlyph& glyph : glyphs) {
+    const BuiltGlyph written = writtenGlyph(glyph);
+    if (!written.contours.empty()) {
+      encodeSimpleGlyph(written, table.glyf);
+      Data::padToFour(table.glyf);
+    }
+    table.offsets.push_back(FieldLimits::uint32(static_cast<std::int64_t>(table.glyf.size()), Limit::tableSize));
+  }
+  return table;
+}
+
+void TrueTypeBuilder::encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into) {
+  const auto bounds = contourBounds(glyph.contours);
+  if (!bounds) return;
+
+  // numberOfContours, then the bounding box xMin, yMin, xMax, yMax.
+  Data::appendBigEndianInt16(into, FieldLimits::int16(static_cast<std::int64_t>(glyph.contours.size()), Limit::contours));
+  Data::appendBigEndianInt16(into, FieldLimits::int16(bounds->xMin, Limit::coordinates));
+  Data::appendBigEndianInt16(into, FieldLimits::int16(bounds->yMin, Limit::coordinates));
+  Data::appendBigEndianInt16(into, FieldLimits::int16(bounds->xMax, Limit::coordinates));
+  Data::appendBigEndianInt16(into, FieldLimits::int16(bounds->yMax, Limit::coordinates));
+
+  // endPtsOfContours: the running index of each contour's last point. maxp counts points in a
+  // uint16 too, so a glyph holds at most 65535 of them.
+  std::int64_t last = -1;
+  for (const Contour& contour : glyph.contours) {
+    last += static_cast<std::int64_t>(contour.size());
+    if (last >= UINT16_MAX) throw FontBuildError::exceedsFileLimits(std::nullopt, Limit::points, last + 1);
+    Data::appendBigEndianUInt16(into, static_cast<std::uint16_t>(last));
+  }
+
+  // instructionLength: no hinting instructions.
+  Data::appendBigEndianUInt16(into, 0);
+
+  Bytes flags;
+  Bytes xBytes;
+  Bytes yBytes;
+  OutlinePoint previous{0, 0, true};
+  bool first = true;
+  for (const Contour& contour : glyph.contours) {
+    for (const OutlinePoint& point : contour) {
+      std::uint8_t flag = point.onCurve ? onCurvePoint : 0;
+      // Separate cell contours overlap one another.
+      if (first && glyph.pointCenters && glyph.contours.size() >= 2) flag |= overlapSimple;
+      first = false;
+      encodeStep(point.x - previous.x, xShortVector, xIsSameOrPositive, flag, xBytes);
+      encodeStep(point.y - previous.y, yShortVector, yIsSameOrPositive, flag, yBytes);
+      flags.push_back(flag);
+      previous = point;
+    }
+  }
+  Data::appendBytes(into, flags);
+  Data::appendBytes(into, xBytes);
+  Data::appendBytes(into, yBytes);
+}
+
+Bytes TrueTypeBuilder::writeLocaTable(const std::vector<std::uint32_t>& offsets) {
+  // Long offsets (head.indexToLocFormat 1): one uint32 per glyph, and one past the last.
+  Bytes table;
+  for (std::uint32_t offset : offsets) Data::appendBigEndianUInt32(table, offset);
+  return table;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,256 @@
+#pragma once
+// The options of one font build and the operations that turn them into a font file: the unit
+// rules every table shares, the outline of each glyph, one writer per sfnt table and the driver
+// that joins them. Every operation is a pure function of the option value and its arguments.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fontfile/sfnt_container.h"
+#include "geometry/cell_tracing.h"
+#include "geometry/outline_point.h"
+#include "model/grid_metrics.h"
+#include "model/pixel_font_document.h"
+#include "model/pixel_grid.h"
+#include "platform/codec.h"
+
+namespace kadrill {
+
+// The file formats a build can produce, in the order the export screen offers them.
+enum class FontFormat { ttf, otf, woff, htmlPreview, bdf, atlas, layers };
+inline constexpr std::array<FontFormat, 7> allFontFormats = {FontFormat::ttf, FontFormat::otf,   FontFormat::woff,  FontFormat::htmlPreview,
+                                                             FontFormat::bdf, FontFormat::atlas, FontFormat::layers};
+std::string_view fontFormatRawValue(FontFormat format);
+// The case whose raw value is exactly the text; none otherwise ("html" is not "htmlPreview").
+std::optional<FontFormat> fontFormatFromRawValue(std::string_view rawValue);
+
+// What the plain outline of a coloured glyph shows to applications that do not draw colour.
+enum class ColorFallback { allInk, mainLayer };
+inline constexpr std::array<ColorFallback, 2> allColorFallbacks = {ColorFallback::allInk, ColorFallback::mainLayer};
+std::string_view colorFallbackRawValue(ColorFallback fallback);
+std::optional<ColorFallback> colorFallbackFromRawValue(std::string_view rawValue);
+
+// The builder's error; what() is the sentence the user reads.
+class FontBuildError : public std::runtime_error {
+ public:
+  enum class Kind {
+    glyphTooComplexForVariable,
+    noGlyphs,
+    // A value does not fit the field a font file keeps it in; it is never wrapped.
+    exceedsFileLimits,
+  };
+  // Which field of the font file a value did not fit.
+  enum class Limit {
+    coordinates,  // a coordinate, side bearing or step between points beyond ±32767 units
+    advance,      // an advance width beyond 65535 units
+    points,       // more than 65535 points in one glyph
+    contours,     // more than 32767 contours in one glyph
+    glyphs,       // more than 65535 glyphs
+    tableSize,    // a table of 4 GiB or more
+  };
+
+  static FontBuildError glyphTooComplexForVariable(std::optional<std::string> character, std::int64_t points);
+  static FontBuildError noGlyphs();
+  // `value` is the number that did not fit (units, points, contours or glyphs).
+  static FontBuildError exceedsFileLimits(std::optional<std::string> character, Limit limit, std::int64_t value);
+
+  Kind kind() const { return kind_; }
+  const std::optional<std::string>& character() const { return character_; }
+  std::int64_t value() const { return value_; }
+  std::optional<Limit> limit() const { return limit_; }
+  const std::string& errorDescription() const { return message_; }
+
+ private:
+  FontBuildError(Kind kind, std::optional<std::string> character, std::int64_t value, std::optional<Limit> limit, std::string message);
+
+  Kind kind_;
+  std::optional<std::string> character_;
+  std::int64_t value_ = 0;
+  std::optional<Limit> limit_;
+  std::string message_;
+};
+
+// The options of one build; every field is given by the caller and the build never changes them.
+struct TrueTypeBuilder {
+  PixelFontDocument doc;
+  std::string familyName;
+  bool variable;
+  bool connected;
+  ColorFallback colorFallback;
+  std::optional<std::int64_t> colorLayer;
+  bool italic;
+  double weight;
+  std::optional<std::int64_t> testBuild;
+
+  // ---- small value types that travel with a build
+
+  struct VariationAxis {
+    std::string tag;
+    double min = 0;
+    double defaultValue = 0;
+    double max = 0;
+    std::uint16_t nameID = 0;
+    friend bool operator==(const VariationAxis&, const VariationAxis&) = default;
+  };
+
+  struct AxisRange {
+    double min = 0;
+    double defaultValue = 0;
+    double max = 0;
+    friend bool operator==(const AxisRange&, const AxisRange&) = default;
+  };
+
+  struct Delta {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    friend bool operator==(const Delta&, const Delta&) = default;
+  };
+
+  struct VariationDeltas {
+    std::vector<Delta> light;
+    std::vector<Delta> black;
+    friend bool operator==(const VariationDeltas&, const VariationDeltas&) = default;
+  };
+
+  // One glyph of a build in font units, y up with 0 on the baseline.
+  struct BuiltGlyph {
+    Contours contours;
+    std::int64_t advance = 0;
+    std::int64_t leftSideBearing = 0;
+    // Per point, the centre of the cell that made it; only on the per-cell route.
+    std::optional<std::vector<OutlinePoint>> pointCenters;
+    // Per point, light and black master minus default; variable builds on the merged route.
+    std::optional<VariationDeltas> variationDeltas;
+    // Per point, the outline-axis master minus default.
+    std::optional<std::vector<Delta>> outlineDeltas;
+    friend bool operator==(const BuiltGlyph&, const BuiltGlyph&) = default;
+  };
+
+  struct Bounds {
+    std::int64_t xMin = 0;
+    std::int64_t yMin = 0;
+    std::int64_t xMax = 0;
+    std::int64_t yMax = 0;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+  };
+
+  struct InkExtent {
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    friend bool operator==(const InkExtent&, const InkExtent&) = default;
+  };
+
+  // One code point of the character map and the glyph it shows.
+  struct CharacterMapEntry {
+    char32_t scalar = 0;
+    std::int64_t glyphID = 0;
+    friend bool operator==(const CharacterMapEntry&, const CharacterMapEntry&) = default;
+  };
+
+  struct GlyfTable {
+    Bytes glyf;
+    std::vector<std::uint32_t> offsets;  // one more than the glyphs: the loca entries
+  };
+
+  // ---- units (true_type_builder.cpp)
+
+  // Font units per unit of cell weight: 100, fewer when the rows would be taller than 16384.
+  std::int64_t unitsPerCell() const;
+  std::int64_t unitsPerEm() const;
+  // From the top of the grid down to the baseline.
+  std::int64_t ascender() const;
+  // From the baseline down to the bottom of the grid, not negative.
+  std::int64_t descender() const;
+  std::int64_t cornerRadiusUnits() const;
+  std::optional<AxisRange> outlineAxisRange() const;
+  std::vector<VariationAxis> variationAxes() const;
+  // The grid metrics of the document at unitsPerCell.
+  GridMetrics gridMetrics() const;
+
+  static std::string weightName(double weight);
+  std::string styleName() const;
+
+  // ---- glyph outlines (glyph_outline.cpp)
+
+  BuiltGlyph buildGlyph(const PixelGrid& grid, const OutlineBuilder::PixelShapeTemplate& shapeTemplate, double radiusFraction,
+                        const GridMetrics& metrics, bool isNotdef, std::int64_t leftBearingQuarters, std::int64_t rightBearingQuarters,
+                        std::int64_t monospaceShift, const std::optional<PixelGrid>& metricsGrid) const;
+  // The merged route: one outline of all cells and paths, with the masters of a variable build.
+  BuiltGlyph glyphOutline(const PixelGrid& grid, const GridMetrics& metrics, std::int64_t advance, double radiusFraction,
+                          std::int64_t originX, const OutlineBuilder::PixelShapeTemplate& shapeTemplate) const;
+  // Filled closed paths first, then the others.
+  Contours pathOutline(const PixelGrid& grid, std::int64_t originX) const;
+  // The paths as finished contours of their own, overlapping the rest of the glyph.
+  Contours separatePathContours(const PixelGrid& grid, std::int64_t originX) const;
+  std::optional<InkExtent> horizontalInkExtent(const PixelGrid& grid, const std::vector<std::int64_t>& columnOffsets,
+                                               const std::vector<std::int64_t>& columnInkWidths) const;
+  static BuiltGlyph assembleBuiltGlyph(BuiltGlyph glyph, const Contours& extra);
+  static std::vector<OutlinePoint> innerWallCentres(const Contours& before, const Contours& hollowed,
+                                                    const std::vector<OutlinePoint>& centres);
+  static std::vector<Delta> pointDeltas(const std::vector<OutlinePoint>& a, const std::vector<OutlinePoint>& b);
+  static std::optional<Bounds> contourBounds(const BuiltGlyph& glyph);
+  static std::optional<Bounds> contourBounds(const Contours& contours);
+  // A hollow box from the top row down to the baseline row, one cell thick.
+  PixelGrid notdefGrid() const;
+
+  // ---- glyf and loca (table_glyf.cpp)
+
+  // The glyph as the glyf table holds it: in a static build without its contours of fewer than
+  // 3 points, and with the side bearing of the contours that remain. Every table that reads
+  // bounds, bearings or point counts reads this form, so they agree with glyf.
+  BuiltGlyph writtenGlyph(const BuiltGlyph& glyph) const;
+  GlyfTable writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const;
+  static void encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into);
+  static Bytes writeLocaTable(const std::vector<std::uint32_t>& offsets);
+
+  // ---- cmap (table_cmap.cpp)
+
+  static Bytes writeCmapTable(const std::vector<CharacterMapEntry>& entries);
+
+  // ---- header and metrics (table_head.cpp, table_hhea.cpp, table_hmtx.cpp, table_maxp.cpp, table_post.cpp)
+
+  Bytes writeHeadTable(const std::vector<BuiltGlyph>& glyphs) const;
+  Bytes writeHheaTable(const std::vector<BuiltGlyph>& glyphs) const;
+  Bytes writeHmtxTable(const std::vector<BuiltGlyph>& glyphs) const;
+  Bytes writeMaxpTable(const std::vector<BuiltGlyph>& glyphs) const;
+  Bytes writePostTable() const;
+  double fontVersion() const;
+  Bounds fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const;
+
+  // ---- the sfnt container (sfnt_container.cpp)
+
+  static std::uint32_t tableChecksum(const Bytes& bytes) { return Sfnt::tableChecksum(bytes); }
+  static Bytes assembleSfnt(const std::vector<Sfnt::TableEntry>& tables) { return Sfnt::assembleSfnt(tables); }
+
+  // ---- the build (build_driver.cpp)
+
+  // The bytes of one file of the format. Throws FontBuildError.
+  Bytes build(FontFormat format) const;
+
+  // The glyph source, glyph list and character map of the build, before any table is written.
+  struct GlyphSet {
+    std::vector<BuiltGlyph> glyphs;
+    // The character of each glyph ("" for .notdef), for the messages of the limit checks.
+    std::vector<std::string> characters;
+    std::vector<CharacterMapEntry> characterMap;
+  };
+  GlyphSet buildGlyphs() const;
+  // The sfnt of the build, tables sorted by tag.
+  Bytes buildSfnt() const;
+  // Throws exceedsFileLimits, naming the character, when a glyph as written does not fit the
+  // 16-bit fields of glyf, hmtx, hhea or maxp.
+  void checkFileLimits(const GlyphSet& set) const;
+
+  // ---- the text preview (text_preview.h)
+
+  static void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize);
+};
+
+}  // namespace kadrill
