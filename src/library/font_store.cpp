@@ -395,25 +395,24 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
 }
 
 void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
-  const fs::path source = directory_ / file.name;
-  // A.json → A.json.damaged, else A.json.damaged-2 … A.json.damaged-99. The move never replaces
-  // a file, so an earlier set-aside file is never lost; when every name is taken the file stays.
-  bool moved = false;
-  for (int counter = 1; counter <= 99 && !moved; ++counter) {
-    fs::path target = source;
-    target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
-    try {
-      FileIO::moveNoReplace(source, target);
-      moved = true;
-    } catch (const FileError& failure) {
-      if (failure.code != EEXIST) break;
-    }
-  }
+  // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
+  // every name is taken the file stays, in the list.
+  const bool moved = FileIO::moveAsideAsDamaged(directory_ / file.name);
   if (!moved) return;
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
+}
+
+bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
+  for (const UnreadableFile& entry : unreadableFiles_) {
+    if (entry.name != name) continue;
+    const UnreadableFile file = entry;
+    moveDamagedFileAside(file);
+    return !std::filesystem::exists(directory_ / name);
+  }
+  return true;
 }
 
 void FontStore::flushPendingSaves() {

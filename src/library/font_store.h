@@ -186,6 +186,9 @@ class FontStore : public QObject {
   void deleteFont(const PixelFontDocument& document);
   std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);
   void moveDamagedFileAside(const UnreadableFile& file);
+  // Sets aside the unreadable file of this name, if one is listed; false when it is listed and
+  // still in place.
+  bool setAsideUnreadableFileNamed(const std::string& name);
   // Writes every pending save now (at quit and when the main window goes).
   void flushPendingSaves();
 

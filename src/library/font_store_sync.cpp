@@ -319,6 +319,9 @@ std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>
         emit pendingDeletionsChanged();
         saveDeletions();
       }
+      // A local file of this name that did not load (a newer format, say) would be written over:
+      // it is set aside first, and the record waits while it cannot be.
+      if (!setAsideUnreadableFileNamed(record.recordName + ".json")) continue;
       fonts_.push_back(*decoded);
       emit fontsChanged();
       persist(*decoded);

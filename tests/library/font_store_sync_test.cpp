@@ -427,6 +427,25 @@ TEST(FontStoreSyncTest, MissingDocumentsAreAddedAndTheLibraryIsPutInOrderByDate)
   EXPECT_TRUE(rig.history.named.empty());
 }
 
+// A local file that did not load (here a newer format) is set aside before a record of the same
+// font is written under its name, so its contents are never lost.
+TEST(FontStoreSyncTest, AnUnreadableLocalFileIsSetAsideBeforeARecordTakesItsName) {
+  Rig rig;
+  const PixelFontDocument font1 = font("Shared", 2000);
+  std::string newer = coding().encode(font("Local newer", 1000));
+  newer.replace(newer.find("\"formatVersion\":1"), 17, "\"formatVersion\":2");
+  fs::create_directories(rig.library());
+  const fs::path localFile = rig.library() / (font1.id.string() + ".json");
+  writeFile(localFile, newer);
+  FontStore& store = rig.open();
+  ASSERT_EQ(store.unreadableFiles().size(), 1u);
+  rig.database->putDocument(font1.id.string(), coding().encode(font1), std::nullopt);
+  drive(rig.scheduler);
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Shared"});
+  EXPECT_EQ(readAll(rig.library() / (font1.id.string() + ".json.damaged")), newer);
+  EXPECT_TRUE(store.unreadableFiles().empty());
+}
+
 TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate) {
   Rig rig;
   const PixelFontDocument a = font("A", 1000), b = font("B", 900);
