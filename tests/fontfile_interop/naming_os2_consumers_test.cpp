@@ -164,6 +164,32 @@ TEST(NamingAndOS2Consumers, StylesReachFontconfig) {
   }
 }
 
+// fontTools decodes the Macintosh records with its own Mac Roman table: every character of the
+// set, written by ours, reads back as the text of the Windows record.
+const char* const macRomanScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+name = TTFont(sys.argv[1])['name']
+mac = name.getName(9, 1, 0, 0)
+windows = name.getName(9, 3, 1, 0x409)
+print('mac', len(mac.string), 'same' if mac.toUnicode() == windows.toUnicode() else 'differs')
+)";
+
+TEST(NamingAndOS2Consumers, MacRomanRecordsReadBackInFontTools) {
+  std::string every;
+  for (char c = ' '; c < 0x7F; ++c) every.push_back(c);
+  every +=
+      "ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø¿¡¬√ƒ≈∆«»…\u00A0"
+      "ÀÃÕŒœ–—“”‘’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uF8FFÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ";
+  PixelFontDocument doc = FontAutomation::starterFont("Doc");
+  doc.designer = every;
+  const TempFont file(staticBuild(doc, "Pix", 400, false).build(FontFormat::ttf));
+  const kadrill::testing::ProcessResult result =
+      kadrill::testing::runProcess({"/usr/bin/python3", "-c", macRomanScript, file.path().string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "mac 223 same\n");
+}
+
 TEST(NamingAndOS2Consumers, MonospacedFontsAreMonospacedToFontconfig) {
   PixelFontDocument mono = FontAutomation::starterFont("Mono");
   mono.monospaced = true;
