@@ -39,40 +39,40 @@ constexpr UnicodeRangeRow unicodeRangeTable[] = {
 constexpr double codePageShare = 0.95;
 
 struct OS2Table {
-  std::uint16_t version = 4;
-  std::int16_t xAvgCharWidth = 0;
-  std::uint16_t usWeightClass = 0;
-  std::uint16_t usWidthClass = 0;
-  std::uint16_t fsType = 0;
-  std::int16_t ySubscriptXSize = 0;
-  std::int16_t ySubscriptYSize = 0;
-  std::int16_t ySubscriptXOffset = 0;
-  std::int16_t ySubscriptYOffset = 0;
-  std::int16_t ySuperscriptXSize = 0;
-  std::int16_t ySuperscriptYSize = 0;
-  std::int16_t ySuperscriptXOffset = 0;
-  std::int16_t ySuperscriptYOffset = 0;
-  std::int16_t yStrikeoutSize = 0;
-  std::int16_t yStrikeoutPosition = 0;
-  std::int16_t sFamilyClass = 0;
-  std::array<std::uint8_t, 10> panose{};
-  std::array<std::uint32_t, 4> ulUnicodeRange{};
-  std::array<char, 4> achVendID = {' ', ' ', ' ', ' '};
-  std::uint16_t fsSelection = 0;
-  std::uint16_t usFirstCharIndex = 0;
-  std::uint16_t usLastCharIndex = 0;
-  std::int16_t sTypoAscender = 0;
-  std::int16_t sTypoDescender = 0;
-  std::int16_t sTypoLineGap = 0;
-  std::uint16_t usWinAscent = 0;
-  std::uint16_t usWinDescent = 0;
-  std::uint32_t ulCodePageRange1 = 0;
-  std::uint32_t ulCodePageRange2 = 0;
-  std::int16_t sxHeight = 0;
-  std::int16_t sCapHeight = 0;
-  std::uint16_t usDefaultChar = 0;
-  std::uint16_t usBreakChar = 0;
-  std::uint16_t usMaxContext = 0;
+  std::uint16_t version = 4;                             // table version 4: 96 bytes
+  std::int16_t xAvgCharWidth = 0;                        // mean advance of the glyphs after .notdef
+  std::uint16_t usWeightClass = 0;                       // 100 thin … 900 black
+  std::uint16_t usWidthClass = 0;                        // 1 ultra-condensed … 9 ultra-expanded
+  std::uint16_t fsType = 0;                              // embedding licence flags
+  std::int16_t ySubscriptXSize = 0;                      // subscript em width
+  std::int16_t ySubscriptYSize = 0;                      // subscript em height
+  std::int16_t ySubscriptXOffset = 0;                    // subscript shift to the right
+  std::int16_t ySubscriptYOffset = 0;                    // subscript drop below the baseline
+  std::int16_t ySuperscriptXSize = 0;                    // superscript em width
+  std::int16_t ySuperscriptYSize = 0;                    // superscript em height
+  std::int16_t ySuperscriptXOffset = 0;                  // superscript shift to the right
+  std::int16_t ySuperscriptYOffset = 0;                  // superscript rise above the baseline
+  std::int16_t yStrikeoutSize = 0;                       // strikeout stroke thickness
+  std::int16_t yStrikeoutPosition = 0;                   // strikeout top above the baseline
+  std::int16_t sFamilyClass = 0;                         // IBM font class and subclass
+  std::array<std::uint8_t, 10> panose{};                 // PANOSE classification digits
+  std::array<std::uint32_t, 4> ulUnicodeRange{};         // ulUnicodeRange1 … 4: Unicode blocks covered
+  std::array<char, 4> achVendID = {' ', ' ', ' ', ' '};  // vendor tag
+  std::uint16_t fsSelection = 0;                         // style flags
+  std::uint16_t usFirstCharIndex = 0;                    // smallest mapped code point
+  std::uint16_t usLastCharIndex = 0;                     // largest mapped code point in the BMP
+  std::int16_t sTypoAscender = 0;                        // typographic ascender
+  std::int16_t sTypoDescender = 0;                       // typographic descender, negative below the baseline
+  std::int16_t sTypoLineGap = 0;                         // typographic line gap
+  std::uint16_t usWinAscent = 0;                         // Windows clipping height above the baseline
+  std::uint16_t usWinDescent = 0;                        // Windows clipping depth below the baseline
+  std::uint32_t ulCodePageRange1 = 0;                    // code pages 0–31 supported
+  std::uint32_t ulCodePageRange2 = 0;                    // code pages 32–63 supported
+  std::int16_t sxHeight = 0;                             // height of the lower-case x
+  std::int16_t sCapHeight = 0;                           // height of the capital H
+  std::uint16_t usDefaultChar = 0;                       // glyph for characters the font lacks
+  std::uint16_t usBreakChar = 0;                         // the word-break character
+  std::uint16_t usMaxContext = 0;                        // longest context of the layout lookups
 
   Bytes bytes() const {
     Bytes out;

@@ -130,6 +130,14 @@ TEST(NamingAndOS2Consumers, EveryExampleFontAndTheStarterFontPass) {
     EXPECT_EQ(view.family, doc.name);
     EXPECT_EQ(view.style, "Regular");
     EXPECT_EQ(view.weight, fontconfigWeight(400));
+
+    // The bold italic cut of the same font, its glyphs slanted.
+    const TempFont boldItalic(staticBuild(doc, doc.name, 700, true).build(FontFormat::ttf));
+    expectSanitised(boldItalic.path());
+    const FontconfigView boldView = fontconfigView(boldItalic.path());
+    EXPECT_EQ(boldView.family, doc.name);
+    EXPECT_EQ(boldView.style, "Bold Italic");
+    EXPECT_EQ(boldView.weight, fontconfigWeight(700));
   }
 }
 
