@@ -187,3 +187,31 @@ TEST_F(ChromiumPage, ARefusedFontIsSeen) {
   EXPECT_NE(std::find(run.report.begin(), run.report.end(), "face PT error"), run.report.end()) << ::testing::PrintToString(run.report);
   EXPECT_NE(run.log.find("OTS parsing error"), std::string::npos) << run.log;
 }
+
+// The page `kadrill export --format html` writes: the starter font, static and variable, loads in
+// the browser, and the variable page's sliders drive the font's own axes.
+TEST_F(ChromiumPage, ExportedPagesOfTheStarterFontLoad) {
+  const std::string font = (dir_ / "starter.json").string();
+  const auto made = kadrill::testing::runKadrill({"new", font, "--starter", "--name", "Starter & <Co>"});
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  const std::string staticPage = (dir_ / "static.html").string();
+  const auto exported = kadrill::testing::runKadrill({"export", font, "--format", "html", "--out", staticPage});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const BrowserRun run = open(readFile(staticPage));
+  expectLoadedCleanly(run);
+  ASSERT_GE(run.report.size(), 3u);
+  EXPECT_EQ(run.report[1], "title Starter & <Co> \u2014 Preview");
+
+  const std::string variablePage = (dir_ / "variable.html").string();
+  const auto variable = kadrill::testing::runKadrill({"export", font, "--format", "htmlPreview", "--variable", "--out", variablePage});
+  ASSERT_EQ(variable.status, 0) << variable.err;
+  const BrowserRun variableRun = open(readFile(variablePage));
+  expectLoadedCleanly(variableRun);
+  // The first slider is the weight axis.
+  EXPECT_NE(
+      std::find_if(variableRun.report.begin(), variableRun.report.end(),
+                   [](const std::string& line) { return line.starts_with("moved ") && line.find("\"wght\" 700") != std::string::npos; }),
+      variableRun.report.end())
+      << ::testing::PrintToString(variableRun.report);
+}

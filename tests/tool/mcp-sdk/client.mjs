@@ -6,7 +6,8 @@
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import Ajv from "ajv";
-import { mkdtempSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -19,7 +20,11 @@ const expectedTools = [
 const failures = [];
 const check = (condition, message) => { if (!condition) failures.push(message); };
 
-const transport = new StdioClientTransport({ command: binary, args: ["mcp"], stderr: "pipe" });
+// The server's temporary folder is one of this run's own, so that what it leaves there shows.
+const serverTemporary = mkdtempSync(join(tmpdir(), "kadrill-sdk-tmp-"));
+const transport = new StdioClientTransport({
+  command: binary, args: ["mcp"], stderr: "pipe", env: { ...process.env, TMPDIR: serverTemporary },
+});
 let serverLog = "";
 transport.stderr?.on("data", (chunk) => { serverLog += chunk.toString("utf8"); });
 
@@ -85,8 +90,30 @@ try {
   const a = await text("read_glyph", { path: font, character: "A" });
   const b = await text("read_glyph", { path: font, character: "B" });
   check(a === rows.join("\n") && b === a, `read_glyph: ${JSON.stringify(a)} and ${JSON.stringify(b)}`);
+
+  // On to a font file and a look at it, in the same session.
+  check(typeof await text("set_kerning", { path: font, pair: "AB", cells: -0.5 }) === "string", "set_kerning");
+  const ttf = join(folder, "Halle.ttf");
+  const built = await text("build_font", { path: font, format: "ttf", out: ttf });
+  check(/^.*Halle\.ttf: \d+ bytes$/.test(built ?? ""), `build_font: ${built}`);
+  try {
+    execFileSync("ots-sanitize", [ttf, join(folder, "sanitised.ttf")], { stdio: "pipe" });
+  } catch (error) {
+    failures.push(`ots-sanitize refused the built font: ${error.stderr ?? error.message}`);
+  }
+  const preview = await client.callTool({ name: "render_preview", arguments: { path: font, text: "ABBA", size: 48 } });
+  check(preview.isError !== true, `render_preview: ${JSON.stringify(preview.content)}`);
+  const [image, caption] = preview.content ?? [];
+  check(image?.type === "image" && image?.mimeType === "image/png", `render_preview item: ${JSON.stringify(image)?.slice(0, 200)}`);
+  const png = Buffer.from(image?.data ?? "", "base64");
+  check(png.length > 100 && png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
+        "render_preview: the image data is no PNG");
+  check(caption?.type === "text" && caption.text === "\u201CABBA\u201D at 48 pt", `render_preview caption: ${JSON.stringify(caption)}`);
+  check(readdirSync(serverTemporary).length === 0, `render_preview left ${readdirSync(serverTemporary).join(", ")} behind`);
+  check(existsSync(font), "the font file is gone");
 } finally {
   rmSync(folder, { recursive: true, force: true });
+  rmSync(serverTemporary, { recursive: true, force: true });
 }
 
 await client.close();
@@ -97,4 +124,4 @@ if (failures.length) {
   console.error(failures.join("\n"));
   process.exit(1);
 }
-console.log(`MCP SDK client: ${tools.length} tools, error results as expected`);
+console.log(`MCP SDK client: ${tools.length} tools, error results as expected, a font built and previewed`);

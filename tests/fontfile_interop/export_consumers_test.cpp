@@ -1,0 +1,185 @@
+// What `kadrill export` writes, read by real consumers: for the starter font and every example
+// font, the sanitiser (ots-sanitize) accepts the TrueType, OpenType and WOFF files, fontTools
+// decompiles every table with its checksum checked and FreeType loads them; a static export at
+// weight 700 is a bold font with more ink.
+//
+// Needs the kadrill binary of this build, ots-sanitize (opentype-sanitizer), fontTools for
+// /usr/bin/python3 (python3-fonttools) and FreeType.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../tool/process_runner.h"
+#include "model/document_file.h"
+#include "model/example_alphabets.h"
+#include "platform/json.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string otsSanitize = "/usr/bin/ots-sanitize";
+
+// One JSON object per file: its tables, glyph count, weight class and style names, and per code
+// point the advance and a digest of the outline.
+const char* const fontToolsScript = R"(
+import sys, json, hashlib
+from fontTools.ttLib import TTFont
+report = {}
+for path in sys.argv[1:]:
+    font = TTFont(path, checkChecksums=2)
+    font.ensureDecompiled()
+    info = {'tables': sorted(t for t in font.keys() if t != 'GlyphOrder'), 'glyphs': len(font.getGlyphOrder())}
+    if 'OS/2' in font:
+        info['weightClass'] = font['OS/2'].usWeightClass
+    if 'name' in font:
+        info['subfamily'] = font['name'].getDebugName(2)
+        info['typographicSubfamily'] = font['name'].getDebugName(17)
+    glyf, hmtx = font['glyf'], font['hmtx']
+    info['advances'] = {}
+    info['outlines'] = {}
+    for code, name in font.getBestCmap().items():
+        info['advances'][str(code)] = hmtx[name][0]
+        glyph = glyf[name]
+        coordinates = list(glyph.getCoordinates(glyf)[0]) if glyph.numberOfContours else []
+        info['outlines'][str(code)] = hashlib.sha1(repr(coordinates).encode()).hexdigest()
+    report[path] = info
+print(json.dumps(report))
+)";
+
+struct Font {
+  std::string name;
+  std::string path;  // the JSON document
+};
+
+class ExportConsumers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "kadrill-export-consumers-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = new fs::path(pattern);
+    fonts_ = new std::vector<Font>();
+    // The starter font as a user makes it, through the tool.
+    const std::string starter = (*folder_ / "starter.json").string();
+    const auto made = kadrill::testing::runKadrill({"new", starter, "--starter", "--name", "Starter"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fonts_->push_back({"Starter", starter});
+    int index = 0;
+    for (const PixelFontDocument& document : ExampleAlphabets::fonts()) {
+      const std::string path = (*folder_ / ("example-" + std::to_string(index++) + ".json")).string();
+      DocumentFile::write(document, path);
+      fonts_->push_back({document.name, path});
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*folder_, ignored);
+    delete folder_;
+    delete fonts_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(otsSanitize)) << "ots-sanitize is missing (Debian package opentype-sanitizer)";
+    ASSERT_TRUE(fs::exists(kadrill::testing::kadrillBinary));
+  }
+
+  static std::string exported(const Font& font, const std::string& suffix, std::vector<std::string> options) {
+    const std::string out = font.path.substr(0, font.path.size() - 5) + suffix;
+    std::vector<std::string> arguments{"export", font.path, "--out", out};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const auto result = kadrill::testing::runKadrill(arguments);
+    EXPECT_EQ(result.status, 0) << font.name << " " << ::testing::PrintToString(options) << "\n" << result.err;
+    EXPECT_EQ(result.out.substr(0, out.size() + 2), out + ": ") << result.out;
+    return out;
+  }
+
+  static void expectSanitised(const std::string& file) {
+    const auto result = kadrill::testing::runProcess({otsSanitize, file, file + ".sanitised"});
+    EXPECT_EQ(result.status, 0) << file << "\n" << result.out << result.err;
+    std::error_code ignored;
+    fs::remove(file + ".sanitised", ignored);
+  }
+
+  // fontTools' report on the files, by path.
+  static Json::Value fontTools(const std::vector<std::string>& files) {
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", fontToolsScript};
+    argv.insert(argv.end(), files.begin(), files.end());
+    const auto result = kadrill::testing::runProcess(argv);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (result.status != 0) return Json::Value::object();
+    return Json::Value::parse(result.out);
+  }
+
+  static bool hasTable(const Json::Value& info, const std::string& tag) {
+    for (const auto& table : info["tables"])
+      if (table == tag) return true;
+    return false;
+  }
+
+  static inline fs::path* folder_ = nullptr;
+  static inline std::vector<Font>* fonts_ = nullptr;
+};
+
+TEST_F(ExportConsumers, StaticFilesPassTheSanitiserDecompileAndLoad) {
+  std::vector<std::string> files;
+  for (const Font& font : *fonts_) {
+    for (const std::string format : {"ttf", "otf", "woff"}) files.push_back(exported(font, "." + format, {"--format", format}));
+  }
+  for (const std::string& file : files) expectSanitised(file);
+
+  const Json::Value report = fontTools(files);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(report.contains(file));
+    const Json::Value& info = report[file];
+    for (const std::string tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "OS/2", "post"})
+      EXPECT_TRUE(hasTable(info, tag)) << tag;
+    EXPECT_FALSE(hasTable(info, "fvar"));
+    EXPECT_GT(info["glyphs"].get<int>(), 20);
+    EXPECT_EQ(info["weightClass"], 400);
+    EXPECT_EQ(info["subfamily"], "Regular");
+  }
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const std::string& file : files) {
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0) << file;
+    EXPECT_EQ(face->num_glyphs, report[file]["glyphs"].get<int>()) << file;
+    EXPECT_NE(FT_Get_Char_Index(face, 'a'), 0u) << file;
+    EXPECT_EQ(FT_Load_Char(face, 'a', FT_LOAD_NO_SCALE), 0) << file;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+TEST_F(ExportConsumers, WeightSevenHundredIsBoldWithMoreInk) {
+  std::vector<std::string> regular, bold;
+  for (const Font& font : *fonts_) {
+    regular.push_back(font.path.substr(0, font.path.size() - 5) + ".ttf");
+    if (!fs::exists(regular.back())) exported(font, ".ttf", {"--format", "ttf"});
+    bold.push_back(exported(font, "-700.ttf", {"--format", "ttf", "--weight", "700"}));
+  }
+  for (const std::string& file : bold) expectSanitised(file);
+  std::vector<std::string> all = regular;
+  all.insert(all.end(), bold.begin(), bold.end());
+  const Json::Value report = fontTools(all);
+  for (std::size_t i = 0; i < bold.size(); ++i) {
+    SCOPED_TRACE(bold[i]);
+    const Json::Value& info = report[bold[i]];
+    EXPECT_EQ(info["weightClass"], 700);
+    EXPECT_EQ(info["subfamily"], "Bold");
+    // The coverage moved toward its maximum: the letters are drawn anew, the advances stay.
+    EXPECT_NE(info["outlines"], report[regular[i]]["outlines"]);
+    EXPECT_EQ(info["advances"], report[regular[i]]["advances"]);
+  }
+}
+
+}  // namespace
