@@ -387,7 +387,8 @@ TEST(GvarTable, OversizedGlyphIsTooComplex) {
   doc.setGlyph(filledBlock(48, 48, 0, 0, 47, 47), "W");
   const TrueTypeBuilder builder = variableBuilder(doc, false, false);
   std::int64_t points = 0;
-  for (const Contour& contour : builder.buildGlyphs().glyphs[2].contours) points += static_cast<std::int64_t>(contour.size());
+  const TrueTypeBuilder::GlyphSet set = builder.buildGlyphs();
+  for (const Contour& contour : set.glyphs[2].contours) points += static_cast<std::int64_t>(contour.size());
   ASSERT_LE(points, 65535);
   try {
     (void)builder.build(FontFormat::ttf);
