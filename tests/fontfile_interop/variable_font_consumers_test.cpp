@@ -227,9 +227,22 @@ std::vector<Shape> parseShapes(const std::string& text) {
   return shapes;
 }
 
+// Prints the name IDs that fvar or STAT use and the naming table lacks.
+const char* const nameScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+used = {axis.axisNameID for axis in font['fvar'].axes} | {i.subfamilyNameID for i in font['fvar'].instances}
+stat = font['STAT'].table
+used |= {a.AxisNameID for a in stat.DesignAxisRecord.Axis} | {v.ValueNameID for v in stat.AxisValueArray.AxisValue}
+used.add(stat.ElidedFallbackNameID)
+present = {record.nameID for record in font['name'].names}
+print('missing', *sorted(used - present))
+)";
+
 kadrill::testing::ProcessResult sanitize(const std::string& path) {
   const TempFile output;
-  return kadrill::testing::runProcess({"ots-sanitize", path, output.path()});
+  return kadrill::testing::runProcess({"/usr/bin/ots-sanitize", path, output.path()});
 }
 
 TEST(VariableFontConsumers, FontToolsInstancesMatchTheMasters) {
@@ -279,6 +292,10 @@ TEST(VariableFontConsumers, OtsSanitizeAcceptsTheVariableFont) {
     const TempFile file(font);
     const kadrill::testing::ProcessResult checked = sanitize(file.path());
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    // Every name that fvar and STAT refer to is in the naming table.
+    const kadrill::testing::ProcessResult names = kadrill::testing::runProcess({"/usr/bin/python3", "-c", nameScript, file.path()});
+    ASSERT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(names.out, "missing\n");
   }
 }
 
