@@ -172,14 +172,6 @@ class TempFile {
   fs::path path_;
 };
 
-bool hasTable(const Bytes& font, const std::string& tag) {
-  const std::size_t count = static_cast<std::size_t>(font[4] << 8 | font[5]);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (std::string(font.begin() + 12 + 16 * i, font.begin() + 16 + 16 * i) == tag) return true;
-  }
-  return false;
-}
-
 // Pins every axis (the given ones at their values, the rest at their defaults), saves the
 // static instance and prints each glyph's advance and points.
 const char* const instancerScript = R"(
@@ -188,10 +180,6 @@ from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
 source, output = sys.argv[1], sys.argv[2]
 font = TTFont(source)
-if 'name' not in font:
-    from fontTools.ttLib import newTable
-    font['name'] = newTable('name')
-    font['name'].names = []
 location = {axis.axisTag: axis.defaultValue for axis in font['fvar'].axes}
 for pair in sys.argv[3:]:
     tag, value = pair.split('=')
@@ -275,11 +263,8 @@ TEST(VariableFontConsumers, FontToolsInstancesMatchTheMasters) {
           return shape.points != expected[static_cast<std::size_t>(&shape - plain.data())].points;
         }));
       }
-      // ots-sanitize needs the naming and OS/2 tables as well.
-      if (hasTable(font, "name") && hasTable(font, "OS/2")) {
-        const kadrill::testing::ProcessResult checked = sanitize(instance.path());
-        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-      }
+      const kadrill::testing::ProcessResult checked = sanitize(instance.path());
+      EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     }
   }
 }
@@ -288,7 +273,6 @@ TEST(VariableFontConsumers, OtsSanitizeAcceptsTheVariableFont) {
   for (const Sample& sample : samples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
-    if (!hasTable(font, "name") || !hasTable(font, "OS/2")) GTEST_SKIP() << "the build writes no naming or OS/2 table yet";
     const TempFile file(font);
     const kadrill::testing::ProcessResult checked = sanitize(file.path());
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
