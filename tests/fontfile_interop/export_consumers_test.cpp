@@ -1,7 +1,8 @@
 // What `kadrill export` writes, read by real consumers: for the starter font and every example
 // font, the sanitiser (ots-sanitize) accepts the TrueType, OpenType and WOFF files, fontTools
-// decompiles every table with its checksum checked and FreeType loads them; a static export at
-// weight 700 is a bold font with more ink.
+// decompiles every table with its checksum checked and FreeType loads them; a variable export
+// carries its axes and glyph variations, and a static export at weight 700 is a bold font with
+// more ink.
 //
 // Needs the kadrill binary of this build, ots-sanitize (opentype-sanitizer), fontTools for
 // /usr/bin/python3 (python3-fonttools) and FreeType.
@@ -158,6 +159,18 @@ TEST_F(ExportConsumers, StaticFilesPassTheSanitiserDecompileAndLoad) {
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+}
+
+TEST_F(ExportConsumers, VariableExportsCarryTheirAxesAndVariations) {
+  std::vector<std::string> files;
+  for (const Font& font : *fonts_) files.push_back(exported(font, "-variable.ttf", {"--format", "ttf", "--variable"}));
+  for (const std::string& file : files) expectSanitised(file);
+  const Json::Value report = fontTools(files);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(report.contains(file));
+    for (const std::string tag : {"fvar", "gvar", "STAT"}) EXPECT_TRUE(hasTable(report[file], tag)) << tag;
+  }
 }
 
 TEST_F(ExportConsumers, WeightSevenHundredIsBoldWithMoreInk) {
