@@ -117,7 +117,9 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
             buildGlyph(grid.layer(slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
         set.characters.push_back(character);
       }
-      set.colorGlyphs.push_back(std::move(record));
+      // A record without layers would make colour renderers (Chromium among them) draw nothing
+      // for the glyph; without a record they draw its plain outline.
+      if (!record.layers.empty()) set.colorGlyphs.push_back(std::move(record));
     }
     // 5.9
     set.characterMap.push_back({entry.scalar, baseID});

@@ -95,6 +95,19 @@ TEST(ColourTables, ColourBuildsCarryBothTablesOrNeither) {
   EXPECT_TRUE(hasTable(font, "CPAL"));
   EXPECT_EQ(tableData(font, "COLR"), TrueTypeBuilder::writeColrTable(set.colorGlyphs));
 
+  // A glyph whose every cell names a colour beyond the palette gets no layers and no record, so
+  // colour renderers draw its plain outline instead of nothing.
+  TrueTypeBuilder beyond = colour;
+  beyond.doc.palette.resize(1);
+  const TrueTypeBuilder::GlyphSet beyondSet = beyond.buildGlyphs();
+  EXPECT_EQ(beyondSet.colorGlyphs, (std::vector<ColorGlyph>{{2, {{3, 0}}}, {4, {{5, 0}}}}));
+  PixelGrid allBeyond = filledBlock(5, 7, 0, 1, 4, 5);
+  for (std::int64_t y = 1; y <= 5; ++y) {
+    for (std::int64_t x = 0; x < 5; ++x) allBeyond.setColor(2, x, y);
+  }
+  beyond.doc.setGlyph(allBeyond, "O");
+  EXPECT_EQ(beyond.buildGlyphs().colorGlyphs, (std::vector<ColorGlyph>{{2, {{3, 0}}}}));
+
   // A single colour layer, and a document that is not coloured, carry no colour tables.
   TrueTypeBuilder layer = colour;
   layer.colorLayer = 2;
