@@ -275,15 +275,23 @@ TEST(ColourConsumers, EveryLayerFilePassesTheSanitizer) {
 }
 
 TEST(ColourConsumers, ChromiumDrawsTheLayersInTheirColours) {
-  const Bytes font = builderFor(twoColourDocument()).build(FontFormat::ttf);
+  // B's cells all name a colour beyond the palette: it has no layers, and draws as plain text.
+  PixelFontDocument doc = twoColourDocument();
+  PixelGrid b = filledBlock(5, 7, 0, 0, 3, 5);
+  for (std::int64_t y = 0; y <= 5; ++y) {
+    for (std::int64_t x = 0; x <= 3; ++x) b.setColor(3, x, y);
+  }
+  doc.setGlyph(b, "B");
+  const Bytes font = builderFor(doc).build(FontFormat::ttf);
   if (!sanitizerCanRead(font)) GTEST_SKIP() << "Chromium refuses fonts without the naming and OS/2 tables";
   ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "headless Chromium is missing (Debian package chromium)";
   TempDir dir;
-  // A, O and the dash at 140 pixels, each in its own box, in grey text.
+  // A, O, the dash and B at 140 pixels, each in its own box, in grey text.
   const std::string page = "<!doctype html><html><head><style>@font-face{font-family:C;src:url(data:font/ttf;base64," +
                            Codec::base64Encode(font.data(), font.size()) +
                            ")}body{margin:0;background:#fff}div{position:absolute;top:10px;font:140px/1 C;color:#808080}</style></head>"
-                           "<body><div style=\"left:10px\">A</div><div style=\"left:210px\">O</div><div style=\"left:410px\">-</div>"
+                           "<body><div style=\"left:10px\">A</div><div style=\"left:210px\">O</div><div style=\"left:410px\">-</div><div "
+                           "style=\"left:610px\">B</div>"
                            "</body></html>";
   const fs::path html = dir.path() / "page.html";
   std::ofstream(html) << page;
@@ -296,7 +304,7 @@ TEST(ColourConsumers, ChromiumDrawsTheLayersInTheirColours) {
       "--no-first-run",
       "--user-data-dir=" + (dir.path() / "profile").string(),
       "--virtual-time-budget=5000",
-      "--window-size=600,200",
+      "--window-size=800,200",
       "--screenshot=" + shot.string(),
       "file://" + html.string(),
   });
@@ -319,4 +327,5 @@ TEST(ColourConsumers, ChromiumDrawsTheLayersInTheirColours) {
   EXPECT_GT(count(0, 200, 0x80, 0x80, 0x80), 500) << "A's legs in the text colour";
   EXPECT_GT(count(200, 400, 0xFF, 0x3B, 0x30), 500) << "O's right column in the second colour";
   EXPECT_GT(count(400, 600, 0x80, 0x80, 0x80), 500) << "the plain dash";
+  EXPECT_GT(count(600, 800, 0x80, 0x80, 0x80), 500) << "B without layers";
 }
