@@ -126,10 +126,12 @@ TEST(KerningConsumers, HarfBuzzAppliesPairsAndGroups) {
   EXPECT_FALSE(hasTable(builderFor(undrawn).build(FontFormat::ttf), "GPOS"));
 }
 
-TEST(KerningConsumers, HarfBuzzFindsEveryPairOfLargeKerning) {
-  // Six first glyphs of 5,000 pairs each: three subtables, reached through extension lookups.
-  constexpr std::size_t seconds = 5000;
-  constexpr std::size_t firsts = 6;
+namespace {
+
+// `firsts` first glyphs kerned by -1 quarter against every one of `seconds` glyphs, and the last
+// first glyph by +2 against the last second glyph; HarfBuzz must find the pairs at either end
+// and in the middle.
+void expectLargeKerningShapes(std::size_t firsts, std::size_t seconds) {
   PixelFontDocument doc = smallDocument();
   const PixelGrid cell = filledBlock(5, 7, 2, 5, 2, 5);
   std::string members;
@@ -147,7 +149,7 @@ TEST(KerningConsumers, HarfBuzzFindsEveryPairOfLargeKerning) {
   doc.kerningGroups.push_back(group("right", members, KerningSide::right));
   doc.kerningGroups.push_back(group("left", lefts, KerningSide::left));
   doc.kerningClassPairs.push_back({"@left", "@right", -1});
-  doc.kerningQuarters[Unicode::fromScalar(0xAC05) + Unicode::fromScalar(0x4E00 + seconds - 1)] = 2;
+  doc.kerningQuarters[Unicode::fromScalar(static_cast<char32_t>(0xAC00 + firsts - 1)) + Unicode::fromScalar(0x4E00 + seconds - 1)] = 2;
 
   TempDir dir;
   const Bytes font = builderFor(doc).build(FontFormat::ttf);
@@ -165,11 +167,20 @@ TEST(KerningConsumers, HarfBuzzFindsEveryPairOfLargeKerning) {
     ASSERT_EQ(plain.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
       long expected = plain[i];
-      if (i % 2 == 0) expected += (f == 5 && i == 4) ? 50 : -25;  // the explicit pair, then the groups
-      EXPECT_EQ(kerned[i], expected) << "first glyph " << f << ", glyph " << i;
+      if (i % 2 == 0) expected += (f == firsts - 1 && i == 4) ? 50 : -25;  // the explicit pair, then the groups
+      EXPECT_EQ(kerned[i], expected) << seconds << " pairs, first glyph " << f << ", glyph " << i;
     }
   }
   if (sanitizerCanRead(font)) expectSanitized(file);
+}
+
+}  // namespace
+
+TEST(KerningConsumers, HarfBuzzFindsEveryPairOfLargeKerning) {
+  // Six first glyphs of 5,000 pairs each: three subtables, reached through extension lookups.
+  expectLargeKerningShapes(6, 5000);
+  // First glyphs of 20,000 pairs each, each spread over two subtables.
+  expectLargeKerningShapes(3, 20000);
 }
 
 namespace {
