@@ -7,13 +7,18 @@
 
 namespace kadrill::LibraryLocation {
 
-std::optional<std::filesystem::path> defaultDirectory() {
+std::optional<std::filesystem::path> documentsDirectory() {
   // On Linux Qt reads XDG_DOCUMENTS_DIR from user-dirs.dirs, as xdg-user-dir does, and falls
   // back to ~/Documents.
   const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
   if (folders.isEmpty() || folders.first().isEmpty()) return std::nullopt;
-  const std::filesystem::path documents(QFile::encodeName(folders.first()).toStdString());
-  return documents / folderName;
+  return std::filesystem::path(QFile::encodeName(folders.first()).toStdString());
+}
+
+std::optional<std::filesystem::path> defaultDirectory() {
+  auto documents = documentsDirectory();
+  if (!documents) return std::nullopt;
+  return *documents / folderName;
 }
 
 }  // namespace kadrill::LibraryLocation

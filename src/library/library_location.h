@@ -10,6 +10,9 @@ namespace kadrill::LibraryLocation {
 
 inline constexpr std::string_view folderName = "KadrillFonts";
 
+// The user's Documents folder; nullopt when the system names none for the user (no home).
+std::optional<std::filesystem::path> documentsDirectory();
+
 // The library folder; nullopt when the system names no Documents folder for the user (no home).
 // The folder itself is not created here.
 std::optional<std::filesystem::path> defaultDirectory();

@@ -153,6 +153,29 @@ std::int64_t intArgument(const std::string& key, const Object& arguments) {
   throw CLIError(leftQuote + key + rightQuote + " was not given");
 }
 
+std::optional<std::int64_t> optionalWholeNumber(const Object& arguments, const std::string& key) {
+  const Object* value = member(arguments, key);
+  if (!value) return std::nullopt;
+  if (auto whole = wholeNumber(*value)) return whole;
+  if (value->is_number_unsigned()) return INT64_MAX;
+  if (value->is_number_float()) {
+    double number = value->get<double>();
+    if (std::isfinite(number) && std::floor(number) == number) return number < 0 ? INT64_MIN : INT64_MAX;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> optionalString(const Object& arguments, const std::string& key) {
+  const Object* value = member(arguments, key);
+  if (value && value->is_string()) return value->get<std::string>();
+  return std::nullopt;
+}
+
+bool isTrue(const Object& arguments, const std::string& key) {
+  const Object* value = member(arguments, key);
+  return value && value->is_boolean() && value->get<bool>();
+}
+
 std::pair<std::int64_t, std::int64_t> parsePoint(const Object* value, const std::string& key) {
   if (value && value->is_array() && value->size() == 2) {
     auto x = wholeNumber((*value)[0]);

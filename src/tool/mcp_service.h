@@ -53,6 +53,14 @@ std::int64_t intArgument(const std::string& key, const Object& arguments);
 // An array of exactly two whole numbers (x, y), else "<key> expects [x, y]".
 std::pair<std::int64_t, std::int64_t> parsePoint(const Object* value, const std::string& key);
 
+// Optional arguments, read only when they have the right JSON type.
+// A whole number; one beyond 64 bits saturates, so that a later clamp still applies.
+std::optional<std::int64_t> optionalWholeNumber(const Object& arguments, const std::string& key);
+// A string (an empty one included).
+std::optional<std::string> optionalString(const Object& arguments, const std::string& key);
+// Whether the argument is the JSON value true.
+bool isTrue(const Object& arguments, const std::string& key);
+
 // The tool handlers, one per entry of the table.
 Object newFont(const Object& arguments);
 Object convertBDF(const Object& arguments);
@@ -67,9 +75,5 @@ Object setKerningGroup(const Object& arguments);
 Object reviewFont(const Object& arguments);
 Object buildFont(const Object& arguments);
 Object renderPreview(const Object& arguments);
-
-// The raw values of the glyph transforms, in their declaration order (the enum of
-// `transform_glyphs`).
-std::vector<std::string> glyphActionNames();
 
 }  // namespace kadrill::MCPService

@@ -3,6 +3,7 @@
 // legend and the units. No property carries a default or a range: those live in the
 // descriptions and in the handlers.
 
+#include "model/glyph_action.h"
 #include "tool/mcp_service.h"
 
 namespace kadrill::MCPService {
@@ -22,6 +23,12 @@ Object enumProperty(std::vector<std::string> values, const char* description) {
 
 Object arrayProperty(Object items, const char* description) {
   return Object{{"type", "array"}, {"items", std::move(items)}, {"description", description}};
+}
+
+std::vector<std::string> glyphActionNames() {
+  std::vector<std::string> names;
+  for (GlyphAction action : allGlyphActions) names.emplace_back(glyphActionName(action));
+  return names;
 }
 
 const char* const singleCharacter = "A single character, for example \"A\"";

@@ -23,46 +23,15 @@ namespace {
 
 }  // namespace
 
-// Reading a font document (`loadDocument`) decodes what readDocumentBytes returns with
-// DocumentFile::decode, passing the path as typed as the display name.
-
-int commandNew(const CommandArguments&) { commandNotBuilt("new"); }
-int commandImport(const CommandArguments&) { commandNotBuilt("import"); }
-int commandInfo(const CommandArguments&) { commandNotBuilt("info"); }
-int commandGet(const CommandArguments&) { commandNotBuilt("get"); }
-int commandSet(const CommandArguments&) { commandNotBuilt("set"); }
-int commandTransform(const CommandArguments&) { commandNotBuilt("transform"); }
-int commandKern(const CommandArguments&) { commandNotBuilt("kern"); }
-int commandGroup(const CommandArguments&) { commandNotBuilt("group"); }
-int commandCut(const CommandArguments&) { commandNotBuilt("cut"); }
-int commandRegion(const CommandArguments&) { commandNotBuilt("region"); }
-int commandPath(const CommandArguments&) { commandNotBuilt("path"); }
 int commandCheck(const CommandArguments&) { commandNotBuilt("check"); }
 int commandExport(const CommandArguments&) { commandNotBuilt("export"); }
 int commandPreview(const CommandArguments&) { commandNotBuilt("preview"); }
 
 namespace MCPService {
 
-Object newFont(const Object& arguments) { toolNotBuilt("new_font", arguments); }
-Object convertBDF(const Object& arguments) { toolNotBuilt("convert_bdf", arguments, "source"); }
-Object describeFont(const Object& arguments) { toolNotBuilt("describe_font", arguments); }
-Object readGlyph(const Object& arguments) { toolNotBuilt("read_glyph", arguments); }
-Object setGlyph(const Object& arguments) { toolNotBuilt("set_glyph", arguments); }
-Object setPath(const Object& arguments) { toolNotBuilt("set_path", arguments); }
-Object placeRegion(const Object& arguments) { toolNotBuilt("place_region", arguments); }
-Object transformGlyphs(const Object& arguments) { toolNotBuilt("transform_glyphs", arguments); }
-Object setKerning(const Object& arguments) { toolNotBuilt("set_kerning", arguments); }
-Object setKerningGroup(const Object& arguments) { toolNotBuilt("set_kerning_group", arguments); }
 Object reviewFont(const Object& arguments) { toolNotBuilt("review_font", arguments); }
 Object buildFont(const Object& arguments) { toolNotBuilt("build_font", arguments); }
 Object renderPreview(const Object& arguments) { toolNotBuilt("render_preview", arguments); }
-
-// Until GlyphAction's name table exists, its raw values in declaration order.
-std::vector<std::string> glyphActionNames() {
-  return {"embolden",       "thin",         "outline", "dilate",    "erode",     "slantRight", "slantLeft",
-          "flipHorizontal", "flipVertical", "shiftUp", "shiftDown", "shiftLeft", "shiftRight", "centerHorizontal",
-          "removeIsolated", "invert",       "clear"};
-}
 
 }  // namespace MCPService
 }  // namespace kadrill

@@ -75,9 +75,13 @@ class FakeCoding final : public FontFileCoding {
 
 class RecordingHistory final : public VersionHistory {
  public:
-  void recordAutomaticVersion(const PixelFontDocument& before) override { calls.push_back("auto " + before.name); }
-  void saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
+  std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument& before) override {
+    calls.push_back("auto " + before.name);
+    return std::nullopt;
+  }
+  std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
     calls.push_back("named " + document.name + ": " + note);
+    return std::nullopt;
   }
   void removeVersions(const Uuid& fontId) override { calls.push_back("remove " + fontId.string()); }
   std::vector<std::string> calls;

@@ -6,6 +6,9 @@
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import Ajv from "ajv";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 const binary = process.argv[2];
 const expectedTools = [
@@ -63,6 +66,28 @@ async function expectErrorResult(name, args, text) {
 await expectErrorResult("nope", {}, "Error: Unknown tool \u201Cnope\u201D");
 await expectErrorResult("describe_font", {}, "Error: \u201Cpath\u201D is missing");
 await expectErrorResult("convert_bdf", { out: "/tmp/x.json" }, "Error: \u201Csource\u201D is missing");
+
+// A session as an assistant drives it: art written with CR LF line ends (as some clients send
+// text) draws the same glyph as art with LF.
+const folder = mkdtempSync(join(tmpdir(), "kadrill-sdk-"));
+try {
+  const font = join(folder, "hall.json");
+  const text = async (name, args) => {
+    const result = await client.callTool({ name, arguments: args });
+    check(result.isError !== true, `${name}: ${JSON.stringify(result.content)}`);
+    return result.content?.[0]?.text;
+  };
+  const created = await text("new_font", { path: font, name: "Halle", width: 5, height: 7 });
+  check(created === `${font}: \u201CHalle\u201D, 5\u00D77, 0 glyphs`, `new_font: ${created}`);
+  const rows = [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"];
+  check(await text("set_glyph", { path: font, character: "A", ink: rows.join("\n") + "\n" }) === "A: 18 pixels", "set_glyph with LF");
+  check(await text("set_glyph", { path: font, character: "B", ink: rows.join("\r\n") + "\r\n" }) === "B: 18 pixels", "set_glyph with CR LF");
+  const a = await text("read_glyph", { path: font, character: "A" });
+  const b = await text("read_glyph", { path: font, character: "B" });
+  check(a === rows.join("\n") && b === a, `read_glyph: ${JSON.stringify(a)} and ${JSON.stringify(b)}`);
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
 
 await client.close();
 check(serverLog.startsWith("[kadrill-mcp] ready \u2014 13 tools\n"), `server log: ${JSON.stringify(serverLog)}`);

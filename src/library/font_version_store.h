@@ -1,0 +1,146 @@
+#pragma once
+// The version history of every font of the library: a snapshot file of the whole document per
+// version and one index of all versions, in the folder "KadrillVersionen" of the user's
+// Documents:
+//
+//   index.json               one compact JSON array of every version record
+//   <font id>/<id>.json      a version's snapshot: the document in its own JSON form, compact
+//
+// Named versions are written at once; automatic versions, recorded while the user edits, are
+// written in the background one at a time in the order they were recorded, and the index learns
+// of such a version only once its snapshot is on disk. Every failure is silent: a named version
+// whose snapshot cannot be written is not recorded, an automatic one disappears again.
+//
+// Confined to the main thread. Observers learn of changes through the signals.
+
+#include <QObject>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/font_version.h"
+#include "library/scheduler.h"
+#include "library/version_history.h"
+#include "model/pixel_font_document.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+class FontVersionStore final : public QObject, public VersionHistory {
+  Q_OBJECT
+
+ public:
+  static constexpr std::string_view folderName = "KadrillVersionen";
+  static constexpr std::string_view indexFileName = "index.json";
+  static constexpr double defaultQuietPeriod = 300;
+  // Automatic versions kept per font; named versions are never pruned.
+  static constexpr std::size_t automaticVersionLimit = 50;
+
+  // Creates the folder (a failure is ignored) and loads the index. The scheduler runs the
+  // background snapshot writes and must outlive the store.
+  FontVersionStore(std::filesystem::path directory, double quietPeriod, Scheduler& scheduler, QObject* parent = nullptr);
+  ~FontVersionStore() override;
+
+  // The store on "KadrillVersionen" in the user's Documents with the 300 s quiet period. Throws
+  // std::runtime_error when the system names no Documents folder.
+  static std::unique_ptr<FontVersionStore> makeDefault(Scheduler& scheduler);
+
+  // ---- observed state
+  double quietPeriod() const { return quietPeriod_; }
+  const std::filesystem::path& directory() const { return directory_; }
+  // Every version of every font, each list newest first.
+  const std::map<Uuid, std::vector<FontVersion>>& versions() const { return versions_; }
+  // The font's versions, newest first; empty when it has none.
+  const std::vector<FontVersion>& versionsOf(const Uuid& fontID) const;
+  const std::map<Uuid, PixelFontDocument>& cachedDocuments() const { return cachedDocuments_; }
+  // Automatic versions whose snapshot is not yet on disk.
+  const std::set<Uuid>& pendingWrites() const { return pendingWrites_; }
+
+  // ---- files
+  std::filesystem::path indexFile() const { return directory_ / indexFileName; }
+  std::filesystem::path fontFolder(const Uuid& fontID) const;
+  std::filesystem::path snapshotFile(const FontVersion& version) const;
+
+  // Fills the versions from the index. An index that cannot be decoded (or read, though it is
+  // there) is moved aside to "index.json.damaged" (or "-2" … "-99") before the history starts
+  // empty, so that no later write replaces it; if it cannot be moved, the index is not written
+  // again while the store lives.
+  void loadIndex();
+  // Rewrites the index from the versions, leaving out pending writes; failures are ignored.
+  void saveIndex();
+  // Writes the document's snapshot atomically, creating the folder; false when it could not be
+  // encoded or written. Touches no store state, so it may run on any thread.
+  static bool writeSnapshot(const PixelFontDocument& document, const std::filesystem::path& file, const std::filesystem::path& folder);
+
+  // ---- reading
+  // From the cache, else the snapshot file (not cached); nothing when unreadable.
+  std::optional<PixelFontDocument> document(const FontVersion& version) const;
+  std::optional<PixelFontDocument> latestDocument(const Uuid& fontID) const;
+
+  // ---- recording and deleting
+  // Records a named version of the document, whatever changed; nothing when its snapshot could
+  // not be written (and nothing is recorded then).
+  std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override;
+  // Records an automatic version of the state before an edit when the font's newest version is
+  // at least the quiet period old and a compared field differs from it; its snapshot is written
+  // in the background.
+  std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument& document) override;
+  void deleteVersion(const FontVersion& version);
+  // Deletes the font's folder with every snapshot and all its records.
+  void removeVersions(const Uuid& fontID) override;
+
+  // ---- steps of the operations above, public for their tests
+  // Puts the version in front of its font's list and its document in the cache, then prunes and
+  // trims. Writes nothing.
+  void insertVersion(const FontVersion& version, const PixelFontDocument& document);
+  // Keeps, of the font's cached documents, only the newest version's and those of pending writes.
+  void trimCache(const Uuid& fontID);
+  // Deletes the font's automatic versions beyond the newest 50 (files, cache entries, records).
+  void pruneAutomaticVersions(const Uuid& fontID);
+  // The end of an automatic version's background write, on the main thread.
+  void finishAutomaticWrite(const FontVersion& version, bool written);
+
+  // ---- change summary
+  static std::vector<std::string> changeSummary(const std::optional<PixelFontDocument>& previous, const PixelFontDocument& current);
+  static std::string formatNumber(double value);
+
+ signals:
+  void versionsChanged();
+  void cachedDocumentsChanged();
+  void pendingWritesChanged();
+
+ private:
+  struct SnapshotWrite {
+    FontVersion version;
+    PixelFontDocument document;
+  };
+  FontVersion newVersion(const PixelFontDocument& document, std::string note, const std::vector<std::string>& changes, bool isNamed) const;
+  void eraseFromList(const Uuid& fontID, const Uuid& versionID);
+  void uncache(const Uuid& versionID);
+  void startNextWrite();
+
+  double quietPeriod_;
+  std::filesystem::path directory_;
+  Scheduler& scheduler_;
+  std::map<Uuid, std::vector<FontVersion>> versions_;
+  std::map<Uuid, PixelFontDocument> cachedDocuments_;
+  std::set<Uuid> pendingWrites_;
+  // False once a damaged index could not be set aside: writing would replace its records.
+  bool indexWritable_ = true;
+
+  // Automatic snapshots wait here in the order they were recorded; one is written at a time,
+  // and each write's finishing step runs before the next write starts.
+  std::deque<SnapshotWrite> waitingWrites_;
+  bool writing_ = false;
+  // Background results hold this weakly: a store that has gone skips their finishing step.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace kadrill

@@ -1,0 +1,194 @@
+// Kerning pairs and kerning groups: the commands `kern` and `group` and their MCP twins
+// `set_kerning` and `set_kerning_group`.
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/cli_error.h"
+#include "model/document_file.h"
+#include "platform/unicode.h"
+#include "tool/arguments.h"
+#include "tool/commands.h"
+#include "tool/mcp_service.h"
+#include "tool/operations.h"
+#include "tool/tool_document.h"
+
+namespace kadrill {
+namespace Operations {
+namespace {
+
+const KerningGroup* groupNamed(const PixelFontDocument& document, std::string_view name) {
+  for (const KerningGroup& group : document.kerningGroups) {
+    if (Unicode::canonicallyEqual(group.name, name)) return &group;
+  }
+  return nullptr;
+}
+
+const KerningGroup* groupWithId(const PixelFontDocument& document, const Uuid& id) {
+  for (const KerningGroup& group : document.kerningGroups) {
+    if (group.id == id) return &group;
+  }
+  return nullptr;
+}
+
+std::string kerningLine(const std::string& sides, std::int64_t quarters) {
+  return sides + "\t" + std::to_string(quarters) + " quarters\t(" + decimalText(static_cast<double>(quarters) / 4.0) + " cells)";
+}
+
+}  // namespace
+
+void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, const std::string& suffix) {
+  for (const std::string* side : {&sides.first, &sides.second}) {
+    if (side->rfind('@', 0) == 0 && !groupNamed(document, std::string_view(*side).substr(1))) {
+      throw CLIError("There is no group " + *side + " \u2014 " + suffix);
+    }
+  }
+}
+
+std::optional<std::int64_t> quartersFromCells(double cells) {
+  // An infinite or undefined spacing is no number of quarters: it counts as unreadable.
+  if (!std::isfinite(cells)) return std::nullopt;
+  // The document keeps at most ±32 quarters; far beyond that the count saturates instead of
+  // overflowing the conversion.
+  constexpr double limit = 9007199254740992.0;  // 2^53, every whole double up to it is exact
+  return static_cast<std::int64_t>(std::llround(std::clamp(cells * 4.0, -limit, limit)));
+}
+
+void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
+                std::int64_t quarters) {
+  document.setKerningEntry(quarters, sides.first, sides.second);
+  DocumentFile::write(document, path);
+}
+
+std::string groupLine(const KerningGroup& group) {
+  return group.reference() + "\t" + std::string(kerningSideName(group.side)) + "\t" + group.members;
+}
+
+std::vector<std::string> kerningListing(const PixelFontDocument& document) {
+  std::vector<std::string> lines;
+  std::vector<KerningPair> pairs = document.kerningPairs();
+  for (const KerningPair& pair : pairs) lines.push_back(kerningLine(pair.left + pair.right, pair.value));
+  std::vector<KerningClassPair> classPairs = document.kerningClassPairs;
+  std::stable_sort(classPairs.begin(), classPairs.end(), [](const KerningClassPair& a, const KerningClassPair& b) {
+    int left = Unicode::canonicalCompare(a.left, b.left);
+    return left != 0 ? left < 0 : Unicode::canonicalCompare(a.right, b.right) < 0;
+  });
+  for (const KerningClassPair& pair : classPairs) lines.push_back(kerningLine(pair.left + " " + pair.right, pair.quarters));
+  for (const KerningGroup& group : document.kerningGroups) lines.push_back(groupLine(group));
+  if (pairs.empty() && classPairs.empty()) lines.push_back("No kerning pairs");
+  return lines;
+}
+
+std::string groupNameOf(const std::string& name) { return name.rfind('@', 0) == 0 ? name.substr(1) : name; }
+
+std::string removeGroup(PixelFontDocument& document, const std::string& path, const std::string& name) {
+  const KerningGroup* existing = groupNamed(document, name);
+  if (!existing) throw CLIError("There is no group @" + name);
+  document.removeKerningGroup(existing->id);
+  DocumentFile::write(document, path);
+  return name;
+}
+
+KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change) {
+  const std::string name = groupNameOf(change.name);
+  Uuid id;
+  if (const KerningGroup* existing = groupNamed(document, name)) {
+    id = existing->id;
+    if (change.side) document.setKerningGroupSide(*change.side, id);
+    if (change.members) document.setKerningGroupMembers(*change.members, id);
+  } else {
+    KerningGroup group;
+    group.name = PixelFontDocument::uniqueKerningGroupName(document.kerningGroups, KerningGroup::cleanName(name));
+    group.side = change.side.value_or(KerningSide::both);
+    id = group.id;
+    document.kerningGroups.push_back(group);
+    document.setKerningGroupMembers(change.members.value_or(""), id);
+  }
+  DocumentFile::write(document, path);
+  return *groupWithId(document, id);
+}
+
+}  // namespace Operations
+
+int commandKern(const CommandArguments& arguments) {
+  ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.positionals.empty()) throw CLIError("no file given");
+  const std::string& path = parsed.positionals[0];
+  PixelFontDocument document = loadDocument(path);
+  auto pair = parsed.stringOption("pair");
+  if (!pair) {
+    printLines(Operations::kerningListing(document));
+    return 0;
+  }
+  auto sides = KerningGroup::splitPairSpec(*pair);
+  if (!sides) throw CLIError("--pair needs two characters (\"AV\") or two tokens separated by a space (\"T @diagonal\")");
+  std::optional<std::int64_t> quarters = parsed.intOption("quarters");
+  if (!quarters) {
+    if (auto cells = parsed.doubleOption("cells")) quarters = Operations::quartersFromCells(*cells);
+  }
+  if (!quarters) throw CLIError("give --quarters or --cells");
+  Operations::checkKerningSides(document, *sides, "create it with \u201Cgroup\u201D");
+  Operations::setKerning(document, path, *sides, *quarters);
+  printLine(*pair + ": " + std::to_string(*quarters) + " quarters");
+  return 0;
+}
+
+int commandGroup(const CommandArguments& arguments) {
+  ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.positionals.empty()) throw CLIError("no file given");
+  const std::string& path = parsed.positionals[0];
+  PixelFontDocument document = loadDocument(path);
+  auto name = parsed.stringOption("name");
+  if (!name) {
+    if (document.kerningGroups.empty()) printLine("No groups");
+    for (const KerningGroup& group : document.kerningGroups) printLine(Operations::groupLine(group));
+    return 0;
+  }
+  if (parsed.flags.count("remove")) {
+    printLine("@" + Operations::removeGroup(document, path, Operations::groupNameOf(*name)) + " removed");
+    return 0;
+  }
+  Operations::GroupChange change{*name, parsed.stringOption("members"), std::nullopt};
+  if (auto side = parsed.stringOption("side")) {
+    change.side = kerningSideNamed(*side);
+    if (!change.side) throw CLIError("--side is left, right or both");
+  }
+  printLine(Operations::groupLine(Operations::changeGroup(document, path, change)));
+  return 0;
+}
+
+namespace MCPService {
+
+Object setKerning(const Object& arguments) {
+  std::string path = stringArgument(arguments, "path");
+  PixelFontDocument document = loadDocument(path);
+  std::string pair = stringArgument(arguments, "pair");
+  auto sides = KerningGroup::splitPairSpec(pair);
+  if (!sides) {
+    throw CLIError("\u201Cpair\u201D needs two characters (\"AV\") or two tokens separated by a space (\"T @diagonal\")");
+  }
+  double cells = numberArgument(arguments, "cells", std::nullopt, -8, 8);
+  Operations::checkKerningSides(document, *sides, "create it with set_kerning_group first");
+  Operations::setKerning(document, path, *sides, *Operations::quartersFromCells(cells));
+  return textContent(pair + ": " + decimalText(cells) + " cells");
+}
+
+Object setKerningGroup(const Object& arguments) {
+  std::string path = stringArgument(arguments, "path");
+  PixelFontDocument document = loadDocument(path);
+  std::string name = stringArgument(arguments, "name");
+  if (isTrue(arguments, "remove")) {
+    return textContent("@" + Operations::removeGroup(document, path, Operations::groupNameOf(name)) + " removed");
+  }
+  Operations::GroupChange change{name, optionalString(arguments, "members"), std::nullopt};
+  if (auto side = optionalString(arguments, "side")) {
+    change.side = kerningSideNamed(*side);
+    if (!change.side) throw CLIError("\u201Cside\u201D is left, right or both");
+  }
+  KerningGroup group = Operations::changeGroup(document, path, change);
+  return textContent(group.reference() + " (" + std::string(kerningSideName(group.side)) +
+                     "): " + (group.members.empty() ? std::string("empty") : group.members));
+}
+
+}  // namespace MCPService
+}  // namespace kadrill

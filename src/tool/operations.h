@@ -1,0 +1,102 @@
+#pragma once
+// The operations of `kadrill`, each told once: the command handler and its MCP twin read their
+// arguments in their own way and then call the same function here, which reads and writes the
+// document and returns what both report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/glyph_action.h"
+#include "model/kerning_group.h"
+#include "model/pixel_font_document.h"
+#include "model/shape_region.h"
+
+namespace kadrill::Operations {
+
+// Which surface a report is for, where the command line and the MCP tool word it differently.
+enum class Surface { commandLine, tool };
+
+// ---- creating a font
+struct NewFont {
+  std::string path;
+  std::string name;
+  std::optional<std::int64_t> width;       // 8 when absent, clamped to 3…48
+  std::optional<std::int64_t> height;      // 11 when absent, clamped to 4…48
+  std::optional<std::int64_t> descenders;  // 2 when absent, clamped to 0…height − 2
+  bool starter = false;
+};
+// Writes the new document and returns its one report line.
+std::string createFont(const NewFont& request);
+// Stores the starter letters at the document's grid size.
+void addStarterAlphabet(PixelFontDocument& document);
+
+// ---- reading
+std::vector<std::string> fontSummary(const PixelFontDocument& document, Surface surface);
+// The ink block, then the style, path and region blocks that apply.
+std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const std::string& character, Surface surface);
+
+// ---- drawing and transforming
+// Parses the art at the document's size, stores it under the character, writes the document and
+// returns the number of ink cells.
+std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, const std::string& character, std::string_view ink,
+                       std::optional<std::string_view> styles);
+// The action's names in declaration order, joined by ", ".
+std::string actionList();
+// Applies the action to one glyph (character given) or to every upright glyph, writes the
+// document and returns the report line.
+std::string transformGlyphs(PixelFontDocument& document, const std::string& path, GlyphAction action,
+                            const std::optional<std::string>& character);
+
+// ---- kerning
+// Fails with "There is no group @x" + suffix when a side names a group the document lacks.
+void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, const std::string& suffix);
+// Quarter cells from cells, rounded half away from zero; absent for a value that is not finite.
+// Values beyond what any kerning could mean saturate far outside the stored range.
+std::optional<std::int64_t> quartersFromCells(double cells);
+void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
+                std::int64_t quarters);
+std::vector<std::string> kerningListing(const PixelFontDocument& document);
+std::string groupLine(const KerningGroup& group);
+
+struct GroupChange {
+  std::string name;  // as given; one leading "@" is dropped
+  std::optional<std::string> members;
+  std::optional<KerningSide> side;
+};
+// Removes the group; fails with "There is no group @name". Returns the name without its "@".
+std::string removeGroup(PixelFontDocument& document, const std::string& path, const std::string& name);
+// Creates or changes the group, writes the document and returns the group as it now stands.
+KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change);
+// The name with one leading "@" removed.
+std::string groupNameOf(const std::string& name);
+
+// ---- regions and cuts
+// The shape code of a shape character text: its first character, "#" (full) when empty. Fails
+// with "Unknown shape character “text”".
+std::uint8_t shapeCode(const std::string& text);
+// Each of these stores the glyph under the character, writes the document and returns the
+// glyph's region list.
+std::string clearRegions(PixelFontDocument& document, const std::string& path, const std::string& character);
+// Fails with "There is no region at " + atText + " in " + character.
+std::string removeRegionAt(PixelFontDocument& document, const std::string& path, const std::string& character, std::int64_t x,
+                           std::int64_t y, const std::string& atText);
+// Returns false when the region does not lie in the grid (nothing written then).
+std::optional<std::string> layRegion(PixelFontDocument& document, const std::string& path, const std::string& character,
+                                     const ShapeRegion& region);
+
+// ---- paths
+enum class PathMode { add, remove, clear };
+struct PathChange {
+  std::optional<double> strokeWidth;  // already checked or clamped to 0.05…1
+  PathMode mode = PathMode::add;
+  std::vector<GlyphPath::Point> points;
+  bool closed = false;
+  bool filled = false;
+};
+// Applies the change, writes the document and returns the changed glyph.
+PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change);
+
+}  // namespace kadrill::Operations

@@ -1,0 +1,142 @@
+// Paths over the grid intersections of a glyph and the font's stroke width: the command `path`
+// and the MCP tool `set_path`.
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/character_key.h"
+#include "model/cli_error.h"
+#include "model/document_file.h"
+#include "tool/arguments.h"
+#include "tool/commands.h"
+#include "tool/mcp_service.h"
+#include "tool/operations.h"
+#include "tool/tool_document.h"
+
+namespace kadrill {
+namespace Operations {
+
+PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change) {
+  PixelGrid grid = document.glyph(CharacterKey::normalized(character));
+  if (change.strokeWidth) document.strokeWidth = *change.strokeWidth;
+  switch (change.mode) {
+    case PathMode::clear:
+      grid.paths.clear();
+      break;
+    case PathMode::remove: {
+      const GlyphPath wanted{change.points, change.closed, change.filled};
+      auto found = std::find(grid.paths.begin(), grid.paths.end(), wanted);
+      if (found == grid.paths.end()) throw CLIError("There is no such path in " + character);
+      grid.paths.erase(found);
+      break;
+    }
+    case PathMode::add: {
+      const std::size_t before = grid.paths.size();
+      grid.addPath(change.points, change.closed, change.filled);
+      if (grid.paths.size() == before) throw CLIError("The path lies outside the grid, has no shape or is already there");
+      break;
+    }
+  }
+  document.setGlyph(grid, character);
+  DocumentFile::write(document, path);
+  return grid;
+}
+
+}  // namespace Operations
+
+int commandPath(const CommandArguments& arguments) {
+  ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
+  const std::string& path = parsed.positionals[0];
+  PixelFontDocument document = loadDocument(path);
+  const std::string& character = parsed.positionals[1];
+
+  Operations::PathChange change;
+  if (parsed.stringOption("width")) {
+    // Not-a-number passes no clamp, so it is refused like a word.
+    auto width = parsed.doubleOption("width");
+    if (!width || std::isnan(*width)) throw CLIError("--width expects a number");
+    change.strokeWidth = std::clamp(*width, 0.05, 1.0);
+  }
+  if (parsed.flags.count("clear")) {
+    change.mode = Operations::PathMode::clear;
+    Operations::changePath(document, path, character, change);
+    printLine(character + ": paths removed");
+    return 0;
+  }
+
+  if (auto points = parsed.stringOption("points")) {
+    std::string_view rest = *points;
+    while (!rest.empty()) {
+      std::size_t space = rest.find(' ');
+      std::string_view piece = rest.substr(0, space);
+      if (!piece.empty()) {
+        auto [x, y] = parseCellPoint(piece, "--points");
+        change.points.push_back({x, y});
+      }
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+  } else if (parsed.stringOption("from") && parsed.stringOption("to")) {
+    auto [fromX, fromY] = parseCellPoint(*parsed.stringOption("from"), "--from");
+    auto [toX, toY] = parseCellPoint(*parsed.stringOption("to"), "--to");
+    change.points = {{fromX, fromY}, {toX, toY}};
+  }
+
+  if (change.points.empty()) {
+    // The width shown is the width stored.
+    if (change.strokeWidth) {
+      document.strokeWidth = *change.strokeWidth;
+      DocumentFile::write(document, path);
+    }
+    printLine(listPaths(document.glyph(CharacterKey::normalized(character)), character, document));
+    return 0;
+  }
+
+  change.filled = parsed.flags.count("filled") > 0;
+  change.closed = change.filled || parsed.flags.count("closed") > 0;  // a filled path is always closed
+  change.mode = parsed.flags.count("remove") ? Operations::PathMode::remove : Operations::PathMode::add;
+  PixelGrid grid = Operations::changePath(document, path, character, change);
+  printLine(listPaths(grid, character, document));
+  return 0;
+}
+
+namespace MCPService {
+
+Object setPath(const Object& arguments) {
+  std::string path = stringArgument(arguments, "path");
+  PixelFontDocument document = loadDocument(path);
+  std::string character = stringArgument(arguments, "character");
+
+  Operations::PathChange change;
+  if (arguments.is_object() && arguments.contains("width")) change.strokeWidth = numberArgument(arguments, "width", std::nullopt, 0.05, 1);
+  std::string mode = optionalString(arguments, "mode").value_or("add");
+  if (mode == "clear") {
+    change.mode = Operations::PathMode::clear;
+  } else {
+    auto memberOf = [&arguments](const char* key) -> const Object* {
+      auto found = arguments.find(key);
+      return found != arguments.end() ? &*found : nullptr;
+    };
+    const Object* points = memberOf("points");
+    if (points && points->is_array()) {
+      for (const Object& point : *points) {
+        auto [x, y] = parsePoint(&point, "points");
+        change.points.push_back({x, y});
+      }
+    } else {
+      auto [fromX, fromY] = parsePoint(memberOf("from"), "from");
+      auto [toX, toY] = parsePoint(memberOf("to"), "to");
+      change.points = {{fromX, fromY}, {toX, toY}};
+    }
+    change.closed = isTrue(arguments, "closed");
+    change.filled = isTrue(arguments, "filled");
+    change.mode = mode == "remove" ? Operations::PathMode::remove : Operations::PathMode::add;
+  }
+  PixelGrid grid = Operations::changePath(document, path, character, change);
+  return textContent(character + ": " + std::to_string(grid.paths.size()) + " path(s), stroke width " + decimalText(document.strokeWidth) +
+                     " cells");
+}
+
+}  // namespace MCPService
+}  // namespace kadrill

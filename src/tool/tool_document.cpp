@@ -1,0 +1,84 @@
+#include "tool/tool_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "model/character_key.h"
+#include "model/document_file.h"
+#include "model/glyph_art.h"
+#include "platform/numbers.h"
+#include "platform/unicode.h"
+#include "tool/command_line.h"
+
+namespace kadrill {
+
+PixelFontDocument loadDocument(const std::string& path) { return DocumentFile::decode(readDocumentBytes(path), path); }
+
+std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs) {
+  std::vector<DrawnGlyph> drawn;
+  for (const auto& [key, grid] : glyphs) {
+    if (auto entry = CharacterKey::characterMapEntry(key, grid)) drawn.push_back({entry->scalar, entry->key, std::move(entry->grid)});
+  }
+  return drawn;
+}
+
+std::vector<DrawnGlyph> drawnGlyphsByScalar(const TextKeyedMap<PixelGrid>& glyphs) {
+  std::vector<DrawnGlyph> drawn = drawnGlyphs(glyphs);
+  std::stable_sort(drawn.begin(), drawn.end(), [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.scalar < b.scalar; });
+  return drawn;
+}
+
+std::string decimalText(double value) {
+  std::string text = Numbers::shortest(value);
+  if (std::isfinite(value) && text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string listPaths(const PixelGrid& glyph, const std::string& character, const PixelFontDocument& document) {
+  if (glyph.paths.empty()) return character + ": no paths";
+  std::vector<std::string> texts;
+  for (const GlyphPath& path : glyph.paths) texts.push_back(GlyphArt::pathText(path));
+  return character + ": " + std::to_string(glyph.paths.size()) + " path(s) \u2014 " + joinLines(texts, "; ") + " (stroke width " +
+         decimalText(document.strokeWidth) + " cells)";
+}
+
+std::string listRegions(const PixelGrid& glyph, const std::string& character) {
+  if (glyph.regions.empty()) return character + ": no regions";
+  std::vector<std::string> texts;
+  for (const ShapeRegion& region : glyph.regions) texts.push_back(GlyphArt::regionText(region));
+  return character + ": " + std::to_string(glyph.regions.size()) + " region(s) \u2014 " + joinLines(texts, "; ");
+}
+
+std::int64_t inkCellCount(const PixelGrid& grid) {
+  const std::uint64_t mask = grid.rowMask();
+  std::int64_t count = 0;
+  for (std::uint64_t row : grid.rows) count += __builtin_popcountll(row & mask);
+  return count;
+}
+
+void printLine(const std::string& line) {
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void printLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) printLine(line);
+}
+
+std::string joinLines(const std::vector<std::string>& lines, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += separator;
+    text += lines[i];
+  }
+  return text;
+}
+
+bool isValidUTF8(std::string_view bytes) {
+  // Decoding replaces every ill-formed sequence, so a text that survives the round trip was whole.
+  return Unicode::fromScalars(Unicode::scalars(bytes)) == bytes;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,55 @@
+#pragma once
+// What every command and MCP tool shares around a font document: reading it from disk, the
+// glyphs that count as drawn, the one-line lists of a glyph's paths and regions, and the small
+// readers and writers of outside text and numbers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "model/pixel_grid.h"
+
+namespace kadrill {
+
+// Reads and decodes the document at `path`, taken exactly as typed. Throws the CLIError
+// "“path” could not be read", or the decoder's CLIError for a newer or foreign file.
+PixelFontDocument loadDocument(const std::string& path);
+
+// One glyph that is drawn (a path, or ink within the grid's width) and addressable by one
+// character: its key normalises to exactly one Unicode scalar.
+struct DrawnGlyph {
+  char32_t scalar = 0;
+  std::string key;  // as stored
+  PixelGrid grid;
+};
+// The drawn glyphs of a glyph table, in the table's order.
+std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs);
+// The same, ordered by scalar.
+std::vector<DrawnGlyph> drawnGlyphsByScalar(const TextKeyedMap<PixelGrid>& glyphs);
+
+// "A: no paths", or "A: 2 path(s) — 0,0 → 4,0; 1,1 → 2,2 (closed) (stroke width 0.35 cells)".
+std::string listPaths(const PixelGrid& glyph, const std::string& character, const PixelFontDocument& document);
+// "A: no regions", or "A: 1 region(s) — 0,0 3×6 1".
+std::string listRegions(const PixelGrid& glyph, const std::string& character);
+
+// The shortest text that reads back to the same double, with ".0" for a whole number: 0.35,
+// 1.0, -0.5.
+std::string decimalText(double value);
+
+// The count of ink cells within the grid's width.
+std::int64_t inkCellCount(const PixelGrid& grid);
+
+// Writes each line followed by a line feed on standard output.
+void printLines(const std::vector<std::string>& lines);
+void printLine(const std::string& line);
+
+// The lines joined by single line feeds, none after the last.
+std::string joinLines(const std::vector<std::string>& lines, std::string_view separator = "\n");
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUTF8(std::string_view bytes);
+
+}  // namespace kadrill

@@ -1,0 +1,483 @@
+#include "library/font_version_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "model/document_file.h"
+#include "platform/file_io.h"
+#include "platform/json.h"
+#include "test_support.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Date start = *ISO8601::parse("2025-03-01T10:00:00Z");
+
+PixelGrid inked(std::int64_t x, std::int64_t y) {
+  PixelGrid grid(8, 11);
+  grid.setInk(true, x, y);
+  return grid;
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string record(const std::string& id, const std::string& fontID, const std::string& date, bool named = false,
+                   const std::string& summary = "First version") {
+  return "{\"id\":\"" + id + "\",\"fontID\":\"" + fontID + "\",\"date\":\"" + date + "\",\"note\":\"\",\"summary\":\"" + summary +
+         "\",\"isNamed\":" + (named ? "true" : "false") + "}";
+}
+
+class FontVersionStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { directory = folder.path() / "Documents" / "KadrillVersionen"; }
+  void TearDown() override { FileIO::failNextWriteForTesting(FileIO::FailureStep::none); }
+
+  FontVersionStore& open() {
+    store = std::make_unique<FontVersionStore>(directory, 300, scheduler);
+    return *store;
+  }
+  // Runs every background write with its finishing step, one after the other.
+  void finishWrites() {
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  }
+  // The records the index file holds, in file order.
+  std::vector<FontVersion> indexed() const {
+    std::vector<FontVersion> records;
+    const Json::Value parsed = Json::parse(contents(directory / "index.json"));
+    for (const Json::Reader& element : Json::Reader(parsed).elements()) records.push_back(FontVersion::fromJson(element));
+    return records;
+  }
+  std::set<Uuid> indexedIDs() const {
+    std::set<Uuid> ids;
+    for (const FontVersion& version : indexed()) ids.insert(version.id);
+    return ids;
+  }
+  std::vector<std::string> summaries(const Uuid& fontID) const {
+    std::vector<std::string> result;
+    for (const FontVersion& version : store->versionsOf(fontID)) result.push_back(version.summary);
+    return result;
+  }
+  // A new state of the font: one more glyph, so that every call differs from the one before.
+  PixelFontDocument edited(PixelFontDocument font) {
+    ++edits;
+    font.setGlyph(inked(edits % 8, edits / 8 % 11), std::string(1, static_cast<char>('A' + edits % 26)));
+    font.trackingQuarters = edits;
+    return font;
+  }
+
+  test_support::TemporaryFolder folder;
+  fs::path directory;
+  ManualScheduler scheduler;
+  ScopedClock clock{[this] { return Date{start.secondsSince1970 + scheduler.now()}; }};
+  std::unique_ptr<FontVersionStore> store;
+  PixelFontDocument font{"Quill", 8, 11, 2};
+  int edits = 0;
+};
+
+// ---- automatic versions
+
+TEST_F(FontVersionStoreTest, AutomaticVersionsWaitForTheQuietPeriod) {
+  open();
+  EXPECT_FALSE(fs::exists(directory / "index.json"));  // nothing is written before a version
+  auto first = store->recordAutomaticVersion(font);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->summary, "First version");
+  EXPECT_FALSE(first->isNamed);
+  EXPECT_EQ(first->note, "");
+  EXPECT_EQ(first->date, start);
+
+  PixelFontDocument next = font;
+  next.setGlyph(inked(1, 1), "A");
+  scheduler.advance(299);
+  EXPECT_FALSE(store->recordAutomaticVersion(next));
+  scheduler.advance(0.999);
+  EXPECT_FALSE(store->recordAutomaticVersion(next));
+  scheduler.advance(0.001);
+  auto second = store->recordAutomaticVersion(next);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->summary, "1 glyphs (A)");
+  EXPECT_EQ(store->versionsOf(font.id), (std::vector<FontVersion>{*second, *first}));
+
+  // The same state again after another quiet period: nothing changed, nothing is recorded; a
+  // change only to fields that are not compared is no change either.
+  scheduler.advance(600);
+  EXPECT_FALSE(store->recordAutomaticVersion(next));
+  next.designer = "Someone";
+  next.palette.push_back(PixelColor{});
+  EXPECT_FALSE(store->recordAutomaticVersion(next));
+  EXPECT_EQ(store->versionsOf(font.id).size(), 2u);
+}
+
+TEST_F(FontVersionStoreTest, ANamedVersionRestartsTheQuietPeriodAndAFutureDateStopsRecording) {
+  open();
+  ASSERT_TRUE(store->saveNamedVersion(font, "start"));
+  scheduler.advance(200);
+  PixelFontDocument next = edited(font);
+  EXPECT_FALSE(store->recordAutomaticVersion(next));
+  scheduler.advance(100);
+  ASSERT_TRUE(store->recordAutomaticVersion(next));
+  finishWrites();
+
+  // The clock set back an hour: the newest version lies in the future until 300 s after its date.
+  PixelFontDocument later = edited(next);
+  {
+    ScopedClock setBack(Date{start.secondsSince1970 + scheduler.now() - 3600});
+    EXPECT_FALSE(store->recordAutomaticVersion(later));
+  }
+  scheduler.advance(300);
+  EXPECT_TRUE(store->recordAutomaticVersion(later));
+}
+
+TEST_F(FontVersionStoreTest, SnapshotsAreWrittenOneAtATimeInRecordOrderAndIndexedWhenOnDisk) {
+  open();
+  PixelFontDocument other("Brush", 8, 11, 2);
+  auto a = store->recordAutomaticVersion(font);
+  auto b = store->recordAutomaticVersion(other);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(store->pendingWrites(), (std::set<Uuid>{a->id, b->id}));
+  // Pending versions are listed and served from memory before their files exist.
+  EXPECT_EQ(store->document(*a), font);
+  EXPECT_EQ(store->versionsOf(other.id).front(), *b);
+
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);  // the second waits for the first
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  EXPECT_TRUE(fs::exists(store->snapshotFile(*a)));
+  EXPECT_FALSE(fs::exists(store->snapshotFile(*b)));
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);  // not before the first one's finishing step
+  scheduler.advance(0);
+  EXPECT_EQ(store->pendingWrites(), std::set<Uuid>{b->id});
+  EXPECT_EQ(indexedIDs(), std::set<Uuid>{a->id});
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+  finishWrites();
+  EXPECT_TRUE(store->pendingWrites().empty());
+  EXPECT_EQ(indexedIDs(), (std::set<Uuid>{a->id, b->id}));
+
+  // Index and snapshots are what they claim: records that read back, and documents.
+  std::vector<FontVersion> records = indexed();
+  EXPECT_TRUE(std::find(records.begin(), records.end(), *a) != records.end());
+  const std::string snapshot = contents(store->snapshotFile(*b));
+  EXPECT_EQ(snapshot.find('\n'), std::string::npos);  // compact
+  EXPECT_EQ(DocumentFile::decode(snapshot, "snapshot.json"), other);
+  EXPECT_EQ(store->snapshotFile(*b), directory / other.id.string() / (b->id.string() + ".json"));
+}
+
+TEST_F(FontVersionStoreTest, AFailedSnapshotWriteDropsTheVersion) {
+  open();
+  auto named = store->saveNamedVersion(font, "kept");
+  ASSERT_TRUE(named);
+  scheduler.advance(300);
+  auto lost = store->recordAutomaticVersion(edited(font));
+  ASSERT_TRUE(lost);
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
+  finishWrites();
+  EXPECT_EQ(store->versionsOf(font.id), std::vector<FontVersion>{*named});
+  EXPECT_FALSE(store->cachedDocuments().contains(lost->id));
+  EXPECT_TRUE(store->pendingWrites().empty());
+  EXPECT_EQ(indexed(), std::vector<FontVersion>{*named});
+  EXPECT_FALSE(fs::exists(store->snapshotFile(*lost)));
+
+  // The next automatic version compares against the named one again.
+  PixelFontDocument next = font;
+  next.name = "Quill Two";
+  auto again = store->recordAutomaticVersion(next);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->summary, "Name: Quill Two");
+}
+
+TEST_F(FontVersionStoreTest, AVersionDeletedWhileItsWriteRunsLosesItsFile) {
+  open();
+  auto version = store->recordAutomaticVersion(font);
+  ASSERT_TRUE(version);
+  store->deleteVersion(*version);
+  EXPECT_TRUE(store->versionsOf(font.id).empty());
+  EXPECT_TRUE(store->versions().contains(font.id));  // the list stays, empty
+  finishWrites();
+  EXPECT_FALSE(fs::exists(store->snapshotFile(*version)));
+  EXPECT_TRUE(indexed().empty());
+  EXPECT_TRUE(store->cachedDocuments().empty());
+  EXPECT_TRUE(store->pendingWrites().empty());
+}
+
+TEST_F(FontVersionStoreTest, AStoreThatWentAwaySkipsTheFinishingStep) {
+  open();
+  ASSERT_TRUE(store->recordAutomaticVersion(font));
+  store.reset();
+  finishWrites();
+  open();
+  EXPECT_TRUE(store->versions().empty());  // written, but never indexed
+}
+
+TEST_F(FontVersionStoreTest, PruningKeepsFiftyAutomaticVersionsAndEveryNamedOne) {
+  open();
+  std::vector<FontVersion> automatic;
+  std::vector<FontVersion> named;
+  PixelFontDocument state = font;
+  for (int i = 0; i < 50; ++i) {
+    state = edited(state);
+    auto version = store->recordAutomaticVersion(state);
+    ASSERT_TRUE(version);
+    automatic.push_back(*version);
+    if (i % 10 == 0) named.push_back(*store->saveNamedVersion(state, "mark"));
+    scheduler.advance(300);
+  }
+  finishWrites();
+  EXPECT_EQ(store->versionsOf(font.id).size(), 55u);
+  ASSERT_TRUE(fs::exists(store->snapshotFile(automatic[0])));
+
+  state = edited(state);
+  auto newest = store->recordAutomaticVersion(state);
+  ASSERT_TRUE(newest);
+  const std::vector<FontVersion>& list = store->versionsOf(font.id);
+  EXPECT_EQ(list.size(), 55u);
+  EXPECT_TRUE(std::find(list.begin(), list.end(), automatic[0]) == list.end());
+  EXPECT_FALSE(fs::exists(store->snapshotFile(automatic[0])));
+  for (const FontVersion& mark : named) EXPECT_TRUE(std::find(list.begin(), list.end(), mark) != list.end());
+  // Only the newest version's document and the pending one stay in memory.
+  EXPECT_EQ(store->cachedDocuments().size(), 1u);
+  EXPECT_TRUE(store->cachedDocuments().contains(newest->id));
+  finishWrites();
+  EXPECT_EQ(indexed().size(), 55u);
+}
+
+TEST_F(FontVersionStoreTest, AnIndexWithTooManyAutomaticVersionsIsCutAtTheNextVersion) {
+  std::string index = "[";
+  std::vector<Uuid> ids;
+  for (int i = 0; i < 55; ++i) {
+    ids.push_back(Uuid::random());
+    if (i > 0) index += ",";
+    index += record(ids.back().string(), font.id.string(), "2025-01-01T00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00Z");
+  }
+  put(directory / "index.json", index + "]");
+  open();
+  ASSERT_EQ(store->versionsOf(font.id).size(), 55u);
+  EXPECT_EQ(store->versionsOf(font.id).front().id, ids.back());  // newest first
+  ASSERT_TRUE(store->saveNamedVersion(font, "now"));
+  EXPECT_EQ(store->versionsOf(font.id).size(), 51u);
+  EXPECT_EQ(indexed().size(), 51u);
+  EXPECT_EQ(store->versionsOf(font.id).back().id, ids[5]);
+}
+
+// ---- named versions, reading and deleting
+
+TEST_F(FontVersionStoreTest, NamedVersionsAreStoredWhateverChanged) {
+  open();
+  auto first = store->saveNamedVersion(font, "  \t Before the weekend\n");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->note, "Before the weekend");
+  EXPECT_EQ(first->summary, "First version");
+  EXPECT_TRUE(first->isNamed);
+  auto second = store->saveNamedVersion(font, "   ");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->note, "");
+  EXPECT_EQ(second->summary, "No change");
+  EXPECT_EQ(indexed(), (std::vector<FontVersion>{*second, *first}));
+  EXPECT_EQ(DocumentFile::decode(contents(store->snapshotFile(*first)), "x.json"), font);
+
+  // A snapshot that cannot be written records nothing.
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  EXPECT_FALSE(store->saveNamedVersion(edited(font), "lost"));
+  EXPECT_EQ(store->versionsOf(font.id), (std::vector<FontVersion>{*second, *first}));
+  EXPECT_EQ(indexed(), (std::vector<FontVersion>{*second, *first}));
+}
+
+TEST_F(FontVersionStoreTest, DocumentsComeFromTheCacheOrTheirFiles) {
+  open();
+  auto first = store->saveNamedVersion(font, "one");
+  PixelFontDocument next = edited(font);
+  auto second = store->saveNamedVersion(next, "two");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->summary, "1 glyphs (B) \u00B7 Metrics changed");
+  EXPECT_EQ(store->cachedDocuments().size(), 1u);  // only the newest
+  EXPECT_EQ(store->document(*first), font);        // from its file, not cached
+  EXPECT_EQ(store->cachedDocuments().size(), 1u);
+
+  // Deleting the newest makes the older one the comparison base, read from disk.
+  store->deleteVersion(*second);
+  EXPECT_FALSE(fs::exists(store->snapshotFile(*second)));
+  EXPECT_EQ(store->latestDocument(font.id), font);
+  EXPECT_EQ(store->saveNamedVersion(font, "")->summary, "No change");
+
+  // A snapshot removed by hand or damaged: the record stays, its document cannot be had, and the
+  // next named version starts again at "First version".
+  fs::remove(store->snapshotFile(*first));
+  store = nullptr;
+  open();
+  EXPECT_EQ(store->versionsOf(font.id).size(), 2u);
+  EXPECT_FALSE(store->document(*first));
+  put(store->snapshotFile(store->versionsOf(font.id).front()), "{\"formatVersion\":1}");
+  EXPECT_FALSE(store->latestDocument(font.id));
+  scheduler.advance(1000);
+  EXPECT_FALSE(store->recordAutomaticVersion(next));  // no comparison base, no automatic version
+  EXPECT_EQ(store->saveNamedVersion(next, "")->summary, "First version");
+}
+
+TEST_F(FontVersionStoreTest, RemovingAFontsVersionsRemovesItsFolderAndRecords) {
+  open();
+  PixelFontDocument other("Brush", 8, 11, 2);
+  auto kept = store->saveNamedVersion(other, "");
+  ASSERT_TRUE(store->saveNamedVersion(font, ""));
+  ASSERT_TRUE(store->recordAutomaticVersion(edited(font)) == std::nullopt);  // within the quiet period
+  store->removeVersions(font.id);
+  EXPECT_FALSE(fs::exists(store->fontFolder(font.id)));
+  EXPECT_FALSE(store->versions().contains(font.id));
+  EXPECT_EQ(store->cachedDocuments().size(), 1u);
+  EXPECT_EQ(indexed(), std::vector<FontVersion>{*kept});
+
+  // A font without versions: the index is still rewritten and no folder appears.
+  fs::remove(directory / "index.json");
+  const Uuid none = Uuid::random();
+  store->removeVersions(none);
+  EXPECT_FALSE(fs::exists(store->fontFolder(none)));
+  EXPECT_EQ(indexed(), std::vector<FontVersion>{*kept});
+}
+
+// ---- loading the index
+
+TEST_F(FontVersionStoreTest, LoadingGroupsByFontNewestFirstKeepingFileOrderForEqualDates) {
+  const Uuid f = Uuid::random(), g = Uuid::random();
+  const Uuid a = Uuid::random(), b = Uuid::random(), c = Uuid::random(), d = Uuid::random();
+  put(directory / "index.json", "[" + record(a.string(), f.string(), "2025-01-01T00:00:00Z") + "," +
+                                    record(b.string(), g.string(), "2025-01-02T00:00:00Z") + "," +
+                                    record(c.string(), f.string(), "2025-01-03T00:00:00Z") + "," +
+                                    record(d.string(), f.string(), "2025-01-03T00:00:00Z", true) + "]");
+  open();
+  std::vector<Uuid> order;
+  for (const FontVersion& version : store->versionsOf(f)) order.push_back(version.id);
+  EXPECT_EQ(order, (std::vector<Uuid>{c, d, a}));
+  EXPECT_EQ(store->versionsOf(g).size(), 1u);
+  EXPECT_TRUE(store->versionsOf(f)[1].isNamed);
+}
+
+TEST_F(FontVersionStoreTest, ADamagedIndexIsSetAsideBeforeANewOneIsStarted) {
+  const std::string good = record(Uuid::random().string(), font.id.string(), "2025-01-01T00:00:00Z");
+  const std::string lacking = "{\"id\":\"" + Uuid::random().string() + "\",\"fontID\":\"" + font.id.string() +
+                              "\",\"date\":\"2025-01-01T00:00:00Z\",\"note\":\"\",\"summary\":\"\"}";
+  const std::vector<std::string> damaged = {"[" + good + "," + lacking + "]", "{\"not\":\"an array\"}", "[" + good, ""};
+  for (std::size_t index = 0; index < damaged.size(); ++index) {
+    put(directory / "index.json", damaged[index]);
+    open();
+    EXPECT_TRUE(store->versions().empty()) << index;
+    EXPECT_FALSE(fs::exists(directory / "index.json")) << index;
+    const fs::path aside = directory / (index == 0 ? std::string("index.json.damaged") : "index.json.damaged-" + std::to_string(index + 1));
+    EXPECT_EQ(contents(aside), damaged[index]) << index;
+    ASSERT_TRUE(store->saveNamedVersion(font, ""));
+    EXPECT_EQ(indexed().size(), 1u);
+    EXPECT_EQ(contents(aside), damaged[index]) << index;
+    store = nullptr;
+  }
+}
+
+TEST_F(FontVersionStoreTest, OnlyUuidsNameFoldersAndFiles) {
+  // Texts that are not UUIDs make the record, and so the index, unreadable.
+  const std::string valid = Uuid::random().string();
+  const std::vector<std::string> notUuids = {"../x", "..", "", "x", valid + "/..", "{" + valid + "}", valid + " ", valid.substr(1)};
+  for (const std::string& text : notUuids) {
+    for (const bool asFontID : {true, false}) {
+      const Json::Value value =
+          Json::parse(asFontID ? record(valid, text, "2025-01-01T00:00:00Z") : record(text, valid, "2025-01-01T00:00:00Z"));
+      EXPECT_THROW(FontVersion::fromJson(Json::Reader(value)), Json::DecodeError) << text;
+    }
+  }
+
+  // A crafted index naming "../x": nothing outside the version folder is touched, whatever the
+  // store deletes afterwards.
+  const fs::path outside = directory.parent_path() / "x";
+  put(outside / "keep.json", "precious");
+  put(directory.parent_path() / "keep.json", "precious");
+  const Uuid realFont = Uuid::random();
+  put(directory / "index.json", "[" + record(valid, "../x", "2025-01-01T00:00:00Z") + "," +
+                                    record(Uuid::random().string(), realFont.string(), "2025-01-01T00:00:00Z") + "," +
+                                    record("../keep", realFont.string(), "2025-01-01T00:00:00Z") + "]");
+  open();
+  EXPECT_TRUE(store->versions().empty());
+  ASSERT_TRUE(store->saveNamedVersion(font, ""));
+  for (const auto& [fontID, list] : std::map(store->versions())) {
+    for (const FontVersion& version : list) store->deleteVersion(version);
+    store->removeVersions(fontID);
+  }
+  store->removeVersions(realFont);
+  EXPECT_EQ(contents(outside / "keep.json"), "precious");
+  EXPECT_EQ(contents(directory.parent_path() / "keep.json"), "precious");
+
+  // Lower-case UUIDs are UUIDs; their paths use the canonical upper-case text.
+  const Json::Value lower =
+      Json::parse(record("0a0b0c0d-0e0f-4a1b-8c2d-3e4f5a6b7c8d", "0a0b0c0d-0e0f-4a1b-8c2d-3e4f5a6b7c8e", "2025-01-01T00:00:00Z"));
+  const FontVersion parsed = FontVersion::fromJson(Json::Reader(lower));
+  EXPECT_EQ(store->snapshotFile(parsed), directory / "0A0B0C0D-0E0F-4A1B-8C2D-3E4F5A6B7C8E" / "0A0B0C0D-0E0F-4A1B-8C2D-3E4F5A6B7C8D.json");
+}
+
+// ---- with the library store
+
+class CodingForTests final : public FontFileCoding {
+ public:
+  PixelFontDocument decode(std::string_view bytes, const std::string& name) const override { return DocumentFile::decode(bytes, name); }
+  std::string encode(const PixelFontDocument& document) const override { return DocumentFile::encoder().encode(document); }
+  std::optional<Salvage> salvage(std::string_view, const std::string&) const override { return std::nullopt; }
+};
+
+TEST_F(FontVersionStoreTest, TheLibraryStoreRecordsThroughTheSeam) {
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  CodingForTests coding;
+  FontStore library(folder.path() / "Documents" / "KadrillFonts", false, scheduler, settings, coding);
+  open();
+  library.setHistory(store.get());
+  const Uuid id = library.addImportedFont(font).id;
+  const PixelFontDocument before = *library.fontWithID(id);
+  library.update(edited(before));
+  ASSERT_EQ(store->versionsOf(id).size(), 1u);
+  EXPECT_EQ(store->document(store->versionsOf(id).front()), before);
+  library.update(edited(*library.fontWithID(id)));  // within the quiet period
+  EXPECT_EQ(store->versionsOf(id).size(), 1u);
+  library.deleteFont(*library.fontWithID(id));
+  EXPECT_TRUE(store->versionsOf(id).empty());
+  finishWrites();
+  EXPECT_FALSE(fs::exists(store->fontFolder(id)));
+}
+
+TEST(FontVersionStoreLocation, TheDefaultStoreLivesInTheDocumentsFolder) {
+  test_support::TemporaryFolder home;
+  fs::create_directories(home.path() / ".config");
+  std::ofstream(home.path() / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  const char* oldHome = std::getenv("HOME");
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedHome = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+  const std::optional<std::string> savedConfig = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);
+  ManualScheduler scheduler;
+  auto store = FontVersionStore::makeDefault(scheduler);
+  savedHome ? ::setenv("HOME", savedHome->c_str(), 1) : ::unsetenv("HOME");
+  savedConfig ? ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(store->directory(), home.path() / "Dokumente" / "KadrillVersionen");
+  EXPECT_TRUE(fs::is_directory(store->directory()));
+  EXPECT_EQ(store->quietPeriod(), 300);
+}
+
+TEST(FontVersionStoreStatics, SummaryAndNumberFormatAreTheSummaryModule) {
+  PixelFontDocument previous("A", 8, 11, 2);
+  PixelFontDocument current = previous;
+  current.pixelCoverage = 0.9;
+  EXPECT_EQ(FontVersionStore::changeSummary(previous, current), std::vector<std::string>{"Coverage 1 \u2192 0.9"});
+  EXPECT_EQ(FontVersionStore::formatNumber(0.125), "0.12");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Kerning pairs and groups through the command line and the MCP tools.
+
+#include <gtest/gtest.h>
+
+#include "tool_test_support.h"
+
+namespace kadrill {
+namespace {
+
+using testing::callTool;
+using testing::runCaptured;
+
+class KerningCommands : public testing::ToolTest {};
+
+TEST_F(KerningCommands, KernSetsAPairAndPrintsTheRequestedQuarters) {
+  std::string path = font("kern.json");
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+    std::optional<std::int64_t> stored;  // under the key AV
+  };
+  const Case cases[] = {
+      {{"--pair", "AV", "--quarters", "-2"}, "AV: -2 quarters\n", -2},
+      {{"--pair", "AV", "--quarters", "40"}, "AV: 40 quarters\n", 32},
+      {{"--pair", "AV", "--cells", "0.125"}, "AV: 1 quarters\n", 1},
+      {{"--pair", "AV", "--cells", "-0.125"}, "AV: -1 quarters\n", -1},
+      {{"--pair", "AV", "--quarters", "1.5", "--cells", "0.5"}, "AV: 2 quarters\n", 2},
+      {{"--pair", "AV", "--quarters", "abc", "--cells", "0x1p-1"}, "AV: 2 quarters\n", 2},
+      {{"--pair", "AV", "--cells", "1e300"}, "AV: 9007199254740992 quarters\n", 32},  // saturates, never overflows
+      {{"--pair", "AV", "--quarters", "-9223372036854775808"}, "AV: -9223372036854775808 quarters\n", -32},
+      {{"--pair", " A  V ", "--quarters", "0"}, " A  V : 0 quarters\n", std::nullopt},
+      {{"--pair", "AV", "--quarters", "0"}, "AV: 0 quarters\n", std::nullopt},  // nothing to remove, still written
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"kern", path};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    auto result = runCaptured(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    PixelFontDocument document = read(path);
+    auto found = document.kerningQuarters.find("AV");
+    EXPECT_EQ(found != document.kerningQuarters.end() ? std::optional<std::int64_t>(found->second) : std::nullopt, c.stored) << c.out;
+  }
+}
+
+TEST_F(KerningCommands, KernRefusesInTheOrderOfItsChecksAndWritesNothing) {
+  std::string path = font("refuse.json");
+  const std::string before = bytes(path);
+  const std::string pairMessage = "Error: --pair needs two characters (\"AV\") or two tokens separated by a space (\"T @diagonal\")\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"kern"}, "Error: no file given\n"},
+      {{"kern", path, "--pair", "AVW", "--quarters", "x"}, pairMessage},
+      {{"kern", path, "--pair", "A B C"}, pairMessage},
+      {{"kern", path, "--pair", "T @diagonal"}, "Error: give --quarters or --cells\n"},
+      {{"kern", path, "--pair", "AV", "--cells", "inf"}, "Error: give --quarters or --cells\n"},
+      {{"kern", path, "--pair", "AV", "--cells", "nan"}, "Error: give --quarters or --cells\n"},
+      {{"kern", path, "--pair", "T @diagonal", "--quarters", "0"},
+       "Error: There is no group @diagonal \u2014 create it with \u201Cgroup\u201D\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = runCaptured(c.arguments);
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(bytes(path), before);
+}
+
+TEST_F(KerningCommands, TheListingShowsPairsClassPairsAndGroups) {
+  std::string path = font("list.json");
+  EXPECT_EQ(runCaptured({"kern", path}).out, "No kerning pairs\n");
+  ASSERT_EQ(runCaptured({"group", path, "--name", "diagonal", "--members", "AVW", "--side", "left"}).status, 0);
+  const std::string before = bytes(path);
+  EXPECT_EQ(runCaptured({"kern", path, "--quarters", "3"}).out, "@diagonal\tleft\tAVW\nNo kerning pairs\n");
+  EXPECT_EQ(bytes(path), before);  // a listing writes nothing
+
+  for (auto [pair, quarters] : {std::pair{"Ta", "-3"}, {"AV", "-2"}, {"AB", "4"}, {"@diagonal @diagonal", "1"}, {"T @diagonal", "-5"}}) {
+    ASSERT_EQ(runCaptured({"kern", path, "--pair", pair, "--quarters", quarters}).status, 0) << pair;
+  }
+  EXPECT_EQ(runCaptured({"kern", path}).out,
+            "AB\t4 quarters\t(1.0 cells)\nAV\t-2 quarters\t(-0.5 cells)\nTa\t-3 quarters\t(-0.75 cells)\n"
+            "@diagonal @diagonal\t1 quarters\t(0.25 cells)\nT @diagonal\t-5 quarters\t(-1.25 cells)\n@diagonal\tleft\tAVW\n");
+}
+
+TEST_F(KerningCommands, SetKerningTakesCellsWithinEightAndEchoesThem) {
+  std::string path = font("tool.json");
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", 1}}).text, "AV: 1.0 cells");
+  EXPECT_EQ(read(path).kerningQuarters.at("AV"), 4);
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "A V"}, {"cells", -0.5}}).text, "A V: -0.5 cells");
+  EXPECT_EQ(read(path).kerningQuarters.at("AV"), -2);
+  const std::string before = bytes(path);
+  struct Case {
+    MCPService::Object arguments;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"path", path}, {"pair", "AV"}, {"cells", 8.5}}, "Error: \u201Ccells\u201D is -8 to 8"},
+      {{{"path", path}, {"pair", "AV"}, {"cells", -9}}, "Error: \u201Ccells\u201D is -8 to 8"},
+      {{{"path", path}, {"pair", "AV"}, {"cells", 1e300}}, "Error: \u201Ccells\u201D is -8 to 8"},
+      {{{"path", path}, {"pair", "AV"}}, "Error: \u201Ccells\u201D is missing"},
+      {{{"path", path}, {"pair", "AVW"}, {"cells", 1}},
+       "Error: \u201Cpair\u201D needs two characters (\"AV\") or two tokens separated by a space (\"T @diagonal\")"},
+      {{{"path", path}, {"pair", "T @round"}}, "Error: \u201Ccells\u201D is missing"},
+      {{{"path", path}, {"pair", "T @round"}, {"cells", 1}},
+       "Error: There is no group @round \u2014 create it with set_kerning_group first"},
+  };
+  for (const Case& c : cases) {
+    auto result = callTool("set_kerning", c.arguments);
+    EXPECT_TRUE(result.isError);
+    EXPECT_EQ(result.text, c.text);
+  }
+  EXPECT_EQ(bytes(path), before);
+}
+
+TEST_F(KerningCommands, GroupCreatesChangesAndRemoves) {
+  std::string path = font("groups.json");
+  EXPECT_EQ(runCaptured({"group", path}).out, "No groups\n");
+  struct Step {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Step steps[] = {
+      {{"--name", "@diagonal", "--members", "A V W"}, "@diagonal\tboth\tAVW\n"},
+      {{"--name", "my group"}, "@mygroup\tboth\t\n"},
+      {{"--name", "my group"}, "@mygroup2\tboth\t\n"},  // "my group" names no group: a second one
+      {{"--name", "@"}, "@group\tboth\t\n"},
+      {{"--name", "@@x"}, "@x\tboth\t\n"},
+      {{"--name", "abcdefghijklmnopqrstuvwxyz1234"}, "@abcdefghijklmnopqrstuvwx\tboth\t\n"},
+      {{"--name", "left1", "--members", "AB", "--side", "left"}, "@left1\tleft\tAB\n"},
+      {{"--name", "left2", "--members", "BC", "--side", "left"}, "@left2\tleft\tBC\n"},
+      {{"--name", "diagonal"}, "@diagonal\tboth\tAVW\n"},                    // neither side nor members: unchanged
+      {{"--name", "diagonal", "--side", "left"}, "@diagonal\tleft\tAVW\n"},  // takes A from left1
+  };
+  for (const Step& step : steps) {
+    std::vector<std::string> arguments{"group", path};
+    arguments.insert(arguments.end(), step.options.begin(), step.options.end());
+    auto result = runCaptured(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, step.out);
+  }
+  EXPECT_EQ(runCaptured({"group", path}).out,
+            "@diagonal\tleft\tAVW\n@mygroup\tboth\t\n@mygroup2\tboth\t\n@group\tboth\t\n@x\tboth\t\n@abcdefghijklmnopqrstuvwx\tboth\t\n"
+            "@left1\tleft\t\n@left2\tleft\tBC\n");
+
+  ASSERT_EQ(runCaptured({"kern", path, "--pair", "T @diagonal", "--quarters", "-2"}).status, 0);
+  ASSERT_EQ(runCaptured({"kern", path, "--pair", "AV", "--quarters", "-2"}).status, 0);
+  auto removed = runCaptured({"group", path, "--name", "diagonal", "--remove", "--side", "sideways"});
+  EXPECT_EQ(removed.out, "@diagonal removed\n");
+  PixelFontDocument document = read(path);
+  EXPECT_TRUE(document.kerningClassPairs.empty());
+  EXPECT_EQ(document.kerningQuarters.size(), 1u);
+
+  const std::string before = bytes(path);
+  EXPECT_EQ(runCaptured({"group", path, "--name", "diagonal", "--remove"}).err, "Error: There is no group @diagonal\n");
+  EXPECT_EQ(runCaptured({"group", path, "--name", "x", "--side", "sideways"}).err, "Error: --side is left, right or both\n");
+  EXPECT_EQ(runCaptured({"group"}).err, "Error: no file given\n");
+  EXPECT_EQ(bytes(path), before);
+}
+
+TEST_F(KerningCommands, SetKerningGroupReadsOnlyTheTypesItExpects) {
+  std::string path = font("toolgroups.json");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "round"}}).text, "@round (both): empty");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "@diagonal"}, {"members", "AVWY"}}).text, "@diagonal (both): AVWY");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"side", 3}}).text, "@diagonal (both): AVWY");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"remove", "true"}}).text, "@diagonal (both): AVWY");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"side", "up"}}).text,
+            "Error: \u201Cside\u201D is left, right or both");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"remove", true}}).text, "@diagonal removed");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"remove", true}}).text,
+            "Error: There is no group @diagonal");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", ""}}).text, "Error: \u201Cname\u201D is missing");
+  EXPECT_EQ(read(path).kerningGroups.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kadrill
