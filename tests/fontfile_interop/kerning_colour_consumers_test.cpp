@@ -66,9 +66,6 @@ bool hasTable(const Bytes& font, std::string_view tag) {
   return false;
 }
 
-// OTS refuses any font without the naming and OS/2 tables, and so does Chromium's copy of it.
-bool sanitizerCanRead(const Bytes& font) { return hasTable(font, "OS/2") && hasTable(font, "name"); }
-
 // The x advances hb-shape gives the text, with kerning on or off.
 std::vector<long> advances(const fs::path& font, const std::string& text, bool kern = true) {
   std::vector<std::string> argv = {"/usr/bin/hb-shape", "--no-glyph-names", "--no-clusters"};
@@ -117,7 +114,7 @@ TEST(KerningConsumers, HarfBuzzAppliesPairsAndGroups) {
   EXPECT_EQ(advances(file, "VA"), (std::vector<long>{600, 600}));
   EXPECT_EQ(advances(file, "TO"), (std::vector<long>{525, 600}));  // the group
   EXPECT_EQ(advances(file, "To"), (std::vector<long>{575, 600}));  // the explicit pair wins
-  if (sanitizerCanRead(font)) expectSanitized(file);
+  expectSanitized(file);
 
   // Kerning between characters that are not drawn writes no GPOS.
   PixelFontDocument undrawn = smallDocument();
@@ -171,7 +168,7 @@ void expectLargeKerningShapes(std::size_t firsts, std::size_t seconds) {
       EXPECT_EQ(kerned[i], expected) << seconds << " pairs, first glyph " << f << ", glyph " << i;
     }
   }
-  if (sanitizerCanRead(font)) expectSanitized(file);
+  expectSanitized(file);
 }
 
 }  // namespace
@@ -269,7 +266,7 @@ TEST(ColourConsumers, EveryLayerFilePassesTheSanitizer) {
     SCOPED_TRACE(layer.fileName);
     EXPECT_FALSE(hasTable(layer.data, "COLR"));
     const fs::path file = dir.write(layer.fileName, layer.data);
-    if (sanitizerCanRead(layer.data)) expectSanitized(file);
+    expectSanitized(file);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Memory_Face(library, layer.data.data(), static_cast<FT_Long>(layer.data.size()), 0, &face), 0);
     std::vector<FT_Pos> advances;
@@ -294,7 +291,6 @@ TEST(ColourConsumers, ChromiumDrawsTheLayersInTheirColours) {
   }
   doc.setGlyph(b, "B");
   const Bytes font = builderFor(doc).build(FontFormat::ttf);
-  if (!sanitizerCanRead(font)) GTEST_SKIP() << "Chromium refuses fonts without the naming and OS/2 tables";
   ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "headless Chromium is missing (Debian package chromium)";
   TempDir dir;
   // A, O, the dash and B at 140 pixels, each in its own box, in grey text.
