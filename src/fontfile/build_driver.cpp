@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fontfile/atlas_builder.h"
 #include "fontfile/field_limits.h"
 #include "fontfile/true_type_builder.h"
 #include "fontfile/woff_writer.h"
@@ -213,9 +214,11 @@ Bytes TrueTypeBuilder::build(FontFormat format) const {
       return sfnt;
     case FontFormat::woff:
       return WoffWriter::write(sfnt);
+    case FontFormat::atlas:
+      // The page of an atlas at the grid's whole-pixel height, one pixel between glyphs.
+      return AtlasBuilder::build(doc, familyName, 400, GridMetrics::wholePixelHeight(gridMetrics()), 1).image;
     case FontFormat::htmlPreview:
     case FontFormat::bdf:
-    case FontFormat::atlas:
     case FontFormat::layers:
       break;
   }
