@@ -14,6 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
   woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
+  xfonts-base pcf2bdf xfonts-utils
 )
 
 packages=("${build_packages[@]}")
