@@ -1,21 +1,26 @@
 // A BMFont parser reads our sprite atlases: parse-bmfont-ascii (npm), installed into
 // tests/fontfile_interop/bmfont with `npm ci` when it is not there yet, parses the `.fnt` of the
-// starter font and of a bitmap font of the kind a BDF import gives; the page and the character
+// starter font and of imported BDF fonts (a small fixture, and Debian's 6 × 13 terminal font turned
+// into BDF with pcf2bdf); the page and the character
 // rectangles it reports are then held against the PNG page.
 //
-// Needs Node.js and npm (Debian: nodejs, npm).
+// Needs Node.js and npm (Debian: nodejs, npm), xfonts-base and pcf2bdf.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../tool/process_runner.h"
 #include "fontfile/atlas_builder.h"
+#include "fontfile/bdf_reader.h"
+#include "model/character_key.h"
 #include "model/starter_alphabet.h"
 #include "platform/json.h"
 
@@ -30,30 +35,18 @@ bool hasCommand(const std::string& name) {
   return kadrill::testing::runProcess({"/bin/sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
 }
 
-// A document like one read from a BDF file: a 6 × 13 cell with 2 descender rows, every printable
-// ASCII character drawn (a pattern of its code point), monospaced, a family name with quotes.
-PixelFontDocument bitmapFontStandIn() {
-  PixelFontDocument doc("Fixed \"Semi\" Condensed", 6, 13, 2);
-  doc.monospaced = true;
-  for (char32_t scalar = 0x21; scalar <= 0x7E; ++scalar) {
-    PixelGrid grid(6, 13);
-    for (std::int64_t y = 1; y < 11; ++y) {
-      for (std::int64_t x = 0; x < 5; ++x) grid.setInk(((scalar * 7 + static_cast<char32_t>(y * 3 + x)) % 5) < 2, x, y);
-    }
-    doc.setGlyph(grid, std::string(1, static_cast<char>(scalar)));
-  }
-  // Descenders reach the bottom row.
-  PixelGrid g = doc.glyph("g");
-  g.setInk(true, 1, 12);
-  doc.setGlyph(g, "g");
-  doc.setKerning(-4, "A", "V");
-  doc.setKerning(-4, "V", "A");
-  return doc;
+const fs::path xFont = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+const std::string pcf2bdf = "/usr/bin/pcf2bdf";
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct Sample {
   std::string name;
   PixelFontDocument document;
+  std::optional<std::string> family;
   std::int64_t size;
   std::string face;
   std::int64_t kernings;
@@ -77,7 +70,7 @@ class TemporaryFolder {
 
 }  // namespace
 
-TEST(AtlasBMFontParser, ParsesStarterAndBitmapFontAtlases) {
+TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
   if (!hasCommand("npm") || !hasCommand("node")) {
     GTEST_SKIP() << "npm or node is not installed: the BMFont parser test needs Node.js and npm (Debian: nodejs, npm)";
   }
@@ -93,14 +86,28 @@ TEST(AtlasBMFontParser, ParsesStarterAndBitmapFontAtlases) {
   PixelFontDocument kerned = FontAutomation::starterFont("Starter");
   kerned.setKerning(-4, "A", "V");
   kerned.setKerning(-1, "L", "T");  // a quarter cell at 11 pixels rounds to 0: no line
-  const std::vector<Sample> samples = {
-      {"starter", FontAutomation::starterFont("Starter"), 11, "Starter", 0},
-      {"starter kerned", kerned, 11, "Starter", 1},
-      {"bitmap font", bitmapFontStandIn(), 26, "Fixed 'Semi' Condensed", 2},
+  std::vector<Sample> samples = {
+      {"starter", FontAutomation::starterFont("Starter"), std::nullopt, 11, "Starter", 0},
+      {"starter kerned", kerned, std::nullopt, 11, "Starter", 1},
+      // A small BDF file with a Latin-1 family name.
+      {"BDF fixture", BDFReader::read(BDFReader::textOfFile(readText(KADRILL_FIXTURES "/bdf/latin1-crlf.bdf")), "fixture").document,
+       std::nullopt, 24, "Gr\u00FCn", 0},
   };
+  // Debian's 6 × 13 terminal font, thousands of characters, under a family name with quotes.
+  if (fs::exists(pcf2bdf) && fs::exists(xFont)) {
+    const fs::path bdf = folder.path() / "6x13.bdf";
+    const auto convert = kadrill::testing::runProcess({pcf2bdf, "-o", bdf.string(), xFont.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    PixelFontDocument fixed = BDFReader::read(BDFReader::textOfFile(readText(bdf)), "6x13").document;
+    fixed.setKerning(-4, "A", "V");
+    fixed.setKerning(-4, "V", "A");
+    samples.push_back({"6x13 from BDF", fixed, std::string("Fixed \"6x13\""), 13, "Fixed '6x13'", 2});
+  } else {
+    ADD_FAILURE() << "install xfonts-base and pcf2bdf for the atlas of an imported X11 bitmap font";
+  }
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.name);
-    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(sample.document, std::nullopt, 400, sample.size, 1);
+    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(sample.document, sample.family, 400, sample.size, 1);
     const fs::path fnt = folder.path() / atlas.descriptorName;
     std::ofstream(fnt, std::ios::binary)
         .write(reinterpret_cast<const char*>(atlas.descriptor.data()), static_cast<std::streamsize>(atlas.descriptor.size()));
@@ -158,7 +165,11 @@ TEST(AtlasBMFontParser, ParsesStarterAndBitmapFontAtlases) {
         ASSERT_TRUE(taken[i / 4]) << "ink outside every rectangle at pixel " << i / 4;
       }
     }
-    for (char32_t letter : {U'A', U'Z', U'0', U'?'})
-      EXPECT_TRUE(ids.count(static_cast<std::int64_t>(letter))) << "char " << static_cast<std::int64_t>(letter);
+    // Every drawn character of the document is on the page.
+    for (const auto& [key, grid] : sample.document.glyphs) {
+      if (auto entry = CharacterKey::characterMapEntry(key, grid)) {
+        EXPECT_TRUE(ids.count(static_cast<std::int64_t>(entry->scalar))) << "char " << static_cast<std::int64_t>(entry->scalar);
+      }
+    }
   }
 }
