@@ -15,6 +15,7 @@ test_packages=(
   unicode-data locales bzip2
   woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
   xfonts-base pcf2bdf xfonts-utils
+  opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
 )
 
 packages=("${build_packages[@]}")
