@@ -198,8 +198,13 @@ Bytes TrueTypeBuilder::buildSfnt() const {
   tables.push_back({"name", writeNameTable()});
   tables.push_back({"OS/2", writeOS2Table(set.glyphs, set.characterMap)});
   tables.push_back({"post", writePostTable()});
-  // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records; "fvar", "gvar"
-  // and "STAT" in a variable build. Each comes with its writer.
+  // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records. Each comes with
+  // its writer.
+  if (variable) {
+    tables.push_back({"fvar", writeFvarTable()});
+    tables.push_back({"gvar", writeGvarTable(set.glyphs, set.characterMap)});
+    tables.push_back({"STAT", writeStatTable()});
+  }
 
   // 8. The directory sorted by tag, in character-code order.
   std::sort(tables.begin(), tables.end(), [](const Sfnt::TableEntry& a, const Sfnt::TableEntry& b) { return a.tag < b.tag; });

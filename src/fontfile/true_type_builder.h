@@ -225,6 +225,49 @@ struct TrueTypeBuilder {
   double fontVersion() const;
   Bounds fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const;
 
+  // ---- variation axes and style attributes (table_fvar.cpp, table_stat.cpp)
+
+  // A named instance: its subfamily name and the axes it moves away from their defaults.
+  struct FvarInstance {
+    std::uint16_t subfamilyNameID = 0;
+    std::vector<std::pair<std::string, double>> coordinates;  // axis tag, value
+    friend bool operator==(const FvarInstance&, const FvarInstance&) = default;
+  };
+
+  // A named position on one axis, from which applications compose style names.
+  struct StatAxisValue {
+    std::int64_t axisIndex = 0;
+    double value = 0;
+    std::uint16_t valueNameID = 0;
+    bool elidable = false;
+    friend bool operator==(const StatAxisValue&, const StatAxisValue&) = default;
+  };
+
+  std::vector<FvarInstance> fvarRecords() const;
+  std::vector<StatAxisValue> statAxisValues() const;
+  Bytes writeFvarTable() const;
+  Bytes writeStatTable() const;
+
+  // ---- glyph variations (table_gvar.cpp)
+
+  // The deltas of one tuple: one per point, then the four phantom points.
+  struct Tuple {
+    std::vector<double> peak;  // one coordinate per axis
+    std::vector<Delta> deltas;
+  };
+
+  // Throws glyphTooComplexForVariable for the first glyph whose deltas cannot be stored.
+  Bytes writeGvarTable(const std::vector<BuiltGlyph>& glyphs, const std::vector<CharacterMapEntry>& characterMap) const;
+  // Empty for a glyph without points; none when the data cannot be stored.
+  std::optional<Bytes> glyphVariationTuples(const BuiltGlyph& glyph, std::size_t axisCount, double lightRatio, double blackRatio) const;
+  static std::optional<VariationDeltas> weightDeltas(const BuiltGlyph& glyph, double lightRatio, double blackRatio);
+  static std::optional<Bytes> glyphVariationData(const std::vector<Tuple>& tuples, std::size_t axisCount);
+  static Bytes serializeTupleData(const std::vector<Delta>& deltas);
+  static Bytes packDeltas(const std::vector<std::int64_t>& values);
+  static std::optional<std::string> characterForGlyph(std::int64_t glyphID, const std::vector<CharacterMapEntry>& characterMap);
+  // Nearest integer, halves away from zero, clamped to the signed 16-bit range; not finite gives 0.
+  static std::int64_t clampedDelta(double value);
+
   // ---- naming (table_name.cpp)
 
   // One string of the naming table before packing: Macintosh Roman or Windows UTF-16BE.
