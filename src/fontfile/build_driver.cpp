@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fontfile/atlas_builder.h"
 #include "fontfile/field_limits.h"
 #include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
@@ -228,9 +229,11 @@ Bytes TrueTypeBuilder::build(FontFormat format) const {
     case FontFormat::layers:
       // The file of the lowest used palette slot.
       return LayeredFontBuilder::build(doc, familyName, connected, weight).front().data;
+    case FontFormat::atlas:
+      // The page of an atlas at the grid's whole-pixel height, one pixel between glyphs.
+      return AtlasBuilder::build(doc, familyName, 400, GridMetrics::wholePixelHeight(gridMetrics()), 1).image;
     case FontFormat::htmlPreview:
     case FontFormat::bdf:
-    case FontFormat::atlas:
       break;
   }
   // The other formats wrap or replace the sfnt; each comes with its own writer.
