@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
-# Benchmark, locales, and Node.js with npm for the MCP SDK client test).
+# Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
+# and libFuzzer runtime for the fuzz targets).
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
   woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
+  clang libclang-rt-14-dev
 )
 
 packages=("${build_packages[@]}")
