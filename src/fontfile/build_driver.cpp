@@ -194,7 +194,8 @@ Bytes TrueTypeBuilder::buildSfnt() const {
   tables.push_back({"hmtx", writeHmtxTable(set.glyphs)});
   tables.push_back({"loca", writeLocaTable(glyf.offsets)});
   tables.push_back({"maxp", writeMaxpTable(set.glyphs)});
-  // "name" and "OS/2" come here, with the naming and OS/2 writers.
+  tables.push_back({"name", writeNameTable()});
+  tables.push_back({"OS/2", writeOS2Table(set.glyphs, set.characterMap)});
   tables.push_back({"post", writePostTable()});
   // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records; "fvar", "gvar"
   // and "STAT" in a variable build. Each comes with its writer.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -223,6 +224,44 @@ struct TrueTypeBuilder {
   Bytes writePostTable() const;
   double fontVersion() const;
   Bounds fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const;
+
+  // ---- naming (table_name.cpp)
+
+  // One string of the naming table before packing: Macintosh Roman or Windows UTF-16BE.
+  struct Record {
+    std::uint16_t platform = 0;  // 1 Macintosh, 3 Windows
+    std::uint16_t encoding = 0;  // 0 Roman on Macintosh, 1 Unicode BMP on Windows
+    std::uint16_t language = 0;  // 0 English on Macintosh, 0x0409 English (United States) on Windows
+    std::uint16_t nameID = 0;
+    Bytes bytes;
+    friend bool operator==(const Record&, const Record&) = default;
+  };
+
+  // The name IDs and texts of the build, in the order they are made.
+  std::vector<std::pair<std::uint16_t, std::string>> nameList() const;
+  // The records that go into the table, sorted, within the 65535 bytes of string storage.
+  std::vector<Record> nameRecords() const;
+  Bytes writeNameTable() const;
+  // Family without spaces, accents or anything outside A-Z, a-z, 0-9, "-" and the style.
+  std::string postScriptName() const;
+  // The ASCII letters and digits of the text, in order.
+  static std::string postScriptCharacters(std::string_view text);
+  std::string uniqueID() const;
+  // The text in the Macintosh Roman character set; none when a character is missing from it.
+  static std::optional<Bytes> macRomanBytes(std::string_view text);
+  // "Regular", "Italic", "Bold" and "Bold Italic": the styles a family's four basic faces name.
+  static bool isRibbiStyle(std::string_view style);
+
+  // ---- OS/2 (table_os2.cpp)
+
+  Bytes writeOS2Table(const std::vector<BuiltGlyph>& glyphs, const std::vector<CharacterMapEntry>& entries) const;
+  // ulUnicodeRange1 to 4 for the mapped code points.
+  static std::array<std::uint32_t, 4> unicodeRangeBits(const std::vector<char32_t>& codePoints);
+  // Whether at least `share` of the code points first…last (inclusive) are in the set.
+  static bool coversRange(char32_t first, char32_t last, const std::set<char32_t>& codePoints, double share);
+  // Height above the baseline of the drawn upright glyph of the character; none without ink.
+  std::optional<std::int64_t> inkHeight(std::string_view character, const std::vector<std::int64_t>& rowOffsets,
+                                        const std::vector<std::int64_t>& rowInkSizes) const;
 
   // ---- the sfnt container (sfnt_container.cpp)
 

@@ -85,24 +85,30 @@ double signedArea(const Contour& contour) {
 }
 
 Contour offsetContour(const Contour& contour, double side, double distance) {
+  return offsetContourByEdge(contour, side, [distance](const OutlinePoint&, const OutlinePoint&) { return distance; });
+}
+
+Contour offsetContourByEdge(const Contour& contour, double side,
+                            const std::function<double(const OutlinePoint& from, const OutlinePoint& to)>& edgeDistance) {
   const std::size_t n = contour.size();
   if (n < 3) return contour;
   const auto normal = [side](Vec u) { return side > 0 ? Vec{u.y, -u.x} : Vec{-u.y, u.x}; };
-  const double limit = 4.0 * std::abs(distance);
   Contour result;
   result.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const OutlinePoint& p = contour[(i + n - 1) % n];
     const OutlinePoint& c = contour[i];
     const OutlinePoint& q = contour[(i + 1) % n];
+    const double dIn = edgeDistance(p, c);
+    const double dOut = edgeDistance(c, q);
     const Vec u1 = unitDirection(p, c);
     const Vec u2 = unitDirection(c, q);
     const Vec w1 = normal(u1);
     const Vec w2 = normal(u2);
     const double cx = static_cast<double>(c.x);
     const double cy = static_cast<double>(c.y);
-    const Vec a{cx + w1.x * distance, cy + w1.y * distance};
-    const Vec b{cx + w2.x * distance, cy + w2.y * distance};
+    const Vec a{cx + w1.x * dIn, cy + w1.y * dIn};
+    const Vec b{cx + w2.x * dOut, cy + w2.y * dOut};
     const double cross = u1.x * u2.y - u1.y * u2.x;
     Vec moved = a;
     if (std::abs(cross) >= 1e-9) {
@@ -110,19 +116,19 @@ Contour offsetContour(const Contour& contour, double side, double distance) {
       moved = {a.x + u1.x * t, a.y + u1.y * t};
     }
     // Mitre limit: a sharp tip would shoot far out; pull it back along its own direction.
-    if (std::abs(distance) > 1e-9) {
+    const double reachLimit = std::max(std::abs(dIn), std::abs(dOut));
+    if (reachLimit > 1e-9) {
       const double dx = moved.x - cx;
       const double dy = moved.y - cy;
       const double reach = std::hypot(dx, dy);
-      if (reach > limit) moved = {cx + dx * (limit / reach), cy + dy * (limit / reach)};
+      if (reach > 4 * reachLimit) moved = {cx + dx * (4 * reachLimit / reach), cy + dy * (4 * reachLimit / reach)};
     }
     result.push_back(roundedPoint(moved.x, moved.y, c.onCurve));
   }
   return result;
 }
 
-Contours offsetContours(const Contours& contours, double distance) {
-  if (contours.empty()) return {};
+double inkGrowingSide(const Contours& contours) {
   double decidingArea = 0.0;
   double largest = -1.0;
   for (const Contour& contour : contours) {
@@ -132,7 +138,12 @@ Contours offsetContours(const Contours& contours, double distance) {
       decidingArea = area;
     }
   }
-  const double side = decidingArea > 0 ? 1.0 : -1.0;
+  return decidingArea > 0 ? 1.0 : -1.0;
+}
+
+Contours offsetContours(const Contours& contours, double distance) {
+  if (contours.empty()) return {};
+  const double side = inkGrowingSide(contours);
   Contours result;
   result.reserve(contours.size());
   for (const Contour& contour : contours) result.push_back(offsetContour(contour, side, distance));

@@ -3,6 +3,7 @@
 // point clean-ups, signed area, offsetting and the hollow outline.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry/outline_point.h"
@@ -41,6 +42,15 @@ double signedArea(const Contour& contour);
 // Shifts every edge sideways by `distance`: to the right of travel when side > 0, else to the
 // left. Sharp tips are limited to 4 × |distance| from the original point.
 Contour offsetContour(const Contour& contour, double side, double distance);
+
+// The same with a distance of each edge's own (from → to); a point's tip is limited to 4 × the
+// larger of its two edges' distances.
+Contour offsetContourByEdge(const Contour& contour, double side,
+                            const std::function<double(const OutlinePoint& from, const OutlinePoint& to)>& edgeDistance);
+
+// The side that grows the ink when contours are offset: +1 when the contour of largest area (the
+// first of equal ones) runs counter-clockwise, else −1.
+double inkGrowingSide(const Contours& contours);
 
 // Offsets every contour by one distance, the side read from the contour of largest area, so a
 // positive distance grows the ink when holes run opposite to their outer boundaries.

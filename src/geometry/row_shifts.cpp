@@ -48,19 +48,6 @@ class ShiftProfile {
   std::int64_t baseline_;
 };
 
-struct Vec {
-  double x = 0.0;
-  double y = 0.0;
-};
-
-Vec unitDirection(const OutlinePoint& from, const OutlinePoint& to) {
-  const double dx = static_cast<double>(to.x) - static_cast<double>(from.x);
-  const double dy = static_cast<double>(to.y) - static_cast<double>(from.y);
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length < 1e-9) return {};
-  return {dx / length, dy / length};
-}
-
 std::int64_t limitedIndex(std::int64_t index, std::size_t offsetCount) {
   const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(offsetCount) - 2);
   return std::clamp<std::int64_t>(index, 0, last);
@@ -166,18 +153,7 @@ RowShifted applyRowShifts(const Contours& contours, const std::optional<std::vec
 Contours applyCoverage(const Contours& contours, const Offsets& columnOffsets, const Offsets& rowOffsets, const Offsets& columnInkWidths,
                        const Offsets& rowInkHeights, std::int64_t originX, std::int64_t baseline, double coverage, double cap) {
   if (contours.empty()) return {};
-  double largest = 0.0;
-  double deciding = 0.0;
-  bool first = true;
-  for (const Contour& contour : contours) {
-    const double area = signedArea(contour);
-    if (first || std::abs(area) > largest) {
-      largest = std::abs(area);
-      deciding = area;
-      first = false;
-    }
-  }
-  const double side = deciding > 0 ? 1.0 : -1.0;
+  const double side = inkGrowingSide(contours);
   Contours result;
   result.reserve(contours.size());
   for (const Contour& contour : contours)
@@ -197,40 +173,7 @@ Contour applyCoverageToContour(const Contour& contour, const Offsets& columnOffs
     const double size = metrics.edgeSize(a, b);
     return std::max(d0 * size, -cap * size);
   };
-  const auto normal = [side](const Vec& u) { return side > 0 ? Vec{u.y, -u.x} : Vec{-u.y, u.x}; };
-
-  Contour result;
-  result.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const OutlinePoint& a = contour[(i + n - 1) % n];
-    const OutlinePoint& p = contour[i];
-    const OutlinePoint& c = contour[(i + 1) % n];
-    const Vec uIn = unitDirection(a, p);
-    const Vec uOut = unitDirection(p, c);
-    const double dIn = distance(a, p);
-    const double dOut = distance(p, c);
-    const Vec nIn = normal(uIn);
-    const Vec nOut = normal(uOut);
-    const double px = static_cast<double>(p.x);
-    const double py = static_cast<double>(p.y);
-    const Vec pa{px + nIn.x * dIn, py + nIn.y * dIn};
-    const Vec pb{px + nOut.x * dOut, py + nOut.y * dOut};
-    const double cross = uIn.x * uOut.y - uIn.y * uOut.x;
-    Vec moved = pa;
-    if (std::abs(cross) >= 1e-9) {
-      const double t = (uOut.y * (pb.x - pa.x) - uOut.x * (pb.y - pa.y)) / cross;
-      moved = {pa.x + uIn.x * t, pa.y + uIn.y * t};
-    }
-    const double limit = std::max(std::abs(dIn), std::abs(dOut));
-    if (limit > 1e-9) {
-      const double dx = moved.x - px;
-      const double dy = moved.y - py;
-      const double reach = std::sqrt(dx * dx + dy * dy);
-      if (reach > 4 * limit) moved = {px + dx / reach * 4 * limit, py + dy / reach * 4 * limit};
-    }
-    result.push_back(roundedPoint(moved.x, moved.y, p.onCurve));
-  }
-  return result;
+  return offsetContourByEdge(contour, side, distance);
 }
 
 }  // namespace kadrill::OutlineBuilder

@@ -33,6 +33,10 @@ class FontFileCoding {
   };
   // nullopt when the file is no damaged font (a newer format, not a font at all).
   virtual std::optional<Salvage> salvage(std::string_view bytes, const std::string& fileName) const = 0;
+
+  // Whether the bytes are a document of a format newer than this program reads. Such a font must
+  // be left alone wherever it comes from: decoding it would lose what the newer format holds.
+  virtual bool isNewerFormat(std::string_view) const { return false; }
 };
 
 }  // namespace kadrill

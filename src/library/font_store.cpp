@@ -36,7 +36,8 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
-      pendingSaves_(scheduler, saveDelaySeconds) {
+      pendingSaves_(scheduler, saveDelaySeconds),
+      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
   syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
   std::error_code ignored;
@@ -56,7 +57,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       if (self->legacyAdoption_)
         self->legacyAdoption_(thenRefresh);
       else
-        thenRefresh();
+        self->adoptLegacyFonts(thenRefresh);
     });
   }
 }
@@ -167,7 +168,7 @@ void FontStore::refresh(std::function<void()> done) {
     if (self->syncPass_)
       self->syncPass_(finished);
     else
-      finished();
+      self->performRefresh(finished);
   });
 }
 
@@ -368,7 +369,11 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
     saveDeletions();
     QPointer<FontStore> self(this);
     scheduler_.post([self, id] {
-      if (self && self->pushTombstone_) self->pushTombstone_(id);
+      if (!self) return;
+      if (self->pushTombstone_)
+        self->pushTombstone_(id);
+      else
+        self->pushTombstone(id);
     });
   }
 }
@@ -390,25 +395,24 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
 }
 
 void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
-  const fs::path source = directory_ / file.name;
-  // A.json → A.json.damaged, else A.json.damaged-2 … A.json.damaged-99. The move never replaces
-  // a file, so an earlier set-aside file is never lost; when every name is taken the file stays.
-  bool moved = false;
-  for (int counter = 1; counter <= 99 && !moved; ++counter) {
-    fs::path target = source;
-    target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
-    try {
-      FileIO::moveNoReplace(source, target);
-      moved = true;
-    } catch (const FileError& failure) {
-      if (failure.code != EEXIST) break;
-    }
-  }
+  // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
+  // every name is taken the file stays, in the list.
+  const bool moved = FileIO::moveAsideAsDamaged(directory_ / file.name);
   if (!moved) return;
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
+}
+
+bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
+  for (const UnreadableFile& entry : unreadableFiles_) {
+    if (entry.name != name) continue;
+    const UnreadableFile file = entry;
+    moveDamagedFileAside(file);
+    return !std::filesystem::exists(directory_ / name);
+  }
+  return true;
 }
 
 void FontStore::flushPendingSaves() {
@@ -479,7 +483,11 @@ void FontStore::persistAndPush(const Uuid& id) {
 void FontStore::startUpload(const PixelFontDocument& document) {
   QPointer<FontStore> self(this);
   scheduler_.post([self, document] {
-    if (self && self->upload_) self->upload_(document);
+    if (!self) return;
+    if (self->upload_)
+      self->upload_(document);
+    else
+      self->pushFont(document);
   });
 }
 

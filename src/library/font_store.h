@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,13 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include "library/cloud_access.h"
 #include "library/debouncer.h"
 #include "library/deletions_file.h"
+#include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "platform/cloud_database.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
 
@@ -70,13 +74,14 @@ class FontStore : public QObject {
 
   // Creates the folder if needed, loads the library and the tombstone list. The scheduler, the
   // settings and the coding must outlive the store.
-  FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
-            QObject* parent = nullptr);
+  FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings,
+            const FontFileCoding& coding = DocumentFileCoding::shared(), QObject* parent = nullptr);
   ~FontStore() override;
 
   // The store on the library folder in the user's Documents, with sync use allowed. Throws
   // std::runtime_error when the system names no Documents folder.
-  static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding);
+  static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings,
+                                                const FontFileCoding& coding = DocumentFileCoding::shared());
   // The sentence for a failed save (encoding or file error).
   static std::string saveFailureMessage(const std::exception& error);
 
@@ -108,7 +113,8 @@ class FontStore : public QObject {
   bool usesCloud() const { return usesCloud_; }
 
   // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
-  // nobody awaits. Unset hooks do nothing.
+  // nobody awaits. Unset hooks run the store's own sync with the folder (pushFont, pushTombstone,
+  // performRefresh, adoptLegacyFonts); tests set them to watch or stand in for it.
   void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
   void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
   // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
@@ -118,10 +124,45 @@ class FontStore : public QObject {
   // The adoption of fonts from the legacy folder, which the construction task runs before its refresh.
   void setLegacyAdoption(AsyncStep adoption) { legacyAdoption_ = std::move(adoption); }
 
+  // ---- the sync folder
+  static constexpr double refreshTimeoutSeconds = 30;
+  static inline const std::string recordType{"PixelFont"};
+  // The one record zone every record lives in.
+  static const CloudZoneID& zoneID();
+  // The legacy folder inside the sync folder.
+  static std::filesystem::path legacyFolder(const std::filesystem::path& syncFolder);
+
+  // Replaces the way to the sync folder (by default the user default "cloudFolder" and the
+  // build's container); only before the first pass or upload.
+  void setCloudAccess(std::shared_ptr<CloudAccess> access) { cloudAccess_ = std::move(access); }
+  bool zoneReady() const { return zoneReady_; }
+  bool containerResolved() const { return containerResolved_; }
+  // The database, looked up once per store.
+  std::shared_ptr<CloudDatabase> container();
+
+  // Each of these calls `done` on the main thread once it has ended, unless the store is gone.
+  // One synchronisation pass: availability, zone, fetch, merge, uploads; status and diagnostic.
+  void performRefresh(std::function<void()> done);
+  // Makes sure the zone exists, saving it at most once per store; `done` gets the error or null.
+  void ensureZoneExists(std::function<void(std::exception_ptr)> done);
+  // Every record of the zone, fetched in the background; `done` gets them or the error.
+  void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
+  // Applies fetched records to the library; returns the date the sync folder holds per font.
+  std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
+  // Sends every pending deletion, then every font the sync folder lacks or holds older.
+  void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
+  void pushFont(PixelFontDocument document, std::function<void()> done = {});
+  void pushTombstone(Uuid id, std::function<void()> done = {});
+  // Where one upload's asset goes: a fresh name in the temporary folder (nothing is written).
+  static std::filesystem::path writeTemporaryAsset(const Uuid& id);
+  void recordPushFailure(const PixelFontDocument& document, const std::string& message);
+  // Moves the font files of the legacy folder into the library folder and reloads it.
+  void adoptLegacyFonts(std::function<void()> done);
+
   // Starts a synchronisation pass, or joins the one running; `done` runs when that pass ends.
   // A pass never keeps the store alive: if the store goes, the pass ends and `done` is dropped.
   void refresh(std::function<void()> done = {});
-  // A pass is running (the spec's refreshTask).
+  // A pass is running.
   bool isRefreshing() const { return refreshing_; }
 
   // ---- loading
@@ -145,6 +186,9 @@ class FontStore : public QObject {
   void deleteFont(const PixelFontDocument& document);
   std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);
   void moveDamagedFileAside(const UnreadableFile& file);
+  // Sets aside the unreadable file of this name, if one is listed; false when it is listed and
+  // still in place.
+  bool setAsideUnreadableFileNamed(const std::string& name);
   // Writes every pending save now (at quit and when the main window goes).
   void flushPendingSaves();
 
@@ -180,6 +224,15 @@ class FontStore : public QObject {
   bool cancelPendingSave(const Uuid& id);
   void startUpload(const PixelFontDocument& document);
   std::filesystem::path fileFor(const Uuid& id) const;
+  void sortFontsByDate();
+  void refreshTimedOut();
+  void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
+  void checkAvailability(std::function<void()> end);
+  void continuePass(std::function<void()> end);
+  void removeMergedFont(std::size_t index);
+  void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
+  struct PushQueue;
+  void pushNext(std::shared_ptr<PushQueue> queue);
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -215,6 +268,13 @@ class FontStore : public QObject {
   bool refreshing_ = false;
   std::uint64_t refreshPasses_ = 0;
   std::vector<std::function<void()>> refreshWaiters_;
+
+  std::shared_ptr<CloudAccess> cloudAccess_;
+  bool zoneReady_ = false;
+  bool containerResolved_ = false;
+  std::shared_ptr<CloudDatabase> resolvedContainer_;
+  // Callers waiting for the zone save under way; a second caller joins it.
+  std::vector<std::function<void(std::exception_ptr)>> zoneWaiters_;
 };
 
 }  // namespace kadrill

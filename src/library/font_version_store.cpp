@@ -89,18 +89,7 @@ void FontVersionStore::loadIndex() {
     // The history starts empty, and the next version would write a new index over this one and
     // lose every record in it: move it aside first. A name that is taken is never replaced; when
     // every name is taken the file stays and the index is not written again.
-    const fs::path source = indexFile();
-    bool moved = false;
-    for (int counter = 1; counter <= 99 && !moved; ++counter) {
-      fs::path target = source;
-      target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
-      try {
-        FileIO::moveNoReplace(source, target);
-        moved = true;
-      } catch (const FileError& failure) {
-        if (failure.code != EEXIST) break;
-      }
-    }
+    const bool moved = FileIO::moveAsideAsDamaged(indexFile());
     if (!moved) indexWritable_ = false;
     return;
   }

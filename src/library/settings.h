@@ -15,6 +15,7 @@ namespace kadrill {
 
 namespace SettingsKey {
 inline const QString cloudSyncEnabled = QStringLiteral("cloudSyncEnabled");          // Boolean, default true
+inline const QString cloudFolder = QStringLiteral("cloudFolder");                    // path of the sync folder; absent: none
 inline const QString libraryLayout = QStringLiteral("libraryLayout");                // "list" or "tiles", default "tiles"
 inline const QString editorHideSilhouette = QStringLiteral("editorHideSilhouette");  // Boolean, default false
 inline const QString editorLineSlopes = QStringLiteral("editorLineSlopes");          // Boolean, default true

@@ -165,4 +165,18 @@ void moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
   }
 }
 
+bool moveAsideAsDamaged(const std::filesystem::path& path) {
+  for (int counter = 1; counter <= 99; ++counter) {
+    std::filesystem::path target = path;
+    target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
+    try {
+      moveNoReplace(path, target);
+      return true;
+    } catch (const FileError& failure) {
+      if (failure.code != EEXIST) return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace kadrill::FileIO

@@ -18,10 +18,15 @@ class FileError : public std::runtime_error {
 };
 
 namespace FileIO {
-std::string readFile(const std::filesystem::path& path);  // throws FileError
+std::string readFile(const std::filesystem::path& path);                          // throws FileError
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes);  // throws FileError
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file to "<name>.damaged", or the first free of "<name>.damaged-2" … "-99", never
+// replacing anything; returns whether it moved (false when every name is taken or the move
+// failed, and the file then stays where it is).
+bool moveAsideAsDamaged(const std::filesystem::path& path);
 
 // Test hook: the next atomic writes fail at the given step, as a disk would.
 enum class FailureStep { none, create, write, sync, rename };

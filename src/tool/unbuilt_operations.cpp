@@ -23,14 +23,12 @@ namespace {
 
 }  // namespace
 
-int commandImport(const CommandArguments&) { commandNotBuilt("import"); }
 int commandCheck(const CommandArguments&) { commandNotBuilt("check"); }
 int commandExport(const CommandArguments&) { commandNotBuilt("export"); }
 int commandPreview(const CommandArguments&) { commandNotBuilt("preview"); }
 
 namespace MCPService {
 
-Object convertBDF(const Object& arguments) { toolNotBuilt("convert_bdf", arguments, "source"); }
 Object reviewFont(const Object& arguments) { toolNotBuilt("review_font", arguments); }
 Object buildFont(const Object& arguments) { toolNotBuilt("build_font", arguments); }
 Object renderPreview(const Object& arguments) { toolNotBuilt("render_preview", arguments); }

@@ -49,9 +49,9 @@ TEST(BuildDriver, OnlyAGivesNotdefSpaceAndA) {
   const auto tables = tableDirectory(ttf);
   std::vector<std::string> tags;
   for (const auto& [tag, place] : tables) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"}));
-  // The directory is written in tag order.
-  EXPECT_EQ(std::string(ttf.begin() + 12, ttf.begin() + 16), "cmap");
+  EXPECT_EQ(tags, (std::vector<std::string>{"OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"}));
+  // The directory is written in tag order, upper case first.
+  EXPECT_EQ(std::string(ttf.begin() + 12, ttf.begin() + 16), "OS/2");
   EXPECT_EQ(Data::readBigEndianUInt16(ttf, tables.at("maxp").first + 4), 3);
 }
 

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "../model/test_grids.h"
+#include "../support/german_locale.h"
 #include "model/pixel_font_document.h"
 
 using namespace kadrill;
 
 namespace {
 
-class GermanLocale {
- public:
-  GermanLocale() {
-    previous_ = std::setlocale(LC_ALL, nullptr);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~GermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  bool active() const { return active_; }
-
- private:
-  std::string previous_;
-  bool active_ = false;
-};
+using kadrill::test_support::GermanLocale;
 
 const Bytes someWoff = {'w', 'O', 'F', 'F', 0, 1, 0, 0, 0xFF, 0xFE, 0x80, 0x7F, 0x3E};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/test_grids.h"
+#include "../support/german_locale.h"
 
 using namespace kadrill;
 using kadrill::testing::gridFrom;
@@ -17,19 +18,7 @@ namespace {
 
 using Severity = FontIssue::Severity;
 
-class GermanLocale {
- public:
-  GermanLocale() {
-    previous_ = std::setlocale(LC_ALL, nullptr);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~GermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  bool active() const { return active_; }
-
- private:
-  std::string previous_;
-  bool active_ = false;
-};
+using kadrill::test_support::GermanLocale;
 
 // A 5 × 7 glyph with ink in the middle columns only.
 PixelGrid narrowGlyph() { return gridFrom({".....", ".###.", ".#.#.", ".###.", ".#.#.", ".#.#.", "....."}); }

@@ -215,7 +215,7 @@ TEST(StaticFontConsumers, FontToolsDecompilesEveryTableWithChecksums) {
     const kadrill::testing::ProcessResult result =
         kadrill::testing::runProcess({"/usr/bin/python3", "-c", fontToolsScript, file.path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("tables cmap glyf head hhea hmtx loca maxp post\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("tables OS/2 cmap glyf head hhea hmtx loca maxp name post\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("subtables 0/3/4 0/4/12 3/1/4 3/10/12\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("lsb-mismatch"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("end\n"), std::string::npos) << result.out;

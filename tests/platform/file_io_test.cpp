@@ -178,3 +178,19 @@ TEST_F(FileIOTest, MoveNoReplaceMovesFilesAndFoldersButNeverOverwrites) {
 
   EXPECT_EQ(failure([&] { FileIO::moveNoReplace(folder / "absent", folder / "d"); }).code, ENOENT);
 }
+
+TEST_F(FileIOTest, MovingAsideAsDamagedTakesTheFirstFreeNameAndNeverReplaces) {
+  put(folder / "A.json", "first");
+  ASSERT_TRUE(FileIO::moveAsideAsDamaged(folder / "A.json"));
+  put(folder / "A.json", "second");
+  ASSERT_TRUE(FileIO::moveAsideAsDamaged(folder / "A.json"));
+  EXPECT_EQ(entries(folder), (std::set<std::string>{"A.json.damaged", "A.json.damaged-2"}));
+  EXPECT_EQ(FileIO::readFile(folder / "A.json.damaged"), "first");
+  EXPECT_EQ(FileIO::readFile(folder / "A.json.damaged-2"), "second");
+
+  for (int n = 3; n <= 99; ++n) put(folder / ("A.json.damaged-" + std::to_string(n)), "taken");
+  put(folder / "A.json", "third");
+  EXPECT_FALSE(FileIO::moveAsideAsDamaged(folder / "A.json"));
+  EXPECT_EQ(FileIO::readFile(folder / "A.json"), "third");
+  EXPECT_FALSE(FileIO::moveAsideAsDamaged(folder / "missing.json"));
+}

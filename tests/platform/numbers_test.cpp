@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 
+#include "../support/german_locale.h"
 #include "platform/bits.h"
 #include "platform/json.h"
 
@@ -12,20 +13,7 @@ using namespace kadrill;
 
 namespace {
 
-// Sets a German locale for the process for the length of a test, when the machine has one.
-class GermanLocale {
- public:
-  GermanLocale() {
-    previous_ = std::setlocale(LC_ALL, nullptr);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~GermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  bool active() const { return active_; }
-
- private:
-  std::string previous_;
-  bool active_ = false;
-};
+using kadrill::test_support::GermanLocale;
 
 void expectCLocaleNumbers() {
   EXPECT_EQ(Numbers::shortest(1.5), "1.5");

@@ -1,0 +1,473 @@
+#include "fontfile/bdf_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "platform/bits.h"
+#include "platform/unicode.h"
+
+namespace kadrill::BDFReader {
+namespace {
+
+// Pixels of one bitmap line, eight to a byte, the first pixel in the highest bit: a box is at
+// most numberLimit pixels wide.
+constexpr std::size_t rowBytes = (numberLimit + 7) / 8;
+using RowBytes = std::array<std::uint8_t, rowBytes>;
+
+// The bitmap lines of a glyph that have ink, packed: for each such line the distance (a base-128
+// number, at least 1) from the line before it (the first line counts from −1), its byte count up
+// to its last byte with ink, and those bytes. A line costs about what its text does, and a blank
+// line is only counted, so no file makes the reader hold much more than the file itself.
+class InkRows {
+ public:
+  void append(std::int64_t index, const RowBytes& bytes) {
+    std::size_t length = rowBytes;
+    while (length > 0 && bytes[length - 1] == 0) --length;
+    if (length == 0) return;
+    for (std::uint64_t distance = static_cast<std::uint64_t>(index - last_);; distance >>= 7) {
+      packed_.push_back(static_cast<std::uint8_t>((distance & 0x7F) | (distance >= 0x80 ? 0x80 : 0)));
+      if (distance < 0x80) break;
+    }
+    packed_.push_back(static_cast<std::uint8_t>(length));
+    packed_.insert(packed_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    last_ = index;
+  }
+
+  // Calls `take(index, c)` for every pixel c with ink of every line, in order.
+  template <typename Take>
+  void forEachPixel(Take take) const {
+    std::int64_t index = -1;
+    for (std::size_t at = 0; at < packed_.size();) {
+      std::uint64_t distance = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t part = packed_[at++];
+        distance |= static_cast<std::uint64_t>(part & 0x7F) << shift;
+        if (!(part & 0x80)) break;
+      }
+      index += static_cast<std::int64_t>(distance);
+      const std::size_t length = packed_[at++];
+      for (std::size_t byte = 0; byte < length; ++byte, ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+          if (packed_[at] & (0x80 >> bit)) take(index, static_cast<std::int64_t>(byte * 8) + bit);
+        }
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint8_t> packed_;
+  std::int64_t last_ = -1;
+};
+
+// One glyph as parsed. Its name, the words after STARTCHAR, plays no part in the import and is
+// not kept.
+struct RawGlyph {
+  std::int64_t encoding = -1;
+  std::int64_t advance = 0;
+  std::int64_t boxWidth = 0;
+  std::int64_t boxHeight = 0;
+  std::int64_t offsetX = 0;   // left edge of the box from the origin
+  std::int64_t offsetY = 0;   // bottom edge of the box from the baseline, up positive
+  std::int64_t rowCount = 0;  // bitmap lines read
+  InkRows inkRows;
+};
+
+// The user-perceived characters of one line, as views into it. A line of ASCII, which every real
+// BDF line is, is its own bytes and needs no storage; any other line is segmented into extended
+// grapheme clusters. Line feeds and carriage returns always bound a cluster, so a line's clusters
+// are those it has inside the whole text.
+class Characters {
+ public:
+  explicit Characters(std::string_view line) : line_(line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+    ascii_ = false;
+    std::size_t at = 0;
+    for (const std::string& cluster : Unicode::graphemes(line)) {
+      clusters_.push_back(line.substr(at, cluster.size()));
+      at += cluster.size();
+    }
+  }
+  std::size_t size() const { return ascii_ ? line_.size() : clusters_.size(); }
+  std::string_view operator[](std::size_t index) const { return ascii_ ? line_.substr(index, 1) : clusters_[index]; }
+
+ private:
+  std::string_view line_;
+  bool ascii_ = true;
+  std::vector<std::string_view> clusters_;
+};
+
+std::optional<char32_t> singleScalar(std::string_view character) {
+  if (character.size() == 1) return static_cast<unsigned char>(character[0]);
+  const std::vector<char32_t> scalars = Unicode::scalars(character);
+  if (scalars.size() != 1) return std::nullopt;
+  return scalars[0];
+}
+
+// A tab or a Unicode space separator (the space included).
+bool isBlank(std::string_view character) {
+  if (character == "\t" || character == " ") return true;
+  if (character.size() < 2) return false;
+  const std::optional<char32_t> scalar = singleScalar(character);
+  return scalar && Unicode::generalCategory(*scalar) == Unicode::GeneralCategory::spaceSeparator;
+}
+
+using Span = std::pair<std::size_t, std::size_t>;  // [first, last) of a Characters list
+
+Span trimmed(const Characters& characters, Span span) {
+  while (span.first < span.second && isBlank(characters[span.first])) ++span.first;
+  while (span.second > span.first && isBlank(characters[span.second - 1])) --span.second;
+  return span;
+}
+
+// The text of characters [first, last), a view into the line they came from.
+std::string_view textOf(const Characters& characters, Span span) {
+  if (span.first >= span.second) return {};
+  const char* begin = characters[span.first].data();
+  const char* end = characters[span.second - 1].data() + characters[span.second - 1].size();
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// 0…15 for an ASCII or fullwidth hexadecimal digit.
+std::optional<std::uint8_t> hexValue(std::string_view character) {
+  if (character.size() == 1) {
+    const char c = character[0];
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return std::nullopt;
+  }
+  const std::optional<char32_t> scalar = singleScalar(character);
+  if (!scalar) return std::nullopt;
+  if (*scalar >= U'\uFF10' && *scalar <= U'\uFF19') return static_cast<std::uint8_t>(*scalar - U'\uFF10');
+  if (*scalar >= U'\uFF41' && *scalar <= U'\uFF46') return static_cast<std::uint8_t>(*scalar - U'\uFF41' + 10);
+  if (*scalar >= U'\uFF21' && *scalar <= U'\uFF26') return static_cast<std::uint8_t>(*scalar - U'\uFF21' + 10);
+  return std::nullopt;
+}
+
+// Calls `take(index, byte)` for the first `wanted` bytes of a bitmap line: characters in pairs
+// by position, a pair with a non-digit dropped without moving the pairs after it, a lone last
+// digit as a high half.
+template <typename Take>
+void forEachHexByte(const Characters& characters, Span span, std::uint64_t wanted, Take take) {
+  std::uint64_t index = 0;
+  std::size_t at = span.first;
+  for (; at + 1 < span.second && index < wanted; at += 2) {
+    const std::optional<std::uint8_t> high = hexValue(characters[at]);
+    const std::optional<std::uint8_t> low = hexValue(characters[at + 1]);
+    if (high && low) take(index++, static_cast<std::uint8_t>(*high << 4 | *low));
+  }
+  if (at + 1 == span.second && index < wanted) {
+    if (const std::optional<std::uint8_t> high = hexValue(characters[at])) take(index, static_cast<std::uint8_t>(*high << 4));
+  }
+}
+
+// A bitmap line of a box at most numberLimit pixels wide; pixels past the width are off.
+RowBytes decodeRow(const Characters& characters, Span span, std::int64_t width) {
+  RowBytes bytes{};
+  if (width < 1) return bytes;
+  const std::int64_t clampedWidth = std::min(width, numberLimit);
+  const auto wanted = static_cast<std::uint64_t>((clampedWidth + 7) / 8);
+  forEachHexByte(characters, span, wanted, [&](std::uint64_t index, std::uint8_t byte) { bytes[index] = byte; });
+  if (const std::int64_t spare = static_cast<std::int64_t>(wanted) * 8 - clampedWidth; spare > 0) {
+    bytes[wanted - 1] &= static_cast<std::uint8_t>(0xFF << spare);
+  }
+  return bytes;
+}
+
+// An optional sign and one or more ASCII digits, fitting a signed 64-bit integer.
+std::optional<std::int64_t> readNumber(std::string_view token) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    negative = token[0] == '-';
+    at = 1;
+  }
+  if (at == token.size()) return std::nullopt;
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t magnitude = 0;
+  for (; at < token.size(); ++at) {
+    const char c = token[at];
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (!negative) return static_cast<std::int64_t>(magnitude);
+  if (magnitude == (std::uint64_t{1} << 63)) return std::numeric_limits<std::int64_t>::min();
+  return -static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t clampedNumber(std::int64_t value) { return std::clamp(value, -numberLimit, numberLimit); }
+
+// A clamped number, or the fallback when the token does not read.
+std::int64_t clampedNumber(std::string_view token, std::int64_t fallback) {
+  const std::optional<std::int64_t> value = readNumber(token);
+  return value ? clampedNumber(*value) : fallback;
+}
+
+// Calls `take(line)` for every line of the text, in order. Lines end at a line feed, a carriage
+// return and line feed, or a lone carriage return; the text after the last line end is a line
+// too, empty or not.
+template <typename Take>
+void forEachLine(std::string_view text, Take take) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\n' && text[at] != '\r') continue;
+    take(text.substr(start, at - start));
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    start = at + 1;
+  }
+  take(text.substr(start));
+}
+
+bool isValidUTF8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t scalar = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2, scalar = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, scalar = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, scalar = lead & 0x07, smallest = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - at < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      scalar = scalar << 6 | (next & 0x3F);
+    }
+    if (scalar < smallest || !Unicode::isValidScalar(scalar)) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+ImportError ImportError::tooWide(std::int64_t width) {
+  return ImportError(
+      Kind::tooWide, width,
+      "The grid would be " + std::to_string(width) + " cells wide \u2014 a grid holds at most " + std::to_string(PixelGrid::maxSize) + ".");
+}
+ImportError ImportError::notBDF() { return ImportError(Kind::notBDF, 0, "This is not a BDF file (no STARTFONT line)."); }
+ImportError ImportError::noGlyphs() { return ImportError(Kind::noGlyphs, 0, "The file contains no readable glyphs."); }
+
+std::string textOfFile(std::string_view bytes) {
+  if (isValidUTF8(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text.push_back(c);
+    } else {
+      text.push_back(static_cast<char>(0xC0 | byte >> 6));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return text;
+}
+
+std::vector<bool> decodeHexRow(std::string_view line, std::int64_t width) {
+  if (width < 1) return {};
+  std::vector<bool> pixels(static_cast<std::size_t>(width), false);
+  const Characters characters(line);
+  const std::uint64_t wanted = (static_cast<std::uint64_t>(width) + 7) / 8;
+  forEachHexByte(characters, Span{0, characters.size()}, wanted, [&](std::uint64_t index, std::uint8_t byte) {
+    for (std::uint64_t bit = 0; bit < 8; ++bit) {
+      const std::uint64_t pixel = index * 8 + bit;
+      if (pixel < pixels.size() && (byte & (0x80 >> bit))) pixels[pixel] = true;
+    }
+  });
+  return pixels;
+}
+
+Result read(std::string_view givenText, std::string_view fallbackName) {
+  // The walk below relies on whole UTF-8 sequences; anything else is read as Latin-1.
+  std::string latin1;
+  std::string_view text = givenText;
+  if (!isValidUTF8(text)) {
+    latin1 = textOfFile(text);
+    text = latin1;
+  }
+
+  std::optional<RawGlyph> current;
+  std::int64_t rowsExpected = 0;
+  std::optional<std::string> familyName;
+  std::optional<std::int64_t> fontAscent;
+  std::optional<std::int64_t> fontDescent;
+  std::optional<std::pair<std::int64_t, std::int64_t>> fontBox;  // height, y offset
+  // The finished glyphs whose encoding is a Unicode scalar value, in the order of their ENDCHAR
+  // lines; the others are only counted.
+  std::vector<RawGlyph> kept;
+  std::int64_t unencoded = 0;
+  bool sawStartFont = false;
+
+  forEachLine(text, [&](std::string_view rawLine) {
+    const Characters characters(rawLine);
+    const Span line = trimmed(characters, Span{0, characters.size()});
+    // Compared by whole characters: "STARTFONT" followed by a combining mark does not begin so.
+    constexpr std::string_view startFont = "STARTFONT";
+    if (line.second - line.first >= startFont.size() && textOf(characters, Span{line.first, line.first + startFont.size()}) == startFont) {
+      sawStartFont = true;
+    }
+
+    if (rowsExpected > 0 && current) {
+      current->inkRows.append(current->rowCount, decodeRow(characters, line, current->boxWidth));
+      ++current->rowCount;
+      --rowsExpected;
+      return;
+    }
+
+    // Tokens at the space character only; a tab is part of a token.
+    std::vector<std::string_view> tokens;
+    std::size_t tokenStart = line.first;
+    for (std::size_t at = line.first; at <= line.second; ++at) {
+      if (at < line.second && characters[at] != " ") continue;
+      if (at > tokenStart) tokens.push_back(textOf(characters, Span{tokenStart, at}));
+      tokenStart = at + 1;
+    }
+    if (tokens.empty()) return;
+    const std::string_view keyword = tokens[0];
+
+    if (keyword == "FAMILY_NAME") {
+      // The rest of the line after the keyword, without blanks and then quotes at either end.
+      const Span rest = trimmed(characters, Span{line.first + keyword.size(), line.second});
+      std::string_view value = textOf(characters, rest);
+      while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+      while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+      familyName = std::string(value);
+    } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
+      std::optional<std::int64_t> value;
+      if (tokens.size() >= 2) {
+        if (const std::optional<std::int64_t> number = readNumber(tokens[1])) value = clampedNumber(*number);
+      }
+      (keyword == "FONT_ASCENT" ? fontAscent : fontDescent) = value;
+    } else if (keyword == "FONTBOUNDINGBOX" && tokens.size() >= 5) {
+      fontBox = {clampedNumber(tokens[2], 0), clampedNumber(tokens[4], 0)};
+    } else if (keyword == "STARTCHAR") {
+      current = RawGlyph{};
+    } else if (keyword == "ENCODING" && tokens.size() >= 2) {
+      if (current) current->encoding = readNumber(tokens[1]).value_or(-1);
+    } else if (keyword == "DWIDTH" && tokens.size() >= 2) {
+      if (current) current->advance = clampedNumber(tokens[1], 0);
+    } else if (keyword == "BBX" && tokens.size() >= 5) {
+      if (current) {
+        current->boxWidth = clampedNumber(tokens[1], 0);
+        current->boxHeight = clampedNumber(tokens[2], 0);
+        current->offsetX = clampedNumber(tokens[3], 0);
+        current->offsetY = clampedNumber(tokens[4], 0);
+      }
+    } else if (keyword == "BITMAP") {
+      rowsExpected = current ? current->boxHeight : 0;
+    } else if (keyword == "ENDCHAR") {
+      if (current) {
+        const std::int64_t encoding = current->encoding;
+        if (encoding >= 0 && encoding <= 0x10FFFF && Unicode::isValidScalar(static_cast<std::uint32_t>(encoding))) {
+          kept.push_back(std::move(*current));
+        } else {
+          ++unencoded;
+        }
+      }
+      current.reset();
+      rowsExpected = 0;
+    }
+  });
+  // A glyph still waiting for its ENDCHAR is dropped with `current`.
+
+  if (!sawStartFont) throw ImportError::notBDF();
+
+  if (kept.empty()) throw ImportError::noGlyphs();
+
+  // The shared grid. Every number here is clamped to ±192, so no sum overflows.
+  std::int64_t ascent = 0;
+  if (fontAscent) {
+    ascent = *fontAscent;
+  } else if (fontBox) {
+    ascent = fontBox->first + fontBox->second;
+  } else {
+    ascent = std::numeric_limits<std::int64_t>::min();
+    for (const RawGlyph& glyph : kept) ascent = std::max(ascent, glyph.boxHeight + glyph.offsetY);
+  }
+  std::int64_t descent = 0;
+  if (fontDescent) {
+    descent = *fontDescent;
+  } else if (fontBox) {
+    descent = -fontBox->second;
+  } else {
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+    for (const RawGlyph& glyph : kept) lowest = std::min(lowest, glyph.offsetY);
+    descent = std::max<std::int64_t>(0, -lowest);
+  }
+  const std::int64_t descenderRows = std::max<std::int64_t>(descent, 0);
+  const std::int64_t height = std::max<std::int64_t>(ascent + descenderRows, 1);
+  std::int64_t widest = std::numeric_limits<std::int64_t>::min();
+  for (const RawGlyph& glyph : kept) {
+    widest = std::max({widest, glyph.advance, std::max<std::int64_t>(glyph.offsetX, 0) + glyph.boxWidth});
+  }
+  const std::int64_t width = std::max<std::int64_t>(widest, 1);
+  if (widest > PixelGrid::maxSize) throw ImportError::tooWide(width);
+
+  PixelFontDocument document(familyName ? *familyName : std::string(fallbackName), width, height, descenderRows);
+  const std::int64_t gridWidth = document.gridWidth;
+  const std::int64_t gridHeight = document.gridHeight;
+  document.monospaced = std::all_of(kept.begin(), kept.end(), [&](const RawGlyph& glyph) { return glyph.advance == kept[0].advance; }) &&
+                        kept[0].advance == gridWidth;
+  document.trackingQuarters = 0;
+  document.tracking = 0;
+
+  Result result{std::move(document), {}, unencoded};
+  PixelFontDocument& doc = result.document;
+  std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
+  for (const RawGlyph& glyph : kept) {
+    const std::string key = Unicode::fromScalar(static_cast<char32_t>(glyph.encoding));
+    PixelGrid grid(gridWidth, gridHeight);
+    // The grid row that takes the first bitmap line; the baseline lies under row
+    // gridHeight − descenderRows − 1.
+    const std::int64_t top = (gridHeight - doc.descenderRows) - (glyph.offsetY + glyph.boxHeight);
+    bool clipped = false;
+    glyph.inkRows.forEachPixel([&](std::int64_t row, std::int64_t c) {
+      const std::int64_t x = c + glyph.offsetX;
+      const std::int64_t y = Saturating::add(top, row);
+      if (x >= 0 && x < gridWidth && y >= 0 && y < gridHeight) {
+        grid.setInk(true, x, y);
+      } else {
+        clipped = true;
+      }
+    });
+    if (clipped) result.clipped.push_back(key);
+    if (grid.isEmpty()) continue;
+    doc.setGlyph(grid, key);
+    if (doc.monospaced) continue;
+    const std::optional<InkBounds> bounds = grid.inkBounds();
+    const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
+    if (const std::int64_t quarters = (glyph.advance - inkWidth) * 4; quarters != 0) rightBearings.emplace_back(key, quarters);
+  }
+  if (doc.glyphs.empty()) throw ImportError::noGlyphs();
+
+  // The same as setting each bearing in turn, with the whole-cell map computed once.
+  if (!rightBearings.empty()) {
+    for (const auto& [key, quarters] : rightBearings) {
+      doc.rightBearingQuarters.insert_or_assign(
+          key, std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
+    }
+    doc.rightBearings = PixelFontDocument::wholePixelBearings(doc.rightBearingQuarters);
+    doc.touch();
+  }
+  return result;
+}
+
+}  // namespace kadrill::BDFReader

@@ -1,0 +1,67 @@
+#pragma once
+// Reading a bitmap font in the Glyph Bitmap Distribution Format (BDF) into a new font document
+// whose glyphs all share one cell grid.
+//
+// The reader is forgiving and line oriented: it honours a handful of keywords (FAMILY_NAME,
+// FONT_ASCENT, FONT_DESCENT, FONTBOUNDINGBOX, STARTCHAR, ENCODING, DWIDTH, BBX, BITMAP, ENDCHAR),
+// ignores every other line, takes a default for a number it cannot read and clamps the numbers
+// it keeps. It fails only when the text is not BDF at all, holds no usable glyph, or needs a grid
+// wider than a glyph grid can be. It does no input or output and may run on any thread.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+
+namespace kadrill::BDFReader {
+
+// Every number the reader keeps, except the encoding, is clamped to this range when read.
+inline constexpr std::int64_t numberLimit = 192;
+
+struct Result {
+  PixelFontDocument document;
+  // The character (the key it is stored under) of every placed glyph that lost ink outside the
+  // grid, in file order; a character stands twice when two glyphs carry its encoding.
+  std::vector<std::string> clipped;
+  // Finished glyphs whose encoding is not a Unicode scalar value.
+  std::int64_t unencoded = 0;
+};
+
+class ImportError : public std::runtime_error {
+ public:
+  enum class Kind { tooWide, notBDF, noGlyphs };
+
+  static ImportError tooWide(std::int64_t width);
+  static ImportError notBDF();
+  static ImportError noGlyphs();
+
+  Kind kind() const { return kind_; }
+  // The width a tooWide error carries; 0 for the other kinds.
+  std::int64_t width() const { return width_; }
+  // The whole sentence shown to the user (also what()).
+  std::string description() const { return what(); }
+
+ private:
+  ImportError(Kind kind, std::int64_t width, const std::string& text) : std::runtime_error(text), kind_(kind), width_(width) {}
+  Kind kind_;
+  std::int64_t width_;
+};
+
+// The font document of a BDF text. The fallback name names the font when the text has no
+// FAMILY_NAME line. Throws ImportError.
+Result read(std::string_view text, std::string_view fallbackName);
+
+// One bitmap line as exactly `width` pixels (none for a width below 1), the most significant bit
+// of each byte first; pixels past the line's bytes are off. Characters are read in pairs by
+// position; a pair that is not two hexadecimal digits (ASCII or fullwidth) gives no byte, and a
+// single digit left at the end gives its high half.
+std::vector<bool> decodeHexRow(std::string_view line, std::int64_t width);
+
+// The text of a BDF file's bytes: the bytes themselves when they are valid UTF-8, else each byte
+// read as Latin-1 (older BDF files carry Latin-1 in their comments and copyright lines).
+std::string textOfFile(std::string_view bytes);
+
+}  // namespace kadrill::BDFReader

@@ -1,0 +1,40 @@
+#include "library/document_file_coding.h"
+
+#include "model/document_file.h"
+#include "model/document_recovery.h"
+#include "platform/json.h"
+
+namespace kadrill {
+
+const DocumentFileCoding& DocumentFileCoding::shared() {
+  static const DocumentFileCoding coding;
+  return coding;
+}
+
+PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::string& displayName) const {
+  return DocumentFile::decode(bytes, displayName);
+}
+
+std::string DocumentFileCoding::encode(const PixelFontDocument& document) const {
+  // Unlike a document file, no indentation and the keys in the document's own order: each save
+  // of one edit stays short.
+  return Json::write(document.toJson());
+}
+
+std::optional<FontFileCoding::Salvage> DocumentFileCoding::salvage(std::string_view bytes, const std::string& fileName) const {
+  auto diagnosis = DocumentRecovery::diagnose(bytes, fileName);
+  if (diagnosis.kind != DocumentRecovery::Diagnosis::Kind::damaged || !diagnosis.salvage) return std::nullopt;
+  return Salvage{std::move(diagnosis.salvage->document), diagnosis.salvage->recoveredGlyphs};
+}
+
+bool DocumentFileCoding::isNewerFormat(std::string_view bytes) const {
+  try {
+    const Json::Value tree = Json::parse(bytes);
+    const auto version = DocumentFile::FormatProbe::fromJson(Json::Reader(tree)).formatVersion;
+    return version && *version > DocumentFile::currentFormatVersion;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace kadrill

@@ -1,0 +1,567 @@
+// The library store's mirror in the sync folder: one pass (availability, zone, fetch, merge,
+// uploads), the uploads of single fonts and deletions, and the adoption of the legacy folder.
+// Every database call runs as background work; its answer comes back to the main thread, where
+// all of the store's state lives. Callbacks hold the store weakly: a store that goes ends them.
+
+#include <QPointer>
+#include <algorithm>
+#include <iostream>
+#include <system_error>
+
+#include "library/font_store.h"
+#include "library/save_failure_message.h"
+#include "platform/cloud_messages.h"
+#include "platform/cloud_zone_fetch.h"
+#include "platform/file_io.h"
+
+namespace kadrill {
+namespace fs = std::filesystem;
+
+namespace {
+
+// No database to talk to: no folder chosen, or a build without a container.
+class CloudUnavailable : public std::runtime_error {
+ public:
+  CloudUnavailable() : std::runtime_error("The sync folder is not available.") {}
+};
+
+// The outcome of one database call made in the background.
+template <class T>
+struct Attempt {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <class T, class Work, class Then>
+void attempt(Scheduler& scheduler, Work work, Then then) {
+  scheduler.runInBackground(
+      [work = std::move(work)]() mutable {
+        Attempt<T> result;
+        try {
+          result.value.emplace(work());
+        } catch (...) {
+          result.error = std::current_exception();
+        }
+        return result;
+      },
+      std::move(then));
+}
+
+std::string messageFor(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& failure) {
+    return cloudErrorMessage(failure);
+  } catch (...) {
+    return "The sync folder reported an unexpected problem.";
+  }
+}
+
+std::string descriptionOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& failure) {
+    return describeCloudError(failure);
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// One upload's asset file; it goes when the upload has been tried, and at the latest with the
+// last callback that holds it (a store that goes mid-upload leaves nothing behind).
+struct TemporaryAsset {
+  explicit TemporaryAsset(fs::path file) : path(std::move(file)) {}
+  ~TemporaryAsset() { remove(); }
+  TemporaryAsset(const TemporaryAsset&) = delete;
+  TemporaryAsset& operator=(const TemporaryAsset&) = delete;
+  void remove() {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  fs::path path;
+};
+
+}  // namespace
+
+// ---- shared pieces
+
+const CloudZoneID& FontStore::zoneID() {
+  static const CloudZoneID zone{"DedirAriza"};
+  return zone;
+}
+
+fs::path FontStore::legacyFolder(const fs::path& syncFolder) { return syncFolder / "Drive" / "Documents" / "TindleFonts"; }
+
+std::shared_ptr<CloudDatabase> FontStore::container() {
+  if (!containerResolved_) {
+    containerResolved_ = true;
+    if (usesCloud_ && cloudAccess_->identity() && cloudAccess_->hasEntitlement()) resolvedContainer_ = cloudAccess_->openDatabase();
+  }
+  return resolvedContainer_;
+}
+
+void FontStore::sortFontsByDate() {
+  std::stable_sort(fonts_.begin(), fonts_.end(),
+                   [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
+  emit fontsChanged();
+}
+
+// ---- one pass
+
+void FontStore::setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic) {
+  // The status first, then the diagnostic.
+  setCloudSyncStatus(status);
+  setCloudSyncDiagnostic(std::move(diagnostic));
+}
+
+void FontStore::refreshTimedOut() {
+  if (cloudSyncStatus_ == CloudSyncStatus::checking) setOutcome(CloudSyncStatus::unavailable, "The sync folder is not responding.");
+}
+
+void FontStore::performRefresh(std::function<void()> done) {
+  setCloudSyncStatus(CloudSyncStatus::checking);
+  QPointer<FontStore> self(this);
+  Scheduler* scheduler = &scheduler_;
+  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self] {
+    if (self) self->refreshTimedOut();
+  });
+  auto end = [self, scheduler, timeout, done = std::move(done)] {
+    scheduler->cancel(timeout);
+    // The switch may have gone off while the pass waited: what the pass found out then no
+    // longer counts, and the screens keep showing off.
+    if (self && !self->syncEnabled_ && self->cloudSyncStatus_ != CloudSyncStatus::off) self->setOutcome(CloudSyncStatus::off, std::nullopt);
+    if (done) done();
+  };
+  checkAvailability(std::move(end));
+}
+
+void FontStore::checkAvailability(std::function<void()> end) {
+  if (!syncEnabled_) {
+    setOutcome(CloudSyncStatus::off, "Sync is turned off in Settings.");
+    end();
+    return;
+  }
+  auto database = container();
+  if (!database) {
+    std::string diagnostic;
+    if (!cloudAccess_->identity())
+      diagnostic = "No sync folder — syncing is off.";
+    else if (cloudAccess_->hasEntitlement())
+      diagnostic = "The sync folder is not set up on this device.";
+    else
+      diagnostic = "This build has no sync folder entitlement — syncing is off.";
+    setOutcome(CloudSyncStatus::off, std::move(diagnostic));
+    end();
+    return;
+  }
+  QPointer<FontStore> self(this);
+  attempt<CloudAccountStatus>(
+      scheduler_, [database] { return database->accountStatus(); },
+      [self, end = std::move(end)](Attempt<CloudAccountStatus> status) {
+        if (!self) return end();
+        if (status.error) {
+          self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
+          return end();
+        }
+        switch (*status.value) {
+          case CloudAccountStatus::available:
+            return self->continuePass(end);
+          case CloudAccountStatus::restricted:
+            self->setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");
+            break;
+          case CloudAccountStatus::noAccount:
+            self->setOutcome(CloudSyncStatus::off, "No sync folder — syncing is off.");
+            break;
+          default:
+            self->setOutcome(CloudSyncStatus::unavailable, "The sync folder is not available right now.");
+            break;
+        }
+        end();
+      });
+}
+
+void FontStore::continuePass(std::function<void()> end) {
+  QPointer<FontStore> self(this);
+  ensureZoneExists([self, end](std::exception_ptr error) {
+    if (!self) return end();
+    if (error) {
+      self->setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
+      return end();
+    }
+    self->fetchAllCloudRecords([self, end](std::vector<CloudRecord> records, std::exception_ptr error) {
+      if (!self) return end();
+      if (error) {
+        self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
+        return end();
+      }
+      auto cloudDates = self->mergeCloudRecords(records);
+      self->pushLocalChanges(std::move(cloudDates), [self, end] {
+        if (self) self->setOutcome(CloudSyncStatus::available, std::nullopt);
+        end();
+      });
+    });
+  });
+}
+
+void FontStore::ensureZoneExists(std::function<void(std::exception_ptr)> done) {
+  if (zoneReady_) return done(nullptr);
+  auto database = container();
+  if (!database) return done(std::make_exception_ptr(CloudUnavailable()));
+  zoneWaiters_.push_back(std::move(done));
+  if (zoneWaiters_.size() > 1) return;  // a save is under way; its answer serves every caller
+  QPointer<FontStore> self(this);
+  attempt<bool>(
+      scheduler_,
+      [database] {
+        database->saveZone(zoneID());
+        return true;
+      },
+      [self](Attempt<bool> saved) {
+        if (!self) return;
+        if (!saved.error) self->zoneReady_ = true;
+        std::vector<std::function<void(std::exception_ptr)>> waiters;
+        waiters.swap(self->zoneWaiters_);
+        for (auto& waiter : waiters) waiter(saved.error);
+      });
+}
+
+void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
+  auto database = container();
+  if (!database) return done({}, std::make_exception_ptr(CloudUnavailable()));
+  attempt<std::vector<CloudRecord>>(
+      scheduler_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
+      [done = std::move(done)](Attempt<std::vector<CloudRecord>> fetched) {
+        if (fetched.error) return done({}, fetched.error);
+        done(std::move(*fetched.value), nullptr);
+      });
+}
+
+// ---- the merge
+
+void FontStore::removeMergedFont(std::size_t index) {
+  const Uuid id = fonts_[index].id;
+  cancelPendingSave(id);
+  fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
+  emit fontsChanged();
+  if (history_) history_->removeVersions(id);
+  std::error_code ignored;
+  fs::remove(fileFor(id), ignored);
+  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
+    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
+    otherFilesHolding_.erase(others);
+  }
+  sourceFile_.erase(id);
+  // The font is gone, so are the troubles shown for it.
+  if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
+  if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
+}
+
+std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
+  std::map<Uuid, Date> cloudDates;
+  for (const CloudRecord& record : records) {
+    if (record.recordType != recordType) continue;
+    const auto id = Uuid::parse(record.recordName);
+    if (!id || record.recordName.size() != 36) continue;
+
+    if (const Date* deletedAt = record.field<Date>("deletedAt")) {
+      cloudDates[*id] = *deletedAt;
+      auto index = indexOf(*id);
+      if (!index) continue;
+      if (fonts_[*index].modifiedAt <= *deletedAt) {
+        removeMergedFont(*index);
+      } else if (pendingDeletions_.erase(*id) != 0) {
+        emit pendingDeletionsChanged();
+        saveDeletions();
+      }
+      continue;
+    }
+
+    const CloudAsset* asset = record.field<CloudAsset>("document");
+    if (!asset || asset->fileURL.empty()) continue;
+    std::string bytes;
+    try {
+      bytes = FileIO::readFile(asset->fileURL);
+    } catch (const std::exception&) {
+      continue;
+    }
+    const Date* recordDate = record.field<Date>("modifiedAt");
+    auto index = indexOf(*id);
+
+    // A newer program's font: decoding it would drop what this program does not know, and the
+    // upload would then send the poorer copy over it. The local font stays as it is, and is not
+    // sent up either unless it is changed here later.
+    if (coding_.isNewerFormat(bytes)) {
+      if (recordDate)
+        cloudDates[*id] = *recordDate;
+      else if (index)
+        cloudDates[*id] = fonts_[*index].modifiedAt;
+      continue;
+    }
+
+    std::optional<PixelFontDocument> decoded;
+    try {
+      decoded = coding_.decode(bytes, record.recordName + ".json");
+    } catch (const std::exception&) {
+      if (recordDate) cloudDates[*id] = *recordDate;
+      continue;
+    }
+    // A document that names another font would replace that font without its date being looked
+    // at; the record is not trusted, and the local font is sent up over it.
+    if (decoded->id != *id) continue;
+    cloudDates[*id] = decoded->modifiedAt;
+
+    if (!index) {
+      // Deleted here, and the sync folder not told yet: the deletion wins over any state that is
+      // not newer than it, as a tombstone would.
+      if (auto pending = pendingDeletions_.find(*id); pending != pendingDeletions_.end()) {
+        if (decoded->modifiedAt <= pending->second) continue;
+        pendingDeletions_.erase(pending);
+        emit pendingDeletionsChanged();
+        saveDeletions();
+      }
+      // A local file of this name that did not load (a newer format, say) would be written over:
+      // it is set aside first, and the record waits while it cannot be.
+      if (!setAsideUnreadableFileNamed(record.recordName + ".json")) continue;
+      fonts_.push_back(*decoded);
+      emit fontsChanged();
+      persist(*decoded);
+      continue;
+    }
+    if (!(decoded->modifiedAt > fonts_[*index].modifiedAt)) continue;
+    if (hasPendingSave(*id)) {
+      if (history_) history_->saveNamedVersion(fonts_[*index], "Before sync replaced it");
+      cancelPendingSave(*id);
+    }
+    replaceFont(*index, *decoded);
+    persist(*decoded);
+  }
+  sortFontsByDate();
+  return cloudDates;
+}
+
+// ---- uploads
+
+struct FontStore::PushQueue {
+  std::vector<Uuid> tombstones;
+  std::size_t nextTombstone = 0;
+  bool fontsTaken = false;
+  std::vector<PixelFontDocument> fonts;
+  std::size_t nextFont = 0;
+  std::map<Uuid, Date> cloudDates;
+  std::function<void()> done;
+};
+
+void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
+  auto queue = std::make_shared<PushQueue>();
+  for (const auto& [id, at] : pendingDeletions_) queue->tombstones.push_back(id);
+  std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
+  queue->cloudDates = std::move(cloudDates);
+  queue->done = std::move(done);
+  pushNext(std::move(queue));
+}
+
+void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
+  QPointer<FontStore> self(this);
+  // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
+  // stack by one call per font.
+  auto next = [self, queue] {
+    if (!self) return;
+    self->scheduler_.post([self, queue] {
+      if (self) self->pushNext(queue);
+    });
+  };
+  if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
+  if (!queue->fontsTaken) {
+    queue->fontsTaken = true;
+    queue->fonts = fonts_;
+  }
+  while (queue->nextFont < queue->fonts.size()) {
+    const PixelFontDocument& font = queue->fonts[queue->nextFont++];
+    auto cloud = queue->cloudDates.find(font.id);
+    if (cloud == queue->cloudDates.end() || font.modifiedAt > cloud->second) return pushFont(font, next);
+  }
+  if (queue->done) queue->done();
+}
+
+fs::path FontStore::writeTemporaryAsset(const Uuid& id) {
+  return fs::temp_directory_path() / (id.string() + "-" + Uuid::random().string() + ".json");
+}
+
+void FontStore::recordPushFailure(const PixelFontDocument& document, const std::string& message) {
+  if (!fontWithID(document.id)) return;
+  setPushFailure(document.id, PushFailure{document.name, message});
+}
+
+void FontStore::pushFont(PixelFontDocument document, std::function<void()> done) {
+  auto finish = [&done] {
+    if (done) done();
+  };
+  if (!syncEnabled_) return finish();
+  auto database = usesCloud_ ? container() : nullptr;
+  if (!database) return finish();
+
+  std::string bytes;
+  try {
+    bytes = coding_.encode(document);
+  } catch (const std::exception& failure) {
+    recordPushFailure(document, saveFailureMessage(failure));
+    return finish();
+  }
+  auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
+  try {
+    FileIO::writeAtomically(asset->path, bytes);
+  } catch (const std::exception& failure) {
+    recordPushFailure(document, saveFailureMessage(failure));
+    return finish();
+  }
+
+  QPointer<FontStore> self(this);
+  ensureZoneExists([self, database, asset, document, done](std::exception_ptr error) {
+    auto finish = [&] {
+      asset->remove();
+      if (done) done();
+    };
+    if (!self) return finish();
+    if (error) {
+      std::cout << "Kadrill Lab: ensureZoneExists() fehlgeschlagen: " << descriptionOf(error) << std::endl;
+      self->recordPushFailure(document, messageFor(error));
+      return finish();
+    }
+    CloudRecord record;
+    record.recordType = recordType;
+    record.recordName = document.id.string();
+    record.zoneID = zoneID();
+    record.fields["modifiedAt"] = document.modifiedAt;
+    record.fields["document"] = CloudAsset{asset->path};
+    record.fields["deletedAt"] = std::monostate{};
+    using Outcomes = std::map<std::string, CloudRecordOutcome>;
+    attempt<Outcomes>(
+        self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+        [self, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
+          asset->remove();
+          if (self) {
+            if (saved.error) {
+              self->recordPushFailure(document, messageFor(saved.error));
+            } else if (auto outcome = saved.value->find(name);
+                       outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
+              self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
+            } else if (self->pushFailures_.count(document.id) != 0) {
+              self->setPushFailure(document.id, std::nullopt);
+            }
+          }
+          if (done) done();
+        });
+  });
+}
+
+void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
+  auto finish = [&done] {
+    if (done) done();
+  };
+  if (!syncEnabled_) return finish();
+  auto database = usesCloud_ ? container() : nullptr;
+  if (!database) return finish();
+  auto pending = pendingDeletions_.find(id);
+  if (pending == pendingDeletions_.end()) return finish();
+  const Date deletedAt = pending->second;
+
+  QPointer<FontStore> self(this);
+  ensureZoneExists([self, database, id, deletedAt, done](std::exception_ptr error) {
+    if (!self || error) {
+      if (done) done();
+      return;
+    }
+    CloudRecord record;
+    record.recordType = recordType;
+    record.recordName = id.string();
+    record.zoneID = zoneID();
+    record.fields["deletedAt"] = deletedAt;
+    using Outcomes = std::map<std::string, CloudRecordOutcome>;
+    attempt<Outcomes>(
+        self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+        [self, id, done, name = record.recordName](Attempt<Outcomes> saved) {
+          if (self && !saved.error) {
+            auto outcome = saved.value->find(name);
+            if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second) &&
+                self->pendingDeletions_.erase(id) != 0) {
+              emit self->pendingDeletionsChanged();
+              self->saveDeletions();
+            }
+          }
+          if (done) done();
+        });
+  });
+}
+
+// ---- the legacy folder
+
+void FontStore::adoptLegacyFonts(std::function<void()> done) {
+  auto identity = usesCloud_ && cloudAccess_->hasEntitlement() ? cloudAccess_->identity() : std::nullopt;
+  if (!identity) return done();
+  QPointer<FontStore> self(this);
+  // Where the container lies is asked off the main thread: the folder may sit on a slow disk.
+  attempt<std::optional<fs::path>>(
+      scheduler_,
+      [folder = *identity]() -> std::optional<fs::path> {
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) return std::nullopt;
+        return legacyFolder(folder);
+      },
+      [self, done = std::move(done)](Attempt<std::optional<fs::path>> location) {
+        if (!self) return;
+        if (location.error || !*location.value) return done();
+        self->copyLegacyFonts(**location.value, done);
+      });
+}
+
+void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> done) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator listing(legacy, error);
+  if (!error) {
+    for (; listing != fs::directory_iterator(); listing.increment(error)) {
+      if (error) break;
+      entries.push_back(listing->path());
+    }
+  }
+  if (entries.empty()) return done();
+
+  for (const fs::path& entry : entries) {
+    if (entry.extension() != ".json") continue;
+    // Only plain files: a link in a shared folder could point anywhere on this computer.
+    std::error_code statusError;
+    if (!fs::is_regular_file(fs::symlink_status(entry, statusError))) continue;
+    const fs::path destination = directory_ / entry.filename();
+    std::error_code existsError;
+    if (fs::exists(fs::symlink_status(destination, existsError))) continue;
+    std::string bytes;
+    try {
+      bytes = FileIO::readFile(entry);
+      FileIO::writeAtomically(destination, bytes);
+    } catch (const std::exception&) {
+      continue;  // the legacy file stays, the only copy, and is tried again at the next start
+    }
+    std::error_code ignored;
+    fs::remove(entry, ignored);
+  }
+
+  // The reload replaces the library with the folder's contents: edits still waiting for their
+  // save are written first, and fonts whose last save failed keep their state from memory.
+  flushPendingSaves();
+  std::vector<PixelFontDocument> unsaved;
+  for (const PixelFontDocument& font : fonts_)
+    if (saveFailures_.count(font.id) != 0) unsaved.push_back(font);
+  loadLibrary();
+  if (!unsaved.empty()) {
+    for (const PixelFontDocument& font : unsaved) {
+      if (auto index = indexOf(font.id))
+        fonts_[*index] = font;
+      else
+        fonts_.push_back(font);
+    }
+    sortFontsByDate();
+  }
+  done();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,91 @@
+// Importing a BDF bitmap font: the command `import` and the MCP tool `convert_bdf`. Both read the
+// file, let the BDF reader settle the glyphs on one shared grid, write the new document and
+// report its size with whatever did not fit and whatever had no encoding.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fontfile/bdf_reader.h"
+#include "model/cli_error.h"
+#include "model/document_file.h"
+#include "tool/arguments.h"
+#include "tool/command_line.h"
+#include "tool/commands.h"
+#include "tool/mcp_service.h"
+#include "tool/tool_document.h"
+
+namespace kadrill {
+namespace {
+
+// The two surfaces word their optional lines differently.
+struct ReportWords {
+  bool mentionsFixedAdvance;
+  const char* clipped;
+  const char* unencoded;
+};
+constexpr ReportWords commandWords{true, "Clipped (did not fit the shared grid): ", "Skipped (no encoding): "};
+constexpr ReportWords toolWords{false, "Beschnitten: ", "Skipped, no encoding: "};
+
+// The BDF file's name without its last extension.
+std::string fallbackName(const std::string& path) {
+  std::filesystem::path file(path);
+  while (!file.empty() && !file.has_filename() && file.has_relative_path()) file = file.parent_path();
+  return file.stem().string();
+}
+
+// Reads and converts the file; the reader's own errors pass unchanged.
+BDFReader::Result importFile(const std::string& path) {
+  // A file that is not UTF-8 is read as Latin-1, which old BDF files use in their comments.
+  return BDFReader::read(BDFReader::textOfFile(readDocumentBytes(path)), fallbackName(path));
+}
+
+std::vector<std::string> reportLines(const std::string& outPath, const BDFReader::Result& result, const ReportWords& words) {
+  const PixelFontDocument& document = result.document;
+  const std::size_t drawn = drawnGlyphs(document.glyphs).size();
+  std::string summary = outPath + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
+                        std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
+  if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";
+  std::vector<std::string> lines = {summary};
+  if (!result.clipped.empty()) {
+    std::string line = words.clipped;
+    for (std::size_t i = 0; i < result.clipped.size(); ++i) line += (i > 0 ? " " : "") + result.clipped[i];
+    lines.push_back(line);
+  }
+  if (result.unencoded > 0) lines.push_back(words.unencoded + std::to_string(result.unencoded));
+  return lines;
+}
+
+}  // namespace
+
+int commandImport(const CommandArguments& arguments) {
+  const ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.positionals.empty()) throw CLIError("no BDF file given");
+  const std::optional<std::string> out = parsed.stringOption("out");
+  if (!out) throw CLIError("--out is missing");
+  const std::string& source = parsed.positionals.front();
+
+  BDFReader::Result result = [&] {
+    try {
+      return importFile(source);
+    } catch (const BDFReader::ImportError& error) {
+      throw CLIError(error.what());
+    }
+  }();
+  DocumentFile::write(result.document, *out);
+  printLines(reportLines(*out, result, commandWords));
+  return exitSuccess;
+}
+
+namespace MCPService {
+
+Object convertBDF(const Object& arguments) {
+  const std::string source = stringArgument(arguments, "source");
+  const std::string out = stringArgument(arguments, "out");
+  const BDFReader::Result result = importFile(source);
+  DocumentFile::write(result.document, out);
+  return textContent(joinLines(reportLines(out, result, toolWords)));
+}
+
+}  // namespace MCPService
+}  // namespace kadrill

@@ -1,0 +1,429 @@
+#include "fontfile/bdf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/unicode.h"
+
+using namespace kadrill;
+
+namespace {
+
+// One glyph block; `box` is the four BBX numbers, `rows` the bitmap lines.
+std::string glyph(const std::string& name, const std::string& encoding, const std::string& advance, const std::string& box,
+                  const std::vector<std::string>& rows) {
+  std::string text = "STARTCHAR " + name + "\n";
+  if (!encoding.empty()) text += "ENCODING " + encoding + "\n";
+  text += "SWIDTH 500 0\nDWIDTH " + advance + " 0\nBBX " + box + "\nBITMAP\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text + "ENDCHAR\n";
+}
+
+std::string font(const std::string& header, const std::string& glyphs) {
+  return "STARTFONT 2.1\nFONT -test-\nSIZE 8 75 75\n" + header + "CHARS 1\n" + glyphs + "ENDFONT\n";
+}
+
+// The ink of a grid as text, "#" and "." rows joined by line feeds.
+std::string art(const PixelGrid& grid) {
+  std::string text;
+  for (std::int64_t y = 0; y < grid.height; ++y) {
+    if (y > 0) text += "\n";
+    for (std::int64_t x = 0; x < grid.width; ++x) text += grid.isInk(x, y) ? "#" : ".";
+  }
+  return text;
+}
+
+std::string inkOf(const BDFReader::Result& result, const std::string& key) {
+  const auto found = result.document.glyphs.find(key);
+  return found == result.document.glyphs.end() ? std::string("(none)") : art(found->second);
+}
+
+std::string failureOf(const std::string& text) {
+  try {
+    BDFReader::read(text, "fallback");
+  } catch (const BDFReader::ImportError& error) {
+    return error.what();
+  }
+  return "(read)";
+}
+
+const std::string notBDF = "This is not a BDF file (no STARTFONT line).";
+const std::string noGlyphs = "The file contains no readable glyphs.";
+
+// A 4 × 4 font with the descent 1 and the letter A.
+const std::string smallHeader = "FONT_ASCENT 3\nFONT_DESCENT 1\n";
+const std::string letterA = glyph("A", "65", "4", "4 4 0 -1", {"60", "90", "F0", "90"});
+
+}  // namespace
+
+TEST(BDFReader, DecodesBitmapLinesByCharacterPairs) {
+  struct Case {
+    std::string line;
+    std::int64_t width;
+    std::string pixels;
+  };
+  const std::vector<Case> cases = {
+      {"F", 8, "####...."},
+      {"F0F", 12, "####....####"},
+      {"ff", 8, "########"},
+      {"FF", 8, "########"},
+      {"FF 00", 16, "########........"},  // the pair " 0" gives no byte, the last 0 stands alone
+      {"8 80", 16, "#..............."},   // "8 " gives no byte, so "80" is the first
+      {"FFFF", 4, "####"},                // bytes beyond the width are ignored
+      {"80", 12, "#..........."},         // pixels past the last byte are off
+      {"\uFF26\uFF10", 8, "####...."},    // fullwidth F and 0
+      {"\uFF46\uFF46", 8, "########"},    // fullwidth f
+      {"G0FF", 16, "########........"},   // "G0" is no byte
+      {"", 3, "..."},
+  };
+  for (const Case& c : cases) {
+    const std::vector<bool> pixels = BDFReader::decodeHexRow(c.line, c.width);
+    std::string text;
+    for (const bool on : pixels) text += on ? "#" : ".";
+    EXPECT_EQ(text, c.pixels) << c.line;
+  }
+  EXPECT_TRUE(BDFReader::decodeHexRow("FF", 0).empty());
+  EXPECT_TRUE(BDFReader::decodeHexRow("FF", -5).empty());
+}
+
+TEST(BDFReader, PlacesGlyphsOnOneGridUnderTheirCharacters) {
+  const BDFReader::Result result = BDFReader::read(font(smallHeader, letterA + glyph("dot", "46", "4", "1 1 1 0", {"80"})), "fallback");
+  const PixelFontDocument& document = result.document;
+  EXPECT_EQ(document.name, "fallback");
+  EXPECT_EQ(document.gridWidth, 4);
+  EXPECT_EQ(document.gridHeight, 4);
+  EXPECT_EQ(document.descenderRows, 1);
+  EXPECT_TRUE(document.monospaced);
+  EXPECT_EQ(document.trackingQuarters, 0);
+  EXPECT_EQ(document.tracking, 0);
+  EXPECT_TRUE(document.rightBearingQuarters.empty());
+  EXPECT_EQ(inkOf(result, "A"), ".##.\n#..#\n####\n#..#");
+  // The box's bottom edge on the baseline puts the dot on the row above it.
+  EXPECT_EQ(inkOf(result, "."), "....\n....\n.#..\n....");
+  EXPECT_TRUE(result.clipped.empty());
+  EXPECT_EQ(result.unencoded, 0);
+}
+
+TEST(BDFReader, LineEndsMayBeLineFeedsCarriageReturnsOrBoth) {
+  const std::string text = font(smallHeader, letterA);
+  std::string crlf, cr;
+  for (const char c : text) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  const BDFReader::Result expected = BDFReader::read(text, "f");
+  for (const std::string& variant : {crlf, cr}) {
+    const BDFReader::Result result = BDFReader::read(variant, "f");
+    EXPECT_EQ(result.document.glyphs, expected.document.glyphs);
+    EXPECT_EQ(result.document.descenderRows, 1);
+  }
+}
+
+TEST(BDFReader, FailsWithItsThreeSentences) {
+  EXPECT_EQ(failureOf(letterA), notBDF);
+  EXPECT_EQ(failureOf(""), notBDF);
+  EXPECT_EQ(failureOf("startfont 2.1\n" + letterA), notBDF);
+  // Anywhere in the file, even at its very end; blanks before it do not matter.
+  EXPECT_EQ(failureOf(letterA + "STARTFONT"), "(read)");
+  EXPECT_EQ(failureOf(letterA + "\t \u3000STARTFONTX"), "(read)");
+  EXPECT_EQ(failureOf("STARTFONT 2.1\nENDFONT\n"), noGlyphs);
+  // Only glyphs without a scalar encoding, or without ink.
+  EXPECT_EQ(failureOf(font("", glyph("a", "-1", "4", "4 4 0 0", {"F0"}) + glyph("b", "55296", "4", "4 4 0 0", {"F0"}))), noGlyphs);
+  EXPECT_EQ(failureOf(font("", glyph("space", "32", "4", "4 1 0 0", {"00"}))), noGlyphs);
+  // The widest advance or box decides; 48 fits, 49 does not.
+  EXPECT_EQ(failureOf(font("", glyph("a", "65", "48", "1 1 0 0", {"80"}))), "(read)");
+  EXPECT_EQ(failureOf(font("", glyph("a", "65", "49", "1 1 0 0", {"80"}))),
+            "The grid would be 49 cells wide \u2014 a grid holds at most 48.");
+  EXPECT_EQ(failureOf(font("", glyph("a", "65", "8", "9 1 40 0", {"8000"}))),
+            "The grid would be 49 cells wide \u2014 a grid holds at most 48.");
+  try {
+    BDFReader::read(font("", glyph("a", "65", "60", "1 1 0 0", {"80"})), "f");
+    FAIL();
+  } catch (const BDFReader::ImportError& error) {
+    EXPECT_EQ(error.kind(), BDFReader::ImportError::Kind::tooWide);
+    EXPECT_EQ(error.width(), 60);
+    EXPECT_EQ(error.description(), error.what());
+  }
+}
+
+TEST(BDFReader, NamesTheFontAfterItsFamilyOrTheFallback) {
+  struct Case {
+    std::string header;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"FAMILY_NAME \"Fixed\"\n", "Fixed"},
+      {"FAMILY_NAME   Misc Fixed \t\n", "Misc Fixed"},
+      {"FAMILY_NAME \"Say \"hi\"\"\n", "Say \"hi"},
+      {"FAMILY_NAME\n", ""},
+      {"FAMILY_NAME \"One\"\nFAMILY_NAME \"Two\"\n", "Two"},
+      {"FAMILY_NAME\t\"Tab\"\n", "fallback"},  // a tab is no separator: the keyword is not recognised
+      {"family_name \"x\"\n", "fallback"},
+      {"", "fallback"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BDFReader::read(font(c.header, letterA), "fallback").document.name, c.name) << c.header;
+  }
+}
+
+TEST(BDFReader, WorksOutTheSharedGridFromFontOrGlyphMetrics) {
+  struct Case {
+    std::string header;
+    std::string glyphs;
+    std::int64_t width, height, descenderRows;
+  };
+  const std::string tall = glyph("a", "97", "8", "8 16 0 -2", std::vector<std::string>(16, "FF"));
+  const std::vector<Case> cases = {
+      // No font metrics: the glyph boxes decide.
+      {"", tall, 8, 16, 2},
+      {"FONTBOUNDINGBOX 8 12 0 -3\n", tall, 8, 12, 3},
+      {"FONT_ASCENT 10\nFONT_DESCENT 4\nFONTBOUNDINGBOX 8 12 0 -3\n", tall, 8, 14, 4},
+      // An unreadable ascent after a good one leaves none, so the box decides.
+      {"FONT_ASCENT 12\nFONT_ASCENT twelve\nFONTBOUNDINGBOX 8 12 0 -3\n", tall, 8, 12, 3},
+      // Narrow glyphs: the document's smallest grid.
+      {"", glyph("i", "105", "2", "2 2 0 0", {"C0", "C0"}), 3, 4, 0},
+      // A negative offset does not widen the grid.
+      {"", glyph("j", "106", "4", "4 4 -2 0", {"F0", "F0", "F0", "F0"}), 4, 4, 0},
+      // A glyph without a bitmap still counts.
+      {"", glyph("i", "105", "2", "2 2 0 0", {"C0", "C0"}) + "STARTCHAR wide\nENCODING 66\nDWIDTH 9 0\nBBX 9 1 0 -5\nENDCHAR\n", 9, 7, 5},
+  };
+  for (const Case& c : cases) {
+    const PixelFontDocument document = BDFReader::read(font(c.header, c.glyphs), "f").document;
+    EXPECT_EQ(document.gridWidth, c.width) << c.header << c.glyphs;
+    EXPECT_EQ(document.gridHeight, c.height) << c.header << c.glyphs;
+    EXPECT_EQ(document.descenderRows, c.descenderRows) << c.header << c.glyphs;
+  }
+}
+
+TEST(BDFReader, ClipsInkOutsideTheGridAndListsTheGlyphs) {
+  // Ascent 50 and descent 10: 48 rows with 10 below the baseline; the top 12 rows are lost.
+  std::vector<std::string> rows(60, "80");
+  const BDFReader::Result tall =
+      BDFReader::read(font("FONT_ASCENT 50\nFONT_DESCENT 10\n", glyph("bar", "124", "1", "1 60 0 -10", rows)), "f");
+  EXPECT_EQ(tall.document.gridHeight, 48);
+  EXPECT_EQ(tall.document.descenderRows, 10);
+  EXPECT_EQ(tall.clipped, std::vector<std::string>{"|"});
+  const PixelGrid& bar = tall.document.glyphs.at("|");
+  for (std::int64_t y = 0; y < 48; ++y) EXPECT_TRUE(bar.isInk(0, y)) << y;
+
+  // Ink left of column 0 is lost; blank pixels outside never count. Both glyphs with the
+  // encoding 65 are listed, the later one is kept.
+  const BDFReader::Result result =
+      BDFReader::read(font(smallHeader, glyph("j", "106", "4", "4 1 -2 0", {"F0"}) + glyph("k", "107", "4", "4 1 -2 0", {"30"}) +
+                                            glyph("A1", "65", "4", "4 1 -1 0", {"F0"}) + glyph("A2", "65", "4", "4 1 -2 0", {"F0"})),
+                      "f");
+  EXPECT_EQ(result.clipped, (std::vector<std::string>{"j", "A", "A"}));
+  EXPECT_EQ(inkOf(result, "j"), "....\n....\n##..\n....");
+  EXPECT_EQ(inkOf(result, "k"), "....\n....\n##..\n....");
+  EXPECT_EQ(inkOf(result, "A"), "....\n....\n##..\n....");
+}
+
+TEST(BDFReader, BitmapLinesAreCountedByTheBoxHeight) {
+  // Too few lines: ENDCHAR is read as a bitmap line (its pair "DC" is a byte), the next ENDCHAR
+  // finishes the glyph.
+  const std::string shortThenFinished = "STARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 4 2 0 0\nBITMAP\nF0\nENDCHAR\nENDCHAR\n";
+  EXPECT_EQ(inkOf(BDFReader::read(font(smallHeader, shortThenFinished), "f"), "a"), "....\n####\n##.#\n....");
+  // Too few lines and a later STARTCHAR read as a keyword: the first glyph is dropped.
+  const std::string shortThenDropped =
+      "STARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 4 2 0 0\nBITMAP\nF0\nENDCHAR\n" + glyph("b", "98", "4", "4 1 0 0", {"90"});
+  const BDFReader::Result dropped = BDFReader::read(font(smallHeader, shortThenDropped), "f");
+  EXPECT_FALSE(dropped.document.glyphs.count("a"));
+  EXPECT_EQ(inkOf(dropped, "b"), "....\n....\n#..#\n....");
+  // An empty line is a blank bitmap line; extra lines are keyword lines and ignored.
+  const BDFReader::Result blank = BDFReader::read(font(smallHeader, glyph("c", "99", "4", "4 3 0 0", {"F0", "", "F0", "F0", "F0"})), "f");
+  EXPECT_EQ(inkOf(blank, "c"), "####\n....\n####\n....");
+  // A BITMAP before the BBX reads no lines: "F0" is ignored as a keyword line.
+  const std::string bitmapFirst = "STARTCHAR d\nENCODING 100\nBITMAP\nF0\nBBX 4 1 0 0\nDWIDTH 4 0\nENDCHAR\n" + letterA;
+  const BDFReader::Result early = BDFReader::read(font(smallHeader, bitmapFirst), "f");
+  EXPECT_FALSE(early.document.glyphs.count("d"));
+  // Keywords inside a bitmap are bitmap lines.
+  const BDFReader::Result swallowed = BDFReader::read(font(smallHeader, glyph("e", "101", "4", "4 2 0 0", {"ENCODING 102", "F0"})), "f");
+  EXPECT_EQ(inkOf(swallowed, "e"), "....\n....\n####\n....");
+}
+
+TEST(BDFReader, CountsGlyphsWithoutAScalarEncoding) {
+  const std::string glyphs = glyph("minus", "-1", "4", "4 1 0 0", {"F0"}) + glyph("none", "", "4", "4 1 0 0", {"F0"}) +
+                             glyph("surrogate", "55296", "4", "4 1 0 0", {"F0"}) + glyph("beyond", "1114112", "4", "4 1 0 0", {"F0"}) +
+                             glyph("huge", "99999999999999999999", "4", "4 1 0 0", {"F0"}) + glyph("tab", "\t66", "4", "4 1 0 0", {"F0"}) +
+                             glyph("nul", "0", "4", "4 1 0 0", {"90"}) + glyph("two", "67 12", "4", "4 1 0 0", {"60"}) +
+                             glyph("last", "1114111", "4", "4 1 0 0", {"F0"});
+  const BDFReader::Result result = BDFReader::read(font(smallHeader, glyphs), "f");
+  EXPECT_EQ(result.unencoded, 6);
+  EXPECT_EQ(inkOf(result, std::string(1, '\0')), "....\n....\n#..#\n....");
+  EXPECT_EQ(inkOf(result, "C"), "....\n....\n.##.\n....");
+  EXPECT_TRUE(result.document.glyphs.count(Unicode::fromScalar(0x10FFFF)));
+  EXPECT_EQ(result.document.glyphs.size(), 3u);
+}
+
+TEST(BDFReader, SetsRightBearingsOnlyInProportionalFonts) {
+  // Every advance 4 and the grid 4 wide: monospaced, no bearings.
+  const BDFReader::Result mono = BDFReader::read(font(smallHeader, letterA + glyph("i", "105", "4", "1 3 1 0", {"80", "80", "80"})), "f");
+  EXPECT_TRUE(mono.document.monospaced);
+  EXPECT_TRUE(mono.document.rightBearingQuarters.empty());
+
+  // Advance 6 and ink 4 wide: 2 cells, 8 quarters; a glyph as wide as its advance gets none; a
+  // glyph wider than its advance gets a negative one; the ink keeps its place in the grid.
+  const BDFReader::Result proportional =
+      BDFReader::read(font(smallHeader, glyph("a", "97", "6", "4 1 1 0", {"F0"}) + glyph("b", "98", "3", "3 1 0 0", {"E0"}) +
+                                            glyph("c", "99", "2", "5 1 0 0", {"F8"})),
+                      "f");
+  const PixelFontDocument& document = proportional.document;
+  EXPECT_FALSE(document.monospaced);
+  EXPECT_EQ(document.gridWidth, 6);
+  EXPECT_EQ(document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 8}, {"c", -12}}));
+  EXPECT_EQ(document.rightBearings, (TextKeyedMap<std::int64_t>{{"a", 2}, {"c", -3}}));
+  EXPECT_EQ(inkOf(proportional, "a"), "......\n......\n.####.\n......");
+
+  // A 2-pixel font with advance 2 lands on a 3-cell grid and is not monospaced.
+  EXPECT_FALSE(BDFReader::read(font("", glyph("i", "105", "2", "2 2 0 0", {"C0", "C0"})), "f").document.monospaced);
+}
+
+TEST(BDFReader, ClampsNumbersBeforeUsingThem) {
+  // Huge or unreadable numbers never overflow: a box of 10^15 rows is 192 rows, an overflowing
+  // width reads as 0, counts and scalable widths are ignored.
+  const std::string huge =
+      "STARTFONT 2.1\nCHARS 99999999999999999999\nFONT_ASCENT 1000000000\nFONT_DESCENT -1000000000\n"
+      "STARTCHAR a\nENCODING 97\nSWIDTH 99999999999999999999 0\nDWIDTH -99999999999999999999 0\n"
+      "BBX 4 1000000000000000 0 -9223372036854775808\nENDCHAR\n" +
+      letterA;
+  const BDFReader::Result result = BDFReader::read(huge, "f");
+  EXPECT_EQ(result.document.gridHeight, 48);
+  EXPECT_EQ(result.document.descenderRows, 0);
+  EXPECT_EQ(failureOf("STARTFONT\nSTARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 100000000000 1 0 0\nBITMAP\nFF\nENDCHAR\n"),
+            "The grid would be 192 cells wide \u2014 a grid holds at most 48.");
+  // An unreadable width is 0: the line gives no pixels.
+  EXPECT_EQ(failureOf("STARTFONT\nSTARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 99999999999999999999 1 0 0\nBITMAP\nFF\nENDCHAR\n"), noGlyphs);
+  // A bitmap line far longer than the box: only the bytes the box needs are read.
+  const std::string longRow = std::string(100000, 'F');
+  EXPECT_EQ(inkOf(BDFReader::read(font(smallHeader, glyph("a", "97", "4", "4 1 0 0", {longRow})), "f"), "a"), "....\n....\n####\n....");
+  // A signed and a bare sign.
+  EXPECT_EQ(BDFReader::read(font("FONT_ASCENT +3\nFONT_DESCENT -\n", letterA), "f").document.gridHeight, 4);
+}
+
+TEST(BDFReader, TrimsTabsAndSpaceSeparatorsButSplitsAtSpacesOnly) {
+  // Leading and trailing tabs, no-break and ideographic spaces go; a keyword line split by a tab
+  // is no keyword line.
+  const std::string text =
+      "\u00A0STARTFONT 2.1\n\tFONT_ASCENT 3 \u3000\nFONT_DESCENT 1\n"
+      "STARTCHAR A\n ENCODING 65\nDWIDTH 4 0\n\tBBX 4 2 0 0\u2003\nBITMAP\n\t 60 \n\u3000F0\nENDCHAR\n"
+      "STARTCHAR B\nENCODING\t66\nDWIDTH 4 0\nBBX 4 1 0 0\nBITMAP\nF0\nENDCHAR\n";
+  const BDFReader::Result result = BDFReader::read(text, "f");
+  EXPECT_EQ(inkOf(result, "A"), "....\n.##.\n####\n....");
+  EXPECT_EQ(result.unencoded, 1);
+}
+
+TEST(BDFReader, ReadsFilesThatAreNotUtf8AsLatin1) {
+  // A real-world shape: CR LF line ends and a Latin-1 copyright sign and family name.
+  std::ifstream in(KADRILL_FIXTURES "/bdf/latin1-crlf.bdf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(bytes.empty());
+  const std::string text = BDFReader::textOfFile(bytes);
+  EXPECT_NE(text.find("\u00A9"), std::string::npos);
+  const BDFReader::Result result = BDFReader::read(text, "latin1-crlf");
+  EXPECT_EQ(result.document.name, "Gr\u00FCn");
+  EXPECT_EQ(result.document.glyphs.size(), 2u);
+  EXPECT_EQ(inkOf(result, "\u00E9"), "..#..\n.#...\n###..\n#....\n.##..\n.....");
+  // The reader itself does the same with bytes it is handed directly.
+  EXPECT_EQ(BDFReader::read(bytes, "x").document.name, "Gr\u00FCn");
+
+  // Valid UTF-8 stays as it is, a lone continuation byte or an overlong form does not.
+  EXPECT_EQ(BDFReader::textOfFile("\u00E9t\u00E9"), "\u00E9t\u00E9");
+  EXPECT_EQ(BDFReader::textOfFile("\xE9t\xE9"), "\u00E9t\u00E9");
+  EXPECT_EQ(BDFReader::textOfFile("\xC0\xAF"), "\u00C0\u00AF");
+  EXPECT_EQ(BDFReader::textOfFile("\xED\xA0\x80"), "\u00ED\u00A0\u0080");
+}
+
+TEST(BDFReader, MangledFilesEndInAResultOrOneOfTheSentences) {
+  // Lines of a small font, shuffled, dropped, doubled and spliced with hostile pieces; every read
+  // either gives a document on a legal grid or one of the reader's own errors.
+  const std::vector<std::string> pieces = {"STARTFONT 2.1",
+                                           "FONT_ASCENT 99999999999999999999",
+                                           "FONT_DESCENT -9223372036854775808",
+                                           "FONTBOUNDINGBOX 1 -192 0 192",
+                                           "STARTCHAR x",
+                                           "ENCODING 1114111",
+                                           "ENCODING -9223372036854775808",
+                                           "DWIDTH 48 0",
+                                           "DWIDTH -5 0",
+                                           "BBX 192 192 -192 -192",
+                                           "BBX 8 3 47 -10",
+                                           "BITMAP",
+                                           "ENDCHAR",
+                                           "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                                           "",
+                                           "\uFF26\uFF26",
+                                           "e\u0301e\u0301",
+                                           "\r",
+                                           "\t",
+                                           "FAMILY_NAME \"\"\"",
+                                           "CHARS 99999999999999999999999"};
+  std::vector<std::string> lines;
+  std::string base = font(smallHeader, letterA + glyph("b", "98", "4", "4 2 0 0", {"F0", "90"}));
+  for (std::size_t start = 0, end; (end = base.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(base.substr(start, end - start));
+
+  std::mt19937 random(20260512);
+  int imported = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> mangled = lines;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int edit = 0; edit < edits; ++edit) {
+      const std::size_t at = random() % (mangled.size() + 1);
+      switch (random() % 4) {
+        case 0:
+          mangled.insert(mangled.begin() + static_cast<std::ptrdiff_t>(at), pieces[random() % pieces.size()]);
+          break;
+        case 1:
+          if (at < mangled.size()) mangled.erase(mangled.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        case 2:
+          if (at < mangled.size()) mangled.insert(mangled.begin() + static_cast<std::ptrdiff_t>(at), mangled[at]);
+          break;
+        default:
+          if (at < mangled.size()) mangled[at] += pieces[random() % pieces.size()];
+          break;
+      }
+    }
+    std::string text;
+    for (const std::string& line : mangled) text += line + "\n";
+    try {
+      const BDFReader::Result result = BDFReader::read(text, "f");
+      const PixelFontDocument& document = result.document;
+      ASSERT_TRUE(document.gridWidth >= 3 && document.gridWidth <= 48 && document.gridHeight >= 4 && document.gridHeight <= 48) << text;
+      ASSERT_FALSE(document.glyphs.empty());
+      for (const auto& [key, grid] : document.glyphs) ASSERT_TRUE(grid.width == document.gridWidth && grid.height == document.gridHeight);
+      ++imported;
+    } catch (const BDFReader::ImportError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(imported, 300);
+  EXPECT_GT(refused, 300);
+}
+
+TEST(BDFReader, PlacesEveryLineOfATallBitmap) {
+  // 192 lines, far more than a grid holds: the top 144 fall above it, the others land in order.
+  std::vector<std::string> rows(192, "00");
+  rows[0] = "80";
+  rows[1] = "40";
+  rows[150] = "FF";
+  rows[151] = "";
+  rows[152] = "81";
+  rows[191] = "01";
+  const BDFReader::Result result =
+      BDFReader::read(font("FONT_ASCENT 48\nFONT_DESCENT 0\n", glyph("t", "116", "8", "8 192 0 0", rows)), "f");
+  EXPECT_EQ(result.clipped, std::vector<std::string>{"t"});
+  const PixelGrid& grid = result.document.glyphs.at("t");
+  std::string ink;
+  for (std::int64_t y = 0; y < 48; ++y) {
+    for (std::int64_t x = 0; x < 8; ++x) {
+      if (grid.isInk(x, y)) ink += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    }
+  }
+  EXPECT_EQ(ink, "(0,6)(1,6)(2,6)(3,6)(4,6)(5,6)(6,6)(7,6)(0,8)(7,8)(7,47)");
+}

@@ -1,0 +1,346 @@
+// Debian's X11 bitmap fonts (xfonts-base) against the BDF reader and writer. Each PCF file is
+// turned into BDF with pcf2bdf in a temporary folder, imported, held against FreeType's own
+// bitmaps of the PCF, exported again, handed to bdftopcf and FreeType, and imported once more.
+//
+// Needs Debian's xfonts-base, pcf2bdf and xfonts-utils (bdftopcf).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "../tool/process_runner.h"
+#include "fontfile/bdf_reader.h"
+#include "fontfile/bdf_writer.h"
+#include "model/character_key.h"
+#include "platform/bitmap_font_face.h"
+#include "platform/unicode.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path fontFolder = "/usr/share/fonts/X11/misc";
+const std::string pcf2bdf = "/usr/bin/pcf2bdf";
+const std::string bdftopcf = "/usr/bin/bdftopcf";
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+std::string readText(const fs::path& path) {
+  const Bytes bytes = readFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// One ink pixel: x from the origin, y up from the baseline (0 is the row just above it).
+using Pixel = std::pair<int, int>;
+using Ink = std::set<Pixel>;
+
+Ink inkOf(const TextEngine::BitmapGlyph& glyph) {
+  Ink ink;
+  for (int row = 0; row < glyph.height; ++row) {
+    for (int column = 0; column < glyph.width; ++column) {
+      if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)]) ink.emplace(glyph.left + column, glyph.top - 1 - row);
+    }
+  }
+  return ink;
+}
+
+Ink inkOf(const PixelGrid& grid, const PixelFontDocument& document) {
+  const auto baselineRow = static_cast<int>(document.gridHeight - document.descenderRows - 1);
+  Ink ink;
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      if (grid.isInk(x, y)) ink.emplace(x, baselineRow - y);
+    }
+  }
+  return ink;
+}
+
+// The ink moved so that its leftmost pixel stands in column 0: a proportional document keeps
+// its glyphs' left side bearings in the bearing maps, not in the ink's place on the grid.
+Ink leftAligned(const Ink& ink) {
+  if (ink.empty()) return ink;
+  int minX = ink.begin()->first;
+  for (const Pixel& pixel : ink) minX = std::min(minX, pixel.first);
+  Ink moved;
+  for (const Pixel& pixel : ink) moved.emplace(pixel.first - minX, pixel.second);
+  return moved;
+}
+
+std::string keyOf(std::uint32_t code) { return CharacterKey::normalized(Unicode::fromScalar(static_cast<char32_t>(code))); }
+
+// The value of a property line (the word after the key) in a BDF text, or empty.
+std::string propertyOf(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find("\n" + key + " ");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + key.size() + 2;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The encodings of a BDF text in the order of its glyphs.
+std::vector<std::int64_t> encodingsInOrder(const std::string& text) {
+  std::vector<std::int64_t> encodings;
+  for (std::size_t at = text.find("\nENCODING "); at != std::string::npos; at = text.find("\nENCODING ", at + 1)) {
+    encodings.push_back(std::stoll(text.substr(at + 10, text.find('\n', at + 10) - at - 10)));
+  }
+  return encodings;
+}
+
+struct ConvertedFont {
+  std::string name;  // the PCF file's name without ".pcf.gz"
+  fs::path pcf;
+  fs::path bdf;
+};
+
+class XfontsBase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new fs::path(fs::temp_directory_path() / ("kadrill-xfonts-" + std::to_string(::getpid())));
+    fs::create_directories(*folder);
+    fonts = new std::vector<ConvertedFont>();
+    if (!fs::exists(pcf2bdf) || !fs::exists(bdftopcf) || !fs::is_directory(fontFolder)) return;
+    std::vector<fs::path> pcfs;
+    for (const auto& entry : fs::directory_iterator(fontFolder)) {
+      const std::string file = entry.path().filename().string();
+      if (file.size() > 7 && file.ends_with(".pcf.gz")) pcfs.push_back(entry.path());
+    }
+    std::sort(pcfs.begin(), pcfs.end());
+    // Converted a few at a time; each conversion is its own process.
+    std::vector<std::optional<ConvertedFont>> converted(pcfs.size());
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 6; ++worker) {
+      workers.emplace_back([&] {
+        for (std::size_t i = next++; i < pcfs.size(); i = next++) {
+          const std::string file = pcfs[i].filename().string();
+          const std::string name = file.substr(0, file.size() - 7);
+          const fs::path bdf = *folder / (name + ".bdf");
+          const kadrill::testing::ProcessResult run = kadrill::testing::runProcess({pcf2bdf, "-o", bdf.string(), pcfs[i].string()});
+          if (run.status == 0) converted[i] = ConvertedFont{name, pcfs[i], bdf};
+        }
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::optional<ConvertedFont>& font : converted) {
+      if (font && fs::exists(font->bdf)) fonts->push_back(*font);
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+    delete folder;
+    delete fonts;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(pcf2bdf) && fs::exists(bdftopcf)) << "install pcf2bdf and xfonts-utils";
+    ASSERT_GT(fonts->size(), 100u) << "install xfonts-base: its PCF fonts did not convert";
+  }
+
+  // The import of a converted font, or the reader's sentence.
+  static std::variant<BDFReader::Result, std::string> import(const ConvertedFont& font) {
+    try {
+      return BDFReader::read(BDFReader::textOfFile(readText(font.bdf)), font.name);
+    } catch (const BDFReader::ImportError& error) {
+      return std::string(error.what());
+    }
+  }
+
+  static fs::path* folder;
+  static std::vector<ConvertedFont>* fonts;
+};
+fs::path* XfontsBase::folder = nullptr;
+std::vector<ConvertedFont>* XfontsBase::fonts = nullptr;
+
+bool isReaderSentence(const std::string& message) {
+  if (message == "This is not a BDF file (no STARTFONT line)." || message == "The file contains no readable glyphs.") return true;
+  return message.starts_with("The grid would be ") && message.ends_with(" cells wide \u2014 a grid holds at most 48.");
+}
+
+TEST_F(XfontsBase, EveryFontImportsOrFailsWithOneOfTheReadersSentences) {
+  std::size_t imported = 0;
+  std::string refused;
+  for (const ConvertedFont& font : *fonts) {
+    try {
+      const BDFReader::Result result = BDFReader::read(BDFReader::textOfFile(readText(font.bdf)), font.name);
+      EXPECT_FALSE(result.document.glyphs.empty()) << font.name;
+      ++imported;
+    } catch (const BDFReader::ImportError& error) {
+      EXPECT_TRUE(isReaderSentence(error.what())) << font.name << ": " << error.what();
+      refused += "  " + font.name + ": " + error.what() + "\n";
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << font.name << " failed outside the reader's sentences: " << error.what();
+    }
+  }
+  // The misc-fixed families and most others fit a grid of 48 cells.
+  EXPECT_GT(imported, fonts->size() / 2);
+  std::printf("imported %zu of %zu fonts; refused:\n%s", imported, fonts->size(), refused.c_str());
+}
+
+// The same through the command line: `kadrill import` ends with status 0 and its summary, or with
+// status 65 and the reader's sentence; never with 70.
+TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
+  std::vector<std::string> failures(fonts->size());
+  std::atomic<std::size_t> next = 0;
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 6; ++worker) {
+    workers.emplace_back([&] {
+      for (std::size_t i = next++; i < fonts->size(); i = next++) {
+        const ConvertedFont& font = (*fonts)[i];
+        const std::string out = (*folder / (font.name + ".json")).string();
+        const kadrill::testing::ProcessResult run = kadrill::testing::runKadrill({"import", font.bdf.string(), "--out", out});
+        const bool imported = run.status == 0 && run.err.empty() && run.out.starts_with(out + ": \u201C") && fs::exists(out);
+        const bool refused = run.status == 65 && run.out.empty() && run.err.starts_with("Error: ") &&
+                             isReaderSentence(run.err.substr(7, run.err.size() - 8));
+        if (!imported && !refused) failures[i] = font.name + ": status " + std::to_string(run.status) + " " + run.err;
+        std::error_code ignored;
+        fs::remove(out, ignored);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+// For the Unicode fonts every imported glyph holds exactly the ink FreeType draws from the PCF,
+// cut to the shared grid; the glyphs listed as clipped are exactly those that lost ink.
+TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
+  std::size_t compared = 0;
+  for (const ConvertedFont& font : *fonts) {
+    const std::string bdfText = readText(font.bdf);
+    if (propertyOf(bdfText, "CHARSET_REGISTRY") != "\"ISO10646\"") continue;
+    const auto outcome = import(font);
+    if (!std::holds_alternative<BDFReader::Result>(outcome)) continue;
+    const BDFReader::Result& result = std::get<BDFReader::Result>(outcome);
+    const PixelFontDocument& document = result.document;
+    const std::optional<TextEngine::BitmapFont> freetype = TextEngine::readBitmapFont(readFile(font.pcf));
+    ASSERT_TRUE(freetype) << font.name;
+    ASSERT_TRUE(freetype->unicode) << font.name;
+    SCOPED_TRACE(font.name);
+    // FreeType counts a glyph slot more than a BDF or PCF file holds.
+    if (font.name == "6x13") {
+      EXPECT_EQ(freetype->glyphCount, std::stoll(propertyOf(bdfText, "CHARS")) + 1);
+    }
+
+    // The grid's window in baseline coordinates.
+    const int ascent = static_cast<int>(document.gridHeight - document.descenderRows);
+    const auto inWindow = [&](const Pixel& pixel) {
+      return pixel.first >= 0 && pixel.first < document.gridWidth && pixel.second < ascent && pixel.second >= -document.descenderRows;
+    };
+    // Glyphs in file order: a later glyph whose key normalises to the same character replaces
+    // an earlier one with ink (the Kelvin sign after K).
+    std::map<std::int64_t, std::size_t> fileOrder;
+    for (const std::int64_t encoding : encodingsInOrder(bdfText)) fileOrder.emplace(encoding, fileOrder.size());
+    std::vector<const TextEngine::BitmapGlyph*> glyphs;
+    for (const TextEngine::BitmapGlyph& glyph : freetype->glyphs) glyphs.push_back(&glyph);
+    std::stable_sort(glyphs.begin(), glyphs.end(), [&](const auto* a, const auto* b) { return fileOrder[a->code] < fileOrder[b->code]; });
+
+    std::map<std::string, Ink> expected;
+    std::multiset<std::string> expectedClipped;
+    for (const TextEngine::BitmapGlyph* glyph : glyphs) {
+      if (!Unicode::isValidScalar(glyph->code)) continue;
+      Ink kept;
+      bool lost = false;
+      for (const Pixel& pixel : inkOf(*glyph)) {
+        if (inWindow(pixel)) {
+          kept.insert(pixel);
+        } else {
+          lost = true;
+        }
+      }
+      if (lost) expectedClipped.insert(Unicode::fromScalar(static_cast<char32_t>(glyph->code)));
+      if (!kept.empty()) expected[keyOf(glyph->code)] = kept;
+    }
+    EXPECT_EQ(std::multiset<std::string>(result.clipped.begin(), result.clipped.end()), expectedClipped);
+
+    // FreeType gives the font's default character glyph index 0 and lists no code for it.
+    const std::string defaultChar = propertyOf(bdfText, "DEFAULT_CHAR");
+    const std::string defaultKey = defaultChar.empty() ? std::string() : keyOf(static_cast<std::uint32_t>(std::stoul(defaultChar)));
+    for (const auto& [key, grid] : document.glyphs) {
+      const Ink actual = inkOf(grid, document);
+      const auto found = expected.find(key);
+      if (found == expected.end()) {
+        EXPECT_EQ(key, defaultKey) << "a glyph FreeType does not list";
+        continue;
+      }
+      EXPECT_EQ(actual, found->second) << "U+" << std::hex << static_cast<std::uint32_t>(Unicode::scalars(key).at(0));
+      ++compared;
+    }
+    for (const auto& [key, ink] : expected) EXPECT_TRUE(document.glyphs.count(key)) << "missing a glyph";
+  }
+  EXPECT_GT(compared, 10000u);
+}
+
+// Every imported font, written back out: bdftopcf takes the file, FreeType reads one glyph per
+// CHARS entry with the document's ink, bdftopcf's PCF has the same bitmaps, and importing the
+// file again gives the same ink.
+TEST_F(XfontsBase, ExportsPassBdftopcfAndFreeTypeAndImportAgainWithTheSameInk) {
+  std::size_t exported = 0;
+  for (const ConvertedFont& font : *fonts) {
+    const auto outcome = import(font);
+    if (!std::holds_alternative<BDFReader::Result>(outcome)) continue;
+    const PixelFontDocument& document = std::get<BDFReader::Result>(outcome).document;
+    SCOPED_TRACE(font.name);
+    const BDFWriter::Output output = BDFWriter::write(document);
+    // An imported font is plain ink: nothing is lost on the way back.
+    EXPECT_TRUE(output.shapesLost.empty() && output.cutsLost.empty() && output.pathsLost.empty());
+    const fs::path bdf = *folder / (font.name + ".export.bdf");
+    const fs::path pcf = *folder / (font.name + ".export.pcf");
+    std::ofstream(bdf, std::ios::binary) << output.text;
+
+    const kadrill::testing::ProcessResult compiled = kadrill::testing::runProcess({bdftopcf, "-o", pcf.string(), bdf.string()});
+    EXPECT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "");
+
+    const std::int64_t chars = std::stoll(propertyOf(output.text, "CHARS"));
+    const Bytes exportedBytes(output.text.begin(), output.text.end());
+    const std::optional<TextEngine::BitmapFont> fromBdf = TextEngine::readBitmapFont(exportedBytes);
+    const std::optional<TextEngine::BitmapFont> fromPcf = TextEngine::readBitmapFont(readFile(pcf));
+    ASSERT_TRUE(fromBdf && fromPcf);
+    // FreeType's BDF and PCF drivers count one glyph more than a file holds (a slot for the
+    // default glyph); Debian's own fonts read the same way (checked with 6x13 above).
+    EXPECT_EQ(fromBdf->glyphCount, chars + 1);
+    EXPECT_EQ(fromPcf->glyphCount, chars + 1);
+    EXPECT_TRUE(fromBdf->unicode && fromPcf->unicode);
+
+    const bool exact = document.monospaced;
+    for (const TextEngine::BitmapFont* read : {&*fromBdf, &*fromPcf}) {
+      std::size_t listed = 0;
+      for (const TextEngine::BitmapGlyph& glyph : read->glyphs) {
+        const std::string key = keyOf(glyph.code);
+        const Ink ink = inkOf(glyph);
+        const Ink wanted = document.glyphs.count(key) ? inkOf(document.glyphs.at(key), document) : Ink();
+        EXPECT_EQ(exact ? ink : leftAligned(ink), exact ? wanted : leftAligned(wanted)) << "U+" << std::hex << glyph.code;
+        ++listed;
+      }
+      EXPECT_EQ(listed, static_cast<std::size_t>(chars));
+    }
+
+    const BDFReader::Result again = BDFReader::read(output.text, font.name);
+    ASSERT_EQ(again.document.glyphs.size(), document.glyphs.size());
+    EXPECT_EQ(again.document.monospaced, document.monospaced);
+    for (const auto& [key, grid] : document.glyphs) {
+      ASSERT_TRUE(again.document.glyphs.count(key));
+      const Ink before = inkOf(grid, document);
+      const Ink after = inkOf(again.document.glyphs.at(key), again.document);
+      EXPECT_EQ(exact ? after : leftAligned(after), exact ? before : leftAligned(before));
+    }
+    ++exported;
+  }
+  EXPECT_GT(exported, 100u);
+}
+
+}  // namespace

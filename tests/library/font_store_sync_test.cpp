@@ -1,0 +1,787 @@
+// The store's mirror in a sync folder: the pass with its outcomes, the merge, the uploads and the
+// legacy folder, first against a fake database whose answers each test chooses, then as two
+// devices on one real sync folder.
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "library/cloud_access.h"
+#include "library/document_file_coding.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
+#include "library/settings.h"
+#include "library/version_history.h"
+#include "platform/cloud_zone_fetch.h"
+#include "platform/file_io.h"
+#include "platform/folder_cloud_database.h"
+#include "test_support.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const FontFileCoding& coding() { return DocumentFileCoding::shared(); }
+
+PixelFontDocument font(const std::string& name, double modifiedAt, std::optional<Uuid> id = std::nullopt) {
+  PixelFontDocument document(name, 8, 11, 2);
+  if (id) document.id = *id;
+  document.createdAt = Date{1700000000};
+  document.modifiedAt = Date{modifiedAt};
+  return document;
+}
+
+// A record store in memory. Saved records keep copies of their assets, as a real store would
+// after the upload's own file is gone.
+class FakeDatabase final : public CloudDatabase {
+ public:
+  CloudAccountStatus status = CloudAccountStatus::available;
+  std::optional<CloudError> statusError, zoneError, zoneResultError, fetchError, modifyError;
+  std::map<std::string, CloudError> outcomeErrors;  // by record name
+  bool omitOutcomes = false;
+  int statusCalls = 0, zoneSaves = 0, fetches = 0;
+  std::vector<CloudRecord> saved;  // every record sent, in order
+  std::map<std::string, CloudRecord> stored;
+
+  CloudAccountStatus accountStatus() override {
+    ++statusCalls;
+    if (statusError) throw *statusError;
+    return status;
+  }
+  void saveZone(const CloudZoneID& zone) override {
+    ++zoneSaves;
+    EXPECT_EQ(zone.zoneName, "DedirAriza");
+    if (zoneError) throw *zoneError;
+  }
+  void fetchRecordZoneChanges(const CloudZoneChangesRequest& request, const CloudZoneChangesCallbacks& callbacks) override {
+    ++fetches;
+    EXPECT_EQ(request.zoneIDs, std::vector<CloudZoneID>{FontStore::zoneID()});
+    for (const auto& [name, record] : stored) callbacks.recordWasChanged(name, record);
+    callbacks.recordWasChanged("broken", CloudError::withCode(CloudErrorCode::assetFileNotFound));  // passed over
+    callbacks.zoneFetchResult(FontStore::zoneID(), zoneResultError);
+    callbacks.fetchCompleted(fetchError);
+  }
+  std::map<std::string, CloudRecordOutcome> modifyRecords(const std::vector<CloudRecord>& saving, CloudSavePolicy,
+                                                          bool atomically) override {
+    EXPECT_TRUE(atomically);
+    if (modifyError) throw *modifyError;
+    std::map<std::string, CloudRecordOutcome> outcomes;
+    for (CloudRecord record : saving) {
+      if (const CloudAsset* asset = record.field<CloudAsset>("document")) {
+        sentDocuments.push_back(readAll(asset->fileURL));
+        record.fields["document"] = CloudAsset{keep(record.recordName, sentDocuments.back())};
+      }
+      saved.push_back(record);
+      if (auto error = outcomeErrors.find(record.recordName); error != outcomeErrors.end()) {
+        outcomes.emplace(record.recordName, error->second);
+        continue;
+      }
+      CloudRecord& target = stored[record.recordName];
+      target.recordType = record.recordType;
+      target.recordName = record.recordName;
+      target.zoneID = record.zoneID;
+      for (const auto& [key, value] : record.fields) {
+        if (std::holds_alternative<std::monostate>(value))
+          target.fields.erase(key);
+        else
+          target.fields[key] = value;
+      }
+      if (!omitOutcomes) outcomes.emplace(record.recordName, target);
+    }
+    return outcomes;
+  }
+
+  // Puts a document record as another device would.
+  void putDocument(const std::string& name, const std::string& bytes, std::optional<Date> modifiedAt) {
+    CloudRecord record{"PixelFont", name, FontStore::zoneID(), {}};
+    record.fields["document"] = CloudAsset{keep(name, bytes)};
+    if (modifiedAt) record.fields["modifiedAt"] = *modifiedAt;
+    stored[name] = record;
+  }
+  void putTombstone(const Uuid& id, Date at) {
+    CloudRecord record{"PixelFont", id.string(), FontStore::zoneID(), {}};
+    record.fields["deletedAt"] = at;
+    stored[id.string()] = record;
+  }
+  std::vector<std::string> savedNames() const {
+    std::vector<std::string> names;
+    for (const auto& record : saved) names.push_back(record.recordName);
+    return names;
+  }
+
+  std::vector<std::string> sentDocuments;
+
+ private:
+  fs::path keep(const std::string& name, const std::string& bytes) {
+    const fs::path path = assets_.path() / (name + "-" + std::to_string(++kept_));
+    writeFile(path, bytes);
+    return path;
+  }
+  test_support::TemporaryFolder assets_;
+  int kept_ = 0;
+};
+
+class FakeAccess final : public CloudAccess {
+ public:
+  explicit FakeAccess(std::shared_ptr<FakeDatabase> database) : database(std::move(database)) {}
+  bool hasEntitlement() const override { return entitlement; }
+  std::optional<fs::path> identity() const override { return folder; }
+  std::shared_ptr<CloudDatabase> openDatabase() override { return database; }
+
+  std::shared_ptr<FakeDatabase> database;
+  bool entitlement = true;
+  std::optional<fs::path> folder = fs::path("/nonexistent/kadrill-sync");
+};
+
+class RecordingHistory final : public VersionHistory {
+ public:
+  std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument&) override { return std::nullopt; }
+  std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
+    named.push_back({document, note});
+    return std::nullopt;
+  }
+  void removeVersions(const Uuid& id) override { removed.push_back(id); }
+  std::vector<std::pair<PixelFontDocument, std::string>> named;
+  std::vector<Uuid> removed;
+};
+
+// Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
+void drive(ManualScheduler& scheduler) {
+  for (int round = 0; round < 10000; ++round) {
+    scheduler.advance(0);
+    if (!scheduler.runNextBackgroundJob()) return;
+  }
+  FAIL() << "the work never settled";
+}
+
+// One store on a fake database.
+struct Rig {
+  test_support::TemporaryFolder folder;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::shared_ptr<FakeDatabase> database = std::make_shared<FakeDatabase>();
+  std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>(database);
+  RecordingHistory history;
+  std::unique_ptr<FontStore> store;
+
+  fs::path library() const { return folder.path() / "KadrillFonts"; }
+  // Opens the store; its construction task (adoption, then the first pass) runs at the next drive.
+  FontStore& open() {
+    store = std::make_unique<FontStore>(library(), true, scheduler, settings);
+    store->setCloudAccess(access);
+    store->setHistory(&history);
+    return *store;
+  }
+  FontStore& openAndSettle() {
+    open();
+    drive(scheduler);
+    return *store;
+  }
+  void refresh() {
+    store->refresh();
+    drive(scheduler);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& document : store->fonts()) result.push_back(document.name);
+    return result;
+  }
+  void putLocal(const PixelFontDocument& document) { writeFile(library() / (document.id.string() + ".json"), coding().encode(document)); }
+};
+
+using Outcome = std::pair<CloudSyncStatus, std::optional<std::string>>;
+
+}  // namespace
+
+// ---- the way to the sync folder
+
+TEST(FontStoreSyncTest, TheFolderAccessTakesTheChosenFolderAsAccountAndTheContainerAsEntitlement) {
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  FolderCloudAccess access(settings, "iCloud.lab.kadrill.test");
+  EXPECT_TRUE(access.hasEntitlement());
+  EXPECT_FALSE(access.identity());
+  settings.setString(SettingsKey::cloudFolder, "");
+  EXPECT_FALSE(access.identity());
+  settings.setString(SettingsKey::cloudFolder, "/nowhere/sync");
+  EXPECT_EQ(access.identity(), fs::path("/nowhere/sync"));
+  // A folder that is not there: the account is there but unavailable for now.
+  EXPECT_EQ(access.openDatabase()->accountStatus(), CloudAccountStatus::temporarilyUnavailable);
+  EXPECT_FALSE(FolderCloudAccess(settings, "").hasEntitlement());
+}
+
+// ---- the pass
+
+TEST(FontStoreSyncTest, EachOutcomeOfAPassSetsItsStatusAndSentence) {
+  const std::string offline = "No connection to the sync folder. Saved on this device, and up on the next sync.";
+  struct Case {
+    std::string what;
+    std::function<void(Rig&)> setUp;
+    Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"switch off",
+       [](Rig& r) { r.settings.setBool(SettingsKey::cloudSyncEnabled, false); },
+       {CloudSyncStatus::off, "Sync is turned off in Settings."}},
+      {"no folder chosen", [](Rig& r) { r.access->folder.reset(); }, {CloudSyncStatus::off, "No sync folder — syncing is off."}},
+      {"no entitlement",
+       [](Rig& r) { r.access->entitlement = false; },
+       {CloudSyncStatus::off, "This build has no sync folder entitlement — syncing is off."}},
+      {"status fails",
+       [](Rig& r) { r.database->statusError = CloudError::withCode(CloudErrorCode::networkUnavailable); },
+       {CloudSyncStatus::unavailable, "The sync folder could not be reached: " + offline}},
+      {"restricted",
+       [](Rig& r) { r.database->status = CloudAccountStatus::restricted; },
+       {CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off."}},
+      {"no account",
+       [](Rig& r) { r.database->status = CloudAccountStatus::noAccount; },
+       {CloudSyncStatus::off, "No sync folder — syncing is off."}},
+      {"temporarily unavailable",
+       [](Rig& r) { r.database->status = CloudAccountStatus::temporarilyUnavailable; },
+       {CloudSyncStatus::unavailable, "The sync folder is not available right now."}},
+      {"undetermined",
+       [](Rig& r) { r.database->status = CloudAccountStatus::couldNotDetermine; },
+       {CloudSyncStatus::unavailable, "The sync folder is not available right now."}},
+      {"zone refused",
+       [](Rig& r) { r.database->zoneError = CloudError::withCode(CloudErrorCode::quotaExceeded); },
+       {CloudSyncStatus::unavailable,
+        "The sync folder rejected the sync area: Your sync folder storage is full. Free up space on the system's disk, then sync again."}},
+      {"fetch fails",
+       [](Rig& r) { r.database->fetchError = CloudError::withCode(CloudErrorCode::networkFailure); },
+       {CloudSyncStatus::unavailable, "The sync folder could not be read: " + offline}},
+      {"zone result fails",
+       [](Rig& r) { r.database->zoneResultError = CloudError::withCode(CloudErrorCode::zoneNotFound); },
+       {CloudSyncStatus::unavailable,
+        "The sync folder could not be read: The sync area is gone from the sync folder. The next sync creates it again."}},
+      {"all well", [](Rig&) {}, {CloudSyncStatus::available, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    c.setUp(rig);
+    FontStore& store = rig.openAndSettle();
+    EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), c.outcome) << c.what;
+    // The pass's timeout went with it.
+    rig.scheduler.advance(FontStore::refreshTimeoutSeconds + 1);
+    EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), c.outcome) << c.what;
+  }
+}
+
+TEST(FontStoreSyncTest, WithTheSwitchOffAPassAsksNothingAndLooksUpNoDatabase) {
+  Rig rig;
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+  FontStore& store = rig.openAndSettle();
+  EXPECT_FALSE(store.containerResolved());
+  EXPECT_EQ(rig.database->statusCalls, 0);
+}
+
+TEST(FontStoreSyncTest, TheDatabaseIsLookedUpOnceSoAFolderChosenLaterIsNotSetUpUntilTheNextStart) {
+  Rig rig;
+  rig.access->folder.reset();
+  FontStore& store = rig.openAndSettle();
+  EXPECT_EQ(store.cloudSyncDiagnostic(), "No sync folder — syncing is off.");
+  rig.access->folder = fs::path("/nonexistent/chosen-later");
+  rig.refresh();
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
+            Outcome(CloudSyncStatus::off, "The sync folder is not set up on this device."));
+  EXPECT_EQ(rig.database->statusCalls, 0);
+}
+
+TEST(FontStoreSyncTest, ASlowAnswerShowsNotRespondingAtThirtySecondsAndThePassStillEnds) {
+  Rig rig;
+  FontStore& store = rig.open();
+  rig.scheduler.advance(0);  // the adoption's lookup waits in the background
+  ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
+  rig.scheduler.advance(0);  // the pass began; the account status waits
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
+  rig.scheduler.advance(29);
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
+  rig.scheduler.advance(1);
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
+            Outcome(CloudSyncStatus::unavailable, "The sync folder is not responding."));
+  EXPECT_TRUE(store.isRefreshing());
+  drive(rig.scheduler);
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::available, std::nullopt));
+  EXPECT_FALSE(store.isRefreshing());
+}
+
+TEST(FontStoreSyncTest, ThreeCallersOfRefreshShareOnePass) {
+  Rig rig;
+  FontStore& store = rig.openAndSettle();
+  ASSERT_EQ(rig.database->statusCalls, 1);
+  int done = 0;
+  for (int i = 0; i < 3; ++i) store.refresh([&] { ++done; });
+  drive(rig.scheduler);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(rig.database->statusCalls, 2);
+  EXPECT_EQ(rig.database->fetches, 2);
+}
+
+TEST(FontStoreSyncTest, TheZoneIsSavedOncePerStoreAndAgainAfterAFailure) {
+  Rig rig;
+  rig.database->zoneError = CloudError::withCode(CloudErrorCode::networkFailure);
+  FontStore& store = rig.openAndSettle();
+  EXPECT_FALSE(store.zoneReady());
+  rig.database->zoneError.reset();
+  rig.refresh();
+  rig.refresh();
+  store.pushFont(font("A", 1.7e9));
+  drive(rig.scheduler);
+  EXPECT_TRUE(store.zoneReady());
+  EXPECT_EQ(rig.database->zoneSaves, 2);
+  rig.openAndSettle();  // a new store saves it again
+  EXPECT_EQ(rig.database->zoneSaves, 3);
+}
+
+TEST(FontStoreSyncTest, TurningTheSwitchOffDuringAPassEndsItOff) {
+  Rig rig;
+  FontStore& store = rig.open();
+  rig.scheduler.advance(0);
+  ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
+  rig.scheduler.advance(0);  // the account status waits
+  store.setSyncEnabled(false);
+  drive(rig.scheduler);
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::off, std::nullopt));
+}
+
+// ---- the merge
+
+TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
+  Rig rig;
+  const PixelFontDocument gone = font("Gone", 1000), kept = font("Kept", 2000);
+  rig.putLocal(gone);
+  rig.putLocal(kept);
+  // A deletion of "Kept" waits to be told (the font came back since).
+  writeFile(rig.library() / "deletions.json", "[{\"id\":\"" + kept.id.string() + "\",\"at\":\"2000-01-01T00:00:00Z\"}]");
+  FontStore& store = rig.open();
+  const Uuid unknown = Uuid::random();
+  rig.database->putTombstone(gone.id, Date{1000});  // as new as the font: deleted
+  rig.database->putTombstone(kept.id, Date{1999});  // older than the font: the font stays
+  rig.database->putTombstone(unknown, Date{5});
+  std::vector<CloudRecord> records;
+  for (const auto& [name, record] : rig.database->stored) records.push_back(record);
+
+  const auto dates = store.mergeCloudRecords(records);
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"Kept"}));
+  EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
+  EXPECT_EQ(rig.history.removed, std::vector<Uuid>{gone.id});
+  EXPECT_EQ(dates, (std::map<Uuid, Date>{{gone.id, Date{1000}}, {kept.id, Date{1999}}, {unknown, Date{5}}}));
+  EXPECT_TRUE(store.pendingDeletions().empty());
+  EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+}
+
+TEST(FontStoreSyncTest, ANewerDocumentReplacesAPendingEditAndLeavesTheNamedVersion) {
+  Rig rig;
+  const PixelFontDocument local = font("Local", 1000);
+  rig.putLocal(local);
+  FontStore& store = rig.openAndSettle();
+  PixelFontDocument edited = local;
+  edited.name = "Edited here";
+  edited.modifiedAt = Date{1500};
+  store.update(edited);
+  ASSERT_TRUE(store.hasPendingSave(local.id));
+
+  PixelFontDocument remote = local;
+  remote.name = "From elsewhere";
+  remote.modifiedAt = Date{2000};
+  rig.database->putDocument(local.id.string(), coding().encode(remote), Date{2000});
+  const std::size_t uploaded = rig.database->saved.size();
+  rig.refresh();
+
+  ASSERT_EQ(rig.history.named.size(), 1u);
+  EXPECT_EQ(rig.history.named[0].first.name, "Edited here");
+  EXPECT_EQ(rig.history.named[0].second, "Before sync replaced it");
+  EXPECT_FALSE(store.hasPendingSave(local.id));
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"From elsewhere"}));
+  rig.scheduler.advance(1);
+  EXPECT_EQ(coding().decode(readAll(rig.library() / (local.id.string() + ".json")), "f").name, "From elsewhere");
+  EXPECT_EQ(rig.database->saved.size(), uploaded);  // equal dates: nothing sent up
+}
+
+TEST(FontStoreSyncTest, MissingDocumentsAreAddedAndTheLibraryIsPutInOrderByDate) {
+  Rig rig;
+  rig.putLocal(font("Middle", 2000));
+  FontStore& store = rig.openAndSettle();
+  const PixelFontDocument newest = font("Newest", 3000), oldest = font("Oldest", 1000);
+  rig.database->putDocument(newest.id.string(), coding().encode(newest), std::nullopt);
+  rig.database->putDocument(oldest.id.string(), coding().encode(oldest), std::nullopt);
+  rig.refresh();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"Newest", "Middle", "Oldest"}));
+  EXPECT_TRUE(fs::exists(rig.library() / (oldest.id.string() + ".json")));
+  EXPECT_EQ(store.history(), &rig.history);
+  EXPECT_TRUE(rig.history.named.empty());
+}
+
+// A local file that did not load (here a newer format) is set aside before a record of the same
+// font is written under its name, so its contents are never lost.
+TEST(FontStoreSyncTest, AnUnreadableLocalFileIsSetAsideBeforeARecordTakesItsName) {
+  Rig rig;
+  const PixelFontDocument font1 = font("Shared", 2000);
+  std::string newer = coding().encode(font("Local newer", 1000));
+  newer.replace(newer.find("\"formatVersion\":1"), 17, "\"formatVersion\":2");
+  fs::create_directories(rig.library());
+  const fs::path localFile = rig.library() / (font1.id.string() + ".json");
+  writeFile(localFile, newer);
+  FontStore& store = rig.open();
+  ASSERT_EQ(store.unreadableFiles().size(), 1u);
+  rig.database->putDocument(font1.id.string(), coding().encode(font1), std::nullopt);
+  drive(rig.scheduler);
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Shared"});
+  EXPECT_EQ(readAll(rig.library() / (font1.id.string() + ".json.damaged")), newer);
+  EXPECT_TRUE(store.unreadableFiles().empty());
+}
+
+TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate) {
+  Rig rig;
+  const PixelFontDocument a = font("A", 1000), b = font("B", 900);
+  rig.putLocal(a);
+  rig.putLocal(b);
+  FontStore& store = rig.open();
+  rig.database->putDocument(a.id.string(), "{\"broken\"", Date{1000});  // as new as the local: not sent
+  rig.database->putDocument(b.id.string(), "{\"broken\"", std::nullopt);
+  CloudRecord notAFont{"Other", Uuid::random().string(), FontStore::zoneID(), {}};
+  rig.database->stored[notAFont.recordName] = notAFont;
+  drive(rig.scheduler);
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{b.id.string()});
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
+}
+
+// A deletion made here and not yet told to the sync folder counts like a tombstone.
+TEST(FontStoreSyncTest, APendingDeletionKeepsAnOlderRecordFromComingBackButNotANewerOne) {
+  for (const double recordDate : {1500.0, 2500.0}) {
+    Rig rig;
+    const PixelFontDocument local = font("Deleted", 1000);
+    rig.putLocal(local);
+    FontStore& store = rig.openAndSettle();
+    rig.database->outcomeErrors.insert_or_assign(local.id.string(), CloudError::withCode(CloudErrorCode::networkFailure));
+    {
+      ScopedClock clock(Date{2000});
+      store.deleteFont(local);
+    }
+    drive(rig.scheduler);
+    ASSERT_EQ(store.pendingDeletions().size(), 1u);
+
+    PixelFontDocument remote = local;
+    remote.modifiedAt = Date{recordDate};
+    rig.database->putDocument(local.id.string(), coding().encode(remote), Date{recordDate});
+    rig.refresh();
+    rig.refresh();
+    if (recordDate < 2000) {
+      EXPECT_TRUE(store.fonts().empty());
+      EXPECT_FALSE(fs::exists(rig.library() / (local.id.string() + ".json")));
+      EXPECT_EQ(store.pendingDeletions().size(), 1u);
+    } else {
+      EXPECT_EQ(rig.names(), std::vector<std::string>{"Deleted"});
+      EXPECT_TRUE(store.pendingDeletions().empty());
+      EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+    }
+  }
+}
+
+TEST(FontStoreSyncTest, ARecordOfANewerFormatLeavesTheFontAloneAndIsNotOverwritten) {
+  Rig rig;
+  const PixelFontDocument local = font("Ours", 1000);
+  rig.putLocal(local);
+  const std::string ourFile = coding().encode(local);
+  FontStore& store = rig.open();
+  std::string newer = ourFile;
+  newer.replace(newer.find("\"formatVersion\":1"), 17, "\"formatVersion\":2");
+  newer.replace(newer.find("\"Ours\""), 6, "\"Theirs\"");
+  rig.database->putDocument(local.id.string(), newer, std::nullopt);  // no date of its own
+  const Uuid other = Uuid::random();
+  rig.database->putDocument(other.string(), newer, Date{3000});
+  drive(rig.scheduler);
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Ours"});
+  EXPECT_EQ(readAll(rig.library() / (local.id.string() + ".json")), ourFile);
+  EXPECT_TRUE(rig.database->saved.empty());
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
+}
+
+TEST(FontStoreSyncTest, ARecordWhoseDocumentNamesAnotherFontIsPassedOver) {
+  Rig rig;
+  const PixelFontDocument local = font("Local", 1000);
+  rig.putLocal(local);
+  rig.open();
+  PixelFontDocument impostor = local;
+  impostor.name = "Impostor";
+  impostor.modifiedAt = Date{5000};
+  const Uuid recordName = Uuid::random();
+  rig.database->putDocument(recordName.string(), coding().encode(impostor), Date{5000});
+  drive(rig.scheduler);
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Local"});
+  EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{local.id.string()});
+}
+
+// ---- uploads
+
+TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRecordSchema) {
+  Rig rig;
+  const PixelFontDocument older = font("Older", 1000), newer = font("Newer", 2000), same = font("Same", 1500);
+  for (const auto& document : {older, newer, same}) rig.putLocal(document);
+  rig.database->putDocument(same.id.string(), coding().encode(same), Date{1500});
+  const std::string first = "10000000-0000-4000-8000-000000000000", second = "A0000000-0000-4000-8000-000000000000";
+  writeFile(rig.library() / "deletions.json",
+            "[{\"id\":\"" + second + "\",\"at\":\"1970-01-01T00:20:34Z\"},{\"id\":\"" + first + "\",\"at\":\"1970-01-01T00:20:34Z\"}]");
+  FontStore& store = rig.openAndSettle();
+  EXPECT_EQ(rig.database->savedNames(), (std::vector<std::string>{first, second, newer.id.string(), older.id.string()}));
+  EXPECT_TRUE(store.pendingDeletions().empty());
+  EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+
+  const CloudRecord& tombstone = rig.database->saved[0];
+  EXPECT_EQ(tombstone.recordType, "PixelFont");
+  EXPECT_EQ(tombstone.zoneID.zoneName, "DedirAriza");
+  EXPECT_EQ(tombstone.fields.size(), 1u);
+  EXPECT_EQ(*tombstone.field<Date>("deletedAt"), Date{1234});
+
+  const CloudRecord& document = rig.database->saved[2];
+  EXPECT_EQ(document.recordType, "PixelFont");
+  EXPECT_EQ(document.zoneID, FontStore::zoneID());
+  EXPECT_EQ(*document.field<Date>("modifiedAt"), Date{2000});
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(document.fields.at("deletedAt")));
+  EXPECT_EQ(rig.database->sentDocuments[0], coding().encode(newer));
+}
+
+TEST(FontStoreSyncTest, AFailedUploadIsRecordedUntilTheNextSuccessAndNotForADeletedFont) {
+  Rig rig;
+  const PixelFontDocument a = font("A", 1000);
+  rig.putLocal(a);
+  rig.database->outcomeErrors.insert_or_assign(a.id.string(), CloudError::withCode(CloudErrorCode::quotaExceeded));
+  FontStore& store = rig.openAndSettle();
+  ASSERT_EQ(store.pushFailures().count(a.id), 1u);
+  EXPECT_EQ(store.pushFailures().at(a.id).name, "A");
+  EXPECT_EQ(store.pushFailures().at(a.id).message,
+            "Your sync folder storage is full. Free up space on the system's disk, then sync again.");
+
+  rig.database->outcomeErrors.clear();
+  rig.database->omitOutcomes = true;  // no outcome counts as success for a font
+  store.pushFont(a);
+  drive(rig.scheduler);
+  EXPECT_TRUE(store.pushFailures().empty());
+
+  rig.database->modifyError = CloudError::withCode(CloudErrorCode::networkFailure);
+  store.pushFont(font("Gone", 1, Uuid::random()));
+  drive(rig.scheduler);
+  EXPECT_TRUE(store.pushFailures().empty());
+}
+
+TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForADeletion) {
+  Rig rig;
+  const PixelFontDocument a = font("A", 1000);
+  rig.putLocal(a);
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+  FontStore& store = rig.openAndSettle();
+  store.setSyncEnabled(true);  // … and the pass its task starts fails at the zone
+  rig.database->zoneError = CloudError(CloudErrorCode::quotaExceeded, "full");
+  store.deleteFont(font("x", 1, Uuid::random()));
+  testing::internal::CaptureStdout();
+  store.pushFont(a);
+  drive(rig.scheduler);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "Kadrill Lab: ensureZoneExists() fehlgeschlagen: CKError 25 (full)\n");
+  EXPECT_EQ(store.pushFailures().at(a.id).message,
+            "Your sync folder storage is full. Free up space on the system's disk, then sync again.");
+  EXPECT_EQ(store.pendingDeletions().size(), 1u);
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(a.id.string() + "-", 0), 0u) << entry.path();
+}
+
+TEST(FontStoreSyncTest, WithTheSwitchOffUploadsDoNothing) {
+  Rig rig;
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+  FontStore& store = rig.openAndSettle();
+  store.createFont("New", 8, 11, 2);
+  store.deleteFont(font("x", 1, Uuid::random()));
+  drive(rig.scheduler);
+  EXPECT_TRUE(rig.database->saved.empty());
+  EXPECT_FALSE(store.containerResolved());
+}
+
+// ---- the legacy folder
+
+TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedEdits) {
+  Rig rig;
+  const fs::path sync = rig.folder.path() / "sync";
+  rig.access->folder = sync;
+  const fs::path legacy = FontStore::legacyFolder(sync);
+  EXPECT_EQ(legacy, sync / "Drive" / "Documents" / "TindleFonts");
+  const PixelFontDocument adopted = font("Adopted", 1000), present = font("Present", 900), pending = font("Pending", 800);
+  writeFile(legacy / "C.json", coding().encode(adopted));
+  writeFile(legacy / "present.json", coding().encode(present));
+  writeFile(legacy / "notes.txt", "x");
+  writeFile(rig.library() / "present.json", coding().encode(present));
+  rig.putLocal(pending);
+  fs::create_symlink(rig.library() / "present.json", legacy / "link.json");
+  // The adoption runs with the switch off too; off, nothing comes back from the sync folder.
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+
+  FontStore& store = rig.open();
+  PixelFontDocument edited = pending;
+  edited.name = "Pending edit";
+  store.update(edited);  // its save waits 0.4 s
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
+  const PixelFontDocument unsaved = store.createFont("Unsaved", 8, 11, 2);
+  ASSERT_EQ(store.saveFailures().count(unsaved.id), 1u);
+  drive(rig.scheduler);
+
+  EXPECT_EQ(readAll(rig.library() / "C.json"), coding().encode(adopted));
+  EXPECT_FALSE(fs::exists(legacy / "C.json"));
+  EXPECT_TRUE(fs::exists(legacy / "present.json"));
+  EXPECT_TRUE(fs::exists(legacy / "notes.txt"));
+  EXPECT_FALSE(fs::exists(rig.library() / "link.json"));
+  std::set<std::string> names;
+  for (const auto& document : store.fonts()) names.insert(document.name);
+  EXPECT_EQ(names, (std::set<std::string>{"Unsaved", "Adopted", "Present", "Pending edit"}));
+  EXPECT_EQ(coding().decode(readAll(rig.library() / (pending.id.string() + ".json")), "f").name, "Pending edit");
+}
+
+// ---- two devices on one sync folder
+
+namespace {
+
+struct Device {
+  Device(ManualScheduler& scheduler, const fs::path& sync, const fs::path& library) {
+    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    store = std::make_unique<FontStore>(library, true, scheduler, settings);
+    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+    store->setHistory(&history);
+  }
+  std::optional<PixelFontDocument> only() const {
+    if (store->fonts().size() != 1) return std::nullopt;
+    return store->fonts().front();
+  }
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  RecordingHistory history;
+  std::unique_ptr<FontStore> store;
+};
+
+}  // namespace
+
+TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
+  test_support::TemporaryFolder folder;
+  const fs::path sync = folder.path() / "sync";
+  fs::create_directories(sync);
+  ManualScheduler scheduler;
+  double now = 1.7e9;
+  ScopedClock clock([&] { return Date{now}; });
+  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  drive(scheduler);
+  ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
+  ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
+  auto refreshBoth = [&] {
+    for (Device* device : {&a, &b, &a}) {
+      device->store->refresh();
+      drive(scheduler);
+    }
+  };
+
+  // Created on A.
+  const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_TRUE(b.only());
+  EXPECT_EQ(*b.only(), created);
+
+  // Edited on B.
+  now += 10;
+  PixelFontDocument edited = *b.only();
+  edited.name = "Alpha from B";
+  edited.modifiedAt = Date{now};
+  b.store->update(edited);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  refreshBoth();
+  EXPECT_EQ(a.only()->name, "Alpha from B");
+
+  // Edited on both; the later edit is uploaded first, the earlier one over it.
+  PixelFontDocument onA = *a.only(), onB = *b.only();
+  onA.name = "Earlier on A";
+  onA.modifiedAt = Date{now + 5};
+  onB.name = "Later on B";
+  onB.modifiedAt = Date{now + 6};
+  now += 10;
+  b.store->update(onB);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  a.store->update(onA);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  refreshBoth();
+  EXPECT_EQ(a.only()->name, "Later on B");
+  EXPECT_EQ(b.only()->name, "Later on B");
+
+  // A pending edit on A meets a newer record from B.
+  PixelFontDocument pendingOnA = *a.only(), newerOnB = *b.only();
+  pendingOnA.name = "Pending on A";
+  pendingOnA.modifiedAt = Date{now + 1};
+  newerOnB.name = "Newer on B";
+  newerOnB.modifiedAt = Date{now + 2};
+  now += 10;
+  b.store->update(newerOnB);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  a.store->update(pendingOnA);
+  a.store->refresh();
+  drive(scheduler);
+  EXPECT_EQ(a.only()->name, "Newer on B");
+  ASSERT_EQ(a.history.named.size(), 1u);
+  EXPECT_EQ(a.history.named[0].first.name, "Pending on A");
+  EXPECT_EQ(a.history.named[0].second, "Before sync replaced it");
+  scheduler.advance(1);
+  EXPECT_EQ(coding().decode(readAll(folder.path() / "a" / (created.id.string() + ".json")), "f").name, "Newer on B");
+
+  // Deleted on B.
+  now += 10;
+  b.store->deleteFont(*b.only());
+  drive(scheduler);
+  EXPECT_TRUE(b.store->pendingDeletions().empty());
+  refreshBoth();
+  EXPECT_TRUE(a.store->fonts().empty());
+  EXPECT_TRUE(b.store->fonts().empty());
+  EXPECT_FALSE(fs::exists(folder.path() / "a" / (created.id.string() + ".json")));
+}
+
+// The application's scheduler: database calls on worker threads, their answers on the main thread.
+TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) {
+  test_support::application();
+  test_support::TemporaryFolder folder;
+  const fs::path sync = folder.path() / "sync";
+  fs::create_directories(sync);
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+  FontStore store(folder.path() / "library", true, scheduler, settings);
+  store.setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  const PixelFontDocument created = store.createFont("Threads", 8, 11, 2);
+
+  QEventLoop loop;
+  bool ended = false;
+  store.refresh([&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // only against a hang
+  loop.exec();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
+
+  FolderCloudDatabase reader("iCloud.lab.kadrill.test", sync);
+  const auto fetched = fetchZoneChanges(reader, FontStore::zoneID());
+  ASSERT_EQ(fetched.records.size(), 1u);
+  EXPECT_EQ(fetched.records[0].recordName, created.id.string());
+}

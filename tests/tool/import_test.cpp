@@ -1,0 +1,192 @@
+// Importing a BDF font from the command line (`kadrill import`, run as a process) and through the
+// MCP tool `convert_bdf`.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/document_file.h"
+#include "process_runner.h"
+#include "tool/mcp_service.h"
+
+namespace kadrill {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runKadrill;
+
+// A 4 × 4 font: A fits, the bar reaches above the grid, one glyph has no encoding.
+const std::string clippedFont = R"(STARTFONT 2.1
+FAMILY_NAME "Tiny"
+FONT_ASCENT 3
+FONT_DESCENT 1
+STARTCHAR A
+ENCODING 65
+DWIDTH 4 0
+BBX 4 3 0 0
+BITMAP
+60
+F0
+90
+ENDCHAR
+STARTCHAR bar
+ENCODING 124
+DWIDTH 4 0
+BBX 1 6 1 -1
+BITMAP
+80
+80
+80
+80
+80
+80
+ENDCHAR
+STARTCHAR mystery
+ENCODING -1
+DWIDTH 4 0
+BBX 1 1 0 0
+BITMAP
+80
+ENDCHAR
+ENDFONT
+)";
+
+class Import : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("kadrill-import-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string file(const std::string& name, const std::string& content) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+  testing::ProcessOptions inFolder() const {
+    testing::ProcessOptions options;
+    options.workingDirectory = folder.string();
+    return options;
+  }
+
+  static PixelFontDocument readDocument(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return DocumentFile::decode(std::string(std::istreambuf_iterator<char>(in), {}), path);
+  }
+
+  // The text of a convert_bdf call and whether it is an error result.
+  static std::pair<std::string, bool> callTool(const std::string& source, const std::string& out) {
+    MCPService::Object arguments = MCPService::Object::object();
+    if (!source.empty()) arguments["source"] = source;
+    if (!out.empty()) arguments["out"] = out;
+    MCPService::Object request = MCPService::Object::parse(R"({"id":1,"method":"tools/call","params":{"name":"convert_bdf"}})");
+    request["params"]["arguments"] = arguments;
+    const std::optional<MCPService::Object> response = MCPService::handleMessage(request);
+    const MCPService::Object& result = (*response)["result"];
+    return {result["content"][0]["text"].get<std::string>(), result.contains("isError") && result["isError"].get<bool>()};
+  }
+
+  fs::path folder;
+};
+
+TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"import"}, "Error: no BDF file given\n"},
+      {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
+      {{"import", "missing.bdf"}, "Error: --out is missing\n"},
+      {{"import", "missing.bdf", "--out"}, "Error: --out is missing\n"},
+      {{"import", "missing.bdf", "--out", "--name"}, "Error: --out is missing\n"},
+      {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = runKadrill(c.arguments, inFolder());
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(fs::exists(folder / "x.json"));
+}
+
+TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {
+  const std::string source = file("tiny.bdf", clippedFont);
+  const auto result = runKadrill({"import", source, "--out", path("tiny.json")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, path("tiny.json") +
+                            ": \u201CTiny\u201D, 4\u00D74, 2 glyphs, fixed advance\n"
+                            "Clipped (did not fit the shared grid): |\n"
+                            "Skipped (no encoding): 1\n");
+  const PixelFontDocument document = readDocument(path("tiny.json"));
+  EXPECT_EQ(document.name, "Tiny");
+  EXPECT_TRUE(document.monospaced);
+  EXPECT_EQ(document.glyphs.size(), 2u);
+  EXPECT_TRUE(document.glyphs.at("A").isInk(1, 0));
+
+  // The tool reports the same facts in its own words and never mentions the fixed advance.
+  const auto [text, isError] = callTool(source, path("tool.json"));
+  EXPECT_FALSE(isError);
+  EXPECT_EQ(text, path("tool.json") + ": \u201CTiny\u201D, 4\u00D74, 2 glyphs\nBeschnitten: |\nSkipped, no encoding: 1");
+  EXPECT_EQ(readDocument(path("tool.json")).glyphs, document.glyphs);
+}
+
+TEST_F(Import, NamesTheFontAfterTheFileWithoutAFamilyAndReadsLatin1) {
+  std::string unnamed = clippedFont;
+  unnamed.erase(unnamed.find("FAMILY_NAME"), std::string("FAMILY_NAME \"Tiny\"\n").size());
+  fs::create_directories(folder / "sub");
+  const auto result = runKadrill({"import", "sub/Tiny Font.v2.bdf", "--out", "out.json"}, inFolder());
+  EXPECT_EQ(result.err, "Error: \u201Csub/Tiny Font.v2.bdf\u201D could not be read\n");
+  file("sub/Tiny Font.v2.bdf", unnamed);
+  const auto named = runKadrill({"import", "sub/Tiny Font.v2.bdf", "--out", "out.json"}, inFolder());
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out.substr(0, named.out.find('\n')), "out.json: \u201CTiny Font.v2\u201D, 4\u00D74, 2 glyphs, fixed advance");
+
+  // Old BDF files carry Latin-1 in their comments and names; CR LF line ends are line ends.
+  const auto latin1 = runKadrill({"import", KADRILL_FIXTURES "/bdf/latin1-crlf.bdf", "--out", path("latin1.json")});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_EQ(latin1.out, path("latin1.json") + ": \u201CGr\u00FCn\u201D, 5\u00D76, 2 glyphs, fixed advance\n");
+}
+
+TEST_F(Import, TheReadersErrorsAreReportedAndNothingIsWritten) {
+  const std::string notBdf = file("glyphs.bdf", clippedFont.substr(clippedFont.find("STARTCHAR")));
+  const std::string wide = file("wide.bdf", "STARTFONT 2.1\nSTARTCHAR w\nENCODING 87\nDWIDTH 60 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n");
+  const std::string empty = file("empty.bdf", "STARTFONT 2.1\nENDFONT\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {notBdf, "This is not a BDF file (no STARTFONT line)."},
+      {wide, "The grid would be 60 cells wide \u2014 a grid holds at most 48."},
+      {empty, "The file contains no readable glyphs."},
+  };
+  for (const auto& [source, sentence] : cases) {
+    const auto result = runKadrill({"import", source, "--out", path("out.json")});
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err, "Error: " + sentence + "\n");
+    const auto [text, isError] = callTool(source, path("out.json"));
+    EXPECT_TRUE(isError);
+    EXPECT_EQ(text, "Error: " + sentence);
+  }
+  EXPECT_FALSE(fs::exists(folder / "out.json"));
+
+  // The tool reads "source" before "out".
+  EXPECT_EQ(callTool("", "").first, "Error: \u201Csource\u201D is missing");
+  EXPECT_EQ(callTool(notBdf, "").first, "Error: \u201Cout\u201D is missing");
+  EXPECT_EQ(callTool(path("missing.bdf"), path("out.json")).first, "Error: \u201C" + path("missing.bdf") + "\u201D could not be read");
+}
+
+TEST_F(Import, AnOutputThatCannotBeWrittenEndsWithStatus70) {
+  const std::string source = file("tiny.bdf", clippedFont);
+  const auto result = runKadrill({"import", source, "--out", path("no/such/folder/out.json")});
+  EXPECT_EQ(result.status, 70);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("Error: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kadrill
