@@ -32,7 +32,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF
 cmake --build build-fuzz -j "$jobs"
-for target in document glyph_art mcp_line; do
+for target in document glyph_art mcp_line bdf; do
   scratch=$(mktemp -d)
   build-fuzz/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
     -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-fuzz/" || { rm -rf "$scratch"; exit 1; }
