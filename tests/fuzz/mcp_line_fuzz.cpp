@@ -37,9 +37,16 @@ bool staysInFolder(const Json::Value& value) {
 
 }  // namespace
 
+// The temporary folder, removed when the fuzzer ends normally (a crash leaves it for a look).
+std::string folder;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "kadrill-fuzz-mcp-XXXXXX").string();
+  folder = (std::filesystem::temp_directory_path() / "kadrill-fuzz-mcp-XXXXXX").string();
   if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   return 0;
 }
 
