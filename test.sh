@@ -2,7 +2,7 @@
 # Builds everything and runs every test: installs the Debian packages the build and the tests
 # need when they are missing (scripts/install-deps.sh), then configures, builds and runs ctest;
 # then builds once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit
-# tests there.
+# tests there; last it runs each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,3 +26,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+# The fuzz targets, five seconds each from their seed corpora, in a clang build of their own. New
+# inputs go to a scratch folder; a crash is written to build-fuzz/ and fails the run.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF
+cmake --build build-fuzz -j "$jobs"
+for target in document glyph_art mcp_line bdf; do
+  scratch=$(mktemp -d)
+  build-fuzz/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
+    -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-fuzz/" || { rm -rf "$scratch"; exit 1; }
+  rm -rf "$scratch"
+done

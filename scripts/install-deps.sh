@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
-# Benchmark, locales, and Node.js with npm for the MCP SDK client test).
+# Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
+# and libFuzzer runtime for the fuzz targets).
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ test_packages=(
   woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
   xfonts-base pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
+  clang libclang-rt-14-dev
 )
 
 packages=("${build_packages[@]}")

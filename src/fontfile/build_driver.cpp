@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <set>
 
+#include "fontfile/atlas_builder.h"
 #include "fontfile/field_limits.h"
 #include "fontfile/html_preview.h"
+#include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
@@ -58,8 +60,6 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
   std::stable_sort(entries.begin(), entries.end(), [](const BuildEntry& a, const BuildEntry& b) { return a.scalar < b.scalar; });
 
   GlyphSet set;
-  // Colour records (base glyph, its layer glyphs with their palette slots), for the colour tables.
-  std::vector<std::pair<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>>> colourRecords;
   const auto nextID = [&set] { return static_cast<std::int64_t>(set.glyphs.size()); };
 
   // 4. Glyph 0, .notdef.
@@ -111,21 +111,21 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
 
     // 5.8 The colour layer glyphs follow their base glyph.
     if (!colorLayer && colored && hasColours) {
-      std::vector<std::pair<std::int64_t, std::int64_t>> layers;
+      ColorGlyph record{baseID, {}};
       for (std::int64_t slot : grid.usedColorSlots()) {
         if (slot != 0 && slot > static_cast<std::int64_t>(doc.palette.size())) continue;
-        layers.emplace_back(nextID(), slot);
+        record.layers.push_back({nextID(), slot});
         set.glyphs.push_back(
             buildGlyph(grid.layer(slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
         set.characters.push_back(character);
       }
-      colourRecords.emplace_back(baseID, std::move(layers));
+      // A record without layers would make colour renderers (Chromium among them) draw nothing
+      // for the glyph; without a record they draw its plain outline.
+      if (!record.layers.empty()) set.colorGlyphs.push_back(std::move(record));
     }
     // 5.9
     set.characterMap.push_back({entry.scalar, baseID});
   }
-  // The colour records go to the colour tables, which a later step of the build writes.
-  (void)colourRecords;
 
   // 6. Look-alike code points whose canonical form is a drawn character show its glyph.
   std::set<char32_t> mapped;
@@ -198,8 +198,15 @@ Bytes TrueTypeBuilder::buildSfnt() const {
   tables.push_back({"name", writeNameTable()});
   tables.push_back({"OS/2", writeOS2Table(set.glyphs, set.characterMap)});
   tables.push_back({"post", writePostTable()});
-  // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records. Each comes with
-  // its writer.
+  // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records.
+  if (std::optional<Bytes> gpos = writeGposTable(set.characterMap)) tables.push_back({"GPOS", std::move(*gpos)});
+  if (!set.colorGlyphs.empty()) {
+    if (std::optional<Bytes> cpal = writeCpalTable()) {
+      tables.push_back({"COLR", writeColrTable(set.colorGlyphs)});
+      tables.push_back({"CPAL", std::move(*cpal)});
+    }
+  }
+  // Then "fvar", "gvar" and "STAT" in a variable build.
   if (variable) {
     tables.push_back({"fvar", writeFvarTable()});
     tables.push_back({"gvar", writeGvarTable(set.glyphs, set.characterMap)});
@@ -227,9 +234,13 @@ Bytes TrueTypeBuilder::build(FontFormat format) const {
       }
       return HtmlPreview::page(WoffWriter::write(sfnt), content);
     }
-    case FontFormat::bdf:
-    case FontFormat::atlas:
     case FontFormat::layers:
+      // The file of the lowest used palette slot.
+      return LayeredFontBuilder::build(doc, familyName, connected, weight).front().data;
+    case FontFormat::atlas:
+      // The page of an atlas at the grid's whole-pixel height, one pixel between glyphs.
+      return AtlasBuilder::build(doc, familyName, 400, GridMetrics::wholePixelHeight(gridMetrics()), 1).image;
+    case FontFormat::bdf:
       break;
   }
   // The other formats wrap or replace the sfnt; each comes with its own writer.

@@ -215,6 +215,30 @@ struct TrueTypeBuilder {
 
   static Bytes writeCmapTable(const std::vector<CharacterMapEntry>& entries);
 
+  // ---- kerning (table_gpos.cpp)
+
+  // The document's kerning pairs and group kerning as pair adjustments between the glyphs of the
+  // character map; none when nothing kerns.
+  std::optional<Bytes> writeGposTable(const std::vector<CharacterMapEntry>& entries) const;
+
+  // ---- colour (table_cpal.cpp, table_colr.cpp)
+
+  // One layer glyph of a colour glyph and the document palette slot it is drawn in.
+  struct ColorLayer {
+    std::int64_t glyphID = 0;
+    std::int64_t slot = 0;
+    friend bool operator==(const ColorLayer&, const ColorLayer&) = default;
+  };
+  // A base glyph and its layer glyphs, bottom layer first.
+  struct ColorGlyph {
+    std::int64_t baseGlyph = 0;
+    std::vector<ColorLayer> layers;
+    friend bool operator==(const ColorGlyph&, const ColorGlyph&) = default;
+  };
+  // The palette; none when it is empty.
+  std::optional<Bytes> writeCpalTable() const;
+  static Bytes writeColrTable(const std::vector<ColorGlyph>& glyphs);
+
   // ---- header and metrics (table_head.cpp, table_hhea.cpp, table_hmtx.cpp, table_maxp.cpp, table_post.cpp)
 
   Bytes writeHeadTable(const std::vector<BuiltGlyph>& glyphs) const;
@@ -322,6 +346,8 @@ struct TrueTypeBuilder {
     // The character of each glyph ("" for .notdef), for the messages of the limit checks.
     std::vector<std::string> characters;
     std::vector<CharacterMapEntry> characterMap;
+    // The colour glyphs of a colour build, in base glyph order.
+    std::vector<ColorGlyph> colorGlyphs;
   };
   GlyphSet buildGlyphs() const;
   // The sfnt of the build, tables sorted by tag.

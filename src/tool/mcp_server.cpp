@@ -82,6 +82,28 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
   return out;
 }
 
+std::optional<std::string> replyToLine(std::string_view rawLine) {
+  std::string line = cleanMessageLine(rawLine);
+  if (line.empty()) return std::nullopt;
+
+  Json::Value message =
+      nestsTooDeep(line) ? Json::Value(Json::Value::value_t::discarded) : Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded() || !message.is_object()) {
+    mcpLog("not a JSON message: " + firstCharacters(line, 120));
+    return std::nullopt;
+  }
+
+  std::optional<Json::Value> response = MCPService::handleMessage(message);
+  if (!response) return std::nullopt;
+
+  try {
+    return Json::write(*response);
+  } catch (...) {
+    mcpLog("response could not be encoded");
+    return std::nullopt;
+  }
+}
+
 int serveMCP() {
   // A client that closes its end must not kill the server in the middle of a write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -102,28 +124,10 @@ int serveMCP() {
 
   std::string rawLine;
   while (std::getline(std::cin, rawLine)) {
-    std::string line = cleanMessageLine(rawLine);
-    if (line.empty()) continue;
-
-    Json::Value message =
-        nestsTooDeep(line) ? Json::Value(Json::Value::value_t::discarded) : Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (message.is_discarded() || !message.is_object()) {
-      mcpLog("not a JSON message: " + firstCharacters(line, 120));
-      continue;
-    }
-
-    std::optional<Json::Value> response = MCPService::handleMessage(message);
-    if (!response) continue;
-
-    std::string bytes;
-    try {
-      bytes = Json::write(*response);
-    } catch (...) {
-      mcpLog("response could not be encoded");
-      continue;
-    }
-    writeFully(replyDescriptor, bytes);
-    writeFully(replyDescriptor, "\n");
+    std::optional<std::string> reply = replyToLine(rawLine);
+    if (!reply) continue;
+    *reply += '\n';
+    writeFully(replyDescriptor, *reply);
   }
   return 0;
 }

@@ -47,6 +47,9 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
   }
   ::close(in[0]);
   ::close(out[1]);
+  // Input larger than the pipe is written piece by piece between reads; a blocking write of all
+  // of it would wait for a child that itself waits for its output to be read.
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
   ::close(err[1]);
   if (options.closeOutputAtOnce) {
     ::close(out[0]);
@@ -69,7 +72,7 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
     if (inFd >= 0 && fds[0].revents) {
       ssize_t n = ::write(inFd, options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 || written == options.input.size()) {
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
         ::close(inFd);
         inFd = -1;
       }

@@ -1,0 +1,75 @@
+// Lines from an MCP client: each line gets at most one reply, the reply is one line of JSON with
+// the request's id, and nothing ends the server.
+//
+// The tools read and write the files a call names. The target runs in a fresh temporary folder
+// and skips every message that names anything outside it (a string with a slash or backslash,
+// or one that starts with "~"), so that the fuzzer cannot touch other files.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/json.h"
+#include "tool/mcp_server.h"
+
+using namespace kadrill;
+
+namespace {
+
+bool staysInFolder(const Json::Value& value) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    return text.find_first_of("/\\") == std::string::npos && (text.empty() || text[0] != '~');
+  }
+  if (value.is_structured()) {
+    for (const auto& [key, member] : value.items()) {
+      if (!staysInFolder(member)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The temporary folder, removed when the fuzzer ends normally (a crash leaves it for a look).
+std::string folder;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  folder = (std::filesystem::temp_directory_path() / "kadrill-fuzz-mcp-XXXXXX").string();
+  if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view line(reinterpret_cast<const char*>(data), size);
+  if (line.find('\n') != std::string_view::npos) return 0;  // the server reads one line at a time
+  // Deep nesting is refused by the server before it parses; the check here parses every line.
+  if (std::count_if(line.begin(), line.end(), [](char c) { return c == '[' || c == '{'; }) > 256) return 0;
+
+  // The same reading the server does, only to keep the tools' files in the folder.
+  Json::Value message = Json::Value::parse(cleanMessageLine(line), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  if (message.is_object()) {
+    auto params = message.find("params");
+    if (params != message.end() && !staysInFolder(*params)) return 0;
+  }
+
+  std::optional<std::string> reply = replyToLine(line);
+  if (!reply) return 0;
+  if (reply->find('\n') != std::string::npos) std::abort();
+  Json::Value answer = Json::Value::parse(*reply, nullptr, false);
+  if (!answer.is_object() || !message.is_object()) std::abort();
+  auto id = message.find("id");
+  auto answerId = answer.find("id");
+  if (id == message.end() || answerId == answer.end() || *id != *answerId) std::abort();
+  return 0;
+}
