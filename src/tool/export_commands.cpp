@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
 #include "platform/file_io.h"
@@ -22,11 +23,6 @@
 #include "tool/mcp_service.h"
 #include "tool/operations.h"
 #include "tool/tool_document.h"
-
-#if __has_include("fontfile/layered_font_builder.h")
-#include "fontfile/layered_font_builder.h"
-#define KADRILL_HAS_LAYERED_FONTS 1
-#endif
 
 namespace kadrill {
 namespace Operations {
@@ -139,9 +135,8 @@ ColorFallback fallbackOption(const ParsedArguments& parsed) {
 
 // Writes one file per colour into the folder `out` and returns the names written. The tool
 // refuses a layer that came out empty; files written before a failure stay.
-std::vector<std::string> exportLayers([[maybe_unused]] const PixelFontDocument& document, [[maybe_unused]] const std::string& out,
-                                      [[maybe_unused]] double weight, [[maybe_unused]] Operations::Surface surface) {
-#ifdef KADRILL_HAS_LAYERED_FONTS
+std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& out, double weight,
+                                      Operations::Surface surface) {
   // Fails before the folder exists when the font has fewer than two colours.
   const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(document, document.name, true, weight);
   std::filesystem::create_directories(out);
@@ -154,10 +149,6 @@ std::vector<std::string> exportLayers([[maybe_unused]] const PixelFontDocument& 
     names.push_back(layer.fileName);
   }
   return names;
-#else
-  // Layered fonts come with the colour tables.
-  formatNotBuilt("layers");
-#endif
 }
 
 std::string layersLine(const std::string& out, const std::vector<std::string>& names) {

@@ -1,8 +1,8 @@
 // What `kadrill export` writes, read by real consumers: for the starter font and every example
 // font, the sanitiser (ots-sanitize) accepts the TrueType, OpenType and WOFF files, fontTools
 // decompiles every table with its checksum checked and FreeType loads them; a variable export
-// carries its axes and glyph variations, and a static export at weight 700 is a bold font with
-// more ink.
+// carries its axes and glyph variations, a static export at weight 700 is a bold font with more
+// ink, and a layered export is one font per colour with the same advances in every file.
 //
 // Needs the kadrill binary of this build, ots-sanitize (opentype-sanitizer), fontTools for
 // /usr/bin/python3 (python3-fonttools) and FreeType.
@@ -20,6 +20,7 @@
 #include "../tool/process_runner.h"
 #include "model/document_file.h"
 #include "model/example_alphabets.h"
+#include "model/glyph_art.h"
 #include "platform/json.h"
 
 using namespace kadrill;
@@ -193,6 +194,47 @@ TEST_F(ExportConsumers, WeightSevenHundredIsBoldWithMoreInk) {
     EXPECT_NE(info["outlines"], report[regular[i]]["outlines"]);
     EXPECT_EQ(info["advances"], report[regular[i]]["advances"]);
   }
+}
+
+TEST_F(ExportConsumers, LayersAreOneFontPerColourWithTheSameAdvances) {
+  // Three colours: the text colour and two palette entries, on letters of different widths.
+  PixelFontDocument document("Layered", 5, 7, 1);
+  document.palette = {PixelColor{200, 40, 40}, PixelColor{40, 40, 200}};
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"A", ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n"}, {"i", "#\n.\n#\n#\n#\n#\n"}, {"m", "....\n....\n####\n#.##\n#.##\n#.##\n"}};
+  for (const auto& [key, art] : letters) {
+    PixelGrid grid = GlyphArt::parse(art, std::nullopt, 5, 7);
+    grid.setColor(1, 0, 5);
+    if (key != "i") grid.setColor(2, 2, 3);
+    document.setGlyph(grid, key);
+  }
+  document.rightBearingQuarters["i"] = 2;
+  const std::string path = (*folder_ / "layered.json").string();
+  DocumentFile::write(document, path);
+
+  const std::string out = (*folder_ / "layers").string();
+  const auto result = kadrill::testing::runKadrill({"export", path, "--format", "layers", "--out", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_NE(result.out.find(": 3 layers \u2014 "), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("\nStack them: one text frame per file, each in its own colour.\n")) << result.out;
+
+  for (const std::string& file : files) expectSanitised(file);
+  const Json::Value report = fontTools(files);
+  ASSERT_EQ(report.size(), 3u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_FALSE(hasTable(report[files[i]], "COLR"));
+    EXPECT_EQ(report[files[i]]["advances"], report[files[0]]["advances"]);
+    // Each layer draws its own cells.
+    if (i > 0) {
+      EXPECT_NE(report[files[i]]["outlines"], report[files[i - 1]]["outlines"]);
+    }
+  }
+  EXPECT_EQ(report[files[0]]["advances"].size(), 4u);  // space, A, i, m
 }
 
 }  // namespace

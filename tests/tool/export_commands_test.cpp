@@ -7,14 +7,10 @@
 
 #include <filesystem>
 
+#include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "tool/operations.h"
 #include "tool_test_support.h"
-
-#if __has_include("fontfile/layered_font_builder.h")
-#include "fontfile/layered_font_builder.h"
-#define KADRILL_HAS_LAYERED_FONTS 1
-#endif
 
 namespace kadrill {
 namespace {
@@ -240,7 +236,6 @@ TEST_F(ExportCommands, BuilderAndFileFailures) {
   EXPECT_EQ(bytes(path), before);
 }
 
-#ifdef KADRILL_HAS_LAYERED_FONTS
 TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
   const std::string single = source();
   auto refused = runCaptured({"export", single, "--format", "layers", "--out", file("one")});
@@ -277,7 +272,5 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
   EXPECT_FALSE(tool.isError) << tool.text;
   EXPECT_EQ(tool.text, out + ": 3 layers \u2014 " + names[0] + ", " + names[1] + ", " + names[2]);
 }
-#endif
-
 }  // namespace
 }  // namespace kadrill
