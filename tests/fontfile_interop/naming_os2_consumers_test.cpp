@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/temp_font.h"
 #include "../tool/process_runner.h"
 #include "fontfile/true_type_builder.h"
 #include "model/example_alphabets.h"
@@ -26,23 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFont {
- public:
-  explicit TempFont(const Bytes& bytes) {
-    path_ = fs::temp_directory_path() / ("kadrill-names-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".ttf");
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  ~TempFont() {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
+using test_support::TempFont;
 
 TrueTypeBuilder staticBuild(PixelFontDocument doc, std::string family, double weight, bool italic) {
   TrueTypeBuilder builder = test::builderFor(std::move(doc));
