@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fontfile/atlas_builder.h"
+#include "fontfile/bdf_writer.h"
 #include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
+#include "model/grid_metrics.h"
 #include "platform/file_io.h"
 #include "tool/arguments.h"
 #include "tool/commands.h"
@@ -113,9 +116,34 @@ FontFormat fontFormatOf(ExportFormat format) {
 
 CLIError unknownFormat(const std::string& word) { return CLIError("Unknown format \u201C" + word + "\u201D"); }
 
-// The bitmap formats come with their writers; until then the word is known and refused plainly.
-[[noreturn]] void formatNotBuilt(const std::string& word) {
-  throw CLIError("The format \u201C" + word + "\u201D is not built into this version of kadrill yet.");
+Bytes utf8Bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Writes the BDF and returns the lines that report it: the count of drawn glyphs (the space the
+// writer adds to an undrawn font is not one of them), then one line per kind of drawing lost.
+// The command and the tool word the loss lines a little differently.
+std::vector<std::string> exportBDF(const PixelFontDocument& document, const std::string& out, Operations::Surface surface) {
+  const BDFWriter::Output output = BDFWriter::write(document);
+  Operations::writeOutputFile(out, utf8Bytes(output.text));
+  const bool command = surface == Operations::Surface::commandLine;
+  std::vector<std::string> lines{out + ": " + std::to_string(drawnGlyphs(document.glyphs).size()) + " glyphs"};
+  const auto lost = [&lines](const std::vector<std::string>& keys, const std::string& lead) {
+    if (!keys.empty()) lines.push_back(lead + joinLines(keys, " "));
+  };
+  lost(output.shapesLost,
+       command ? "Written without cell shapes (BDF knows only on and off): " : "Without cell shapes (BDF knows only on and off): ");
+  lost(output.cutsLost, command ? "Written without cut edges: " : "Without cut edges: ");
+  const std::string paths = "WITHOUT PATHS \u2014 anything drawn only as a path sits in no cell and is missing from the file: ";
+  lost(output.pathsLost, command ? "Written " + paths : paths);
+  return lines;
+}
+
+// The atlas's default line height: the smallest pixel height at which every cell of the grid
+// starts and ends on a whole pixel.
+std::int64_t wholePixelLineHeight(const PixelFontDocument& document) {
+  const GridMetrics::Axis columns = GridMetrics::axisLayout(document.columnWeights, document.columnGaps, 100);
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(document.rowWeights, document.rowGaps, 100);
+  return GridMetrics::wholePixelHeight(GridMetrics{
+      .columnOffsets = columns.offsets, .rowOffsets = rows.offsets, .columnInkWidths = columns.inkSizes, .rowInkHeights = rows.inkSizes});
 }
 
 double weightOption(const ParsedArguments& parsed) {
@@ -175,9 +203,24 @@ int commandExport(const CommandArguments& arguments) {
       printLine("Stack them: one text frame per file, each in its own colour.");
       return 0;
     }
-    case ExportFormat::atlas:
     case ExportFormat::bdf:
-      formatNotBuilt(*word);
+      printLines(exportBDF(document, *out, Operations::Surface::commandLine));
+      return 0;
+    case ExportFormat::atlas: {
+      const std::int64_t lineHeight = parsed.intOption("size").value_or(wholePixelLineHeight(document));
+      const std::int64_t padding = parsed.intOption("padding").value_or(1);
+      const double weight = weightOption(parsed);
+      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, lineHeight, padding);
+      // The descriptor names its page without a folder, so the page goes beside it; the
+      // descriptor is written first and stays when the page cannot be written.
+      const std::filesystem::path descriptor(*out);
+      Operations::writeOutputFile(*out, atlas.descriptor);
+      Operations::writeOutputFile((descriptor.parent_path() / atlas.imageName).string(), atlas.image);
+      const std::string side = std::to_string(atlas.pageSize);
+      printLine(descriptor.filename().string() + " + " + atlas.imageName + ": " + std::to_string(atlas.glyphCount) +
+                " glyphs on a page of " + side + "\u00D7" + side + " px, line height " + std::to_string(lineHeight) + " px");
+      return 0;
+    }
     case ExportFormat::ttf:
     case ExportFormat::otf:
     case ExportFormat::woff:
@@ -207,10 +250,18 @@ Object buildFont(const Object& arguments) {
       const std::string out = stringArgument(arguments, "out");
       return textContent(layersLine(out, exportLayers(document, out, weight, Operations::Surface::tool)));
     }
-    case ExportFormat::atlas:
-    case ExportFormat::bdf:
-      stringArgument(arguments, "out");
-      formatNotBuilt(word);
+    case ExportFormat::bdf: {
+      const std::string out = stringArgument(arguments, "out");
+      return textContent(joinLines(exportBDF(document, out, Operations::Surface::tool)));
+    }
+    case ExportFormat::atlas: {
+      const std::string out = stringArgument(arguments, "out");
+      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, wholePixelLineHeight(document), 1);
+      std::filesystem::create_directories(out);
+      Operations::writeOutputFile((std::filesystem::path(out) / atlas.descriptorName).string(), atlas.descriptor);
+      Operations::writeOutputFile((std::filesystem::path(out) / atlas.imageName).string(), atlas.image);
+      return textContent(out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", " + std::to_string(atlas.glyphCount) + " glyphs");
+    }
     case ExportFormat::ttf:
     case ExportFormat::otf:
     case ExportFormat::woff:

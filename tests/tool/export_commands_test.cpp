@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 
+#include "fontfile/atlas_builder.h"
+#include "fontfile/bdf_reader.h"
+#include "fontfile/bdf_writer.h"
 #include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
+#include "model/starter_alphabet.h"
+#include "process_runner.h"
 #include "tool/operations.h"
+#include "tool/tool_document.h"
 #include "tool_test_support.h"
 
 namespace kadrill {
@@ -271,6 +278,138 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
   auto tool = callTool("build_font", {{"path", path}, {"format", "layers"}, {"out", out}});
   EXPECT_FALSE(tool.isError) << tool.text;
   EXPECT_EQ(tool.text, out + ": 3 layers \u2014 " + names[0] + ", " + names[1] + ", " + names[2]);
+}
+
+TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
+  const PixelFontDocument starter = FontAutomation::starterFont("Starter");
+  const std::string path = file("starter.json");
+  DocumentFile::write(starter, path);
+  const std::string drawn = std::to_string(drawnGlyphs(starter.glyphs).size());
+  ASSERT_NE(drawn, "0");
+
+  const std::string out = file("starter.bdf");
+  auto result = runCaptured({"export", path, "--format", "bdf", "--out", out, "--fallback", "nonsense", "--variable"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, out + ": " + drawn + " glyphs\n");  // the starter font loses nothing
+  EXPECT_EQ(bytes(out), BDFWriter::write(read(path)).text);
+
+  auto tool = callTool("build_font", {{"path", path}, {"format", "bdf"}, {"out", out + ".tool"}});
+  EXPECT_FALSE(tool.isError) << tool.text;
+  EXPECT_EQ(tool.text, out + ".tool: " + drawn + " glyphs");
+  EXPECT_EQ(bytes(out + ".tool"), bytes(out));
+
+  // Every drawn character comes back from the file with its cells.
+  const auto inkCount = [](const PixelGrid& grid) {
+    std::int64_t count = 0;
+    for (const std::uint64_t row : grid.rows) count += std::popcount(row & grid.rowMask());
+    return count;
+  };
+  const BDFReader::Result back = BDFReader::read(bytes(out), "Starter");
+  EXPECT_EQ(std::to_string(drawnGlyphs(back.document.glyphs).size()), drawn);
+  for (const DrawnGlyph& glyph : drawnGlyphs(starter.glyphs)) {
+    EXPECT_EQ(inkCount(back.document.glyph(glyph.key)), inkCount(glyph.grid)) << glyph.key;
+  }
+
+  if (!std::filesystem::exists("/usr/bin/bdftopcf")) GTEST_SKIP() << "install xfonts-utils for bdftopcf";
+  const std::string pcf = file("starter.pcf");
+  const testing::ProcessResult compiled = testing::runProcess({"/usr/bin/bdftopcf", "-o", pcf, out});
+  EXPECT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_EQ(compiled.err, "");
+  EXPECT_GT(std::filesystem::file_size(pcf), 0u);
+}
+
+TEST_F(ExportCommands, BdfNamesTheGlyphsThatLoseDrawingOnEachSurface) {
+  PixelFontDocument document("Lossy", 8, 11, 2);
+  PixelGrid pathOnly(8, 11);
+  pathOnly.addPath({{1, 1}, {6, 9}}, false, false);
+  document.setGlyph(pathOnly, "A");
+  PixelGrid shaped = GlyphArt::parse(letterO, std::nullopt, 8, 11);
+  shaped.setStyle(1, 1, 0);
+  document.setGlyph(shaped, "O");
+  PixelGrid cut = GlyphArt::parse(letterA, std::nullopt, 8, 11);
+  cut.cuts[3 * PixelGrid::keyStride + 1] = PixelCuts::left.rawValue;
+  cut.paths = pathOnly.paths;
+  document.setGlyph(cut, "H");
+  const std::string path = file("lossy.json");
+  DocumentFile::write(document, path);
+  const BDFWriter::Output expected = BDFWriter::write(read(path));
+  ASSERT_EQ(expected.shapesLost, std::vector<std::string>{"O"});
+  ASSERT_EQ(expected.cutsLost, std::vector<std::string>{"H"});
+  ASSERT_EQ(expected.pathsLost, (std::vector<std::string>{"A", "H"}));
+
+  const std::string out = file("lossy.bdf");
+  auto result = runCaptured({"export", path, "--format", "bdf", "--out", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            out +
+                ": 3 glyphs\n"
+                "Written without cell shapes (BDF knows only on and off): O\n"
+                "Written without cut edges: H\n"
+                "Written WITHOUT PATHS \u2014 anything drawn only as a path sits in no cell and is missing from the file: A H\n");
+  EXPECT_EQ(bytes(out), expected.text);
+  auto tool = callTool("build_font", {{"path", path}, {"format", "bdf"}, {"out", out}});
+  EXPECT_FALSE(tool.isError) << tool.text;
+  EXPECT_EQ(tool.text, out +
+                           ": 3 glyphs\n"
+                           "Without cell shapes (BDF knows only on and off): O\n"
+                           "Without cut edges: H\n"
+                           "WITHOUT PATHS \u2014 anything drawn only as a path sits in no cell and is missing from the file: A H");
+
+  // Nothing drawn: no glyph counted, and the file holds the space the writer adds.
+  const std::string empty = font("empty.json");
+  auto none = runCaptured({"export", empty, "--format", "bdf", "--out", file("empty.bdf")});
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, file("empty.bdf") + ": 0 glyphs\n");
+  EXPECT_NE(bytes(file("empty.bdf")).find("CHARS 1\n"), std::string::npos);
+
+  // The tool reports an unknown format before a missing output, and a missing output for bdf.
+  EXPECT_EQ(callTool("build_font", {{"path", path}, {"format", "bdf"}}).text, "Error: \u201Cout\u201D is missing");
+}
+
+TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
+  const std::string path = source();
+  const PixelFontDocument document = read(path);
+  const struct {
+    std::vector<std::string> options;
+    std::int64_t size;
+    std::int64_t padding;
+    double weight;
+  } cases[] = {
+      {{}, 11, 1, 400},  // the whole-pixel height of a plain 8 × 11 grid
+      {{"--size", "abc", "--padding", "x"}, 11, 1, 400},
+      {{"--size", "22", "--padding", "3", "--weight", "700"}, 22, 3, 700},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "any name.fnt";
+    std::vector<std::string> arguments{"export", path, "--format", "atlas", "--out", file(name)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    auto result = runCaptured(arguments);
+    ASSERT_EQ(result.status, 0) << ::testing::PrintToString(c.options) << result.err;
+    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, c.weight, c.size, c.padding);
+    EXPECT_EQ(fileBytes(file(name)), atlas.descriptor) << ::testing::PrintToString(c.options);
+    EXPECT_EQ(fileBytes(file(atlas.imageName)), atlas.image) << ::testing::PrintToString(c.options);
+    const std::string side = std::to_string(atlas.pageSize);
+    EXPECT_EQ(result.out, name + " + " + atlas.imageName + ": 2 glyphs on a page of " + side + "\u00D7" + side + " px, line height " +
+                              std::to_string(c.size) + " px\n");
+  }
+  EXPECT_EQ(AtlasBuilder::build(document, document.name, 400, 11, 1).imageName, "Test_0.png");
+
+  // The builder refuses a line height of zero; nothing is written.
+  auto zero = runCaptured({"export", path, "--format", "atlas", "--out", file("zero.fnt"), "--size", "0"});
+  EXPECT_EQ(zero.status, 65);
+  EXPECT_EQ(zero.err, "Error: The size must be greater than zero.\n");
+  EXPECT_FALSE(std::filesystem::exists(file("zero.fnt")));
+
+  // The tool takes `out` as a folder, makes it, and writes both files under the atlas's names.
+  const std::string out = file("deep/atlas");
+  auto tool = callTool("build_font", {{"path", path}, {"format", "atlas"}, {"out", out}, {"weight", 700}});
+  ASSERT_FALSE(tool.isError) << tool.text;
+  const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 700, 11, 1);
+  EXPECT_EQ(atlas.descriptorName, "Test-Bold.fnt");
+  EXPECT_EQ(atlas.imageName, "Test-Bold_0.png");
+  EXPECT_EQ(tool.text, out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", 2 glyphs");
+  EXPECT_EQ(fileBytes(out + "/" + atlas.descriptorName), atlas.descriptor);
+  EXPECT_EQ(fileBytes(out + "/" + atlas.imageName), atlas.image);
 }
 }  // namespace
 }  // namespace kadrill
