@@ -355,13 +355,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   if (history_) history_->removeVersions(id);
 
   // Every file that held the font goes, or the font would come back at the next start.
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
-  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
-    otherFilesHolding_.erase(others);
-  }
-  sourceFile_.erase(id);
+  removeFilesOf(id);
 
   if (usesCloud_) {
     pendingDeletions_[id] = Clock::now();
@@ -403,6 +397,16 @@ void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
+}
+
+void FontStore::removeFilesOf(const Uuid& id) {
+  std::error_code ignored;
+  fs::remove(fileFor(id), ignored);
+  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
+    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
+    otherFilesHolding_.erase(others);
+  }
+  sourceFile_.erase(id);
 }
 
 bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {

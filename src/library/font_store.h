@@ -218,6 +218,9 @@ class FontStore : public QObject {
  private:
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
+  // Removes every file that held the font (its own and any it was loaded from), so it does not
+  // come back at the next start.
+  void removeFilesOf(const Uuid& id);
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   void replaceFont(std::size_t index, const PixelFontDocument& document);

@@ -244,13 +244,7 @@ void FontStore::removeMergedFont(std::size_t index) {
   fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
   emit fontsChanged();
   if (history_) history_->removeVersions(id);
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
-  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
-    otherFilesHolding_.erase(others);
-  }
-  sourceFile_.erase(id);
+  removeFilesOf(id);
   // The font is gone, so are the troubles shown for it.
   if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
   if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
