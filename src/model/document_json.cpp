@@ -133,7 +133,8 @@ std::vector<T> readList(const Json::Reader& reader, Read read) {
 // A map of text to integer; member names stay exactly as read.
 TextKeyedMap<std::int64_t> readIntMap(const Json::Reader& reader) {
   TextKeyedMap<std::int64_t> out;
-  for (const auto& [name, value] : reader.members()) out.insert_or_assign(name, readInt(value));
+  // Members come in code-point order, mostly the map's own order too: the end is the likely place.
+  for (const auto& [name, value] : reader.members()) out.insert_or_assign(out.end(), name, readInt(value));
   return out;
 }
 
@@ -165,8 +166,9 @@ TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
 // Glyph maps: every member decoded, then its key normalised.
 TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
   std::map<std::string, PixelGrid> read;
-  for (const auto& [name, value] : reader.members()) read.emplace(name, GridJson::decodeGrid(value));
-  return PixelFontDocument::normalizedGlyphKeys(read);
+  // Members come in key order, so each one goes at the end.
+  for (const auto& [name, value] : reader.members()) read.emplace_hint(read.end(), name, GridJson::decodeGrid(value));
+  return PixelFontDocument::normalizedGlyphKeys(std::move(read));
 }
 
 // ---- writing

@@ -138,17 +138,18 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PixelFontDocument::dominant
   return top->first;
 }
 
-TextKeyedMap<PixelGrid> PixelFontDocument::normalizedGlyphKeys(const std::map<std::string, PixelGrid>& glyphs) {
+TextKeyedMap<PixelGrid> PixelFontDocument::normalizedGlyphKeys(std::map<std::string, PixelGrid> glyphs) {
   // The given map iterates in code-point order (UTF-8 byte order). Reading one file twice must
   // show the same glyphs, so a clash is settled by a fixed rule: the entry already under its
   // normalised key wins, else the one visited last.
   TextKeyedMap<PixelGrid> out;
   std::set<std::string> settled;  // normalised keys taken by an entry that already had that key
-  for (const auto& [key, grid] : glyphs) {
+  for (auto& [key, grid] : glyphs) {
     std::string normal = CharacterKey::normalized(key);
     if (settled.count(normal)) continue;
     if (normal == key) settled.insert(normal);
-    out.insert_or_assign(std::move(normal), grid);
+    // Normalised keys mostly keep the given order, so the end is the likely place.
+    out.insert_or_assign(out.end(), std::move(normal), std::move(grid));
   }
   return out;
 }

@@ -289,7 +289,7 @@ struct PixelFontDocument {
   std::optional<std::pair<std::int64_t, std::int64_t>> dominantGlyphSize() const;
   // The glyphs under their normalised keys. Where several keys normalise to one, the entry whose
   // key is already normalised wins, else the last one in code-point order.
-  static TextKeyedMap<PixelGrid> normalizedGlyphKeys(const std::map<std::string, PixelGrid>& glyphs);
+  static TextKeyedMap<PixelGrid> normalizedGlyphKeys(std::map<std::string, PixelGrid> glyphs);
 
   // ---- equality and hashing over all 51 fields
   friend bool operator==(const PixelFontDocument& a, const PixelFontDocument& b);
