@@ -38,7 +38,7 @@ Value valueFor(const TextKeyedMap<Value>& map, const std::string& character, Val
 
 }  // namespace
 
-TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
+TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
   // 1. The glyph source: drawn glyphs whose key is one scalar, in code point order.
   std::vector<BuildEntry> entries;
   if (italic) {
@@ -137,7 +137,11 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
   }
 
   set.glyphs.resize(outlines.size());
-  Parallel::forEachIndex(outlines.size(), [&](std::size_t id) { set.glyphs[id] = outlines[id](); });
+  if (sink) sink->begin(set);
+  Parallel::forEachIndex(outlines.size(), [&](std::size_t id) {
+    set.glyphs[id] = outlines[id]();
+    if (sink) sink->take(id, set.glyphs[id]);
+  });
 
   // 6. Look-alike code points whose canonical form is a drawn character show its glyph.
   std::set<char32_t> mapped;
@@ -154,62 +158,127 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
   return set;
 }
 
-void TrueTypeBuilder::checkFileLimits(const GlyphSet& set) const {
-  if (set.glyphs.size() > UINT16_MAX)
-    throw FontBuildError::exceedsFileLimits(std::nullopt, Limit::glyphs, static_cast<std::int64_t>(set.glyphs.size()));
-  // The glyphs of characters first, so that the message names one when .notdef fails as well.
-  BuiltGlyph storage;
-  for (std::size_t index = 1; index <= set.glyphs.size(); ++index) {
-    const std::size_t id = index % set.glyphs.size();
-    const BuiltGlyph& glyph = writtenGlyph(set.glyphs[id], storage);
-    std::optional<std::string> character;
-    if (id < set.characters.size() && !set.characters[id].empty()) character = set.characters[id];
-    const auto fail = [&character](Limit limit, std::int64_t value) { throw FontBuildError::exceedsFileLimits(character, limit, value); };
+void TrueTypeBuilder::checkGlyphCount(std::size_t count) {
+  if (count > UINT16_MAX) throw FontBuildError::exceedsFileLimits(std::nullopt, Limit::glyphs, static_cast<std::int64_t>(count));
+}
 
-    if (glyph.advance > UINT16_MAX) fail(Limit::advance, glyph.advance);
-    if (glyph.contours.size() > static_cast<std::size_t>(INT16_MAX))
-      fail(Limit::contours, static_cast<std::int64_t>(glyph.contours.size()));
-    std::int64_t points = 0;
-    OutlinePoint previous{0, 0, true};
-    for (const Contour& contour : glyph.contours) {
-      points += static_cast<std::int64_t>(contour.size());
-      for (const OutlinePoint& point : contour) {
-        const std::int64_t reach = std::max(std::abs(point.x), std::abs(point.y));
-        if (point.x < INT16_MIN || point.x > largestCoordinate || point.y < INT16_MIN || point.y > largestCoordinate)
-          fail(Limit::coordinates, reach);
-        // glyf stores each point as a 16-bit step from the one before.
-        const std::int64_t step = std::max(std::abs(point.x - previous.x), std::abs(point.y - previous.y));
-        if (step > largestCoordinate) fail(Limit::coordinates, reach);
-        previous = point;
-      }
+void TrueTypeBuilder::checkGlyphLimits(const BuiltGlyph& glyph, const std::optional<std::string>& character) {
+  const auto fail = [&character](Limit limit, std::int64_t value) { throw FontBuildError::exceedsFileLimits(character, limit, value); };
+
+  if (glyph.advance > UINT16_MAX) fail(Limit::advance, glyph.advance);
+  if (glyph.contours.size() > static_cast<std::size_t>(INT16_MAX)) fail(Limit::contours, static_cast<std::int64_t>(glyph.contours.size()));
+  std::int64_t points = 0;
+  OutlinePoint previous{0, 0, true};
+  for (const Contour& contour : glyph.contours) {
+    points += static_cast<std::int64_t>(contour.size());
+    for (const OutlinePoint& point : contour) {
+      const std::int64_t reach = std::max(std::abs(point.x), std::abs(point.y));
+      if (point.x < INT16_MIN || point.x > largestCoordinate || point.y < INT16_MIN || point.y > largestCoordinate)
+        fail(Limit::coordinates, reach);
+      // glyf stores each point as a 16-bit step from the one before.
+      const std::int64_t step = std::max(std::abs(point.x - previous.x), std::abs(point.y - previous.y));
+      if (step > largestCoordinate) fail(Limit::coordinates, reach);
+      previous = point;
     }
-    if (points > UINT16_MAX) fail(Limit::points, points);
-    // The right side bearing and the extent that hhea keeps.
-    if (const auto bounds = contourBounds(glyph)) {
-      const std::int64_t width = bounds->xMax - bounds->xMin;
-      const std::int64_t right = glyph.advance - glyph.leftSideBearing - width;
-      if (right < INT16_MIN || right > largestCoordinate) fail(Limit::coordinates, std::abs(right));
-      if (glyph.leftSideBearing + width > largestCoordinate) fail(Limit::coordinates, glyph.leftSideBearing + width);
-    }
+  }
+  if (points > UINT16_MAX) fail(Limit::points, points);
+  // The right side bearing and the extent that hhea keeps.
+  if (const auto bounds = contourBounds(glyph)) {
+    const std::int64_t width = bounds->xMax - bounds->xMin;
+    const std::int64_t right = glyph.advance - glyph.leftSideBearing - width;
+    if (right < INT16_MIN || right > largestCoordinate) fail(Limit::coordinates, std::abs(right));
+    if (glyph.leftSideBearing + width > largestCoordinate) fail(Limit::coordinates, glyph.leftSideBearing + width);
   }
 }
 
+namespace {
+
+// The character a limit message names for a glyph; none for .notdef.
+std::optional<std::string> characterOf(const std::vector<std::string>& characters, std::size_t id) {
+  if (id < characters.size() && !characters[id].empty()) return characters[id];
+  return std::nullopt;
+}
+
+// The glyphs of characters first, so that the message names one when .notdef fails as well.
+std::size_t checkOrder(std::size_t index, std::size_t count) { return (index + 1) % count; }
+
+}  // namespace
+
+void TrueTypeBuilder::checkFileLimits(const GlyphSet& set) const {
+  checkGlyphCount(set.glyphs.size());
+  BuiltGlyph storage;
+  for (std::size_t index = 0; index < set.glyphs.size(); ++index) {
+    const std::size_t id = checkOrder(index, set.glyphs.size());
+    checkGlyphLimits(writtenGlyph(set.glyphs[id], storage), characterOf(set.characters, id));
+  }
+}
+
+namespace {
+
+// Writes each glyph's glyf record and facts as soon as it is made, then lets its outlines go
+// unless the variations still need them. Limit failures wait until the set is complete, so
+// that the one reported is the first in the order of a check of the finished set.
+class WrittenGlyphs : public TrueTypeBuilder::GlyphSink {
+ public:
+  WrittenGlyphs(const TrueTypeBuilder& builder, bool keepOutlines) : builder_(builder), keepOutlines_(keepOutlines) {}
+
+  void begin(const TrueTypeBuilder::GlyphSet& set) override {
+    set_ = &set;
+    records.resize(set.glyphs.size());
+    facts.resize(set.glyphs.size());
+    failures.resize(set.glyphs.size());
+  }
+
+  void take(std::size_t id, TrueTypeBuilder::BuiltGlyph& glyph) override {
+    TrueTypeBuilder::BuiltGlyph storage;
+    const TrueTypeBuilder::BuiltGlyph& written = builder_.writtenGlyph(glyph, storage);
+    try {
+      TrueTypeBuilder::checkGlyphLimits(written, characterOf(set_->characters, id));
+      records[id] = TrueTypeBuilder::glyfRecord(written);
+      facts[id] = TrueTypeBuilder::factsOfWritten(written);
+    } catch (const FontBuildError& error) {
+      failures[id] = error;
+    }
+    if (!keepOutlines_) glyph = TrueTypeBuilder::BuiltGlyph{};
+  }
+
+  void rethrowFirstFailure() const {
+    for (std::size_t index = 0; index < failures.size(); ++index) {
+      if (const auto& failure = failures[checkOrder(index, failures.size())]) throw *failure;
+    }
+  }
+
+  std::vector<Bytes> records;
+  std::vector<TrueTypeBuilder::WrittenFacts> facts;
+
+ private:
+  const TrueTypeBuilder& builder_;
+  bool keepOutlines_;
+  const TrueTypeBuilder::GlyphSet* set_ = nullptr;
+  std::vector<std::optional<FontBuildError>> failures;
+};
+
+}  // namespace
+
 Bytes TrueTypeBuilder::buildSfnt() const {
-  const GlyphSet set = buildGlyphs();
-  checkFileLimits(set);
+  WrittenGlyphs written(*this, variable);
+  const GlyphSet set = buildGlyphs(&written);
+  checkGlyphCount(set.glyphs.size());
+  written.rethrowFirstFailure();
 
   // 7. The tables in the order they are written.
   std::vector<Sfnt::TableEntry> tables;
-  const GlyfTable glyf = writeGlyfTable(set.glyphs);
+  GlyfTable glyf = glyfTable(written.records);
+  written.records.clear();
   tables.push_back({"cmap", writeCmapTable(set.characterMap)});
-  tables.push_back({"glyf", glyf.glyf});
-  tables.push_back({"head", writeHeadTable(set.glyphs)});
-  tables.push_back({"hhea", writeHheaTable(set.glyphs)});
-  tables.push_back({"hmtx", writeHmtxTable(set.glyphs)});
+  tables.push_back({"glyf", std::move(glyf.glyf)});
+  tables.push_back({"head", writeHeadTable(written.facts)});
+  tables.push_back({"hhea", writeHheaTable(written.facts)});
+  tables.push_back({"hmtx", writeHmtxTable(written.facts)});
   tables.push_back({"loca", writeLocaTable(glyf.offsets)});
-  tables.push_back({"maxp", writeMaxpTable(set.glyphs)});
+  tables.push_back({"maxp", writeMaxpTable(written.facts)});
   tables.push_back({"name", writeNameTable()});
-  tables.push_back({"OS/2", writeOS2Table(set.glyphs, set.characterMap)});
+  tables.push_back({"OS/2", writeOS2Table(written.facts, set.characterMap)});
   tables.push_back({"post", writePostTable()});
   // Then "GPOS" with kerning; "COLR" and "CPAL" when there are colour records.
   if (std::optional<Bytes> gpos = writeGposTable(set.characterMap)) tables.push_back({"GPOS", std::move(*gpos)});

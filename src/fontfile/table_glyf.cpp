@@ -65,18 +65,52 @@ const TrueTypeBuilder::BuiltGlyph& TrueTypeBuilder::writtenGlyph(const BuiltGlyp
 }
 
 TrueTypeBuilder::GlyfTable TrueTypeBuilder::writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const {
-  GlyfTable table;
-  table.offsets.push_back(0);
+  std::vector<Bytes> records;
+  records.reserve(glyphs.size());
   BuiltGlyph storage;
-  for (const BuiltGlyph& glyph : glyphs) {
-    const BuiltGlyph& written = writtenGlyph(glyph, storage);
-    if (!written.contours.empty()) {
-      encodeSimpleGlyph(written, table.glyf);
-      Data::padToFour(table.glyf);
-    }
+  for (const BuiltGlyph& glyph : glyphs) records.push_back(glyfRecord(writtenGlyph(glyph, storage)));
+  return glyfTable(records);
+}
+
+Bytes TrueTypeBuilder::glyfRecord(const BuiltGlyph& written) {
+  Bytes record;
+  if (!written.contours.empty()) {
+    encodeSimpleGlyph(written, record);
+    Data::padToFour(record);
+  }
+  return record;
+}
+
+TrueTypeBuilder::GlyfTable TrueTypeBuilder::glyfTable(const std::vector<Bytes>& records) {
+  GlyfTable table;
+  std::int64_t size = 0;
+  for (const Bytes& record : records) size += static_cast<std::int64_t>(record.size());
+  table.glyf.reserve(static_cast<std::size_t>(size));
+  table.offsets.reserve(records.size() + 1);
+  table.offsets.push_back(0);
+  for (const Bytes& record : records) {
+    Data::appendBytes(table.glyf, record);
     table.offsets.push_back(FieldLimits::uint32(static_cast<std::int64_t>(table.glyf.size()), Limit::tableSize));
   }
   return table;
+}
+
+std::vector<TrueTypeBuilder::WrittenFacts> TrueTypeBuilder::writtenFacts(const std::vector<BuiltGlyph>& glyphs) const {
+  std::vector<WrittenFacts> facts;
+  facts.reserve(glyphs.size());
+  BuiltGlyph storage;
+  for (const BuiltGlyph& glyph : glyphs) facts.push_back(factsOfWritten(writtenGlyph(glyph, storage)));
+  return facts;
+}
+
+TrueTypeBuilder::WrittenFacts TrueTypeBuilder::factsOfWritten(const BuiltGlyph& written) {
+  WrittenFacts facts;
+  facts.advance = written.advance;
+  facts.leftSideBearing = written.leftSideBearing;
+  facts.bounds = contourBounds(written);
+  for (const Contour& contour : written.contours) facts.points += static_cast<std::int64_t>(contour.size());
+  facts.contours = static_cast<std::int64_t>(written.contours.size());
+  return facts;
 }
 
 void TrueTypeBuilder::encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into) {

@@ -76,11 +76,10 @@ double TrueTypeBuilder::fontVersion() const {
   return 1 + static_cast<double>(minutes) / 65536;
 }
 
-TrueTypeBuilder::Bounds TrueTypeBuilder::fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const {
+TrueTypeBuilder::Bounds TrueTypeBuilder::fontBoundingBox(const std::vector<WrittenFacts>& glyphs) const {
   std::optional<Bounds> box;
-  BuiltGlyph storage;
-  for (const BuiltGlyph& glyph : glyphs) {
-    const auto bounds = contourBounds(writtenGlyph(glyph, storage));
+  for (const WrittenFacts& glyph : glyphs) {
+    const std::optional<Bounds>& bounds = glyph.bounds;
     if (!bounds) continue;
     if (!box) {
       box = bounds;
@@ -94,7 +93,7 @@ TrueTypeBuilder::Bounds TrueTypeBuilder::fontBoundingBox(const std::vector<Built
   return box.value_or(Bounds{});
 }
 
-Bytes TrueTypeBuilder::writeHeadTable(const std::vector<BuiltGlyph>& glyphs) const {
+Bytes TrueTypeBuilder::writeHeadTable(const std::vector<WrittenFacts>& glyphs) const {
   const Bounds box = fontBoundingBox(glyphs);
   const std::string style = styleName();
   const bool bold = !variable && (style == "Bold" || style == "Bold Italic");

@@ -51,16 +51,14 @@ struct HheaTable {
 
 }  // namespace
 
-Bytes TrueTypeBuilder::writeHheaTable(const std::vector<BuiltGlyph>& glyphs) const {
+Bytes TrueTypeBuilder::writeHheaTable(const std::vector<WrittenFacts>& glyphs) const {
   std::int64_t advanceMax = 0;
   std::optional<std::int64_t> minLeft;
   std::optional<std::int64_t> minRight;
   std::int64_t extentMax = 0;
-  BuiltGlyph storage;
-  for (const BuiltGlyph& built : glyphs) {
-    const BuiltGlyph& glyph = writtenGlyph(built, storage);
+  for (const WrittenFacts& glyph : glyphs) {
     advanceMax = std::max(advanceMax, glyph.advance);
-    const auto bounds = contourBounds(glyph);
+    const std::optional<Bounds>& bounds = glyph.bounds;
     if (!bounds) continue;
     const std::int64_t width = bounds->xMax - bounds->xMin;
     const std::int64_t right = glyph.advance - glyph.leftSideBearing - width;

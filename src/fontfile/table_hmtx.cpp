@@ -7,13 +7,11 @@
 
 namespace kadrill {
 
-Bytes TrueTypeBuilder::writeHmtxTable(const std::vector<BuiltGlyph>& glyphs) const {
+Bytes TrueTypeBuilder::writeHmtxTable(const std::vector<WrittenFacts>& glyphs) const {
   Bytes table;
-  BuiltGlyph storage;
-  for (const BuiltGlyph& built : glyphs) {
+  for (const WrittenFacts& glyph : glyphs) {
     // The bearing of the contours glyf holds, so that lsb equals the record's xMin.
-    const BuiltGlyph& glyph = writtenGlyph(built, storage);
-    const bool hasContours = contourBounds(glyph).has_value();
+    const bool hasContours = glyph.bounds.has_value();
     Data::appendBigEndianUInt16(table, FieldLimits::uint16(glyph.advance, FontBuildError::Limit::advance));  // advanceWidth
     Data::appendBigEndianInt16(table,
                                FieldLimits::int16(hasContours ? glyph.leftSideBearing : 0, FontBuildError::Limit::coordinates));  // lsb

@@ -45,16 +45,12 @@ struct MaxpTable {
 
 }  // namespace
 
-Bytes TrueTypeBuilder::writeMaxpTable(const std::vector<BuiltGlyph>& glyphs) const {
+Bytes TrueTypeBuilder::writeMaxpTable(const std::vector<WrittenFacts>& glyphs) const {
   std::int64_t mostPoints = 0;
   std::int64_t mostContours = 0;
-  BuiltGlyph storage;
-  for (const BuiltGlyph& built : glyphs) {
-    const BuiltGlyph& glyph = writtenGlyph(built, storage);
-    std::int64_t points = 0;
-    for (const Contour& contour : glyph.contours) points += static_cast<std::int64_t>(contour.size());
-    mostPoints = std::max(mostPoints, points);
-    mostContours = std::max(mostContours, static_cast<std::int64_t>(glyph.contours.size()));
+  for (const WrittenFacts& glyph : glyphs) {
+    mostPoints = std::max(mostPoints, glyph.points);
+    mostContours = std::max(mostContours, glyph.contours);
   }
 
   MaxpTable maxp;

@@ -152,7 +152,7 @@ std::optional<std::int64_t> TrueTypeBuilder::inkHeight(std::string_view characte
   return baseline - entryAt(rowOffsets, bounds->minY);
 }
 
-Bytes TrueTypeBuilder::writeOS2Table(const std::vector<BuiltGlyph>& glyphs, const std::vector<CharacterMapEntry>& entries) const {
+Bytes TrueTypeBuilder::writeOS2Table(const std::vector<WrittenFacts>& glyphs, const std::vector<CharacterMapEntry>& entries) const {
   // 1. Average width of every glyph but .notdef.
   std::int64_t averageWidth = 0;
   if (glyphs.size() > 1) {

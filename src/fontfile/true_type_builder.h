@@ -210,6 +210,9 @@ struct TrueTypeBuilder {
   // The same without a copy when nothing is left out: the glyph itself, or `storage` filled.
   const BuiltGlyph& writtenGlyph(const BuiltGlyph& glyph, BuiltGlyph& storage) const;
   GlyfTable writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const;
+  // One glyph's record as glyf holds it, padded to 4 bytes; empty for a glyph without contours.
+  static Bytes glyfRecord(const BuiltGlyph& written);
+  static GlyfTable glyfTable(const std::vector<Bytes>& records);
   static void encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into);
   static Bytes writeLocaTable(const std::vector<std::uint32_t>& offsets);
 
@@ -243,13 +246,30 @@ struct TrueTypeBuilder {
 
   // ---- header and metrics (table_head.cpp, table_hhea.cpp, table_hmtx.cpp, table_maxp.cpp, table_post.cpp)
 
-  Bytes writeHeadTable(const std::vector<BuiltGlyph>& glyphs) const;
-  Bytes writeHheaTable(const std::vector<BuiltGlyph>& glyphs) const;
-  Bytes writeHmtxTable(const std::vector<BuiltGlyph>& glyphs) const;
-  Bytes writeMaxpTable(const std::vector<BuiltGlyph>& glyphs) const;
+  // What the tables beside glyf need of a glyph as written: all but its points.
+  struct WrittenFacts {
+    std::int64_t advance = 0;
+    std::int64_t leftSideBearing = 0;
+    std::optional<Bounds> bounds;
+    std::int64_t points = 0;
+    std::int64_t contours = 0;
+  };
+  // The facts of writtenGlyph(glyph); the second form takes a glyph already in written form.
+  std::vector<WrittenFacts> writtenFacts(const std::vector<BuiltGlyph>& glyphs) const;
+  static WrittenFacts factsOfWritten(const BuiltGlyph& written);
+
+  Bytes writeHeadTable(const std::vector<BuiltGlyph>& glyphs) const { return writeHeadTable(writtenFacts(glyphs)); }
+  Bytes writeHeadTable(const std::vector<WrittenFacts>& glyphs) const;
+  Bytes writeHheaTable(const std::vector<BuiltGlyph>& glyphs) const { return writeHheaTable(writtenFacts(glyphs)); }
+  Bytes writeHheaTable(const std::vector<WrittenFacts>& glyphs) const;
+  Bytes writeHmtxTable(const std::vector<BuiltGlyph>& glyphs) const { return writeHmtxTable(writtenFacts(glyphs)); }
+  Bytes writeHmtxTable(const std::vector<WrittenFacts>& glyphs) const;
+  Bytes writeMaxpTable(const std::vector<BuiltGlyph>& glyphs) const { return writeMaxpTable(writtenFacts(glyphs)); }
+  Bytes writeMaxpTable(const std::vector<WrittenFacts>& glyphs) const;
   Bytes writePostTable() const;
   double fontVersion() const;
-  Bounds fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const;
+  Bounds fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const { return fontBoundingBox(writtenFacts(glyphs)); }
+  Bounds fontBoundingBox(const std::vector<WrittenFacts>& glyphs) const;
 
   // ---- variation axes and style attributes (table_fvar.cpp, table_stat.cpp)
 
@@ -323,7 +343,10 @@ struct TrueTypeBuilder {
 
   // ---- OS/2 (table_os2.cpp)
 
-  Bytes writeOS2Table(const std::vector<BuiltGlyph>& glyphs, const std::vector<CharacterMapEntry>& entries) const;
+  Bytes writeOS2Table(const std::vector<BuiltGlyph>& glyphs, const std::vector<CharacterMapEntry>& entries) const {
+    return writeOS2Table(writtenFacts(glyphs), entries);
+  }
+  Bytes writeOS2Table(const std::vector<WrittenFacts>& glyphs, const std::vector<CharacterMapEntry>& entries) const;
   // ulUnicodeRange1 to 4 for the mapped code points.
   static std::array<std::uint32_t, 4> unicodeRangeBits(const std::vector<char32_t>& codePoints);
   // Whether at least `share` of the code points first…last (inclusive) are in the set.
@@ -351,12 +374,23 @@ struct TrueTypeBuilder {
     // The colour glyphs of a colour build, in base glyph order.
     std::vector<ColorGlyph> colorGlyphs;
   };
-  GlyphSet buildGlyphs() const;
+  // Receives each glyph as soon as it is made, on the thread that made it, and may take its
+  // outlines away: a large font's outlines need not all be held at once.
+  class GlyphSink {
+   public:
+    virtual ~GlyphSink() = default;
+    // Once, before any glyph, with the set's glyphs sized and its other lists complete.
+    virtual void begin(const GlyphSet& set) = 0;
+    virtual void take(std::size_t glyphID, BuiltGlyph& glyph) = 0;
+  };
+  GlyphSet buildGlyphs(GlyphSink* sink = nullptr) const;
   // The sfnt of the build, tables sorted by tag.
   Bytes buildSfnt() const;
   // Throws exceedsFileLimits, naming the character, when a glyph as written does not fit the
   // 16-bit fields of glyf, hmtx, hhea or maxp.
   void checkFileLimits(const GlyphSet& set) const;
+  static void checkGlyphLimits(const BuiltGlyph& written, const std::optional<std::string>& character);
+  static void checkGlyphCount(std::size_t count);
 
   // ---- the text preview (text_preview.h)
 

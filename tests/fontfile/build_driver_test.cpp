@@ -12,6 +12,7 @@
 #include "fontfile/true_type_builder.h"
 #include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
+#include "platform/unicode.h"
 
 using namespace kadrill;
 using kadrill::test::builderFor;
@@ -353,3 +354,57 @@ TEST(BuildDriver, HtmlPreviewWrapsTheWoffOfTheBuild) {
 }
 
 }  // namespace
+
+// ---- large fonts: glyphs are made on every core and written as they come
+
+namespace {
+
+// 600 glyphs of differing blocks from U+0100 on, enough to be shared between threads.
+PixelFontDocument manyGlyphs() {
+  PixelFontDocument doc = smallDocument();
+  for (char32_t scalar = 0x100; scalar < 0x100 + 600; ++scalar) {
+    const std::int64_t n = static_cast<std::int64_t>(scalar);
+    doc.setGlyph(filledBlock(5, 7, n % 3, n % 4, 2 + n % 3, 3 + n % 4), Unicode::fromScalar(scalar));
+  }
+  return doc;
+}
+
+Bytes tableOf(const Bytes& font, const std::string& tag) {
+  const auto [offset, length] = tableDirectory(font).at(tag);
+  return Bytes(font.begin() + offset, font.begin() + offset + length);
+}
+
+}  // namespace
+
+TEST(BuildDriver, ALargeFontWritesTheTablesOfItsWholeGlyphSet) {
+  for (bool connected : {false, true}) {
+    for (bool variable : {false, true}) {
+      TrueTypeBuilder builder = builderFor(manyGlyphs(), connected);
+      builder.variable = variable;
+      const Bytes font = builder.build(FontFormat::ttf);
+      EXPECT_EQ(builder.build(FontFormat::ttf), font);
+      const TrueTypeBuilder::GlyphSet set = builder.buildGlyphs();
+      ASSERT_GT(set.glyphs.size(), 500u);
+      const TrueTypeBuilder::GlyfTable glyf = builder.writeGlyfTable(set.glyphs);
+      EXPECT_EQ(tableOf(font, "glyf"), glyf.glyf) << connected << variable;
+      EXPECT_EQ(tableOf(font, "loca"), TrueTypeBuilder::writeLocaTable(glyf.offsets));
+      EXPECT_EQ(tableOf(font, "hmtx"), builder.writeHmtxTable(set.glyphs));
+      EXPECT_EQ(tableOf(font, "hhea"), builder.writeHheaTable(set.glyphs));
+      EXPECT_EQ(tableOf(font, "maxp"), builder.writeMaxpTable(set.glyphs));
+      EXPECT_EQ(tableOf(font, "OS/2"), builder.writeOS2Table(set.glyphs, set.characterMap));
+    }
+  }
+}
+
+TEST(BuildDriver, ALargeFontNamesItsFirstGlyphOverTheLimits) {
+  PixelFontDocument doc = manyGlyphs();
+  // Bearings this wide put the ink far beyond 32767 units.
+  for (const char* character : {"\u0250", "\u0200", "\u0180"}) doc.leftBearingQuarters[character] = 4'000'000;
+  try {
+    builderFor(doc, false).build(FontFormat::ttf);
+    FAIL() << "built a glyph beyond the limits";
+  } catch (const FontBuildError& error) {
+    EXPECT_EQ(error.kind(), FontBuildError::Kind::exceedsFileLimits);
+    EXPECT_EQ(error.character(), "\u0180");
+  }
+}

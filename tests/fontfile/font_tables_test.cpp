@@ -14,6 +14,8 @@ using Glyph = TrueTypeBuilder::BuiltGlyph;
 
 namespace {
 
+const std::vector<Glyph> noGlyphs;
+
 Contour square(std::int64_t x, std::int64_t y, std::int64_t size) {
   return {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}};
 }
@@ -215,7 +217,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
   doc.createdAt = Date{0};
   doc.modifiedAt = Date{0.9};
   TrueTypeBuilder builder = builderFor(doc);
-  Bytes head = builder.writeHeadTable({});
+  Bytes head = builder.writeHeadTable(noGlyphs);
   ASSERT_EQ(head.size(), 54u);
   EXPECT_EQ(u32(head, 0), 0x00010000u);
   EXPECT_EQ(u32(head, 4), 0x00010000u);
@@ -238,7 +240,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
        {Case{90, std::nullopt, 0x0001005A}, Case{90, 7, 0x00010007}, Case{-5, std::nullopt, 0x00010000}, Case{0, -3, 0x00010000}}) {
     builder.doc.modifiedAt = Date{c.minutes * 60};
     builder.testBuild = c.testBuild;
-    EXPECT_EQ(u32(builder.writeHeadTable({}), 4), c.revision) << c.minutes;
+    EXPECT_EQ(u32(builder.writeHeadTable(noGlyphs), 4), c.revision) << c.minutes;
   }
 
   struct Style {
@@ -251,7 +253,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
     builder.weight = s.weight;
     builder.italic = s.italic;
     builder.variable = s.variable;
-    EXPECT_EQ(u16(builder.writeHeadTable({}), 44), s.macStyle) << s.weight << s.italic << s.variable;
+    EXPECT_EQ(u16(builder.writeHeadTable(noGlyphs), 44), s.macStyle) << s.weight << s.italic << s.variable;
   }
 }
 
@@ -276,7 +278,7 @@ TEST(MetricTables, GlyphsWithoutPointsGiveZeros) {
   EXPECT_EQ(u16(maxp, 6), 0);
   EXPECT_EQ(u16(maxp, 14), 2);  // maxZones
   EXPECT_EQ(builder.fontBoundingBox(blank), TrueTypeBuilder::Bounds{});
-  EXPECT_TRUE(builder.writeHmtxTable({}).empty());
+  EXPECT_TRUE(builder.writeHmtxTable(noGlyphs).empty());
 }
 
 TEST(MetricTables, MaxpCountsOffCurvePoints) {
