@@ -268,8 +268,7 @@ Bytes TrueTypeBuilder::buildSfnt() const {
 
   // 7. The tables in the order they are written.
   std::vector<Sfnt::TableEntry> tables;
-  GlyfTable glyf = glyfTable(written.records);
-  written.records.clear();
+  GlyfTable glyf = glyfTable(std::move(written.records));
   tables.push_back({"cmap", writeCmapTable(set.characterMap)});
   tables.push_back({"glyf", std::move(glyf.glyf)});
   tables.push_back({"head", writeHeadTable(written.facts)});
@@ -297,7 +296,7 @@ Bytes TrueTypeBuilder::buildSfnt() const {
 
   // 8. The directory sorted by tag, in character-code order.
   std::sort(tables.begin(), tables.end(), [](const Sfnt::TableEntry& a, const Sfnt::TableEntry& b) { return a.tag < b.tag; });
-  return assembleSfnt(tables);
+  return assembleSfnt(std::move(tables));
 }
 
 Bytes TrueTypeBuilder::build(FontFormat format) const {

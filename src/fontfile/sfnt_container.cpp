@@ -18,7 +18,7 @@ std::uint32_t tableChecksum(const Bytes& bytes) {
   return sum;
 }
 
-Bytes assembleSfnt(const std::vector<TableEntry>& tables) {
+Bytes assembleSfnt(std::vector<TableEntry> tables) {
   assert(!tables.empty() && tables.size() <= 0xFFFF);
   const auto numTables = static_cast<std::uint16_t>(tables.size());
   const unsigned entrySelector = std::bit_width(static_cast<unsigned>(numTables)) - 1;
@@ -46,10 +46,13 @@ Bytes assembleSfnt(const std::vector<TableEntry>& tables) {
     offset += (table.data.size() + 3) / 4 * 4;
   }
 
-  // Table data, each padded to four bytes.
-  for (const auto& table : tables) {
+  // Table data, each padded to four bytes. Each table is let go once copied, so that a large
+  // font is not held twice over.
+  file.reserve(static_cast<std::size_t>(offset));
+  for (auto& table : tables) {
     Data::appendBytes(file, table.data);
     Data::padToFour(file);
+    Bytes().swap(table.data);
   }
 
   if (headOffset) {

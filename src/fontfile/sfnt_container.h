@@ -20,6 +20,6 @@ std::uint32_t tableChecksum(const Bytes& bytes);
 
 // Joins the tables, in the given order, into one sfnt file; with a "head" table, writes its
 // checkSumAdjustment so that the whole file sums to 0xB1B0AFBA.
-Bytes assembleSfnt(const std::vector<TableEntry>& tables);
+Bytes assembleSfnt(std::vector<TableEntry> tables);
 
 }  // namespace kadrill::Sfnt

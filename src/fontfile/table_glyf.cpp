@@ -69,7 +69,7 @@ TrueTypeBuilder::GlyfTable TrueTypeBuilder::writeGlyfTable(const std::vector<Bui
   records.reserve(glyphs.size());
   BuiltGlyph storage;
   for (const BuiltGlyph& glyph : glyphs) records.push_back(glyfRecord(writtenGlyph(glyph, storage)));
-  return glyfTable(records);
+  return glyfTable(std::move(records));
 }
 
 Bytes TrueTypeBuilder::glyfRecord(const BuiltGlyph& written) {
@@ -81,15 +81,16 @@ Bytes TrueTypeBuilder::glyfRecord(const BuiltGlyph& written) {
   return record;
 }
 
-TrueTypeBuilder::GlyfTable TrueTypeBuilder::glyfTable(const std::vector<Bytes>& records) {
+TrueTypeBuilder::GlyfTable TrueTypeBuilder::glyfTable(std::vector<Bytes> records) {
   GlyfTable table;
   std::int64_t size = 0;
   for (const Bytes& record : records) size += static_cast<std::int64_t>(record.size());
   table.glyf.reserve(static_cast<std::size_t>(size));
   table.offsets.reserve(records.size() + 1);
   table.offsets.push_back(0);
-  for (const Bytes& record : records) {
+  for (Bytes& record : records) {
     Data::appendBytes(table.glyf, record);
+    Bytes().swap(record);
     table.offsets.push_back(FieldLimits::uint32(static_cast<std::int64_t>(table.glyf.size()), Limit::tableSize));
   }
   return table;

@@ -212,7 +212,8 @@ struct TrueTypeBuilder {
   GlyfTable writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const;
   // One glyph's record as glyf holds it, padded to 4 bytes; empty for a glyph without contours.
   static Bytes glyfRecord(const BuiltGlyph& written);
-  static GlyfTable glyfTable(const std::vector<Bytes>& records);
+  // Takes the records; each is let go once copied.
+  static GlyfTable glyfTable(std::vector<Bytes> records);
   static void encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into);
   static Bytes writeLocaTable(const std::vector<std::uint32_t>& offsets);
 
@@ -358,7 +359,7 @@ struct TrueTypeBuilder {
   // ---- the sfnt container (sfnt_container.cpp)
 
   static std::uint32_t tableChecksum(const Bytes& bytes) { return Sfnt::tableChecksum(bytes); }
-  static Bytes assembleSfnt(const std::vector<Sfnt::TableEntry>& tables) { return Sfnt::assembleSfnt(tables); }
+  static Bytes assembleSfnt(std::vector<Sfnt::TableEntry> tables) { return Sfnt::assembleSfnt(std::move(tables)); }
 
   // ---- the build (build_driver.cpp)
 

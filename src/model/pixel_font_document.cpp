@@ -131,7 +131,9 @@ void PixelFontDocument::touch() { modifiedAt = Clock::now(); }
 
 void PixelFontDocument::setGlyph(const PixelGrid& grid, std::string_view key) {
   std::string normal = CharacterKey::normalized(key);
-  auto stored = glyphs.find(normal);
+  // An import sets its glyphs in key order: a key past the last one needs no search.
+  const bool pastTheLast = glyphs.empty() || glyphs.key_comp()(glyphs.rbegin()->first, normal);
+  auto stored = pastTheLast ? glyphs.end() : glyphs.find(normal);
   if (grid.isEmpty()) {
     if (stored == glyphs.end()) return;
     glyphs.erase(stored);
@@ -142,7 +144,11 @@ void PixelFontDocument::setGlyph(const PixelGrid& grid, std::string_view key) {
     if (stored->second == grid) return;
     glyphs.erase(stored);  // re-entered below so that the stored key text is the normalised one
   }
-  glyphs.emplace(std::move(normal), grid);
+  if (pastTheLast) {
+    glyphs.emplace_hint(glyphs.end(), std::move(normal), grid);
+  } else {
+    glyphs.emplace(std::move(normal), grid);
+  }
   touch();
 }
 

@@ -30,23 +30,23 @@
 namespace kadrill {
 namespace Operations {
 
-PixelFontDocument documentAtWeight(const PixelFontDocument& document, double weight, bool variable) {
-  PixelFontDocument copy = document;
-  if (variable || weight == 400) return copy;
+PixelFontDocument documentAtWeight(PixelFontDocument document, double weight, bool variable) {
+  if (variable || weight == 400) return document;
   if (weight <= 400) {
     const double t = (weight - 100) / 300;
-    copy.pixelCoverage = document.coverageMin + (document.pixelCoverage - document.coverageMin) * t;
+    document.pixelCoverage = document.coverageMin + (document.pixelCoverage - document.coverageMin) * t;
   } else {
     const double t = (weight - 400) / 500;
-    copy.pixelCoverage = document.pixelCoverage + (document.coverageMax - document.pixelCoverage) * t;
+    document.pixelCoverage = document.pixelCoverage + (document.coverageMax - document.pixelCoverage) * t;
   }
-  return copy;
+  return document;
 }
 
-TrueTypeBuilder exportBuilder(const PixelFontDocument& document, bool variable, double weight, ColorFallback fallback) {
+TrueTypeBuilder exportBuilder(PixelFontDocument document, bool variable, double weight, ColorFallback fallback) {
   const double w = std::isfinite(weight) ? std::clamp(weight, 100.0, 900.0) : 400.0;
-  return TrueTypeBuilder{.doc = documentAtWeight(document, w, variable),
-                         .familyName = document.name,
+  std::string familyName = document.name;
+  return TrueTypeBuilder{.doc = documentAtWeight(std::move(document), w, variable),
+                         .familyName = std::move(familyName),
                          .variable = variable,
                          .connected = false,
                          .colorFallback = fallback,
@@ -76,9 +76,9 @@ void writeOutputFile(const std::string& path, const Bytes& bytes) {
   if (::close(fd) != 0 && errno != EINTR) fail(errno);
 }
 
-std::string exportFontFile(const PixelFontDocument& document, FontFormat format, const std::string& out, bool variable, double weight,
+std::string exportFontFile(PixelFontDocument document, FontFormat format, const std::string& out, bool variable, double weight,
                            ColorFallback fallback) {
-  const Bytes bytes = exportBuilder(document, variable, weight, fallback).build(format);
+  const Bytes bytes = exportBuilder(std::move(document), variable, weight, fallback).build(format);
   writeOutputFile(out, bytes);
   return out + ": " + std::to_string(bytes.size()) + " bytes";
 }
@@ -188,7 +188,7 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 int commandExport(const CommandArguments& arguments) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no file given");
-  const PixelFontDocument document = loadDocument(parsed.positionals[0]);
+  PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::optional<std::string> word = parsed.stringOption("format");
   if (!word) throw CLIError("--format is missing");
   const std::optional<std::string> out = parsed.stringOption("out");
@@ -229,7 +229,7 @@ int commandExport(const CommandArguments& arguments) {
       const bool variable = parsed.flags.count("variable") > 0;
       const double weight = weightOption(parsed);
       const ColorFallback fallback = fallbackOption(parsed);
-      printLine(Operations::exportFontFile(document, fontFormatOf(*format), *out, variable, weight, fallback));
+      printLine(Operations::exportFontFile(std::move(document), fontFormatOf(*format), *out, variable, weight, fallback));
       return 0;
     }
   }
@@ -239,7 +239,7 @@ int commandExport(const CommandArguments& arguments) {
 namespace MCPService {
 
 Object buildFont(const Object& arguments) {
-  const PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
+  PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
   const std::string word = stringArgument(arguments, "format");
   const double weight = numberArgument(arguments, "weight", 400, 100, 900);
   const std::optional<ExportFormat> format = exportFormatNamed(word);
@@ -270,7 +270,7 @@ Object buildFont(const Object& arguments) {
       const bool variable = isTrue(arguments, "variable");
       const std::optional<std::string> fallbackWord = optionalString(arguments, "fallback");
       const ColorFallback fallback = fallbackWord == "main" ? ColorFallback::mainLayer : ColorFallback::allInk;
-      return textContent(Operations::exportFontFile(document, fontFormatOf(*format), out, variable, weight, fallback));
+      return textContent(Operations::exportFontFile(std::move(document), fontFormatOf(*format), out, variable, weight, fallback));
     }
   }
   return textContent("");

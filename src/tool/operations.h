@@ -106,12 +106,12 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
 // The document a static build of the weight draws: heavier is more ink in each cell, so the
 // coverage moves from coverageMin at 100 through the stored coverage at 400 to coverageMax at
 // 900. A variable build, or weight 400, keeps the document as it is.
-PixelFontDocument documentAtWeight(const PixelFontDocument& document, double weight, bool variable);
+PixelFontDocument documentAtWeight(PixelFontDocument document, double weight, bool variable);
 // The options of an export to ttf, otf, woff or html; a weight that is not finite counts as 400,
 // any other is clamped to 100…900.
-TrueTypeBuilder exportBuilder(const PixelFontDocument& document, bool variable, double weight, ColorFallback fallback);
+TrueTypeBuilder exportBuilder(PixelFontDocument document, bool variable, double weight, ColorFallback fallback);
 // Builds the format and writes it to `out`, replacing any file there; returns "out: N bytes".
-std::string exportFontFile(const PixelFontDocument& document, FontFormat format, const std::string& out, bool variable, double weight,
+std::string exportFontFile(PixelFontDocument document, FontFormat format, const std::string& out, bool variable, double weight,
                            ColorFallback fallback);
 // Writes the bytes to the path with a plain write that replaces an existing file; throws
 // FileError.
