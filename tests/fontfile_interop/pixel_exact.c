@@ -3,7 +3,8 @@
  * Holds a TrueType font made from a BDF bitmap font against the BDF itself, through FreeType:
  * at one font pixel per device pixel, the 1-bit rendering of every encoded glyph must have
  * exactly the BDF glyph's ink, placed the same way relative to the origin and the baseline,
- * and the BDF glyph's advance.
+ * and the BDF glyph's advance as a whole number of pixels (an advance between two pixels is a
+ * mismatch too).
  *
  * The pixel size comes from the TrueType file: the advance in font units of the mapped glyphs
  * divided by their DWIDTH gives the units per pixel (the value most glyphs agree on), and
