@@ -2,6 +2,7 @@
 // directory, then the requested format.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "fontfile/atlas_builder.h"
@@ -12,6 +13,7 @@
 #include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
 #include "model/character_key.h"
+#include "platform/parallel.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -60,10 +62,13 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
   std::stable_sort(entries.begin(), entries.end(), [](const BuildEntry& a, const BuildEntry& b) { return a.scalar < b.scalar; });
 
   GlyphSet set;
-  const auto nextID = [&set] { return static_cast<std::int64_t>(set.glyphs.size()); };
+  // The glyph order is settled first; the outlines, each depending on its own grid alone, are
+  // made afterwards on every core. outlines[i] makes glyph i.
+  std::vector<std::function<BuiltGlyph()>> outlines;
+  const auto nextID = [&outlines] { return static_cast<std::int64_t>(outlines.size()); };
 
   // 4. Glyph 0, .notdef.
-  set.glyphs.push_back(buildGlyph(notdefGrid(), shapeTemplate, radiusFraction, metrics, true, 0, 0, 0, std::nullopt));
+  outlines.emplace_back([&] { return buildGlyph(notdefGrid(), shapeTemplate, radiusFraction, metrics, true, 0, 0, 0, std::nullopt); });
   set.characters.emplace_back();
 
   const bool colored = doc.isColored();
@@ -81,7 +86,7 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
       BuiltGlyph space;
       space.advance = std::max<std::int64_t>(0, advance);
       set.characterMap.push_back({entry.scalar, nextID()});
-      set.glyphs.push_back(std::move(space));
+      outlines.emplace_back([space] { return space; });
       set.characters.push_back(character);
       continue;
     }
@@ -93,19 +98,24 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
     const std::int64_t leftQuarters = valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0);
     const std::int64_t rightQuarters = valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0);
     const std::int64_t shift = doc.monospaced ? valueFor<std::int64_t>(doc.monospaceShifts, character, 0) : 0;
+    // The outline of the grid, or of one layer of it measured as the whole grid. The grid stays
+    // in `entries` until the outlines are made.
+    const auto outline = [&, source = &grid, leftQuarters, rightQuarters, shift](std::optional<std::int64_t> slot) {
+      return [&, source, slot, leftQuarters, rightQuarters, shift] {
+        if (!slot) return buildGlyph(*source, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt);
+        return buildGlyph(source->layer(*slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, *source);
+      };
+    };
 
     // 5.4–5.7 The base glyph: one colour layer, the main layer, or the whole grid.
     const bool hasColours = !grid.colors.empty();
     const std::int64_t baseID = nextID();
     if (colorLayer) {
-      set.glyphs.push_back(
-          buildGlyph(grid.layer(*colorLayer), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+      outlines.emplace_back(outline(*colorLayer));
     } else if (colorFallback == ColorFallback::mainLayer && colored && hasColours) {
-      set.glyphs.push_back(
-          buildGlyph(grid.layer(0), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+      outlines.emplace_back(outline(0));
     } else {
-      set.glyphs.push_back(
-          buildGlyph(grid, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt));
+      outlines.emplace_back(outline(std::nullopt));
     }
     set.characters.push_back(character);
 
@@ -115,8 +125,7 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
       for (std::int64_t slot : grid.usedColorSlots()) {
         if (slot != 0 && slot > static_cast<std::int64_t>(doc.palette.size())) continue;
         record.layers.push_back({nextID(), slot});
-        set.glyphs.push_back(
-            buildGlyph(grid.layer(slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, grid));
+        outlines.emplace_back(outline(slot));
         set.characters.push_back(character);
       }
       // A record without layers would make colour renderers (Chromium among them) draw nothing
@@ -126,6 +135,9 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs() const {
     // 5.9
     set.characterMap.push_back({entry.scalar, baseID});
   }
+
+  set.glyphs.resize(outlines.size());
+  Parallel::forEachIndex(outlines.size(), [&](std::size_t id) { set.glyphs[id] = outlines[id](); });
 
   // 6. Look-alike code points whose canonical form is a drawn character show its glyph.
   std::set<char32_t> mapped;
@@ -146,9 +158,10 @@ void TrueTypeBuilder::checkFileLimits(const GlyphSet& set) const {
   if (set.glyphs.size() > UINT16_MAX)
     throw FontBuildError::exceedsFileLimits(std::nullopt, Limit::glyphs, static_cast<std::int64_t>(set.glyphs.size()));
   // The glyphs of characters first, so that the message names one when .notdef fails as well.
+  BuiltGlyph storage;
   for (std::size_t index = 1; index <= set.glyphs.size(); ++index) {
     const std::size_t id = index % set.glyphs.size();
-    const BuiltGlyph glyph = writtenGlyph(set.glyphs[id]);
+    const BuiltGlyph& glyph = writtenGlyph(set.glyphs[id], storage);
     std::optional<std::string> character;
     if (id < set.characters.size() && !set.characters[id].empty()) character = set.characters[id];
     const auto fail = [&character](Limit limit, std::int64_t value) { throw FontBuildError::exceedsFileLimits(character, limit, value); };

@@ -44,26 +44,32 @@ void encodeStep(std::int64_t step, std::uint8_t shortBit, std::uint8_t sameOrPos
 }  // namespace
 
 TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::writtenGlyph(const BuiltGlyph& glyph) const {
+  BuiltGlyph storage;
+  return writtenGlyph(glyph, storage);
+}
+
+const TrueTypeBuilder::BuiltGlyph& TrueTypeBuilder::writtenGlyph(const BuiltGlyph& glyph, BuiltGlyph& storage) const {
   // A variable font keeps every contour: its points are the points the variations number.
   if (variable) return glyph;
   const bool allKept =
       std::all_of(glyph.contours.begin(), glyph.contours.end(), [](const Contour& c) { return c.size() >= smallestWrittenContour; });
   if (allKept) return glyph;
-  BuiltGlyph written = glyph;
-  written.contours.clear();
+  storage = glyph;
+  storage.contours.clear();
   for (const Contour& contour : glyph.contours) {
-    if (contour.size() >= smallestWrittenContour) written.contours.push_back(contour);
+    if (contour.size() >= smallestWrittenContour) storage.contours.push_back(contour);
   }
-  const auto bounds = contourBounds(written.contours);
-  written.leftSideBearing = bounds ? bounds->xMin : 0;
-  return written;
+  const auto bounds = contourBounds(storage.contours);
+  storage.leftSideBearing = bounds ? bounds->xMin : 0;
+  return storage;
 }
 
 TrueTypeBuilder::GlyfTable TrueTypeBuilder::writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const {
   GlyfTable table;
   table.offsets.push_back(0);
+  BuiltGlyph storage;
   for (const BuiltGlyph& glyph : glyphs) {
-    const BuiltGlyph written = writtenGlyph(glyph);
+    const BuiltGlyph& written = writtenGlyph(glyph, storage);
     if (!written.contours.empty()) {
       encodeSimpleGlyph(written, table.glyf);
       Data::padToFour(table.glyf);

@@ -78,8 +78,9 @@ double TrueTypeBuilder::fontVersion() const {
 
 TrueTypeBuilder::Bounds TrueTypeBuilder::fontBoundingBox(const std::vector<BuiltGlyph>& glyphs) const {
   std::optional<Bounds> box;
+  BuiltGlyph storage;
   for (const BuiltGlyph& glyph : glyphs) {
-    const auto bounds = contourBounds(writtenGlyph(glyph));
+    const auto bounds = contourBounds(writtenGlyph(glyph, storage));
     if (!bounds) continue;
     if (!box) {
       box = bounds;

@@ -56,8 +56,9 @@ Bytes TrueTypeBuilder::writeHheaTable(const std::vector<BuiltGlyph>& glyphs) con
   std::optional<std::int64_t> minLeft;
   std::optional<std::int64_t> minRight;
   std::int64_t extentMax = 0;
+  BuiltGlyph storage;
   for (const BuiltGlyph& built : glyphs) {
-    const BuiltGlyph glyph = writtenGlyph(built);
+    const BuiltGlyph& glyph = writtenGlyph(built, storage);
     advanceMax = std::max(advanceMax, glyph.advance);
     const auto bounds = contourBounds(glyph);
     if (!bounds) continue;

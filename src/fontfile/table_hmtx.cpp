@@ -9,9 +9,10 @@ namespace kadrill {
 
 Bytes TrueTypeBuilder::writeHmtxTable(const std::vector<BuiltGlyph>& glyphs) const {
   Bytes table;
+  BuiltGlyph storage;
   for (const BuiltGlyph& built : glyphs) {
     // The bearing of the contours glyf holds, so that lsb equals the record's xMin.
-    const BuiltGlyph glyph = writtenGlyph(built);
+    const BuiltGlyph& glyph = writtenGlyph(built, storage);
     const bool hasContours = contourBounds(glyph).has_value();
     Data::appendBigEndianUInt16(table, FieldLimits::uint16(glyph.advance, FontBuildError::Limit::advance));  // advanceWidth
     Data::appendBigEndianInt16(table,

@@ -48,8 +48,9 @@ struct MaxpTable {
 Bytes TrueTypeBuilder::writeMaxpTable(const std::vector<BuiltGlyph>& glyphs) const {
   std::int64_t mostPoints = 0;
   std::int64_t mostContours = 0;
+  BuiltGlyph storage;
   for (const BuiltGlyph& built : glyphs) {
-    const BuiltGlyph glyph = writtenGlyph(built);
+    const BuiltGlyph& glyph = writtenGlyph(built, storage);
     std::int64_t points = 0;
     for (const Contour& contour : glyph.contours) points += static_cast<std::int64_t>(contour.size());
     mostPoints = std::max(mostPoints, points);

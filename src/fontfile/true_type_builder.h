@@ -207,6 +207,8 @@ struct TrueTypeBuilder {
   // 3 points, and with the side bearing of the contours that remain. Every table that reads
   // bounds, bearings or point counts reads this form, so they agree with glyf.
   BuiltGlyph writtenGlyph(const BuiltGlyph& glyph) const;
+  // The same without a copy when nothing is left out: the glyph itself, or `storage` filled.
+  const BuiltGlyph& writtenGlyph(const BuiltGlyph& glyph, BuiltGlyph& storage) const;
   GlyfTable writeGlyfTable(const std::vector<BuiltGlyph>& glyphs) const;
   static void encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into);
   static Bytes writeLocaTable(const std::vector<std::uint32_t>& offsets);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "model/character_key.h"
@@ -170,17 +171,36 @@ TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
 
 // ---- writing
 
+// An object built from a map whose keys are rewritten on the way out. Distinct map keys may, in a
+// document assembled by hand, rewrite to one text; the later entry then replaces the earlier in
+// its place. Found through a hash instead of the object's own linear search, so that a font of
+// tens of thousands of glyphs writes in linear time.
+struct KeyedObject {
+  Json::OrderedValue object = Json::OrderedValue::object();
+  std::unordered_map<std::string, std::size_t> index;
+
+  void set(std::string key, Json::OrderedValue value) {
+    auto& members = object.get_ref<Json::OrderedValue::object_t&>();
+    const auto [found, added] = index.try_emplace(key, members.size());
+    if (added) {
+      Json::appendMember(object, std::move(key), std::move(value));
+    } else {
+      (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(value);
+    }
+  }
+};
+
 Json::OrderedValue intMap(const TextKeyedMap<std::int64_t>& map) {
   // Keys go out in NFC, so that equal documents write equal text whatever spelling a key came in.
-  Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, value] : map) out[Unicode::nfc(key)] = value;
-  return out;
+  KeyedObject out;
+  for (const auto& [key, value] : map) out.set(Unicode::nfc(key), value);
+  return std::move(out.object);
 }
 
 Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
-  Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, grid] : map) out[CharacterKey::normalized(key)] = GridJson::encodeGrid(grid);
-  return out;
+  KeyedObject out;
+  for (const auto& [key, grid] : map) out.set(CharacterKey::normalized(key), GridJson::encodeGrid(grid));
+  return std::move(out.object);
 }
 
 template <typename T>

@@ -12,7 +12,7 @@ namespace {
 
 Json::OrderedValue encodeCellMap(const CellMap& map) {
   Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, value] : map) out[std::to_string(key)] = value;
+  for (const auto& [key, value] : map) Json::appendMember(out, std::to_string(key), value);
   return out;
 }
 

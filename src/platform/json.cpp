@@ -1,5 +1,6 @@
 #include "platform/json.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kadrill::Json {
@@ -181,10 +182,58 @@ std::optional<std::string> Reader::stringIfPresent(std::string_view key) const {
   return r ? std::optional<std::string>(r->asString()) : std::nullopt;
 }
 
-std::string write(const OrderedValue& value, const WriteOptions& options) {
-  checkFinite(value);
-  if (options.sortedKeys) return write(Value(value), options);
+void appendMember(OrderedValue& object, std::string key, OrderedValue value) {
+  object.get_ref<OrderedValue::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+namespace {
+
+// Puts every object's members in ascending key order, in place; of equal keys the first stays.
+// Far cheaper than copying the tree into sorted maps: arrays and scalars are not touched.
+void sortMembers(OrderedValue& value) {
+  if (value.is_array()) {
+    for (OrderedValue& element : value) sortMembers(element);
+    return;
+  }
+  if (!value.is_object()) return;
+  auto& object = value.get_ref<OrderedValue::object_t&>();
+  for (auto& member : object) sortMembers(member.second);
+  // The map's own operator[] takes a key; index the vector beneath it.
+  std::vector<std::pair<const std::string, OrderedValue>>& members = object;
+  bool ascending = true;
+  for (std::size_t i = 1; i < members.size() && ascending; ++i) ascending = members[i - 1].first < members[i].first;
+  if (ascending) return;
+  std::vector<std::size_t> order(members.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto byKey = [&members](std::size_t a, std::size_t b) { return members[a].first < members[b].first; };
+  std::stable_sort(order.begin(), order.end(), byKey);
+  OrderedValue::object_t sorted;
+  sorted.reserve(members.size());
+  for (std::size_t i : order) {
+    if (!sorted.empty() && sorted.back().first == members[i].first) continue;
+    sorted.emplace_back(members[i].first, std::move(members[i].second));
+  }
+  object = std::move(sorted);
+}
+
+std::string dump(const OrderedValue& value, const WriteOptions& options) {
   return value.dump(options.pretty ? 2 : -1, ' ', false, OrderedValue::error_handler_t::strict);
+}
+
+}  // namespace
+
+std::string write(OrderedValue&& value, const WriteOptions& options) {
+  checkFinite(value);
+  if (options.sortedKeys) sortMembers(value);
+  return dump(value, options);
+}
+
+std::string write(const OrderedValue& value, const WriteOptions& options) {
+  if (!options.sortedKeys) {
+    checkFinite(value);
+    return dump(value, options);
+  }
+  return write(OrderedValue(value), options);
 }
 
 std::string write(const Value& value, const WriteOptions& options) {

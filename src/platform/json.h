@@ -112,6 +112,11 @@ class Reader {
   CodingPath path_;
 };
 
+// Adds a member to an object without looking for an equal key first, which operator[] does by
+// walking every member: building a map of n distinct keys that way takes n² comparisons. Only for
+// keys the caller knows to be distinct (keys of a map, fixed field names).
+void appendMember(OrderedValue& object, std::string key, OrderedValue value);
+
 struct WriteOptions {
   bool pretty = false;      // two-space indentation
   bool sortedKeys = false;  // object keys in ascending code-point order
@@ -119,6 +124,7 @@ struct WriteOptions {
 
 // Writes a tree as UTF-8 text; throws EncodeError on a NaN or infinite number.
 std::string write(const OrderedValue& value, const WriteOptions& options = {});
+std::string write(OrderedValue&& value, const WriteOptions& options = {});  // sorts in place
 std::string write(const Value& value, const WriteOptions& options = {});
 
 }  // namespace kadrill::Json

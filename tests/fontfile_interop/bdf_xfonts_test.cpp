@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path fontFolder = "/usr/share/fonts/X11/misc";
+const fs::path packageList = "/var/lib/dpkg/info/xfonts-base.list";
 const std::string pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string bdftopcf = "/usr/bin/bdftopcf";
 
@@ -114,9 +115,17 @@ class XfontsBase : public ::testing::Test {
     fonts = new std::vector<ConvertedFont>();
     if (!fs::exists(pcf2bdf) || !fs::exists(bdftopcf) || !fs::is_directory(fontFolder)) return;
     std::vector<fs::path> pcfs;
+    // Only xfonts-base's own files: other packages put fonts in the same folder (Unifont's
+    // glyphs beyond U+FFFF are more than bdftopcf takes).
+    std::set<std::string> packaged;
+    {
+      std::ifstream list(packageList);
+      for (std::string line; std::getline(list, line);) packaged.insert(line);
+    }
     for (const auto& entry : fs::directory_iterator(fontFolder)) {
       const std::string file = entry.path().filename().string();
-      if (file.size() > 7 && file.ends_with(".pcf.gz")) pcfs.push_back(entry.path());
+      const bool fromPackage = packaged.empty() || packaged.contains(entry.path().string());
+      if (file.size() > 7 && file.ends_with(".pcf.gz") && fromPackage) pcfs.push_back(entry.path());
     }
     std::sort(pcfs.begin(), pcfs.end());
     // Converted a few at a time; each conversion is its own process.
