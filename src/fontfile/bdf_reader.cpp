@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "model/character_key.h"
+#include "model/grid_metrics.h"
 #include "platform/bits.h"
 #include "platform/unicode.h"
 
@@ -16,6 +18,9 @@ namespace {
 // most numberLimit pixels wide.
 constexpr std::size_t rowBytes = (numberLimit + 7) / 8;
 using RowBytes = std::array<std::uint8_t, rowBytes>;
+
+// The largest whole-cell shift a document keeps for a fixed-width glyph.
+constexpr std::int64_t maxMonospaceShift = 8;
 
 // The bitmap lines of a glyph that have ink, packed: for each such line the distance (a base-128
 // number, at least 1) from the line before it (the first line counts from −1), its byte count up
@@ -431,8 +436,16 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
 
   Result result{std::move(document), {}, unencoded};
   PixelFontDocument& doc = result.document;
+  // Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
+  // the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
+  // left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings.
+  std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(gridWidth) + 1);
+  for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
+  std::vector<std::pair<std::string, std::int64_t>> leftBearings;   // key, quarter cells
   std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
   for (const RawGlyph& glyph : kept) {
+    // The space is never stored, it has no ink; a font build takes its advance from the document.
+    if (glyph.encoding == 0x20) doc.spaceWidth = std::max<std::int64_t>(glyph.advance, 0);
     const std::string key = Unicode::fromScalar(static_cast<char32_t>(glyph.encoding));
     PixelGrid grid(gridWidth, gridHeight);
     // The grid row that takes the first bitmap line; the baseline lies under row
@@ -451,22 +464,41 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     if (clipped) result.clipped.push_back(key);
     if (grid.isEmpty()) continue;
     doc.setGlyph(grid, key);
-    if (doc.monospaced) continue;
     const std::optional<InkBounds> bounds = grid.inkBounds();
+    // A later glyph under the same key replaces this one's place as well as its ink.
+    const std::string stored = CharacterKey::normalized(key);
+    if (doc.monospaced) {
+      const std::int64_t shift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
+      if (shift != 0) {
+        doc.monospaceShifts.insert_or_assign(stored, std::clamp<std::int64_t>(shift, -maxMonospaceShift, maxMonospaceShift));
+      } else {
+        doc.monospaceShifts.erase(stored);
+      }
+      continue;
+    }
     const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
-    if (const std::int64_t quarters = (glyph.advance - inkWidth) * 4; quarters != 0) rightBearings.emplace_back(key, quarters);
+    leftBearings.emplace_back(stored, bounds->minX * 4);
+    rightBearings.emplace_back(stored, (glyph.advance - bounds->minX - inkWidth) * 4);
   }
   if (doc.glyphs.empty()) throw ImportError::noGlyphs();
 
-  // The same as setting each bearing in turn, with the whole-cell map computed once.
-  if (!rightBearings.empty()) {
-    for (const auto& [key, quarters] : rightBearings) {
-      doc.rightBearingQuarters.insert_or_assign(
-          key, std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
+  // The same as setting each bearing in turn, with the whole-cell maps computed once; a bearing
+  // of 0 is not stored.
+  const auto setBearings = [](const std::vector<std::pair<std::string, std::int64_t>>& bearings, TextKeyedMap<std::int64_t>& quarterMap,
+                              TextKeyedMap<std::int64_t>& wholeMap) {
+    for (const auto& [key, quarters] : bearings) {
+      if (quarters == 0) {
+        quarterMap.erase(key);
+      } else {
+        quarterMap.insert_or_assign(key,
+                                    std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
+      }
     }
-    doc.rightBearings = PixelFontDocument::wholePixelBearings(doc.rightBearingQuarters);
-    doc.touch();
-  }
+    wholeMap = PixelFontDocument::wholePixelBearings(quarterMap);
+  };
+  setBearings(leftBearings, doc.leftBearingQuarters, doc.leftBearings);
+  setBearings(rightBearings, doc.rightBearingQuarters, doc.rightBearings);
+  doc.touch();
   return result;
 }
 

@@ -7,6 +7,12 @@
 // ignores every other line, takes a default for a number it cannot read and clamps the numbers
 // it keeps. It fails only when the text is not BDF at all, holds no usable glyph, or needs a grid
 // wider than a glyph grid can be. It does no input or output and may run on any thread.
+//
+// A font built from the document draws every glyph where the BDF has it and with its advance:
+// the reader keeps each glyph's place as a whole-cell shift in a fixed-width font and as left and
+// right bearings in a proportional one, and the space's advance as the space width. What the
+// document cannot hold is lost: ink outside the grid (listed in `clipped`), bearings beyond
+// ±8 cells and shifts beyond ±8 cells (clamped).
 
 #include <cstdint>
 #include <stdexcept>

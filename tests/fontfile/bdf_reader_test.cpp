@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "font_build_support.h"
+#include "fontfile/true_type_builder.h"
 #include "platform/unicode.h"
 
 using namespace kadrill;
@@ -260,27 +263,102 @@ TEST(BDFReader, CountsGlyphsWithoutAScalarEncoding) {
   EXPECT_EQ(result.document.glyphs.size(), 3u);
 }
 
-TEST(BDFReader, SetsRightBearingsOnlyInProportionalFonts) {
-  // Every advance 4 and the grid 4 wide: monospaced, no bearings.
-  const BDFReader::Result mono = BDFReader::read(font(smallHeader, letterA + glyph("i", "105", "4", "1 3 1 0", {"80", "80", "80"})), "f");
+TEST(BDFReader, KeepsEachGlyphsPlaceAsBearingsOrAsAShift) {
+  // Every advance 4 and the grid 4 wide: monospaced, no bearings. A fixed-width build centres the
+  // ink, so a glyph off the centre keeps its place as a shift in whole cells.
+  const BDFReader::Result mono = BDFReader::read(
+      font(smallHeader, letterA + glyph("i", "105", "4", "1 3 1 0", {"80", "80", "80"}) +
+                            glyph("l", "108", "4", "1 3 0 0", {"80", "80", "80"}) + glyph("r", "114", "4", "2 3 2 0", {"C0", "C0", "C0"})),
+      "f");
   EXPECT_TRUE(mono.document.monospaced);
+  EXPECT_TRUE(mono.document.leftBearingQuarters.empty());
   EXPECT_TRUE(mono.document.rightBearingQuarters.empty());
+  EXPECT_EQ(mono.document.monospaceShifts, (TextKeyedMap<std::int64_t>{{"l", -1}, {"r", 1}}));
 
-  // Advance 6 and ink 4 wide: 2 cells, 8 quarters; a glyph as wide as its advance gets none; a
-  // glyph wider than its advance gets a negative one; the ink keeps its place in the grid.
+  // A proportional build sets the ink after the left bearing and adds the right one, so both
+  // come from the box: advance 6 and ink in columns 1 to 4 give 1 cell each side; a glyph as wide
+  // as its advance gets none; a glyph wider than its advance a negative right bearing. The ink
+  // keeps its place in the grid.
   const BDFReader::Result proportional =
       BDFReader::read(font(smallHeader, glyph("a", "97", "6", "4 1 1 0", {"F0"}) + glyph("b", "98", "3", "3 1 0 0", {"E0"}) +
-                                            glyph("c", "99", "2", "5 1 0 0", {"F8"})),
+                                            glyph("c", "99", "2", "5 1 0 0", {"F8"}) + glyph("d", "100", "5", "4 1 0 0", {"70"})),
                       "f");
   const PixelFontDocument& document = proportional.document;
   EXPECT_FALSE(document.monospaced);
   EXPECT_EQ(document.gridWidth, 6);
-  EXPECT_EQ(document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 8}, {"c", -12}}));
-  EXPECT_EQ(document.rightBearings, (TextKeyedMap<std::int64_t>{{"a", 2}, {"c", -3}}));
+  EXPECT_EQ(document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 4}, {"d", 4}}));
+  EXPECT_EQ(document.leftBearings, (TextKeyedMap<std::int64_t>{{"a", 1}, {"d", 1}}));
+  EXPECT_EQ(document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 4}, {"c", -12}, {"d", 4}}));
+  EXPECT_EQ(document.rightBearings, (TextKeyedMap<std::int64_t>{{"a", 1}, {"c", -3}, {"d", 1}}));
+  EXPECT_TRUE(document.monospaceShifts.empty());
   EXPECT_EQ(inkOf(proportional, "a"), "......\n......\n.####.\n......");
 
   // A 2-pixel font with advance 2 lands on a 3-cell grid and is not monospaced.
   EXPECT_FALSE(BDFReader::read(font("", glyph("i", "105", "2", "2 2 0 0", {"C0", "C0"})), "f").document.monospaced);
+}
+
+TEST(BDFReader, APlaceFollowsTheGlyphThatIsStoredUnderItsCharacter) {
+  // The Kelvin sign is stored as "K" and replaces the earlier K: its bearings and shift are the
+  // ones kept, under "K"; a later glyph without ink replaces nothing.
+  const std::string kelvin =
+      glyph("K", "75", "6", "2 1 0 0", {"C0"}) + glyph("kelvin", "8490", "6", "2 1 3 0", {"C0"}) + glyph("blank", "75", "6", "0 0 0 0", {});
+  const PixelFontDocument proportional =
+      BDFReader::read(font(smallHeader, kelvin + glyph("x", "120", "5", "1 1 0 0", {"80"})), "f").document;
+  EXPECT_EQ(proportional.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 12}}));
+  EXPECT_EQ(proportional.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 4}, {"x", 16}}));
+  const PixelFontDocument mono = BDFReader::read(font(smallHeader, kelvin), "f").document;
+  ASSERT_TRUE(mono.monospaced);
+  EXPECT_EQ(mono.monospaceShifts, (TextKeyedMap<std::int64_t>{{"K", 1}}));
+  // The same character placed back at the centre takes its shift away.
+  EXPECT_TRUE(BDFReader::read(font(smallHeader, kelvin + glyph("K", "75", "6", "2 1 2 0", {"C0"})), "f").document.monospaceShifts.empty());
+}
+
+TEST(BDFReader, TakesTheSpaceWidthFromTheSpaceGlyph) {
+  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA + glyph("space", "32", "5", "0 0 0 0", {})), "f").document.spaceWidth, 5);
+  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA + glyph("space", "32", "-2", "0 0 0 0", {})), "f").document.spaceWidth, 0);
+  // Without a space glyph the document keeps its own.
+  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA), "f").document.spaceWidth, PixelFontDocument("f", 4, 4, 1).spaceWidth);
+}
+
+// The font build puts every imported glyph where the BDF has it: the leftmost ink column and
+// the advance of each built glyph, in cells, are those of the BDF box, in a fixed-width and in
+// a proportional font, for glyphs left of, at and right of the cell's centre.
+TEST(BDFReader, ImportedGlyphsBuildAtTheirPlaceAndAdvance) {
+  struct Expected {
+    char32_t character;
+    std::int64_t inkLeft;
+    std::int64_t advance;
+  };
+  const std::string fixedGlyphs = glyph("l", "108", "6", "1 3 0 0", {"80", "80", "80"}) +
+                                  glyph("i", "105", "6", "2 3 2 0", {"C0", "C0", "C0"}) +
+                                  glyph("r", "114", "6", "2 3 4 0", {"C0", "C0", "C0"}) + glyph("m", "109", "6", "6 1 0 0", {"FC"}) +
+                                  glyph("space", "32", "6", "0 0 0 0", {});
+  const std::string proportionalGlyphs = glyph("l", "108", "3", "1 3 1 0", {"80", "80", "80"}) +
+                                         glyph("i", "105", "4", "2 3 2 0", {"C0", "C0", "C0"}) + glyph("m", "109", "7", "6 1 0 0", {"FC"}) +
+                                         glyph("c", "99", "2", "3 1 0 0", {"E0"}) + glyph("space", "32", "4", "0 0 0 0", {});
+  const std::vector<std::pair<std::string, std::vector<Expected>>> fonts = {
+      {fixedGlyphs, {{U'l', 0, 6}, {U'i', 2, 6}, {U'r', 4, 6}, {U'm', 0, 6}, {U' ', 0, 6}}},
+      {proportionalGlyphs, {{U'l', 1, 3}, {U'i', 2, 4}, {U'm', 0, 7}, {U'c', 0, 2}, {U' ', 0, 4}}},
+  };
+  for (const auto& [glyphs, expected] : fonts) {
+    const PixelFontDocument document = BDFReader::read(font(smallHeader, glyphs), "f").document;
+    const TrueTypeBuilder builder = test::builderFor(document, false);
+    const std::int64_t unit = builder.unitsPerCell();
+    const TrueTypeBuilder::GlyphSet set = builder.buildGlyphs();
+    for (const Expected& want : expected) {
+      SCOPED_TRACE(Unicode::fromScalar(want.character) + (document.monospaced ? " fixed" : " proportional"));
+      const auto entry = std::find_if(set.characterMap.begin(), set.characterMap.end(),
+                                      [&](const TrueTypeBuilder::CharacterMapEntry& e) { return e.scalar == want.character; });
+      ASSERT_NE(entry, set.characterMap.end());
+      const TrueTypeBuilder::BuiltGlyph& built = set.glyphs[static_cast<std::size_t>(entry->glyphID)];
+      EXPECT_EQ(built.advance, want.advance * unit);
+      const auto bounds = TrueTypeBuilder::contourBounds(built);
+      ASSERT_EQ(bounds.has_value(), want.character != U' ');
+      if (bounds) {
+        EXPECT_EQ(bounds->xMin, want.inkLeft * unit);
+      }
+    }
+  }
 }
 
 TEST(BDFReader, ClampsNumbersBeforeUsingThem) {
