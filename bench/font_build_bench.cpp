@@ -11,16 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "bench_fonts.h"
 #include "fontfile/bdf_reader.h"
 #include "fontfile/true_type_builder.h"
-#include "model/example_alphabets.h"
-#include "model/starter_alphabet.h"
 
 namespace kadrill {
 namespace {
@@ -30,22 +28,12 @@ TrueTypeBuilder staticBuild(PixelFontDocument doc) {
   return TrueTypeBuilder{.doc = std::move(doc),
                          .familyName = family,
                          .variable = false,
-                         .connected = true,
+                         .connected = false,  // as `kadrill export` builds
                          .colorFallback = ColorFallback::allInk,
                          .colorLayer = std::nullopt,
                          .italic = false,
                          .weight = 400,
                          .testBuild = std::nullopt};
-}
-
-std::int64_t inkCells(const PixelFontDocument& doc) {
-  std::int64_t cells = 0;
-  for (const auto& [character, grid] : doc.glyphs) {
-    for (std::int64_t y = 0; y < grid.height; ++y) {
-      for (std::int64_t x = 0; x < grid.width; ++x) cells += grid.isInk(x, y) ? 1 : 0;
-    }
-  }
-  return cells;
 }
 
 void runBuild(benchmark::State& state, const PixelFontDocument& doc) {
@@ -59,13 +47,11 @@ void runBuild(benchmark::State& state, const PixelFontDocument& doc) {
   state.SetLabel(doc.name + ", " + std::to_string(doc.glyphs.size()) + " glyphs, " + std::to_string(bytes) + " bytes");
 }
 
-void BM_StarterFontToTTF(benchmark::State& state) { runBuild(state, FontAutomation::starterFont("Starter")); }
+void BM_StarterFontToTTF(benchmark::State& state) { runBuild(state, bench::starterFont()); }
 BENCHMARK(BM_StarterFontToTTF)->Unit(benchmark::kMillisecond);
 
 void BM_LargestExampleFontToTTF(benchmark::State& state) {
-  std::vector<PixelFontDocument> fonts = ExampleAlphabets::fonts();
-  auto largest = std::max_element(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) { return inkCells(a) < inkCells(b); });
-  runBuild(state, *largest);
+  runBuild(state, bench::largestExampleFont());
 }
 BENCHMARK(BM_LargestExampleFontToTTF)->Unit(benchmark::kMillisecond);
 

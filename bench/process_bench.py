@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Whole-process timings of `kadrill`: exports to ttf of the starter font, the largest example
+font and a font of 100 glyphs, and BDF → TTF (`kadrill import`, then `kadrill export`) of
+Debian's bitmap fonts: 6x13-ISO8859-1 (223 glyphs) and 6x13 from xfonts-base, Unifont from
+xfonts-unifont, each converted from PCF with pcf2bdf. A font whose package is missing is left out.
+
+    python3 bench/process_bench.py build-release [--runs 10]
+
+Prints, per step, the median, fastest and slowest wall time over the runs and the largest peak
+resident size of one process.
+"""
+
+import argparse
+import gzip
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FONTS = "/usr/share/fonts/X11/misc"
+BDF_FONTS = [("6x13-ISO8859-1", "xfonts-base"), ("6x13", "xfonts-base"), ("unifont", "xfonts-unifont")]
+
+
+def run(command, stdin=None):
+    """Runs a command to its end; returns (seconds, peak resident KiB)."""
+    began = time.perf_counter()
+    process = subprocess.Popen(command, stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if stdin is not None:
+        process.stdin.write(stdin.encode())
+        process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - began
+    error = process.stderr.read().decode()
+    process.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(command)} failed: {error}")
+    return elapsed, usage.ru_maxrss
+
+
+def report(name, samples):
+    times = sorted(t for t, _ in samples)
+    peak = max(m for _, m in samples) / 1024
+    print(f"{name:42} median {statistics.median(times) * 1000:8.1f} ms   "
+          f"min {times[0] * 1000:8.1f}   max {times[-1] * 1000:8.1f}   peak {peak:6.1f} MiB")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", help="the build folder (Release), e.g. build-release")
+    parser.add_argument("--runs", type=int, default=10)
+    args = parser.parse_args()
+    kadrill = os.path.join(args.build, "src/tool/kadrill")
+    writer = os.path.join(args.build, "bench/write_bench_documents")
+
+    with tempfile.TemporaryDirectory(prefix="kadrill-process-bench-") as folder:
+        path = lambda name: os.path.join(folder, name)
+        subprocess.run([writer, folder], check=True, stdout=subprocess.DEVNULL)
+
+        # 100 glyphs: the starter font and more letters drawn from text art.
+        hundred = path("hundred.json")
+        subprocess.run([kadrill, "new", hundred, "--name", "Hundred", "--starter"], check=True, stdout=subprocess.DEVNULL)
+        letters = (chr(c) for c in range(0xC0, 0x250) if chr(c).isalpha())
+        while len(json.load(open(hundred))["glyphs"]) < 100:
+            run([kadrill, "set", hundred, next(letters)], stdin="#.#.#\n.#.#.\n#.#.#\n")
+
+        exports = [("starter.json", "export starter font"), ("largest-example.json", "export largest example font"),
+                   ("hundred.json", "export 100-glyph font")]
+        for document, name in exports:
+            glyphs = len(json.load(open(path(document)))["glyphs"])
+            samples = [run([kadrill, "export", path(document), "--format", "ttf", "--out", path("out.ttf")])
+                       for _ in range(args.runs)]
+            report(f"{name} ({glyphs} glyphs)", samples)
+
+        for font, package in BDF_FONTS:
+            pcf = os.path.join(FONTS, font + ".pcf.gz")
+            if not os.path.exists(pcf):
+                print(f"{font}: {pcf} is missing (install {package})")
+                continue
+            bdf = path(font + ".bdf")
+            with gzip.open(pcf) as compressed, open(path(font + ".pcf"), "wb") as plain:
+                plain.write(compressed.read())
+            subprocess.run(["pcf2bdf", "-o", bdf, path(font + ".pcf")], check=True)
+            runs = args.runs if font != "unifont" else max(3, args.runs // 2)
+            imports, exports_, both = [], [], []
+            for _ in range(runs):
+                a = run([kadrill, "import", bdf, "--out", path(font + ".json")])
+                b = run([kadrill, "export", path(font + ".json"), "--format", "ttf", "--out", path(font + ".ttf")])
+                imports.append(a)
+                exports_.append(b)
+                both.append((a[0] + b[0], max(a[1], b[1])))
+            glyphs = len(json.load(open(path(font + ".json")))["glyphs"])
+            report(f"{font}: import ({glyphs} glyphs)", imports)
+            report(f"{font}: export", exports_)
+            report(f"{font}: BDF → TTF", both)
+
+
+if __name__ == "__main__":
+    main()
