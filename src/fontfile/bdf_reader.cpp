@@ -490,7 +490,8 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       if (quarters == 0) {
         quarterMap.erase(key);
       } else {
-        quarterMap.insert_or_assign(key,
+        // Glyphs come in encoding order, mostly the map's own: the end is the likely place.
+        quarterMap.insert_or_assign(quarterMap.end(), key,
                                     std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
       }
     }

@@ -94,14 +94,14 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
     if (!entry.grid) continue;
     const PixelGrid& grid = *entry.grid;
 
-    // 5.3 Bearings in quarter cells, the shift in whole cells.
-    const std::int64_t leftQuarters = valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0);
-    const std::int64_t rightQuarters = valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0);
-    const std::int64_t shift = doc.monospaced ? valueFor<std::int64_t>(doc.monospaceShifts, character, 0) : 0;
     // The outline of the grid, or of one layer of it measured as the whole grid. The grid stays
     // in `entries` until the outlines are made.
-    const auto outline = [&, source = &grid, leftQuarters, rightQuarters, shift](std::optional<std::int64_t> slot) {
-      return [&, source, slot, leftQuarters, rightQuarters, shift] {
+    const auto outline = [&, source = &grid, character](std::optional<std::int64_t> slot) {
+      return [&, source, slot, character] {
+        // 5.3 Bearings in quarter cells, the shift in whole cells.
+        const std::int64_t leftQuarters = valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0);
+        const std::int64_t rightQuarters = valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0);
+        const std::int64_t shift = doc.monospaced ? valueFor<std::int64_t>(doc.monospaceShifts, character, 0) : 0;
         if (!slot) return buildGlyph(*source, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt);
         return buildGlyph(source->layer(*slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, *source);
       };

@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/character_key.h"
 #include "model/grid_json.h"
 #include "model/kerning_json.h"
 #include "platform/bits.h"
 #include "platform/date.h"
+#include "platform/parallel.h"
 #include "platform/unicode.h"
 #include "platform/uuid.h"
 
@@ -165,9 +166,14 @@ TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
 
 // Glyph maps: every member decoded, then its key normalised.
 TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
+  // Each glyph decodes on its own, so a large font's glyphs are shared among the cores; a
+  // failure is the one of the first failing member, as when decoding in order.
+  std::vector<std::pair<std::string, Json::Reader>> members = reader.members();
+  std::vector<PixelGrid> grids(members.size());
+  Parallel::forEachIndex(members.size(), [&](std::size_t i) { grids[i] = GridJson::decodeGrid(members[i].second); });
   std::map<std::string, PixelGrid> read;
   // Members come in key order, so each one goes at the end.
-  for (const auto& [name, value] : reader.members()) read.emplace_hint(read.end(), name, GridJson::decodeGrid(value));
+  for (std::size_t i = 0; i < members.size(); ++i) read.emplace_hint(read.end(), std::move(members[i].first), std::move(grids[i]));
   return PixelFontDocument::normalizedGlyphKeys(std::move(read));
 }
 
@@ -175,34 +181,49 @@ TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
 
 // An object built from a map whose keys are rewritten on the way out. Distinct map keys may, in a
 // document assembled by hand, rewrite to one text; the later entry then replaces the earlier in
-// its place. Found through a hash instead of the object's own linear search, so that a font of
-// tens of thousands of glyphs writes in linear time.
-struct KeyedObject {
-  Json::OrderedValue object = Json::OrderedValue::object();
-  std::unordered_map<std::string, std::size_t> index;
+// its place. Clashes are found by sorting the keys once, not by a search per member (the
+// object's own operator[] walks every member), so a font of many glyphs writes in n log n.
+class KeyedObject {
+ public:
+  void set(std::string key, Json::OrderedValue value) { members_.emplace_back(std::move(key), std::move(value)); }
 
-  void set(std::string key, Json::OrderedValue value) {
-    auto& members = object.get_ref<Json::OrderedValue::object_t&>();
-    const auto [found, added] = index.try_emplace(key, members.size());
-    if (added) {
-      Json::appendMember(object, std::move(key), std::move(value));
-    } else {
-      (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(value);
+  Json::OrderedValue finish() && {
+    std::vector<std::size_t> order(members_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return members_[a].first < members_[b].first; });
+    std::vector<bool> replaced(members_.size(), false);
+    for (std::size_t run = 0; run < order.size();) {
+      std::size_t end = run + 1;
+      while (end < order.size() && members_[order[end]].first == members_[order[run]].first) ++end;
+      // The first of equal keys keeps its place and takes the last one's value.
+      if (end - run > 1) {
+        members_[order[run]].second = std::move(members_[order[end - 1]].second);
+        for (std::size_t k = run + 1; k < end; ++k) replaced[order[k]] = true;
+      }
+      run = end;
     }
+    Json::OrderedValue object = Json::OrderedValue::object();
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      if (!replaced[i]) Json::appendMember(object, std::move(members_[i].first), std::move(members_[i].second));
+    }
+    return object;
   }
+
+ private:
+  std::vector<std::pair<std::string, Json::OrderedValue>> members_;
 };
 
 Json::OrderedValue intMap(const TextKeyedMap<std::int64_t>& map) {
   // Keys go out in NFC, so that equal documents write equal text whatever spelling a key came in.
   KeyedObject out;
   for (const auto& [key, value] : map) out.set(Unicode::nfc(key), value);
-  return std::move(out.object);
+  return std::move(out).finish();
 }
 
 Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
   KeyedObject out;
   for (const auto& [key, grid] : map) out.set(CharacterKey::normalized(key), GridJson::encodeGrid(grid));
-  return std::move(out.object);
+  return std::move(out).finish();
 }
 
 template <typename T>
