@@ -202,22 +202,9 @@ std::optional<std::string> characterOf(const std::vector<std::string>& character
 // The glyphs of characters first, so that the message names one when .notdef fails as well.
 std::size_t checkOrder(std::size_t index, std::size_t count) { return (index + 1) % count; }
 
-}  // namespace
-
-void TrueTypeBuilder::checkFileLimits(const GlyphSet& set) const {
-  checkGlyphCount(set.glyphs.size());
-  BuiltGlyph storage;
-  for (std::size_t index = 0; index < set.glyphs.size(); ++index) {
-    const std::size_t id = checkOrder(index, set.glyphs.size());
-    checkGlyphLimits(writtenGlyph(set.glyphs[id], storage), characterOf(set.characters, id));
-  }
-}
-
-namespace {
-
 // Writes each glyph's glyf record and facts as soon as it is made, then lets its outlines go
 // unless the variations still need them. Limit failures wait until the set is complete, so
-// that the one reported is the first in the order of a check of the finished set.
+// that the one reported is the first in check order whichever thread met it first.
 class WrittenGlyphs : public TrueTypeBuilder::GlyphSink {
  public:
   WrittenGlyphs(const TrueTypeBuilder& builder, bool keepOutlines) : builder_(builder), keepOutlines_(keepOutlines) {}

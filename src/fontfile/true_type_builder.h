@@ -387,11 +387,11 @@ struct TrueTypeBuilder {
   GlyphSet buildGlyphs(GlyphSink* sink = nullptr) const;
   // The sfnt of the build, tables sorted by tag.
   Bytes buildSfnt() const;
-  // Throws exceedsFileLimits, naming the character, when a glyph as written does not fit the
-  // 16-bit fields of glyf, hmtx, hhea or maxp.
-  void checkFileLimits(const GlyphSet& set) const;
-  static void checkGlyphLimits(const BuiltGlyph& written, const std::optional<std::string>& character);
+  // Throw exceedsFileLimits when there are more glyphs than a font file numbers, or when a
+  // glyph as written does not fit the 16-bit fields of glyf, hmtx, hhea or maxp (naming the
+  // character).
   static void checkGlyphCount(std::size_t count);
+  static void checkGlyphLimits(const BuiltGlyph& written, const std::optional<std::string>& character);
 
   // ---- the text preview (text_preview.h)
 
