@@ -44,31 +44,34 @@ InkSize inkSizeAt(std::int64_t column, std::int64_t row, const std::vector<std::
   return {lookup(column, columnOffsets.size(), columnInkWidths), lookup(row, rowOffsets.size(), rowInkHeights)};
 }
 
-Contour removeRedundantPoints(const Contour& contour) {
+namespace {
+
+// The points of a closed contour (at least 3) that `drop` does not take, judged with both
+// neighbours of the unchanged contour.
+template <typename Drop>
+Contour keptPoints(const Contour& contour, Drop drop) {
   const std::size_t n = contour.size();
-  if (n < 3) return contour;
   Contour kept;
   kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const OutlinePoint& p = contour[(i + n - 1) % n];
-    const OutlinePoint& q = contour[(i + 1) % n];
-    if (!collinear(p, contour[i], q)) kept.push_back(contour[i]);
+    if (!drop(contour[(i + n - 1) % n], contour[i], contour[(i + 1) % n])) kept.push_back(contour[i]);
   }
+  return kept;
+}
+
+}  // namespace
+
+Contour removeRedundantPoints(const Contour& contour) {
+  if (contour.size() < 3) return contour;
+  Contour kept = keptPoints(contour, [](const OutlinePoint& p, const OutlinePoint& c, const OutlinePoint& q) { return collinear(p, c, q); });
   return kept.empty() ? contour : kept;
 }
 
 Contour removeCollinearPoints(const Contour& contour) {
-  const std::size_t n = contour.size();
-  if (n < 3) return contour;
-  Contour kept;
-  kept.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const OutlinePoint& p = contour[(i + n - 1) % n];
-    const OutlinePoint& q = contour[(i + 1) % n];
-    const OutlinePoint& c = contour[i];
-    const bool drop = c.onCurve && p.onCurve && q.onCurve && collinear(p, c, q);
-    if (!drop) kept.push_back(c);
-  }
+  if (contour.size() < 3) return contour;
+  Contour kept = keptPoints(contour, [](const OutlinePoint& p, const OutlinePoint& c, const OutlinePoint& q) {
+    return c.onCurve && p.onCurve && q.onCurve && collinear(p, c, q);
+  });
   return kept.size() < 3 ? contour : kept;
 }
 

@@ -179,51 +179,20 @@ TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
 
 // ---- writing
 
-// An object built from a map whose keys are rewritten on the way out. Distinct map keys may, in a
-// document assembled by hand, rewrite to one text; the later entry then replaces the earlier in
-// its place. Clashes are found by sorting the keys once, not by a search per member (the
-// object's own operator[] walks every member), so a font of many glyphs writes in n log n.
-class KeyedObject {
- public:
-  void set(std::string key, Json::OrderedValue value) { members_.emplace_back(std::move(key), std::move(value)); }
-
-  Json::OrderedValue finish() && {
-    std::vector<std::size_t> order(members_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return members_[a].first < members_[b].first; });
-    std::vector<bool> replaced(members_.size(), false);
-    for (std::size_t run = 0; run < order.size();) {
-      std::size_t end = run + 1;
-      while (end < order.size() && members_[order[end]].first == members_[order[run]].first) ++end;
-      // The first of equal keys keeps its place and takes the last one's value.
-      if (end - run > 1) {
-        members_[order[run]].second = std::move(members_[order[end - 1]].second);
-        for (std::size_t k = run + 1; k < end; ++k) replaced[order[k]] = true;
-      }
-      run = end;
-    }
-    Json::OrderedValue object = Json::OrderedValue::object();
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-      if (!replaced[i]) Json::appendMember(object, std::move(members_[i].first), std::move(members_[i].second));
-    }
-    return object;
-  }
-
- private:
-  std::vector<std::pair<std::string, Json::OrderedValue>> members_;
-};
-
 Json::OrderedValue intMap(const TextKeyedMap<std::int64_t>& map) {
   // Keys go out in NFC, so that equal documents write equal text whatever spelling a key came in.
-  KeyedObject out;
-  for (const auto& [key, value] : map) out.set(Unicode::nfc(key), value);
-  return std::move(out).finish();
+  // The map keeps one key per canonical form, so the written keys are distinct and are appended
+  // without the search operator[] makes over every member.
+  Json::OrderedValue out = Json::OrderedValue::object();
+  for (const auto& [key, value] : map) Json::appendMember(out, Unicode::nfc(key), value);
+  return out;
 }
 
 Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
-  KeyedObject out;
-  for (const auto& [key, grid] : map) out.set(CharacterKey::normalized(key), GridJson::encodeGrid(grid));
-  return std::move(out).finish();
+  // One key per canonical form, and normalized() is one text per canonical form: distinct.
+  Json::OrderedValue out = Json::OrderedValue::object();
+  for (const auto& [key, grid] : map) Json::appendMember(out, CharacterKey::normalized(key), GridJson::encodeGrid(grid));
+  return out;
 }
 
 template <typename T>
