@@ -9,12 +9,12 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  qt6-base-dev
+  qt6-base-dev libpolyclipping-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
-  woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
+  woff-tools fonts-dejavu-core chromium jq
   xfonts-base pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
