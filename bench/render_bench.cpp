@@ -1,0 +1,69 @@
+// Timing of the screen renderer's silhouettes: every glyph of a 100-glyph font built afresh, and
+// one glyph looked up in the silhouette cache as a hit against the same lookup as a miss.
+//
+//   build/bench/bench_render --benchmark_min_time=2
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_fonts.h"
+#include "platform/unicode.h"
+#include "render/pixel_text_renderer.h"
+#include "render/render_caches.h"
+
+namespace kadrill {
+namespace {
+
+// The starter font filled up to 100 glyphs (copies under private-use characters), with glyph
+// corners and a row tilt so that every glyph has a silhouette.
+PixelFontDocument hundredGlyphFont() {
+  PixelFontDocument doc = bench::starterFont();
+  doc.silhouetteRadius = 0.25;
+  doc.rampRowShifts(0.3);
+  std::vector<PixelGrid> drawn;
+  for (const auto& [key, grid] : doc.glyphs) drawn.push_back(grid);
+  for (char32_t scalar = 0xE000; doc.glyphs.size() < 100 && !drawn.empty(); ++scalar) {
+    doc.setGlyph(drawn[(scalar - 0xE000) % drawn.size()], Unicode::fromScalar(scalar));
+  }
+  return doc;
+}
+
+void BM_SilhouettesOfAHundredGlyphs(benchmark::State& state) {
+  const PixelFontDocument doc = hundredGlyphFont();
+  for (auto _ : state) {
+    std::size_t built = 0;
+    for (const auto& [key, grid] : doc.glyphs) {
+      built += PixelTextRenderer::buildSilhouette(grid, doc, doc.pixelCoverage, 0.25, true, 0, std::nullopt).has_value() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(built);
+  }
+  state.counters["glyphs"] = static_cast<double>(doc.glyphs.size());
+}
+BENCHMARK(BM_SilhouettesOfAHundredGlyphs)->Unit(benchmark::kMillisecond);
+
+void BM_SilhouetteCacheHit(benchmark::State& state) {
+  const PixelFontDocument doc = hundredGlyphFont();
+  const PixelGrid grid = doc.glyph("A");
+  SilhouetteCache cache;
+  cache.silhouette(grid, doc, 1.0, 0.25, true, 0, std::nullopt);
+  for (auto _ : state) benchmark::DoNotOptimize(cache.silhouette(grid, doc, 1.0, 0.25, true, 0, std::nullopt));
+}
+BENCHMARK(BM_SilhouetteCacheHit)->Unit(benchmark::kMicrosecond);
+
+void BM_SilhouetteCacheMiss(benchmark::State& state) {
+  const PixelFontDocument doc = hundredGlyphFont();
+  const PixelGrid grid = doc.glyph("A");
+  SilhouetteCache cache;
+  double scale = 0.25;
+  // A new size key every time: each lookup builds.
+  for (auto _ : state) {
+    scale += 1.0 / 6400;
+    benchmark::DoNotOptimize(cache.silhouette(grid, doc, 1.0, scale, true, 0, std::nullopt));
+  }
+}
+BENCHMARK(BM_SilhouetteCacheMiss)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kadrill
