@@ -54,18 +54,20 @@ class CountLimitedStore {
     return found == entries_.end() ? nullptr : &found->second;
   }
 
-  void store(std::uint64_t key, Entry entry) {
+  // Stores the entry under the key, replacing what the key held; the reference lasts until the
+  // next store.
+  const Entry& store(std::uint64_t key, Entry entry) {
     const auto found = entries_.find(key);
     if (found != entries_.end()) {
       found->second = std::move(entry);
-      return;
+      return found->second;
     }
     while (entries_.size() >= limit_ && !order_.empty()) {
       entries_.erase(order_.front());
       order_.pop_front();
     }
-    entries_.emplace(key, std::move(entry));
     order_.push_back(key);
+    return entries_.emplace(key, std::move(entry)).first->second;
   }
 
   std::size_t size() const { return entries_.size(); }
@@ -77,33 +79,28 @@ class CountLimitedStore {
   std::deque<std::uint64_t> order_;
 };
 
-class SilhouetteCache {
+// What every cache shares: the store, the key function and the count of builds. A lookup hands
+// over the hash of its inputs, a test of a stored entry's inputs against the current ones and
+// the builder of a new entry.
+template <typename Entry>
+class RenderPathCache {
  public:
-  struct Entry {
-    std::optional<PixelTextRenderer::Silhouette> silhouette;
-    PixelGrid grid;
-    std::optional<PixelGrid> alignTo;
-    std::int64_t signature = 0;
-    double coverage = 0;
-    std::int64_t monospaceShift = 0;
-    bool alignToInk = false;
-    std::int64_t size = 0;
-  };
-
-  static constexpr std::size_t sharedLimit = 512;
-  explicit SilhouetteCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {});
-  static SilhouetteCache& shared();
-
-  std::optional<PixelTextRenderer::Silhouette> silhouette(const PixelGrid& grid, const PixelFontDocument& font, double coverage,
-                                                          double scale, bool alignToInk, std::int64_t monospaceShift,
-                                                          const std::optional<PixelGrid>& alignTo);
-  // The silhouette at the font's own coverage, placed by its grid: the path only.
-  std::optional<RenderPath> silhouetteForThumbnail(const PixelGrid& grid, const PixelFontDocument& font, double scale);
+  RenderPathCache(std::size_t limit, RenderCacheKeys::KeyFunction keyFunction) : storage_(limit), keyFunction_(std::move(keyFunction)) {}
 
   std::size_t entryCount() const { return storage_.size(); }
   std::size_t limit() const { return storage_.limit(); }
   // How many times a lookup has built a value.
   std::size_t buildCount() const { return builds_; }
+
+ protected:
+  template <typename Matches, typename Make>
+  const Entry& lookup(const Hasher& hasher, const Matches& matches, const Make& make) {
+    const std::uint64_t hash = hasher.finalize();
+    const std::uint64_t key = keyFunction_ ? keyFunction_(hash) : hash;
+    if (const Entry* entry = storage_.find(key); entry != nullptr && matches(*entry)) return *entry;
+    ++builds_;
+    return storage_.store(key, make());
+  }
 
  private:
   CountLimitedStore<Entry> storage_;
@@ -111,20 +108,50 @@ class SilhouetteCache {
   std::size_t builds_ = 0;
 };
 
-class PathOutlineCache {
+struct SilhouetteCacheEntry {
+  std::optional<PixelTextRenderer::Silhouette> silhouette;
+  PixelGrid grid;
+  std::optional<PixelGrid> alignTo;
+  std::int64_t signature = 0;
+  double coverage = 0;
+  std::int64_t monospaceShift = 0;
+  bool alignToInk = false;
+  std::int64_t size = 0;
+};
+
+class SilhouetteCache : public RenderPathCache<SilhouetteCacheEntry> {
  public:
-  struct Entry {
-    std::optional<RenderPath> path;
-    std::vector<GlyphPath> paths;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t signature = 0;
-    std::int64_t size = 0;
-    std::int64_t xOffsetUnits = 0;
-  };
+  using Entry = SilhouetteCacheEntry;
 
   static constexpr std::size_t sharedLimit = 512;
-  explicit PathOutlineCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {});
+  explicit SilhouetteCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {})
+      : RenderPathCache(limit, std::move(keyFunction)) {}
+  static SilhouetteCache& shared();
+
+  std::optional<PixelTextRenderer::Silhouette> silhouette(const PixelGrid& grid, const PixelFontDocument& font, double coverage,
+                                                          double scale, bool alignToInk, std::int64_t monospaceShift,
+                                                          const std::optional<PixelGrid>& alignTo);
+  // The silhouette at the font's own coverage, placed by its grid: the path only.
+  std::optional<RenderPath> silhouetteForThumbnail(const PixelGrid& grid, const PixelFontDocument& font, double scale);
+};
+
+struct PathOutlineCacheEntry {
+  std::optional<RenderPath> path;
+  std::vector<GlyphPath> paths;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t signature = 0;
+  std::int64_t size = 0;
+  std::int64_t xOffsetUnits = 0;
+};
+
+class PathOutlineCache : public RenderPathCache<PathOutlineCacheEntry> {
+ public:
+  using Entry = PathOutlineCacheEntry;
+
+  static constexpr std::size_t sharedLimit = 512;
+  explicit PathOutlineCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {})
+      : RenderPathCache(limit, std::move(keyFunction)) {}
   static PathOutlineCache& shared();
 
   // The outline of all the grid's paths; nothing (and no entry) for a grid without paths.
@@ -133,61 +160,51 @@ class PathOutlineCache {
   // outside the list.
   std::optional<RenderPath> outlineOfPath(std::int64_t index, const PixelGrid& grid, const PixelFontDocument& font, double scale);
 
-  std::size_t entryCount() const { return storage_.size(); }
-  std::size_t limit() const { return storage_.limit(); }
-  std::size_t buildCount() const { return builds_; }
-
  private:
-  std::optional<RenderPath> lookup(const std::vector<GlyphPath>& paths, const PixelGrid& grid, const PixelFontDocument& font, double scale,
-                                   std::int64_t xOffsetUnits, const std::function<std::optional<RenderPath>()>& build);
-  CountLimitedStore<Entry> storage_;
-  RenderCacheKeys::KeyFunction keyFunction_;
-  std::size_t builds_ = 0;
+  std::optional<RenderPath> outlineOf(const std::vector<GlyphPath>& paths, const PixelGrid& grid, const PixelFontDocument& font,
+                                      double scale, std::int64_t xOffsetUnits, const std::function<std::optional<RenderPath>()>& build);
 };
 
-class DraftPathCache {
+struct DraftPathCacheEntry {
+  std::optional<RenderPath> path;
+  GlyphPath draft;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t signature = 0;
+  std::int64_t size = 0;
+};
+
+class DraftPathCache : public RenderPathCache<DraftPathCacheEntry> {
  public:
-  struct Entry {
-    std::optional<RenderPath> path;
-    GlyphPath draft;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t signature = 0;
-    std::int64_t size = 0;
-  };
+  using Entry = DraftPathCacheEntry;
 
   // The draft changes with every pointer move: only the latest is worth keeping.
   static constexpr std::size_t sharedLimit = 1;
-  explicit DraftPathCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {});
+  explicit DraftPathCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {})
+      : RenderPathCache(limit, std::move(keyFunction)) {}
   static DraftPathCache& shared();
 
   // The outline of the path being drawn over the grid; nothing when the grid would not take it.
   std::optional<RenderPath> outline(const GlyphPath& draft, const PixelGrid& grid, const PixelFontDocument& font, double scale);
-
-  std::size_t entryCount() const { return storage_.size(); }
-  std::size_t limit() const { return storage_.limit(); }
-  std::size_t buildCount() const { return builds_; }
-
- private:
-  CountLimitedStore<Entry> storage_;
-  RenderCacheKeys::KeyFunction keyFunction_;
-  std::size_t builds_ = 0;
 };
 
-class RegionPathCache {
+struct RegionPathCacheEntry {
+  std::optional<RenderPath> path;
+  ShapeRegion region;
+  PixelGrid grid;
+  std::int64_t signature = 0;
+  std::int64_t size = 0;
+  double axisX = 0;
+  double axisY = 0;
+};
+
+class RegionPathCache : public RenderPathCache<RegionPathCacheEntry> {
  public:
-  struct Entry {
-    std::optional<RenderPath> path;
-    ShapeRegion region;
-    PixelGrid grid;
-    std::int64_t signature = 0;
-    std::int64_t size = 0;
-    double axisX = 0;
-    double axisY = 0;
-  };
+  using Entry = RegionPathCacheEntry;
 
   static constexpr std::size_t sharedLimit = 512;
-  explicit RegionPathCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {});
+  explicit RegionPathCache(std::size_t limit = sharedLimit, RenderCacheKeys::KeyFunction keyFunction = {})
+      : RenderPathCache(limit, std::move(keyFunction)) {}
   static RegionPathCache& shared();
 
   // The region's path in the glyph's own frame (the grid's top-left corner at the origin).
@@ -195,15 +212,6 @@ class RegionPathCache {
   // the font's at 100 units per cell and follow from what the font signature covers.
   std::optional<RenderPath> regionPath(const ShapeRegion& region, const PixelGrid& grid, const PixelFontDocument& font, double scale,
                                        double axisX, double axisY, const GridMetrics& metrics);
-
-  std::size_t entryCount() const { return storage_.size(); }
-  std::size_t limit() const { return storage_.limit(); }
-  std::size_t buildCount() const { return builds_; }
-
- private:
-  CountLimitedStore<Entry> storage_;
-  RenderCacheKeys::KeyFunction keyFunction_;
-  std::size_t builds_ = 0;
 };
 
 }  // namespace kadrill
