@@ -19,6 +19,7 @@
 
 #include "../fontfile/font_build_support.h"
 #include "fontfile/true_type_builder.h"
+#include "geometry/cell_tracing.h"
 #include "render/path_boolean.h"
 #include "render/pixel_text_renderer.h"
 
@@ -221,6 +222,42 @@ TEST(SilhouetteFontFile, RegionCutThroughItMatchesTheFile) {
   EXPECT_EQ(file.size(), 2u);
   EXPECT_EQ(path->polygons().size(), 2u);
   EXPECT_NEAR(PathBoolean::filledArea(*path), areaOf(file), 1e-6 * areaOf(file));
+}
+
+// In a tilted row the cut leans with the region, where the file carves it: the screen path and
+// the file's contours cover the same ground.
+TEST(SilhouetteFontFile, ACutThroughATiltedRegionLeansWithIt) {
+  PixelFontDocument doc = smallDocument();
+  doc.setRowBoundaryShift(1, 0.0);
+  doc.setRowBoundaryShift(2, 0.5);
+  PixelGrid grid(5, 7);
+  grid.addRegion(ShapeRegion{1, 1, 3, 1, PixelStyle(0)});
+  grid.cuts[PixelGrid::cellKey(2, 1)] = 1;
+  doc.setGlyph(grid, "r");
+  const Bytes font = builderFor(doc, false).build(FontFormat::ttf);
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  const Contours file = contoursFromFile(face, U'r');
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  ASSERT_EQ(file.size(), 2u);
+
+  // The file places the glyph by its ink; the screen path is drawn at the same place.
+  const double originX = -doc.horizontalInkExtent(grid)->minX;
+  const GridMetrics metrics = PixelTextRenderer::screenMetrics(doc);
+  const std::int64_t baseline = OutlineBuilder::baselinePosition(7, doc.descenderRows, metrics.rowOffsets, metrics.rowInkHeights);
+  const auto screen = PixelTextRenderer::regionPath(grid.regions[0], grid, doc, metrics.columnOffsets, metrics.rowOffsets,
+                                                    metrics.columnInkWidths, metrics.rowInkHeights, originX, 0, 1.0, 1.0, 1.0);
+  ASSERT_TRUE(screen.has_value());
+  const RenderPath filePath = PixelTextRenderer::contoursPath(file, baseline, 1.0);
+  const double area = PathBoolean::filledArea(filePath);
+  EXPECT_EQ(screen->polygons().size(), 2u);
+  // Whole units in the file against exact positions on screen: slivers along the edges only.
+  EXPECT_LT(PathBoolean::filledArea(PathBoolean::subtract(*screen, filePath)), area * 0.002);
+  EXPECT_LT(PathBoolean::filledArea(PathBoolean::subtract(filePath, *screen)), area * 0.002);
 }
 
 }  // namespace
