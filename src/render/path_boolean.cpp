@@ -10,6 +10,9 @@ namespace {
 // Clipper works on integers: points are held in 1/4096 point, far finer than any screen pixel
 // and far inside its coordinate range for any glyph on screen.
 constexpr double fixedScale = 4096.0;
+// Clipper refuses coordinates beyond about 4.6e18; a polygon reaching past this many points is
+// left out rather than handed over.
+constexpr double coordinateLimit = 1e14;
 
 ClipperLib::Paths toClipper(const RenderPath& path) {
   ClipperLib::Paths result;
@@ -17,7 +20,7 @@ ClipperLib::Paths toClipper(const RenderPath& path) {
     ClipperLib::Path out;
     out.reserve(polygon.size());
     for (const PointF& p : polygon) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      if (!(std::abs(p.x) <= coordinateLimit) || !(std::abs(p.y) <= coordinateLimit)) {
         out.clear();
         break;
       }

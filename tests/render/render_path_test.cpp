@@ -64,6 +64,11 @@ TEST(RenderPath, BooleanOperationsUnderTheNonZeroRule) {
   EXPECT_NEAR(PathBoolean::filledArea(ring), 150 - 16, 1e-9);
   EXPECT_EQ(ring.polygons().size(), 2u);
   EXPECT_NEAR(PathBoolean::filledArea(PathBoolean::unite({ring, hole})), 150, 1e-9);
+  // Polygons with points no screen reaches (or not numbers at all) are left out, not clipped.
+  RenderPath wild = twice;
+  wild.addRect({1e300, 0, 10, 10});
+  wild.addRect({std::nan(""), 0, 10, 10});
+  EXPECT_NEAR(PathBoolean::filledArea(wild), 150, 1e-9);
 }
 
 TEST(RenderPath, TheQtPathHasTheSameVerbs) {
