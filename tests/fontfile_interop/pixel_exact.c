@@ -301,24 +301,29 @@ static long scalarOfToken(const char* token, size_t length) {
 }
 
 /* Marks the glyphs the import report lists as clipped. Each entry of its "Clipped" line is the
- * character itself, or U+XXXX when it was written as its code point. */
+ * character itself (a control character included, even NUL), or U+XXXX when it was written as
+ * its code point. */
 static void markClipped(const char* path, BdfFont* font) {
   static const char prefix[] = "Clipped (did not fit the shared grid): ";
+  const size_t prefixLength = sizeof prefix - 1;
   size_t size = 0;
   char* text = readWholeFile(path, &size);
-  for (char* line = text; line && *line;) {
-    char* next = strchr(line, '\n');
-    if (next) *next++ = '\0';
-    if (strncmp(line, prefix, sizeof prefix - 1) == 0) {
-      for (char* token = strtok(line + sizeof prefix - 1, " "); token; token = strtok(NULL, " ")) {
-        long code = scalarOfToken(token, strlen(token));
-        if (code < 0 && strncmp(token, "U+", 2) == 0) code = strtol(token + 2, NULL, 16);
+  for (size_t line = 0; line < size;) {
+    size_t lineEnd = line;
+    while (lineEnd < size && text[lineEnd] != '\n') ++lineEnd;
+    if (lineEnd - line >= prefixLength && memcmp(text + line, prefix, prefixLength) == 0) {
+      for (size_t token = line + prefixLength; token < lineEnd;) {
+        size_t tokenEnd = token;
+        while (tokenEnd < lineEnd && text[tokenEnd] != ' ') ++tokenEnd;
+        long code = scalarOfToken(text + token, tokenEnd - token);
+        if (code < 0 && tokenEnd - token > 2 && strncmp(text + token, "U+", 2) == 0) code = strtol(text + token + 2, NULL, 16);
         for (size_t i = 0; i < font->count; ++i) {
           if (font->glyphs[i].encoding == code) font->glyphs[i].clipped = 1;
         }
+        token = tokenEnd + 1;
       }
     }
-    line = next;
+    line = lineEnd + 1;
   }
   free(text);
 }
