@@ -27,7 +27,10 @@
  *     are look-alikes of another (a canonical decomposition to one code point) comes from
  *     Unicode's own UnicodeData.txt, by default Debian's /usr/share/unicode/UnicodeData.txt;
  *   - the glyphs the import listed as clipped, given by the `kadrill import` report, lost ink
- *     the font cannot show; a mismatch of theirs is counted apart ("clipped").
+ *     the font cannot show; a mismatch of theirs is counted apart ("clipped"). A document holds
+ *     the rows from FONT_ASCENT down to FONT_DESCENT (up to 48 of them) and ink up to 8 pixels
+ *     left of the origin, so a listed glyph whose ink all lies there is a fault ("needlessly
+ *     clipped").
  * A glyph with ink that has no glyph in the font is a fault ("missing"), and so is every
  * pixel lost or gained, whatever the reason.
  *
@@ -46,6 +49,10 @@
 
 /* A box dimension beyond this is not a real bitmap glyph. */
 #define MAX_BOX 4096
+/* The rows a document's grid holds at most, and how far left of its origin a glyph's ink may
+ * stand (the most negative left bearing). */
+#define MAX_GRID 48
+#define MAX_OVERHANG 8
 #define SHOWN_MISMATCHES 5
 
 typedef struct {
@@ -62,6 +69,8 @@ typedef struct {
   BdfGlyph* glyphs;
   size_t count, capacity;
   long unencoded;
+  int hasAscent, hasDescent;
+  long ascent, descent; /* FONT_ASCENT, FONT_DESCENT */
 } BdfFont;
 
 static void fail(const char* message, const char* detail) {
@@ -146,6 +155,10 @@ static void readBdf(const char* path, BdfFont* font) {
       --rowsLeft;
     } else if (startsWithWord(line, "FONTBOUNDINGBOX")) {
       sawFontBox = 1;
+    } else if (startsWithWord(line, "FONT_ASCENT")) {
+      font->hasAscent = sscanf(line + 11, "%ld", &font->ascent) == 1;
+    } else if (startsWithWord(line, "FONT_DESCENT")) {
+      font->hasDescent = sscanf(line + 12, "%ld", &font->descent) == 1;
     } else if (startsWithWord(line, "STARTCHAR")) {
       memset(&current, 0, sizeof current);
       current.encoding = -1;
@@ -199,6 +212,22 @@ static int bdfInk(const BdfGlyph* glyph, int x, int y) {
   const int row = glyph->height - 1 - (y - glyph->offsetY);
   if (column < 0 || column >= glyph->width || row < 0 || row >= glyph->height) return 0;
   return bitAt(glyph, column, row);
+}
+
+/* Whether some ink of the glyph lies where no document holds it: above FONT_ASCENT, below
+ * FONT_DESCENT or more than MAX_OVERHANG pixels left of the origin. Without those lines, or with
+ * more rows than a grid holds, the import's word is taken. */
+static int inkBeyondDocument(const BdfFont* font, const BdfGlyph* glyph) {
+  if (!font->hasAscent || !font->hasDescent || font->descent < 0 || font->ascent < 2 || font->ascent + font->descent > MAX_GRID) return 1;
+  for (int row = 0; row < glyph->height; ++row) {
+    for (int column = 0; column < glyph->width; ++column) {
+      if (!bitAt(glyph, column, row)) continue;
+      const int x = glyph->offsetX + column;
+      const int y = glyph->offsetY + glyph->height - 1 - row;
+      if (y >= font->ascent || y < -font->descent || x < -MAX_OVERHANG) return 1;
+    }
+  }
+  return 0;
 }
 
 static int fontInk(const FT_GlyphSlot slot, int x, int y) {
@@ -412,6 +441,13 @@ int main(int argc, char** argv) {
   }
 
   long checked = 0, inkMismatches = 0, advanceMismatches = 0, blank = 0, folded = 0, missing = 0, clipped = 0, shown = 0;
+  long needlesslyClipped = 0;
+  for (size_t i = 0; i < font.count; ++i) {
+    const BdfGlyph* glyph = &font.glyphs[i];
+    if (!glyph->clipped || inkBeyondDocument(&font, glyph)) continue;
+    ++needlesslyClipped;
+    if (shown++ < SHOWN_MISMATCHES) printf("U+%04lX: listed as clipped, but all its ink fits a document\n", glyph->encoding);
+  }
   for (size_t i = 0; i < font.count; ++i) {
     const BdfGlyph* glyph = &font.glyphs[i];
     if (glyph->glyphIndex == 0) {
@@ -463,8 +499,9 @@ int main(int argc, char** argv) {
 
   printf(
       "%s: %ld glyphs checked at %ld px per em, %ld mismatched ink, %ld mismatched advance, %ld not in font (%ld blank, %ld folded into "
-      "another character), %ld missing, %ld clipped by the import, %ld unencoded skipped\n",
-      argv[1], checked, ppem, inkMismatches, advanceMismatches, blank + folded, blank, folded, missing, clipped, font.unencoded);
+      "another character), %ld missing, %ld clipped by the import (%ld needlessly), %ld unencoded skipped\n",
+      argv[1], checked, ppem, inkMismatches, advanceMismatches, blank + folded, blank, folded, missing, clipped, needlesslyClipped,
+      font.unencoded);
 
   for (size_t i = 0; i < font.count; ++i) free(font.glyphs[i].bits);
   free(font.glyphs);
@@ -472,5 +509,5 @@ int main(int argc, char** argv) {
   free(lookAlike);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
-  return inkMismatches || advanceMismatches ? 1 : 0;
+  return inkMismatches || advanceMismatches || needlesslyClipped ? 1 : 0;
 }
