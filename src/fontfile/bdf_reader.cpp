@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -22,6 +23,10 @@ using RowBytes = std::array<std::uint8_t, rowBytes>;
 // The largest whole-cell shift a document keeps for a fixed-width glyph.
 constexpr std::int64_t maxMonospaceShift = 8;
 
+// The farthest, in whole cells, a glyph's ink may hang left of its origin: the most negative
+// left bearing a document keeps.
+constexpr std::int64_t maxOverhang = PixelFontDocument::maxBearingQuarters / 4;
+
 // The bitmap lines of a glyph that have ink, packed: for each such line the distance (a base-128
 // number, at least 1) from the line before it (the first line counts from −1), its byte count up
 // to its last byte with ink, and those bytes. A line costs about what its text does, and a blank
@@ -39,6 +44,15 @@ class InkRows {
     packed_.push_back(static_cast<std::uint8_t>(length));
     packed_.insert(packed_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
     last_ = index;
+    std::size_t first = 0;
+    while (bytes[first] == 0) ++first;
+    firstColumn_ = std::min<std::int64_t>(firstColumn_, static_cast<std::int64_t>(first * 8) + std::countl_zero(bytes[first]));
+  }
+
+  // The leftmost pixel with ink over all lines; none without ink.
+  std::optional<std::int64_t> firstInkColumn() const {
+    if (packed_.empty()) return std::nullopt;
+    return firstColumn_;
   }
 
   // Calls `take(index, c)` for every pixel c with ink of every line, in order.
@@ -65,6 +79,7 @@ class InkRows {
  private:
   std::vector<std::uint8_t> packed_;
   std::int64_t last_ = -1;
+  std::int64_t firstColumn_ = std::numeric_limits<std::int64_t>::max();
 };
 
 // One glyph as parsed. Its name, the words after STARTCHAR, plays no part in the import and is
@@ -78,6 +93,12 @@ struct RawGlyph {
   std::int64_t offsetY = 0;   // bottom edge of the box from the baseline, up positive
   std::int64_t rowCount = 0;  // bitmap lines read
   InkRows inkRows;
+
+  // How many cells the glyph's ink hangs left of its origin; 0 when none does.
+  std::int64_t overhang() const {
+    const std::optional<std::int64_t> first = inkRows.firstInkColumn();
+    return first ? std::max<std::int64_t>(0, -(offsetX + *first)) : 0;
+  }
 };
 
 // The user-perceived characters of one line, as views into it. A line of ASCII, which every real
@@ -429,13 +450,33 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   PixelFontDocument document(familyName ? *familyName : std::string(fallbackName), width, height, descenderRows);
   const std::int64_t gridWidth = document.gridWidth;
   const std::int64_t gridHeight = document.gridHeight;
-  document.monospaced = std::all_of(kept.begin(), kept.end(), [&](const RawGlyph& glyph) { return glyph.advance == kept[0].advance; }) &&
+  // Ink left of the origin needs a negative left bearing, which only a proportional font has.
+  document.monospaced = std::all_of(kept.begin(), kept.end(),
+                                    [&](const RawGlyph& glyph) { return glyph.advance == kept[0].advance && glyph.overhang() == 0; }) &&
                         kept[0].advance == gridWidth;
   document.trackingQuarters = 0;
   document.tracking = 0;
 
   Result result{std::move(document), {}, unencoded};
   PixelFontDocument& doc = result.document;
+
+  // Each glyph's character and the key it is stored under. When several glyphs meet under one
+  // key (the Kelvin sign and K, a Greek oxia and its tonos), the one whose own character is the
+  // key wins, wherever it stands in the file: the look-alikes are placed first and it replaces
+  // them, and the font build still shows it for their code points.
+  std::vector<std::string> characters(kept.size());
+  std::vector<std::string> storedKeys(kept.size());
+  std::vector<std::size_t> order;
+  order.reserve(kept.size());
+  for (std::size_t index = 0; index < kept.size(); ++index) {
+    characters[index] = Unicode::fromScalar(static_cast<char32_t>(kept[index].encoding));
+    storedKeys[index] = CharacterKey::normalized(characters[index]);
+    if (storedKeys[index] != characters[index]) order.push_back(index);
+  }
+  for (std::size_t index = 0; index < kept.size(); ++index) {
+    if (storedKeys[index] == characters[index]) order.push_back(index);
+  }
+
   // Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
   // the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
   // left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings.
@@ -443,42 +484,49 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
   std::vector<std::pair<std::string, std::int64_t>> leftBearings;   // key, quarter cells
   std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
-  for (const RawGlyph& glyph : kept) {
+  std::vector<bool> clipped(kept.size(), false);
+  for (const std::size_t index : order) {
+    const RawGlyph& glyph = kept[index];
     // The space is never stored, it has no ink; a font build takes its advance from the document.
     if (glyph.encoding == 0x20) doc.spaceWidth = std::max<std::int64_t>(glyph.advance, 0);
-    const std::string key = Unicode::fromScalar(static_cast<char32_t>(glyph.encoding));
     PixelGrid grid(gridWidth, gridHeight);
     // The grid row that takes the first bitmap line; the baseline lies under row
     // gridHeight − descenderRows − 1.
     const std::int64_t top = (gridHeight - doc.descenderRows) - (glyph.offsetY + glyph.boxHeight);
-    bool clipped = false;
+    // Ink hanging left of the origin moves right into the grid, its overhang kept as a negative
+    // left bearing; only what hangs farther than a bearing reaches is lost.
+    const std::int64_t shift = std::min(glyph.overhang(), maxOverhang);
     glyph.inkRows.forEachPixel([&](std::int64_t row, std::int64_t c) {
-      const std::int64_t x = c + glyph.offsetX;
+      const std::int64_t x = c + glyph.offsetX + shift;
       const std::int64_t y = Saturating::add(top, row);
       if (x >= 0 && x < gridWidth && y >= 0 && y < gridHeight) {
         grid.setInk(true, x, y);
       } else {
-        clipped = true;
+        clipped[index] = true;
       }
     });
-    if (clipped) result.clipped.push_back(key);
     if (grid.isEmpty()) continue;
-    doc.setGlyph(grid, key);
+    const std::string& stored = storedKeys[index];
+    doc.setGlyph(grid, stored);
     const std::optional<InkBounds> bounds = grid.inkBounds();
     // A later glyph under the same key replaces this one's place as well as its ink.
-    const std::string stored = CharacterKey::normalized(key);
     if (doc.monospaced) {
-      const std::int64_t shift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
-      if (shift != 0) {
-        doc.monospaceShifts.insert_or_assign(stored, std::clamp<std::int64_t>(shift, -maxMonospaceShift, maxMonospaceShift));
+      const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
+      if (monospaceShift != 0) {
+        doc.monospaceShifts.insert_or_assign(stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
       } else {
         doc.monospaceShifts.erase(stored);
       }
       continue;
     }
+    // advance = left bearing + ink width + right bearing, in cells from the origin.
     const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
-    leftBearings.emplace_back(stored, bounds->minX * 4);
-    rightBearings.emplace_back(stored, (glyph.advance - bounds->minX - inkWidth) * 4);
+    const std::int64_t leftBearing = bounds->minX - shift;
+    leftBearings.emplace_back(stored, leftBearing * 4);
+    rightBearings.emplace_back(stored, (glyph.advance - leftBearing - inkWidth) * 4);
+  }
+  for (std::size_t index = 0; index < kept.size(); ++index) {
+    if (clipped[index]) result.clipped.push_back(characters[index]);
   }
   if (doc.glyphs.empty()) throw ImportError::noGlyphs();
 

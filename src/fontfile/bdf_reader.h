@@ -10,9 +10,12 @@
 //
 // A font built from the document draws every glyph where the BDF has it and with its advance:
 // the reader keeps each glyph's place as a whole-cell shift in a fixed-width font and as left and
-// right bearings in a proportional one, and the space's advance as the space width. What the
-// document cannot hold is lost: ink outside the grid (listed in `clipped`), bearings beyond
-// ±8 cells and shifts beyond ±8 cells (clamped).
+// right bearings in a proportional one, and the space's advance as the space width. Ink hanging
+// left of a glyph's origin moves into the grid with a negative left bearing, which makes the
+// font proportional. Of several glyphs whose characters share one key, the one whose own
+// character is the key is kept. What the document cannot hold is lost: ink above the ascent,
+// below the descent or more than 8 cells left of the origin (listed in `clipped`), and bearings
+// and shifts beyond ±8 cells (clamped).
 
 #include <cstdint>
 #include <stdexcept>

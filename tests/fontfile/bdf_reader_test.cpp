@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font_build_support.h"
+#include "fontfile/bdf_writer.h"
 #include "fontfile/true_type_builder.h"
 #include "platform/unicode.h"
 
@@ -214,16 +215,61 @@ TEST(BDFReader, ClipsInkOutsideTheGridAndListsTheGlyphs) {
   const PixelGrid& bar = tall.document.glyphs.at("|");
   for (std::int64_t y = 0; y < 48; ++y) EXPECT_TRUE(bar.isInk(0, y)) << y;
 
-  // Ink left of column 0 is lost; blank pixels outside never count. Both glyphs with the
+  // Ink above the ascent is lost; blank pixels outside never count. Both glyphs with the
   // encoding 65 are listed, the later one is kept.
   const BDFReader::Result result =
-      BDFReader::read(font(smallHeader, glyph("j", "106", "4", "4 1 -2 0", {"F0"}) + glyph("k", "107", "4", "4 1 -2 0", {"30"}) +
-                                            glyph("A1", "65", "4", "4 1 -1 0", {"F0"}) + glyph("A2", "65", "4", "4 1 -2 0", {"F0"})),
+      BDFReader::read(font(smallHeader, glyph("A1", "65", "4", "4 1 0 3", {"F0"}) + glyph("k", "107", "4", "4 2 0 2", {"0F", "30"}) +
+                                            glyph("A2", "65", "4", "4 2 0 2", {"F0", "90"})),
                       "f");
-  EXPECT_EQ(result.clipped, (std::vector<std::string>{"j", "A", "A"}));
-  EXPECT_EQ(inkOf(result, "j"), "....\n....\n##..\n....");
-  EXPECT_EQ(inkOf(result, "k"), "....\n....\n##..\n....");
-  EXPECT_EQ(inkOf(result, "A"), "....\n....\n##..\n....");
+  EXPECT_EQ(result.clipped, (std::vector<std::string>{"A", "A"}));
+  EXPECT_EQ(inkOf(result, "k"), "..##\n....\n....\n....");
+  EXPECT_EQ(inkOf(result, "A"), "#..#\n....\n....\n....");
+}
+
+TEST(BDFReader, InkLeftOfTheOriginTakesANegativeLeftBearing) {
+  // j hangs 2 pixels left of its origin: its ink moves into the grid's first column and the
+  // overhang becomes its left bearing, its advance stays 4 (−2 + 4 + 2). k's box starts left of
+  // the origin too, but its ink does not. Such a font is proportional even with one advance.
+  const BDFReader::Result overhang = BDFReader::read(
+      font(smallHeader, glyph("j", "106", "4", "4 1 -2 0", {"F0"}) + glyph("k", "107", "4", "4 1 -2 0", {"30"}) + letterA), "f");
+  EXPECT_TRUE(overhang.clipped.empty());
+  EXPECT_FALSE(overhang.document.monospaced);
+  EXPECT_EQ(overhang.document.gridWidth, 4);
+  EXPECT_EQ(inkOf(overhang, "j"), "....\n....\n####\n....");
+  EXPECT_EQ(inkOf(overhang, "k"), "....\n....\n##..\n....");
+  EXPECT_EQ(overhang.document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"j", -8}}));
+  EXPECT_EQ(overhang.document.leftBearings, (TextKeyedMap<std::int64_t>{{"j", -2}}));
+  EXPECT_EQ(overhang.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"j", 8}, {"k", 8}}));
+
+  // 10 pixels left of the origin: 8 cells is the farthest a bearing reaches, the 2 beyond are
+  // lost and the glyph is listed.
+  const BDFReader::Result far = BDFReader::read(font(smallHeader, glyph("f", "102", "4", "12 1 -10 0", {"FFF0"})), "f");
+  EXPECT_EQ(far.clipped, std::vector<std::string>{"f"});
+  EXPECT_EQ(far.document.glyphs.at("f").inkBounds()->minX, 0);
+  EXPECT_EQ(far.document.glyphs.at("f").inkBounds()->maxX, 9);
+  EXPECT_EQ(far.document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"f", -32}}));
+  EXPECT_EQ(far.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"f", 8}}));
+}
+
+// A glyph hanging one pixel left of its origin is written with its box at x offset −1 and its
+// advance, and reads back the same.
+TEST(BDFReader, AnOverhangRoundTripsThroughTheWriter) {
+  const BDFReader::Result first = BDFReader::read(
+      font(smallHeader, glyph("j", "106", "4", "3 2 -1 -1", {"20", "E0"}) + letterA + glyph("sp", "32", "4", "0 0 0 0", {})), "f");
+  ASSERT_TRUE(first.clipped.empty());
+  const BDFWriter::Output written = BDFWriter::write(first.document);
+  EXPECT_NE(written.text.find("ENCODING 106\nSWIDTH 1000 0\nDWIDTH 4 0\nBBX 3 2 -1 -1\nBITMAP\n20\nE0\nENDCHAR\n"), std::string::npos)
+      << written.text;
+  const BDFReader::Result again = BDFReader::read(written.text, "f");
+  EXPECT_TRUE(again.clipped.empty());
+  const PixelFontDocument& before = first.document;
+  const PixelFontDocument& after = again.document;
+  EXPECT_EQ(after.glyphs, before.glyphs);
+  EXPECT_EQ(after.monospaced, before.monospaced);
+  EXPECT_EQ(after.leftBearingQuarters, before.leftBearingQuarters);
+  EXPECT_EQ(after.rightBearingQuarters, before.rightBearingQuarters);
+  EXPECT_EQ(after.spaceWidth, before.spaceWidth);
+  EXPECT_EQ(BDFWriter::write(after).text, written.text);
 }
 
 TEST(BDFReader, BitmapLinesAreCountedByTheBoxHeight) {
@@ -297,20 +343,43 @@ TEST(BDFReader, KeepsEachGlyphsPlaceAsBearingsOrAsAShift) {
   EXPECT_FALSE(BDFReader::read(font("", glyph("i", "105", "2", "2 2 0 0", {"C0", "C0"})), "f").document.monospaced);
 }
 
-TEST(BDFReader, APlaceFollowsTheGlyphThatIsStoredUnderItsCharacter) {
-  // The Kelvin sign is stored as "K" and replaces the earlier K: its bearings and shift are the
-  // ones kept, under "K"; a later glyph without ink replaces nothing.
-  const std::string kelvin =
-      glyph("K", "75", "6", "2 1 0 0", {"C0"}) + glyph("kelvin", "8490", "6", "2 1 3 0", {"C0"}) + glyph("blank", "75", "6", "0 0 0 0", {});
-  const PixelFontDocument proportional =
-      BDFReader::read(font(smallHeader, kelvin + glyph("x", "120", "5", "1 1 0 0", {"80"})), "f").document;
-  EXPECT_EQ(proportional.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 12}}));
-  EXPECT_EQ(proportional.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 4}, {"x", 16}}));
-  const PixelFontDocument mono = BDFReader::read(font(smallHeader, kelvin), "f").document;
-  ASSERT_TRUE(mono.monospaced);
-  EXPECT_EQ(mono.monospaceShifts, (TextKeyedMap<std::int64_t>{{"K", 1}}));
-  // The same character placed back at the centre takes its shift away.
-  EXPECT_TRUE(BDFReader::read(font(smallHeader, kelvin + glyph("K", "75", "6", "2 1 2 0", {"C0"})), "f").document.monospaceShifts.empty());
+TEST(BDFReader, AGlyphUnderItsOwnCharacterWinsOverALookAlike) {
+  // The Kelvin sign normalises to K. In either order K is kept, with its ink, bearings and
+  // shift; a later glyph without ink replaces nothing. The build still shows K for the sign.
+  const std::string letterK = glyph("K", "75", "6", "2 1 0 0", {"C0"});
+  const std::string kelvin = glyph("kelvin", "8490", "6", "2 1 3 0", {"C0"});
+  const std::string blankK = glyph("blank", "75", "6", "0 0 0 0", {});
+  for (const std::string& pair : {letterK + kelvin, kelvin + letterK}) {
+    const BDFReader::Result proportional =
+        BDFReader::read(font(smallHeader, pair + blankK + glyph("x", "120", "5", "1 1 0 0", {"80"})), "f");
+    EXPECT_EQ(inkOf(proportional, "K"), "......\n......\n##....\n......");
+    EXPECT_TRUE(proportional.document.leftBearingQuarters.empty());
+    EXPECT_EQ(proportional.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 16}, {"x", 16}}));
+    const TrueTypeBuilder::GlyphSet set = test::builderFor(proportional.document, false).buildGlyphs();
+    const auto glyphOf = [&](char32_t scalar) {
+      for (const TrueTypeBuilder::CharacterMapEntry& entry : set.characterMap) {
+        if (entry.scalar == scalar) return entry.glyphID;
+      }
+      return std::int64_t{-1};
+    };
+    EXPECT_NE(glyphOf(U'K'), -1);
+    EXPECT_EQ(glyphOf(U'\u212A'), glyphOf(U'K'));
+
+    const PixelFontDocument mono = BDFReader::read(font(smallHeader, pair + blankK), "f").document;
+    ASSERT_TRUE(mono.monospaced);
+    EXPECT_EQ(mono.monospaceShifts, (TextKeyedMap<std::int64_t>{{"K", -2}}));
+    // The same character placed again at the centre takes its shift away.
+    EXPECT_TRUE(BDFReader::read(font(smallHeader, pair + glyph("K", "75", "6", "2 1 2 0", {"C0"})), "f").document.monospaceShifts.empty());
+  }
+  // Without K the sign is stored under it.
+  EXPECT_EQ(inkOf(BDFReader::read(font(smallHeader, kelvin), "f"), "K"), "......\n......\n...##.\n......");
+
+  // The grave accent and the Greek varia, drawn apart: the grave is kept in both orders.
+  const std::string grave = glyph("grave", "96", "4", "2 2 0 1", {"80", "40"});
+  const std::string varia = glyph("varia", "8175", "4", "2 2 1 1", {"40", "80"});
+  for (const std::string& pair : {grave + varia, varia + grave}) {
+    EXPECT_EQ(inkOf(BDFReader::read(font(smallHeader, pair), "f"), "`"), "#...\n.#..\n....\n....");
+  }
 }
 
 TEST(BDFReader, TakesTheSpaceWidthFromTheSpaceGlyph) {
@@ -335,10 +404,11 @@ TEST(BDFReader, ImportedGlyphsBuildAtTheirPlaceAndAdvance) {
                                   glyph("space", "32", "6", "0 0 0 0", {});
   const std::string proportionalGlyphs = glyph("l", "108", "3", "1 3 1 0", {"80", "80", "80"}) +
                                          glyph("i", "105", "4", "2 3 2 0", {"C0", "C0", "C0"}) + glyph("m", "109", "7", "6 1 0 0", {"FC"}) +
-                                         glyph("c", "99", "2", "3 1 0 0", {"E0"}) + glyph("space", "32", "4", "0 0 0 0", {});
+                                         glyph("c", "99", "2", "3 1 0 0", {"E0"}) + glyph("j", "106", "4", "3 1 -1 0", {"E0"}) +
+                                         glyph("space", "32", "4", "0 0 0 0", {});
   const std::vector<std::pair<std::string, std::vector<Expected>>> fonts = {
       {fixedGlyphs, {{U'l', 0, 6}, {U'i', 2, 6}, {U'r', 4, 6}, {U'm', 0, 6}, {U' ', 0, 6}}},
-      {proportionalGlyphs, {{U'l', 1, 3}, {U'i', 2, 4}, {U'm', 0, 7}, {U'c', 0, 2}, {U' ', 0, 4}}},
+      {proportionalGlyphs, {{U'l', 1, 3}, {U'i', 2, 4}, {U'm', 0, 7}, {U'c', 0, 2}, {U'j', -1, 4}, {U' ', 0, 4}}},
   };
   for (const auto& [glyphs, expected] : fonts) {
     const PixelFontDocument document = BDFReader::read(font(smallHeader, glyphs), "f").document;

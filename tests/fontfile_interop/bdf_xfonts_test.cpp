@@ -225,7 +225,8 @@ TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
 }
 
 // For the Unicode fonts every imported glyph holds exactly the ink FreeType draws from the PCF,
-// cut to the shared grid; the glyphs listed as clipped are exactly those that lost ink.
+// moved right by as much of it as hangs left of the origin (at most 8 pixels) and cut to the
+// shared grid; the glyphs listed as clipped are exactly those that lost ink.
 TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
   std::size_t compared = 0;
   for (const ConvertedFont& font : *fonts) {
@@ -249,23 +250,31 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
     const auto inWindow = [&](const Pixel& pixel) {
       return pixel.first >= 0 && pixel.first < document.gridWidth && pixel.second < ascent && pixel.second >= -document.descenderRows;
     };
-    // Glyphs in file order: a later glyph whose key normalises to the same character replaces
-    // an earlier one with ink (the Kelvin sign after K).
+    // Glyphs in file order, those whose code point is its own key last: such a glyph replaces
+    // one that only normalises to its character (the Kelvin sign and K), whatever their order.
     std::map<std::int64_t, std::size_t> fileOrder;
     for (const std::int64_t encoding : encodingsInOrder(bdfText)) fileOrder.emplace(encoding, fileOrder.size());
+    const auto isOwnKey = [](std::uint32_t code) { return keyOf(code) == Unicode::fromScalar(static_cast<char32_t>(code)); };
     std::vector<const TextEngine::BitmapGlyph*> glyphs;
     for (const TextEngine::BitmapGlyph& glyph : freetype->glyphs) glyphs.push_back(&glyph);
-    std::stable_sort(glyphs.begin(), glyphs.end(), [&](const auto* a, const auto* b) { return fileOrder[a->code] < fileOrder[b->code]; });
+    std::stable_sort(glyphs.begin(), glyphs.end(), [&](const auto* a, const auto* b) {
+      return std::pair(isOwnKey(a->code), fileOrder[a->code]) < std::pair(isOwnKey(b->code), fileOrder[b->code]);
+    });
 
     std::map<std::string, Ink> expected;
     std::multiset<std::string> expectedClipped;
     for (const TextEngine::BitmapGlyph* glyph : glyphs) {
       if (!Unicode::isValidScalar(glyph->code)) continue;
+      const Ink ink = inkOf(*glyph);
+      int minX = 0;
+      for (const Pixel& pixel : ink) minX = std::min(minX, pixel.first);
+      const int shift = std::min(-minX, 8);
       Ink kept;
       bool lost = false;
-      for (const Pixel& pixel : inkOf(*glyph)) {
-        if (inWindow(pixel)) {
-          kept.insert(pixel);
+      for (const auto& [x, y] : ink) {
+        const Pixel moved(x + shift, y);
+        if (inWindow(moved)) {
+          kept.insert(moved);
         } else {
           lost = true;
         }

@@ -1,4 +1,4 @@
-/* pixel_exact <font.bdf> <font.ttf>
+/* pixel_exact <font.bdf> <font.ttf> [--clipped <import report>] [--unicode-data <UnicodeData.txt>]
  *
  * Holds a TrueType font made from a BDF bitmap font against the BDF itself, through FreeType:
  * at one font pixel per device pixel, the 1-bit rendering of every encoded glyph must have
@@ -22,7 +22,15 @@
  *     is checked like any other glyph;
  *   - characters are kept under their canonical form, and of several glyphs that end up under
  *     one character (the Kelvin sign and "K", or two glyphs with the same encoding) the font
- *     has the last one in the file with ink; the others show its ink ("folded").
+ *     has the last one in the file with ink whose own code point is that character, or when
+ *     none has, the last one with ink; the others show its ink ("folded"). Which code points
+ *     are look-alikes of another (a canonical decomposition to one code point) comes from
+ *     Unicode's own UnicodeData.txt, by default Debian's /usr/share/unicode/UnicodeData.txt;
+ *   - the glyphs the import listed as clipped, given by the `kadrill import` report, lost ink
+ *     the font cannot show; a mismatch of theirs is counted apart ("clipped"). A document holds
+ *     the rows from FONT_ASCENT down to FONT_DESCENT (up to 48 of them) and ink up to 8 pixels
+ *     left of the origin, so a listed glyph whose ink all lies there is a fault ("needlessly
+ *     clipped").
  * A glyph with ink that has no glyph in the font is a fault ("missing"), and so is every
  * pixel lost or gained, whatever the reason.
  *
@@ -41,6 +49,10 @@
 
 /* A box dimension beyond this is not a real bitmap glyph. */
 #define MAX_BOX 4096
+/* The rows a document's grid holds at most, and how far left of its origin a glyph's ink may
+ * stand (the most negative left bearing). */
+#define MAX_GRID 48
+#define MAX_OVERHANG 8
 #define SHOWN_MISMATCHES 5
 
 typedef struct {
@@ -50,12 +62,15 @@ typedef struct {
   int inkCount;
   unsigned char* bits; /* height rows of (width + 7) / 8 bytes, top row first */
   FT_UInt glyphIndex;
+  int clipped; /* listed as clipped by the import */
 } BdfGlyph;
 
 typedef struct {
   BdfGlyph* glyphs;
   size_t count, capacity;
   long unencoded;
+  int hasAscent, hasDescent;
+  long ascent, descent; /* FONT_ASCENT, FONT_DESCENT */
 } BdfFont;
 
 static void fail(const char* message, const char* detail) {
@@ -140,6 +155,10 @@ static void readBdf(const char* path, BdfFont* font) {
       --rowsLeft;
     } else if (startsWithWord(line, "FONTBOUNDINGBOX")) {
       sawFontBox = 1;
+    } else if (startsWithWord(line, "FONT_ASCENT")) {
+      font->hasAscent = sscanf(line + 11, "%ld", &font->ascent) == 1;
+    } else if (startsWithWord(line, "FONT_DESCENT")) {
+      font->hasDescent = sscanf(line + 12, "%ld", &font->descent) == 1;
     } else if (startsWithWord(line, "STARTCHAR")) {
       memset(&current, 0, sizeof current);
       current.encoding = -1;
@@ -193,6 +212,22 @@ static int bdfInk(const BdfGlyph* glyph, int x, int y) {
   const int row = glyph->height - 1 - (y - glyph->offsetY);
   if (column < 0 || column >= glyph->width || row < 0 || row >= glyph->height) return 0;
   return bitAt(glyph, column, row);
+}
+
+/* Whether some ink of the glyph lies where no document holds it: above FONT_ASCENT, below
+ * FONT_DESCENT or more than MAX_OVERHANG pixels left of the origin. Without those lines, or with
+ * more rows than a grid holds, the import's word is taken. */
+static int inkBeyondDocument(const BdfFont* font, const BdfGlyph* glyph) {
+  if (!font->hasAscent || !font->hasDescent || font->descent < 0 || font->ascent < 2 || font->ascent + font->descent > MAX_GRID) return 1;
+  for (int row = 0; row < glyph->height; ++row) {
+    for (int column = 0; column < glyph->width; ++column) {
+      if (!bitAt(glyph, column, row)) continue;
+      const int x = glyph->offsetX + column;
+      const int y = glyph->offsetY + glyph->height - 1 - row;
+      if (y >= font->ascent || y < -font->descent || x < -MAX_OVERHANG) return 1;
+    }
+  }
+  return 0;
 }
 
 static int fontInk(const FT_GlyphSlot slot, int x, int y) {
@@ -251,6 +286,77 @@ static void printPicture(const BdfGlyph* glyph, const FT_GlyphSlot slot) {
   }
 }
 
+#define CODE_POINTS 0x110000
+
+/* Marks every code point whose canonical decomposition is one other code point: its character
+ * is stored under that one's key. */
+static unsigned char* readLookAlikes(const char* path) {
+  size_t size = 0;
+  char* text = readWholeFile(path, &size);
+  unsigned char* lookAlike = calloc(CODE_POINTS, 1);
+  if (!lookAlike) fail("out of memory", NULL);
+  for (char* line = text; line && *line;) {
+    char* next = strchr(line, '\n');
+    if (next) *next++ = '\0';
+    /* code;name;category;combining;bidi;decomposition;... */
+    char* field = line;
+    for (int k = 0; k < 5 && field; ++k) {
+      field = strchr(field, ';');
+      if (field) ++field;
+    }
+    if (field && *field != '<' && *field != ';') {
+      char* end = NULL;
+      strtol(field, &end, 16);
+      if (end != field && *end == ';') {
+        const long code = strtol(line, NULL, 16);
+        if (code >= 0 && code < CODE_POINTS) lookAlike[code] = 1;
+      }
+    }
+    line = next;
+  }
+  free(text);
+  return lookAlike;
+}
+
+/* Decodes one UTF-8 character filling the whole token, or -1. */
+static long scalarOfToken(const char* token, size_t length) {
+  const unsigned char* bytes = (const unsigned char*)token;
+  if (length == 0) return -1;
+  size_t need = bytes[0] < 0x80 ? 1 : (bytes[0] & 0xE0) == 0xC0 ? 2 : (bytes[0] & 0xF0) == 0xE0 ? 3 : (bytes[0] & 0xF8) == 0xF0 ? 4 : 0;
+  if (need == 0 || need != length) return -1;
+  long code = need == 1 ? bytes[0] : bytes[0] & (0x7F >> need);
+  for (size_t k = 1; k < need; ++k) code = code << 6 | (bytes[k] & 0x3F);
+  return code;
+}
+
+/* Marks the glyphs the import report lists as clipped. Each entry of its "Clipped" line is the
+ * character itself (a control character included, even NUL), or U+XXXX when it was written as
+ * its code point. */
+static void markClipped(const char* path, BdfFont* font) {
+  static const char prefix[] = "Clipped (did not fit the shared grid): ";
+  const size_t prefixLength = sizeof prefix - 1;
+  size_t size = 0;
+  char* text = readWholeFile(path, &size);
+  for (size_t line = 0; line < size;) {
+    size_t lineEnd = line;
+    while (lineEnd < size && text[lineEnd] != '\n') ++lineEnd;
+    if (lineEnd - line >= prefixLength && memcmp(text + line, prefix, prefixLength) == 0) {
+      for (size_t token = line + prefixLength; token < lineEnd;) {
+        size_t tokenEnd = token;
+        while (tokenEnd < lineEnd && text[tokenEnd] != ' ') ++tokenEnd;
+        long code = scalarOfToken(text + token, tokenEnd - token);
+        if (code < 0 && tokenEnd - token > 2 && strncmp(text + token, "U+", 2) == 0) code = strtol(text + token + 2, NULL, 16);
+        for (size_t i = 0; i < font->count; ++i) {
+          if (font->glyphs[i].encoding == code) font->glyphs[i].clipped = 1;
+        }
+        token = tokenEnd + 1;
+      }
+    }
+    line = lineEnd + 1;
+  }
+  free(text);
+}
+
 /* The font units per pixel that most mapped glyphs with an advance agree on: their advance in
  * font units divided by their DWIDTH. */
 static long unitsPerPixel(FT_Face face, const BdfFont* font) {
@@ -281,12 +387,26 @@ static long unitsPerPixel(FT_Face face, const BdfFont* font) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: pixel_exact <font.bdf> <font.ttf>\n");
+  const char* clippedReport = NULL;
+  const char* unicodeData = "/usr/share/unicode/UnicodeData.txt";
+  int usage = argc < 3 || (argc - 3) % 2 != 0;
+  for (int k = 3; !usage && k + 1 < argc; k += 2) {
+    if (strcmp(argv[k], "--clipped") == 0) {
+      clippedReport = argv[k + 1];
+    } else if (strcmp(argv[k], "--unicode-data") == 0) {
+      unicodeData = argv[k + 1];
+    } else {
+      usage = 1;
+    }
+  }
+  if (usage) {
+    fprintf(stderr, "usage: pixel_exact <font.bdf> <font.ttf> [--clipped <import report>] [--unicode-data <UnicodeData.txt>]\n");
     return 2;
   }
   BdfFont font;
   readBdf(argv[1], &font);
+  if (clippedReport) markClipped(clippedReport, &font);
+  unsigned char* lookAlike = readLookAlikes(unicodeData);
 
   FT_Library library;
   FT_Face face;
@@ -304,22 +424,39 @@ int main(int argc, char** argv) {
   const long ppem = face->units_per_EM / unit;
   if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)ppem)) fail("FreeType does not take the pixel size", NULL);
 
-  /* Per font glyph, the BDF glyph it keeps: the last one in the file with ink that maps to it. */
+  /* Per font glyph, the BDF glyph it keeps: the last one in the file with ink that maps to it
+   * and is no look-alike, else the last look-alike with ink. */
   long* keeper = malloc(sizeof(long) * (face->num_glyphs + 1));
   if (!keeper) fail("out of memory", NULL);
   for (long g = 0; g <= face->num_glyphs; ++g) keeper[g] = -1;
-  for (size_t i = 0; i < font.count; ++i) {
-    const BdfGlyph* glyph = &font.glyphs[i];
-    if (glyph->glyphIndex != 0 && glyph->inkCount > 0 && glyph->glyphIndex <= (FT_UInt)face->num_glyphs)
-      keeper[glyph->glyphIndex] = (long)i;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < font.count; ++i) {
+      const BdfGlyph* glyph = &font.glyphs[i];
+      if (glyph->glyphIndex == 0 || glyph->inkCount == 0 || glyph->glyphIndex > (FT_UInt)face->num_glyphs) continue;
+      const int own = !lookAlike[glyph->encoding];
+      if (pass == 0 && own) keeper[glyph->glyphIndex] = (long)i;
+      if (pass == 1 && !own && (keeper[glyph->glyphIndex] < 0 || lookAlike[font.glyphs[keeper[glyph->glyphIndex]].encoding]))
+        keeper[glyph->glyphIndex] = (long)i;
+    }
   }
 
-  long checked = 0, inkMismatches = 0, advanceMismatches = 0, blank = 0, folded = 0, missing = 0, shown = 0;
+  long checked = 0, inkMismatches = 0, advanceMismatches = 0, blank = 0, folded = 0, missing = 0, clipped = 0, shown = 0;
+  long needlesslyClipped = 0;
+  for (size_t i = 0; i < font.count; ++i) {
+    const BdfGlyph* glyph = &font.glyphs[i];
+    if (!glyph->clipped || inkBeyondDocument(&font, glyph)) continue;
+    ++needlesslyClipped;
+    if (shown++ < SHOWN_MISMATCHES) printf("U+%04lX: listed as clipped, but all its ink fits a document\n", glyph->encoding);
+  }
   for (size_t i = 0; i < font.count; ++i) {
     const BdfGlyph* glyph = &font.glyphs[i];
     if (glyph->glyphIndex == 0) {
       if (glyph->inkCount == 0) {
         ++blank;
+        continue;
+      }
+      if (glyph->clipped) {
+        ++clipped;
         continue;
       }
       ++checked;
@@ -344,6 +481,10 @@ int main(int argc, char** argv) {
       ++folded;
       continue;
     }
+    if (!(inkOk && advanceOk) && glyph->clipped) {
+      ++clipped;
+      continue;
+    }
     ++checked;
     if (inkOk && advanceOk) continue;
     if (!inkOk) ++inkMismatches;
@@ -358,13 +499,15 @@ int main(int argc, char** argv) {
 
   printf(
       "%s: %ld glyphs checked at %ld px per em, %ld mismatched ink, %ld mismatched advance, %ld not in font (%ld blank, %ld folded into "
-      "another character), %ld missing, %ld unencoded skipped\n",
-      argv[1], checked, ppem, inkMismatches, advanceMismatches, blank + folded, blank, folded, missing, font.unencoded);
+      "another character), %ld missing, %ld clipped by the import (%ld needlessly), %ld unencoded skipped\n",
+      argv[1], checked, ppem, inkMismatches, advanceMismatches, blank + folded, blank, folded, missing, clipped, needlesslyClipped,
+      font.unencoded);
 
   for (size_t i = 0; i < font.count; ++i) free(font.glyphs[i].bits);
   free(font.glyphs);
   free(keeper);
+  free(lookAlike);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
-  return inkMismatches || advanceMismatches ? 1 : 0;
+  return inkMismatches || advanceMismatches || needlesslyClipped ? 1 : 0;
 }
