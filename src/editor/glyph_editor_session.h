@@ -105,6 +105,7 @@ class GlyphEditorSession : public QObject {
     bool showSourcePicker = false;
     bool showUnderlayPicker = false;
     bool showGlyphList = false;
+    std::string glyphListQuery;
     std::optional<std::string> underlayCharacter;
     bool underlayHidden = false;
     std::optional<CellRect> area;
@@ -114,11 +115,14 @@ class GlyphEditorSession : public QObject {
     std::optional<std::string> toast;
     UndoStack<UndoEntry> history;
     std::any referenceImage;  // whatever image the window shows; never stored in the font
+    double referenceAspect = 1.0;
+    double referenceOpacity = 0.35;
     double referenceScale = 1.0;
     GlyphHitTest::Point referenceOffset;
     bool adjustingReference = false;
     std::optional<GlyphHitTest::Point> referenceDragBase;
     std::optional<GlyphHitTest::Point> referenceDragStart;
+    bool showReferenceImporter = false;
     double magnification = 1.0;
     std::string previewSample;
   };

@@ -202,11 +202,32 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   session->setUnderlay("e");  // a new letter shows again
   EXPECT_FALSE(session->state().underlayHidden);
 
+  session->toggleSilhouette();
+  EXPECT_EQ(world.settings.boolValue(SettingsKey::editorHideSilhouette), true);
+  session->toggleSilhouette();
+  EXPECT_EQ(world.settings.boolValue(SettingsKey::editorHideSilhouette), false);
+  session->pickTool(EditorTool::quarter);
+  session->pickTool(EditorTool::quarter);
+  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter), PixelStyle(4));
+  session->setArea(CellRect{0, 0, 1, 1});
+  session->showCanvasNotice("Nope", {3, 4});
+  world.tools.setTool(EditorTool::select);  // a tool change drops the area and the notice
+  EXPECT_EQ(session->state().area, std::nullopt);
+  EXPECT_EQ(session->state().canvasNotice, std::nullopt);
+  EXPECT_EQ(session->state().canvasNoticeToken, 1);
+  world.tools.setTool(EditorTool::toggle);
+
   // Pasting a taller glyph keeps its rows on the baseline.
   world.store->setGlyphClipboard(gridFromRows(8, 12, {"#", "", "", "..#"}));
   session->setArea(std::nullopt);
   session->perform(GlyphInspectorAction::Kind::pasteGlyph);
   EXPECT_EQ(session->state().grid, gridFromRows(8, 10, {"", "..#"}));
+
+  // With the Select tool an area clip wins over the glyph clip.
+  world.tools.setTool(EditorTool::select);
+  session->perform(GlyphInspectorAction::Kind::pasteGlyph);
+  EXPECT_EQ(session->state().area, (CellRect{0, 3, 5, 5}));  // the trimmed clip at its own origin
+  EXPECT_TRUE(session->state().grid.isInk(4, 4));
 }
 
 TEST(GlyphEditorSession, ItalicStartsFromTheSlantedUpright) {
