@@ -98,22 +98,19 @@ void GlyphEditorSession::setGrid(PixelGrid grid) {
 
 void GlyphEditorSession::characterChanged() {
   resetDragState();
-  state_.history.clear();
-  const PixelGrid loaded = loadGrid();
-  fontGrid_ = loaded;
-  setGrid(loaded);
-  state_.selection.reset();
-  state_.area.reset();
   loadUnderlay();
-  refreshPreviewSample();
+  startOver(loadGrid());
 }
 
 void GlyphEditorSession::italicToggled() {
   resetDragState();
-  state_.history.clear();
-  const PixelGrid loaded = loadGrid();
+  startOver(loadGrid());
+}
+
+void GlyphEditorSession::startOver(PixelGrid loaded) {
   fontGrid_ = loaded;
-  setGrid(loaded);
+  setGrid(std::move(loaded));
+  state_.history.clear();
   state_.selection.reset();
   state_.area.reset();
   refreshPreviewSample();
@@ -143,26 +140,18 @@ void GlyphEditorSession::externalGlyphChanged() {
     return;
   }
   changeDuringGesture_ = false;
-  const PixelGrid loaded = loadGrid();
-  fontGrid_ = loaded;
-  if (loaded == state_.grid) return;
-  setGrid(loaded);
-  state_.history.clear();
-  state_.selection.reset();
-  state_.area.reset();
-  refreshPreviewSample();
+  PixelGrid loaded = loadGrid();
+  if (loaded == state_.grid) {
+    fontGrid_ = std::move(loaded);
+    return;
+  }
+  startOver(std::move(loaded));
 }
 
 void GlyphEditorSession::reloadFromFont() {
   changeDuringGesture_ = false;
   noteFontSeen(font_.get());
-  const PixelGrid loaded = loadGrid();
-  fontGrid_ = loaded;
-  setGrid(loaded);
-  state_.history.clear();
-  state_.selection.reset();
-  state_.area.reset();
-  refreshPreviewSample();
+  startOver(loadGrid());
 }
 
 void GlyphEditorSession::loadUnderlay() {

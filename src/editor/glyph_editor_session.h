@@ -208,6 +208,8 @@ class GlyphEditorSession : public QObject {
   void externalGlyphChanged();
   // Replaces the working copy with the glyph as the font holds it and starts a new history.
   void reloadFromFont();
+  // The loaded grid becomes the working copy: empty history, no selection or area.
+  void startOver(PixelGrid loaded);
   void loadUnderlay();
   // Writes the font through the binding; the change this causes is the editor's own.
   void writeFont(const PixelFontDocument& font);
