@@ -53,6 +53,10 @@ TEST(GlyphEditorSession, LifecycleOfTheWorkingCopyAndItsHistory) {
   EXPECT_TRUE(session.state().history.redoEntries.empty());
   session.setEditingItalic(false);
 
+  // Each session keeps its own hit-test model, rebuilt when the font's shape changes.
+  EXPECT_EQ(session.hitTest(0.1), session.hitTest(0.1));
+  EXPECT_EQ(session.hitTestCache().builds(), 1);
+
   // An outside resize from 8 × 10 to 10 × 12 replaces the working copy and empties the history.
   session.applyTransform(GlyphAction::shiftUp);
   session.setArea(CellRect{0, 0, 2, 2});
@@ -63,6 +67,8 @@ TEST(GlyphEditorSession, LifecycleOfTheWorkingCopyAndItsHistory) {
   EXPECT_TRUE(session.state().history.undoEntries.empty());
   EXPECT_EQ(session.state().history.limit, 200);
   EXPECT_EQ(session.state().area, std::nullopt);
+  EXPECT_EQ(session.hitTest(0.1).columns, 10);
+  EXPECT_EQ(session.hitTestCache().builds(), 2);
 }
 
 TEST(GlyphEditorSession, UndoAndRedoOfTheGrid) {
