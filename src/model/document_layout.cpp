@@ -125,6 +125,16 @@ void PixelFontDocument::setRowGap(std::int64_t index, double gap) {
   touch();
 }
 
+void PixelFontDocument::resetToEven() {
+  const auto count = [](std::int64_t n) { return static_cast<std::size_t>(std::max<std::int64_t>(n, 0)); };
+  columnWeights.assign(count(gridWidth), 1);
+  rowWeights.assign(count(gridHeight), 1);
+  rowBoundaryShifts.assign(count(gridHeight) + 1, 0.0);
+  columnGaps.assign(count(gridWidth) + 1, 0.0);
+  rowGaps.assign(count(gridHeight) + 1, 0.0);
+  touch();
+}
+
 void PixelFontDocument::setUniformGaps(double amount) {
   const double q = clampedGap(amount);
   const auto inner = [q](std::int64_t n) {

@@ -195,6 +195,8 @@ struct PixelFontDocument {
   void setUniformGaps(double amount);
   void setPairedGaps(double amount);
   bool hasGaps() const;
+  // The even grid: every column and row weight 1, every boundary shift and gap 0; stamps.
+  void resetToEven();
 
   std::vector<std::int64_t> rowShiftUnits(std::int64_t unitsPerCell) const;
   ShiftExtents rowShiftExtents() const;

@@ -1,0 +1,569 @@
+#include "editor/glyph_editor_session.h"
+
+#include <algorithm>
+
+#include "editor/glyph_underlay.h"
+#include "library/settings.h"
+#include "model/glyph_action.h"
+
+namespace kadrill {
+
+// ---- undo entries
+
+GlyphEditorSession::UndoEntry::GridWeights GlyphEditorSession::UndoEntry::GridWeights::of(const PixelFontDocument& font) {
+  return GridWeights{font.columnWeights, font.rowWeights, font.rowBoundaryShifts, font.columnGaps, font.rowGaps};
+}
+
+void GlyphEditorSession::UndoEntry::GridWeights::applyTo(PixelFontDocument& font) const {
+  font.columnWeights = columns;
+  font.rowWeights = rows;
+  font.rowBoundaryShifts = rowBoundaryShifts;
+  font.columnGaps = columnGaps;
+  font.rowGaps = rowGaps;
+  font.touch();
+}
+
+// ---- construction and what the window reports
+
+GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
+                                       Settings& settings, QObject* parent)
+    : QObject(parent), store_(store), font_(std::move(font)), tools_(tools), settings_(settings) {
+  state_.character = std::move(character);
+  noteFontSeen(font_.get());
+  QObject::connect(&store_, &FontStore::fontsChanged, this, [this] { documentChanged(); });
+  QObject::connect(&tools_, &EditorToolSelection::toolChanged, this, [this] { toolChanged(); });
+}
+
+void GlyphEditorSession::loadOnAppear() {
+  appeared_ = true;
+  loadUnderlay();
+  const PixelGrid loaded = loadGrid();
+  fontGrid_ = loaded;
+  setGrid(loaded);
+  noteFontSeen(font_.get());
+  refreshPreviewSample();
+}
+
+void GlyphEditorSession::setCharacter(const std::string& character) {
+  if (character == state_.character) return;
+  state_.character = character;
+  characterChanged();
+  documentChanged();
+}
+
+void GlyphEditorSession::setEditingItalic(bool italic) {
+  if (italic == state_.editingItalic) return;
+  state_.editingItalic = italic;
+  italicToggled();
+  documentChanged();
+}
+
+void GlyphEditorSession::documentChanged() {
+  if (!appeared_) return;  // the glyph is loaded when the editor appears
+  if (writing_) return;    // the editor's own write; it is taken as seen once it has been made
+  const PixelFontDocument font = font_.get();
+  if (font.glyphs.size() != seenGlyphCount_) {
+    seenGlyphCount_ = font.glyphs.size();
+    refreshPreviewSample();
+  }
+  ExternalGlyphToken token = ExternalGlyphToken::make(font, state_.character, state_.editingItalic);
+  if (seenToken_ && token == *seenToken_) return;
+  seenToken_ = std::move(token);
+  externalGlyphChanged();
+}
+
+std::vector<std::string> GlyphEditorSession::allCharacters() const {
+  std::vector<std::string> characters;
+  for (const auto& section : font_.get().characterSections())
+    characters.insert(characters.end(), section.characters.begin(), section.characters.end());
+  return characters;
+}
+
+void GlyphEditorSession::stepGlyph(int direction) {
+  commitGrid();
+  const std::vector<std::string> order = allCharacters();
+  const auto at = std::find(order.begin(), order.end(), state_.character);
+  if (at == order.end()) return;
+  const auto index = at - order.begin() + (direction < 0 ? -1 : 1);
+  if (index < 0 || index >= static_cast<std::ptrdiff_t>(order.size())) return;
+  setCharacter(order[static_cast<std::size_t>(index)]);
+}
+
+// ---- handlers
+
+void GlyphEditorSession::setGrid(PixelGrid grid) {
+  state_.grid = std::move(grid);
+  dropStaleSelection();
+}
+
+void GlyphEditorSession::characterChanged() {
+  resetDragState();
+  loadUnderlay();
+  startOver(loadGrid());
+}
+
+void GlyphEditorSession::italicToggled() {
+  resetDragState();
+  startOver(loadGrid());
+}
+
+void GlyphEditorSession::startOver(PixelGrid loaded) {
+  fontGrid_ = loaded;
+  setGrid(std::move(loaded));
+  state_.history.clear();
+  state_.selection.reset();
+  state_.area.reset();
+  refreshPreviewSample();
+}
+
+void GlyphEditorSession::refreshPreviewSample() {
+  const std::string& c = state_.character;
+  state_.previewSample = c + c + "  " + font_.get().drawableText("n") + c;
+}
+
+void GlyphEditorSession::dropStaleSelection() {
+  if (!state_.regionGrab && state_.selection && !state_.selection->exists(state_.grid)) state_.selection.reset();
+}
+
+void GlyphEditorSession::toolChanged() {
+  resetDragState();
+  state_.selection.reset();
+  state_.area.reset();
+  state_.canvasNotice.reset();
+}
+
+void GlyphEditorSession::externalGlyphChanged() {
+  if (isGestureActive()) {
+    // Handled when the gesture ends: its commit wins over a change of the same size, and a
+    // change of size makes that commit reload instead.
+    changeDuringGesture_ = true;
+    return;
+  }
+  changeDuringGesture_ = false;
+  PixelGrid loaded = loadGrid();
+  if (loaded == state_.grid) {
+    fontGrid_ = std::move(loaded);
+    return;
+  }
+  startOver(std::move(loaded));
+}
+
+void GlyphEditorSession::reloadFromFont() {
+  changeDuringGesture_ = false;
+  noteFontSeen(font_.get());
+  startOver(loadGrid());
+}
+
+void GlyphEditorSession::loadUnderlay() {
+  const Uuid id = font_.get().id;
+  state_.underlayCharacter = GlyphUnderlay::letter(settings_, state_.character, id);
+  state_.underlayHidden = GlyphUnderlay::isHidden(settings_, state_.character, id);
+}
+
+bool GlyphEditorSession::isGestureActive() const {
+  return state_.regionGrab || state_.lineStart || state_.pathPress || state_.regionStart || state_.dragValue || state_.dragStyle ||
+         state_.dragCut;
+}
+
+void GlyphEditorSession::resetDragState() {
+  state_.dragValue.reset();
+  state_.dragStyle.reset();
+  state_.regionStart.reset();
+  state_.regionDragged = false;
+  state_.rotatePending = false;
+  state_.regionBase.reset();
+  state_.regionGrab.reset();
+  state_.areaAnchor.reset();
+  state_.areaMove.reset();
+  state_.areaUnionBase.reset();
+  state_.lineStart.reset();
+  state_.lineBase.reset();
+  state_.pathPress.reset();
+  state_.pathDragged = false;
+  state_.pathBase.reset();
+  state_.dragCut.reset();
+  state_.dragCutEdge.reset();
+}
+
+// ---- loading and committing
+
+PixelGrid GlyphEditorSession::loadGrid() const {
+  const PixelFontDocument font = font_.get();
+  if (!state_.editingItalic) return font.glyph(state_.character);
+  if (auto drawn = font.drawnGlyph(state_.character)) return *drawn;
+  return italicFromUpright();
+}
+
+PixelGrid GlyphEditorSession::italicFromUpright() const {
+  const PixelFontDocument font = font_.get();
+  PixelGrid grid = font.glyph(state_.character);
+  if (grid.isEmpty()) return grid;
+  grid.slant(font.gridHeight - font.descenderRows - 1, +1, PixelFontDocument::italicSlantStep(font.slantMaxDegrees));
+  return grid;
+}
+
+void GlyphEditorSession::commitGrid() {
+  PixelFontDocument font = font_.get();
+  if (state_.grid.width != font.gridWidth || state_.grid.height != font.gridHeight) {
+    // The font was resized under the editor: a grid of the old size would read as no glyph.
+    reloadFromFont();
+    return;
+  }
+  if (fontGrid_ && state_.grid == *fontGrid_) {
+    // Nothing to write: browsing or a gesture that changed nothing must not store a slanted
+    // upright as a drawn italic, nor stamp the font.
+    refreshPreviewSample();
+    return;
+  }
+  if (state_.editingItalic) {
+    font.setItalicGlyph(state_.grid, state_.character);
+  } else {
+    font.setGlyph(state_.grid, state_.character);
+  }
+  writeFont(font);
+  fontGrid_ = state_.grid;
+  refreshPreviewSample();
+}
+
+void GlyphEditorSession::writeFont(const PixelFontDocument& font) {
+  writing_ = true;
+  font_.set(font);
+  writing_ = false;
+  noteFontSeen(font_.get());
+}
+
+void GlyphEditorSession::noteFontSeen(const PixelFontDocument& font) {
+  seenToken_ = ExternalGlyphToken::make(font, state_.character, state_.editingItalic);
+  seenGlyphCount_ = font.glyphs.size();
+}
+
+// ---- undo
+
+void GlyphEditorSession::pushUndo(UndoEntry entry) { state_.history.push(std::move(entry)); }
+
+void GlyphEditorSession::undo() {
+  if (!state_.history.canUndo()) return;
+  const UndoEntry entry = state_.history.takeUndo();
+  UndoEntry inverse = applyUndoEntry(entry);
+  state_.history.recordRedo(std::move(inverse));
+}
+
+void GlyphEditorSession::redo() {
+  if (!state_.history.canRedo()) return;
+  const UndoEntry entry = state_.history.takeRedo();
+  UndoEntry inverse = applyUndoEntry(entry);
+  state_.history.recordUndo(std::move(inverse));
+}
+
+GlyphEditorSession::UndoEntry GlyphEditorSession::applyUndoEntry(const UndoEntry& entry) {
+  if (const auto* pixels = std::get_if<UndoEntry::Pixels>(&entry.value)) {
+    UndoEntry inverse{UndoEntry::Pixels{state_.grid}};
+    setGrid(pixels->grid);
+    commitGrid();
+    return inverse;
+  }
+  const auto& layout = std::get<UndoEntry::GridWeights>(entry.value);
+  PixelFontDocument font = font_.get();
+  UndoEntry inverse{UndoEntry::GridWeights::of(font)};
+  layout.applyTo(font);
+  writeFont(font);
+  return inverse;
+}
+
+// ---- actions
+
+void GlyphEditorSession::replaceGrid(PixelGrid grid) {
+  pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
+  setGrid(std::move(grid));
+  commitGrid();
+}
+
+void GlyphEditorSession::replaceGridIfChanged(PixelGrid grid) {
+  if (grid == state_.grid) return;
+  replaceGrid(std::move(grid));
+}
+
+void GlyphEditorSession::perform(GlyphInspectorAction action) {
+  using Kind = GlyphInspectorAction::Kind;
+  const std::int64_t width = state_.grid.width;
+  const std::int64_t height = state_.grid.height;
+  switch (action.kind) {
+    case Kind::transform:
+      applyTransform(action.action);
+      break;
+    case Kind::copyGlyph:
+      copyGlyph();
+      break;
+    case Kind::pasteGlyph:
+      pasteGlyph();
+      break;
+    case Kind::removeSelection:
+      if (state_.area) {
+        PixelGrid cleared = state_.grid;
+        cleared.clearArea(*state_.area);
+        replaceGridIfChanged(std::move(cleared));
+        state_.area.reset();
+      } else if (state_.selection) {
+        const GlyphSelection selection = *state_.selection;
+        PixelGrid edited = state_.grid;
+        selection.deleteFrom(edited);
+        pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
+        setGrid(std::move(edited));
+        state_.selection.reset();
+        commitGrid();
+      }
+      break;
+    case Kind::duplicateArea: {
+      if (!state_.area) break;
+      const CellRect area = *state_.area;
+      const PixelGrid copy = state_.grid.copyArea(area);
+      const GridCell target = PixelGrid::duplicatePosition(width, height, area);
+      PixelGrid edited = state_.grid;
+      edited.paste(copy, target.x, target.y);
+      replaceGridIfChanged(std::move(edited));
+      state_.area = CellRect::clampedToGrid(
+          width, height, CellRect{target.x, target.y, std::max<std::int64_t>(1, area.width), std::max<std::int64_t>(1, area.height)});
+      break;
+    }
+    case Kind::flipAreaHorizontally:
+    case Kind::flipAreaVertically: {
+      if (!state_.area) break;
+      const auto inside = CellRect::clampedToGrid(width, height, *state_.area);
+      if (!inside) break;
+      PixelGrid part = state_.grid.copyArea(*inside);
+      PixelGrid edited = state_.grid;
+      edited.clearArea(*inside);
+      if (action.kind == Kind::flipAreaHorizontally) {
+        part.flipHorizontal();
+      } else {
+        part.flipVertical();
+      }
+      edited.paste(part, inside->x, inside->y);
+      replaceGridIfChanged(std::move(edited));
+      break;
+    }
+    case Kind::copyArea:
+      copyArea();
+      break;
+    case Kind::pasteArea:
+      pasteArea();
+      break;
+    case Kind::chooseUnderlay:
+      state_.showUnderlayPicker = true;
+      break;
+    case Kind::removeUnderlay:
+      setUnderlay(std::nullopt);
+      break;
+    case Kind::toggleUnderlay:
+      toggleUnderlay();
+      break;
+    case Kind::removePaths: {
+      PixelGrid edited = state_.grid;
+      edited.paths.clear();
+      replaceGrid(std::move(edited));
+      break;
+    }
+    case Kind::resetShapes:
+      clearStyles();
+      break;
+    case Kind::releaseCuts:
+      clearCuts();
+      break;
+    case Kind::resetGridWeights: {
+      PixelFontDocument font = font_.get();
+      pushUndo(UndoEntry{UndoEntry::GridWeights::of(font)});
+      font.resetToEven();
+      writeFont(font);
+      break;
+    }
+    case Kind::closePath:
+      finishPathDraft(true);
+      break;
+    case Kind::finishPath:
+      finishPathDraft(false);
+      break;
+    case Kind::discardPath:
+      state_.pathDraft.clear();
+      break;
+    case Kind::centreReference:
+      state_.referenceScale = 1.0;
+      state_.referenceOffset = GlyphHitTest::Point{};
+      break;
+    case Kind::removeReference:
+      state_.referenceImage.reset();
+      state_.adjustingReference = false;
+      break;
+  }
+}
+
+void GlyphEditorSession::applyTransform(GlyphAction action) {
+  PixelGrid edited = state_.grid;
+  applyGlyphAction(action, edited, font_.get());
+  replaceGridIfChanged(std::move(edited));
+}
+
+void GlyphEditorSession::copyGlyph() {
+  if (state_.area) {
+    copyArea();
+    return;
+  }
+  store_.setGlyphClipboard(state_.grid);
+  state_.toast = "\u201C" + state_.character + "\u201D copied";
+}
+
+void GlyphEditorSession::pasteGlyph() {
+  if (tools_.tool() == EditorTool::select && store_.areaClipboard()) {
+    pasteArea();
+    return;
+  }
+  const auto& clip = store_.glyphClipboard();
+  if (!clip) return;
+  const PixelFontDocument font = font_.get();
+  replaceGridIfChanged(clip->resized(font.gridWidth, font.gridHeight, font.descenderRows, font.descenderRows));
+}
+
+void GlyphEditorSession::copyArea() {
+  if (!state_.area) return;
+  const auto held = state_.grid.copyAreaTrimmed(*state_.area);
+  if (!held) return;
+  store_.setAreaClipboard(FontStore::AreaClip{state_.grid.copyArea(*held), held->x, held->y});
+  state_.toast = "Area copied";
+}
+
+void GlyphEditorSession::pasteArea() {
+  const auto clip = store_.areaClipboard();
+  if (!clip) return;
+  const std::int64_t width = state_.grid.width;
+  const std::int64_t height = state_.grid.height;
+  std::int64_t x = state_.area ? state_.area->x : clip->x;
+  std::int64_t y = state_.area ? state_.area->y : clip->y;
+  x = std::clamp<std::int64_t>(x, 0, std::max<std::int64_t>(0, width - clip->content.width));
+  y = std::clamp<std::int64_t>(y, 0, std::max<std::int64_t>(0, height - clip->content.height));
+  PixelGrid edited = state_.grid;
+  edited.paste(clip->content, x, y);
+  replaceGrid(std::move(edited));
+  state_.selection.reset();
+  state_.area = CellRect::clampedToGrid(
+      width, height, CellRect{x, y, std::max<std::int64_t>(1, clip->content.width), std::max<std::int64_t>(1, clip->content.height)});
+}
+
+void GlyphEditorSession::clearStyles() {
+  PixelGrid edited = state_.grid;
+  edited.styles.clear();
+  replaceGrid(std::move(edited));
+}
+
+void GlyphEditorSession::clearCuts() {
+  PixelGrid edited = state_.grid;
+  edited.cuts.clear();
+  replaceGrid(std::move(edited));
+}
+
+void GlyphEditorSession::toggleSilhouette() {
+  settings_.setBool(SettingsKey::editorHideSilhouette, !settings_.boolValue(SettingsKey::editorHideSilhouette, false));
+}
+
+void GlyphEditorSession::resetZoom() { state_.magnification = 1.0; }
+
+void GlyphEditorSession::toggleUnderlay() {
+  if (!state_.underlayCharacter) return;
+  state_.underlayHidden = !state_.underlayHidden;
+  GlyphUnderlay::setHidden(settings_, state_.underlayHidden, state_.character, font_.get().id);
+}
+
+void GlyphEditorSession::setUnderlay(const std::optional<std::string>& letter) {
+  state_.underlayCharacter = letter;
+  state_.underlayHidden = false;
+  GlyphUnderlay::setLetter(settings_, letter, state_.character, font_.get().id);
+}
+
+void GlyphEditorSession::startFromLetter(const std::string& letter) {
+  replaceGrid(font_.get().glyph(letter));
+  state_.toast = "Started from \u201C" + letter + "\u201D";
+}
+
+void GlyphEditorSession::pickTool(EditorTool tool) { tools_.pick(tool); }
+
+void GlyphEditorSession::finishPathDraft(bool closed) {
+  const std::vector<GlyphHitTest::Lattice> draft = std::move(state_.pathDraft);
+  state_.pathDraft.clear();
+  if (draft.size() < 2) return;
+  std::vector<GlyphPath::Point> points;
+  points.reserve(draft.size());
+  for (const auto& p : draft) points.push_back(GlyphPath::Point{p.x, p.y});
+  PixelGrid edited = state_.grid;
+  edited.addPath(points, closed, closed && settings_.boolValue(SettingsKey::editorPathFills, true));
+  replaceGrid(std::move(edited));
+}
+
+void GlyphEditorSession::showCanvasNotice(std::string text, GlyphHitTest::Point position) {
+  state_.canvasNotice = std::move(text);
+  state_.canvasBadgePosition = position;
+  ++state_.canvasNoticeToken;
+}
+
+// ---- selection grabs and the end of a gesture
+
+void GlyphEditorSession::beginSelectionGrab(std::optional<GridCell> anchor, const GlyphSelection& selection, GlyphHitTest::Cell pressCell) {
+  pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
+  state_.regionBase = state_.grid;
+  SelectionGrab grab;
+  grab.anchor = anchor;
+  grab.startCell = pressCell;
+  grab.origin = selection;
+  if (const auto index = selection.pathIndex()) {
+    if (*index < state_.grid.paths.size()) grab.originPath = state_.grid.paths[*index];
+  } else if (const ShapeRegion* region = selection.region()) {
+    const auto found = state_.grid.colors.find(PixelGrid::cellKey(region->x, region->y));
+    grab.color = found == state_.grid.colors.end() ? 0 : found->second;
+  }
+  state_.regionGrab = std::move(grab);
+}
+
+void GlyphEditorSession::dragSelectionGrab(GlyphHitTest::Cell cell) {
+  if (!state_.regionGrab || !state_.regionBase) return;
+  auto result = state_.regionGrab->drag(cell.column, cell.row, *state_.regionBase);
+  if (!result) return;
+  state_.grid = std::move(result->grid);
+  state_.selection = std::move(result->selection);
+}
+
+void GlyphEditorSession::finishGesture() {
+  if (state_.regionGrab) {
+    if (state_.regionBase && state_.grid == *state_.regionBase) state_.history.discardLast();
+    state_.regionGrab.reset();
+  }
+  if (state_.areaMove && state_.grid == state_.areaMove->base) state_.history.discardLast();
+  state_.areaAnchor.reset();
+  state_.areaMove.reset();
+  state_.areaUnionBase.reset();
+
+  state_.dragValue.reset();
+  state_.dragStyle.reset();
+  state_.regionStart.reset();
+  state_.regionBase.reset();
+  state_.regionDragged = false;
+  state_.rotatePending = false;
+  state_.dragCut.reset();
+  state_.dragCutEdge.reset();
+
+  if (state_.rasterDrag) {
+    const auto& entries = state_.history.undoEntries;
+    if (!entries.empty()) {
+      const auto* layout = std::get_if<UndoEntry::GridWeights>(&entries.back().value);
+      if (layout && *layout == UndoEntry::GridWeights::of(font_.get())) state_.history.discardLast();
+    }
+    state_.rasterDrag.reset();
+  }
+  state_.rasterStart.reset();
+  state_.canvasBadgeText.reset();
+  state_.lineStart.reset();
+  state_.lineBase.reset();
+  state_.referenceDragBase.reset();
+  state_.referenceDragStart.reset();
+
+  commitGrid();
+  if (changeDuringGesture_) externalGlyphChanged();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,237 @@
+#pragma once
+// The glyph editor's state and operations for one character of one font, without a window: the
+// working copy of the glyph, the gesture under way, the selection and area, the undo history,
+// and the moments at which the working copy meets the font.
+//
+// The working copy reaches the font only through commitGrid, which writes through the font's
+// binding to the library store. The store tells the session of every change of its fonts; the
+// session then compares a fresh ExternalGlyphToken with the last one it saw and reloads the glyph
+// when it changed outside the editor. Its own writes are taken as seen.
+//
+// Main thread only.
+
+#include <QObject>
+#include <any>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "editor/editor_tool.h"
+#include "editor/external_glyph_token.h"
+#include "editor/glyph_hit_test.h"
+#include "editor/glyph_inspector_action.h"
+#include "editor/glyph_selection.h"
+#include "editor/undo_stack.h"
+#include "library/font_store.h"
+#include "model/pixel_cuts.h"
+#include "model/pixel_font_document.h"
+#include "model/pixel_grid.h"
+
+namespace kadrill {
+
+class Settings;
+
+class GlyphEditorSession : public QObject {
+ public:
+  // One step of the history: a whole working grid, or the font's grid layout.
+  struct UndoEntry {
+    struct Pixels {
+      PixelGrid grid;
+      friend bool operator==(const Pixels&, const Pixels&) = default;
+    };
+    // The weights with the boundary shifts and gaps, so that undoing an even-grid reset brings
+    // back the whole layout it replaced.
+    struct GridWeights {
+      std::vector<std::int64_t> columns;
+      std::vector<std::int64_t> rows;
+      std::vector<double> rowBoundaryShifts;
+      std::vector<double> columnGaps;
+      std::vector<double> rowGaps;
+      static GridWeights of(const PixelFontDocument& font);
+      void applyTo(PixelFontDocument& font) const;
+      friend bool operator==(const GridWeights&, const GridWeights&) = default;
+    };
+    std::variant<Pixels, GridWeights> value;
+    friend bool operator==(const UndoEntry&, const UndoEntry&) = default;
+  };
+
+  enum class RasterAxis { column, row };
+  struct RasterDrag {
+    std::optional<RasterAxis> axis;
+    bool pinnedToHandle = false;
+    std::int64_t column = 0;
+    std::int64_t row = 0;
+    std::int64_t startColumnWeight = 1;
+    std::int64_t startRowWeight = 1;
+  };
+  struct AreaMove {
+    PixelGrid base;
+    PixelGrid content;
+    CellRect origin;
+    GlyphHitTest::Cell start;
+    bool copying = false;
+  };
+
+  // The editing state. Tools and the widget read it; the session's operations change it.
+  struct State {
+    std::string character;
+    PixelGrid grid;  // 1 × 1 until the editor appears
+    std::optional<bool> dragValue;
+    std::optional<PixelStyle> dragStyle;
+    std::optional<GridCell> regionStart;
+    std::optional<PixelGrid> regionBase;
+    bool regionDragged = false;
+    bool rotatePending = false;
+    std::optional<GlyphSelection> selection;
+    std::optional<SelectionGrab> regionGrab;
+    std::int64_t activeColor = 0;
+    std::optional<GridCell> lineStart;
+    std::optional<PixelGrid> lineBase;
+    std::optional<GlyphHitTest::Lattice> pathPress;
+    bool pathDragged = false;
+    std::optional<PixelGrid> pathBase;
+    std::vector<GlyphHitTest::Lattice> pathDraft;
+    std::optional<bool> dragCut;
+    std::optional<PixelCuts> dragCutEdge;
+    std::optional<RasterDrag> rasterDrag;
+    std::optional<GlyphHitTest::Point> rasterStart;
+    std::optional<std::string> canvasBadgeText;
+    GlyphHitTest::Point canvasBadgePosition;
+    std::optional<std::string> canvasNotice;
+    std::int64_t canvasNoticeToken = 0;
+    bool editingItalic = false;
+    bool showSourcePicker = false;
+    bool showUnderlayPicker = false;
+    bool showGlyphList = false;
+    std::string glyphListQuery;
+    std::optional<std::string> underlayCharacter;
+    bool underlayHidden = false;
+    std::optional<CellRect> area;
+    std::optional<GlyphHitTest::Cell> areaAnchor;
+    std::optional<AreaMove> areaMove;
+    std::optional<CellRect> areaUnionBase;
+    std::optional<std::string> toast;
+    UndoStack<UndoEntry> history;
+    std::any referenceImage;  // whatever image the window shows; never stored in the font
+    double referenceAspect = 1.0;
+    double referenceOpacity = 0.35;
+    double referenceScale = 1.0;
+    GlyphHitTest::Point referenceOffset;
+    bool adjustingReference = false;
+    std::optional<GlyphHitTest::Point> referenceDragBase;
+    std::optional<GlyphHitTest::Point> referenceDragStart;
+    bool showReferenceImporter = false;
+    double magnification = 1.0;
+    std::string previewSample;
+  };
+
+  // The store and the selection of tools and the settings must outlive the session.
+  GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools, Settings& settings,
+                     QObject* parent = nullptr);
+
+  const State& state() const { return state_; }
+  PixelFontDocument font() const { return font_.get(); }
+  EditorToolSelection& tools() const { return tools_; }
+  // The canvas geometry at a scale, rebuilt only when the font's shape or the scale changed.
+  GlyphHitTest hitTest(double scale) { return hitTestCache_.get(font_.get(), scale); }
+  const GlyphHitTestCache& hitTestCache() const { return hitTestCache_; }
+
+  // ---- what the window reports
+  void loadOnAppear();
+  void setCharacter(const std::string& character);
+  void setEditingItalic(bool italic);
+  // The store's fonts changed: rebuilds the token and reacts to a change of the edited glyph.
+  void documentChanged();
+  // The characters of all sections of the font, in section order.
+  std::vector<std::string> allCharacters() const;
+  // Commits, then moves to the previous (−1) or next (+1) character; nothing at either end.
+  void stepGlyph(int direction);
+
+  // ---- loading and committing
+  PixelGrid loadGrid() const;
+  // Writes the working grid as the upright or italic glyph when it differs from the grid last
+  // loaded from or written to the font. A grid of another size than the font's is never written:
+  // the glyph is reloaded from the font instead.
+  void commitGrid();
+  PixelGrid italicFromUpright() const;
+  bool isGestureActive() const;
+  void resetDragState();
+
+  // ---- undo
+  void pushUndo(UndoEntry entry);
+  void undo();
+  void redo();
+  // Applies the entry and returns the one that restores what it replaced.
+  UndoEntry applyUndoEntry(const UndoEntry& entry);
+
+  // ---- actions
+  void perform(GlyphInspectorAction action);
+  void applyTransform(GlyphAction action);
+  void copyGlyph();
+  void pasteGlyph();
+  void copyArea();
+  void pasteArea();
+  void clearStyles();
+  void clearCuts();
+  void toggleSilhouette();
+  void resetZoom();
+  void toggleUnderlay();
+  void setUnderlay(const std::optional<std::string>& letter);
+  void startFromLetter(const std::string& letter);
+  void pickTool(EditorTool tool);
+  void finishPathDraft(bool closed);
+  void showCanvasNotice(std::string text, GlyphHitTest::Point position);
+  void setArea(std::optional<CellRect> area) { state_.area = area; }
+  void setSelection(std::optional<GlyphSelection> selection) { state_.selection = std::move(selection); }
+  void setPathDraft(std::vector<GlyphHitTest::Lattice> draft) { state_.pathDraft = std::move(draft); }
+  void setActiveColor(std::int64_t slot) { state_.activeColor = slot; }
+
+  // ---- selection grabs and the end of a gesture
+  // Starts moving (no anchor) or resizing the selection: one undo entry, the grid as base.
+  void beginSelectionGrab(std::optional<GridCell> anchor, const GlyphSelection& selection, GlyphHitTest::Cell pressCell);
+  // Moves or resizes the grabbed selection to the pointer cell, always from the base grid.
+  void dragSelectionGrab(GlyphHitTest::Cell cell);
+  // The close of every gesture but a path click: takes back the entry of a selection grab, area
+  // move or stretch-grid drag that changed nothing, clears the gesture state, commits, and then
+  // applies an outside change of the glyph that arrived while the gesture ran.
+  void finishGesture();
+
+ private:
+  void setGrid(PixelGrid grid);
+  void characterChanged();
+  void italicToggled();
+  void refreshPreviewSample();
+  void dropStaleSelection();
+  void toolChanged();
+  void externalGlyphChanged();
+  // Replaces the working copy with the glyph as the font holds it and starts a new history.
+  void reloadFromFont();
+  // The loaded grid becomes the working copy: empty history, no selection or area.
+  void startOver(PixelGrid loaded);
+  void loadUnderlay();
+  // Writes the font through the binding; the change this causes is the editor's own.
+  void writeFont(const PixelFontDocument& font);
+  void noteFontSeen(const PixelFontDocument& font);
+  // Pushes a pixels entry of the working grid, stores the new grid and commits.
+  void replaceGrid(PixelGrid grid);
+  void replaceGridIfChanged(PixelGrid grid);
+
+  FontStore& store_;
+  FontStore::Binding font_;
+  EditorToolSelection& tools_;
+  Settings& settings_;
+  State state_;
+  GlyphHitTestCache hitTestCache_;
+
+  std::optional<ExternalGlyphToken> seenToken_;
+  std::size_t seenGlyphCount_ = 0;
+  // The grid last loaded from or written to the font for this character and drawing.
+  std::optional<PixelGrid> fontGrid_;
+  bool appeared_ = false;
+  bool writing_ = false;
+  bool changeDuringGesture_ = false;
+};
+
+}  // namespace kadrill
