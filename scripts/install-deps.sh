@@ -20,7 +20,7 @@ test_packages=(
   xfonts-base pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick qt6-base-private-dev
 )
 
 packages=("${build_packages[@]}")

@@ -4,10 +4,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -57,25 +53,7 @@ constexpr int innerVertical = 10;
 constexpr int outerTop = 8;
 constexpr int outerSide = 24;
 constexpr int shadowRoom = 16;  // below the capsule, for its shadow
-
-// The capsule: a translucent fill in a capsule, the symbol and the text on it.
-class ToastCapsule final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    // The translucent material lies on an opaque base of the window background, so the shadow
-    // does not show through it.
-    painter.fillPath(capsule, studioColor(StudioColor::background, palette()));
-    painter.fillPath(capsule, studioMaterial(palette()));
-  }
-};
+constexpr int iconGap = 6;
 
 // What assistive technologies read of the toast: the message it shows.
 class ToastAccessible final : public QAccessibleWidget {
@@ -106,32 +84,13 @@ ConfirmationToast::ConfirmationToast(QWidget* content, Scheduler& scheduler, QSt
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
 
-  capsule_ = new ToastCapsule(this);
-  capsule_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* row = new QHBoxLayout(capsule_);
-  row->setContentsMargins(innerHorizontal, innerVertical, innerHorizontal, innerVertical);
-  row->setSpacing(6);
-  icon_ = new QLabel(capsule_);
-  text_ = new QLabel(capsule_);
-  text_->setTextFormat(Qt::PlainText);
-  text_->setWordWrap(false);
-  row->addWidget(icon_);
-  row->addWidget(text_);
-
-  auto* shadow = new QGraphicsDropShadowEffect(capsule_);
-  shadow->setColor(QColor(0, 0, 0, 31));  // black at 12 %
-  shadow->setBlurRadius(10);
-  shadow->setOffset(0, 4);
-  capsule_->setGraphicsEffect(shadow);
-
-  opacity_ = new QGraphicsOpacityEffect(this);
-  opacity_->setOpacity(0);
-  setGraphicsEffect(opacity_);
-
   animation_ = new QVariantAnimation(this);
   animation_->setDuration(animationMilliseconds);
   animation_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setProgress(value.toDouble()); });
+  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    progress_ = value.toDouble();
+    update();
+  });
   connect(animation_, &QVariantAnimation::finished, this, [this] {
     if (!state_.message()) hide();
   });
@@ -151,34 +110,65 @@ ConfirmationToast::~ConfirmationToast() {
 
 bool ConfirmationToast::reduceMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }
 
+QFont ConfirmationToast::textFont() const { return studioFont(14, QFont::DemiBold); }
+
+int ConfirmationToast::iconSize() const { return QFontMetrics(textFont()).height(); }
+
+QString ConfirmationToast::lineText() const {
+  // One line: a message wider than the room is cut with an ellipsis.
+  const int room = std::max(0, width() - 2 * outerSide - 2 * innerHorizontal - iconSize() - iconGap);
+  return QFontMetrics(textFont()).elidedText(shownText_, Qt::ElideRight, room);
+}
+
 QRect ConfirmationToast::capsuleGeometry() const {
-  const QSize hint = capsule_->sizeHint();
-  const int available = std::max(0, width() - 2 * outerSide);
-  const int capsuleWidth = std::min(hint.width(), available);
-  return {(width() - capsuleWidth) / 2, outerTop, capsuleWidth, hint.height()};
+  const QFontMetrics metrics(textFont());
+  const int height = 2 * innerVertical + std::max(metrics.height(), iconSize());
+  const int capsuleWidth = 2 * innerHorizontal + iconSize() + iconGap + metrics.horizontalAdvance(lineText());
+  return {(width() - capsuleWidth) / 2, outerTop, capsuleWidth, height};
 }
 
 void ConfirmationToast::layOut() {
   const QWidget* content = parentWidget();
   if (!content) return;
-  text_->setFont(studioFont(14, QFont::DemiBold));
-  const int iconSize = QFontMetrics(text_->font()).height();
-  if (auto icon = symbolIcon(symbol_.toStdString(), studioColor(StudioColor::accent, palette())))
-    icon_->setPixmap(icon->pixmap(QSize(iconSize, iconSize)));
-  // One line: a message wider than the content is cut with an ellipsis.
-  const int textRoom = std::max(0, content->width() - 2 * outerSide - 2 * innerHorizontal - iconSize - 6);
-  text_->setText(QFontMetrics(text_->font()).elidedText(shownText_, Qt::ElideRight, textRoom));
-  setGeometry(0, 0, content->width(), outerTop + capsule_->sizeHint().height() + shadowRoom);
-  setProgress(progress_);
+  const QFontMetrics metrics(textFont());
+  setGeometry(0, 0, content->width(), outerTop + 2 * innerVertical + std::max(metrics.height(), iconSize()) + shadowRoom);
+  update();
 }
 
-void ConfirmationToast::setProgress(double progress) {
-  progress_ = progress;
-  opacity_->setOpacity(progress);
-  QRect place = capsuleGeometry();
+void ConfirmationToast::paintEvent(QPaintEvent*) {
+  if (progress_ <= 0) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(progress_);
+  QRectF capsule = capsuleGeometry();
   // In from the top edge, unless motion is reduced: then it only fades.
-  if (!reduceMotion()) place.translate(0, static_cast<int>(std::lround(-(1.0 - progress) * (place.bottom() + 1))));
-  capsule_->setGeometry(place);
+  if (!reduceMotion()) capsule.translate(0, -(1.0 - progress_) * capsule.bottom());
+  const double radius = capsule.height() / 2;
+
+  // The shadow: black at 12 % in all, blurred over about 10 pixels, 4 pixels down.
+  painter.setPen(Qt::NoPen);
+  constexpr int shadowSteps = 5;
+  for (int step = shadowSteps; step >= 1; --step) {
+    const double spread = step * 2.0;
+    painter.setBrush(QColor(0, 0, 0, 31 / shadowSteps));
+    painter.drawRoundedRect(capsule.translated(0, 4).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), radius + spread / 2,
+                            radius + spread / 2);
+  }
+  // The translucent material on an opaque base of the background, so the shadow stays behind.
+  QPainterPath shape;
+  shape.addRoundedRect(capsule, radius, radius);
+  painter.fillPath(shape, studioColor(StudioColor::background, palette()));
+  painter.fillPath(shape, studioMaterial(palette()));
+
+  const int icon = iconSize();
+  const QRectF iconRect(capsule.left() + innerHorizontal, capsule.center().y() - icon / 2.0, icon, icon);
+  if (auto symbol = symbolIcon(symbol_.toStdString(), studioColor(StudioColor::accent, palette())))
+    symbol->paint(&painter, iconRect.toRect());
+  painter.setFont(textFont());
+  painter.setPen(studioForeground(StudioForeground::primary, palette()));
+  const QRectF textRect(iconRect.right() + iconGap, capsule.top(), capsule.right() - innerHorizontal - iconRect.right() - iconGap,
+                        capsule.height());
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lineText());
 }
 
 void ConfirmationToast::messageChanged() {
@@ -189,6 +179,7 @@ void ConfirmationToast::messageChanged() {
     show();
     raise();
   }
+  update();
   const double target = present ? 1.0 : 0.0;
   if (progress_ == target && animation_->state() != QAbstractAnimation::Running) return;
   animation_->stop();
@@ -219,11 +210,6 @@ bool ConfirmationToast::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void ConfirmationToast::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) layOut();
-  QWidget::changeEvent(event);
 }
 
 }  // namespace kadrill

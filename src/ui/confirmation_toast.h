@@ -13,9 +13,7 @@
 
 #include "library/scheduler.h"
 
-class QLabel;
 class QVariantAnimation;
-class QGraphicsOpacityEffect;
 
 namespace kadrill {
 
@@ -77,22 +75,20 @@ class ConfirmationToast : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void messageChanged();
   void announce(const QString& message);
   void layOut();
-  void setProgress(double progress);
   static bool reduceMotion();
+  QFont textFont() const;
+  int iconSize() const;
+  QString lineText() const;
 
   ConfirmationToastState state_;
   QString symbol_;
   QString shownText_;
-  QWidget* capsule_ = nullptr;
-  QLabel* icon_ = nullptr;
-  QLabel* text_ = nullptr;
-  QGraphicsOpacityEffect* opacity_ = nullptr;
   QVariantAnimation* animation_ = nullptr;
   double progress_ = 0;  // 0: out, 1: in
 };

@@ -17,21 +17,24 @@ namespace kadrill {
 
 class SheetLayer;
 
+// How a sheet is presented.
+struct SheetOptions {
+  // A title bar shows when any of these is set: the title in the middle, "Cancel" on the left
+  // (also Escape) and the confirm button on the right (also Return).
+  QString title{};
+  std::function<void()> onCancel{};
+  QString confirmTitle{};
+  std::function<void()> onConfirm{};
+  // Run by a left or right press on the backdrop while this sheet is on top; none: such a
+  // press does nothing.
+  std::function<void()> onOutsideClick{};
+};
+
 class SheetHost : public QObject {
   Q_OBJECT
 
  public:
-  struct Options {
-    // A title bar shows when any of these is set: the title in the middle, "Cancel" on the left
-    // (also Escape) and the confirm button on the right (also Return).
-    QString title;
-    std::function<void()> onCancel;
-    QString confirmTitle;
-    std::function<void()> onConfirm;
-    // Run by a left or right press on the backdrop while this sheet is on top; none: such a
-    // press does nothing.
-    std::function<void()> onOutsideClick;
-  };
+  using Options = SheetOptions;
   // Takes the sheet away; does nothing once it is gone.
   using Dismiss = std::function<void()>;
 
