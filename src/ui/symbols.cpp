@@ -99,6 +99,12 @@ constexpr SymbolEntry symbolEntries[] = {
     {"sparkles", "", drawSparkles},
     {"circle.lefthalf.filled", "", drawCircleLeftHalfFilled},
     {"trash", "user-trash-symbolic"},
+    // The form kit.
+    {"minus", "list-remove-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"checkmark", "object-select-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"chevron.right", "pan-end-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");
