@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -32,6 +33,15 @@ TEST(MainWindowTest, ShowsTheStudioBackground) {
   const QImage picture = window.grab().toImage();
   EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).rgb(),
             studioColor(StudioColor::background, window.palette()).rgb());
+}
+
+TEST(MainWindowTest, TheToolLiesBesideTheApplication) {
+  const QFileInfo tool(QFileInfo(QStringLiteral(KADRILL_LAB_BINARY)).dir().filePath(QStringLiteral("kadrill")));
+  EXPECT_TRUE(tool.isExecutable());
+  QProcess help;
+  help.start(tool.filePath(), {QStringLiteral("help")});
+  ASSERT_TRUE(help.waitForFinished(30'000));
+  EXPECT_EQ(help.exitCode(), 0);
 }
 
 // The processes whose session is `session`, as "id (command)".
