@@ -84,7 +84,6 @@ TEST_F(ToastWidgetFixture, OneAccessibilityEventPerNewText) {
 
 TEST_F(ToastWidgetFixture, AClickOnTheCapsuleReachesTheButtonBelow) {
   toast->setMessage(QStringLiteral("Copied"));
-  QTest::qWait(ConfirmationToast::animationMilliseconds + 100);  // let the capsule arrive
   const QRect capsule = toast->capsuleGeometry();
   ASSERT_TRUE(toast->isVisible());
   ASSERT_TRUE(below->geometry().contains(capsule.center()));
@@ -110,7 +109,6 @@ TEST_F(ToastWidgetFixture, LeavingTheScreenKeepsTheMessageAndShowingItAgainWaits
 
 TEST_F(ToastWidgetFixture, ALongMessageStaysOnOneLineWithinTheMargins) {
   toast->setMessage(QString(400, QChar('w')));
-  QTest::qWait(ConfirmationToast::animationMilliseconds + 100);
   const QRect capsule = toast->capsuleGeometry();
   EXPECT_GE(capsule.left(), 24);
   EXPECT_LE(capsule.right(), content.width() - 24);

@@ -32,6 +32,9 @@ TEST(StudioStyleTest, ControlFillsAndLabels) {
 }
 
 TEST(StudioStyleTest, PressingScalesAndTheChipHighlightShowsOnlyWhilePressed) {
+  // With reduced motion the pressed look follows at once, so the test needs no clock.
+  const bool effects = QApplication::isEffectEnabled(Qt::UI_General);
+  QApplication::setEffectEnabled(Qt::UI_General, false);
   QPushButton chip(QStringLiteral("A"));
   auto* style = new PressableChipStyle;
   style->setParent(&chip);
@@ -41,10 +44,11 @@ TEST(StudioStyleTest, PressingScalesAndTheChipHighlightShowsOnlyWhilePressed) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
   EXPECT_EQ(PressAnimatedStyle::pressProgress(&chip), 0.0);
   QTest::mousePress(&chip, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PressAnimatedStyle::pressProgress(&chip) == 1.0; }, 1000));
+  EXPECT_EQ(PressAnimatedStyle::pressProgress(&chip), 1.0);
   EXPECT_DOUBLE_EQ(PressAnimatedStyle::pressScale(1.0), 0.96);
   QTest::mouseRelease(&chip, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PressAnimatedStyle::pressProgress(&chip) == 0.0; }, 1000));
+  EXPECT_EQ(PressAnimatedStyle::pressProgress(&chip), 0.0);
+  QApplication::setEffectEnabled(Qt::UI_General, effects);
 }
 
 TEST(StudioStyleTest, InkPanelBorderOnlyInTheDark) {
