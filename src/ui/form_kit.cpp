@@ -79,8 +79,8 @@ void installFormAccessibility() {
 }
 
 // Tells assistive technologies that the control's value changed.
-void announceValue(QWidget* widget) {
-  QAccessibleEvent event(widget, QAccessible::ValueChanged);
+void announceValue(QWidget* widget, const QVariant& value) {
+  QAccessibleValueChangeEvent event(widget, value);
   QAccessible::updateAccessibility(&event);
 }
 
@@ -187,7 +187,7 @@ void FormStepper::setValue(int value) {
   if (clamped == value_) return;
   value_ = clamped;
   refresh();
-  announceValue(this);
+  announceValue(this, value_);
   emit valueChanged(value_);
 }
 
@@ -258,7 +258,7 @@ void FormSlider::setValue(double value) {
   syncing_ = false;
   if (next == value_) return;
   value_ = next;
-  announceValue(this);
+  announceValue(this, value_);
   emit valueChanged(value_);
 }
 
@@ -302,7 +302,7 @@ void FormSegmentedPicker::setCurrentIndex(int index) {
     if (old && old->parent() == segment) delete old;
   }
   if (first) return;
-  announceValue(this);
+  announceValue(this, accessibleValueText());
   emit currentIndexChanged(current_);
 }
 
@@ -333,7 +333,7 @@ void FormInlinePicker::setCurrentIndex(int index) {
   if (index == current_) return refresh();
   current_ = index;
   refresh();
-  announceValue(this);
+  announceValue(this, accessibleValueText());
   emit currentIndexChanged(current_);
 }
 
