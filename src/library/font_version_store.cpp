@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// White space and line breaks removed at both ends.
-std::string trimmed(std::string_view text) {
-  std::vector<char32_t> scalars = Unicode::scalars(text);
-  auto first = std::find_if(scalars.begin(), scalars.end(), [](char32_t c) { return !Unicode::isWhiteSpace(c); });
-  auto last = std::find_if(scalars.rbegin(), std::make_reverse_iterator(first), [](char32_t c) { return !Unicode::isWhiteSpace(c); });
-  return Unicode::fromScalars(std::vector<char32_t>(first, last.base()));
-}
-
 const std::vector<FontVersion> noVersions;
 
 }  // namespace
@@ -220,7 +212,8 @@ FontVersion FontVersionStore::newVersion(const PixelFontDocument& document, std:
 
 std::optional<FontVersion> FontVersionStore::saveNamedVersion(const PixelFontDocument& given, const std::string& note) {
   const PixelFontDocument document = given;  // the caller's may be one of ours that pruning drops
-  const FontVersion version = newVersion(document, trimmed(note), VersionSummary::changes(latestDocument(document.id), document), true);
+  const FontVersion version =
+      newVersion(document, Unicode::trimmed(note), VersionSummary::changes(latestDocument(document.id), document), true);
   if (!writeSnapshot(document, snapshotFile(version), fontFolder(version.fontID))) return std::nullopt;
   insertVersion(version, document);
   saveIndex();

@@ -363,6 +363,35 @@ bool isCased(char32_t scalar) { return hasProperty(scalar, UCHAR_CASED); }
 std::string uppercased(std::string_view text) { return mapCase(text, Case::upper); }
 std::string lowercased(std::string_view text) { return mapCase(text, Case::lower); }
 
+std::string trimmed(std::string_view text) {
+  const std::vector<char32_t> all = scalars(text);
+  auto begin = all.begin(), end = all.end();
+  while (begin != end && isWhiteSpace(*begin)) ++begin;
+  while (end != begin && isWhiteSpace(*(end - 1))) --end;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(end - begin));
+  for (auto it = begin; it != end; ++it) append(out, *it);
+  return out;
+}
+
+std::string searchFolded(std::string_view text) {
+  if (isAscii(text)) return mapCase(text, Case::lower);  // folding ASCII only lowers A…Z
+  std::string repaired;
+  const std::string_view valid = wellFormed(text, repaired);
+  std::string folded;
+  folded.reserve(valid.size());
+  icu::StringByteSink<std::string> sink(&folded);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, piece(valid), sink, nullptr, status);
+  check(status, "Unicode case folding");
+  std::string bare;
+  bare.reserve(folded.size());
+  decode(nfd(folded), [&](char32_t c) {
+    if (u_charType(static_cast<UChar32>(c)) != U_NON_SPACING_MARK) append(bare, c);
+  });
+  return nfc(bare);
+}
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::string storageA, storageB;

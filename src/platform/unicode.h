@@ -55,6 +55,14 @@ bool isCased(char32_t scalar);      // the Cased property
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 
+// The text without White_Space characters (spaces, tabs, line breaks, …) at either end.
+std::string trimmed(std::string_view text);
+
+// The form in which searches compare texts, insensitive to case and diacritics: full case folding
+// (locale independent), canonical decomposition, every non-spacing mark (General_Category Mn)
+// removed, then NFC. "É", "é" and "e" + U+0301 all fold to "e".
+std::string searchFolded(std::string_view text);
+
 // Comparison by canonical equivalence: texts are equal when their NFC forms are; order is the
 // code-point order of the NFC forms.
 bool canonicallyEqual(std::string_view a, std::string_view b);

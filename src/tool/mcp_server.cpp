@@ -65,11 +65,7 @@ void mcpLog(std::string_view text) {
 }
 
 std::string cleanMessageLine(std::string_view line) {
-  std::vector<char32_t> scalars = Unicode::scalars(line);  // U+FFFD for each bad sequence
-  auto begin = scalars.begin(), end = scalars.end();
-  while (begin != end && Unicode::isWhiteSpace(*begin)) ++begin;
-  while (end != begin && Unicode::isWhiteSpace(*(end - 1))) --end;
-  return Unicode::fromScalars(std::vector<char32_t>(begin, end));
+  return Unicode::trimmed(line);  // U+FFFD for each bad sequence
 }
 
 std::string firstCharacters(std::string_view text, std::size_t count) {

@@ -393,3 +393,54 @@ TEST(Unicode, ServicesAreSafeAcrossThreads) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+TEST(Unicode, SearchFoldingIgnoresCaseAndDiacritics) {
+  const struct {
+    const char* text;
+    const char* folded;
+  } cases[] = {
+      {"Import Project", "import project"},
+      {"\u00C9", "e"},                                 // É
+      {"e\u0301", "e"},                                // decomposed é
+      {"\u1EC6t\u00E9", "ete"},                        // Ệ carries two marks
+      {"Stra\u00DFe", "strasse"},                      // full folding: ß is ss
+      {"\uFB01", "fi"},                                // ligature fi
+      {"\u0130", "i"},                                 // İ folds to i + dot above, and the dot goes
+      {"\u039F\u03A3 \u03C2", "\u03BF\u03C3 \u03C3"},  // both sigmas fold alike
+      {"\u1FB3", "\u03B1\u03B9"},                      // ᾳ: the ypogegrammeni folds to iota, a letter
+      {"\u212B", "a"},                                 // ANGSTROM SIGN
+      {"\u00D8", "\u00F8"},                            // Ø has no decomposition: it stays a letter
+      {"\uAC01", "\uAC01"},                            // Hangul syllables come back composed
+      {"\u0915\u0902\u093F", "\u0915\u093F"},          // Devanagari: the Mn anusvara goes, the Mc vowel sign stays
+      {"\u0301", ""},                                  // a lone mark
+      {"x\xFF", "x\uFFFD"},                            // bad bytes read as U+FFFD
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::searchFolded(c.text), c.folded) << hexOf(c.text);
+
+  // Over every scalar: the folded form holds no non-spacing mark, is NFC, and folds to itself.
+  std::vector<std::string> wrong;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (!Unicode::isValidScalar(c) || Unicode::generalCategory(c) == GeneralCategory::unassigned) continue;
+    const std::string folded = Unicode::searchFolded(Unicode::fromScalar(c));
+    bool right = Unicode::nfc(folded) == folded && Unicode::searchFolded(folded) == folded;
+    for (char32_t f : Unicode::scalars(folded)) right = right && Unicode::generalCategory(f) != GeneralCategory::nonspacingMark;
+    if (!right && wrong.size() < 10) wrong.push_back(hexOf(Unicode::fromScalar(c)));
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+TEST(Unicode, TrimmingRemovesWhiteSpaceAtBothEnds) {
+  const struct {
+    const char* text;
+    const char* trimmed;
+  } cases[] = {
+      {"  \t\r\n a  b \u3000\u2028", "a  b"},
+      {"\u00A0x\u0085", "x"},              // no-break space and next line are White_Space
+      {"\u200Bx\u200B", "\u200Bx\u200B"},  // a zero width space is not
+      {" \n ", ""},
+      {"", ""},
+      {" \xFF ", "\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::trimmed(c.text), c.trimmed) << hexOf(c.text);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The one registry of the commands the screens on show offer. Each screen holds one scope of
+// commands while it is shown (PaletteRegistration); the palette sheet searches them with
+// `results`, the menus look commands up by id in `allCommands` (the first command with the id),
+// and the main window shows the sheet while `isPresented` is true. Main thread only.
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/uuid.h"
+#include "ui/palette_command.h"
+
+namespace kadrill {
+
+class CommandPalette : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Scope {
+    std::string id;
+    Uuid owner;  // the registration that holds the scope
+    std::vector<PaletteCommand> commands;
+  };
+
+  explicit CommandPalette(QObject* parent = nullptr);
+
+  bool isPresented() const { return isPresented_; }
+  void setPresented(bool presented);
+
+  // The scopes in the order they were added: a replaced scope keeps its place, a removed one
+  // that comes back goes to the end. No two share an id.
+  const std::vector<Scope>& scopes() const { return scopes_; }
+
+  // The commands of all scopes, the scopes in order and each scope's commands in its own order.
+  std::vector<PaletteCommand> allCommands() const;
+
+  // Adds the scope, or takes over the scope of that id in place with the new owner and commands.
+  void registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands);
+  // Removes the scope of that id only while it still belongs to `owner`.
+  void unregister(const std::string& id, const Uuid& owner);
+
+  // The commands matching the query, best first; equal scores keep `allCommands` order. A query
+  // that is blank once trimmed lists every command in the exact reverse of `allCommands`. A
+  // command's score is the best of its title, keywords and group, each folded like the query
+  // (case and diacritics ignored). Nothing is cached.
+  std::vector<PaletteCommand> results(std::string_view query) const;
+
+  // The fuzzy score of a folded query against a folded text, or nothing when the text does not
+  // hold the query's characters in order. Characters are grapheme clusters compared by canonical
+  // equivalence. Each query character takes the earliest position after the previous hit (greedy,
+  // no other alignment is tried) and is worth 13 at the text's start or after a word separator,
+  // else 1, plus 6 when it directly follows the previous hit; a text that starts with the whole
+  // query earns 25 more. The score is points × 100 − the text's character count.
+  static std::optional<std::int64_t> matchScore(std::string_view query, std::string_view text);
+
+ signals:
+  void isPresentedChanged(bool presented);
+  // After every registerScope and unregister call, also one that changed nothing.
+  void scopesChanged();
+
+ private:
+  bool isPresented_ = false;
+  std::vector<Scope> scopes_;
+};
+
+}  // namespace kadrill
