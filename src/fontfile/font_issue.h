@@ -6,8 +6,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/hasher.h"
@@ -43,11 +45,14 @@ struct FontIssue {
   static std::string joinedList(const std::vector<std::string>& items);
 
   // ---- the checks (pre_export_checks.cpp)
+  // How a title or detail writes a character key (or a kerning group reference) it quotes; empty
+  // writes it as it is. The list of characters a finding is about always holds the keys themselves.
+  using KeyText = std::function<std::string(std::string_view)>;
   // Every check in its order, sorted by severity; a font with nothing drawn gives the one error
   // "No glyphs drawn" and nothing else. Never fails and changes nothing.
-  static std::vector<FontIssue> findIssues(const PixelFontDocument& document);
-  static std::vector<FontIssue> kerningChecks(const PixelFontDocument& document, const DrawnCharacters& drawn);
-  static std::vector<FontIssue> spacingChecks(const PixelFontDocument& document);
+  static std::vector<FontIssue> findIssues(const PixelFontDocument& document, const KeyText& keyText = {});
+  static std::vector<FontIssue> kerningChecks(const PixelFontDocument& document, const DrawnCharacters& drawn, const KeyText& keyText = {});
+  static std::vector<FontIssue> spacingChecks(const PixelFontDocument& document, const KeyText& keyText = {});
   static std::vector<FontIssue> outlineCoverageCheck(const PixelFontDocument& document);
   static std::vector<FontIssue> undrawnCharacterChecks(const PixelFontDocument& document, const DrawnCharacters& drawn);
   static std::vector<FontIssue> metadataCheck(const PixelFontDocument& document);

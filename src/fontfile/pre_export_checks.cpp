@@ -32,6 +32,16 @@ FontIssue note(std::string title, std::string detail, const std::vector<std::str
   return FontIssue{FontIssue::Severity::note, std::move(title), std::move(detail), characters};
 }
 
+std::string written(const FontIssue::KeyText& keyText, std::string_view key) { return keyText ? keyText(key) : std::string(key); }
+
+// The first items of the list as a finding's text writes them (see FontIssue::shortList).
+std::string shortKeyList(const std::vector<std::string>& keys, const FontIssue::KeyText& keyText) {
+  if (!keyText) return FontIssue::shortList(keys, listLimit);
+  std::vector<std::string> shown;
+  for (const std::string& key : keys) shown.push_back(keyText(key));
+  return FontIssue::shortList(shown, listLimit);
+}
+
 }  // namespace
 
 DrawnCharacters DrawnCharacters::of(const PixelFontDocument& document) {
@@ -48,32 +58,36 @@ DrawnCharacters DrawnCharacters::of(const PixelFontDocument& document) {
   return drawn;
 }
 
-std::vector<FontIssue> FontIssue::findIssues(const PixelFontDocument& document) {
+std::vector<FontIssue> FontIssue::findIssues(const PixelFontDocument& document, const KeyText& keyText) {
   const DrawnCharacters drawn = DrawnCharacters::of(document);
   if (drawn.empty()) return {FontIssue{Severity::error, "No glyphs drawn", "The export needs at least one drawn character.", {}}};
 
   std::vector<FontIssue> issues;
-  for (std::vector<FontIssue> found : {kerningChecks(document, drawn), spacingChecks(document), outlineCoverageCheck(document),
-                                       undrawnCharacterChecks(document, drawn), metadataCheck(document)}) {
+  for (std::vector<FontIssue> found : {kerningChecks(document, drawn, keyText), spacingChecks(document, keyText),
+                                       outlineCoverageCheck(document), undrawnCharacterChecks(document, drawn), metadataCheck(document)}) {
     issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   sortIssues(issues);
   return issues;
 }
 
-std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& document, const DrawnCharacters& drawn) {
+std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& document, const DrawnCharacters& drawn, const KeyText& keyText) {
   std::vector<FontIssue> issues;
 
   // Plain pairs whose characters are not both drawn never reach the font.
   std::vector<std::string> inertPairs;
+  std::vector<std::string> inertTexts;
   for (const KerningPair& pair : document.kerningPairs()) {
-    if (!drawn.contains(pair.left) || !drawn.contains(pair.right)) inertPairs.push_back(pair.left + pair.right);
+    if (!drawn.contains(pair.left) || !drawn.contains(pair.right)) {
+      inertPairs.push_back(pair.left + pair.right);
+      inertTexts.push_back(written(keyText, pair.left) + written(keyText, pair.right));
+    }
   }
   if (!inertPairs.empty()) {
     const std::size_t n = inertPairs.size();
     issues.push_back(warning(
         std::to_string(n) + " kerning " + (n == 1 ? "pair" : "pairs") + " on undrawn characters",
-        "These pairs have no effect: " + shortList(inertPairs, listLimit) + ". Draw the characters or remove the pairs.", inertPairs));
+        "These pairs have no effect: " + shortList(inertTexts, listLimit) + ". Draw the characters or remove the pairs.", inertPairs));
   }
 
   for (const KerningGroup& group : document.kerningGroups) {
@@ -90,7 +104,7 @@ std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& documen
     if (undrawn.empty()) continue;
     issues.push_back(warning(
         "Kerning group @" + group.name + " contains undrawn characters",
-        shortList(undrawn, listLimit) + " " + (undrawn.size() == 1 ? "is" : "are") + " not drawn and drop out of the group.", undrawn));
+        shortKeyList(undrawn, keyText) + " " + (undrawn.size() == 1 ? "is" : "are") + " not drawn and drop out of the group.", undrawn));
   }
 
   // Class pairs whose "@" side names no group any more.
@@ -99,7 +113,7 @@ std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& documen
   const auto dangling = [&](const std::string& side) { return side.starts_with("@") && references.count(side) == 0; };
   std::vector<std::string> broken;
   for (const KerningClassPair& pair : document.kerningClassPairs) {
-    if (dangling(pair.left) || dangling(pair.right)) broken.push_back(pair.left + " " + pair.right);
+    if (dangling(pair.left) || dangling(pair.right)) broken.push_back(written(keyText, pair.left) + " " + written(keyText, pair.right));
   }
   if (!broken.empty()) {
     const std::size_t n = broken.size();
@@ -109,7 +123,7 @@ std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& documen
   return issues;
 }
 
-std::vector<FontIssue> FontIssue::spacingChecks(const PixelFontDocument& document) {
+std::vector<FontIssue> FontIssue::spacingChecks(const PixelFontDocument& document, const KeyText& keyText) {
   std::vector<FontIssue> issues;
   if (document.spaceWidth <= 0 && !document.monospaced) {
     issues.push_back(warning("The space has no width", "Words will run into each other. Set a space width in the metrics."));
@@ -124,7 +138,7 @@ std::vector<FontIssue> FontIssue::spacingChecks(const PixelFontDocument& documen
       const std::size_t n = fullWidth.size();
       issues.push_back(warning(
           std::to_string(n) + " " + (n == 1 ? "glyph fills" : "glyphs fill") + " the full width",
-          "With a fixed advance and no cell spacing these touch their neighbours: " + shortList(fullWidth, listLimit) + ".", fullWidth));
+          "With a fixed advance and no cell spacing these touch their neighbours: " + shortKeyList(fullWidth, keyText) + ".", fullWidth));
     }
   }
   return issues;

@@ -247,9 +247,17 @@ std::optional<PixelFontDocument> FontStore::fontWithID(const Uuid& id) const {
 void FontStore::update(const PixelFontDocument& edited) {
   auto index = indexOf(edited.id);
   if (!index) return;
-  if (history_) history_->recordAutomaticVersion(fonts_[*index]);
-  replaceFont(*index, edited);
-  // Also for an unchanged document: the commit is the request to save.
+  const PixelFontDocument& stored = fonts_[*index];
+  PixelFontDocument committed = edited;
+  committed.modifiedAt = stored.modifiedAt;
+  // A commit that changes nothing is no edit: no version, no save, no upload.
+  if (committed == stored) return;
+  // Many edits leave the date alone (settings, stroke width, palette, tracking, …). Under its old
+  // date the edit would lose to the copy other devices keep, and their next upload would send that
+  // copy back over it; so a changed font is dated now unless the edit already brings a later date.
+  committed.modifiedAt = edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now();
+  if (history_) history_->recordAutomaticVersion(stored);
+  replaceFont(*index, committed);
   scheduleSave(edited.id);
 }
 

@@ -174,7 +174,9 @@ class FontStore : public QObject {
 
   // ---- library operations
   std::optional<PixelFontDocument> fontWithID(const Uuid& id) const;
-  // Commits an edited font: records a version of the state before, replaces it and schedules its save.
+  // Commits an edited font: records a version of the state before, replaces it and schedules its
+  // save (and so its upload). A changed font whose date is not later than the stored one is dated
+  // now; a commit that changes nothing but the date is dropped.
   void update(const PixelFontDocument& edited);
   Binding binding(const Uuid& id);
   PixelFontDocument addImportedFont(const PixelFontDocument& document);

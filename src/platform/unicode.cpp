@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -242,6 +243,24 @@ std::string fromScalars(const std::vector<char32_t>& scalars) {
   std::string out;
   out.reserve(scalars.size());
   for (char32_t c : scalars) append(out, c);
+  return out;
+}
+
+std::string visibleKey(std::string_view key) {
+  const std::vector<char32_t> decoded = scalars(key);
+  const bool hidden = std::any_of(decoded.begin(), decoded.end(), [](char32_t c) {
+    const GeneralCategory category = generalCategory(c);
+    return category == GeneralCategory::control || category == GeneralCategory::format;
+  });
+  // Rebuilt from the scalars, so that bytes that are no UTF-8 leave as U+FFFD.
+  if (!hidden) return fromScalars(decoded);
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char32_t c : decoded) {
+    std::string hex;
+    for (char32_t rest = c; rest != 0 || hex.size() < 4; rest >>= 4) hex.insert(hex.begin(), digits[rest & 0xF]);
+    out += "U+" + hex;
+  }
   return out;
 }
 

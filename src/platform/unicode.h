@@ -43,6 +43,12 @@ enum class GeneralCategory {
 // clang-format on
 GeneralCategory generalCategory(char32_t scalar);
 
+// A character key as a line of text shows it: a key with a control or format character in it
+// (general category Cc or Cf) becomes "U+XXXX" for each of its scalars, run together ("U+001B",
+// "U+0041U+200D"), so that no key can steer the terminal or vanish from the line; any other key
+// stays as it is.
+std::string visibleKey(std::string_view key);
+
 enum class NumericType { none, decimal, digit, numeric };
 NumericType numericType(char32_t scalar);
 

@@ -98,7 +98,9 @@ class TemporaryFile {
 int commandCheck(const CommandArguments& arguments) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no file given");
-  const std::vector<FontIssue> issues = FontIssue::findIssues(loadDocument(parsed.positionals[0]));
+  const std::vector<FontIssue> issues = FontIssue::findIssues(loadDocument(parsed.positionals[0]), [](std::string_view key) {
+    return Operations::shownKey(key, Operations::Surface::commandLine);
+  });
   printLines(Operations::findingLines(issues, Operations::Surface::commandLine));
   // Warnings and notes alone never stop a script; an error does.
   return hasError(issues) ? 1 : 0;

@@ -126,8 +126,11 @@ std::vector<std::string> exportBDF(const PixelFontDocument& document, const std:
   Operations::writeOutputFile(out, utf8Bytes(output.text));
   const bool command = surface == Operations::Surface::commandLine;
   std::vector<std::string> lines{out + ": " + std::to_string(drawnGlyphs(document.glyphs).size()) + " glyphs"};
-  const auto lost = [&lines](const std::vector<std::string>& keys, const std::string& lead) {
-    if (!keys.empty()) lines.push_back(lead + joinLines(keys, " "));
+  const auto lost = [&lines, surface](const std::vector<std::string>& keys, const std::string& lead) {
+    if (keys.empty()) return;
+    std::vector<std::string> shown;
+    for (const std::string& key : keys) shown.push_back(Operations::shownKey(key, surface));
+    lines.push_back(lead + joinLines(shown, " "));
   };
   lost(output.shapesLost,
        command ? "Written without cell shapes (BDF knows only on and off): " : "Without cell shapes (BDF knows only on and off): ");

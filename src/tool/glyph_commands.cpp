@@ -13,6 +13,7 @@
 #include "model/glyph_art.h"
 #include "model/starter_alphabet.h"
 #include "platform/file_io.h"
+#include "platform/unicode.h"
 #include "tool/arguments.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
@@ -21,6 +22,10 @@
 
 namespace kadrill {
 namespace Operations {
+
+std::string shownKey(std::string_view key, Surface surface) {
+  return surface == Surface::commandLine ? Unicode::visibleKey(key) : std::string(key);
+}
 
 std::string createFont(const NewFont& request) {
   PixelFontDocument document(request.name, request.width.value_or(8), request.height.value_or(11), request.descenders.value_or(2));
@@ -62,7 +67,7 @@ std::vector<std::string> fontSummary(const PixelFontDocument& document, Surface 
   }
   if (!drawn.empty()) {
     std::vector<std::string> keys;
-    for (const DrawnGlyph& glyph : drawn) keys.push_back(glyph.key);
+    for (const DrawnGlyph& glyph : drawn) keys.push_back(shownKey(glyph.key, surface));
     lines.push_back(label("Characters") + joinLines(keys, " "));
   }
   return lines;
@@ -74,7 +79,7 @@ std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const st
   if (GlyphArt::hasShapes(grid)) blocks.push_back(GlyphArt::styleArt(grid));
   if (!grid.paths.empty()) {
     if (surface == Surface::commandLine) {
-      blocks.push_back(listPaths(grid, character, document));
+      blocks.push_back(listPaths(grid, shownKey(character, surface), document));
     } else {
       std::vector<std::string> texts;
       for (const GlyphPath& path : grid.paths) texts.push_back(GlyphArt::pathText(path));
@@ -83,7 +88,7 @@ std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const st
   }
   if (!grid.regions.empty()) {
     if (surface == Surface::commandLine) {
-      blocks.push_back(listRegions(grid, character));
+      blocks.push_back(listRegions(grid, shownKey(character, surface)));
     } else {
       std::vector<std::string> texts;
       for (const ShapeRegion& region : grid.regions) texts.push_back(GlyphArt::regionText(region));
@@ -108,14 +113,14 @@ std::string actionList() {
 }
 
 std::string transformGlyphs(PixelFontDocument& document, const std::string& path, GlyphAction action,
-                            const std::optional<std::string>& character) {
+                            const std::optional<std::string>& character, Surface surface) {
   std::string report = std::string(glyphActionName(action)) + " on ";
   if (character) {
     const std::string key = CharacterKey::normalized(*character);
     PixelGrid grid = document.glyph(key);
     applyGlyphAction(action, grid, document);
     document.setGlyph(grid, key);
-    report += *character;
+    report += shownKey(*character, surface);
   } else {
     FontAutomation::applyToAllGlyphs(action, document);
     report += std::to_string(drawnGlyphs(document.glyphs).size()) + " glyphs";
@@ -189,7 +194,7 @@ int commandSet(const CommandArguments& arguments) {
   if (auto stylesPath = parsed.stringOption("styles")) styles = readTextFile(*stylesPath);
   std::int64_t count =
       Operations::drawGlyph(document, path, character, ink, styles ? std::optional<std::string_view>(*styles) : std::nullopt);
-  printLine(character + ": " + std::to_string(count) + " pixels set");
+  printLine(Operations::shownKey(character, Surface::commandLine) + ": " + std::to_string(count) + " pixels set");
   return 0;
 }
 
@@ -203,7 +208,7 @@ int commandTransform(const CommandArguments& arguments) {
   if (!action) throw CLIError("Unknown action \u201C" + word + "\u201D. Available: " + Operations::actionList());
   std::optional<std::string> character = parsed.stringOption("char");
   if (character && character->empty()) character.reset();  // like the tool: an empty character means every glyph
-  printLine(Operations::transformGlyphs(document, path, *action, character));
+  printLine(Operations::transformGlyphs(document, path, *action, character, Surface::commandLine));
   return 0;
 }
 
@@ -250,7 +255,7 @@ Object transformGlyphs(const Object& arguments) {
   if (!action) throw CLIError("Unknown transform \u201C" + name + "\u201D");
   std::optional<std::string> character = optionalString(arguments, "character");
   if (character && character->empty()) character.reset();
-  return textContent(Operations::transformGlyphs(document, path, *action, character));
+  return textContent(Operations::transformGlyphs(document, path, *action, character, Surface::tool));
 }
 
 }  // namespace MCPService

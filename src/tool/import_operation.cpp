@@ -13,6 +13,7 @@
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
+#include "tool/operations.h"
 #include "tool/tool_document.h"
 
 namespace kadrill {
@@ -20,12 +21,14 @@ namespace {
 
 // The two surfaces word their optional lines differently.
 struct ReportWords {
+  Operations::Surface surface;
   bool mentionsFixedAdvance;
   const char* clipped;
   const char* unencoded;
 };
-constexpr ReportWords commandWords{true, "Clipped (did not fit the shared grid): ", "Skipped (no encoding): "};
-constexpr ReportWords toolWords{false, "Beschnitten: ", "Skipped, no encoding: "};
+constexpr ReportWords commandWords{Operations::Surface::commandLine, true,
+                                   "Clipped (did not fit the shared grid): ", "Skipped (no encoding): "};
+constexpr ReportWords toolWords{Operations::Surface::tool, false, "Beschnitten: ", "Skipped, no encoding: "};
 
 // The BDF file's name without its last extension.
 std::string fallbackName(const std::string& path) {
@@ -49,7 +52,9 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
   std::vector<std::string> lines = {summary};
   if (!result.clipped.empty()) {
     std::string line = words.clipped;
-    for (std::size_t i = 0; i < result.clipped.size(); ++i) line += (i > 0 ? " " : "") + result.clipped[i];
+    for (std::size_t i = 0; i < result.clipped.size(); ++i) {
+      line += (i > 0 ? " " : "") + Operations::shownKey(result.clipped[i], words.surface);
+    }
     lines.push_back(line);
   }
   if (result.unencoded > 0) lines.push_back(words.unencoded + std::to_string(result.unencoded));

@@ -31,6 +31,9 @@ const KerningGroup* groupWithId(const PixelFontDocument& document, const Uuid& i
   return nullptr;
 }
 
+// A side of a kerning pair (a character or a group reference) as the command line shows it.
+std::string shownSide(const std::string& side) { return shownKey(side, Surface::commandLine); }
+
 std::string kerningLine(const std::string& sides, std::int64_t quarters) {
   return sides + "\t" + std::to_string(quarters) + " quarters\t(" + decimalText(static_cast<double>(quarters) / 4.0) + " cells)";
 }
@@ -61,19 +64,29 @@ void setKerning(PixelFontDocument& document, const std::string& path, const std:
 }
 
 std::string groupLine(const KerningGroup& group) {
-  return group.reference() + "\t" + std::string(kerningSideName(group.side)) + "\t" + group.members;
+  std::string members;
+  for (const std::string& member : group.memberList()) members += shownKey(member, Surface::commandLine);
+  return group.reference() + "\t" + std::string(kerningSideName(group.side)) + "\t" + members;
+}
+
+std::string pairText(const std::string& spec, const std::pair<std::string, std::string>& sides) {
+  const std::string left = shownSide(sides.first);
+  const std::string right = shownSide(sides.second);
+  if (left == sides.first && right == sides.second) return spec;
+  return spec == sides.first + sides.second ? left + right : left + " " + right;
 }
 
 std::vector<std::string> kerningListing(const PixelFontDocument& document) {
   std::vector<std::string> lines;
   std::vector<KerningPair> pairs = document.kerningPairs();
-  for (const KerningPair& pair : pairs) lines.push_back(kerningLine(pair.left + pair.right, pair.value));
+  for (const KerningPair& pair : pairs) lines.push_back(kerningLine(shownSide(pair.left) + shownSide(pair.right), pair.value));
   std::vector<KerningClassPair> classPairs = document.kerningClassPairs;
   std::stable_sort(classPairs.begin(), classPairs.end(), [](const KerningClassPair& a, const KerningClassPair& b) {
     int left = Unicode::canonicalCompare(a.left, b.left);
     return left != 0 ? left < 0 : Unicode::canonicalCompare(a.right, b.right) < 0;
   });
-  for (const KerningClassPair& pair : classPairs) lines.push_back(kerningLine(pair.left + " " + pair.right, pair.quarters));
+  for (const KerningClassPair& pair : classPairs)
+    lines.push_back(kerningLine(shownSide(pair.left) + " " + shownSide(pair.right), pair.quarters));
   for (const KerningGroup& group : document.kerningGroups) lines.push_back(groupLine(group));
   if (pairs.empty() && classPairs.empty()) lines.push_back("No kerning pairs");
   return lines;
@@ -129,7 +142,7 @@ int commandKern(const CommandArguments& arguments) {
   if (!quarters) throw CLIError("give --quarters or --cells");
   Operations::checkKerningSides(document, *sides, "create it with \u201Cgroup\u201D");
   Operations::setKerning(document, path, *sides, *quarters);
-  printLine(*pair + ": " + std::to_string(*quarters) + " quarters");
+  printLine(Operations::pairText(*pair, *sides) + ": " + std::to_string(*quarters) + " quarters");
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace kadrill::Operations {
 
 // Which surface a report is for, where the command line and the MCP tool word it differently.
 enum class Surface { commandLine, tool };
+
+// A character key as a report for the surface quotes it: on the command line through
+// Unicode::visibleKey, so that no key can put control characters on a terminal; the tool's
+// answers travel as JSON, which escapes them, and keep the key as it is.
+std::string shownKey(std::string_view key, Surface surface);
 
 // ---- creating a font
 struct NewFont {
@@ -51,7 +57,7 @@ std::string actionList();
 // Applies the action to one glyph (character given) or to every upright glyph, writes the
 // document and returns the report line.
 std::string transformGlyphs(PixelFontDocument& document, const std::string& path, GlyphAction action,
-                            const std::optional<std::string>& character);
+                            const std::optional<std::string>& character, Surface surface);
 
 // ---- kerning
 // Fails with "There is no group @x" + suffix when a side names a group the document lacks.
@@ -61,8 +67,11 @@ void checkKerningSides(const PixelFontDocument& document, const std::pair<std::s
 std::optional<std::int64_t> quartersFromCells(double cells);
 void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
                 std::int64_t quarters);
+// The listing of `kern` and the line of a group in `group`, for the command line.
 std::vector<std::string> kerningListing(const PixelFontDocument& document);
 std::string groupLine(const KerningGroup& group);
+// The pair as `kern` typed it ("AV", "T @diagonal"), its characters as the command line shows them.
+std::string pairText(const std::string& spec, const std::pair<std::string, std::string>& sides);
 
 struct GroupChange {
   std::string name;  // as given; one leading "@" is dropped
@@ -82,13 +91,13 @@ std::string groupNameOf(const std::string& name);
 std::uint8_t shapeCode(const std::string& text);
 // Each of these stores the glyph under the character, writes the document and returns the
 // glyph's region list.
-std::string clearRegions(PixelFontDocument& document, const std::string& path, const std::string& character);
+std::string clearRegions(PixelFontDocument& document, const std::string& path, const std::string& character, Surface surface);
 // Fails with "There is no region at " + atText + " in " + character.
 std::string removeRegionAt(PixelFontDocument& document, const std::string& path, const std::string& character, std::int64_t x,
-                           std::int64_t y, const std::string& atText);
+                           std::int64_t y, const std::string& atText, Surface surface);
 // Returns false when the region does not lie in the grid (nothing written then).
 std::optional<std::string> layRegion(PixelFontDocument& document, const std::string& path, const std::string& character,
-                                     const ShapeRegion& region);
+                                     const ShapeRegion& region, Surface surface);
 
 // ---- paths
 enum class PathMode { add, remove, clear };
@@ -99,8 +108,10 @@ struct PathChange {
   bool closed = false;
   bool filled = false;
 };
-// Applies the change, writes the document and returns the changed glyph.
-PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change);
+// Applies the change, writes the document and returns the changed glyph. Fails with "There is no
+// such path in " + character when the path to remove is not there.
+PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change,
+                     Surface surface);
 
 // ---- export
 // The document a static build of the weight draws: heavier is more ink in each cell, so the

@@ -16,7 +16,8 @@
 namespace kadrill {
 namespace Operations {
 
-PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change) {
+PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change,
+                     Surface surface) {
   PixelGrid grid = document.glyph(CharacterKey::normalized(character));
   if (change.strokeWidth) document.strokeWidth = *change.strokeWidth;
   switch (change.mode) {
@@ -26,7 +27,7 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
     case PathMode::remove: {
       const GlyphPath wanted{change.points, change.closed, change.filled};
       auto found = std::find(grid.paths.begin(), grid.paths.end(), wanted);
-      if (found == grid.paths.end()) throw CLIError("There is no such path in " + character);
+      if (found == grid.paths.end()) throw CLIError("There is no such path in " + shownKey(character, surface));
       grid.paths.erase(found);
       break;
     }
@@ -50,6 +51,7 @@ int commandPath(const CommandArguments& arguments) {
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocument(path);
   const std::string& character = parsed.positionals[1];
+  const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
 
   Operations::PathChange change;
   if (parsed.stringOption("width")) {
@@ -60,8 +62,8 @@ int commandPath(const CommandArguments& arguments) {
   }
   if (parsed.flags.count("clear")) {
     change.mode = Operations::PathMode::clear;
-    Operations::changePath(document, path, character, change);
-    printLine(character + ": paths removed");
+    Operations::changePath(document, path, character, change, Operations::Surface::commandLine);
+    printLine(shown + ": paths removed");
     return 0;
   }
 
@@ -89,15 +91,15 @@ int commandPath(const CommandArguments& arguments) {
       document.strokeWidth = *change.strokeWidth;
       DocumentFile::write(document, path);
     }
-    printLine(listPaths(document.glyph(CharacterKey::normalized(character)), character, document));
+    printLine(listPaths(document.glyph(CharacterKey::normalized(character)), shown, document));
     return 0;
   }
 
   change.filled = parsed.flags.count("filled") > 0;
   change.closed = change.filled || parsed.flags.count("closed") > 0;  // a filled path is always closed
   change.mode = parsed.flags.count("remove") ? Operations::PathMode::remove : Operations::PathMode::add;
-  PixelGrid grid = Operations::changePath(document, path, character, change);
-  printLine(listPaths(grid, character, document));
+  PixelGrid grid = Operations::changePath(document, path, character, change, Operations::Surface::commandLine);
+  printLine(listPaths(grid, shown, document));
   return 0;
 }
 
@@ -133,7 +135,7 @@ Object setPath(const Object& arguments) {
     change.filled = isTrue(arguments, "filled");
     change.mode = mode == "remove" ? Operations::PathMode::remove : Operations::PathMode::add;
   }
-  PixelGrid grid = Operations::changePath(document, path, character, change);
+  PixelGrid grid = Operations::changePath(document, path, character, change, Operations::Surface::tool);
   return textContent(character + ": " + std::to_string(grid.paths.size()) + " path(s), stroke width " + decimalText(document.strokeWidth) +
                      " cells");
 }

@@ -22,10 +22,11 @@ PixelGrid glyphOf(const PixelFontDocument& document, const std::string& characte
   return document.glyph(CharacterKey::normalized(character));
 }
 
-std::string storeAndList(PixelFontDocument& document, const std::string& path, const std::string& character, const PixelGrid& grid) {
+std::string storeAndList(PixelFontDocument& document, const std::string& path, const std::string& character, const PixelGrid& grid,
+                         Surface surface) {
   document.setGlyph(grid, character);
   DocumentFile::write(document, path);
-  return listRegions(grid, character);
+  return listRegions(grid, shownKey(character, surface));
 }
 
 }  // namespace
@@ -38,26 +39,26 @@ std::uint8_t shapeCode(const std::string& text) {
   return found->second;
 }
 
-std::string clearRegions(PixelFontDocument& document, const std::string& path, const std::string& character) {
+std::string clearRegions(PixelFontDocument& document, const std::string& path, const std::string& character, Surface surface) {
   PixelGrid grid = glyphOf(document, character);
   for (auto index = static_cast<std::int64_t>(grid.regions.size()) - 1; index >= 0; --index) grid.removeRegion(index);
-  return storeAndList(document, path, character, grid);
+  return storeAndList(document, path, character, grid, surface);
 }
 
 std::string removeRegionAt(PixelFontDocument& document, const std::string& path, const std::string& character, std::int64_t x,
-                           std::int64_t y, const std::string& atText) {
+                           std::int64_t y, const std::string& atText, Surface surface) {
   PixelGrid grid = glyphOf(document, character);
   auto index = grid.firstRegionIndex(x, y);
-  if (!index) throw CLIError("There is no region at " + atText + " in " + character);
+  if (!index) throw CLIError("There is no region at " + atText + " in " + shownKey(character, surface));
   grid.removeRegion(static_cast<std::int64_t>(*index));
-  return storeAndList(document, path, character, grid);
+  return storeAndList(document, path, character, grid, surface);
 }
 
 std::optional<std::string> layRegion(PixelFontDocument& document, const std::string& path, const std::string& character,
-                                     const ShapeRegion& region) {
+                                     const ShapeRegion& region, Surface surface) {
   PixelGrid grid = glyphOf(document, character);
   if (!grid.addRegion(region)) return std::nullopt;
-  return storeAndList(document, path, character, grid);
+  return storeAndList(document, path, character, grid, surface);
 }
 
 }  // namespace Operations
@@ -123,6 +124,7 @@ int commandCut(const CommandArguments& arguments) {
     throw CLIError("--edge is left or top");
   }
   const bool off = parsed.flags.count("off") > 0;
+  const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
   PixelGrid grid = document.glyph(CharacterKey::normalized(character));
   if (grid.canCut(edge, x, y)) {
     const std::int64_t key = PixelGrid::cellKey(x, y);
@@ -137,11 +139,11 @@ int commandCut(const CommandArguments& arguments) {
     }
   } else if (!off) {
     // Saying "cut open" for an edge that stays closed would report a failure as success.
-    throw CLIError(uncuttableEdge(grid, edgeName, x, y, character));
+    throw CLIError(uncuttableEdge(grid, edgeName, x, y, shown));
   }
   document.setGlyph(grid, character);
   DocumentFile::write(document, path);
-  printLine(character + ": edge " + edgeName + " at " + std::to_string(x) + "," + std::to_string(y) + (off ? " closed" : " cut open"));
+  printLine(shown + ": edge " + edgeName + " at " + std::to_string(x) + "," + std::to_string(y) + (off ? " closed" : " cut open"));
   return 0;
 }
 
@@ -152,17 +154,18 @@ int commandRegion(const CommandArguments& arguments) {
   PixelFontDocument document = loadDocument(path);
   const std::string& character = parsed.positionals[1];
   if (parsed.flags.count("clear")) {
-    printLine(Operations::clearRegions(document, path, character));
+    printLine(Operations::clearRegions(document, path, character, Operations::Surface::commandLine));
     return 0;
   }
   auto at = parsed.stringOption("at");
   if (!at) {
-    printLine(listRegions(document.glyph(CharacterKey::normalized(character)), character));
+    printLine(listRegions(document.glyph(CharacterKey::normalized(character)),
+                          Operations::shownKey(character, Operations::Surface::commandLine)));
     return 0;
   }
   auto [x, y] = parseCellPoint(*at, "--at");
   if (parsed.flags.count("remove")) {
-    printLine(Operations::removeRegionAt(document, path, character, x, y, *at));
+    printLine(Operations::removeRegionAt(document, path, character, x, y, *at, Operations::Surface::commandLine));
     return 0;
   }
   auto size = parsed.stringOption("size");
@@ -171,7 +174,7 @@ int commandRegion(const CommandArguments& arguments) {
   std::uint8_t style = Operations::shapeCode(parsed.stringOption("style").value_or(""));
   ShapeRegion region{std::clamp<std::int64_t>(x, -48, 48), std::clamp<std::int64_t>(y, -48, 48), std::clamp<std::int64_t>(width, 1, 48),
                      std::clamp<std::int64_t>(height, 1, 48), PixelStyle(style)};
-  auto listing = Operations::layRegion(document, path, character, region);
+  auto listing = Operations::layRegion(document, path, character, region, Operations::Surface::commandLine);
   if (!listing) throw CLIError("The region lies outside the grid");
   printLine(*listing);
   return 0;
@@ -184,11 +187,12 @@ Object placeRegion(const Object& arguments) {
   PixelFontDocument document = loadDocument(path);
   std::string character = stringArgument(arguments, "character");
   std::string mode = optionalString(arguments, "mode").value_or("add");
-  if (mode == "clear") return textContent(Operations::clearRegions(document, path, character));
+  if (mode == "clear") return textContent(Operations::clearRegions(document, path, character, Operations::Surface::tool));
   if (mode == "remove") {
     std::int64_t x = intArgument("x", arguments);
     std::int64_t y = intArgument("y", arguments);
-    return textContent(Operations::removeRegionAt(document, path, character, x, y, std::to_string(x) + "," + std::to_string(y)));
+    return textContent(Operations::removeRegionAt(document, path, character, x, y, std::to_string(x) + "," + std::to_string(y),
+                                                  Operations::Surface::tool));
   }
   std::uint8_t style = Operations::shapeCode(optionalString(arguments, "style").value_or(""));
   std::int64_t x = intArgument("x", arguments);
@@ -204,7 +208,8 @@ Object placeRegion(const Object& arguments) {
                    std::to_string(height) + " lies outside the " + std::to_string(gridWidth) + "\u00D7" + std::to_string(gridHeight) +
                    " grid of " + character);
   }
-  auto listing = Operations::layRegion(document, path, character, ShapeRegion{x, y, width, height, PixelStyle(style)});
+  auto listing =
+      Operations::layRegion(document, path, character, ShapeRegion{x, y, width, height, PixelStyle(style)}, Operations::Surface::tool);
   if (!listing) throw CLIError("The region lies outside the grid");
   return textContent(*listing);
 }

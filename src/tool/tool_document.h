@@ -31,8 +31,9 @@ std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs);
 std::vector<DrawnGlyph> drawnGlyphsByScalar(const TextKeyedMap<PixelGrid>& glyphs);
 
 // "A: no paths", or "A: 2 path(s) — 0,0 → 4,0; 1,1 → 2,2 (closed) (stroke width 0.35 cells)".
+// `character` is the glyph's key as the line shows it (see Operations::shownKey).
 std::string listPaths(const PixelGrid& glyph, const std::string& character, const PixelFontDocument& document);
-// "A: no regions", or "A: 1 region(s) — 0,0 3×6 1".
+// "A: no regions", or "A: 1 region(s) — 0,0 3×6 1"; `character` as with listPaths.
 std::string listRegions(const PixelGrid& glyph, const std::string& character);
 
 // The shortest text that reads back to the same double, with ".0" for a whole number: 0.35,

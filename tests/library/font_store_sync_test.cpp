@@ -756,6 +756,54 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   EXPECT_FALSE(fs::exists(folder.path() / "a" / (created.id.string() + ".json")));
 }
 
+TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchangedWriteSchedulesNothing) {
+  test_support::TemporaryFolder folder;
+  const fs::path sync = folder.path() / "sync";
+  fs::create_directories(sync);
+  ManualScheduler scheduler;
+  double now = 1.7e9;
+  ScopedClock clock([&] { return Date{now}; });
+  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  drive(scheduler);
+  auto refreshBoth = [&] {
+    for (Device* device : {&a, &b, &a}) {
+      device->store->refresh();
+      drive(scheduler);
+    }
+  };
+  const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_TRUE(b.only());
+
+  // Renamed on A under the date it had: dated now, so B takes it, and B's next pass does not send
+  // its older copy back over it.
+  now += 10;
+  PixelFontDocument renamed = *a.only();
+  renamed.name = "Alpha renamed";
+  a.store->update(renamed);
+  EXPECT_EQ(a.only()->modifiedAt, Date{now});
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_TRUE(b.only());
+  EXPECT_EQ(b.only()->name, "Alpha renamed");
+  EXPECT_EQ(a.only()->name, "Alpha renamed");
+  EXPECT_EQ(coding().decode(readAll(folder.path() / "b" / (created.id.string() + ".json")), "f").name, "Alpha renamed");
+
+  // Written unchanged on B, once under its own date and once under a later one: nothing waits.
+  now += 10;
+  ASSERT_EQ(scheduler.waitingTasks(), 0u);
+  PixelFontDocument unchanged = *b.only();
+  b.store->update(unchanged);
+  unchanged.modifiedAt = Date{now};
+  b.store->update(unchanged);
+  EXPECT_EQ(scheduler.waitingTasks(), 0u);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+  EXPECT_FALSE(b.store->hasPendingSave(created.id));
+  EXPECT_EQ(b.only()->modifiedAt, a.only()->modifiedAt);
+}
+
 // The application's scheduler: database calls on worker threads, their answers on the main thread.
 TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) {
   test_support::application();

@@ -164,6 +164,7 @@ TEST_F(FontStoreTest, FontsAreDebouncedIndependentlyAndADeletedFontIsNeverWritte
   PixelFontDocument b = fonts.createFont("B", 8, 11, 2);
   PixelFontDocument c = fonts.createFont("C", 8, 11, 2);
   coding.writes.clear();
+  for (PixelFontDocument* font : {&a, &b, &c}) font->designer = "Ada";
   fonts.update(a);
   scheduler.advance(0.1);
   fonts.update(b);
@@ -323,9 +324,9 @@ TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   QObject::connect(&fonts, &FontStore::glyphClipboardChanged, [&] { ++clipboardSignals; });
   QObject::connect(&fonts, &FontStore::cloudSyncStatusChanged, [&] { ++statusSignals; });
 
-  fonts.update(font);  // unchanged: no signal, but a save all the same
+  fonts.update(font);  // unchanged: no signal, and no save either
   EXPECT_EQ(fontSignals, 0);
-  EXPECT_TRUE(fonts.hasPendingSave(font.id));
+  EXPECT_FALSE(fonts.hasPendingSave(font.id));
   font.name = "Changed";
   fonts.update(font);
   EXPECT_EQ(fontSignals, 1);
@@ -341,6 +342,57 @@ TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   fonts.update(stranger);
   EXPECT_FALSE(fonts.hasPendingSave(stranger.id));
   EXPECT_EQ(fontSignals, 1);
+}
+
+TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothingIsDropped) {
+  Date now = jan31;
+  ScopedClock clock([&] { return now; });
+  FontStore& fonts = open();
+  std::vector<std::string> uploads;
+  fonts.setUploadHandler([&](const PixelFontDocument& document) { uploads.push_back(document.name); });
+  const Uuid id = fonts.createFont("Font", 8, 11, 2).id;
+  scheduler.advance(1);
+  coding.writes.clear();
+  uploads.clear();
+  history.calls.clear();
+
+  // A change that leaves the date alone, as the settings and the stroke width do.
+  now.secondsSince1970 += 60;
+  PixelFontDocument edited = *fonts.fontWithID(id);
+  edited.strokeWidth = 0.5;
+  fonts.update(edited);
+  EXPECT_EQ(fonts.fontWithID(id)->modifiedAt, now);
+  EXPECT_EQ(fonts.fontWithID(id)->strokeWidth, 0.5);
+  scheduler.advance(1);
+  EXPECT_EQ(coding.writes.size(), 1u);
+  EXPECT_EQ(uploads, std::vector<std::string>{"Font"});
+  EXPECT_EQ(history.calls, std::vector<std::string>{"auto Font"});
+
+  // A change that brings a later date of its own keeps it.
+  edited = *fonts.fontWithID(id);
+  edited.name = "Dated";
+  edited.modifiedAt = Date{now.secondsSince1970 + 3600};
+  now.secondsSince1970 += 60;
+  fonts.update(edited);
+  EXPECT_EQ(fonts.fontWithID(id)->modifiedAt, edited.modifiedAt);
+  scheduler.advance(1);
+  coding.writes.clear();
+  uploads.clear();
+  history.calls.clear();
+
+  // Nothing changed, whatever the date says: no version, no save, no upload, the date stays.
+  const PixelFontDocument stored = *fonts.fontWithID(id);
+  for (double date : {stored.modifiedAt.secondsSince1970, stored.modifiedAt.secondsSince1970 + 86400, jan31.secondsSince1970}) {
+    PixelFontDocument same = stored;
+    same.modifiedAt = Date{date};
+    fonts.update(same);
+    EXPECT_FALSE(fonts.hasPendingSave(id));
+    EXPECT_EQ(*fonts.fontWithID(id), stored);
+  }
+  scheduler.advance(1);
+  EXPECT_TRUE(coding.writes.empty());
+  EXPECT_TRUE(uploads.empty());
+  EXPECT_TRUE(history.calls.empty());
 }
 
 TEST_F(FontStoreTest, NewFontsGoToTheFrontWithUniqueNames) {
@@ -433,9 +485,11 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   fonts.setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
   fonts.setPushFailure(font.id, FontStore::PushFailure{"Font", "Rejected."});
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  font.designer = "Ada";
   fonts.update(font);
   scheduler.advance(0.4);
   ASSERT_EQ(fonts.saveFailures().size(), 1u);
+  font.designer = "Ada Lovelace";
   fonts.update(font);
   history.calls.clear();
 
@@ -470,6 +524,7 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
   EXPECT_EQ(names(), (std::vector<std::string>{"Newest"}));  // one id, one font: the newest
 
   PixelFontDocument font = fonts.fonts()[0];
+  font.designer = "Ada";
   fonts.update(font);
   scheduler.advance(0.4);
   // Written under the upper-case id; the file it came from is gone, the older copy not yet.
@@ -556,7 +611,10 @@ TEST_F(FontStoreTest, FlushingWritesEveryPendingSaveAtOnce) {
   std::vector<PixelFontDocument> created;
   for (const char* name : {"A", "B", "C"}) created.push_back(fonts.createFont(name, 8, 11, 2));
   coding.writes.clear();
-  for (const auto& font : created) fonts.update(font);
+  for (PixelFontDocument font : created) {
+    font.designer = "Ada";
+    fonts.update(font);
+  }
   fonts.flushPendingSaves();
   EXPECT_EQ(coding.writes.size(), 3u);
   EXPECT_TRUE(fonts.pendingPersists().empty());

@@ -352,6 +352,32 @@ TEST(Unicode, Graphemes) {
   }
 }
 
+TEST(Unicode, VisibleKeyWritesHiddenKeysAsCodePoints) {
+  const struct {
+    std::string key;
+    std::string shown;
+  } cases[] = {
+      {"A", "A"},
+      {"\u00E9", "\u00E9"},
+      {"e\u0301", "e\u0301"},  // a combining mark is printable
+      {"\U0001F600", "\U0001F600"},
+      {"", ""},
+      {"\u0007", "U+0007"},  // BEL
+      {"\u001B", "U+001B"},  // ESC
+      {"\u007F", "U+007F"},
+      {"\u009B", "U+009B"},  // C1 CSI
+      {"\u200E", "U+200E"},  // left-to-right mark
+      {"\u00AD", "U+00AD"},
+      {"\U000E0041", "U+E0041"},
+      // One hidden scalar shows the whole key, every scalar of it.
+      {"\U0001F468\u200D\U0001F469", "U+1F468U+200DU+1F469"},
+      {std::string("a\0", 2), "U+0061U+0000"},
+      {"\xC3", "\uFFFD"},  // no UTF-8: nothing of it reaches the line raw
+      {"\xC2\x9B", "U+009B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::visibleKey(c.key), c.shown) << hexOf(c.key);
+}
+
 TEST(Unicode, FullCaseMapping) {
   const struct {
     const char* text;

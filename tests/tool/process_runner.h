@@ -98,9 +98,12 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
   return result;
 }
 
-inline ProcessResult runKadrill(std::vector<std::string> arguments, const ProcessOptions& options = {}) {
-  arguments.insert(arguments.begin(), kadrillBinary);
-  return runProcess(arguments, options);
+inline ProcessResult runKadrill(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
+  // Appended rather than inserted at the front: GCC 12 at -O3 takes the shifting insert into a
+  // one-element vector for an access out of bounds (-Warray-bounds).
+  std::vector<std::string> argv{kadrillBinary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runProcess(argv, options);
 }
 
 }  // namespace kadrill::testing
