@@ -108,8 +108,8 @@ std::string readArtFile(const std::string& path) {
 std::string readArtFromStandardInput() {
   try {
     return FileIO::readStream(STDIN_FILENO, maximumArtBytes);
-  } catch (const ReadRefusedError& refused) {
-    throw refusal(refused, "", artTooLarge);
+  } catch (const ReadRefusedError&) {
+    throw CLIError(artTooLarge);  // a stream is refused only for its size
   }
 }
 
