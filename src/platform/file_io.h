@@ -1,8 +1,8 @@
 #pragma once
-// Whole-file reading, guarded reading of outside input, and atomic writing. A write goes to a sibling temporary file (created
-// exclusively, never named *.json), is flushed to disk and renamed over the target, so readers
-// see the old bytes or the new ones and never a mix. On failure the old file stays as it was
-// and no temporary file is left behind.
+// Whole-file reading, guarded reading of outside input, and atomic writing. A write goes to a
+// sibling temporary file (created exclusively, never named *.json), is flushed to disk and
+// renamed over the target, so readers see the old bytes or the new ones and never a mix. On
+// failure the old file stays as it was and no temporary file is left behind.
 
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +48,7 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
 // A stream (standard input, a pipe) to its end, in chunks; the first byte beyond `maxBytes` ends
 // the read with ReadRefusedError tooLarge and the rest stays unread.
 std::string readStream(int fd, std::uint64_t maxBytes);
+
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes);  // throws FileError
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
