@@ -31,8 +31,26 @@ std::string fontTooLarge(const std::string& path) {
   return "\u201C" + path + "\u201D is larger than 256 MiB, more than any font this program can hold.";
 }
 
-// Peak resident memory that a process reading any of these may reach.
-constexpr long memoryCapKiB = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Peak resident memory that a process turning any of these down may reach: 64 MiB. A sanitizer
+// build carries some 50 MiB of shadow memory and runtime of its own, so there the 64 MiB are
+// counted on top of a process that reads a small document.
+long memoryCapKiB(const std::string& document) {
+  constexpr long cap = 64 * 1024;
+  if (!sanitized) return cap;
+  return runKadrill({"info", document}).peakResidentKiB + cap;
+}
 
 // 2 MiB of plain art rows, twice the art cap.
 std::string twoMebibytesOfArt() {
@@ -172,6 +190,7 @@ TEST_F(GuardedInputTest, ToolsAnswerWithAnErrorResultAndTheNextCallIsAnswered) {
 // The same cases in processes of their own, whose peak memory is theirs alone. A read that waited
 // on the FIFO would be ended by the time limit rather than hold the suite.
 TEST_F(GuardedInputTest, EachCaseEndsInAProcessOfLittleMemory) {
+  const long capKiB = memoryCapKiB(document);
   ProcessOptions options;
   options.timeLimitSeconds = 60;
   for (const CommandCase& c : commandCases()) {
@@ -181,7 +200,7 @@ TEST_F(GuardedInputTest, EachCaseEndsInAProcessOfLittleMemory) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.status, exitReported);
     EXPECT_EQ(result.err, "Error: " + c.sentence + "\n");
-    EXPECT_LT(result.peakResidentKiB, memoryCapKiB);
+    EXPECT_LT(result.peakResidentKiB, capKiB);
   }
   // A stream far beyond the cap is not read to its end: 16 MiB on standard input, from a sparse
   // file so that the test itself holds none of it.
@@ -194,7 +213,7 @@ TEST_F(GuardedInputTest, EachCaseEndsInAProcessOfLittleMemory) {
   streamOptions.timeLimitSeconds = 60;
   ProcessResult streamed = runKadrill({"set", document, "A"}, streamOptions);
   EXPECT_EQ(streamed.err, "Error: " + artTooLarge + "\n");
-  EXPECT_LT(streamed.peakResidentKiB, memoryCapKiB);
+  EXPECT_LT(streamed.peakResidentKiB, capKiB);
   expectNothingChanged();
 
   // One server takes every case and still answers the call after them.
@@ -214,7 +233,7 @@ TEST_F(GuardedInputTest, EachCaseEndsInAProcessOfLittleMemory) {
   ProcessResult server = runKadrill({"mcp"}, options);
   EXPECT_EQ(server.signal, 0);
   EXPECT_EQ(server.status, exitSuccess);
-  EXPECT_LT(server.peakResidentKiB, memoryCapKiB);
+  EXPECT_LT(server.peakResidentKiB, capKiB);
 
   std::vector<MCPService::Object> replies;
   std::size_t start = 0;
