@@ -3,6 +3,8 @@
 font and a font of 100 glyphs, and BDF → TTF (`kadrill import`, then `kadrill export`) of
 Debian's bitmap fonts: 6x13-ISO8859-1 (223 glyphs) and 6x13 from xfonts-base, Unifont from
 xfonts-unifont, each converted from PCF with pcf2bdf. A font whose package is missing is left out.
+First, what no font can be, which each run must turn down at once and in little memory: a FIFO,
+/dev/zero, a 257 MiB sparse file, 2 MiB of art in a file and 16 MiB on standard input.
 
     python3 bench/process_bench.py build-release [--runs 10]
 
@@ -24,19 +26,25 @@ FONTS = "/usr/share/fonts/X11/misc"
 BDF_FONTS = [("6x13-ISO8859-1", "xfonts-base"), ("6x13", "xfonts-base"), ("unifont", "xfonts-unifont")]
 
 
-def run(command, stdin=None):
-    """Runs a command to its end; returns (seconds, peak resident KiB)."""
+def run(command, stdin=None, stdin_file=None, status=0):
+    """Runs a command to its end, which must come with `status`; returns (seconds, peak resident KiB).
+    Standard input is the text `stdin`, or the file `stdin_file`, or empty."""
     began = time.perf_counter()
-    process = subprocess.Popen(command, stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    source = open(stdin_file, "rb") if stdin_file else subprocess.PIPE if stdin is not None else subprocess.DEVNULL
+    process = subprocess.Popen(command, stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if stdin_file:
+        source.close()
     if stdin is not None:
-        process.stdin.write(stdin.encode())
-        process.stdin.close()
-    _, status, usage = os.wait4(process.pid, 0)
+        try:
+            process.stdin.write(stdin.encode())
+            process.stdin.close()
+        except BrokenPipeError:
+            pass  # it stopped reading, as it does at a cap
+    _, code, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - began
     error = process.stderr.read().decode()
     process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
+    if os.waitstatus_to_exitcode(code) != status:
         sys.exit(f"{' '.join(command)} failed: {error}")
     return elapsed, usage.ru_maxrss
 
@@ -66,6 +74,22 @@ def main():
         letters = (chr(c) for c in range(0xC0, 0x250) if chr(c).isalpha())
         while len(json.load(open(hundred))["glyphs"]) < 100:
             run([kadrill, "set", hundred, next(letters)], stdin="#.#.#\n.#.#.\n#.#.#\n")
+
+        # First, while this script holds little: a child starts with the resident size of its parent.
+        os.mkfifo(path("fifo"))
+        with open(path("sparse.bdf"), "wb") as sparse:
+            sparse.truncate(257 << 20)
+        with open(path("stream"), "wb") as stream:
+            stream.truncate(16 << 20)
+        with open(path("art.txt"), "w") as art:
+            art.write(("#..#..#.\n" * (1 << 18))[:2 << 20])
+        refusals = [("refuse: info on a FIFO", [kadrill, "info", path("fifo")], None),
+                    ("refuse: import of /dev/zero", [kadrill, "import", "/dev/zero", "--out", path("z.json")], None),
+                    ("refuse: import of a 257 MiB file", [kadrill, "import", path("sparse.bdf"), "--out", path("z.json")], None),
+                    ("refuse: 2 MiB art file", [kadrill, "set", hundred, "A", "--art", path("art.txt")], None),
+                    ("refuse: 16 MiB art on standard input", [kadrill, "set", hundred, "A"], path("stream"))]
+        for name, command, stdin in refusals:
+            report(name, [run(command, stdin_file=stdin, status=65) for _ in range(args.runs)])
 
         exports = [("starter.json", "export starter font"), ("largest-example.json", "export largest example font"),
                    ("hundred.json", "export 100-glyph font")]

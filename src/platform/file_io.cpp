@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/unique_fd.h"
@@ -29,6 +30,44 @@ std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.s
 
 // Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
 [[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
+
+// Reads from `fd` to its end into `bytes`, but never beyond one byte past `maxBytes` in all, so
+// that an endless stream stops at the cap. Returns the errno value of a failed read, else 0;
+// `bytes.size() > maxBytes` afterwards means there was more than the cap.
+int readUpTo(int fd, std::uint64_t maxBytes, std::string& bytes) {
+  char buffer[65536];
+  while (bytes.size() <= maxBytes) {
+    const std::uint64_t room = maxBytes - bytes.size();
+    const std::size_t wanted = room < sizeof buffer ? static_cast<std::size_t>(room) + 1 : sizeof buffer;
+    const ssize_t got = ::read(fd, buffer, wanted);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return 0;
+}
+
+// "256 MiB" for a cap of whole mebibytes, else "1000 bytes".
+std::string sizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+  if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void refuseAsTooLarge(const std::string& couldNotRead, std::uint64_t maxBytes) {
+  throw ReadRefusedError(couldNotRead + ": it is larger than " + sizeText(maxBytes) + ".", ReadRefusal::tooLarge, EFBIG);
+}
+
+void refuseUnlessRegularWithin(const struct stat& info, std::uint64_t maxBytes, const std::string& couldNotRead) {
+  if (!S_ISREG(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : S_ISLNK(info.st_mode) ? ELOOP : EINVAL;
+    throw ReadRefusedError(couldNotRead + ": it is not a regular file.", ReadRefusal::notRegularFile, code);
+  }
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
+}
 
 std::string temporaryName(const std::string& name) {
   // A leading dot hides it from file listings; the random hex tail means it never ends in
@@ -55,16 +94,39 @@ std::string readFile(const std::filesystem::path& path) {
   if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     bytes.reserve(static_cast<std::size_t>(info.st_size));
   }
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(couldNotRead, errno);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (int code = readUpTo(fd.get(), std::numeric_limits<std::uint64_t>::max(), bytes)) fail(couldNotRead, code);
+  return bytes;
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links) {
+  const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
+  const bool follow = links == SymbolicLinks::follow;
+  // Checked by name first: opening a FIFO would wait for a writer, and a device would stream
+  // without end.
+  struct stat info {};
+  if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) fail(couldNotRead, errno);
+  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
+
+  // The name may lead somewhere else by now: O_NONBLOCK keeps the open of a FIFO swapped in from
+  // waiting, and the opened file itself is checked again.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+  if (fd.get() < 0) fail(couldNotRead, errno);
+  if (::fstat(fd.get(), &info) != 0) fail(couldNotRead, errno);
+  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
+
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (int code = readUpTo(fd.get(), maxBytes, bytes)) fail(couldNotRead, code);
+  // It grew while being read.
+  if (bytes.size() > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
+  return bytes;
+}
+
+std::string readStream(int fd, std::uint64_t maxBytes) {
+  const std::string couldNotRead = "The input couldn\u2019t be read";
+  std::string bytes;
+  if (int code = readUpTo(fd, maxBytes, bytes)) fail(couldNotRead, code);
+  if (bytes.size() > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
   return bytes;
 }
 

@@ -189,35 +189,18 @@ void FolderCloudDatabase::saveZone(const CloudZoneID& zoneID) {
 }
 
 std::string FolderCloudDatabase::readCapped(Step step, const fs::path& path, std::uint64_t cap, bool followLinks) const {
-  if (int err = injected(step, path)) throw cloudErrorFromErrno(err, "Cannot read " + path.filename().string());
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
-  if (fd.get() < 0) throw cloudErrorFromErrno(errno, "Cannot read " + path.filename().string());
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw cloudErrorFromErrno(errno, "Cannot read " + path.filename().string());
-  if (!S_ISREG(info.st_mode)) throw CloudError(CloudErrorCode::internalError, path.filename().string() + " is not a regular file.");
-  if (static_cast<std::uint64_t>(info.st_size) > cap)
-    throw CloudError(CloudErrorCode::limitExceeded, path.filename().string() + " is too large.");
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      // The file may have grown since fstat; read on, within the cap.
-      if (bytes.size() > cap) throw CloudError(CloudErrorCode::limitExceeded, path.filename().string() + " is too large.");
-      bytes.resize(std::min<std::uint64_t>(cap + 1, bytes.size() + 65536));
-      if (used == bytes.size()) break;
-    }
-    ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw cloudErrorFromErrno(errno, "Cannot read " + path.filename().string());
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+  const std::string name = path.filename().string();
+  if (int err = injected(step, path)) throw cloudErrorFromErrno(err, "Cannot read " + name);
+  try {
+    return FileIO::readRegularFile(path, cap, followLinks ? SymbolicLinks::follow : SymbolicLinks::refuse);
+  } catch (const ReadRefusedError& refused) {
+    if (refused.refusal == ReadRefusal::tooLarge) throw CloudError(CloudErrorCode::limitExceeded, name + " is too large.");
+    // A symbolic link where none is followed fails as opening it without following would.
+    if (refused.code == ELOOP) throw cloudErrorFromErrno(ELOOP, "Cannot read " + name);
+    throw CloudError(CloudErrorCode::internalError, name + " is not a regular file.");
+  } catch (const FileError& error) {
+    throw cloudErrorFromErrno(error.code, "Cannot read " + name);
   }
-  bytes.resize(used);
-  if (bytes.size() > cap) throw CloudError(CloudErrorCode::limitExceeded, path.filename().string() + " is too large.");
-  return bytes;
 }
 
 void FolderCloudDatabase::writeFile(Step step, const fs::path& path, const std::string& bytes) const {

@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/uuid.h"
 #include "tool/arguments.h"
+#include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
 #include "tool/operations.h"
@@ -142,7 +143,9 @@ Object renderPreview(const Object& arguments) {
   if (!out) temporary.emplace(location);
 
   TrueTypeBuilder::renderPreviewPNG(font, text, location, size);
-  const std::string png = FileIO::readFile(location);
+  // Read back through the guarded read all the same, in case something else took the name since;
+  // an image of at most 32 Mi pixels of four bytes stays well within the font file cap.
+  const std::string png = FileIO::readRegularFile(location, maximumFontFileBytes);
 
   std::string caption = Operations::previewCaption(text, size);
   if (out) caption += ", saved as " + *out;

@@ -1,14 +1,13 @@
 #include "tool/command_line.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string_view>
 
 #include "model/cli_error.h"
+#include "platform/file_io.h"
 #include "tool/commands.h"
 #include "tool/mcp_server.h"
 #include "tool/usage_text.h"
@@ -46,6 +45,16 @@ constexpr CommandEntry dispatchTable[] = {
     {"help", printHelp},       {"--help", printHelp},       {"-h", printHelp},
 };
 
+const std::string leftQuote = "\u201C";
+const std::string rightQuote = "\u201D";
+const std::string artTooLarge = "The art is larger than 1 MiB, more than any grid can take.";
+
+// The sentence the user reads for what a guarded read turned down.
+CLIError refusal(const ReadRefusedError& refused, const std::string& path, const std::string& tooLarge) {
+  if (refused.refusal == ReadRefusal::notRegularFile) return CLIError(leftQuote + path + rightQuote + " is not a regular file.");
+  return CLIError(tooLarge);
+}
+
 int reportError(std::string_view description, int status) {
   std::string line = "Error: ";
   line += description;
@@ -79,23 +88,29 @@ int runCommand(const std::vector<std::string>& arguments) {
 }
 
 std::string readDocumentBytes(const std::string& path) {
-  auto unreadable = [&] { return CLIError("\u201C" + path + "\u201D could not be read"); };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw unreadable();
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(fd);
-      throw unreadable();
-    }
-    if (count == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(count));
+  try {
+    return FileIO::readRegularFile(path, maximumFontFileBytes);
+  } catch (const ReadRefusedError& refused) {
+    throw refusal(refused, path, leftQuote + path + rightQuote + " is larger than 256 MiB, more than any font this program can hold.");
+  } catch (const FileError&) {
+    throw CLIError(leftQuote + path + rightQuote + " could not be read");
   }
-  ::close(fd);
-  return bytes;
+}
+
+std::string readArtFile(const std::string& path) {
+  try {
+    return FileIO::readRegularFile(path, maximumArtBytes);
+  } catch (const ReadRefusedError& refused) {
+    throw refusal(refused, path, artTooLarge);
+  }
+}
+
+std::string readArtFromStandardInput() {
+  try {
+    return FileIO::readStream(STDIN_FILENO, maximumArtBytes);
+  } catch (const ReadRefusedError&) {
+    throw CLIError(artTooLarge);  // a stream is refused only for its size
+  }
 }
 
 }  // namespace kadrill

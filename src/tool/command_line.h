@@ -1,7 +1,9 @@
 #pragma once
-// The front end of `kadrill`: the dispatcher with its exit statuses and the one way in which a
-// command or an MCP tool reads a font document file.
+// The front end of `kadrill`: the dispatcher with its exit statuses and the one guarded way in
+// which a command or an MCP tool reads what it is given: font documents, BDF files, art and
+// style text from a file or standard input.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,24 @@ inline constexpr int exitFailure = 70;   // any other failure: "Error: " and its
 // Runs the command that the first argument names and returns the exit status.
 int runCommand(const std::vector<std::string>& arguments);
 
-// The first step of reading a font document: the whole file at `path`, taken exactly as typed
-// (relative to the working directory). Any failure throws the CLIError
-// "“path” could not be read"; the platform's reason is not shown.
+// The most a document or a BDF file may hold: ten times the largest real font known (22 MB).
+inline constexpr std::uint64_t maximumFontFileBytes = std::uint64_t{256} << 20;
+// The most art or style text may hold; no grid takes anywhere near as much.
+inline constexpr std::uint64_t maximumArtBytes = std::uint64_t{1} << 20;
+
+// The first step of reading a font document or a BDF file: the whole file at `path`, taken
+// exactly as typed (relative to the working directory; a symbolic link is followed). Throws the
+// CLIError "“path” is not a regular file." for a FIFO, device, socket or folder, which is never
+// opened, "“path” is larger than 256 MiB, …" for a larger file, and "“path” could not be read"
+// for any other failure; the platform's reason is not shown.
 std::string readDocumentBytes(const std::string& path);
+
+// Art or style text from the file at `path`: a file that is not regular throws as above, one
+// larger than 1 MiB throws the CLIError "The art is larger than 1 MiB, …"; any other failure
+// passes on as the platform's FileError.
+std::string readArtFile(const std::string& path);
+// Art text from standard input, read in chunks up to the same cap; more throws the same CLIError
+// and the rest of the input stays unread.
+std::string readArtFromStandardInput();
 
 }  // namespace kadrill

@@ -1,9 +1,6 @@
 // Creating a font, reading it, drawing glyphs from text art and transforming them: the commands
 // `new`, `info`, `get`, `set`, `transform` and their MCP twins.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <stdexcept>
 
 #include "model/character_key.h"
@@ -15,6 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "tool/arguments.h"
+#include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
 #include "tool/operations.h"
@@ -135,22 +133,16 @@ namespace {
 
 using Operations::Surface;
 
-// All of standard input; input that is not UTF-8 counts as empty text.
+// Art from standard input; input that is not UTF-8 counts as empty text.
 std::string readStandardInput() {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
+  std::string bytes = readArtFromStandardInput();
   return isValidUTF8(bytes) ? bytes : std::string();
 }
 
-// A text file the user names; failures are the platform's, not sentences of the command.
+// An art or style file the user names; failures other than the guarded read's refusals are the
+// platform's, not sentences of the command.
 std::string readTextFile(const std::string& path) {
-  std::string bytes = FileIO::readFile(path);
+  std::string bytes = readArtFile(path);
   if (!isValidUTF8(bytes)) throw std::runtime_error("The file \u201C" + path + "\u201D is not UTF-8 text.");
   return bytes;
 }

@@ -1,12 +1,16 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -154,6 +158,109 @@ TEST_F(FileIOTest, WritingIntoAMissingFolderOrOverAFolderFailsCleanly) {
 TEST_F(FileIOTest, ReadFileReportsMissingFilesAndFolders) {
   EXPECT_EQ(failure([&] { FileIO::readFile(folder / "absent.json"); }).code, ENOENT);
   EXPECT_EQ(failure([&] { FileIO::readFile(folder); }).code, EISDIR);
+}
+
+namespace {
+
+ReadRefusedError refusedRead(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ReadRefusedError& e) {
+    return e;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not a refusal: " << e.what();
+    return ReadRefusedError("", ReadRefusal::tooLarge, 0);
+  }
+  ADD_FAILURE() << "nothing refused";
+  return ReadRefusedError("", ReadRefusal::tooLarge, 0);
+}
+
+}  // namespace
+
+TEST_F(FileIOTest, GuardedReadTakesOnlyRegularFilesUpToTheCap) {
+  put(folder / "cap", std::string(1000, 'a'));
+  put(folder / "over", std::string(1001, 'a'));
+  EXPECT_EQ(FileIO::readRegularFile(folder / "cap", 1000), std::string(1000, 'a'));
+  EXPECT_EQ(FileIO::readRegularFile(folder / "cap", 1000, SymbolicLinks::refuse), std::string(1000, 'a'));
+
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder / "socket").c_str());
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(socketFd);
+  // A sparse file: its size alone turns it down, nothing of it is read.
+  {
+    std::ofstream(folder / "sparse").put('x');
+    fs::resize_file(folder / "sparse", (std::uint64_t{256} << 20) + 1);
+  }
+  fs::create_symlink("cap", folder / "link");
+  fs::create_symlink("fifo", folder / "link-to-fifo");
+
+  struct Case {
+    fs::path path;
+    SymbolicLinks links;
+    ReadRefusal refusal;
+    int code;
+    std::string message;
+  };
+  const std::string couldNot = "\u201D couldn\u2019t be read: ";
+  const std::vector<Case> cases = {
+      {folder / "over", SymbolicLinks::follow, ReadRefusal::tooLarge, EFBIG, "it is larger than 1000 bytes."},
+      {folder / "fifo", SymbolicLinks::follow, ReadRefusal::notRegularFile, EINVAL, "it is not a regular file."},
+      {folder / "link-to-fifo", SymbolicLinks::follow, ReadRefusal::notRegularFile, EINVAL, "it is not a regular file."},
+      {folder / "socket", SymbolicLinks::follow, ReadRefusal::notRegularFile, EINVAL, "it is not a regular file."},
+      {"/dev/zero", SymbolicLinks::follow, ReadRefusal::notRegularFile, EINVAL, "it is not a regular file."},
+      {folder, SymbolicLinks::follow, ReadRefusal::notRegularFile, EISDIR, "it is not a regular file."},
+      {folder / "link", SymbolicLinks::refuse, ReadRefusal::notRegularFile, ELOOP, "it is not a regular file."},
+      {folder / "sparse", SymbolicLinks::follow, ReadRefusal::tooLarge, EFBIG, "it is larger than 1000 bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    ReadRefusedError refused = refusedRead([&] { FileIO::readRegularFile(c.path, 1000, c.links); });
+    EXPECT_EQ(refused.refusal, c.refusal);
+    EXPECT_EQ(refused.code, c.code);
+    EXPECT_EQ(std::string(refused.what()), "The file \u201C" + c.path.string() + couldNot + c.message);
+  }
+  EXPECT_EQ(refusedRead([&] { FileIO::readRegularFile(folder / "sparse", std::uint64_t{256} << 20); }).what(),
+            "The file \u201C" + (folder / "sparse").string() + couldNot + "it is larger than 256 MiB.");
+
+  // A symbolic link the caller follows leads to its file; a missing file is a plain failure.
+  EXPECT_EQ(FileIO::readRegularFile(folder / "link", 1000), std::string(1000, 'a'));
+  try {
+    FileIO::readRegularFile(folder / "absent", 1000);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const ReadRefusedError&) {
+    ADD_FAILURE() << "a missing file is no refusal";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code, ENOENT);
+  }
+}
+
+TEST_F(FileIOTest, StreamReadStopsAtTheCapAndLeavesTheRestUnread) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], std::string(5000, 'b').data(), 5000), 5000);
+  ReadRefusedError refused = refusedRead([&] { FileIO::readStream(ends[0], 1000); });
+  EXPECT_EQ(refused.refusal, ReadRefusal::tooLarge);
+  EXPECT_EQ(std::string(refused.what()), "The input couldn\u2019t be read: it is larger than 1000 bytes.");
+  ::close(ends[1]);
+  // One byte beyond the cap was taken to know there was more; the rest is still in the pipe.
+  EXPECT_EQ(FileIO::readStream(ends[0], 5000).size(), 5000u - 1001u);
+  ::close(ends[0]);
+
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], std::string(1000, 'c').data(), 1000), 1000);
+  ::close(ends[1]);
+  EXPECT_EQ(FileIO::readStream(ends[0], 1000), std::string(1000, 'c'));
+  ::close(ends[0]);
+
+  // A stream without end ends at the cap.
+  const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zero, 0);
+  EXPECT_EQ(refusedRead([&] { FileIO::readStream(zero, std::uint64_t{1} << 20); }).refusal, ReadRefusal::tooLarge);
+  ::close(zero);
 }
 
 TEST_F(FileIOTest, MoveNoReplaceMovesFilesAndFoldersButNeverOverwrites) {

@@ -82,7 +82,7 @@ TEST(CommandLine, McpIgnoresWhatFollowsAndEndsWithTheServersStatus) {
   EXPECT_EQ(result.err, "[kadrill-mcp] ready \u2014 13 tools\n");
 }
 
-TEST(ReadDocumentBytes, ReadsTheWholeFileOrSaysItCouldNotBeRead) {
+TEST(ReadDocumentBytes, ReadsTheWholeFileOrSaysWhyNot) {
   auto folder = std::filesystem::temp_directory_path() / ("kadrill-read-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::string path = (folder / "font.json").string();
@@ -90,13 +90,19 @@ TEST(ReadDocumentBytes, ReadsTheWholeFileOrSaysItCouldNotBeRead) {
   std::ofstream(path, std::ios::binary) << bytes;
   EXPECT_EQ(readDocumentBytes(path), bytes);
 
-  for (std::string unreadable : {(folder / "missing.json").string(), folder.string(), std::string(), std::string("no/such/../file.json")}) {
+  for (std::string unreadable : {(folder / "missing.json").string(), std::string(), std::string("no/such/../file.json")}) {
     try {
       readDocumentBytes(unreadable);
       ADD_FAILURE() << "read " << unreadable;
     } catch (const CLIError& error) {
       EXPECT_EQ(error.message, "\u201C" + unreadable + "\u201D could not be read");
     }
+  }
+  try {
+    readDocumentBytes(folder.string());
+    ADD_FAILURE() << "read a folder";
+  } catch (const CLIError& error) {
+    EXPECT_EQ(error.message, "\u201C" + folder.string() + "\u201D is not a regular file.");
   }
   std::filesystem::remove_all(folder);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Runs a program as a child process with the given standard input, and collects its standard
-// output, standard error and the way it ended.
+// output, standard error, the way it ended and its peak memory.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,12 +21,19 @@ struct ProcessResult {
   int status = -1;  // exit status, when the process exited
   int signal = 0;   // the signal that ended it, or 0
   std::string out, err;
+  // The child's largest resident set. It starts from what the test process holds when it forks,
+  // so a test measuring it holds nothing large at that moment.
+  long peakResidentKiB = 0;
 };
 
 struct ProcessOptions {
   std::string input;
+  std::string inputPath;           // when given, standard input is this file instead of `input`
   bool closeOutputAtOnce = false;  // the reader of standard output goes away before anything is read
   std::string workingDirectory;
+  // A child still running after this many seconds is ended by SIGALRM (the alarm survives the
+  // exec), so a test of something that must not block fails instead of waiting for ever.
+  unsigned timeLimitSeconds = 0;
 };
 
 inline ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
@@ -35,10 +43,15 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
+    if (!options.inputPath.empty()) {
+      const int file = ::open(options.inputPath.c_str(), O_RDONLY);
+      if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+    }
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::signal(SIGPIPE, SIG_DFL);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
+    if (options.timeLimitSeconds > 0) ::alarm(options.timeLimitSeconds);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -91,8 +104,10 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakResidentKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
