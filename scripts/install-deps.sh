@@ -8,7 +8,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
-  nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
+  nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
   qt6-base-dev
 )
 test_packages=(
