@@ -15,7 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
   woff-tools fonts-dejavu-core chromium jq libpolyclipping-dev
-  xfonts-base pcf2bdf xfonts-utils
+  xfonts-base xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
 )

@@ -446,7 +446,11 @@ namespace kadrill {
 
 std::string PixelFontDocument::sortedJsonText() const {
   Json::PrettyWriter writer;
-  writer.reserve(4096 + glyphs.size() * 256);
+  // About what the glyphs take, so that a large font's text is not copied as it grows.
+  std::size_t expected = 8192;
+  for (const auto* map : {&glyphs, &italicGlyphs})
+    for (const auto& [key, grid] : *map) expected += 256 + 16 * grid.rows.size();
+  writer.reserve(expected);
   const auto integer = [&writer](std::int64_t value) { writer.integer(value); };
   const auto number = [&writer](double value) { writer.number(value); };
   writer.beginObject();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/memory_advice.h"
+
 namespace kadrill::Json {
 namespace {
 
@@ -147,8 +149,23 @@ Document Document::parse(std::string_view text) {
   if (json.substr(0, 3) == "\xEF\xBB\xBF") json.remove_prefix(3);
   auto tape = std::make_unique<Reader::Tape>();
   simdjson::dom::parser parser;  // its working buffers go when it does; the document stays
+  // The parser's buffers are sized by the text and filled once: a large text gets them in large
+  // pages (each is at least as long as the length advised). A text too large for simdjson, or
+  // empty, is left to parse().
+  if (json.empty() || parser.allocate(json.size()) != simdjson::SUCCESS || tape->document.allocate(json.size()) != simdjson::SUCCESS) {
+    out.tree_ = std::make_unique<Value>(Json::parse(text));
+    return out;
+  }
+  MemoryAdvice::preferLargePages(parser.implementation->structural_indexes.get(), json.size() * sizeof(std::uint32_t));
+  MemoryAdvice::preferLargePages(tape->document.tape.get(), json.size() * sizeof(std::uint64_t));
+  MemoryAdvice::preferLargePages(tape->document.string_buf.get(), json.size() * 5 / 3);
+  // simdjson reads a little past the end of the text: a copy with that padding.
+  const std::unique_ptr<char[]> padded(new char[json.size() + simdjson::SIMDJSON_PADDING]);
+  MemoryAdvice::preferLargePages(padded.get(), json.size());
+  std::memcpy(padded.get(), json.data(), json.size());
+  std::memset(padded.get() + json.size(), 0, simdjson::SIMDJSON_PADDING);
   simdjson::dom::element root;
-  if (!parser.parse_into_document(tape->document, json.data(), json.size()).get(root)) {
+  if (!parser.parse_into_document(tape->document, padded.get(), json.size(), /*realloc_if_needed=*/false).get(root)) {
     tape->words = tape->document.tape.get();
     tape->strings = tape->document.string_buf.get();
     out.tape_ = std::move(tape);

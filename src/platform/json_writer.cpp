@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/json.h"
+#include "platform/memory_advice.h"
 
 namespace kadrill::Json {
 namespace {
@@ -30,6 +31,11 @@ std::size_t sequenceLength(std::string_view text) {
 }
 
 }  // namespace
+
+void PrettyWriter::reserve(std::size_t bytes) {
+  out_.reserve(bytes);
+  MemoryAdvice::preferLargePages(out_.data(), out_.capacity());
+}
 
 void PrettyWriter::newLine() {
   out_ += '\n';

@@ -34,7 +34,8 @@ class PrettyWriter {
 
   // The text so far; the writer is left empty.
   std::string take() { return std::move(out_); }
-  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  // Room for a text of about this length, taken in large pages when it is large.
+  void reserve(std::size_t bytes);
 
  private:
   void beforeValue();
