@@ -5,8 +5,10 @@ Debian's bitmap fonts: 6x13-ISO8859-1 (223 glyphs) and 6x13 from xfonts-base, Un
 xfonts-unifont, each converted from PCF with pcf2bdf. A font whose package is missing is left out.
 First, what no font can be, which each run must turn down at once and in little memory: a FIFO,
 /dev/zero, a 257 MiB sparse file, 2 MiB of art in a file and 16 MiB on standard input.
+Each BDF font is also converted by the peer, a plain fontTools script (fonttools_bdf_to_ttf.py
+beside this one, run by Debian's /usr/bin/python3 with python3-fonttools), unless --no-peer.
 
-    python3 bench/process_bench.py build-release [--runs 10]
+    python3 bench/process_bench.py build-release [--runs 10] [--no-peer]
 
 Prints, per step, the median, fastest and slowest wall time over the runs and the largest peak
 resident size of one process.
@@ -60,6 +62,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", help="the build folder (Release), e.g. build-release")
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--no-peer", action="store_true", help="leave out the fontTools script")
     args = parser.parse_args()
     kadrill = os.path.join(args.build, "src/tool/kadrill")
     writer = os.path.join(args.build, "bench/write_bench_documents")
@@ -120,6 +123,11 @@ def main():
             report(f"{font}: import ({glyphs} glyphs)", imports)
             report(f"{font}: export", exports_)
             report(f"{font}: BDF → TTF", both)
+            if not args.no_peer:
+                peer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fonttools_bdf_to_ttf.py")
+                peer_runs = 1 if font == "unifont" else max(1, args.runs // 3)
+                samples = [run(["/usr/bin/python3", peer, bdf, path(font + "-peer.ttf")]) for _ in range(peer_runs)]
+                report(f"{font}: BDF → TTF, fontTools script", samples)
 
 
 if __name__ == "__main__":

@@ -10,14 +10,14 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
-  nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
+  nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
   qt6-base-dev libqt6svg6 adwaita-icon-theme libpolyclipping-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data locales bzip2
   woff-tools fonts-dejavu-core chromium jq
-  xfonts-base xfonts-100dpi pcf2bdf xfonts-utils
+  xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick qt6-base-private-dev

@@ -34,14 +34,18 @@ std::string quoted(std::string_view displayName) { return "\u201C" + std::string
 
 FormatProbe FormatProbe::fromJson(const Json::Reader& reader) { return FormatProbe{reader.intIfPresent<std::int64_t>("formatVersion")}; }
 
-std::string Encoder::encode(const PixelFontDocument& document) const { return Json::write(document.toJson(), options); }
+std::string Encoder::encode(const PixelFontDocument& document) const {
+  // The one configuration a document file is written in has its own writer, which builds no tree.
+  if (options.pretty && options.sortedKeys) return document.sortedJsonText();
+  return Json::write(document.toJson(), options);
+}
 
 Encoder encoder() { return Encoder{}; }
 
 PixelFontDocument decode(std::string_view bytes, std::string_view displayName) {
-  std::optional<Json::Value> tree;
+  std::optional<Json::Document> tree;
   try {
-    tree = Json::parse(bytes);
+    tree = Json::Document::parse(bytes);
   } catch (const Json::DecodeError& error) {
     throw CLIError(quoted(displayName) + " is not a Kadrill Lab font: " + describe(error));
   }
@@ -50,7 +54,7 @@ PixelFontDocument decode(std::string_view bytes, std::string_view displayName) {
   // leaves the verdict to the full decode.
   std::optional<std::int64_t> version;
   try {
-    version = FormatProbe::fromJson(Json::Reader(*tree)).formatVersion;
+    version = FormatProbe::fromJson(tree->root()).formatVersion;
   } catch (const Json::DecodeError&) {
   }
   if (version && *version > currentFormatVersion) {
@@ -59,7 +63,7 @@ PixelFontDocument decode(std::string_view bytes, std::string_view displayName) {
   }
 
   try {
-    return PixelFontDocument::fromJson(Json::Reader(*tree));
+    return PixelFontDocument::fromJson(tree->root());
   } catch (const Json::DecodeError& error) {
     throw CLIError(quoted(displayName) + " is not a Kadrill Lab font: " + describe(error));
   } catch (const std::length_error&) {

@@ -28,7 +28,9 @@ struct FormatProbe {
 // The one encoder configuration for document files; each call of encoder() makes a fresh one.
 struct Encoder {
   Json::WriteOptions options{.pretty = true, .sortedKeys = true};
-  // Throws Json::EncodeError on a number that is not finite.
+  // Throws Json::EncodeError on a number that is not finite. A pure function of the document
+  // that shares nothing mutable: a save of a large font can encode a copy of the document on a
+  // worker thread and leave the main thread free.
   std::string encode(const PixelFontDocument& document) const;
 };
 Encoder encoder();

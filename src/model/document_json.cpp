@@ -195,6 +195,59 @@ Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
   return out;
 }
 
+// A map's members under their written keys (every key already the one form it is written in),
+// in ascending key order; of equal keys the first stays, as sorting a tree keeps it.
+template <typename T, typename Map, typename Spell>
+std::vector<std::pair<std::string, const T*>> sortedMembers(const Map& map, Spell spell) {
+  std::vector<std::pair<std::string, const T*>> members;
+  members.reserve(map.size());
+  bool ascending = true;
+  for (const auto& [key, value] : map) {
+    members.emplace_back(spell(key), &value);
+    if (members.size() > 1 && !(members[members.size() - 2].first < members.back().first)) ascending = false;
+  }
+  if (ascending) return members;
+  std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  members.erase(std::unique(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                members.end());
+  return members;
+}
+
+void writeIntMap(Json::PrettyWriter& writer, const TextKeyedMap<std::int64_t>& map) {
+  writer.beginObject();
+  for (const auto& [key, value] : sortedMembers<std::int64_t>(map, [](const std::string& key) { return Unicode::nfc(key); })) {
+    writer.key(key);
+    writer.integer(*value);
+  }
+  writer.endObject();
+}
+
+void writeGlyphMap(Json::PrettyWriter& writer, const TextKeyedMap<PixelGrid>& map) {
+  writer.beginObject();
+  for (const auto& [key, grid] : sortedMembers<PixelGrid>(map, [](const std::string& key) { return CharacterKey::normalized(key); })) {
+    writer.key(key);
+    GridJson::writeSortedGrid(writer, *grid);
+  }
+  writer.endObject();
+}
+
+template <typename T, typename Write>
+void writeList(Json::PrettyWriter& writer, const std::vector<T>& values, Write write) {
+  writer.beginArray();
+  for (const T& value : values) write(value);
+  writer.endArray();
+}
+
+// The 51 keys in ascending order of their text.
+const std::array<Key, DocumentKeys::count>& keysInTextOrder() {
+  static const std::array<Key, DocumentKeys::count> keys = [] {
+    std::array<Key, DocumentKeys::count> out = DocumentKeys::all();
+    std::sort(out.begin(), out.end(), [](Key a, Key b) { return k(a) < k(b); });
+    return out;
+  }();
+  return keys;
+}
+
 template <typename T>
 Json::OrderedValue list(const std::vector<T>& values) {
   Json::OrderedValue out = Json::OrderedValue::array();
@@ -385,6 +438,195 @@ Json::OrderedValue PixelFontDocument::toJson() const {
   put(Key::createdAt, ISO8601::format(createdAt));
   put(Key::modifiedAt, ISO8601::format(modifiedAt));
   return out;
+}
+
+}  // namespace kadrill
+
+namespace kadrill {
+
+std::string PixelFontDocument::sortedJsonText() const {
+  Json::PrettyWriter writer;
+  // About what the glyphs take, so that a large font's text is not copied as it grows.
+  std::size_t expected = 8192;
+  for (const auto* map : {&glyphs, &italicGlyphs})
+    for (const auto& [key, grid] : *map) expected += 256 + 16 * grid.rows.size();
+  writer.reserve(expected);
+  const auto integer = [&writer](std::int64_t value) { writer.integer(value); };
+  const auto number = [&writer](double value) { writer.number(value); };
+  writer.beginObject();
+  for (const Key key : keysInTextOrder()) {
+    writer.key(k(key));
+    switch (key) {
+      case Key::formatVersion:
+        writer.integer(formatVersion);
+        break;
+      case Key::id:
+        writer.string(id.string());
+        break;
+      case Key::name:
+        writer.string(name);
+        break;
+      case Key::designer:
+        writer.string(designer);
+        break;
+      case Key::designerURL:
+        writer.string(designerURL);
+        break;
+      case Key::copyrightNotice:
+        writer.string(copyrightNotice);
+        break;
+      case Key::license:
+        writer.string(license);
+        break;
+      case Key::licenseURL:
+        writer.string(licenseURL);
+        break;
+      case Key::proofText:
+        writer.string(proofText);
+        break;
+      case Key::gridWidth:
+        writer.integer(gridWidth);
+        break;
+      case Key::gridHeight:
+        writer.integer(gridHeight);
+        break;
+      case Key::descenderRows:
+        writer.integer(descenderRows);
+        break;
+      case Key::trackingQuarters:
+        writer.integer(trackingQuarters);
+        break;
+      case Key::tracking:
+        writer.integer(tracking);
+        break;
+      case Key::spaceWidth:
+        writer.integer(spaceWidth);
+        break;
+      case Key::monospaced:
+        writer.boolean(monospaced);
+        break;
+      case Key::pixelCoverage:
+        writer.number(pixelCoverage);
+        break;
+      case Key::coverageBalance:
+        writer.number(coverageBalance);
+        break;
+      case Key::coverageMin:
+        writer.number(coverageMin);
+        break;
+      case Key::coverageMax:
+        writer.number(coverageMax);
+        break;
+      case Key::widthMinPercent:
+        writer.integer(widthMinPercent);
+        break;
+      case Key::widthMaxPercent:
+        writer.integer(widthMaxPercent);
+        break;
+      case Key::slantMaxDegrees:
+        writer.integer(slantMaxDegrees);
+        break;
+      case Key::pixelShape:
+        writer.string(pixelShapeKindName(pixelShape));
+        break;
+      case Key::cornerRadius:
+        writer.number(cornerRadius);
+        break;
+      case Key::silhouetteRadius:
+        writer.number(silhouetteRadius);
+        break;
+      case Key::silhouetteStyle:
+        writer.string(silhouetteStyleName(silhouetteStyle));
+        break;
+      case Key::outlineWidth:
+        writer.number(outlineWidth);
+        break;
+      case Key::palette:
+        writeList(writer, palette, [&writer](const PixelColor& color) {
+          writer.beginObject();
+          writer.key("alpha");
+          writer.unsignedInteger(color.alpha);
+          writer.key("blue");
+          writer.unsignedInteger(color.blue);
+          writer.key("green");
+          writer.unsignedInteger(color.green);
+          writer.key("red");
+          writer.unsignedInteger(color.red);
+          writer.endObject();
+        });
+        break;
+      case Key::customBlock:
+        GridJson::writeSortedGrid(writer, customBlock);
+        break;
+      case Key::columnWeights:
+        writeList(writer, columnWeights, integer);
+        break;
+      case Key::rowWeights:
+        writeList(writer, rowWeights, integer);
+        break;
+      case Key::rowBoundaryShifts:
+        writeList(writer, rowBoundaryShifts, number);
+        break;
+      case Key::columnGaps:
+        writeList(writer, columnGaps, number);
+        break;
+      case Key::rowGaps:
+        writeList(writer, rowGaps, number);
+        break;
+      case Key::cutWidth:
+        writer.number(cutWidth);
+        break;
+      case Key::strokeWidth:
+        writer.number(strokeWidth);
+        break;
+      case Key::leftBearingQuarters:
+        writeIntMap(writer, leftBearingQuarters);
+        break;
+      case Key::rightBearingQuarters:
+        writeIntMap(writer, rightBearingQuarters);
+        break;
+      case Key::leftBearings:
+        writeIntMap(writer, leftBearings);
+        break;
+      case Key::rightBearings:
+        writeIntMap(writer, rightBearings);
+        break;
+      case Key::monospaceShifts:
+        writeIntMap(writer, monospaceShifts);
+        break;
+      case Key::kerningQuarters:
+        writeIntMap(writer, kerningQuarters);
+        break;
+      case Key::kerningGroups:
+        writeList(writer, kerningGroups, [&writer](const KerningGroup& group) { KerningJson::writeSortedGroup(writer, group); });
+        break;
+      case Key::kerningClassPairs:
+        writeList(writer, kerningClassPairs, [&writer](const KerningClassPair& pair) { KerningJson::writeSortedClassPair(writer, pair); });
+        break;
+      case Key::glyphs:
+        writeGlyphMap(writer, glyphs);
+        break;
+      case Key::italicGlyphs:
+        writeGlyphMap(writer, italicGlyphs);
+        break;
+      case Key::customCharacters:
+        writer.string(customCharacters);
+        break;
+      case Key::enabledCharacterSets:
+        writer.beginArray();
+        for (const std::string& set : enabledCharacterSets) writer.string(Unicode::nfc(set));
+        writer.endArray();
+        break;
+      case Key::createdAt:
+        writer.string(ISO8601::format(createdAt));
+        break;
+      case Key::modifiedAt:
+        writer.string(ISO8601::format(modifiedAt));
+        break;
+    }
+  }
+  writer.endObject();
+  return writer.take();
 }
 
 }  // namespace kadrill

@@ -36,6 +36,20 @@ CellMap decodeCellMap(const Json::Reader& reader, const PixelGrid& grid) {
   return out;
 }
 
+// Cell keys in ascending order of their text ("10" before "9"), as a sorted writer puts them.
+void writeSortedCellMap(Json::PrettyWriter& writer, const CellMap& map) {
+  writer.beginObject();
+  std::vector<std::pair<std::string, std::uint8_t>> members;
+  members.reserve(map.size());
+  for (const auto& [key, value] : map) members.emplace_back(std::to_string(key), value);
+  std::sort(members.begin(), members.end());  // the keys are distinct
+  for (const auto& [key, value] : members) {
+    writer.key(key);
+    writer.unsignedInteger(value);
+  }
+  writer.endObject();
+}
+
 std::vector<GlyphPath> decodePaths(const Json::Reader& reader) {
   std::vector<GlyphPath> out;
   for (const Json::Reader& element : reader.elements()) out.push_back(decodePath(element));
@@ -65,6 +79,72 @@ Json::OrderedValue encodeGrid(const PixelGrid& grid) {
     out["regions"] = std::move(regions);
   }
   return out;
+}
+
+void writeSortedGrid(Json::PrettyWriter& writer, const PixelGrid& grid) {
+  writer.beginObject();
+  writer.key("colors");
+  writeSortedCellMap(writer, grid.colors);
+  writer.key("cuts");
+  writeSortedCellMap(writer, grid.cuts);
+  writer.key("height");
+  writer.integer(grid.height);
+  if (!grid.paths.empty()) {
+    writer.key("paths");
+    writer.beginArray();
+    for (const GlyphPath& path : grid.paths) {
+      writer.beginObject();
+      if (path.closed) {
+        writer.key("closed");
+        writer.boolean(true);
+      }
+      if (path.filled) {
+        writer.key("filled");
+        writer.boolean(true);
+      }
+      writer.key("points");
+      writer.beginArray();
+      for (const GlyphPath::Point& point : path.points) {
+        writer.beginObject();
+        writer.key("x");
+        writer.integer(point.x);
+        writer.key("y");
+        writer.integer(point.y);
+        writer.endObject();
+      }
+      writer.endArray();
+      writer.endObject();
+    }
+    writer.endArray();
+  }
+  if (!grid.regions.empty()) {
+    writer.key("regions");
+    writer.beginArray();
+    for (const ShapeRegion& region : grid.regions) {
+      writer.beginObject();
+      writer.key("height");
+      writer.integer(region.height);
+      writer.key("style");
+      writer.unsignedInteger(region.style.rawValue);
+      writer.key("width");
+      writer.integer(region.width);
+      writer.key("x");
+      writer.integer(region.x);
+      writer.key("y");
+      writer.integer(region.y);
+      writer.endObject();
+    }
+    writer.endArray();
+  }
+  writer.key("rows");
+  writer.beginArray();
+  for (std::uint64_t row : grid.rows) writer.unsignedInteger(row);
+  writer.endArray();
+  writer.key("styles");
+  writeSortedCellMap(writer, grid.styles);
+  writer.key("width");
+  writer.integer(grid.width);
+  writer.endObject();
 }
 
 Json::OrderedValue encodePath(const GlyphPath& path) {

@@ -12,6 +12,7 @@
 #include "model/pixel_grid.h"
 #include "model/shape_region.h"
 #include "platform/json.h"
+#include "platform/json_writer.h"
 
 namespace kadrill::GridJson {
 
@@ -24,6 +25,9 @@ Json::OrderedValue encodeGrid(const PixelGrid& grid);
 Json::OrderedValue encodePath(const GlyphPath& path);
 Json::OrderedValue encodePoint(const GlyphPath::Point& point);
 Json::OrderedValue encodeRegion(const ShapeRegion& region);
+// The grid's object as encodeGrid() gives it, written with its keys (and those of everything in
+// it) in ascending order.
+void writeSortedGrid(Json::PrettyWriter& writer, const PixelGrid& grid);
 
 // Each throws Json::DecodeError.
 PixelGrid decodeGrid(const Json::Reader& reader);

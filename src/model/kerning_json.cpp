@@ -22,6 +22,30 @@ Json::OrderedValue encodeClassPair(const KerningClassPair& pair) {
   return out;
 }
 
+void writeSortedGroup(Json::PrettyWriter& writer, const KerningGroup& group) {
+  writer.beginObject();
+  writer.key("id");
+  writer.string(group.id.string());
+  writer.key("members");
+  writer.string(group.members);
+  writer.key("name");
+  writer.string(group.name);
+  writer.key("side");
+  writer.string(kerningSideName(group.side));
+  writer.endObject();
+}
+
+void writeSortedClassPair(Json::PrettyWriter& writer, const KerningClassPair& pair) {
+  writer.beginObject();
+  writer.key("left");
+  writer.string(pair.left);
+  writer.key("quarters");
+  writer.integer(pair.quarters);
+  writer.key("right");
+  writer.string(pair.right);
+  writer.endObject();
+}
+
 KerningGroup decodeGroup(const Json::Reader& reader) {
   KerningGroup group;
   const Json::Reader idValue = reader.required("id");

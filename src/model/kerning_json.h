@@ -7,11 +7,15 @@
 
 #include "model/kerning_group.h"
 #include "platform/json.h"
+#include "platform/json_writer.h"
 
 namespace kadrill::KerningJson {
 
 Json::OrderedValue encodeGroup(const KerningGroup& group);
 Json::OrderedValue encodeClassPair(const KerningClassPair& pair);
+// The same objects written with their keys in ascending order.
+void writeSortedGroup(Json::PrettyWriter& writer, const KerningGroup& group);
+void writeSortedClassPair(Json::PrettyWriter& writer, const KerningClassPair& pair);
 
 // Each throws Json::DecodeError.
 KerningGroup decodeGroup(const Json::Reader& reader);

@@ -282,6 +282,12 @@ struct PixelFontDocument {
   enum class LegacyCodingKeys : std::uint8_t;
   // All 51 keys, each with the value the document holds.
   Json::OrderedValue toJson() const;
+  // toJson() as a document file holds it: every object's keys in ascending order, pretty-printed;
+  // written straight into the text, with no tree in between. A pure function of the document
+  // that touches nothing shared, so a save can encode a copy of a large font on another thread
+  // while the main thread goes on. Throws Json::EncodeError on a number that is not finite or a
+  // text that is not UTF-8.
+  std::string sortedJsonText() const;
   // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
   // Json::DecodeError at the first key that fails.
   static PixelFontDocument fromJson(const Json::Reader& reader);

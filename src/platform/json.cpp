@@ -1,22 +1,34 @@
 #include "platform/json.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/memory_advice.h"
 
 namespace kadrill::Json {
 namespace {
 
 const char* typeName(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: return "null";
-    case Value::value_t::object: return "a dictionary";
-    case Value::value_t::array: return "an array";
-    case Value::value_t::string: return "a string";
-    case Value::value_t::boolean: return "a bool";
+    case Value::value_t::null:
+      return "null";
+    case Value::value_t::object:
+      return "a dictionary";
+    case Value::value_t::array:
+      return "an array";
+    case Value::value_t::string:
+      return "a string";
+    case Value::value_t::boolean:
+      return "a bool";
     case Value::value_t::number_integer:
     case Value::value_t::number_unsigned:
-    case Value::value_t::number_float: return "a number";
-    default: return "an unknown value";
+    case Value::value_t::number_float:
+      return "a number";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -36,7 +48,8 @@ void checkFinite(const Tree& value) {
     case Tree::value_t::array:
       for (const auto& element : value) checkFinite(element);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -44,10 +57,14 @@ void checkFinite(const Tree& value) {
 
 const char* errorKindName(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::typeMismatch: return "typeMismatch";
-    case ErrorKind::valueNotFound: return "valueNotFound";
-    case ErrorKind::keyNotFound: return "keyNotFound";
-    case ErrorKind::dataCorrupted: return "dataCorrupted";
+    case ErrorKind::typeMismatch:
+      return "typeMismatch";
+    case ErrorKind::valueNotFound:
+      return "valueNotFound";
+    case ErrorKind::keyNotFound:
+      return "keyNotFound";
+    case ErrorKind::dataCorrupted:
+      return "dataCorrupted";
   }
   return "dataCorrupted";
 }
@@ -68,44 +85,216 @@ Value parseObject(std::string_view text) {
   return out;
 }
 
+// ---- Documents: simdjson's tape
+//
+// simdjson writes a parsed text as a tape of 64-bit words, one per scalar or container end (and
+// a second word holding the value of a number), with the type in the top byte. A container's
+// opening word holds the index just past its closing word, so a value is skipped in one step;
+// a string's word holds the offset of its length and bytes in the string buffer.
+
+struct Reader::Tape {
+  simdjson::dom::document document;
+  const std::uint64_t* words = nullptr;
+  const std::uint8_t* strings = nullptr;
+
+  char type(std::size_t i) const { return static_cast<char>(words[i] >> 56); }
+  std::uint64_t payload(std::size_t i) const { return words[i] & 0x00FF'FFFF'FFFF'FFFFull; }
+  // The index of the value after the one at i.
+  std::size_t after(std::size_t i) const {
+    switch (type(i)) {
+      case '{':
+      case '[':
+        return static_cast<std::uint32_t>(words[i]);
+      case 'l':
+      case 'u':
+      case 'd':
+        return i + 2;
+      default:
+        return i + 1;
+    }
+  }
+  std::string_view string(std::size_t i) const {
+    const std::uint8_t* at = strings + payload(i);
+    std::uint32_t length = 0;
+    std::memcpy(&length, at, sizeof length);
+    return {reinterpret_cast<const char*>(at + sizeof length), length};
+  }
+  template <typename T>
+  T number(std::size_t i) const {
+    T out;
+    std::memcpy(&out, &words[i + 1], sizeof out);
+    return out;
+  }
+  // The key of each member of the object at i, with the index of its value, in text order.
+  template <typename Visit>
+  void forEachMember(std::size_t i, Visit visit) const {
+    for (std::size_t j = i + 1; type(j) != '}'; j = after(j + 1)) visit(string(j), j + 1);
+  }
+  template <typename Visit>
+  void forEachElement(std::size_t i, Visit visit) const {
+    std::size_t position = 0;
+    for (std::size_t j = i + 1; type(j) != ']'; j = after(j)) visit(position++, j);
+  }
+};
+
+Document::Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::parse(std::string_view text) {
+  Document out;
+  // A UTF-8 byte order mark is skipped, as parse() skips it.
+  std::string_view json = text;
+  if (json.substr(0, 3) == "\xEF\xBB\xBF") json.remove_prefix(3);
+  auto tape = std::make_unique<Reader::Tape>();
+  simdjson::dom::parser parser;  // its working buffers go when it does; the document stays
+  // The parser's buffers are sized by the text and filled once: a large text gets them in large
+  // pages (each is at least as long as the length advised). A text too large for simdjson, or
+  // empty, is left to parse().
+  if (json.empty() || parser.allocate(json.size()) != simdjson::SUCCESS || tape->document.allocate(json.size()) != simdjson::SUCCESS) {
+    out.tree_ = std::make_unique<Value>(Json::parse(text));
+    return out;
+  }
+  MemoryAdvice::preferLargePages(parser.implementation->structural_indexes.get(), json.size() * sizeof(std::uint32_t));
+  MemoryAdvice::preferLargePages(tape->document.tape.get(), json.size() * sizeof(std::uint64_t));
+  MemoryAdvice::preferLargePages(tape->document.string_buf.get(), json.size() * 5 / 3);
+  // simdjson reads a little past the end of the text: a copy with that padding.
+  const std::unique_ptr<char[]> padded(new char[json.size() + simdjson::SIMDJSON_PADDING]);
+  MemoryAdvice::preferLargePages(padded.get(), json.size());
+  std::memcpy(padded.get(), json.data(), json.size());
+  std::memset(padded.get() + json.size(), 0, simdjson::SIMDJSON_PADDING);
+  simdjson::dom::element root;
+  if (!parser.parse_into_document(tape->document, padded.get(), json.size(), /*realloc_if_needed=*/false).get(root)) {
+    tape->words = tape->document.tape.get();
+    tape->strings = tape->document.string_buf.get();
+    out.tape_ = std::move(tape);
+    return out;
+  }
+  // simdjson refuses what parse() reads otherwise (integers beyond 64 bits, which parse() takes
+  // as doubles, and nesting deeper than its stack) and fails without naming the place; parse()
+  // gives the verdict and the tree.
+  out.tree_ = std::make_unique<Value>(Json::parse(text));
+  return out;
+}
+
+Reader Document::root() const {
+  if (tree_) return Reader(*tree_);
+  return Reader(tape_.get(), 1);  // word 0 is the root word
+}
+
+// ---- Reader
+
 Reader::Reader(const Value& value, CodingPath path) : value_(&value), path_(std::move(path)) {}
 
-void Reader::fail(ErrorKind kind, std::string description) const { throw DecodeError(kind, path_, std::move(description)); }
+CodingPath Reader::codingPath() const {
+  if (!tape_) return path_;
+  // Down from the root to this value, through the container that holds it at each level.
+  CodingPath out;
+  const Tape& tape = *tape_;
+  std::size_t at = 1;
+  while (at != index_) {
+    std::size_t next = at;
+    if (tape.type(at) == '{') {
+      tape.forEachMember(at, [&](std::string_view key, std::size_t value) {
+        if (value <= index_ && index_ < tape.after(value)) {
+          out.emplace_back(key);
+          next = value;
+        }
+      });
+    } else {
+      tape.forEachElement(at, [&](std::size_t position, std::size_t value) {
+        if (value <= index_ && index_ < tape.after(value)) {
+          out.push_back("Index " + std::to_string(position));
+          next = value;
+        }
+      });
+    }
+    at = next;
+  }
+  return out;
+}
+
+const char* Reader::typeName() const {
+  if (!tape_) return Json::typeName(*value_);
+  switch (tape_->type(index_)) {
+    case 'n':
+      return "null";
+    case '{':
+      return "a dictionary";
+    case '[':
+      return "an array";
+    case '"':
+      return "a string";
+    case 't':
+    case 'f':
+      return "a bool";
+    default:
+      return "a number";
+  }
+}
+
+bool Reader::isNull() const { return tape_ ? tape_->type(index_) == 'n' : value_->is_null(); }
+
+void Reader::fail(ErrorKind kind, std::string description) const { throw DecodeError(kind, codingPath(), std::move(description)); }
 
 void Reader::failType(const char* expected) const {
-  if (value_->is_null()) fail(ErrorKind::valueNotFound, std::string("Expected ") + expected + " value but found null instead.");
-  fail(ErrorKind::typeMismatch, std::string("Expected to decode ") + expected + " but found " + typeName(*value_) + " instead.");
+  if (isNull()) fail(ErrorKind::valueNotFound, std::string("Expected ") + expected + " value but found null instead.");
+  fail(ErrorKind::typeMismatch, std::string("Expected to decode ") + expected + " but found " + typeName() + " instead.");
 }
 
 void Reader::failDoesNotFit() const { fail(ErrorKind::dataCorrupted, "Parsed JSON number does not fit the expected integer type."); }
 
 void Reader::requireObject() const {
-  if (!value_->is_object()) failType("a dictionary");
+  if (tape_ ? tape_->type(index_) != '{' : !value_->is_object()) failType("a dictionary");
+}
+
+std::optional<std::size_t> Reader::find(std::string_view key) const {
+  // Of equal keys the last counts, as in a parsed tree.
+  std::optional<std::size_t> found;
+  tape_->forEachMember(index_, [&](std::string_view name, std::size_t value) {
+    if (name == key) found = value;
+  });
+  return found;
+}
+
+Reader Reader::child(std::size_t index, std::string_view key) const {
+  if (tape_) return Reader(tape_, index);
+  return Reader(*value_, extend(path_, std::string(key)));
 }
 
 bool Reader::contains(std::string_view key) const {
   requireObject();
+  if (tape_) return find(key).has_value();
   return value_->find(key) != value_->end();
 }
 
 bool Reader::has(std::string_view key) const {
-  requireObject();
-  auto it = value_->find(key);
-  return it != value_->end() && !it->is_null();
+  const std::optional<Reader> value = optional(key);
+  return value.has_value();
 }
 
 Reader Reader::required(std::string_view key) const {
   requireObject();
-  auto it = value_->find(key);
-  if (it == value_->end())
-    throw DecodeError(ErrorKind::keyNotFound, path_, "No value associated with key \"" + std::string(key) + "\".", std::string(key));
-  if (it->is_null())
-    throw DecodeError(ErrorKind::valueNotFound, extend(path_, std::string(key)), "Expected a value but found null instead.");
-  return Reader(*it, extend(path_, std::string(key)));
+  std::optional<Reader> value;
+  if (tape_) {
+    if (const std::optional<std::size_t> index = find(key)) value = Reader(tape_, *index);
+  } else if (auto it = value_->find(key); it != value_->end()) {
+    value = Reader(*it, extend(path_, std::string(key)));
+  }
+  if (!value)
+    throw DecodeError(ErrorKind::keyNotFound, codingPath(), "No value associated with key \"" + std::string(key) + "\".", std::string(key));
+  if (value->isNull()) throw DecodeError(ErrorKind::valueNotFound, value->codingPath(), "Expected a value but found null instead.");
+  return *value;
 }
 
 std::optional<Reader> Reader::optional(std::string_view key) const {
   requireObject();
+  if (tape_) {
+    const std::optional<std::size_t> index = find(key);
+    if (!index || tape_->type(*index) == 'n') return std::nullopt;
+    return Reader(tape_, *index);
+  }
   auto it = value_->find(key);
   if (it == value_->end() || it->is_null()) return std::nullopt;
   return Reader(*it, extend(path_, std::string(key)));
@@ -114,57 +303,139 @@ std::optional<Reader> Reader::optional(std::string_view key) const {
 std::vector<std::pair<std::string, Reader>> Reader::members() const {
   requireObject();
   std::vector<std::pair<std::string, Reader>> out;
-  out.reserve(value_->size());
-  for (auto it = value_->begin(); it != value_->end(); ++it) out.emplace_back(it.key(), Reader(it.value(), extend(path_, it.key())));
-  return out;
+  if (!tape_) {
+    out.reserve(value_->size());
+    for (auto it = value_->begin(); it != value_->end(); ++it) out.emplace_back(it.key(), Reader(it.value(), extend(path_, it.key())));
+    return out;
+  }
+  bool ascending = true;
+  tape_->forEachMember(index_, [&](std::string_view key, std::size_t value) {
+    if (!out.empty() && !(std::string_view(out.back().first) < key)) ascending = false;
+    out.emplace_back(key, Reader(tape_, value));
+  });
+  if (ascending) return out;
+  // Key order, and of equal keys only the last, as in a parsed tree.
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, Reader>> unique;
+  unique.reserve(out.size());
+  for (auto& member : out) {
+    if (!unique.empty() && unique.back().first == member.first) {
+      unique.back() = std::move(member);
+    } else {
+      unique.push_back(std::move(member));
+    }
+  }
+  return unique;
 }
 
 std::vector<Reader> Reader::elements() const {
-  if (!value_->is_array()) failType("an array");
   std::vector<Reader> out;
+  if (tape_) {
+    if (tape_->type(index_) != '[') failType("an array");
+    tape_->forEachElement(index_, [&](std::size_t, std::size_t value) { out.push_back(Reader(tape_, value)); });
+    return out;
+  }
+  if (!value_->is_array()) failType("an array");
   out.reserve(value_->size());
   for (std::size_t i = 0; i < value_->size(); ++i) out.emplace_back((*value_)[i], extend(path_, "Index " + std::to_string(i)));
   return out;
 }
 
 bool Reader::asBool() const {
+  if (tape_) {
+    const char type = tape_->type(index_);
+    if (type != 't' && type != 'f') failType("a bool");
+    return type == 't';
+  }
   if (!value_->is_boolean()) failType("a bool");
   return value_->get<bool>();
 }
 
 double Reader::asDouble() const {
+  if (tape_) {
+    switch (tape_->type(index_)) {
+      case 'l':
+        return static_cast<double>(tape_->number<std::int64_t>(index_));
+      case 'u':
+        return static_cast<double>(tape_->number<std::uint64_t>(index_));
+      case 'd':
+        return tape_->number<double>(index_);
+      default:
+        failType("a number");
+    }
+  }
   if (!value_->is_number()) failType("a number");
   return value_->get<double>();
 }
 
 std::string Reader::asString() const {
+  if (tape_) {
+    if (tape_->type(index_) != '"') failType("a string");
+    return std::string(tape_->string(index_));
+  }
   if (!value_->is_string()) failType("a string");
   return value_->get<std::string>();
 }
 
 std::int64_t Reader::asInt64() const {
-  if (!value_->is_number()) failType("a number");
-  if (value_->is_number_integer() && !value_->is_number_unsigned()) return value_->get<std::int64_t>();
-  if (value_->is_number_unsigned()) {
-    auto v = value_->get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failDoesNotFit();
-    return static_cast<std::int64_t>(v);
+  double d = 0;
+  if (tape_) {
+    switch (tape_->type(index_)) {
+      case 'l':
+        return tape_->number<std::int64_t>(index_);
+      case 'u': {
+        const auto v = tape_->number<std::uint64_t>(index_);
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failDoesNotFit();
+        return static_cast<std::int64_t>(v);
+      }
+      case 'd':
+        d = tape_->number<double>(index_);
+        break;
+      default:
+        failType("a number");
+    }
+  } else {
+    if (!value_->is_number()) failType("a number");
+    if (value_->is_number_integer() && !value_->is_number_unsigned()) return value_->get<std::int64_t>();
+    if (value_->is_number_unsigned()) {
+      auto v = value_->get<std::uint64_t>();
+      if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failDoesNotFit();
+      return static_cast<std::int64_t>(v);
+    }
+    d = value_->get<double>();
   }
-  double d = value_->get<double>();
   // Whole numbers written with a fraction or exponent ("3.0", "1e2") read as integers.
   if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) failDoesNotFit();
   return static_cast<std::int64_t>(d);
 }
 
 std::uint64_t Reader::asUInt64() const {
-  if (!value_->is_number()) failType("a number");
-  if (value_->is_number_unsigned()) return value_->get<std::uint64_t>();
-  if (value_->is_number_integer()) {
-    auto v = value_->get<std::int64_t>();
-    if (v < 0) failDoesNotFit();
-    return static_cast<std::uint64_t>(v);
+  double d = 0;
+  if (tape_) {
+    switch (tape_->type(index_)) {
+      case 'u':
+        return tape_->number<std::uint64_t>(index_);
+      case 'l': {
+        const auto v = tape_->number<std::int64_t>(index_);
+        if (v < 0) failDoesNotFit();
+        return static_cast<std::uint64_t>(v);
+      }
+      case 'd':
+        d = tape_->number<double>(index_);
+        break;
+      default:
+        failType("a number");
+    }
+  } else {
+    if (!value_->is_number()) failType("a number");
+    if (value_->is_number_unsigned()) return value_->get<std::uint64_t>();
+    if (value_->is_number_integer()) {
+      auto v = value_->get<std::int64_t>();
+      if (v < 0) failDoesNotFit();
+      return static_cast<std::uint64_t>(v);
+    }
+    d = value_->get<double>();
   }
-  double d = value_->get<double>();
   if (!std::isfinite(d) || d != std::trunc(d) || d < 0 || d >= 1.8446744073709552e19) failDoesNotFit();
   return static_cast<std::uint64_t>(d);
 }

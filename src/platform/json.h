@@ -1,24 +1,27 @@
 #pragma once
-// JSON reading and writing over nlohmann-json. Reading keeps the coding path of every value and
-// fails with one of four kinds, as the document decoder and the salvage of damaged files need:
-// a value of the wrong type, a required value that is null, a missing key, or corrupted data (a
-// number that does not fit, a malformed text form, text that is no JSON at all). Messages never
-// quote the bytes that were read. Writing refuses NaN and infinities instead of writing null.
+// JSON reading and writing. Trees to build, change and write are nlohmann-json's; a text that is
+// only read, such as a font document file, goes through simdjson's parser into a Document, which
+// is many times faster and allocates nothing per value. Either way reading keeps the coding path
+// of every value and fails with one of four kinds, as the document decoder and the salvage of
+// damaged files need: a value of the wrong type, a required value that is null, a missing key, or
+// corrupted data (a number that does not fit, a malformed text form, text that is no JSON at
+// all). Messages never quote the bytes that were read. Writing refuses NaN and infinities
+// instead of writing null.
 
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace kadrill::Json {
 
-using Value = nlohmann::json;            // a parsed tree (object keys sorted)
+using Value = nlohmann::json;                 // a parsed tree (object keys sorted)
 using OrderedValue = nlohmann::ordered_json;  // a tree to write, keys in insertion order
 
 enum class ErrorKind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
@@ -46,20 +49,22 @@ Value parse(std::string_view text);
 // Parses text whose top level must be an object; another top level fails with typeMismatch.
 Value parseObject(std::string_view text);
 
-// One value of a parsed tree together with its coding path.
+class Document;
+
+// One value of a parsed tree or Document together with its coding path. A Reader of a Document
+// works out its path only when it fails, so walking a large document copies no paths.
 class Reader {
  public:
   explicit Reader(const Value& value, CodingPath path = {});
 
-  const Value& value() const { return *value_; }
-  const CodingPath& codingPath() const { return path_; }
-  bool isNull() const { return value_->is_null(); }
+  CodingPath codingPath() const;
+  bool isNull() const;
 
   // Keyed access; the value must be an object (typeMismatch otherwise).
-  bool contains(std::string_view key) const;  // present, null or not
-  bool has(std::string_view key) const;       // present and not null
-  Reader required(std::string_view key) const;  // keyNotFound when absent, valueNotFound when null
-  std::optional<Reader> optional(std::string_view key) const;  // nullopt when absent or null
+  bool contains(std::string_view key) const;                    // present, null or not
+  bool has(std::string_view key) const;                         // present and not null
+  Reader required(std::string_view key) const;                  // keyNotFound when absent, valueNotFound when null
+  std::optional<Reader> optional(std::string_view key) const;   // nullopt when absent or null
   std::vector<std::pair<std::string, Reader>> members() const;  // in key order
 
   // Array access; the value must be an array (typeMismatch otherwise).
@@ -85,7 +90,9 @@ class Reader {
 
   // Shorthands for a required or optional member.
   template <std::integral T>
-  T intAt(std::string_view key) const { return required(key).asInt<T>(); }
+  T intAt(std::string_view key) const {
+    return required(key).asInt<T>();
+  }
   template <std::integral T>
   std::optional<T> intIfPresent(std::string_view key) const {
     auto r = optional(key);
@@ -108,8 +115,37 @@ class Reader {
   [[noreturn]] void failDoesNotFit() const;
   [[noreturn]] void failType(const char* expected) const;
   void requireObject() const;
-  const Value* value_;
+  const char* typeName() const;
+  friend class Document;
+  struct Tape;
+  Reader(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
+  std::optional<std::size_t> find(std::string_view key) const;  // the value's tape index
+  Reader child(std::size_t index, std::string_view key) const;
+  const Value* value_ = nullptr;
   CodingPath path_;
+  const Tape* tape_ = nullptr;  // set for a value of a Document, with index_ its place on the tape
+  std::size_t index_ = 0;
+};
+
+// A text parsed for reading; it accepts exactly the texts parse() accepts and reads them alike:
+// the same numbers (a text with a number no 64-bit integer or double holds is read as parse()
+// reads it), the last of equal keys, members in ascending key order. Texts nested deeper than
+// the fast parser goes are read through parse(), so any depth is read without recursion. The
+// Document must outlive the Readers of its values; Readers may be used from several threads.
+class Document {
+ public:
+  // Fails like parse().
+  static Document parse(std::string_view text);
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
+
+  Reader root() const;
+
+ private:
+  Document();
+  std::unique_ptr<Reader::Tape> tape_;
+  std::unique_ptr<Value> tree_;  // when the text went through parse()
 };
 
 // Adds a member to an object without looking for an equal key first, which operator[] does by

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/json_writer.h"
 
 using namespace kadrill;
 using Json::ErrorKind;
@@ -82,4 +87,92 @@ TEST(Json, WritingRefusesNonFiniteNumbersAndSortsKeysOnRequest) {
   Json::OrderedValue nested;
   nested["x"] = Json::OrderedValue::array({1.0, INFINITY});
   EXPECT_THROW(Json::write(nested), Json::EncodeError);
+}
+
+// A Document accepts what parse() accepts, reads equal keys and numbers alike, and names the
+// same place when a value fails.
+TEST(Json, DocumentsReadTextsAsParsedTreesDo) {
+  const std::string accepted[] = {
+      "{}",
+      "\xEF\xBB\xBF{\"a\": 1}",
+      std::string("{}\0", 3),
+      "[1, 2.5, -0, 1e-400, 18446744073709551615]",
+      "{\"n\": 123456789012345678901234567890}",  // beyond 64 bits: a double
+      std::string(2000, '[') + std::string(2000, ']'),
+      "\"\\ud83d\\ude00\\u0000\"",
+      " \t\r\n7 ",
+  };
+  for (const std::string& text : accepted) {
+    EXPECT_NO_THROW(Json::parse(text)) << text;
+    EXPECT_NO_THROW(Json::Document::parse(text)) << text;
+  }
+  const std::string refused[] = {"",         "\xEF\xBB\xBF", "{",   "[1,]", "01", "1e400", "\"\\udc00\"", "\"\\ud800x\"",
+                                 "\"\xff\"", "\"a\x01\"",    "{}x", "\f{}"};
+  for (const std::string& text : refused) {
+    const Json::DecodeError error = decodeFailure([&] { Json::Document::parse(text); });
+    EXPECT_EQ(error.kind, ErrorKind::dataCorrupted) << text;
+    EXPECT_EQ(error.description, "The given data was not valid JSON.") << text;
+  }
+
+  const Json::Document document = Json::Document::parse(R"({"b": [0, {"k": 1, "k": "two"}], "a": 1, "b2": 3.0})");
+  const Json::Reader root = document.root();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : root.members()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "b2"}));
+  const Json::Reader k = root.required("b").elements()[1].required("k");
+  EXPECT_EQ(k.asString(), "two");  // the last of equal keys
+  EXPECT_EQ(root.intAt<int>("b2"), 3);
+  const Json::DecodeError wrong = decodeFailure([&] { k.asInt<int>(); });
+  EXPECT_EQ(wrong.kind, ErrorKind::typeMismatch);
+  EXPECT_EQ(wrong.codingPath, (Json::CodingPath{"b", "Index 1", "k"}));
+  const Json::DecodeError missing = decodeFailure([&] { root.required("b").elements()[1].required("z"); });
+  EXPECT_EQ(missing.kind, ErrorKind::keyNotFound);
+  EXPECT_EQ(missing.codingPath, (Json::CodingPath{"b", "Index 1"}));
+  EXPECT_EQ(missing.missingKey, "z");
+}
+
+// The pretty writer writes what a tree writes pretty-printed.
+TEST(Json, PrettyWriterWritesAsTheTreeWriter) {
+  Json::PrettyWriter writer;
+  writer.beginObject();
+  writer.key("empty object");
+  writer.beginObject();
+  writer.endObject();
+  writer.key("empty list");
+  writer.beginArray();
+  writer.endArray();
+  writer.key("list");
+  writer.beginArray();
+  writer.integer(-9223372036854775807 - 1);
+  writer.unsignedInteger(18446744073709551615ull);
+  writer.number(0.1);
+  writer.number(-0.0);
+  writer.number(1e300);
+  writer.number(2.5e-7);
+  writer.boolean(true);
+  writer.null();
+  writer.beginObject();
+  writer.key("x");
+  writer.string("quote \" backslash \\ controls \x01\x1f\b\f\n\r\t del \x7f é 😀");
+  writer.endObject();
+  writer.endArray();
+  writer.endObject();
+  Json::OrderedValue ordered = Json::OrderedValue::object();
+  ordered["empty object"] = Json::OrderedValue::object();
+  ordered["empty list"] = Json::OrderedValue::array();
+  ordered["list"] = Json::OrderedValue::array({-9223372036854775807 - 1,
+                                               18446744073709551615ull,
+                                               0.1,
+                                               -0.0,
+                                               1e300,
+                                               2.5e-7,
+                                               true,
+                                               nullptr,
+                                               {{"x", "quote \" backslash \\ controls \x01\x1f\b\f\n\r\t del \x7f é 😀"}}});
+  EXPECT_EQ(writer.take(), Json::write(ordered, {.pretty = true}));
+
+  Json::PrettyWriter refusing;
+  EXPECT_THROW(refusing.number(std::nan("")), Json::EncodeError);
+  EXPECT_THROW(refusing.string("\xed\xa0\x80"), Json::EncodeError);      // a surrogate
+  EXPECT_THROW(refusing.string("\xf4\x90\x80\x80"), Json::EncodeError);  // above U+10FFFF
 }

@@ -1,0 +1,60 @@
+// Timing of a document file's decode (bytes → document, repaired) and encode (document → the
+// file's bytes), in process; reading and writing the file itself are not timed. The document is
+// the largest example font, or the file named in KADRILL_BENCH_DOCUMENT, e.g. Unifont imported:
+//
+//   zcat /usr/share/fonts/X11/misc/unifont.pcf.gz > /tmp/unifont.pcf && pcf2bdf -o /tmp/unifont.bdf /tmp/unifont.pcf
+//   build/src/tool/kadrill import /tmp/unifont.bdf --out /tmp/unifont.json
+//   KADRILL_BENCH_DOCUMENT=/tmp/unifont.json build/bench/bench_document_json --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "bench_fonts.h"
+#include "model/document_file.h"
+
+namespace kadrill {
+namespace {
+
+const std::string& documentBytes() {
+  static const std::string bytes = [] {
+    if (const char* path = std::getenv("KADRILL_BENCH_DOCUMENT")) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }
+    return DocumentFile::encoder().encode(bench::largestExampleFont());
+  }();
+  return bytes;
+}
+
+void label(benchmark::State& state, const PixelFontDocument& doc) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentBytes().size()));
+  state.SetLabel(std::to_string(doc.glyphs.size()) + " glyphs, " + std::to_string(documentBytes().size()) + " bytes");
+}
+
+void BM_DecodeDocument(benchmark::State& state) {
+  const std::string& bytes = documentBytes();
+  for (auto _ : state) {
+    PixelFontDocument doc = DocumentFile::decode(bytes, "Bench.json");
+    benchmark::DoNotOptimize(doc);
+  }
+  label(state, DocumentFile::decode(bytes, "Bench.json"));
+}
+BENCHMARK(BM_DecodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeDocument(benchmark::State& state) {
+  const PixelFontDocument doc = DocumentFile::decode(documentBytes(), "Bench.json");
+  for (auto _ : state) {
+    std::string text = DocumentFile::encoder().encode(doc);
+    benchmark::DoNotOptimize(text);
+  }
+  label(state, doc);
+}
+BENCHMARK(BM_EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kadrill
