@@ -9,7 +9,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  qt6-base-dev
+  qt6-base-dev libfontconfig-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
