@@ -17,6 +17,7 @@
 #include <sstream>
 #include <utility>
 
+#include "../library/test_support.h"
 #include "library/manual_scheduler.h"
 #include "model/glyph_art.h"
 #include "platform/file_io.h"
@@ -28,22 +29,6 @@ namespace {
 
 // The start of every test's clock: 2027-01-15T08:00:00Z.
 constexpr double start = 1'799'913'600;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kadrill-activation-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Registers any file that exists; refuses as told.
 class FakeRegistrar final : public FontRegistrar {
@@ -183,7 +168,7 @@ class ActivationTest : public ::testing::Test {
     }
   }
 
-  TemporaryFolder folder_;
+  test_support::TemporaryFolder folder_;
   TestFontFolders folders_ = TestFontFolders::under(folder_.path());
   ManualScheduler scheduler_;
   ScopedClock clock_{[this] { return Date{start + scheduler_.now()}; }};

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../library/test_support.h"
+#include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
 #include "library/manual_scheduler.h"
 #include "model/glyph_art.h"
@@ -27,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string chromium = "/usr/bin/chromium";
 const std::string family = "Probe Sans";
 
 // Heavy, wide glyphs, so that the text set in them looks nothing like a fallback font.
@@ -43,9 +44,8 @@ PixelFontDocument probeSans() {
 class TestFontsInOtherPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kadrill-test-fonts-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temporary_.path().empty());
+    dir_ = temporary_.path();
     const fs::path home = dir_ / "home";
     for (const auto& [name, value] : std::map<std::string, fs::path>{{"HOME", home},
                                                                      {"XDG_DATA_HOME", home / ".local/share"},
@@ -65,8 +65,6 @@ class TestFontsInOtherPrograms : public ::testing::Test {
   void TearDown() override {
     service_.reset();
     for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
   void settle() {
@@ -114,24 +112,11 @@ class TestFontsInOtherPrograms : public ::testing::Test {
     std::ofstream(page) << "<!doctype html><html><body style=\"margin:16px;background:#fff\">"
                            "<span style=\"font:64px 'Probe Sans',monospace\">Hamburg 123</span></body></html>\n";
     const fs::path shot = dir_ / (name + ".png");
-    const auto result = kadrill::testing::runProcess({
-        chromium,
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-default-apps",
-        "--disable-extensions",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--hide-scrollbars",
-        "--user-data-dir=" + (dir_ / ("profile-" + name)).string(),
-        "--window-size=800,300",
-        "--screenshot=" + shot.string(),
-        "file://" + page.string(),
-    });
+    std::vector<std::string> command = test_support::headlessChromium(dir_ / ("profile-" + name));
+    // A smaller window cuts the text off in headless screenshots.
+    command.insert(command.end(),
+                   {"--hide-scrollbars", "--window-size=800,300", "--screenshot=" + shot.string(), "file://" + page.string()});
+    const auto result = kadrill::testing::runProcess(command);
     EXPECT_EQ(result.status, 0) << result.err;
     std::ifstream in(shot, std::ios::binary);
     const Bytes png((std::istreambuf_iterator<char>(in)), {});
@@ -142,6 +127,7 @@ class TestFontsInOtherPrograms : public ::testing::Test {
     return Codec::decodePng(png);
   }
 
+  test_support::TemporaryFolder temporary_;
   fs::path dir_;
   std::map<std::string, std::optional<std::string>> saved_;
   std::optional<TestFontFolders> folders_;
@@ -178,7 +164,7 @@ TEST_F(TestFontsInOtherPrograms, FontconfigRefusesAFileWithoutAFace) {
 }
 
 TEST_F(TestFontsInOtherPrograms, ChromiumDrawsTheSampleInTheRegisteredFont) {
-  ASSERT_TRUE(fs::exists(chromium)) << "headless Chromium is missing (Debian package chromium)";
+  ASSERT_TRUE(fs::exists(test_support::chromiumPath)) << "headless Chromium is missing (Debian package chromium)";
   const Codec::RgbaImage before = screenshot("before");
   activate();
   const Codec::RgbaImage registered = screenshot("registered");
