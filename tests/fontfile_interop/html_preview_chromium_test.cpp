@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
 #include "fontfile/html_preview.h"
 #include "fontfile/woff_writer.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string chromium = "/usr/bin/chromium";
+const std::string chromium = test_support::chromiumPath;
 const std::string dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string colourFont = KADRILL_FIXTURES "/fonts/colour-test.ttf";
 
@@ -92,25 +93,10 @@ class ChromiumPage : public ::testing::Test {
     const fs::path file = dir_ / "page.html";
     std::ofstream(file, std::ios::binary) << html;
 
-    const kadrill::testing::ProcessResult result = kadrill::testing::runProcess({
-        chromium,
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-default-apps",
-        "--disable-extensions",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--user-data-dir=" + (dir_ / "profile").string(),
-        "--enable-logging=stderr",
-        "--v=0",
-        "--virtual-time-budget=10000",
-        "--dump-dom",
-        "file://" + file.string(),
-    });
+    std::vector<std::string> command = test_support::headlessChromium(dir_ / "profile");
+    command.insert(command.end(),
+                   {"--enable-logging=stderr", "--v=0", "--virtual-time-budget=10000", "--dump-dom", "file://" + file.string()});
+    const kadrill::testing::ProcessResult result = kadrill::testing::runProcess(command);
     EXPECT_EQ(result.status, 0) << result.err;
 
     BrowserRun run;
