@@ -2,6 +2,7 @@
 # Builds Kadrill Lab (Release, into build-release/) and runs it. On a fresh Debian 12 machine it
 # first installs the packages the build needs.
 #
+#   ./run.sh                       the desktop application
 #   ./run.sh kadrill <arguments>   the command-line tool, for example ./run.sh kadrill help
 #
 # Everything the build prints goes to standard error: standard output belongs to the program
@@ -13,17 +14,11 @@ root="$(cd "$(dirname "$0")" && pwd)"
 usage() {
   cat >&2 <<'USAGE'
 Usage:
+  ./run.sh                       build and start the desktop application Kadrill Lab
   ./run.sh kadrill <arguments>   build and run the command-line tool and MCP server
                                  (./run.sh kadrill help lists its commands)
-
-The desktop application is not built yet; once it is, ./run.sh alone will start it.
 USAGE
 }
-
-if [ $# -eq 0 ]; then
-  usage
-  exit 64
-fi
 
 build() {
   bash "$root/scripts/install-deps.sh" >&2
@@ -32,8 +27,14 @@ build() {
     cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
   fi
-  cmake --build "$root/build-release" --target "$1" >&2
+  cmake --build "$root/build-release" --target "$@" >&2
 }
+
+if [ $# -eq 0 ]; then
+  # The application finds kadrill beside itself: build both.
+  build KadrillLab kadrill
+  exec "$root/build-release/src/app/KadrillLab"
+fi
 
 case "$1" in
   kadrill)

@@ -44,3 +44,28 @@ function(kadrill_tests folder)
     PROPERTIES LABELS ${ARG_LABEL}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A GoogleTest executable for widgets: its main (tests/support/gui_test_main.cpp) makes the
+# QApplication on the offscreen platform with a temporary HOME and XDG folders, and QTest's event
+# helpers are at hand, and Qt's platform layer (to switch accessibility on as a screen reader
+# would). Label `gui`.
+function(kadrill_gui_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT found)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  set(target test_${folder})
+  add_executable(${target} ${found} ${PROJECT_SOURCE_DIR}/tests/support/gui_test_main.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kadrill_ui Qt6::Widgets Qt6::GuiPrivate Qt6::Test GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${target} PRIVATE
+    KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    DISCOVERY_TIMEOUT 60)
+endfunction()

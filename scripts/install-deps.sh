@@ -2,14 +2,16 @@
 # Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
 # Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
-# and libFuzzer runtime for the fuzz targets).
+# and libFuzzer runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
+# the application's screenshots). The application draws its icons from the Adwaita theme, whose
+# SVG files Qt reads through libqt6svg6.
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  qt6-base-dev libpolyclipping-dev
+  qt6-base-dev libpolyclipping-dev libqt6svg6 adwaita-icon-theme
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,6 +20,7 @@ test_packages=(
   xfonts-base pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
+  xvfb xauth xdotool imagemagick qt6-base-private-dev
 )
 
 packages=("${build_packages[@]}")

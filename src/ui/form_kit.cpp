@@ -1,0 +1,390 @@
+#include "ui/form_kit.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/numbers.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+// ---- accessibility
+
+namespace {
+
+class FormAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  FormAccessible(QWidget* widget, FormAccessibleValue* value, QAccessible::Role role) : QAccessibleWidget(widget, role), value_(value) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return value_->accessibleValueText();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (auto* group = qobject_cast<FormDisclosureGroup*>(widget())) {
+      s.expandable = true;
+      s.expanded = group->isExpanded();
+      s.collapsed = !group->isExpanded();
+    }
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface && value_->hasNumericValue()) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return value_->numericValue(); }
+  void setCurrentValue(const QVariant& value) override { value_->setNumericValue(value.toDouble()); }
+  QVariant maximumValue() const override { return value_->numericMaximum(); }
+  QVariant minimumValue() const override { return value_->numericMinimum(); }
+  QVariant minimumStepSize() const override { return value_->numericStep(); }
+
+ private:
+  FormAccessibleValue* value_;
+};
+
+QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  auto* value = dynamic_cast<FormAccessibleValue*>(widget);
+  if (!value) return nullptr;
+  QAccessible::Role role = QAccessible::Grouping;
+  if (qobject_cast<FormStepper*>(widget)) role = QAccessible::SpinBox;
+  if (qobject_cast<FormSlider*>(widget)) role = QAccessible::Slider;
+  if (qobject_cast<FormSegmentedPicker*>(widget)) role = QAccessible::PageTabList;
+  if (qobject_cast<FormInlinePicker*>(widget)) role = QAccessible::List;
+  return new FormAccessible(widget, value, role);
+}
+
+void installFormAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(formAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+// Tells assistive technologies that the control's value changed.
+void announceValue(QWidget* widget, const QVariant& value) {
+  QAccessibleValueChangeEvent event(widget, value);
+  QAccessible::updateAccessibility(&event);
+}
+
+// The section's box: the control colour in a rounded rectangle.
+class FormBox final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(studioColor(StudioColor::control, palette()));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+  }
+};
+
+QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(studioFont(style));
+  label->setWordWrap(true);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  return label;
+}
+
+QToolButton* symbolButton(const char* symbol, const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  if (auto icon = symbolIcon(symbol, studioForeground(StudioForeground::primary, parent->palette()))) button->setIcon(*icon);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+}  // namespace
+
+// ---- section
+
+FormSection::FormSection(const QString& header, const QString& footer, QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  header_ = new QLabel(header, this);
+  header_->setFont(studioFont(TextStyle::headline));
+  header_->setVisible(!header.isEmpty());
+  column->addWidget(header_);
+  box_ = new FormBox(this);
+  rows_ = new QVBoxLayout(box_);
+  rows_->setContentsMargins(12, 8, 12, 8);
+  rows_->setSpacing(8);
+  column->addWidget(box_);
+  footer_ = secondaryLabel(footer, TextStyle::footnote, this);
+  footer_->setVisible(!footer.isEmpty());
+  column->addWidget(footer_);
+  if (!header.isEmpty()) setAccessibleName(header);
+}
+
+void FormSection::addRow(QWidget* row) { rows_->addWidget(row); }
+
+void FormSection::addRow(const QString& label, QWidget* control) {
+  auto* row = new QWidget(box_);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* text = new QLabel(label, row);
+  text->setBuddy(control);
+  line->addWidget(text);
+  line->addStretch(1);
+  line->addWidget(control);
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(label);
+  rows_->addWidget(row);
+}
+
+// ---- stepper
+
+FormStepper::FormStepper(int minimum, int maximum, int step, std::function<QString(int)> label, QWidget* parent)
+    : QWidget(parent),
+      minimum_(minimum),
+      maximum_(std::max(minimum, maximum)),
+      step_(std::max(1, step)),
+      value_(minimum),
+      label_(std::move(label)) {
+  installFormAccessibility();
+  setFocusPolicy(Qt::StrongFocus);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  text_ = new QLabel(this);
+  minus_ = symbolButton("minus", QStringLiteral("Decrease"), this);
+  plus_ = symbolButton("plus", QStringLiteral("Increase"), this);
+  row->addWidget(text_);
+  row->addWidget(minus_);
+  row->addWidget(plus_);
+  connect(minus_, &QToolButton::clicked, this, &FormStepper::stepDown);
+  connect(plus_, &QToolButton::clicked, this, &FormStepper::stepUp);
+  refresh();
+}
+
+QString FormStepper::labelText() const { return label_ ? label_(value_) : QString::number(value_); }
+
+void FormStepper::setValue(int value) {
+  const int clamped = std::clamp(value, minimum_, maximum_);
+  if (clamped == value_) return;
+  value_ = clamped;
+  refresh();
+  announceValue(this, value_);
+  emit valueChanged(value_);
+}
+
+void FormStepper::setNumericValue(double value) {
+  if (std::isfinite(value)) setValue(static_cast<int>(std::lround(std::clamp(value, double(minimum_), double(maximum_)))));
+}
+
+void FormStepper::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Right) return stepUp();
+  if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Left) return stepDown();
+  QWidget::keyPressEvent(event);
+}
+
+void FormStepper::refresh() {
+  text_->setText(labelText());
+  minus_->setEnabled(value_ > minimum_);
+  plus_->setEnabled(value_ < maximum_);
+}
+
+// ---- slider
+
+namespace {
+constexpr int continuousPositions = 1000;
+}
+
+FormSlider::FormSlider(double minimum, double maximum, double step, std::function<QString(double)> label, QWidget* parent)
+    : QWidget(parent),
+      minimum_(minimum),
+      maximum_(std::max(minimum, maximum)),
+      step_(step > 0 ? step : 0),
+      value_(minimum),
+      label_(std::move(label)) {
+  installFormAccessibility();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  slider_ = new QSlider(Qt::Horizontal, this);
+  const int positions = step_ > 0 ? static_cast<int>(std::lround((maximum_ - minimum_) / step_)) : continuousPositions;
+  slider_->setRange(0, std::max(1, positions));
+  slider_->setSingleStep(1);
+  slider_->setPageStep(std::max(1, positions / 10));
+  row->addWidget(slider_);
+  setFocusProxy(slider_);
+  connect(slider_, &QSlider::valueChanged, this, [this](int position) {
+    if (!syncing_) setValue(valueAt(position));
+  });
+}
+
+double FormSlider::snapped(double value) const {
+  if (!std::isfinite(value)) return value_;
+  value = std::clamp(value, minimum_, maximum_);
+  if (step_ > 0) value = std::min(maximum_, minimum_ + std::round((value - minimum_) / step_) * step_);
+  return value;
+}
+
+int FormSlider::positionOf(double value) const {
+  if (maximum_ <= minimum_) return 0;
+  return static_cast<int>(std::lround((value - minimum_) / (maximum_ - minimum_) * slider_->maximum()));
+}
+
+double FormSlider::valueAt(int position) const {
+  return minimum_ + (maximum_ - minimum_) * static_cast<double>(position) / slider_->maximum();
+}
+
+void FormSlider::setValue(double value) {
+  const double next = snapped(value);
+  syncing_ = true;
+  slider_->setValue(positionOf(next));
+  syncing_ = false;
+  if (next == value_) return;
+  value_ = next;
+  announceValue(this, value_);
+  emit valueChanged(value_);
+}
+
+QString FormSlider::accessibleValueText() const { return label_ ? label_(value_) : QString::fromStdString(Numbers::shortest(value_)); }
+
+// ---- segmented picker
+
+FormSegmentedPicker::FormSegmentedPicker(QStringList options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  installFormAccessibility();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  for (int index = 0; index < options_.size(); ++index) {
+    auto* segment = new QPushButton(options_[index], this);
+    segment->setCheckable(true);
+    segment->setAccessibleName(options_[index]);
+    connect(segment, &QPushButton::clicked, this, [this, index] { setCurrentIndex(index); });
+    row->addWidget(segment);
+    segments_.push_back(segment);
+  }
+  // Styles follow the choice; the first option is chosen at first.
+  current_ = -1;
+  setCurrentIndex(0);
+}
+
+void FormSegmentedPicker::setCurrentIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(segments_.size()) || index == current_) {
+    if (index >= 0 && index < static_cast<int>(segments_.size())) segments_[static_cast<std::size_t>(index)]->setChecked(true);
+    return;
+  }
+  const bool first = current_ < 0;
+  current_ = index;
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    QPushButton* segment = segments_[i];
+    const bool selected = static_cast<int>(i) == current_;
+    segment->setChecked(selected);
+    auto* style = new StudioControlStyle(selected, QMargins(12, 0, 12, 0), 24);
+    QStyle* old = segment->style();
+    style->setParent(segment);
+    segment->setStyle(style);
+    if (old && old->parent() == segment) delete old;
+  }
+  if (first) return;
+  announceValue(this, accessibleValueText());
+  emit currentIndexChanged(current_);
+}
+
+QString FormSegmentedPicker::accessibleValueText() const { return current_ >= 0 ? options_.value(current_) : QString(); }
+
+// ---- inline picker
+
+FormInlinePicker::FormInlinePicker(QStringList options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  installFormAccessibility();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (int index = 0; index < options_.size(); ++index) {
+    auto* row = new QPushButton(options_[index], this);
+    row->setCheckable(true);
+    row->setFlat(true);
+    row->setAccessibleName(options_[index]);
+    row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
+    connect(row, &QPushButton::clicked, this, [this, index] { setCurrentIndex(index); });
+    column->addWidget(row);
+    rows_.push_back(row);
+  }
+  refresh();
+}
+
+void FormInlinePicker::setCurrentIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(rows_.size())) return;
+  if (index == current_) return refresh();
+  current_ = index;
+  refresh();
+  announceValue(this, accessibleValueText());
+  emit currentIndexChanged(current_);
+}
+
+void FormInlinePicker::refresh() {
+  const QIcon tick = symbolIcon("checkmark", studioColor(StudioColor::accent, palette())).value_or(QIcon());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const bool chosen = static_cast<int>(i) == current_;
+    rows_[i]->setChecked(chosen);
+    rows_[i]->setIcon(chosen ? tick : QIcon());
+  }
+}
+
+QString FormInlinePicker::accessibleValueText() const { return options_.value(current_); }
+
+// ---- disclosure group
+
+FormDisclosureGroup::FormDisclosureGroup(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+  installFormAccessibility();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  toggle_ = new QToolButton(this);
+  toggle_->setText(title);
+  toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toggle_->setAutoRaise(true);
+  toggle_->setAccessibleName(title);
+  column->addWidget(toggle_);
+  content_->setParent(this);
+  column->addWidget(content_);
+  setAccessibleName(title);
+  connect(toggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
+  refresh();
+}
+
+void FormDisclosureGroup::setExpanded(bool expanded) {
+  if (expanded == expanded_) return;
+  expanded_ = expanded;
+  refresh();
+  QAccessible::State changed;
+  changed.expanded = true;
+  changed.collapsed = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+  emit expandedChanged(expanded_);
+}
+
+void FormDisclosureGroup::refresh() {
+  content_->setVisible(expanded_);
+  const QColor color = studioForeground(StudioForeground::secondary, palette());
+  if (auto chevron = symbolIcon(expanded_ ? "chevron.down" : "chevron.right", color)) toggle_->setIcon(*chevron);
+}
+
+QString FormDisclosureGroup::accessibleValueText() const { return expanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"); }
+
+}  // namespace kadrill

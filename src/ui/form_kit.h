@@ -1,0 +1,199 @@
+#pragma once
+// The controls of the settings, spacing and export screens: a section with header and footer,
+// a stepper, a slider, segmented and inline pickers and a disclosure group. Each carries an
+// accessible name (setAccessibleName) and reports its value through QAccessible: the value as
+// text, and for the stepper and slider as a number with its range and step.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kadrill {
+
+// What a kit control tells assistive technologies beyond its name.
+class FormAccessibleValue {
+ public:
+  virtual ~FormAccessibleValue() = default;
+  virtual QString accessibleValueText() const = 0;
+  // Controls with a number also give its range and step and take a new number.
+  virtual bool hasNumericValue() const { return false; }
+  virtual double numericValue() const { return 0; }
+  virtual double numericMinimum() const { return 0; }
+  virtual double numericMaximum() const { return 0; }
+  virtual double numericStep() const { return 0; }
+  virtual void setNumericValue(double) {}
+};
+
+// A titled group of rows: the header above, the rows in a box of the control colour, the
+// footer (an explanation) below. Empty header or footer texts leave them out.
+class FormSection : public QWidget {
+  Q_OBJECT
+
+ public:
+  FormSection(const QString& header, const QString& footer, QWidget* parent = nullptr);
+  void addRow(QWidget* row);
+  // A row with a label on the left and the control on the right.
+  void addRow(const QString& label, QWidget* control);
+  QLabel* headerLabel() const { return header_; }
+  QLabel* footerLabel() const { return footer_; }
+
+ private:
+  QLabel* header_ = nullptr;
+  QLabel* footer_ = nullptr;
+  QWidget* box_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+};
+
+// An integer with − and + buttons and a label made from the value; it stops at its ends.
+class FormStepper : public QWidget, public FormAccessibleValue {
+  Q_OBJECT
+
+ public:
+  FormStepper(int minimum, int maximum, int step, std::function<QString(int)> label, QWidget* parent = nullptr);
+  int value() const { return value_; }
+  // Clamped into the range.
+  void setValue(int value);
+  void stepUp() { setValue(value_ + step_); }
+  void stepDown() { setValue(value_ - step_); }
+  QString labelText() const;
+  QToolButton* decrementButton() const { return minus_; }
+  QToolButton* incrementButton() const { return plus_; }
+
+  QString accessibleValueText() const override { return labelText(); }
+  bool hasNumericValue() const override { return true; }
+  double numericValue() const override { return value_; }
+  double numericMinimum() const override { return minimum_; }
+  double numericMaximum() const override { return maximum_; }
+  double numericStep() const override { return step_; }
+  void setNumericValue(double value) override;
+
+ signals:
+  void valueChanged(int value);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void refresh();
+
+  int minimum_;
+  int maximum_;
+  int step_;
+  int value_;
+  std::function<QString(int)> label_;
+  QLabel* text_ = nullptr;
+  QToolButton* minus_ = nullptr;
+  QToolButton* plus_ = nullptr;
+};
+
+// A number between a minimum and a maximum, continuous or in steps (a value between steps
+// snaps to the nearest one).
+class FormSlider : public QWidget, public FormAccessibleValue {
+  Q_OBJECT
+
+ public:
+  // step 0: continuous.
+  FormSlider(double minimum, double maximum, double step, std::function<QString(double)> label = {}, QWidget* parent = nullptr);
+  double value() const { return value_; }
+  void setValue(double value);
+  QSlider* slider() const { return slider_; }
+
+  QString accessibleValueText() const override;
+  bool hasNumericValue() const override { return true; }
+  double numericValue() const override { return value_; }
+  double numericMinimum() const override { return minimum_; }
+  double numericMaximum() const override { return maximum_; }
+  double numericStep() const override { return step_; }
+  void setNumericValue(double value) override { setValue(value); }
+
+ signals:
+  void valueChanged(double value);
+
+ private:
+  double snapped(double value) const;
+  int positionOf(double value) const;
+  double valueAt(int position) const;
+
+  double minimum_;
+  double maximum_;
+  double step_;
+  double value_;
+  std::function<QString(double)> label_;
+  QSlider* slider_ = nullptr;
+  bool syncing_ = false;
+};
+
+// One of a few options, side by side in capsules; the chosen one filled with the accent.
+class FormSegmentedPicker : public QWidget, public FormAccessibleValue {
+  Q_OBJECT
+
+ public:
+  FormSegmentedPicker(QStringList options, QWidget* parent = nullptr);
+  int currentIndex() const { return current_; }
+  void setCurrentIndex(int index);
+  QPushButton* segment(int index) const { return segments_.at(static_cast<std::size_t>(index)); }
+  QString accessibleValueText() const override;
+
+ signals:
+  void currentIndexChanged(int index);
+
+ private:
+  QStringList options_;
+  std::vector<QPushButton*> segments_;
+  int current_ = 0;
+};
+
+// One of several options listed one per line, the chosen one marked with a tick.
+class FormInlinePicker : public QWidget, public FormAccessibleValue {
+  Q_OBJECT
+
+ public:
+  FormInlinePicker(QStringList options, QWidget* parent = nullptr);
+  int currentIndex() const { return current_; }
+  void setCurrentIndex(int index);
+  QPushButton* option(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  QString accessibleValueText() const override;
+
+ signals:
+  void currentIndexChanged(int index);
+
+ private:
+  void refresh();
+
+  QStringList options_;
+  std::vector<QPushButton*> rows_;
+  int current_ = 0;
+};
+
+// A title that opens and closes the content below it; closed at first.
+class FormDisclosureGroup : public QWidget, public FormAccessibleValue {
+  Q_OBJECT
+
+ public:
+  FormDisclosureGroup(const QString& title, QWidget* content, QWidget* parent = nullptr);
+  bool isExpanded() const { return expanded_; }
+  void setExpanded(bool expanded);
+  QToolButton* toggle() const { return toggle_; }
+  QWidget* content() const { return content_; }
+  QString accessibleValueText() const override;
+
+ signals:
+  void expandedChanged(bool expanded);
+
+ private:
+  void refresh();
+
+  QToolButton* toggle_ = nullptr;
+  QWidget* content_ = nullptr;
+  bool expanded_ = false;
+};
+
+}  // namespace kadrill

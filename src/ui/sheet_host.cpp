@@ -1,0 +1,222 @@
+#include "ui/sheet_host.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/studio_colors.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+constexpr int sheetRadius = 12;
+
+// The sheet's card: the surface colour in a rounded rectangle, with the title bar when asked.
+class SheetFrame final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), sheetRadius, sheetRadius);
+    painter.fillPath(shape, studioColor(StudioColor::surface, palette()));
+    painter.strokePath(shape, QPen(studioPrimary(palette(), 0.08), 1));
+  }
+};
+
+}  // namespace
+
+// One presented sheet: the backdrop over everything below, the card centred on it.
+class SheetLayer final : public QWidget {
+ public:
+  SheetLayer(QWidget* parent, QWidget* sheet, SheetHost::Options options) : QWidget(parent), sheet_(sheet), options_(std::move(options)) {
+    setAttribute(Qt::WA_NoMousePropagation);
+    frame_ = new SheetFrame(this);
+    auto* column = new QVBoxLayout(frame_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!options_.title.isEmpty() || options_.onCancel || options_.onConfirm) column->addWidget(makeTitleBar());
+    column->addWidget(sheet);
+    auto* shadow = new QGraphicsDropShadowEffect(frame_);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    frame_->setGraphicsEffect(shadow);
+  }
+
+  QWidget* sheet() const { return sheet_; }
+  QWidget* frame() const { return frame_; }
+  QPushButton* confirmButton() const { return confirm_; }
+
+  void layOut() {
+    setGeometry(parentWidget()->rect());
+    QSize size = frame_->sizeHint().expandedTo(frame_->minimumSizeHint());
+    size = size.boundedTo(this->size());
+    frame_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 56));
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    // The press is the backdrop's whatever happens: it never reaches the content below.
+    event->accept();
+    const bool button = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    if (button && options_.onOutsideClick) {
+      const auto action = options_.onOutsideClick;  // the action may dismiss this layer
+      action();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+  void wheelEvent(QWheelEvent* event) override { event->accept(); }
+  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && confirm_ && confirm_->isEnabled()) {
+      confirm_->click();
+      return;
+    }
+    if (plain && event->key() == Qt::Key_Escape && cancel_) {
+      cancel_->click();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  QWidget* makeTitleBar() {
+    auto* bar = new QWidget(frame_);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 12, 16, 8);
+    if (options_.onCancel) {
+      cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
+      connect(cancel_, &QPushButton::clicked, this, [action = options_.onCancel] { action(); });
+      row->addWidget(cancel_);
+    }
+    row->addStretch(1);
+    auto* title = new QLabel(options_.title, bar);
+    title->setFont(studioFont(TextStyle::headline));
+    row->addWidget(title);
+    row->addStretch(1);
+    if (options_.onConfirm) {
+      confirm_ = new QPushButton(options_.confirmTitle.isEmpty() ? QStringLiteral("Done") : options_.confirmTitle, bar);
+      confirm_->setDefault(true);
+      connect(confirm_, &QPushButton::clicked, this, [action = options_.onConfirm] { action(); });
+      row->addWidget(confirm_);
+    }
+    return bar;
+  }
+
+  QWidget* sheet_;
+  SheetHost::Options options_;
+  QWidget* frame_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* confirm_ = nullptr;
+};
+
+namespace {
+
+// The focus goes to the sheet's first widget that takes it by Tab, else to the layer itself, which
+// handles Return and Escape.
+void focusFirstIn(SheetLayer* layer) {
+  QWidget* frame = layer->frame();
+  for (QWidget* candidate = frame->nextInFocusChain(); candidate && frame->isAncestorOf(candidate);
+       candidate = candidate->nextInFocusChain()) {
+    if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+      candidate->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  layer->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+SheetHost::SheetHost(QWidget* content) : QObject(content), content_(content) {
+  content->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInTopSheet(now); });
+}
+
+SheetHost::~SheetHost() {
+  if (content_) content_->removeEventFilter(this);
+}
+
+SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
+  auto* layer = new SheetLayer(content_, sheet, std::move(options));
+  layers_.emplace_back(layer);
+  layer->layOut();
+  layer->show();
+  layer->raise();
+  focusFirstIn(layer);
+  return [host = QPointer<SheetHost>(this), guarded = QPointer<QWidget>(sheet)] {
+    if (host && guarded) host->dismiss(guarded);
+  };
+}
+
+void SheetHost::dismiss(QWidget* sheet) {
+  SheetLayer* layer = layerOf(sheet);
+  if (!layer) return;
+  std::erase_if(layers_, [layer](const QPointer<SheetLayer>& entry) { return entry == layer || entry.isNull(); });
+  // Out of sight and out of reach at once; gone when control returns to the event loop.
+  layer->hide();
+  layer->deleteLater();
+  if (!layers_.empty()) keepFocusInTopSheet(QApplication::focusWidget());
+  emit dismissed(sheet);
+}
+
+QWidget* SheetHost::topSheet() const {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+    if (*it) return (*it)->sheet();
+  }
+  return nullptr;
+}
+
+QPushButton* SheetHost::confirmButton(QWidget* sheet) const {
+  SheetLayer* layer = layerOf(sheet);
+  return layer ? layer->confirmButton() : nullptr;
+}
+
+SheetLayer* SheetHost::layerOf(QWidget* sheet) const {
+  for (const QPointer<SheetLayer>& layer : layers_) {
+    if (layer && layer->sheet() == sheet) return layer;
+  }
+  return nullptr;
+}
+
+void SheetHost::keepFocusInTopSheet(QWidget* now) {
+  SheetLayer* top = nullptr;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && !top; ++it) top = *it;
+  if (!top || !now || now == top || top->isAncestorOf(now)) return;
+  // Only widgets of this window are held back; other windows keep their own focus.
+  if (now->window() != top->window()) return;
+  focusFirstIn(top);
+}
+
+bool SheetHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::Resize) {
+    for (const QPointer<SheetLayer>& layer : layers_) {
+      if (layer) layer->layOut();
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,69 @@
+#pragma once
+// Sheets as overlays inside a window: each presented sheet lies centred on a backdrop that covers
+// the content (and the sheets below it), so nothing under it can be pressed and the keyboard
+// focus stays in the top sheet. A sheet may opt in to outside-click dismissal: then a left or
+// right press on its backdrop runs its outside-click action, and the press reaches nothing else.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QPushButton;
+
+namespace kadrill {
+
+class SheetLayer;
+
+// How a sheet is presented.
+struct SheetOptions {
+  // A title bar shows when any of these is set: the title in the middle, "Cancel" on the left
+  // (also Escape) and the confirm button on the right (also Return).
+  QString title{};
+  std::function<void()> onCancel{};
+  QString confirmTitle{};
+  std::function<void()> onConfirm{};
+  // Run by a left or right press on the backdrop while this sheet is on top; none: such a
+  // press does nothing.
+  std::function<void()> onOutsideClick{};
+};
+
+class SheetHost : public QObject {
+  Q_OBJECT
+
+ public:
+  using Options = SheetOptions;
+  // Takes the sheet away; does nothing once it is gone.
+  using Dismiss = std::function<void()>;
+
+  // Covers `content`, following its size.
+  explicit SheetHost(QWidget* content);
+  ~SheetHost() override;
+
+  // Shows the sheet (the host takes it) on top of the sheets already shown and moves the focus
+  // into it. Returns the sheet's dismiss action.
+  Dismiss present(QWidget* sheet, Options options = {});
+  void dismiss(QWidget* sheet);
+
+  int sheetCount() const { return static_cast<int>(layers_.size()); }
+  QWidget* topSheet() const;
+  // The confirm button of a sheet with a title bar that has one.
+  QPushButton* confirmButton(QWidget* sheet) const;
+
+ signals:
+  void dismissed(QWidget* sheet);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void keepFocusInTopSheet(QWidget* now);
+  SheetLayer* layerOf(QWidget* sheet) const;
+
+  QPointer<QWidget> content_;
+  std::vector<QPointer<SheetLayer>> layers_;
+};
+
+}  // namespace kadrill

@@ -1,0 +1,207 @@
+#include "ui/symbols.h"
+
+#include <QDir>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <cmath>
+#include <numbers>
+
+namespace kadrill {
+namespace {
+
+constexpr Qt::GlobalColor ink = Qt::black;
+
+// ---- the icons we draw (16 × 16, black; recoloured afterwards)
+
+void drawSquareDashed(QPainter& painter) {
+  QPen pen(ink, 1.5);
+  pen.setDashPattern({2.0, 1.5});
+  pen.setCapStyle(Qt::FlatCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(2.25, 2.25, 11.5, 11.5), 2, 2);
+}
+
+QPainterPath sparkle(QPointF centre, double radius) {
+  // A four-pointed star with concave sides.
+  QPainterPath path;
+  const double waist = radius * 0.22;
+  path.moveTo(centre.x(), centre.y() - radius);
+  path.quadTo(centre.x() + waist, centre.y() - waist, centre.x() + radius, centre.y());
+  path.quadTo(centre.x() + waist, centre.y() + waist, centre.x(), centre.y() + radius);
+  path.quadTo(centre.x() - waist, centre.y() + waist, centre.x() - radius, centre.y());
+  path.quadTo(centre.x() - waist, centre.y() - waist, centre.x(), centre.y() - radius);
+  path.closeSubpath();
+  return path;
+}
+
+void drawSparkles(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPath(sparkle({6.5, 9.5}, 6));
+  painter.drawPath(sparkle({12.5, 3.5}, 3));
+  painter.drawPath(sparkle({13, 12.5}, 2.2));
+}
+
+void drawCircleLeftHalfFilled(QPainter& painter) {
+  const QRectF circle(1.75, 1.75, 12.5, 12.5);
+  painter.setPen(QPen(ink, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(circle);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPie(circle, 90 * 16, 180 * 16);
+}
+
+void drawCheckmarkCircleFill(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawEllipse(QRectF(1, 1, 14, 14));
+  // The tick is cut out of the disc.
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  QPen tick(ink, 1.8);
+  tick.setCapStyle(Qt::RoundCap);
+  tick.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(tick);
+  painter.setBrush(Qt::NoBrush);
+  QPainterPath path;
+  path.moveTo(4.8, 8.2);
+  path.lineTo(7.0, 10.4);
+  path.lineTo(11.2, 5.6);
+  painter.drawPath(path);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// Every symbol a screen names. A name missing here is a fault the symbol test finds.
+constexpr SymbolEntry symbolEntries[] = {
+    // Confirmations.
+    {"checkmark.circle.fill", "", drawCheckmarkCircleFill},
+    // Tab and toolbar symbols with an optical lift.
+    {"square.and.arrow.down", "document-save-symbolic"},
+    {"square.and.arrow.up", "send-to-symbolic"},
+    {"square.and.pencil", "document-edit-symbolic"},
+    // Glyph actions.
+    {"bold", "format-text-bold-symbolic"},
+    {"decrease.indent", "format-indent-less-symbolic"},
+    {"square.dashed", "", drawSquareDashed},
+    {"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic"},
+    {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
+    {"italic", "format-text-italic-symbolic"},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "object-flip-horizontal-symbolic"},
+    {"arrow.up.and.down.righttriangle.up.righttriangle.down", "object-flip-vertical-symbolic"},
+    {"arrow.up", "go-up-symbolic"},
+    {"arrow.down", "go-down-symbolic"},
+    {"arrow.left", "go-previous-symbolic"},
+    {"arrow.right", "go-next-symbolic"},
+    {"align.horizontal.center", "format-justify-center-symbolic"},
+    {"sparkles", "", drawSparkles},
+    {"circle.lefthalf.filled", "", drawCircleLeftHalfFilled},
+    {"trash", "user-trash-symbolic"},
+    // The form kit.
+    {"minus", "list-remove-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"checkmark", "object-select-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"chevron.right", "pan-end-symbolic"},
+};
+
+const QString themeName = QStringLiteral("Adwaita");
+
+// The symbol in black at the size, or a null image when its theme icon is missing.
+QImage blackSymbol(const SymbolEntry& entry, QSize size) {
+  if (size.isEmpty()) return {};
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  if (entry.draw) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / 16.0, size.height() / 16.0);
+    entry.draw(painter);
+    return image;
+  }
+  const QIcon icon = QIcon::fromTheme(QString::fromUtf8(entry.themeName.data(), static_cast<qsizetype>(entry.themeName.size())));
+  if (icon.isNull()) return {};
+  const QPixmap pixmap = icon.pixmap(size);
+  if (pixmap.isNull()) return {};
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(QPoint(0, 0), size), pixmap);
+  return image;
+}
+
+QImage recoloured(QImage image, const QColor& color) {
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), color);
+  return image;
+}
+
+class SymbolIconEngine final : public QIconEngine {
+ public:
+  SymbolIconEngine(const SymbolEntry& entry, QColor color) : entry_(entry), color_(color) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(static_cast<int>(std::ceil(rect.width() * ratio)), static_cast<int>(std::ceil(rect.height() * ratio)));
+    QColor color = color_;
+    if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.4f);
+    const QImage black = blackSymbol(entry_, pixels);
+    if (black.isNull()) return;
+    painter->drawImage(rect, recoloured(black, color));
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+
+  QIconEngine* clone() const override { return new SymbolIconEngine(entry_, color_); }
+  QString key() const override { return QStringLiteral("KadrillSymbol"); }
+
+ private:
+  const SymbolEntry& entry_;
+  QColor color_;
+};
+
+}  // namespace
+
+std::span<const SymbolEntry> symbolTable() { return symbolEntries; }
+
+const SymbolEntry* findSymbol(std::string_view name) {
+  for (const SymbolEntry& entry : symbolEntries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void installSymbolTheme() {
+  QStringList paths = QIcon::themeSearchPaths();
+  const QString system = QStringLiteral("/usr/share/icons");
+  if (!paths.contains(system) && QDir(system).exists()) {
+    paths.append(system);
+    QIcon::setThemeSearchPaths(paths);
+  }
+  QIcon::setThemeName(themeName);
+  QIcon::setFallbackThemeName(themeName);
+}
+
+std::optional<QIcon> symbolIcon(std::string_view name, const QColor& color) {
+  const SymbolEntry* entry = findSymbol(name);
+  if (!entry) return std::nullopt;
+  return QIcon(new SymbolIconEngine(*entry, color));
+}
+
+std::optional<QImage> symbolImage(std::string_view name, const QColor& color, QSize size) {
+  const SymbolEntry* entry = findSymbol(name);
+  if (!entry) return std::nullopt;
+  const QImage black = blackSymbol(*entry, size);
+  if (black.isNull()) return std::nullopt;
+  return recoloured(black, color);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,141 @@
+#include "ui/sheet_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace kadrill {
+namespace {
+
+QWidget* makeSheet(const QString& name) {
+  auto* sheet = new QWidget;
+  sheet->setObjectName(name);
+  sheet->setFixedSize(300, 200);
+  auto* column = new QVBoxLayout(sheet);
+  column->addWidget(new QLineEdit(sheet));
+  return sheet;
+}
+
+struct SheetHostFixture : ::testing::Test {
+  QWidget window;
+  QPushButton* below = nullptr;
+  QLineEdit* field = nullptr;
+  SheetHost* host = nullptr;
+  const QPoint outside{20, 20};  // on the backdrop, over the button
+
+  void SetUp() override {
+    window.resize(900, 600);
+    below = new QPushButton(QStringLiteral("Below"), &window);
+    below->setGeometry(0, 0, 200, 100);
+    field = new QLineEdit(&window);
+    field->setGeometry(0, 500, 200, 30);
+    host = new SheetHost(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  void press(Qt::MouseButton button, QPoint at) { QTest::mouseClick(window.windowHandle(), button, {}, at); }
+};
+
+TEST_F(SheetHostFixture, LeftAndRightBackdropPressesDismissAnOptingInSheetOncePressingNothingUnderIt) {
+  QSignalSpy clicked(below, &QPushButton::clicked);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    int outsideClicks = 0;
+    QWidget* sheet = makeSheet(QStringLiteral("specimen"));
+    SheetHost::Dismiss dismiss;
+    dismiss = host->present(sheet, {.onOutsideClick = [&] {
+                              ++outsideClicks;
+                              dismiss();
+                            }});
+    ASSERT_EQ(host->sheetCount(), 1);
+    press(button, outside);
+    EXPECT_EQ(outsideClicks, 1);
+    EXPECT_EQ(host->sheetCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(clicked.count(), 0);
+  // With no sheet left, the button can be pressed again.
+  press(Qt::LeftButton, outside);
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(SheetHostFixture, ASheetWithoutTheOptionAndTheSheetsBelowStay) {
+  QSignalSpy clicked(below, &QPushButton::clicked);
+  int lowerOutside = 0;
+  int upperOutside = 0;
+  QWidget* lower = makeSheet(QStringLiteral("lower"));
+  host->present(lower, {.onOutsideClick = [&] { ++lowerOutside; }});
+  QWidget* upper = makeSheet(QStringLiteral("upper"));
+  SheetHost::Dismiss dismissUpper = host->present(upper, {.onOutsideClick = [&] { ++upperOutside; }});
+  press(Qt::LeftButton, outside);
+  EXPECT_EQ(upperOutside, 1);
+  EXPECT_EQ(lowerOutside, 0);
+  EXPECT_EQ(host->sheetCount(), 2);  // the action did not dismiss: both stay
+
+  dismissUpper();
+  EXPECT_EQ(host->topSheet(), lower);
+  QWidget* plain = makeSheet(QStringLiteral("plain"));
+  host->present(plain);
+  press(Qt::LeftButton, outside);
+  press(Qt::RightButton, outside);
+  EXPECT_EQ(host->sheetCount(), 2);
+  EXPECT_EQ(lowerOutside, 0);
+  EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST_F(SheetHostFixture, PressesInsidePassAndReleasesMovesWheelsAndKeysNeverDismiss) {
+  int outsideClicks = 0;
+  QWidget* sheet = makeSheet(QStringLiteral("guide"));
+  auto* inside = new QPushButton(QStringLiteral("Inside"), sheet);
+  sheet->layout()->addWidget(inside);
+  host->present(sheet, {.onOutsideClick = [&] { ++outsideClicks; }});
+  QSignalSpy insideClicked(inside, &QPushButton::clicked);
+  QTest::mouseClick(inside, Qt::LeftButton);
+  EXPECT_EQ(insideClicked.count(), 1);
+
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, outside);
+  QTest::mouseMove(window.windowHandle(), outside);
+  QTest::mouseMove(window.windowHandle(), outside + QPoint(30, 30));
+  QWheelEvent wheel(QPointF(outside), QPointF(window.mapToGlobal(outside)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window.childAt(outside), &wheel);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(outsideClicks, 0);
+  EXPECT_EQ(host->sheetCount(), 1);
+}
+
+TEST_F(SheetHostFixture, TheFocusStaysInTheTopSheet) {
+  QWidget* sheet = makeSheet(QStringLiteral("names"));
+  host->present(sheet);
+  ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+  field->setFocus();
+  EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(SheetHostFixture, TheTitleBarConfirmsWithReturnAndCancelsWithItsButton) {
+  int confirmed = 0;
+  int cancelled = 0;
+  QWidget* sheet = makeSheet(QStringLiteral("new"));
+  host->present(sheet, {.title = QStringLiteral("New font"),
+                        .onCancel = [&] { ++cancelled; },
+                        .confirmTitle = QStringLiteral("Create"),
+                        .onConfirm = [&] { ++confirmed; }});
+  ASSERT_NE(host->confirmButton(sheet), nullptr);
+  EXPECT_EQ(host->confirmButton(sheet)->text(), "Create");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(confirmed, 1);
+  host->confirmButton(sheet)->setEnabled(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(confirmed, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(cancelled, 1);
+}
+
+}  // namespace
+}  // namespace kadrill

@@ -1,0 +1,132 @@
+// Pictures made in the test: a plain PNG, and JPEGs carrying an orientation tag and an embedded
+// thumbnail of another colour in an EXIF block of our own.
+
+#include "ui/image_downsampling.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace kadrill {
+namespace {
+
+QImage halves(QSize size, QColor left, QColor right) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(right);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width() / 2; ++x) image.setPixelColor(x, y, left);
+  }
+  return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(95);
+  EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+  return bytes;
+}
+
+void appendBig16(QByteArray& bytes, quint16 value) {
+  bytes.append(static_cast<char>(value >> 8));
+  bytes.append(static_cast<char>(value & 0xFF));
+}
+void appendBig32(QByteArray& bytes, quint32 value) {
+  appendBig16(bytes, static_cast<quint16>(value >> 16));
+  appendBig16(bytes, static_cast<quint16>(value & 0xFFFF));
+}
+
+// The JPEG with an EXIF block after its start marker: IFD0 holds the orientation, IFD1 the
+// embedded thumbnail (its offset and length), the thumbnail's bytes follow.
+QByteArray withExif(const QByteArray& jpeg, quint16 orientation, const QByteArray& thumbnail) {
+  QByteArray tiff("MM\x00\x2A", 4);
+  appendBig32(tiff, 8);  // IFD0 offset
+  appendBig16(tiff, 1);  // IFD0: one entry
+  appendBig16(tiff, 0x0112);
+  appendBig16(tiff, 3);  // SHORT
+  appendBig32(tiff, 1);
+  appendBig16(tiff, orientation);
+  appendBig16(tiff, 0);
+  appendBig32(tiff, 26);  // IFD1 offset: 8 + 2 + 12 + 4
+  appendBig16(tiff, 2);   // IFD1: two entries
+  appendBig16(tiff, 0x0201);
+  appendBig16(tiff, 4);  // LONG
+  appendBig32(tiff, 1);
+  appendBig32(tiff, 56);  // thumbnail offset: 26 + 2 + 24 + 4
+  appendBig16(tiff, 0x0202);
+  appendBig16(tiff, 4);
+  appendBig32(tiff, 1);
+  appendBig32(tiff, static_cast<quint32>(thumbnail.size()));
+  appendBig32(tiff, 0);  // no further IFD
+  tiff.append(thumbnail);
+
+  QByteArray segment("\xFF\xE1", 2);
+  appendBig16(segment, static_cast<quint16>(2 + 6 + tiff.size()));
+  segment.append(QByteArray("Exif\x00\x00", 6));
+  segment.append(tiff);
+  return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+bool reddish(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool bluish(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
+
+TEST(ImageDownsamplingTest, TheLongerSideComesBackAtTheMaximumInProportion) {
+  const QByteArray wide = encoded(halves({300, 150}, Qt::red, Qt::blue), "png");
+  const auto image = Platform::downsampledImage(wide, 64);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(64, 32));
+
+  const QByteArray tall = encoded(halves({90, 270}, Qt::red, Qt::blue), "png");
+  ASSERT_TRUE(Platform::downsampledImage(tall, 30));
+  EXPECT_EQ(Platform::downsampledImage(tall, 30)->size(), QSize(10, 30));
+}
+
+TEST(ImageDownsamplingTest, ASmallPictureIsNeverEnlarged) {
+  const QByteArray small = encoded(halves({20, 10}, Qt::red, Qt::blue), "png");
+  const auto image = Platform::downsampledImage(small, 2048);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(20, 10));
+}
+
+TEST(ImageDownsamplingTest, AnOrientationTagTurnsThePictureUpright) {
+  // Orientation 6: the stored picture is turned a quarter to the left; shown, its left half is on top.
+  QImage thumbnail(8, 4, QImage::Format_RGB32);
+  thumbnail.fill(Qt::green);
+  const QByteArray jpeg = withExif(encoded(halves({64, 32}, Qt::red, Qt::blue), "jpeg"), 6, encoded(thumbnail, "jpeg"));
+  const auto image = Platform::downsampledImage(jpeg, 32);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(16, 32));
+  EXPECT_TRUE(reddish(image->pixelColor(8, 4)));
+  EXPECT_TRUE(bluish(image->pixelColor(8, 28)));
+}
+
+TEST(ImageDownsamplingTest, AnEmbeddedThumbnailIsNotUsed) {
+  QImage thumbnail(16, 8, QImage::Format_RGB32);
+  thumbnail.fill(Qt::blue);
+  QImage full(160, 80, QImage::Format_RGB32);
+  full.fill(Qt::red);
+  const QByteArray jpeg = withExif(encoded(full, "jpeg"), 1, encoded(thumbnail, "jpeg"));
+  const auto image = Platform::downsampledImage(jpeg, 16);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(16, 8));
+  EXPECT_TRUE(reddish(image->pixelColor(8, 4)));
+}
+
+TEST(ImageDownsamplingTest, BytesThatAreNoPictureOrTooBigGiveNothing) {
+  EXPECT_FALSE(Platform::downsampledImage(QByteArray(), 64));
+  EXPECT_FALSE(Platform::downsampledImage(QByteArray("Not a picture at all, only words.\n"), 64));
+  EXPECT_FALSE(Platform::downsampledImage(encoded(halves({20, 10}, Qt::red, Qt::blue), "png"), 0));
+
+  // 1000 × 600 pixels need 2.3 MB decoded: past a 1 MB limit, within a 4 MB one.
+  const QByteArray big = encoded(halves({1000, 600}, Qt::red, Qt::blue), "png");
+  EXPECT_FALSE(Platform::downsampledImage(big, 100, 1));
+  ASSERT_TRUE(Platform::downsampledImage(big, 100, 4));
+  EXPECT_EQ(Platform::downsampledImage(big, 100, 4)->size(), QSize(100, 60));
+}
+
+}  // namespace
+}  // namespace kadrill
