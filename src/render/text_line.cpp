@@ -2,6 +2,7 @@
 // advances, kerning, placement of the ink, cell shapes, silhouettes, colour layers and paths.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "model/kerning_group.h"
@@ -81,6 +82,10 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
   const bool plain = plainCellIsSquare(font);
   const std::vector<bool> covered = grid.regionCoverage();
   RenderPath batch;
+  // A rectangle is five elements: one growth for the whole glyph.
+  std::size_t inkCells = 0;
+  for (const std::uint64_t row : grid.rows) inkCells += static_cast<std::size_t>(std::popcount(row));
+  batch.reserve(5 * inkCells);
   const std::int64_t width =
       std::min<std::int64_t>({grid.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
   const std::int64_t height = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
