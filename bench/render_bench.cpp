@@ -1,5 +1,7 @@
 // Timing of the screen renderer's silhouettes: every glyph of a 100-glyph font built afresh, and
-// one glyph looked up in the silhouette cache as a hit against the same lookup as a miss.
+// one glyph looked up in the silhouette cache as a hit against the same lookup as a miss; and a
+// line of 40 characters drawn into a display list with warm caches, with silhouettes and with
+// plain cells.
 //
 //   build/bench/bench_render --benchmark_min_time=2
 
@@ -10,6 +12,7 @@
 
 #include "bench_fonts.h"
 #include "platform/unicode.h"
+#include "render/display_list.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
 
@@ -64,6 +67,40 @@ void BM_SilhouetteCacheMiss(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SilhouetteCacheMiss)->Unit(benchmark::kMicrosecond);
+
+// Forty characters of the starter font's drawn glyphs and spaces.
+std::string fortyCharacters(const PixelFontDocument& doc) {
+  std::string text;
+  std::size_t count = 0;
+  for (auto it = doc.glyphs.begin(); count < 40; ++count) {
+    if (count % 6 == 5) {
+      text += ' ';
+      continue;
+    }
+    if (it == doc.glyphs.end()) it = doc.glyphs.begin();
+    text += it->first;
+    ++it;
+  }
+  return text;
+}
+
+void drawFortyCharacters(benchmark::State& state, const PixelFontDocument& doc) {
+  const std::string text = fortyCharacters(doc);
+  DisplayList warm;
+  PixelTextRenderer::drawLine(text, doc, warm, RenderColor{}, 0, 0, 0.25, doc.pixelCoverage);
+  for (auto _ : state) {
+    DisplayList list;
+    PixelTextRenderer::drawLine(text, doc, list, RenderColor{}, 0, 0, 0.25, doc.pixelCoverage);
+    benchmark::DoNotOptimize(list.commands.data());
+  }
+  state.counters["fills"] = static_cast<double>(warm.commands.size());
+}
+
+void BM_DrawLineOfFortyCharactersWithSilhouettes(benchmark::State& state) { drawFortyCharacters(state, hundredGlyphFont()); }
+BENCHMARK(BM_DrawLineOfFortyCharactersWithSilhouettes)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawLineOfFortyCharactersWithCells(benchmark::State& state) { drawFortyCharacters(state, bench::starterFont()); }
+BENCHMARK(BM_DrawLineOfFortyCharactersWithCells)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kadrill

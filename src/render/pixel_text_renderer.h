@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "geometry/outline_point.h"
 #include "model/grid_metrics.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "render/display_list.h"
 #include "render/render_path.h"
 
 namespace kadrill::PixelTextRenderer {
@@ -102,5 +104,28 @@ std::optional<SilhouetteOutline> pathOutlineContours(const PixelGrid& grid, cons
 // Those contours as a screen path relative to the grid's top-left corner; absent without paths
 // or when the path is empty.
 std::optional<RenderPath> pathOutline(const PixelGrid& grid, const PixelFontDocument& font, double scale, std::int64_t xOffsetUnits);
+
+// ---- lines of text
+
+// The width of one character (one grapheme cluster) in units, as the font file advances it: a
+// space by the space width, a drawn glyph by its ink and bearings plus tracking, anything else 0.
+// In a monospaced font the space and every drawn glyph take the grid's width plus tracking plus
+// the room the row tilt takes.
+double advance(std::string_view character, const PixelFontDocument& font);
+// The sum of the advances of the text's characters and of the kerning between neighbours.
+double lineWidth(std::string_view text, const PixelFontDocument& font);
+// Draws the text left to right into the list, the pen starting at x and the top of the grid at
+// y (points), at the scale and pixel coverage, glyphs in the colour or their palette colours.
+// Characters without a drawn glyph draw nothing but are still kerned.
+void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList& list, const RenderColor& color, double x, double y,
+              double scale, double coverage);
+
+// True when no row shares a bit with the mask, and for no rows at all.
+bool noRowHasBits(const std::vector<std::uint64_t>& rows, std::uint64_t mask);
+// Whether the font's plain cell is a full square: square; rounded without a corner radius; a
+// custom block with neither ink inside its width nor paths.
+bool plainCellIsSquare(const PixelFontDocument& font);
+// The colour a palette slot is drawn in: entries 1… of the palette, else the text colour.
+RenderColor slotColor(const PixelFontDocument& font, std::int64_t slot, const RenderColor& textColor);
 
 }  // namespace kadrill::PixelTextRenderer

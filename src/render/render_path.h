@@ -88,6 +88,9 @@ class RenderPath {
   // Every point mapped by the transform.
   RenderPath transformed(const Affine2D& transform) const;
 
+  // Room for this many elements, so a path built in a loop grows once.
+  void reserve(std::size_t elements) { elements_.reserve(elements); }
+
   bool isEmpty() const { return elements_.empty(); }
   const std::vector<Element>& elements() const { return elements_; }
   // The smallest rectangle holding every point, control points included; absent when empty.

@@ -1,0 +1,195 @@
+#include "render/display_list_qt.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "render/render_path_qt.h"
+
+namespace kadrill {
+
+QColor toQColor(const RenderColor& color) {
+  const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+  return QColor::fromRgbF(static_cast<float>(unit(color.red)), static_cast<float>(unit(color.green)), static_cast<float>(unit(color.blue)),
+                          static_cast<float>(unit(color.alpha)));
+}
+
+RenderColor fromQColor(const QColor& color) {
+  const QColor rgb = color.toRgb();
+  return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
+QTransform toQTransform(const Affine2D& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
+
+namespace {
+
+QPointF q(PointF p) { return {p.x, p.y}; }
+
+Qt::PenCapStyle penCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::round:
+      return Qt::RoundCap;
+    case LineCap::square:
+      return Qt::SquareCap;
+    case LineCap::butt:
+      break;
+  }
+  return Qt::FlatCap;
+}
+
+Qt::PenJoinStyle penJoin(LineJoin join) {
+  switch (join) {
+    case LineJoin::round:
+      return Qt::RoundJoin;
+    case LineJoin::bevel:
+      return Qt::BevelJoin;
+    case LineJoin::miter:
+      break;
+  }
+  return Qt::MiterJoin;
+}
+
+// The box's top-left corner for a text of the size whose anchor lies at the point.
+QPointF anchoredTopLeft(TextAnchor anchor, QPointF point, QSizeF size) {
+  const int index = static_cast<int>(anchor);
+  const double fx = (index % 3) * 0.5;
+  const double fy = (index / 3) * 0.5;
+  return {point.x() - fx * size.width(), point.y() - fy * size.height()};
+}
+
+// One open gradient clip: the layer being drawn into, its painter, and the mask to apply.
+struct Layer {
+  std::unique_ptr<QImage> image;
+  std::unique_ptr<QPainter> painter;
+  DisplayList::BeginGradientClip clip;
+  QTransform maskTransform;
+};
+
+std::unique_ptr<Layer> openLayer(const QPainter& parent, const DisplayList::BeginGradientClip& clip) {
+  auto layer = std::make_unique<Layer>();
+  const QPaintDevice* device = parent.device();
+  const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+  const int width = device != nullptr ? device->width() : 1;
+  const int height = device != nullptr ? device->height() : 1;
+  layer->image = std::make_unique<QImage>(std::max(1, static_cast<int>(std::ceil(width * ratio))),
+                                          std::max(1, static_cast<int>(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+  layer->image->setDevicePixelRatio(ratio);
+  layer->image->fill(Qt::transparent);
+  layer->painter = std::make_unique<QPainter>(layer->image.get());
+  layer->painter->setRenderHint(QPainter::Antialiasing, true);
+  layer->painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  layer->painter->setTransform(parent.transform());
+  layer->clip = clip;
+  layer->maskTransform = parent.transform();
+  return layer;
+}
+
+void closeLayer(Layer& layer, QPainter& parent) {
+  QPainter& painter = *layer.painter;
+  painter.setTransform(layer.maskTransform);
+  painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  QLinearGradient gradient(q(layer.clip.start), q(layer.clip.end));
+  for (const GradientStop& stop : layer.clip.stops) gradient.setColorAt(std::clamp(stop.location, 0.0, 1.0), toQColor(stop.color));
+  const RectF& r = layer.clip.rect;
+  painter.fillRect(QRectF(r.x, r.y, r.width, r.height), gradient);
+  painter.end();
+  parent.save();
+  parent.resetTransform();
+  parent.drawImage(QPointF(0, 0), *layer.image);
+  parent.restore();
+}
+
+}  // namespace
+
+void replay(const DisplayList& list, QPainter& root) {
+  std::vector<std::unique_ptr<Layer>> layers;
+  const auto current = [&]() -> QPainter& { return layers.empty() ? root : *layers.back()->painter; };
+  // Each push saves the painter it was made on, so pops restore the right one.
+  std::vector<QPainter*> pushed;
+  root.save();
+  root.setRenderHint(QPainter::Antialiasing, true);
+  root.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const DisplayList::Command& command : list.commands) {
+    if (const auto* fill = std::get_if<DisplayList::Fill>(&command)) {
+      current().fillPath(toQPainterPath(fill->path), toQColor(fill->color));
+    } else if (const auto* stroke = std::get_if<DisplayList::Stroke>(&command)) {
+      QPen pen(toQColor(stroke->color));
+      pen.setWidthF(stroke->width);
+      pen.setCapStyle(penCap(stroke->cap));
+      pen.setJoinStyle(penJoin(stroke->join));
+      if (!stroke->dash.empty() && stroke->width > 0) {
+        // Qt measures dashes in pen widths.
+        QList<qreal> pattern;
+        for (double length : stroke->dash) pattern.append(std::max(0.0, length) / stroke->width);
+        if (pattern.size() % 2 == 1) pattern.append(pattern);
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(stroke->dashPhase / stroke->width);
+      }
+      QPainter& painter = current();
+      painter.strokePath(toQPainterPath(stroke->path), pen);
+    } else if (const auto* text = std::get_if<DisplayList::Text>(&command)) {
+      QFont font = text->monospaced ? QFont(QStringLiteral("monospace")) : QFont();
+      if (text->monospaced) font.setStyleHint(QFont::Monospace);
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(text->pointSize))));
+      font.setWeight(static_cast<QFont::Weight>(std::clamp(text->weight, 100, 900)));
+      const QString string = QString::fromUtf8(text->text.data(), static_cast<qsizetype>(text->text.size()));
+      const QFontMetricsF metrics(font);
+      const QSizeF size(metrics.horizontalAdvance(string), metrics.ascent() + metrics.descent());
+      const QPointF topLeft = anchoredTopLeft(text->anchor, q(text->anchorPoint), size);
+      QPainter& painter = current();
+      painter.save();
+      painter.setFont(font);
+      painter.setPen(toQColor(text->color));
+      painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), string);
+      painter.restore();
+    } else if (const auto* image = std::get_if<DisplayList::Image>(&command)) {
+      const Codec::RgbaImage& rgba = image->image;
+      if (rgba.width > 0 && rgba.height > 0 && rgba.pixels.size() >= static_cast<std::size_t>(rgba.width) * rgba.height * 4) {
+        const QImage source(reinterpret_cast<const uchar*>(rgba.pixels.data()), rgba.width, rgba.height, rgba.width * 4,
+                            QImage::Format_RGBA8888);
+        const RectF& r = image->rect;
+        current().drawImage(QRectF(r.x, r.y, r.width, r.height), source);
+      }
+    } else if (const auto* push = std::get_if<DisplayList::PushTransform>(&command)) {
+      QPainter& painter = current();
+      painter.save();
+      painter.setTransform(toQTransform(push->transform), true);
+      pushed.push_back(&painter);
+    } else if (std::holds_alternative<DisplayList::PopTransform>(command)) {
+      if (!pushed.empty()) {
+        pushed.back()->restore();
+        pushed.pop_back();
+      }
+    } else if (const auto* begin = std::get_if<DisplayList::BeginGradientClip>(&command)) {
+      layers.push_back(openLayer(current(), *begin));
+    } else if (std::holds_alternative<DisplayList::EndGradientClip>(command)) {
+      if (!layers.empty()) {
+        std::unique_ptr<Layer> layer = std::move(layers.back());
+        layers.pop_back();
+        // Pushes made inside the layer end with it.
+        std::erase(pushed, layer->painter.get());
+        closeLayer(*layer, current());
+      }
+    }
+  }
+  while (!layers.empty()) {
+    std::unique_ptr<Layer> layer = std::move(layers.back());
+    layers.pop_back();
+    std::erase(pushed, layer->painter.get());
+    closeLayer(*layer, current());
+  }
+  while (!pushed.empty()) {
+    pushed.back()->restore();
+    pushed.pop_back();
+  }
+  root.restore();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,229 @@
+// Lines of text on screen, placed and advanced the way the exported font sets them: the same
+// advances, kerning, placement of the ink, cell shapes, silhouettes, colour layers and paths.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "model/kerning_group.h"
+#include "platform/unicode.h"
+#include "render/pixel_text_renderer.h"
+#include "render/render_caches.h"
+
+namespace kadrill::PixelTextRenderer {
+
+namespace {
+
+// Tracking in units: quarters × 25, exactly.
+std::int64_t trackingUnits(const PixelFontDocument& font) { return font.trackingQuarters * unitsPerCell / 4; }
+
+double gridWidthUnits(const GridMetrics& metrics) {
+  return metrics.columnOffsets.empty() ? 0.0 : static_cast<double>(metrics.columnOffsets.back());
+}
+
+// The upright glyph drawn under the character (canonically equivalent spellings match), when it
+// has the font's grid size and something drawn.
+const PixelGrid* drawnGlyph(std::string_view character, const PixelFontDocument& font) {
+  const auto found = font.glyphs.find(std::string(character));
+  if (found == font.glyphs.end()) return nullptr;
+  const PixelGrid& grid = found->second;
+  if (grid.width != font.gridWidth || grid.height != font.gridHeight || !grid.inkBounds()) return nullptr;
+  return &grid;
+}
+
+// The room the row tilt adds to every drawn glyph of a monospaced font, in units.
+double tiltRoomUnits(const PixelFontDocument& font) {
+  const double total = font.rowShiftExtents().total * static_cast<double>(unitsPerCell);
+  return std::isfinite(total) ? std::round(total) : 0.0;
+}
+
+double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+  const double tracking = static_cast<double>(trackingUnits(font));
+  // Every glyph of a monospaced font, the space included, is as wide as the grid plus the
+  // tracking plus the room the row tilt takes, as in the font file.
+  const double monospacedAdvance = gridWidthUnits(metrics) + tracking + tiltRoomUnits(font);
+  if (character == " ") return font.monospaced ? monospacedAdvance : static_cast<double>(font.spaceWidth * unitsPerCell);
+  const PixelGrid* grid = drawnGlyph(character, font);
+  if (grid == nullptr) return 0;
+  if (font.monospaced) return monospacedAdvance;
+  const auto extent = font.horizontalInkExtent(*grid);
+  if (!extent) return 0;
+  const double bearings = static_cast<double>(font.leftBearingUnits(character) + font.rightBearingUnits(character));
+  return bearings + tracking + (extent->maxX - extent->minX);
+}
+
+const KerningLookupTables& tablesFor(const PixelFontDocument& font, KerningLookupTables& storage) {
+  if (font.kerningQuarters.empty() && font.kerningClassPairs.empty()) return KerningLookupTables::empty();
+  storage = font.kerningLookupTables();
+  return storage;
+}
+
+// Everything one glyph is drawn with.
+struct GlyphPlacement {
+  const PixelFontDocument& font;
+  const GridMetrics& metrics;
+  DisplayList& list;
+  double scale;
+  double coverage;
+  double originX;  // where the grid's column positions start
+  double pathX;    // where silhouettes and path outlines are placed
+  double y;
+  std::int64_t monospaceShift;
+};
+
+// Cells and regions of a grid (or one colour layer of it) without a silhouette.
+void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColor& color) {
+  const PixelFontDocument& font = at.font;
+  const GridMetrics& m = at.metrics;
+  const double s = at.scale;
+  const double b = std::clamp(font.coverageBalance, -0.35, 0.35);
+  const double kx = (1 + b) * at.coverage;
+  const double ky = (1 - b) * at.coverage;
+  const bool plain = plainCellIsSquare(font);
+  const std::vector<bool> covered = grid.regionCoverage();
+  RenderPath batch;
+  // A rectangle is five elements: one growth for the whole glyph.
+  std::size_t inkCells = 0;
+  for (const std::uint64_t row : grid.rows) inkCells += static_cast<std::size_t>(std::popcount(row));
+  batch.reserve(5 * inkCells);
+  const std::int64_t width =
+      std::min<std::int64_t>({grid.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
+  const std::int64_t height = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
+  for (std::int64_t row = 0; row < height; ++row) {
+    for (std::int64_t column = 0; column < width; ++column) {
+      if (!grid.isInk(column, row)) continue;
+      const auto index = static_cast<std::size_t>(row * grid.width + column);
+      if (index < covered.size() && covered[index]) continue;
+      const RectF inkBox{at.originX + static_cast<double>(m.columnOffsets[static_cast<std::size_t>(column)]) * s,
+                         at.y + static_cast<double>(m.rowOffsets[static_cast<std::size_t>(row)]) * s,
+                         static_cast<double>(m.columnInkWidths[static_cast<std::size_t>(column)]) * s,
+                         static_cast<double>(m.rowInkHeights[static_cast<std::size_t>(row)]) * s};
+      const RectF rect = cellRect(inkBox, at.coverage, font.coverageBalance);
+      const std::uint8_t code = grid.style(column, row).rawValue;
+      if (code != 0 || !plain) {
+        at.list.fill(cellShapePath(font, code, rect, Affine2D::identity()), color);
+      } else {
+        batch.addRect(rect);
+      }
+    }
+  }
+  for (const ShapeRegion& region : grid.regions) {
+    if (auto path = RegionPathCache::shared().regionPath(region, grid, font, s, kx, ky, m)) {
+      batch.addPath(path->transformed(Affine2D::translation(at.originX, at.y)));
+    }
+  }
+  if (!batch.isEmpty()) at.list.fill(std::move(batch), color);
+}
+
+// The silhouette of the grid or layer when the font draws one, else its cells; whether the
+// glyph's paths went into the silhouette.
+bool drawBody(const PixelGrid& grid, const std::optional<PixelGrid>& alignTo, const GlyphPlacement& at, const RenderColor& color) {
+  const auto silhouette = SilhouetteCache::shared().silhouette(grid, at.font, at.coverage, at.scale, true, at.monospaceShift, alignTo);
+  if (silhouette) {
+    at.list.fill(silhouette->path.transformed(Affine2D::translation(at.pathX, at.y)), color);
+    return silhouette->absorbsPaths;
+  }
+  drawCells(grid, at, color);
+  return false;
+}
+
+void drawPaths(const PixelGrid& grid, const GlyphPlacement& at, double offsetUnits, const RenderColor& color) {
+  if (grid.paths.empty()) return;
+  const auto offset = static_cast<std::int64_t>(std::isfinite(offsetUnits) ? std::round(offsetUnits) : 0.0);
+  if (auto outline = PathOutlineCache::shared().outline(grid, at.font, at.scale, offset)) {
+    at.list.fill(outline->transformed(Affine2D::translation(at.pathX, at.y)), color);
+  }
+}
+
+}  // namespace
+
+double advance(std::string_view character, const PixelFontDocument& font) { return advanceWith(character, font, screenMetrics(font)); }
+
+double lineWidth(std::string_view text, const PixelFontDocument& font) {
+  const GridMetrics metrics = screenMetrics(font);
+  KerningLookupTables storage;
+  const KerningLookupTables& tables = tablesFor(font, storage);
+  const std::vector<std::string> characters = Unicode::graphemes(text);
+  double width = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    width += advanceWith(characters[i], font, metrics);
+    if (i > 0) kerning += KerningGroup::lookupKerning(characters[i - 1], characters[i], tables);
+  }
+  return width + static_cast<double>(kerning) * 100 * 0.25;
+}
+
+void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList& list, const RenderColor& color, double x, double y,
+              double scale, double coverage) {
+  const std::vector<std::string> characters = Unicode::graphemes(text);
+  if (characters.empty()) return;
+  const GridMetrics metrics = screenMetrics(font);
+  KerningLookupTables storage;
+  const KerningLookupTables& tables = tablesFor(font, storage);
+  const bool colored = font.isColored();
+  const std::int64_t tracking = trackingUnits(font);
+  double pen = x;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const std::string& c = characters[i];
+    if (i > 0) pen += static_cast<double>(KerningGroup::lookupKerning(characters[i - 1], c, tables)) * 100 * scale * 0.25;
+    // Every character moves the pen by its advance, a space in a monospaced font included, so a
+    // line is drawn exactly as wide as it is measured.
+    const double step = advanceWith(c, font, metrics) * scale;
+    const PixelGrid* grid = c == " " ? nullptr : drawnGlyph(c, font);
+    if (grid == nullptr) {
+      pen += step;
+      continue;
+    }
+    const InkBounds bounds = *grid->inkBounds();
+    double u = 0;
+    double lb = 0;
+    std::int64_t shift = 0;
+    if (font.monospaced) {
+      const auto found = font.monospaceShifts.find(c);
+      shift = found == font.monospaceShifts.end() ? 0 : found->second;
+      u = -static_cast<double>(GridMetrics::centringShift(bounds.minX, bounds.maxX, tracking, metrics.columnOffsets) +
+                               shift * unitsPerCell);
+    } else {
+      if (const auto extent = font.horizontalInkExtent(*grid)) {
+        u = extent->minX;
+      } else {
+        u = static_cast<double>(metrics.columnOffsets[static_cast<std::size_t>(bounds.minX)]);
+      }
+      lb = static_cast<double>(font.leftBearingUnits(c)) * scale;
+    }
+    const GlyphPlacement at{font, metrics, list, scale, coverage, pen + lb - u * scale, pen + lb, y, shift};
+    if (colored && !grid->colors.empty()) {
+      for (const std::int64_t slot : grid->usedColorSlots()) drawBody(grid->layer(slot), *grid, at, slotColor(font, slot, color));
+      drawPaths(*grid, at, -u, color);
+    } else if (!drawBody(*grid, std::nullopt, at, color)) {
+      drawPaths(*grid, at, -u, color);
+    }
+    pen += step;
+  }
+}
+
+bool noRowHasBits(const std::vector<std::uint64_t>& rows, std::uint64_t mask) {
+  return std::none_of(rows.begin(), rows.end(), [mask](std::uint64_t row) { return (row & mask) != 0; });
+}
+
+bool plainCellIsSquare(const PixelFontDocument& font) {
+  switch (font.pixelShape) {
+    case PixelShapeKind::square:
+      return true;
+    case PixelShapeKind::rounded:
+      return font.cornerRadius <= 0;
+    case PixelShapeKind::circle:
+      return false;
+    case PixelShapeKind::custom:
+      return font.customBlock.paths.empty() && noRowHasBits(font.customBlock.rows, font.customBlock.rowMask());
+  }
+  return true;
+}
+
+RenderColor slotColor(const PixelFontDocument& font, std::int64_t slot, const RenderColor& textColor) {
+  if (slot < 1 || slot > static_cast<std::int64_t>(font.palette.size())) return textColor;
+  const PixelColor& entry = font.palette[static_cast<std::size_t>(slot - 1)];
+  return {entry.red / 255.0, entry.green / 255.0, entry.blue / 255.0, entry.alpha / 255.0};
+}
+
+}  // namespace kadrill::PixelTextRenderer

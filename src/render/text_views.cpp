@@ -1,0 +1,229 @@
+// The text preview, the glyph thumbnail and the specimen line: where each puts its lines or its
+// glyph, at what scale, and what it draws through the line drawing and the path caches.
+
+#include "render/text_views.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "render/pixel_text_renderer.h"
+#include "render/render_caches.h"
+
+namespace kadrill {
+
+namespace {
+
+double lastOffset(const std::vector<std::int64_t>& offsets) { return offsets.empty() ? 0.0 : static_cast<double>(offsets.back()); }
+
+double entry(const std::vector<std::int64_t>& values, std::int64_t index) {
+  if (index < 0 || index >= static_cast<std::int64_t>(values.size())) return 0;
+  return static_cast<double>(values[static_cast<std::size_t>(index)]);
+}
+
+double shiftAt(const std::vector<double>& shifts, std::int64_t boundary) {
+  if (boundary < 0 || boundary >= static_cast<std::int64_t>(shifts.size())) return 0;
+  return shifts[static_cast<std::size_t>(boundary)];
+}
+
+bool usable(double value) { return std::isfinite(value) && value > 0; }
+
+// The length of the newline sequence at the byte, 0 when none starts there.
+std::size_t newlineLength(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+  if (byte(i) >= 0x0A && byte(i) <= 0x0D) return 1;
+  if (byte(i) == 0xC2 && byte(i + 1) == 0x85) return 2;
+  if (byte(i) == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) return 3;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> PixelTextPreview::lines(const std::string& text) {
+  std::vector<std::string> result(1);
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = newlineLength(text, i)) {
+      result.emplace_back();
+      i += length;
+    } else {
+      result.back().push_back(text[i]);
+      ++i;
+    }
+  }
+  return result;
+}
+
+void PixelTextPreview::draw(DisplayList& list, double width, double height) const {
+  const std::vector<std::string> textLines = lines(text);
+  const double coverage = font.coverage(weight);
+  std::vector<double> widths;
+  widths.reserve(textLines.size());
+  for (const std::string& line : textLines) widths.push_back(PixelTextRenderer::lineWidth(line, font));
+  const double widest = widths.empty() ? 1.0 : *std::max_element(widths.begin(), widths.end());
+  const double rowsHeight = lastOffset(GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell).offsets);
+  const double lineHeight = rowsHeight + 100;
+  const double block = static_cast<double>(textLines.size()) * lineHeight;
+  if (!(widest > 0) || !(block >= 1)) return;
+  const double scale = std::min(height / block, width / std::max(1.0, widest));
+  if (!usable(scale)) return;
+  double y = (height - block * scale) / 2;
+  for (std::size_t i = 0; i < textLines.size(); ++i) {
+    const double lineWidth = widths[i] * scale;
+    double x = 0;
+    if (alignment == HorizontalAlignment::center) x = (width - lineWidth) / 2;
+    if (alignment == HorizontalAlignment::trailing) x = width - lineWidth;
+    PixelTextRenderer::drawLine(textLines[i], font, list, color, x, y, scale, coverage);
+    y += lineHeight * scale;
+  }
+}
+
+std::optional<GlyphThumbnail::Layout> GlyphThumbnail::layout(double width, double height) const {
+  Layout result;
+  result.metrics = PixelTextRenderer::screenMetrics(font);
+  const double gridW = lastOffset(result.metrics.columnOffsets);
+  const double gridH = lastOffset(result.metrics.rowOffsets);
+  const PixelFontDocument::ShiftExtents room = font.rowShiftExtents();
+  const double totalW = gridW + room.total * 100;
+  result.scale = std::min(height / gridH, width / totalW);
+  if (!usable(result.scale)) return std::nullopt;
+  result.x0 = (width - totalW * result.scale) / 2 + room.left * 100 * result.scale;
+  result.y0 = (height - gridH * result.scale) / 2;
+  return result;
+}
+
+void GlyphThumbnail::draw(DisplayList& list, double width, double height) const {
+  const std::optional<Layout> at = layout(width, height);
+  if (!at) return;
+  const Affine2D place = Affine2D::translation(at->x0, at->y0);
+  SilhouetteCache& silhouettes = SilhouetteCache::shared();
+  const auto body = [&](const PixelGrid& cells, const RenderColor& colour) {
+    if (auto path = silhouettes.silhouetteForThumbnail(cells, font, at->scale)) {
+      list.fill(path->transformed(place), colour);
+    } else {
+      fillCells(list, cells, colour, *at);
+    }
+  };
+  if (font.isColored() && !grid.colors.empty()) {
+    for (const std::int64_t slot : grid.usedColorSlots()) body(grid.layer(slot), PixelTextRenderer::slotColor(font, slot, color));
+  } else {
+    body(grid, color);
+  }
+  if (auto paths = PathOutlineCache::shared().outline(grid, font, at->scale, 0)) list.fill(paths->transformed(place), color);
+}
+
+void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const RenderColor& colour, const Layout& at) const {
+  const GridMetrics& m = at.metrics;
+  const double s = at.scale;
+  const double c = font.pixelCoverage;
+  const double b = std::clamp(font.coverageBalance, -0.35, 0.35);
+  const double covX = c * (1 + b);
+  const double covY = c * (1 - b);
+  const bool squarePlain = PixelTextRenderer::plainCellIsSquare(font);
+  const bool anyShift = std::any_of(font.rowBoundaryShifts.begin(), font.rowBoundaryShifts.end(), [](double v) { return v != 0; });
+  const bool withCuts = !cells.cuts.empty();
+  const double cut = withCuts ? static_cast<double>(font.cutWidthUnits(PixelTextRenderer::unitsPerCell)) * s : 0;
+  const std::vector<bool> covered = cells.regionCoverage();
+  const auto isCovered = [&](std::int64_t x, std::int64_t y) {
+    const auto index = static_cast<std::size_t>(y * cells.width + x);
+    return index < covered.size() && covered[index];
+  };
+  // Half the cut where the neighbour across the edge is full on the facing side, else all of it.
+  const auto inset = [&](bool present, std::int64_t x, std::int64_t y, CellSide side) {
+    if (!present) return 0.0;
+    return cells.regionSideIsFull(x, y, side) ? cut / 2 : cut;
+  };
+
+  RenderPath accumulated;
+  const std::int64_t columns =
+      std::min<std::int64_t>({cells.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
+  const std::int64_t rows = std::min<std::int64_t>(cells.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
+  for (std::int64_t y = 0; y < rows; ++y) {
+    RenderPath rowPath;
+    Affine2D shear;
+    if (anyShift) {
+      const double s0 = shiftAt(font.rowBoundaryShifts, y);
+      const double s1 = shiftAt(font.rowBoundaryShifts, y + 1);
+      if (s0 != 0 || s1 != 0) {
+        const double yTop = at.y0 + entry(m.rowOffsets, y) * s;
+        const double span = entry(m.rowInkHeights, y) * s;
+        const double k = span > 0 ? (s1 - s0) * 100 * s / span : 0;
+        // (px, py) → (px + s0 × 100 × s + k × (py − yTop), py)
+        shear = Affine2D{1, 0, k, 1, s0 * 100 * s - k * yTop, 0};
+      }
+    }
+    const double inkHeight = entry(m.rowInkHeights, y);
+    const double insetY = (1 - covY) * inkHeight / 2;
+    const double bandTop = at.y0 + (entry(m.rowOffsets, y) + insetY) * s;
+    const double bandHeight = (inkHeight - 2 * insetY) * s;
+    for (std::int64_t x = 0; x < columns; ++x) {
+      if (!cells.isInk(x, y) || isCovered(x, y)) continue;
+      const double inkWidth = entry(m.columnInkWidths, x);
+      const double insetX = (1 - covX) * inkWidth / 2;
+      RectF rect{at.x0 + (entry(m.columnOffsets, x) + insetX) * s, bandTop, (inkWidth - 2 * insetX) * s, bandHeight};
+      if (withCuts) {
+        const PixelCuts own = cells.effectiveCuts(x, y);
+        const PixelCuts right = cells.effectiveCuts(x + 1, y);
+        const PixelCuts below = cells.effectiveCuts(x, y + 1);
+        const double left = inset(own.contains(PixelCuts::left), x - 1, y, CellSide::right);
+        const double rightInset = inset(right.contains(PixelCuts::left), x + 1, y, CellSide::left);
+        const double top = inset(own.contains(PixelCuts::top), x, y - 1, CellSide::bottom);
+        const double bottom = inset(below.contains(PixelCuts::top), x, y + 1, CellSide::top);
+        rect = RectF{rect.x + left, rect.y + top, rect.width - left - rightInset, rect.height - top - bottom};
+      }
+      const std::uint8_t style = cells.style(x, y).rawValue;
+      if (style == 0 && squarePlain) {
+        rowPath.addRect(rect);
+      } else {
+        list.fill(PixelTextRenderer::cellShapePath(font, style, rect, shear), colour);
+      }
+    }
+    if (!rowPath.isEmpty()) accumulated.addPath(shear.isIdentity() ? rowPath : rowPath.transformed(shear));
+  }
+  for (const ShapeRegion& region : cells.regions) {
+    if (auto path = RegionPathCache::shared().regionPath(region, cells, font, s, covX, covY, m)) {
+      accumulated.addPath(path->transformed(Affine2D::translation(at.x0, at.y0)));
+    }
+  }
+  if (!accumulated.isEmpty()) list.fill(std::move(accumulated), colour);
+}
+
+std::optional<SpecimenLine::Layout> SpecimenLine::layout(double width) const {
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell);
+  const double rowsHeight = lastOffset(rows.offsets);
+  if (!(rowsHeight > 0)) return std::nullopt;
+  Layout result;
+  const double stretch = widthPercent / 100;
+  // A condensed line is fitted as if it were not condensed.
+  result.fittedWidth = std::max(1.0, PixelTextRenderer::lineWidth(text, font)) * std::max(1.0, stretch);
+  const double sizeScale = sizePt / rowsHeight;
+  result.scale = fit == Fit::size ? sizeScale : std::min(width / result.fittedWidth, sizeScale);
+  const std::int64_t baselineRow = font.gridHeight - font.descenderRows - 1;
+  const double baseUnits = baselineRow < 0 ? entry(rows.offsets, 0) : entry(rows.offsets, baselineRow) + entry(rows.inkSizes, baselineRow);
+  result.baselineY = baseUnits * result.scale;
+  if (result.fittedWidth * result.scale > width) result.fade = std::min(std::max(1.4 * sizePt, 28.0), 0.22 * width);
+  return result;
+}
+
+void SpecimenLine::draw(DisplayList& list, double width, double height) const {
+  const std::optional<Layout> at = layout(width);
+  if (!at || !usable(at->scale)) return;
+  const bool fading = at->fade.has_value() && width > 0;
+  if (fading) {
+    const RenderColor opaque{0, 0, 0, 1};
+    const RenderColor clear{0, 0, 0, 0};
+    list.beginGradientClip({RectF{0, 0, width, height},
+                            PointF{0, 0},
+                            PointF{width, 0},
+                            {GradientStop{0, opaque}, GradientStop{1 - *at->fade / width, opaque}, GradientStop{1, clear}}});
+  }
+  const double stretch = widthPercent / 100;
+  const double t = std::tan(-slantDegrees * std::numbers::pi / 180);
+  // Scale by (stretch, 1), then shear about the baseline: (x, y) lands at
+  // (stretch × (x − t × (y − baseline)), y).
+  list.pushTransform(Affine2D{stretch, 0, -t * stretch, 1, stretch * at->baselineY * t, 0});
+  PixelTextRenderer::drawLine(text, font, list, color, 0, 0, at->scale, font.coverage(weight));
+  list.popTransform();
+  if (fading) list.endGradientClip();
+}
+
+}  // namespace kadrill

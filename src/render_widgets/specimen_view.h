@@ -1,0 +1,73 @@
+#pragma once
+// The type-specimen sheet of one font: a scrolling page drawn by the screen renderer, with a
+// header, a dark live-proof card whose sample text is edited in place, and the sections Scale,
+// Glyph inventory and Variable behaviour. Presented on a SheetHost, 960 wide and at least 720
+// tall; the close button and a press outside the sheet close it. It never changes the font.
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "render/specimen_sheet.h"
+#include "ui/sheet_host.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kadrill {
+
+class SheetCloseButton;
+class SpecimenLineWidget;
+
+class SpecimenView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int sheetWidth = 960;
+  static constexpr int minimumSheetHeight = 720;
+
+  SpecimenView(PixelFontDocument font, std::function<void()> dismiss, QWidget* parent = nullptr);
+
+  // Shows the sheet for the font on the host, closing on a press outside it.
+  static SpecimenView* present(SheetHost& host, PixelFontDocument font);
+
+  // A new copy of the font from the opener: the page is drawn again.
+  void setFont(PixelFontDocument font);
+
+  const SpecimenSheet& sheet() const { return sheet_; }
+  QLineEdit* sampleField() const { return sampleField_; }
+  SheetCloseButton* closeButton() const { return closeButton_; }
+  QLabel* countsLabel() const { return countsLabel_; }
+  // Every specimen line on the page, in page order.
+  std::vector<SpecimenLineWidget*> lines() const;
+  // The dividers below rows, in page order, each named after the row above it.
+  std::vector<QWidget*> rowDividers() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  QWidget* buildSections();
+  void sampleEdited(const QString& text);
+
+  SpecimenSheet sheet_;
+  std::function<void()> dismiss_;
+  bool prepared_ = false;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* page_ = nullptr;
+  QLabel* countsLabel_ = nullptr;
+  QLabel* nameLabel_ = nullptr;
+  QLineEdit* sampleField_ = nullptr;
+  SheetCloseButton* closeButton_ = nullptr;
+  SpecimenLineWidget* liveProof_ = nullptr;
+  QVBoxLayout* sectionsLayout_ = nullptr;
+  QWidget* sections_ = nullptr;
+  // The lines that show the sample, updated as it is typed.
+  std::vector<SpecimenLineWidget*> sampleLines_;
+};
+
+}  // namespace kadrill

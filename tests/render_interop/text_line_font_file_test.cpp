@@ -1,0 +1,263 @@
+// Lines on screen against the exported font set by HarfBuzz and drawn by FreeType: the screen's
+// line width and every glyph's pen position equal the shaped line's within 1/64 px, and the
+// antialiased drawing of the line matches FreeType's within a small tolerance (mean difference
+// at most 1 % of full coverage per channel, at most 0.5 % of pixels off by more than a quarter).
+//
+// Each fixture is built to TrueType with `connected` on where the screen draws a silhouette and
+// off where it draws cells, so the file's outline takes the route the screen takes.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../fontfile/font_build_support.h"
+#include "fontfile/true_type_builder.h"
+#include "model/kerning_group.h"
+#include "platform/text_engine.h"
+#include "platform/unicode.h"
+#include "render/display_list_qt.h"
+#include "render/pixel_text_renderer.h"
+
+using namespace kadrill;
+using kadrill::test::builderFor;
+using kadrill::test::filledBlock;
+using kadrill::test::letterA;
+namespace R = PixelTextRenderer;
+
+namespace {
+
+// Points per hundredth of a cell: a cell is 25 px, every advance a whole 1/64 px.
+constexpr double scale = 0.25;
+
+struct Fixture {
+  std::string name;
+  PixelFontDocument doc;
+  bool connected = false;
+  std::vector<std::string> lines;
+  // Set where the file's cells are known to be shaped otherwise than the screen's: the pixel
+  // comparison then holds only the mean difference, and prints the share of pixels far off.
+  std::string knownDifference;
+};
+
+PixelGrid ring() {
+  PixelGrid grid = filledBlock(5, 7, 0, 1, 4, 5);
+  for (std::int64_t y = 2; y <= 4; ++y) {
+    for (std::int64_t x = 1; x <= 3; ++x) grid.setInk(false, x, y);
+  }
+  return grid;
+}
+
+PixelFontDocument base() {
+  PixelFontDocument doc("Lines", 5, 7, 1);
+  doc.createdAt = Date{1.7e9};
+  doc.modifiedAt = Date{1.7e9};
+  doc.setGlyph(letterA(), "A");
+  doc.setGlyph(ring(), "o");
+  PixelGrid bar = filledBlock(5, 7, 1, 1, 2, 5);
+  doc.setGlyph(bar, "l");
+  doc.leftBearingQuarters["l"] = 2;
+  doc.rightBearingQuarters["l"] = 3;
+  return doc;
+}
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> list;
+  const std::vector<std::string> plainLines = {"AoA lo", "l A  o"};
+  const auto add = [&](std::string name, bool connected, const std::function<void(PixelFontDocument&)>& set,
+                       std::vector<std::string> lines = {}, std::string knownDifference = {}) {
+    PixelFontDocument doc = base();
+    set(doc);
+    list.push_back({std::move(name), std::move(doc), connected, lines.empty() ? plainLines : std::move(lines), std::move(knownDifference)});
+  };
+  const std::string roundCells =
+      "the file's rounded and circle cells come from the pixel-shape template, flatter at the sides than the screen's round "
+      "cells, so up to 1.5 % of pixels differ by more than a quarter along every cell's edge";
+  add("plain", false, [](PixelFontDocument&) {});
+  add(
+      "rounded", false,
+      [](PixelFontDocument& d) {
+        d.pixelShape = PixelShapeKind::rounded;
+        d.cornerRadius = 0.3;
+      },
+      {}, roundCells);
+  add(
+      "circle", false, [](PixelFontDocument& d) { d.pixelShape = PixelShapeKind::circle; }, {}, roundCells);
+  add("custom", false, [](PixelFontDocument& d) {
+    d.pixelShape = PixelShapeKind::custom;
+    d.customBlock = PixelGrid::defaultCustomBlock();
+  });
+  add("glyph corners", true, [](PixelFontDocument& d) { d.silhouetteRadius = 0.5; });
+  add("outline", true, [](PixelFontDocument& d) { d.outlineWidth = 0.2; });
+  add("tilt", true, [](PixelFontDocument& d) { d.rampRowShifts(0.5); });
+  add("gaps", true, [](PixelFontDocument& d) { d.setUniformGaps(0.2); });
+  add("cuts", true,
+      [](PixelFontDocument& d) {
+        PixelGrid cut = filledBlock(5, 7, 0, 2, 4, 3);
+        cut.cuts[PixelGrid::cellKey(2, 2)] = 1;
+        cut.cuts[PixelGrid::cellKey(3, 3)] = 3;
+        d.setGlyph(cut, "c");
+      },
+      {"AcA c", "cc o"});
+  add("region with inner cut at balance 0.1", false,
+      [](PixelFontDocument& d) {
+        d.coverageBalance = 0.1;
+        PixelGrid region = filledBlock(5, 7, 0, 1, 4, 5);
+        region.addRegion(ShapeRegion{1, 1, 3, 3, PixelStyle(1)});
+        region.cuts[PixelGrid::cellKey(2, 2)] = 1;
+        d.setGlyph(region, "r");
+      },
+      {"ArA r", "rr o"});
+  add("open and closed paths", false,
+      [](PixelFontDocument& d) {
+        PixelGrid path(5, 7);
+        path.setInk(true, 2, 3);
+        path.setInk(true, 0, 5);
+        path.addPath({{1, 1}, {4, 3}, {2, 6}}, true, true);
+        path.addPath({{0, 0}, {5, 2}}, false, false);
+        d.setGlyph(path, "p");
+      },
+      {"ApA p", "pp o"});
+  add("three palette colours", false,
+      [](PixelFontDocument& d) {
+        d.palette = {PixelColor(230, 40, 40), PixelColor(40, 160, 60), PixelColor(30, 60, 220, 200)};
+        PixelGrid grid = filledBlock(5, 7, 0, 1, 4, 5);
+        for (std::int64_t y = 1; y <= 5; ++y) {
+          grid.setColor(1, 1, y);
+          grid.setColor(2, 2, y);
+          grid.setColor(3, 3, y);
+        }
+        d.setGlyph(grid, "m");
+      },
+      {"AmA m", "mm o"});
+  add("monospaced with spaces and tilt", true,
+      [](PixelFontDocument& d) {
+        d.monospaced = true;
+        d.monospaceShifts["l"] = 1;
+        std::vector<double> shifts(8, 0.0);
+        shifts.front() = -0.5;
+        shifts.back() = 0.25;
+        d.setRowBoundaryShifts(shifts);
+      },
+      {"AoA lo", "l A  o"});
+  add("monospaced with spaces", false, [](PixelFontDocument& d) { d.monospaced = true; }, {"A o l", "  lA"});
+  add("kerning pairs and a class pair", false,
+      [](PixelFontDocument& d) {
+        d.setKerning(-4, "A", "o");
+        d.setKerning(3, "o", " ");
+        KerningGroup left{.name = "round", .members = "o", .side = KerningSide::left};
+        KerningGroup right{.name = "stem", .members = "lA", .side = KerningSide::right};
+        d.kerningGroups = {left, right};
+        d.kerningClassPairs = {KerningClassPair{"@round", "@stem", -2}};
+      },
+      {"AoA lo", "oA ol"});
+  return list;
+}
+
+struct Comparison {
+  double meanDifference = 0;  // per channel, share of full coverage
+  double shareFarOff = 0;     // share of pixels off by more than a quarter in some channel
+};
+
+// Premultiplied RGBA bytes.
+Comparison compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  double sum = 0;
+  std::size_t far = 0;
+  const std::size_t pixels = a.size() / 4;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    bool off = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const int d = std::abs(int(a[4 * i + k]) - int(b[4 * i + k]));
+      sum += d;
+      off = off || d > 64;
+    }
+    if (off) ++far;
+  }
+  return {sum / (static_cast<double>(pixels) * 4 * 255), static_cast<double>(far) / static_cast<double>(pixels)};
+}
+
+void save(const std::string& name, int width, int height, const std::vector<std::uint8_t>& premultiplied) {
+  QImage image(premultiplied.data(), width, height, width * 4, QImage::Format_RGBA8888_Premultiplied);
+  image.save(QString::fromStdString("/tmp/kadrill-textline-" + name + ".png"));
+}
+
+TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    const TrueTypeBuilder builder = builderFor(fixture.doc, fixture.connected);
+    auto face = TextEngine::FontFace::load(builder.build(FontFormat::ttf));
+    ASSERT_TRUE(face.has_value());
+    const double unitsPerCell = static_cast<double>(builder.unitsPerCell());
+    const double pixelsPerUnit = scale * 100 / unitsPerCell;
+    ASSERT_TRUE(face->setPixelSize(static_cast<double>(builder.unitsPerEm()) * pixelsPerUnit));
+    const KerningLookupTables tables = fixture.doc.kerningLookupTables();
+
+    for (std::size_t n = 0; n < fixture.lines.size(); ++n) {
+      const std::string& text = fixture.lines[n];
+      SCOPED_TRACE(text);
+      const auto shaped = face->shapeLine(text);
+      ASSERT_TRUE(shaped.has_value());
+      const double width = R::lineWidth(text, fixture.doc) * scale;
+      EXPECT_NEAR(width, shaped->width, 1.0 / 64);
+
+      // Pen positions: advances and kerning as drawLine moves the pen.
+      const std::vector<std::string> characters = Unicode::graphemes(text);
+      ASSERT_EQ(shaped->glyphs.size(), characters.size());
+      double pen = 0;
+      for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i > 0) pen += static_cast<double>(KerningGroup::lookupKerning(characters[i - 1], characters[i], tables)) * 25 * scale;
+        EXPECT_NEAR(pen, shaped->glyphs[i].x, 1.0 / 64) << "character " << i;
+        pen += R::advance(characters[i], fixture.doc) * scale;
+      }
+
+      // Pixels: the screen's drawing replayed by QPainter against FreeType's.
+      const double margin = 50;
+      const int imageWidth = static_cast<int>(std::ceil(width + 2 * margin));
+      const int imageHeight = static_cast<int>(std::ceil(static_cast<double>(fixture.doc.gridHeight) * 100 * scale + 2 * margin));
+      QImage screen(imageWidth, imageHeight, QImage::Format_RGBA8888_Premultiplied);
+      screen.fill(Qt::transparent);
+      {
+        DisplayList list;
+        R::drawLine(text, fixture.doc, list, RenderColor{0, 0, 0, 1}, margin, margin, scale, fixture.doc.pixelCoverage);
+        QPainter painter(&screen);
+        replay(list, painter);
+      }
+      std::vector<std::uint8_t> screenBytes(screen.constBits(), screen.constBits() + screen.sizeInBytes());
+
+      Codec::RgbaImage file{imageWidth, imageHeight, Bytes(static_cast<std::size_t>(imageWidth) * imageHeight * 4, 0)};
+      const double baseline = margin + static_cast<double>(builder.ascender()) * pixelsPerUnit;
+      face->drawLine(*shaped, file, margin, baseline, TextEngine::Color{0, 0, 0, 1}, TextEngine::Rendering::antialiased);
+      std::vector<std::uint8_t> fileBytes(file.pixels.size());
+      for (std::size_t i = 0; i < file.pixels.size(); i += 4) {
+        const int alpha = file.pixels[i + 3];
+        for (std::size_t k = 0; k < 3; ++k) fileBytes[i + k] = static_cast<std::uint8_t>((file.pixels[i + k] * alpha + 127) / 255);
+        fileBytes[i + 3] = static_cast<std::uint8_t>(alpha);
+      }
+
+      const Comparison result = compare(screenBytes, fileBytes);
+      EXPECT_LE(result.meanDifference, 0.01);
+      if (fixture.knownDifference.empty()) {
+        EXPECT_LE(result.shareFarOff, 0.005);
+      } else {
+        std::printf("%s, \"%s\": %.2f %% of pixels far off (%s)\n", fixture.name.c_str(), text.c_str(), result.shareFarOff * 100,
+                    fixture.knownDifference.c_str());
+      }
+      if (result.meanDifference > 0.01 || (fixture.knownDifference.empty() && result.shareFarOff > 0.005) ||
+          std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {
+        std::string stem = fixture.name + "-" + std::to_string(n);
+        std::replace(stem.begin(), stem.end(), ' ', '-');
+        save(stem + "-screen", imageWidth, imageHeight, screenBytes);
+        save(stem + "-file", imageWidth, imageHeight, fileBytes);
+      }
+    }
+  }
+}
+
+}  // namespace
