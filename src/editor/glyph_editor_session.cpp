@@ -26,8 +26,8 @@ void GlyphEditorSession::UndoEntry::GridWeights::applyTo(PixelFontDocument& font
 // ---- construction and what the window reports
 
 GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
-                                       Settings& settings, QObject* parent)
-    : QObject(parent), store_(store), font_(std::move(font)), tools_(tools), settings_(settings) {
+                                       Settings& settings, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), store_(store), font_(std::move(font)), tools_(tools), settings_(settings), scheduler_(scheduler) {
   state_.character = std::move(character);
   noteFontSeen(font_.get());
   QObject::connect(&store_, &FontStore::fontsChanged, this, [this] { documentChanged(); });
@@ -162,7 +162,7 @@ void GlyphEditorSession::loadUnderlay() {
 
 bool GlyphEditorSession::isGestureActive() const {
   return state_.regionGrab || state_.lineStart || state_.pathPress || state_.regionStart || state_.dragValue || state_.dragStyle ||
-         state_.dragCut;
+         state_.dragCut || state_.areaMove || state_.areaAnchor || state_.areaUnionBase || state_.rasterDrag;
 }
 
 void GlyphEditorSession::resetDragState() {
@@ -183,6 +183,11 @@ void GlyphEditorSession::resetDragState() {
   state_.pathBase.reset();
   state_.dragCut.reset();
   state_.dragCutEdge.reset();
+  state_.rasterDrag.reset();
+  state_.rasterStart.reset();
+  state_.canvasBadgeText.reset();
+  state_.referenceDragBase.reset();
+  state_.referenceDragStart.reset();
 }
 
 // ---- loading and committing
@@ -298,20 +303,7 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       pasteGlyph();
       break;
     case Kind::removeSelection:
-      if (state_.area) {
-        PixelGrid cleared = state_.grid;
-        cleared.clearArea(*state_.area);
-        replaceGridIfChanged(std::move(cleared));
-        state_.area.reset();
-      } else if (state_.selection) {
-        const GlyphSelection selection = *state_.selection;
-        PixelGrid edited = state_.grid;
-        selection.deleteFrom(edited);
-        pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
-        setGrid(std::move(edited));
-        state_.selection.reset();
-        commitGrid();
-      }
+      removeSelected();
       break;
     case Kind::duplicateArea: {
       if (!state_.area) break;
@@ -393,6 +385,23 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       state_.referenceImage.reset();
       state_.adjustingReference = false;
       break;
+  }
+}
+
+void GlyphEditorSession::removeSelected() {
+  if (state_.area) {
+    PixelGrid cleared = state_.grid;
+    cleared.clearArea(*state_.area);
+    replaceGridIfChanged(std::move(cleared));
+    state_.area.reset();
+  } else if (state_.selection && state_.selection->exists(state_.grid)) {
+    const GlyphSelection selection = *state_.selection;
+    PixelGrid edited = state_.grid;
+    selection.deleteFrom(edited);
+    pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
+    setGrid(std::move(edited));
+    state_.selection.reset();
+    commitGrid();
   }
 }
 

@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <any>
 #include <cstdint>
 #include <optional>
@@ -25,13 +26,22 @@
 #include "editor/glyph_selection.h"
 #include "editor/undo_stack.h"
 #include "library/font_store.h"
+#include "library/scheduler.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "ui/palette_command.h"
 
 namespace kadrill {
 
 class Settings;
+
+// The modifier keys held during a pointer event; option is the Alt key.
+struct DragKeys {
+  bool option = false;
+  bool shift = false;
+  friend bool operator==(const DragKeys&, const DragKeys&) = default;
+};
 
 class GlyphEditorSession : public QObject {
  public:
@@ -128,8 +138,9 @@ class GlyphEditorSession : public QObject {
   };
 
   // The store and the selection of tools and the settings must outlive the session.
+  // The scheduler runs the deferred half of Select All.
   GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools, Settings& settings,
-                     QObject* parent = nullptr);
+                     Scheduler& scheduler, QObject* parent = nullptr);
 
   const State& state() const { return state_; }
   PixelFontDocument font() const { return font_.get(); }
@@ -187,6 +198,35 @@ class GlyphEditorSession : public QObject {
   void setSelection(std::optional<GlyphSelection> selection) { state_.selection = std::move(selection); }
   void setPathDraft(std::vector<GlyphHitTest::Lattice> draft) { state_.pathDraft = std::move(draft); }
   void setActiveColor(std::int64_t slot) { state_.activeColor = slot; }
+  void setMagnification(double magnification) { state_.magnification = magnification; }
+  void setReferenceImage(std::any image) { state_.referenceImage = std::move(image); }
+  void setAdjustingReference(bool adjusting) { state_.adjustingReference = adjusting; }
+
+  // ---- pointer gestures and canvas keys
+  // One event of a running gesture: the point in grid coordinates (canvas points, y down), the
+  // keys held and the canvas scale in points per unit. Routes to the current tool.
+  void handleDrag(GlyphHitTest::Point point, DragKeys keys, double scale);
+  // The last event of a gesture: finishes what the tool left pending and commits.
+  void endDrag(GlyphHitTest::Point point);
+  // A click of the Path tool on an intersection: closes, finishes or extends the draft.
+  void clickPathPoint(GlyphHitTest::Lattice point);
+  // Delete: the area's cells or the selected object, only with the Select tool.
+  void deleteSelection();
+  // Escape: drops the selection and the area.
+  void clearSelection();
+  // Switches to Select and, on the next turn of the scheduler, selects the whole grid.
+  void selectAll();
+  void selectWholeGrid();
+  // Every column and row weight back to 1, shifts and gaps to 0, without an undo entry.
+  void resetGridToEven();
+
+  // ---- the command palette
+  // The editor's commands for the palette and the menus; each runs an operation of this session
+  // while it lives.
+  std::vector<PaletteCommand> paletteCommands();
+  // The value whose change calls for a new command list: the character and whether the glyph
+  // clipboard holds a glyph ("filled" or "empty").
+  std::vector<std::string> paletteKey() const;
 
   // ---- selection grabs and the end of a gesture
   // Starts moving (no anchor) or resizing the selection: one undo entry, the grid as base.
@@ -217,11 +257,29 @@ class GlyphEditorSession : public QObject {
   // Pushes a pixels entry of the working grid, stores the new grid and commits.
   void replaceGrid(PixelGrid grid);
   void replaceGridIfChanged(PixelGrid grid);
+  // Removes the area's cells or the selected object, whichever is there.
+  void removeSelected();
+
+  // One strategy per tool for the events of a running gesture.
+  void moveReference(GlyphHitTest::Point point);
+  void eraseDrag(GlyphHitTest::Point point, GlyphHitTest::Cell cell, const GlyphHitTest& hit);
+  void cellDrag(GlyphHitTest::Cell cell, bool erasing);
+  void shapeDrag(GlyphHitTest::Cell cell, EditorTool tool);
+  void lineDrag(GlyphHitTest::Cell cell, bool option);
+  void pathDrag(GlyphHitTest::Point point, const GlyphHitTest& hit);
+  void selectDrag(GlyphHitTest::Point point, DragKeys keys, const GlyphHitTest& hit);
+  void rasterDragEvent(GlyphHitTest::Point point, const GlyphHitTest& hit);
+  void cutDrag(GlyphHitTest::Point point, const GlyphHitTest& hit);
+  // The click tails of a gesture's end.
+  void turnClickedShape();
+  void stepClickedWeight(GlyphHitTest::Point point);
+  void writeWeight(RasterAxis axis, std::int64_t index, std::int64_t weight);
 
   FontStore& store_;
   FontStore::Binding font_;
   EditorToolSelection& tools_;
   Settings& settings_;
+  Scheduler& scheduler_;
   State state_;
   GlyphHitTestCache hitTestCache_;
 

@@ -40,7 +40,7 @@ class EditorWorld {
     store->update(document);
   }
   std::unique_ptr<GlyphEditorSession> open(const std::string& character, bool italic = false) {
-    auto session = std::make_unique<GlyphEditorSession>(*store, store->binding(id), character, tools, settings);
+    auto session = std::make_unique<GlyphEditorSession>(*store, store->binding(id), character, tools, settings, scheduler);
     session->setEditingItalic(italic);
     session->loadOnAppear();
     return session;

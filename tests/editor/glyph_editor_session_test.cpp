@@ -24,7 +24,7 @@ PixelGrid drawnA() {
 TEST(GlyphEditorSession, LifecycleOfTheWorkingCopyAndItsHistory) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(drawnA(), "a"); });
-  GlyphEditorSession session(*world.store, world.store->binding(world.id), "a", world.tools, world.settings);
+  GlyphEditorSession session(*world.store, world.store->binding(world.id), "a", world.tools, world.settings, world.scheduler);
   EXPECT_EQ(session.state().grid, PixelGrid());  // 1 × 1 before appearing
   session.loadOnAppear();
   EXPECT_EQ(session.state().grid, drawnA());
