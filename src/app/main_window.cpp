@@ -1,15 +1,66 @@
 #include "app/main_window.h"
 
+#include <QAction>
+
+#include "app/command_palette_view.h"
+#include "library/qt_scheduler.h"
+#include "ui/command_palette.h"
+#include "ui/sheet_host.h"
 #include "ui/studio_fill.h"
 
 namespace kadrill {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      ownPalette_(std::make_unique<CommandPalette>()),
+      ownScheduler_(std::make_unique<QtScheduler>()),
+      palette_(ownPalette_.get()),
+      scheduler_(ownScheduler_.get()) {
+  setUp();
+}
+
+MainWindow::MainWindow(CommandPalette& palette, Scheduler& scheduler, QWidget* parent)
+    : QMainWindow(parent), palette_(&palette), scheduler_(&scheduler) {
+  setUp();
+}
+
+MainWindow::~MainWindow() {
+  // The sheet goes before the palette and scheduler it refers to.
+  delete paletteView_;
+}
+
+void MainWindow::setUp() {
   setWindowTitle(QStringLiteral("Kadrill Lab"));
   auto* content = new StudioFill(StudioColor::background, this);
   content->setMinimumSize(minimumContentWidth, minimumContentHeight);
   setCentralWidget(content);
   resize(defaultWidth, defaultHeight);
+  sheets_ = new SheetHost(content);
+
+  commandsAction_ = new QAction(QStringLiteral("Commands …"), this);
+  commandsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  connect(commandsAction_, &QAction::triggered, this, [this] { palette_->setPresented(true); });
+  addAction(commandsAction_);
+
+  // The sheet follows the flag both ways: however the sheet goes, the flag ends false.
+  connect(palette_, &CommandPalette::isPresentedChanged, this, [this](bool presented) { showPalette(presented); });
+  connect(sheets_, &SheetHost::dismissed, this, [this](QWidget* sheet) {
+    if (sheet == paletteView_) palette_->setPresented(false);
+  });
+  showPalette(palette_->isPresented());
+}
+
+void MainWindow::showPalette(bool presented) {
+  if (presented && !paletteView_) {
+    // A new sheet on every presentation: empty query, first row selected. A press on the backdrop
+    // does nothing.
+    paletteView_ = new CommandPaletteView(*palette_, *scheduler_);
+    sheets_->present(paletteView_);
+  } else if (!presented && paletteView_) {
+    CommandPaletteView* sheet = paletteView_;
+    paletteView_ = nullptr;
+    sheets_->dismiss(sheet);
+  }
 }
 
 }  // namespace kadrill

@@ -1,10 +1,21 @@
 #pragma once
 // The application's one window: "Kadrill Lab", on the studio background, which the library
-// window and its screens fill.
+// window and its screens fill. It shows the command palette sheet while the palette is presented
+// and offers "Commands …" (Ctrl+K), which presents it.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "app/command_palette_view.h"
+
+class QAction;
 
 namespace kadrill {
+
+class CommandPalette;
+class Scheduler;
+class SheetHost;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -15,7 +26,30 @@ class MainWindow : public QMainWindow {
   static constexpr int minimumContentWidth = 1240;
   static constexpr int minimumContentHeight = 760;
 
+  // With a palette and a scheduler of its own.
   explicit MainWindow(QWidget* parent = nullptr);
+  // With the application's palette and scheduler, which outlive the window.
+  MainWindow(CommandPalette& palette, Scheduler& scheduler, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  CommandPalette& commandPalette() const { return *palette_; }
+  SheetHost& sheetHost() const { return *sheets_; }
+  // "Commands …", Ctrl+K: presents the palette.
+  QAction* commandsAction() const { return commandsAction_; }
+  // The palette sheet on show, if any.
+  CommandPaletteView* paletteView() const { return paletteView_; }
+
+ private:
+  void setUp();
+  void showPalette(bool presented);
+
+  std::unique_ptr<CommandPalette> ownPalette_;
+  std::unique_ptr<Scheduler> ownScheduler_;
+  CommandPalette* palette_;
+  Scheduler* scheduler_;
+  SheetHost* sheets_ = nullptr;
+  QAction* commandsAction_ = nullptr;
+  QPointer<CommandPaletteView> paletteView_;
 };
 
 }  // namespace kadrill

@@ -74,6 +74,30 @@ void drawCheckmarkCircleFill(QPainter& painter) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void drawArrowUpArrowDown(QPainter& painter) {
+  // An arrow up on the left, an arrow down on the right.
+  QPen pen(ink, 1.5);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawLine(QPointF(5, 2.5), QPointF(5, 13.5));
+  painter.drawPolyline(QPolygonF({QPointF(2, 5.5), QPointF(5, 2.5), QPointF(8, 5.5)}));
+  painter.drawLine(QPointF(11, 2.5), QPointF(11, 13.5));
+  painter.drawPolyline(QPolygonF({QPointF(8, 10.5), QPointF(11, 13.5), QPointF(14, 10.5)}));
+}
+
+void drawReturn(QPainter& painter) {
+  // The return key's sign: down from the top right, then left to an arrow head.
+  QPen pen(ink, 1.5);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolyline(QPolygonF({QPointF(13, 3), QPointF(13, 10), QPointF(3, 10)}));
+  painter.drawPolyline(QPolygonF({QPointF(6, 7), QPointF(3, 10), QPointF(6, 13)}));
+}
+
 // Every symbol a screen names. A name missing here is a fault the symbol test finds.
 constexpr SymbolEntry symbolEntries[] = {
     // Confirmations.
@@ -105,6 +129,10 @@ constexpr SymbolEntry symbolEntries[] = {
     {"checkmark", "object-select-symbolic"},
     {"chevron.down", "pan-down-symbolic"},
     {"chevron.right", "pan-end-symbolic"},
+    // The command palette.
+    {"magnifyingglass", "system-search-symbolic"},
+    {"arrow.up.arrow.down", "", drawArrowUpArrowDown},
+    {"return", "", drawReturn},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

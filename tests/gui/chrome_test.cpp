@@ -79,7 +79,8 @@ TEST(SymbolsTest, EveryTableNameResolves) {
 
 TEST(SymbolsTest, EverySymbolTheScreensNameResolves) {
   for (GlyphAction action : allGlyphActions) expectResolves(glyphActionSystemImage(action));
-  expectResolves("checkmark.circle.fill");  // the confirmation toast
+  expectResolves("checkmark.circle.fill");                                                             // the confirmation toast
+  for (const char* name : {"magnifyingglass", "arrow.up.arrow.down", "return"}) expectResolves(name);  // the command palette
   for (const char* name : {"square.and.arrow.down", "square.and.arrow.up", "square.and.pencil"}) {
     EXPECT_GT(OpticalCentre::nudge(name), 0);
     expectResolves(name);
