@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/stretch_grid_icon.h"
+
 namespace kadrill {
 namespace {
 
@@ -45,14 +47,140 @@ void drawSparkles(QPainter& painter) {
   painter.drawPath(sparkle({13, 12.5}, 2.2));
 }
 
-void drawCircleLeftHalfFilled(QPainter& painter) {
+// A ring with the half that starts at the angle (degrees, anticlockwise from three o'clock) filled.
+void drawCircleHalfFilled(QPainter& painter, int startDegrees) {
   const QRectF circle(1.75, 1.75, 12.5, 12.5);
   painter.setPen(QPen(ink, 1.5));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(circle);
   painter.setPen(Qt::NoPen);
   painter.setBrush(ink);
-  painter.drawPie(circle, 90 * 16, 180 * 16);
+  painter.drawPie(circle, startDegrees * 16, 180 * 16);
+}
+
+void drawCircleLeftHalfFilled(QPainter& painter) { drawCircleHalfFilled(painter, 90); }
+void drawCircleBottomHalfFilled(QPainter& painter) { drawCircleHalfFilled(painter, 180); }
+
+// The outline pen of the drawn shapes.
+void outlinePen(QPainter& painter) {
+  QPen pen(ink, 1.5);
+  pen.setJoinStyle(Qt::RoundJoin);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+}
+
+void drawSquareFill(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+}
+
+void drawCircleFill(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawEllipse(QRectF(1, 1, 14, 14));
+}
+
+void drawOctagon(QPainter& painter) {
+  // Eight corners on a circle, with flat sides at the top, bottom and both edges.
+  QPolygonF octagon;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double angle = (corner * 45.0 + 22.5) * std::numbers::pi / 180.0;
+    octagon << QPointF(8 + 6.6 * std::cos(angle), 8 + 6.6 * std::sin(angle));
+  }
+  outlinePen(painter);
+  painter.drawPolygon(octagon);
+}
+
+void drawTriangle(QPainter& painter) {
+  outlinePen(painter);
+  painter.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
+}
+
+void drawCapsule(QPainter& painter) {
+  outlinePen(painter);
+  painter.drawRoundedRect(QRectF(1, 4.25, 14, 7.5), 3.75, 3.75);
+}
+
+void drawMoon(QPainter& painter) {
+  // A disc with a smaller disc, up and to the right, taken out of it.
+  QPainterPath disc;
+  disc.addEllipse(QRectF(1.75, 1.75, 12.5, 12.5));
+  QPainterPath bite;
+  bite.addEllipse(QRectF(5.5, -0.5, 11, 11));
+  outlinePen(painter);
+  painter.drawPath(disc.subtracted(bite));
+}
+
+void drawLineDiagonal(QPainter& painter) {
+  outlinePen(painter);
+  painter.drawLine(QPointF(3, 13), QPointF(13, 3));
+}
+
+void drawEraser(QPainter& painter) {
+  // A block lying at 45°, its lower end (the rubber) filled, above a base line.
+  painter.save();
+  painter.translate(7.5, 7);
+  painter.rotate(-45);
+  const QRectF block(-6, -3, 12, 6);
+  outlinePen(painter);
+  painter.drawRoundedRect(block, 1.2, 1.2);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawRoundedRect(QRectF(block.left(), block.top(), 4.5, block.height()), 1.2, 1.2);
+  painter.restore();
+  outlinePen(painter);
+  painter.drawLine(QPointF(6, 14.25), QPointF(14.25, 14.25));
+}
+
+void drawPencilLine(QPainter& painter) {
+  // A pencil pointing down to the left, above the line it draws.
+  painter.save();
+  painter.translate(9, 6.5);
+  painter.rotate(-45);
+  outlinePen(painter);
+  QPainterPath pencil;
+  pencil.moveTo(-6.5, 0);
+  pencil.lineTo(-3.5, -1.8);
+  pencil.lineTo(5, -1.8);
+  pencil.lineTo(5, 1.8);
+  pencil.lineTo(-3.5, 1.8);
+  pencil.closeSubpath();
+  painter.drawPath(pencil);
+  painter.restore();
+  outlinePen(painter);
+  painter.drawLine(QPointF(1.75, 14.25), QPointF(14.25, 14.25));
+}
+
+void drawCursorArrow(QPainter& painter) {
+  // The pointer: a filled arrow head with its tail to the lower right.
+  QPainterPath arrow;
+  arrow.moveTo(3.5, 1.5);
+  arrow.lineTo(12.5, 10.2);
+  arrow.lineTo(8.6, 10.4);
+  arrow.lineTo(10.9, 14.2);
+  arrow.lineTo(9.1, 15);
+  arrow.lineTo(6.9, 11.1);
+  arrow.lineTo(3.5, 13.7);
+  arrow.closeSubpath();
+  QPen pen(ink, 0.8);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(ink);
+  painter.drawPath(arrow);
+}
+
+void drawSquareGrid3x3Fill(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) painter.drawRoundedRect(QRectF(1 + column * 5, 1 + row * 5, 4, 4), 0.8, 0.8);
+}
+
+void drawRectangleSplit3x3(QPainter& painter) {
+  // The stretch grid tool's own icon, with even columns and rows.
+  StretchGridIcon::draw(painter, QSizeF(16, 16), ink, {1, 1, 1}, {1, 1, 1});
 }
 
 void drawCheckmarkCircleFill(QPainter& painter) {
@@ -133,6 +261,30 @@ constexpr SymbolEntry symbolEntries[] = {
     {"magnifyingglass", "system-search-symbolic"},
     {"arrow.up.arrow.down", "", drawArrowUpArrowDown},
     {"return", "", drawReturn},
+    {"chevron.left", "pan-start-symbolic"},
+    // The glyph editor's tools: the cell shapes drawn alike, the working tools.
+    {"square.fill", "", drawSquareFill},
+    {"circle.fill", "", drawCircleFill},
+    {"octagon", "", drawOctagon},
+    {"circle.bottomhalf.filled", "", drawCircleBottomHalfFilled},
+    {"triangle", "", drawTriangle},
+    {"capsule", "", drawCapsule},
+    {"moon", "", drawMoon},
+    {"eraser", "", drawEraser},
+    {"line.diagonal", "", drawLineDiagonal},
+    {"pencil.line", "", drawPencilLine},
+    {"scissors", "edit-cut-symbolic"},
+    {"cursorarrow", "", drawCursorArrow},
+    {"rectangle.split.3x3", "", drawRectangleSplit3x3},
+    // The glyph editor's commands.
+    {"square.grid.3x3", "view-app-grid-symbolic"},
+    {"square.grid.3x3.fill", "", drawSquareGrid3x3Fill},
+    {"eye", "view-reveal-symbolic"},
+    {"eye.slash", "view-conceal-symbolic"},
+    {"doc.on.doc", "edit-copy-symbolic"},
+    {"doc.on.clipboard", "edit-paste-symbolic"},
+    {"minus.magnifyingglass", "zoom-out-symbolic"},
+    {"arrow.uturn.backward", "edit-undo-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

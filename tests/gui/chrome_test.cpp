@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <set>
 
+#include "editor/editor_test_support.h"
+#include "editor/editor_tool.h"
 #include "model/glyph_action.h"
 #include "ui/optical_centre.h"
 #include "ui/stretch_grid_icon.h"
@@ -85,6 +88,32 @@ TEST(SymbolsTest, EverySymbolTheScreensNameResolves) {
     EXPECT_GT(OpticalCentre::nudge(name), 0);
     expectResolves(name);
   }
+}
+
+TEST(SymbolsTest, EveryGlyphEditorToolAndCommandSymbolResolves) {
+  // The tool dock shows the tools side by side: each needs an icon of its own.
+  std::vector<QImage> toolIcons;
+  for (EditorTool tool : allEditorTools) {
+    expectResolves(editorToolSymbol(tool));
+    const auto image = symbolImage(editorToolSymbol(tool), Qt::black, QSize(16, 16));
+    if (!image) continue;
+    for (const QImage& other : toolIcons) EXPECT_NE(*image, other) << editorToolSymbol(tool) << " looks like another tool";
+    toolIcons.push_back(*image);
+  }
+
+  // A character in the middle of the order, with an underlay, shown and hidden, and a glyph on
+  // the clipboard brings out every command the editor can offer.
+  test_support::EditorWorld world(8, 8, 1);
+  auto session = world.open("B");
+  session->setUnderlay("O");
+  std::set<std::string> symbols;
+  for (const PaletteCommand& command : session->paletteCommands()) symbols.insert(command.symbol);
+  session->toggleUnderlay();
+  session->copyGlyph();
+  for (const PaletteCommand& command : session->paletteCommands()) symbols.insert(command.symbol);
+  for (const char* expected : {"eye", "eye.slash", "doc.on.clipboard", "chevron.left", "chevron.right"})
+    EXPECT_TRUE(symbols.contains(expected)) << expected << " was not offered";
+  for (const std::string& symbol : symbols) expectResolves(symbol);
 }
 
 TEST(SymbolsTest, ANameOutsideTheTableDoesNotResolve) {
