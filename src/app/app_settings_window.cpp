@@ -17,9 +17,8 @@ namespace kadrill {
 AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), settings_(settings) {
   setWindowTitle(QStringLiteral("Settings"));
-  setFixedWidth(width);
+  setFixedWidth(fixedWidth);
   auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   library_ = new FormSection(QStringLiteral("Library"), QStringLiteral(" "), this);
   switch_ = new QCheckBox(this);
@@ -86,6 +85,9 @@ void AppSettingsWindow::refresh() {
   const auto diagnostic = syncDiagnosticShown(store_.cloudSyncStatus(), store_.cloudSyncDiagnostic());
   diagnostic_->setVisible(diagnostic.has_value());
   diagnostic_->setText(diagnostic ? QString::fromStdString(*diagnostic) : QString());
+  // The width is fixed; the height follows the content.
+  QLayout* rows = layout();
+  setFixedHeight(rows->hasHeightForWidth() ? rows->heightForWidth(fixedWidth) : rows->sizeHint().height());
 }
 
 }  // namespace kadrill

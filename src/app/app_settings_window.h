@@ -19,7 +19,7 @@ class AppSettingsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int width = 460;
+  static constexpr int fixedWidth = 460;
 
   AppSettingsWindow(FontStore& store, Settings& settings, QWidget* parent = nullptr);
 
