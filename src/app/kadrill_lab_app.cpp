@@ -11,6 +11,9 @@
 #include "app/app_menus.h"
 #include "app/app_settings_window.h"
 #include "app/main_window.h"
+#include "app/mcp_server_sheet.h"
+#include "app/mcp_snippets.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -106,7 +109,16 @@ void KadrillLabApp::showSettings() {
   settingsWindow_->activateWindow();
 }
 
-void KadrillLabApp::showMCPServer() {}
+void KadrillLabApp::showMCPServer() {
+  if (mcpSheet_) return;
+  if (sheets_ == nullptr) sheets_ = new SheetHost(window_->centralWidget());
+  auto dismiss = std::make_shared<SheetHost::Dismiss>();
+  auto* sheet = new McpServerSheet(mcpHelperPath(), [dismiss] {
+    if (*dismiss) (*dismiss)();
+  });
+  mcpSheet_ = sheet;
+  *dismiss = sheets_->present(sheet);
+}
 
 void KadrillLabApp::checkForUpdates() {
   QPointer<MainWindow> window(window_.get());

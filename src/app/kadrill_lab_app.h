@@ -21,6 +21,7 @@ namespace kadrill {
 
 class AppMenus;
 class MainWindow;
+class SheetHost;
 class Settings;
 
 class KadrillLabApp : public QObject {
@@ -52,6 +53,8 @@ class KadrillLabApp : public QObject {
 
   // The settings window while it exists.
   QWidget* settingsWindow() const { return settingsWindow_; }
+  // The MCP sheet while it is shown.
+  QWidget* mcpSheet() const { return mcpSheet_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +69,8 @@ class KadrillLabApp : public QObject {
   std::unique_ptr<MainWindow> window_;
   AppMenus* menus_ = nullptr;  // owned by the window
   QPointer<QWidget> settingsWindow_;
+  SheetHost* sheets_ = nullptr;  // over the window's content, made on first use
+  QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;
 };
 

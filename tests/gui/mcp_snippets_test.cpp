@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +67,53 @@ TEST(McpSnippetsTest, TheJsonBlockReadsBackTheExactPathInEightLines) {
   }
   EXPECT_EQ(mcpJsonConfiguration(QStringLiteral("/p")),
             "{\n  \"mcpServers\": {\n    \"kadrill\": {\n      \"command\": \"/p\",\n      \"args\": [\"mcp\"]\n    }\n  }\n}");
+}
+
+}  // namespace
+}  // namespace kadrill
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/mcp_server_sheet.h"
+
+namespace kadrill {
+namespace {
+
+TEST(McpServerSheetTest, ListsThirteenToolsAndMarksTheSnippetCopiedLast) {
+  QTemporaryDir folder;
+  const QString helper = folder.filePath(QStringLiteral("kadrill"));
+  QFile::copy(QFileInfo(QStringLiteral(KADRILL_LAB_BINARY)).dir().filePath(QStringLiteral("kadrill")), helper);
+  McpServerSheet sheet(helper, {});
+  EXPECT_TRUE(sheet.helperPresent());
+  EXPECT_TRUE(sheet.warning()->isHidden());
+  EXPECT_TRUE(sheet.showButton()->isEnabled());
+  EXPECT_EQ(sheet.toolsTitle()->text(), "13 TOOLS");
+  EXPECT_EQ(sheet.toolNames()->text().count(QStringLiteral(" \u00b7 ")), 12);
+  EXPECT_EQ(sheet.size(), QSize(520, 560));
+
+  sheet.copyButton(0)->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.commandLine());
+  sheet.copyButton(1)->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.jsonBlock());
+  EXPECT_FALSE(sheet.copyButton(0)->property("copied").toBool());
+  EXPECT_TRUE(sheet.copyButton(1)->property("copied").toBool());
+}
+
+TEST(McpServerSheetTest, AHelperThatIsNotExecutableShowsTheWarningAndDisablesTheButton) {
+  QTemporaryDir folder;
+  const QString helper = folder.filePath(QStringLiteral("kadrill"));
+  QFile file(helper);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  McpServerSheet sheet(helper, {});
+  EXPECT_FALSE(sheet.helperPresent());
+  EXPECT_FALSE(sheet.warning()->isHidden());
+  EXPECT_FALSE(sheet.showButton()->isEnabled());
+  EXPECT_TRUE(sheet.commandLine().contains(helper));
 }
 
 }  // namespace
