@@ -40,6 +40,9 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
   syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+  connect(&settings_, &Settings::changed, this, [this](const QString& key) {
+    if (key == SettingsKey::cloudFolder) syncFolderChanged();
+  });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
   loadLibrary();

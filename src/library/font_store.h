@@ -137,8 +137,11 @@ class FontStore : public QObject {
   void setCloudAccess(std::shared_ptr<CloudAccess> access) { cloudAccess_ = std::move(access); }
   bool zoneReady() const { return zoneReady_; }
   bool containerResolved() const { return containerResolved_; }
-  // The database, looked up once per store.
+  // The database, looked up once per store and again after each change of the sync folder.
   std::shared_ptr<CloudDatabase> container();
+  // The user chose another sync folder (or none): the database is looked up anew, and a pass
+  // starts when sync is on.
+  void syncFolderChanged();
 
   // Each of these calls `done` on the main thread once it has ended, unless the store is gone.
   // One synchronisation pass: availability, zone, fetch, merge, uploads; status and diagnostic.

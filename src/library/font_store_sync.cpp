@@ -100,6 +100,13 @@ std::shared_ptr<CloudDatabase> FontStore::container() {
   return resolvedContainer_;
 }
 
+void FontStore::syncFolderChanged() {
+  containerResolved_ = false;
+  resolvedContainer_.reset();
+  zoneReady_ = false;
+  if (usesCloud_ && syncEnabled_) refresh();
+}
+
 void FontStore::sortFontsByDate() {
   std::stable_sort(fonts_.begin(), fonts_.end(),
                    [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });

@@ -1,0 +1,141 @@
+#include "app/kadrill_lab_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/app_menus.h"
+#include "app/app_settings_window.h"
+#include "app/main_window.h"
+#include "app/mcp_server_sheet.h"
+#include "app/mcp_snippets.h"
+#include "ui/sheet_host.h"
+
+namespace kadrill {
+namespace {
+
+std::vector<std::pair<Uuid, Date>> fontDatesOf(const FontStore& store) {
+  std::vector<std::pair<Uuid, Date>> dates;
+  dates.reserve(store.fonts().size());
+  for (const PixelFontDocument& font : store.fonts()) dates.emplace_back(font.id, font.modifiedAt);
+  return dates;
+}
+
+}  // namespace
+
+KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, QObject* parent)
+    : QObject(parent), services_(std::move(services)), settings_(settings), window_(std::make_unique<MainWindow>()) {
+  AppMenus::Actions actions;
+  actions.openSettings = [this] { showSettings(); };
+  actions.showMCPServer = [this] { showMCPServer(); };
+  actions.checkForUpdates = [this] { checkForUpdates(); };
+  actions.about = [this] { showAbout(); };
+  actions.quit = [this] { quit(); };
+  menus_ = new AppMenus(*window_, *services_.palette, *services_.tools, settings_, *services_.updates, std::move(actions));
+  // The palette sheet's own action, when the window has one, opens the palette from the menu.
+  for (QAction* action : window_->findChildren<QAction*>()) {
+    if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+K"))) menus_->setCommandsAction(action);
+  }
+  window_->installEventFilter(this);
+
+  fontDates_ = fontDatesOf(*services_.store);
+  connect(services_.store.get(), &FontStore::fontsChanged, this, &KadrillLabApp::followFonts);
+
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QCoreApplication::aboutToQuit, this, &KadrillLabApp::terminate);
+    connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { terminate(); });
+  }
+}
+
+KadrillLabApp::~KadrillLabApp() {
+  if (settingsWindow_) delete settingsWindow_.data();
+  window_->removeEventFilter(this);
+}
+
+void KadrillLabApp::connectStores() {
+  services_.store->setHistory(services_.history.get());
+  delegate_.setStore(services_.store.get());
+  delegate_.setActivation(services_.activation.get());
+}
+
+void KadrillLabApp::flushOnDisappear() { services_.store->flushPendingSaves(); }
+
+void KadrillLabApp::quit() {
+  terminate();
+  QCoreApplication::quit();
+}
+
+bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_.get()) {
+    switch (event->type()) {
+      case QEvent::Show:
+        connectStores();
+        break;
+      case QEvent::Hide:
+        flushOnDisappear();
+        break;
+      case QEvent::Close:
+        // Quits once the window has really closed; another window (settings) does not keep the
+        // process alive.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (!window_->isVisible()) quit();
+            },
+            Qt::QueuedConnection);
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void KadrillLabApp::followFonts() {
+  auto dates = fontDatesOf(*services_.store);
+  if (dates == fontDates_) return;
+  fontDates_ = std::move(dates);
+  services_.activation->fontsChanged(services_.store->fonts());
+}
+
+void KadrillLabApp::showSettings() {
+  if (!settingsWindow_) settingsWindow_ = new AppSettingsWindow(*services_.store, settings_);
+  settingsWindow_->show();
+  settingsWindow_->raise();
+  settingsWindow_->activateWindow();
+}
+
+void KadrillLabApp::showMCPServer() {
+  if (mcpSheet_) return;
+  if (sheets_ == nullptr) sheets_ = new SheetHost(window_->centralWidget());
+  auto dismiss = std::make_shared<SheetHost::Dismiss>();
+  auto* sheet = new McpServerSheet(mcpHelperPath(), [dismiss] {
+    if (*dismiss) (*dismiss)();
+  });
+  mcpSheet_ = sheet;
+  *dismiss = sheets_->present(sheet);
+}
+
+void KadrillLabApp::checkForUpdates() {
+  QPointer<MainWindow> window(window_.get());
+  services_.updates->check([window](const SoftwareUpdates::Outcome& outcome) {
+    if (!window) return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Check for Updates"), outcome.message, QMessageBox::NoButton, window);
+    QPushButton* open = nullptr;
+    if (outcome.url) open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    if (open != nullptr && box.clickedButton() == open) QDesktopServices::openUrl(QUrl(*outcome.url));
+  });
+}
+
+void KadrillLabApp::showAbout() {
+  QMessageBox::about(window_.get(), QStringLiteral("About Kadrill Lab"),
+                     QStringLiteral("Kadrill Lab %1").arg(QCoreApplication::applicationVersion()));
+}
+
+}  // namespace kadrill

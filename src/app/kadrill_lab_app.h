@@ -1,0 +1,77 @@
+#pragma once
+// The application object: it holds the six services for the life of the process, the main
+// window with its menus, and the delegate that finishes the work at quit. The main window shown
+// connects the library store to the version store and lets the delegate know both services;
+// hidden, it writes every pending save. Closing it quits: nothing could bring a windowless
+// process back. The settings window reaches the library store only.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/application_services.h"
+#include "platform/date.h"
+#include "platform/uuid.h"
+
+class QWidget;
+
+namespace kadrill {
+
+class AppMenus;
+class MainWindow;
+class SheetHost;
+class Settings;
+
+class KadrillLabApp : public QObject {
+  Q_OBJECT
+
+ public:
+  // The settings outlive the application object.
+  KadrillLabApp(ApplicationServices services, Settings& settings, QObject* parent = nullptr);
+  ~KadrillLabApp() override;
+
+  const ApplicationServices& services() const { return services_; }
+  MainWindow& window() const { return *window_; }
+  AppMenus& menus() const { return *menus_; }
+  const AppDelegate& delegate() const { return delegate_; }
+
+  // Runs as the main window is shown, and again each time.
+  void connectStores();
+  // Runs as the main window goes away.
+  void flushOnDisappear();
+  // The Quit command: finishes the work and ends the event loop.
+  void quit();
+  // The application is asked to terminate, or terminates (the session ending too).
+  void terminate() { delegate_.terminate(); }
+
+  void showSettings();
+  void showMCPServer();
+  void checkForUpdates();
+  void showAbout();
+
+  // The settings window while it exists.
+  QWidget* settingsWindow() const { return settingsWindow_; }
+  // The MCP sheet while it is shown.
+  QWidget* mcpSheet() const { return mcpSheet_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The root view's hook: tells the activation when the (id, modifiedAt) pairs change.
+  void followFonts();
+
+  ApplicationServices services_;
+  Settings& settings_;
+  AppDelegate delegate_;
+  std::unique_ptr<MainWindow> window_;
+  AppMenus* menus_ = nullptr;  // owned by the window
+  QPointer<QWidget> settingsWindow_;
+  SheetHost* sheets_ = nullptr;  // over the window's content, made on first use
+  QPointer<QWidget> mcpSheet_;
+  std::vector<std::pair<Uuid, Date>> fontDates_;
+};
+
+}  // namespace kadrill

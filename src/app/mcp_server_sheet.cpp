@@ -1,0 +1,168 @@
+#include "app/mcp_server_sheet.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/mcp_snippets.h"
+#include "tool/mcp_service.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+
+namespace kadrill {
+namespace {
+
+QLabel* label(const QString& text, int pixelSize, bool bold, bool monospaced, QWidget* parent) {
+  auto* result = new QLabel(text, parent);
+  QFont font = result->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  if (monospaced) font.setFamily(QStringLiteral("monospace"));
+  result->setFont(font);
+  result->setWordWrap(true);
+  return result;
+}
+
+}  // namespace
+
+McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), helperPath_(std::move(helperPath)) {
+  const QFileInfo helper(helperPath_);
+  helperPresent_ = helper.isFile() && helper.isExecutable();
+  commandLine_ = mcpCommandLine(helperPath_);
+  jsonBlock_ = mcpJsonConfiguration(helperPath_);
+  setFixedSize(520, 560);
+  setAutoFillBackground(true);
+  QPalette surface = palette();
+  surface.setColor(QPalette::Window, studioColor(StudioColor::surface, surface));
+  setPalette(surface);
+  setAccessibleName(QStringLiteral("MCP server"));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  outer->addWidget(scroll);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(26, 26, 26, 26);
+  column->setSpacing(0);
+  scroll->setWidget(content);
+
+  auto* close = new SheetCloseButton(std::move(dismiss), this);
+  close->move(width() - close->sizeHint().width() - 12, 12);
+  close->raise();
+
+  column->addWidget(label(QStringLiteral("FOR ASSISTANTS"), 10, true, true, content));
+  column->addSpacing(5);
+  column->addWidget(label(QStringLiteral("MCP server"), 24, true, false, content));
+  column->addSpacing(14);
+  column->addWidget(label(QStringLiteral("Kadrill Lab ships a headless twin. Point an assistant at it and it can create fonts, draw "
+                                         "glyphs, transform them, set kerning, import and export BDF, build a TTF \u2014 and look at "
+                                         "the result as an image.\n\nThere is nothing to start. The client launches the program "
+                                         "when it needs it and talks to it over standard input and output. All it needs is the path."),
+                          13, false, false, content));
+  warning_ = label(QStringLiteral("\u26a0 The helper is missing from this build \u2014 build the \u201ckadrill\u201d target once."), 13,
+                   false, false, content);
+  warning_->setStyleSheet(QStringLiteral("color: #e08a00;"));
+  warning_->setVisible(!helperPresent_);
+  if (!helperPresent_) column->addSpacing(14);
+  column->addWidget(warning_);
+
+  auto section = [&](const QString& title, const QString& caption, QWidget* body) {
+    column->addSpacing(22);
+    column->addWidget(label(title.toUpper(), 10, true, true, content));
+    if (!caption.isEmpty()) {
+      column->addSpacing(7);
+      column->addWidget(label(caption, 11, false, false, content));
+    }
+    column->addSpacing(7);
+    column->addWidget(body);
+  };
+  auto codeBox = [&](const QString& snippet, int index) {
+    auto* box = new QWidget(content);
+    box->setAutoFillBackground(true);
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Window, studioColor(StudioColor::control, colours));
+    box->setPalette(colours);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    QLabel* text = label(snippet, 11, false, true, box);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setTextFormat(Qt::PlainText);
+    row->addWidget(text, 1, Qt::AlignTop);
+    copy_[index] = new QToolButton(box);
+    copy_[index]->setFixedSize(22, 22);
+    copy_[index]->setAutoRaise(true);
+    copy_[index]->setToolTip(QStringLiteral("Copy"));
+    copy_[index]->setAccessibleName(QStringLiteral("Copy"));
+    connect(copy_[index], &QToolButton::clicked, this, [this, snippet] { copy(snippet); });
+    row->addWidget(copy_[index], 0, Qt::AlignTop);
+    return box;
+  };
+  section(QStringLiteral("Claude Code"), QStringLiteral("Run once in a terminal."), codeBox(commandLine_, 0));
+  section(QStringLiteral("Other clients"), QStringLiteral("For a claude_desktop_config.json or .mcp.json."), codeBox(jsonBlock_, 1));
+
+  QStringList names;
+  for (const MCPService::Tool& tool : MCPService::tools()) names << QString::fromStdString(tool.name);
+  toolNames_ = label(names.join(QStringLiteral(" \u00b7 ")), 12, false, true, content);
+  section(QStringLiteral("%1 tools").arg(names.size()), QString(), toolNames_);
+  toolsTitle_ = qobject_cast<QLabel*>(column->itemAt(column->count() - 3)->widget());
+
+  column->addSpacing(22);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  show_ = new QPushButton(QStringLiteral("Show in File Manager"), content);
+  if (auto icon = symbolIcon("folder", palette().color(QPalette::ButtonText))) show_->setIcon(*icon);
+  show_->setEnabled(helperPresent_);
+  connect(show_, &QPushButton::clicked, this, &McpServerSheet::showInFileManager);
+  buttons->addWidget(show_);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  column->addStretch(1);
+  refreshCopyButtons();
+}
+
+void McpServerSheet::copy(const QString& snippet) {
+  QGuiApplication::clipboard()->setText(snippet);
+  copied_ = snippet;
+  refreshCopyButtons();
+}
+
+void McpServerSheet::refreshCopyButtons() {
+  const QString snippets[2] = {commandLine_, jsonBlock_};
+  for (int index = 0; index < 2; ++index) {
+    const bool done = copied_ == snippets[index];
+    const QColor colour = done ? studioColor(StudioColor::accent, palette()) : palette().color(QPalette::PlaceholderText);
+    if (auto icon = symbolIcon(done ? "checkmark" : "doc.on.doc", colour)) copy_[index]->setIcon(*icon);
+    copy_[index]->setProperty("copied", done);
+  }
+}
+
+void McpServerSheet::showInFileManager() {
+  const QString address = QUrl::fromLocalFile(helperPath_).toString();
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{address} << QString();
+  // Without a file manager on the bus, the folder opens instead.
+  if (!QDBusConnection::sessionBus().send(call)) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helperPath_).absolutePath()));
+}
+
+}  // namespace kadrill

@@ -1,0 +1,35 @@
+#include "app/menu_commands.h"
+
+namespace kadrill {
+
+PaletteMenuState lookUpMenuItem(const std::vector<PaletteCommand>& registered, const PaletteMenuItem& item) {
+  for (const PaletteCommand& command : registered) {
+    if (command.id == item.id) return {command.title, true, command.run};
+  }
+  return {std::string(item.fallbackTitle), false, {}};
+}
+
+const std::vector<PaletteMenuItem>& fontMenuItems() {
+  static const std::vector<PaletteMenuItem> items = {
+      {"font.specimen", "Preview", "Ctrl+Shift+S"},
+      {"font.kerning", "Kerning", "Ctrl+Shift+K"},
+      {"font.automation", "Automation", "Ctrl+Shift+A"},
+      {"font.charactersets", "Character sets", "Ctrl+Shift+C"},
+      {"", "", ""},
+      {"font.settings", "Font settings", "Ctrl+I"},
+      {"font.export", "Export", "Ctrl+E"},
+      {"", "", ""},
+      {"font.history", "Versions", "Ctrl+Shift+V"},
+  };
+  return items;
+}
+
+std::string toolMenuTitle(EditorTool tool, EditorTool selected) {
+  std::string title(editorToolTitle(tool));
+  if (tool == selected && editorToolOrientations(tool).size() >= 2) title += " \u2014 press again to turn";
+  return title;
+}
+
+std::string_view canvasViewTitle(bool hideSilhouette) { return hideSilhouette ? "Show shape" : "Show cells"; }
+
+}  // namespace kadrill

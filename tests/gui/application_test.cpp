@@ -1,0 +1,240 @@
+// The application object: its services, the main window's show and hide, and every way of
+// quitting, which must leave the last edit on disk.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_menus.h"
+#include "app/application_services.h"
+#include "app/kadrill_lab_app.h"
+#include "app/main_window.h"
+#include "app/quit_signals.h"
+#include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
+#include "library/settings.h"
+
+namespace kadrill {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the application asks of the activation, and whether the library's files held the
+// edit when it was told to take the test fonts out.
+class FakeActivation final : public ActivationService {
+ public:
+  explicit FakeActivation(std::vector<std::string>& log) : log_(log) {}
+  void purgeLeftovers() override { log_.push_back("purge"); }
+  void deactivateAll() override {
+    log_.push_back("deactivate");
+    if (onDeactivate) onDeactivate();
+  }
+  void fontsChanged(const std::vector<PixelFontDocument>& fonts) override {
+    log_.push_back("fontsChanged " + std::to_string(fonts.size()));
+  }
+  std::function<void()> onDeactivate;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+// Whether some font file of the folder holds the text.
+bool folderHolds(const QString& folder, const QString& text) {
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files)) {
+    QFile file(QDir(folder).filePath(name));
+    if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text)) return true;
+  }
+  return false;
+}
+
+ServiceMakers makersFor(const QString& root, Scheduler& scheduler, Settings& settings, std::vector<std::string>& log) {
+  ServiceMakers makers;
+  const fs::path base = root.toStdString();
+  makers.store = [&, base] {
+    log.push_back("store");
+    return std::make_unique<FontStore>(base / "KadrillFonts", false, scheduler, settings);
+  };
+  makers.history = [&, base] {
+    log.push_back("history");
+    return std::make_unique<FontVersionStore>(base / "KadrillVersionen", 300, scheduler);
+  };
+  makers.activation = [&] {
+    log.push_back("activation");
+    return std::make_unique<FakeActivation>(log);
+  };
+  makers.tools = [&] {
+    log.push_back("tools");
+    return std::make_unique<EditorToolSelection>();
+  };
+  makers.palette = [&] {
+    log.push_back("palette");
+    return std::make_unique<CommandPalette>();
+  };
+  makers.updates = [&] {
+    log.push_back("updates");
+    return std::make_unique<SoftwareUpdates>(QString(), QStringLiteral("1.0"));
+  };
+  return makers;
+}
+
+QAction* fileItem(const AppMenus& menus, const QString& title) {
+  for (QAction* action : menus.fileMenu()->actions())
+    if (action->text() == title) return action;
+  return nullptr;
+}
+
+TEST(ApplicationServicesTest, EachServiceIsMadeOnceInOrderAndLeftoversGoBeforeTheRest) {
+  QTemporaryDir root;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::vector<std::string> log;
+  const ApplicationServices services = createServices(makersFor(root.path(), scheduler, settings, log));
+  EXPECT_EQ(log, (std::vector<std::string>{"store", "history", "activation", "purge", "tools", "palette", "updates"}));
+  EXPECT_EQ(services.tools->tool(), EditorTool::toggle);
+  EXPECT_TRUE(services.tools->rotations().empty());
+  EXPECT_FALSE(services.palette->isPresented());
+  EXPECT_TRUE(services.palette->scopes().empty());
+}
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  ApplicationTest() {
+    app = std::make_unique<KadrillLabApp>(createServices(makersFor(root.path(), scheduler, settings, log)), settings);
+    activation = static_cast<FakeActivation*>(app->services().activation.get());
+    log.clear();
+  }
+  FontStore& store() { return *app->services().store; }
+  QString library() const { return root.filePath(QStringLiteral("KadrillFonts")); }
+
+  // A font saved on disk, then renamed 0.2 s before the test quits: its save still waits.
+  void editShortlyBeforeQuitting() {
+    PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+    scheduler.advance(1);
+    ASSERT_TRUE(folderHolds(library(), QStringLiteral("Grotesk")));
+    font.name = "Grotesk Edited";
+    store().update(font);
+    scheduler.advance(0.2);
+    ASSERT_TRUE(store().hasPendingSave(font.id));
+    ASSERT_FALSE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+    activation->onDeactivate = [this] { editOnDiskAtDeactivation = folderHolds(library(), QStringLiteral("Grotesk Edited")); };
+  }
+
+  QTemporaryDir root;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::vector<std::string> log;
+  std::unique_ptr<KadrillLabApp> app;
+  FakeActivation* activation = nullptr;
+  bool editOnDiskAtDeactivation = false;
+};
+
+TEST_F(ApplicationTest, ShowingTheWindowConnectsTheStoresAndTheDelegate) {
+  EXPECT_EQ(store().history(), nullptr);
+  EXPECT_EQ(app->delegate().store(), nullptr);
+  app->window().show();
+  EXPECT_EQ(store().history(), app->services().history.get());
+  EXPECT_EQ(app->delegate().store(), &store());
+  EXPECT_EQ(app->delegate().activation(), activation);
+  app->window().hide();
+  app->window().show();  // shown again: the same services
+  EXPECT_EQ(app->delegate().store(), &store());
+  EXPECT_EQ(app->delegate().activation(), activation);
+}
+
+TEST_F(ApplicationTest, QuitWritesThePendingSaveBeforeTheTestFontsGo) {
+  app->window().show();
+  editShortlyBeforeQuitting();
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  EXPECT_TRUE(editOnDiskAtDeactivation);
+  EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+  // The session ending asks again; both steps are safe to repeat.
+  app->terminate();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 2);
+}
+
+TEST_F(ApplicationTest, ClosingTheWindowWritesThePendingSaveAndQuits) {
+  app->window().show();
+  editShortlyBeforeQuitting();
+  app->window().close();
+  EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
+  EXPECT_TRUE(editOnDiskAtDeactivation);
+}
+
+TEST_F(ApplicationTest, AQuitBeforeTheWindowShowedWritesNothingAndDeactivatesNothing) {
+  PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+  font.name = "Grotesk Edited";
+  store().update(font);
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  app->terminate();
+  EXPECT_TRUE(store().hasPendingSave(font.id));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 0);
+}
+
+TEST_F(ApplicationTest, TheActivationHearsOfEveryChangeOfIdsAndDatesAndOfNothingElse) {
+  PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"fontsChanged 1"}));
+  store().createFont("Antiqua", 8, 11, 2);
+  EXPECT_EQ(log.back(), "fontsChanged 2");
+  log.clear();
+  store().setGlyphClipboard(std::nullopt);  // no font changed
+  scheduler.advance(1);
+  EXPECT_TRUE(log.empty());
+  font.name = "Grotesk Bold";
+  store().update(font);  // the same modifiedAt: nothing for the activation
+  EXPECT_TRUE(log.empty());
+  font.modifiedAt.secondsSince1970 += 60;
+  store().update(font);
+  EXPECT_EQ(log, (std::vector<std::string>{"fontsChanged 2"}));
+}
+
+// Run as a child process by the test below: an application on a real scheduler that makes an
+// edit, says so and idles until a signal ends it.
+TEST(QuitDriver, EditsThenIdles) {
+  const QByteArray root = qgetenv("KADRILL_QUIT_DRIVER_ROOT");
+  if (root.isEmpty()) GTEST_SKIP() << "runs only as the child of the SIGTERM test";
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::vector<std::string> log;
+  KadrillLabApp app(createServices(makersFor(QString::fromUtf8(root), scheduler, settings, log)), settings);
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &KadrillLabApp::quit);
+  app.window().show();
+  PixelFontDocument font = app.services().store->createFont("Grotesk", 8, 11, 2);
+  font.name = "Grotesk Edited";
+  app.services().store->update(font);
+  QTextStream(stdout) << "ready" << Qt::endl;
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(ApplicationProcessTest, SigtermWritesThePendingSave) {
+  QTemporaryDir root;
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("KADRILL_QUIT_DRIVER_ROOT"), root.path());
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=QuitDriver.*")});
+  ASSERT_TRUE(child.waitForStarted());
+  QByteArray output;
+  while (!output.contains("ready") && child.waitForReadyRead(30'000)) output += child.readAllStandardOutput();
+  ASSERT_TRUE(output.contains("ready")) << output.constData();
+  ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+  ASSERT_TRUE(child.waitForFinished(30'000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
+  EXPECT_TRUE(folderHolds(root.filePath(QStringLiteral("KadrillFonts")), QStringLiteral("Grotesk Edited")));
+}
+
+}  // namespace
+}  // namespace kadrill
