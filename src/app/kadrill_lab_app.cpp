@@ -27,8 +27,11 @@ std::vector<std::pair<Uuid, Date>> fontDatesOf(const FontStore& store) {
 
 }  // namespace
 
-KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, QObject* parent)
-    : QObject(parent), services_(std::move(services)), settings_(settings), window_(std::make_unique<MainWindow>()) {
+KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, Scheduler& scheduler, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      settings_(settings),
+      window_(std::make_unique<MainWindow>(*services_.palette, scheduler)) {
   AppMenus::Actions actions;
   actions.openSettings = [this] { showSettings(); };
   actions.showMCPServer = [this] { showMCPServer(); };

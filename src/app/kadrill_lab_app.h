@@ -22,14 +22,15 @@ namespace kadrill {
 class AppMenus;
 class MainWindow;
 class SheetHost;
+class Scheduler;
 class Settings;
 
 class KadrillLabApp : public QObject {
   Q_OBJECT
 
  public:
-  // The settings outlive the application object.
-  KadrillLabApp(ApplicationServices services, Settings& settings, QObject* parent = nullptr);
+  // The settings and the scheduler outlive the application object.
+  KadrillLabApp(ApplicationServices services, Settings& settings, Scheduler& scheduler, QObject* parent = nullptr);
   ~KadrillLabApp() override;
 
   const ApplicationServices& services() const { return services_; }

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     QMessageBox::critical(nullptr, QStringLiteral("Kadrill Lab cannot start"), QString::fromStdString(error.what()));
     return 1;
   }
-  kadrill::KadrillLabApp app(std::move(services), settings);
+  kadrill::KadrillLabApp app(std::move(services), settings, *scheduler);
   kadrill::QuitSignals quitSignals;
   QObject::connect(&quitSignals, &kadrill::QuitSignals::quitRequested, &app, &kadrill::KadrillLabApp::quit);
   if (instance) {

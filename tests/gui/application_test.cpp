@@ -109,7 +109,7 @@ TEST(ApplicationServicesTest, EachServiceIsMadeOnceInOrderAndLeftoversGoBeforeTh
 class ApplicationTest : public ::testing::Test {
  protected:
   ApplicationTest() {
-    app = std::make_unique<KadrillLabApp>(createServices(makersFor(root.path(), scheduler, settings, log)), settings);
+    app = std::make_unique<KadrillLabApp>(createServices(makersFor(root.path(), scheduler, settings, log)), settings, scheduler);
     activation = static_cast<FakeActivation*>(app->services().activation.get());
     log.clear();
   }
@@ -191,11 +191,10 @@ TEST_F(ApplicationTest, TheActivationHearsOfEveryChangeOfIdsAndDatesAndOfNothing
   store().setGlyphClipboard(std::nullopt);  // no font changed
   scheduler.advance(1);
   EXPECT_TRUE(log.empty());
-  font.name = "Grotesk Bold";
-  store().update(font);  // the same modifiedAt: nothing for the activation
+  store().update(font);  // nothing changed: the write is dropped, nothing for the activation
   EXPECT_TRUE(log.empty());
-  font.modifiedAt.secondsSince1970 += 60;
-  store().update(font);
+  font.name = "Grotesk Bold";
+  store().update(font);  // a change under the old date is stamped anew, so the activation hears
   EXPECT_EQ(log, (std::vector<std::string>{"fontsChanged 2"}));
 }
 
@@ -207,7 +206,7 @@ TEST(QuitDriver, EditsThenIdles) {
   QtScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   std::vector<std::string> log;
-  KadrillLabApp app(createServices(makersFor(QString::fromUtf8(root), scheduler, settings, log)), settings);
+  KadrillLabApp app(createServices(makersFor(QString::fromUtf8(root), scheduler, settings, log)), settings, scheduler);
   QuitSignals quitSignals;
   QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &KadrillLabApp::quit);
   app.window().show();
