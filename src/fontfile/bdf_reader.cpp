@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -23,9 +24,9 @@ using RowBytes = std::array<std::uint8_t, rowBytes>;
 // The largest whole-cell shift a document keeps for a fixed-width glyph.
 constexpr std::int64_t maxMonospaceShift = 8;
 
-// The farthest, in whole cells, a glyph's ink may hang left of its origin: the most negative
-// left bearing a document keeps.
-constexpr std::int64_t maxOverhang = PixelFontDocument::maxBearingQuarters / 4;
+// The largest bearing, either way, a document keeps in whole cells; so also the farthest a
+// glyph's ink may hang left of its origin.
+constexpr std::int64_t maxBearing = PixelFontDocument::maxBearingQuarters / 4;
 
 // The bitmap lines of a glyph that have ink, packed: for each such line the distance (a base-128
 // number, at least 1) from the line before it (the first line counts from −1), its byte count up
@@ -479,12 +480,14 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
 
   // Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
   // the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
-  // left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings.
+  // left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings. A
+  // shift or bearing beyond what the document keeps is cut to that, which moves the glyph's ink
+  // or changes its advance: such a glyph is listed with the clipped ones.
   std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(gridWidth) + 1);
   for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
   std::vector<std::pair<std::string, std::int64_t>> leftBearings;   // key, quarter cells
   std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
-  std::vector<bool> clipped(kept.size(), false);
+  std::vector<bool> clipped(kept.size(), false);                    // lost ink, or moved
   for (const std::size_t index : order) {
     const RawGlyph& glyph = kept[index];
     // The space is never stored, it has no ink; a font build takes its advance from the document.
@@ -495,7 +498,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     const std::int64_t top = (gridHeight - doc.descenderRows) - (glyph.offsetY + glyph.boxHeight);
     // Ink hanging left of the origin moves right into the grid, its overhang kept as a negative
     // left bearing; only what hangs farther than a bearing reaches is lost.
-    const std::int64_t shift = std::min(glyph.overhang(), maxOverhang);
+    const std::int64_t shift = std::min(glyph.overhang(), maxBearing);
     glyph.inkRows.forEachPixel([&](std::int64_t row, std::int64_t c) {
       const std::int64_t x = c + glyph.offsetX + shift;
       const std::int64_t y = Saturating::add(top, row);
@@ -512,6 +515,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     // A later glyph under the same key replaces this one's place as well as its ink.
     if (doc.monospaced) {
       const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
+      if (std::abs(monospaceShift) > maxMonospaceShift) clipped[index] = true;
       if (monospaceShift != 0) {
         doc.monospaceShifts.insert_or_assign(stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
       } else {
@@ -522,8 +526,10 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     // advance = left bearing + ink width + right bearing, in cells from the origin.
     const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
     const std::int64_t leftBearing = bounds->minX - shift;
+    const std::int64_t rightBearing = glyph.advance - leftBearing - inkWidth;
+    if (std::abs(leftBearing) > maxBearing || std::abs(rightBearing) > maxBearing) clipped[index] = true;
     leftBearings.emplace_back(stored, leftBearing * 4);
-    rightBearings.emplace_back(stored, (glyph.advance - leftBearing - inkWidth) * 4);
+    rightBearings.emplace_back(stored, rightBearing * 4);
   }
   for (std::size_t index = 0; index < kept.size(); ++index) {
     if (clipped[index]) result.clipped.push_back(characters[index]);

@@ -13,9 +13,10 @@
 // right bearings in a proportional one, and the space's advance as the space width. Ink hanging
 // left of a glyph's origin moves into the grid with a negative left bearing, which makes the
 // font proportional. Of several glyphs whose characters share one key, the one whose own
-// character is the key is kept. What the document cannot hold is lost: ink above the ascent,
-// below the descent or more than 8 cells left of the origin (listed in `clipped`), and bearings
-// and shifts beyond ±8 cells (clamped).
+// character is the key is kept. What the document cannot hold is lost, and the glyphs it
+// concerns are listed in `clipped`: ink above the ascent, below the descent or more than 8 cells
+// left of the origin, and bearings and shifts beyond ±8 cells (cut to 8, moving the ink or
+// changing the advance).
 
 #include <cstdint>
 #include <stdexcept>
@@ -33,7 +34,8 @@ inline constexpr std::int64_t numberLimit = 192;
 struct Result {
   PixelFontDocument document;
   // The character (the key it is stored under) of every placed glyph that lost ink outside the
-  // grid, in file order; a character stands twice when two glyphs carry its encoding.
+  // grid, or whose ink or advance moved because its place needed a bearing or shift beyond 8
+  // cells; in file order, a character standing twice when two glyphs carry its encoding.
   std::vector<std::string> clipped;
   // Finished glyphs whose encoding is not a Unicode scalar value.
   std::int64_t unencoded = 0;

@@ -251,6 +251,28 @@ TEST(BDFReader, InkLeftOfTheOriginTakesANegativeLeftBearing) {
   EXPECT_EQ(far.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"f", 8}}));
 }
 
+TEST(BDFReader, ListsGlyphsMovedBecauseTheirPlaceNeedsMoreThanABearingHolds) {
+  // A bearing holds 8 cells either way. Ink starting 10 pixels right of the origin starts 8 right
+  // of it in a font build; an advance 12 pixels past the ink ends 8 past it. Both lose no ink but
+  // no longer draw as in the BDF, so both are listed; 8 cells each side is still exact.
+  const BDFReader::Result proportional =
+      BDFReader::read(font(smallHeader, glyph("far", "97", "12", "2 1 10 0", {"C0"}) + glyph("wide", "98", "14", "2 1 0 0", {"C0"}) +
+                                            glyph("edge", "99", "18", "2 1 8 0", {"C0"}) + letterA),
+                      "f");
+  EXPECT_EQ(proportional.clipped, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(proportional.document.glyphs.at("a").inkBounds()->minX, 10);
+  EXPECT_EQ(proportional.document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 32}, {"c", 32}}));
+  EXPECT_EQ(proportional.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"b", 32}, {"c", 32}}));
+
+  // A fixed-width build centres the ink and moves it by a whole-cell shift of at most 8: in a
+  // 24-cell font, a bar in column 0 needs 11 and is listed, one in column 3 needs 8.
+  const BDFReader::Result mono = BDFReader::read(
+      font(smallHeader, glyph("left", "108", "24", "1 1 0 0", {"80"}) + glyph("near", "110", "24", "1 1 3 0", {"80"})), "f");
+  ASSERT_TRUE(mono.document.monospaced);
+  EXPECT_EQ(mono.clipped, std::vector<std::string>{"l"});
+  EXPECT_EQ(mono.document.monospaceShifts, (TextKeyedMap<std::int64_t>{{"l", -8}, {"n", -8}}));
+}
+
 // A glyph hanging one pixel left of its origin is written with its box at x offset −1 and its
 // advance, and reads back the same.
 TEST(BDFReader, AnOverhangRoundTripsThroughTheWriter) {

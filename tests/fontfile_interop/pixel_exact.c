@@ -27,10 +27,12 @@
  *     are look-alikes of another (a canonical decomposition to one code point) comes from
  *     Unicode's own UnicodeData.txt, by default Debian's /usr/share/unicode/UnicodeData.txt;
  *   - the glyphs the import listed as clipped, given by the `kadrill import` report, lost ink
- *     the font cannot show; a mismatch of theirs is counted apart ("clipped"). A document holds
- *     the rows from FONT_ASCENT down to FONT_DESCENT (up to 48 of them) and ink up to 8 pixels
- *     left of the origin, so a listed glyph whose ink all lies there is a fault ("needlessly
- *     clipped").
+ *     the font cannot show or were moved; a mismatch of theirs is counted apart ("clipped"). A
+ *     document holds the rows from FONT_ASCENT down to FONT_DESCENT (up to 48 of them) and ink
+ *     up to 8 pixels left of the origin, and places a glyph with bearings of at most 8 pixels
+ *     either way (in a fixed-width font, a shift of at most 8 pixels from the centre of the
+ *     cell), so a listed glyph whose ink all lies there and whose place fits those limits is a
+ *     fault ("needlessly clipped").
  * A glyph with ink that has no glyph in the font is a fault ("missing"), and so is every
  * pixel lost or gained, whatever the reason.
  *
@@ -52,7 +54,10 @@
 /* The rows a document's grid holds at most, and how far left of its origin a glyph's ink may
  * stand (the most negative left bearing). */
 #define MAX_GRID 48
+#define MIN_GRID_WIDTH 3
 #define MAX_OVERHANG 8
+/* The largest bearing either way, and the largest shift of a fixed-width glyph. */
+#define MAX_BEARING 8
 #define SHOWN_MISMATCHES 5
 
 typedef struct {
@@ -230,6 +235,55 @@ static int inkBeyondDocument(const BdfFont* font, const BdfGlyph* glyph) {
   return 0;
 }
 
+static int minInt(int a, int b) { return a < b ? a : b; }
+static int maxInt(int a, int b) { return a > b ? a : b; }
+
+/* The glyph's ink from x = *left to x = *right - 1 (relative to the origin); 0 without ink. */
+static int inkColumns(const BdfGlyph* glyph, int* left, int* right) {
+  if (glyph->inkCount == 0) return 0;
+  *left = glyph->width;
+  *right = 0;
+  for (int row = 0; row < glyph->height; ++row) {
+    for (int column = 0; column < glyph->width; ++column) {
+      if (!bitAt(glyph, column, row)) continue;
+      *left = minInt(*left, column);
+      *right = maxInt(*right, column + 1);
+    }
+  }
+  *left += glyph->offsetX;
+  *right += glyph->offsetX;
+  return 1;
+}
+
+/* The document's grid width, and whether the import makes it a fixed-width font: every glyph
+ * with one advance, equal to that width, and no ink left of its origin. */
+static int fixedWidth(const BdfFont* font, int* gridWidth) {
+  long widest = 1;
+  int fixed = font->count > 0;
+  for (size_t i = 0; i < font->count; ++i) {
+    const BdfGlyph* glyph = &font->glyphs[i];
+    widest = glyph->advance > widest ? glyph->advance : widest;
+    widest = maxInt(glyph->offsetX, 0) + glyph->width > widest ? maxInt(glyph->offsetX, 0) + glyph->width : widest;
+    int left = 0, right = 0;
+    if (glyph->advance != font->glyphs[0].advance || (inkColumns(glyph, &left, &right) && left < 0)) fixed = 0;
+  }
+  *gridWidth = (int)(widest < MIN_GRID_WIDTH ? MIN_GRID_WIDTH : widest > MAX_GRID ? MAX_GRID : widest);
+  return fixed && font->glyphs[0].advance == *gridWidth;
+}
+
+/* Whether the glyph's place needs more than a document holds: a bearing beyond MAX_BEARING, or
+ * in a fixed-width font a shift from the centred place beyond it. The import moves such a glyph. */
+static int placeBeyondDocument(const BdfGlyph* glyph, int fixed, int gridWidth) {
+  int left = 0, right = 0;
+  if (!inkColumns(glyph, &left, &right)) return 0;
+  if (fixed) {
+    const int free = gridWidth - (right - left);
+    const int centred = free > 0 ? free / 2 : 0;
+    return abs(left - centred) > MAX_BEARING;
+  }
+  return left > MAX_BEARING || labs(glyph->advance - right) > MAX_BEARING;
+}
+
 static int fontInk(const FT_GlyphSlot slot, int x, int y) {
   const FT_Bitmap* bitmap = &slot->bitmap;
   const int column = x - slot->bitmap_left;
@@ -260,9 +314,6 @@ static int sameInk(const BdfGlyph* glyph, const FT_GlyphSlot slot) {
   }
   return 1;
 }
-
-static int minInt(int a, int b) { return a < b ? a : b; }
-static int maxInt(int a, int b) { return a > b ? a : b; }
 
 /* Both inks over the union of their boxes, the origin column and the baseline included:
  * "#" in both, "o" only in the BDF (lost), "x" only in the font (gained). */
@@ -442,11 +493,13 @@ int main(int argc, char** argv) {
 
   long checked = 0, inkMismatches = 0, advanceMismatches = 0, blank = 0, folded = 0, missing = 0, clipped = 0, shown = 0;
   long needlesslyClipped = 0;
+  int gridWidth = 0;
+  const int fixed = fixedWidth(&font, &gridWidth);
   for (size_t i = 0; i < font.count; ++i) {
     const BdfGlyph* glyph = &font.glyphs[i];
-    if (!glyph->clipped || inkBeyondDocument(&font, glyph)) continue;
+    if (!glyph->clipped || inkBeyondDocument(&font, glyph) || placeBeyondDocument(glyph, fixed, gridWidth)) continue;
     ++needlesslyClipped;
-    if (shown++ < SHOWN_MISMATCHES) printf("U+%04lX: listed as clipped, but all its ink fits a document\n", glyph->encoding);
+    if (shown++ < SHOWN_MISMATCHES) printf("U+%04lX: listed as clipped, but all its ink and its place fit a document\n", glyph->encoding);
   }
   for (size_t i = 0; i < font.count; ++i) {
     const BdfGlyph* glyph = &font.glyphs[i];
