@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "fontfile/bdf_reader.h"
 #include "fontfile/bdf_writer.h"
 #include "model/character_key.h"
+#include "model/grid_metrics.h"
 #include "platform/bitmap_font_face.h"
 #include "platform/unicode.h"
 
@@ -226,7 +228,8 @@ TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
 
 // For the Unicode fonts every imported glyph holds exactly the ink FreeType draws from the PCF,
 // moved right by as much of it as hangs left of the origin (at most 8 pixels) and cut to the
-// shared grid; the glyphs listed as clipped are exactly those that lost ink.
+// shared grid; the glyphs listed as clipped are exactly those that lost ink or were moved because
+// their place needs a bearing or shift beyond 8 cells.
 TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
   std::size_t compared = 0;
   for (const ConvertedFont& font : *fonts) {
@@ -261,6 +264,8 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
       return std::pair(isOwnKey(a->code), fileOrder[a->code]) < std::pair(isOwnKey(b->code), fileOrder[b->code]);
     });
 
+    std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(document.gridWidth) + 1);
+    for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
     std::map<std::string, Ink> expected;
     std::multiset<std::string> expectedClipped;
     for (const TextEngine::BitmapGlyph* glyph : glyphs) {
@@ -277,6 +282,20 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
           kept.insert(moved);
         } else {
           lost = true;
+        }
+      }
+      // A glyph whose place needs a bearing or whole-cell shift beyond 8 cells is moved to fit
+      // and listed too.
+      if (!kept.empty()) {
+        const int keptMinX = std::min_element(kept.begin(), kept.end())->first;
+        const int keptMaxX = std::max_element(kept.begin(), kept.end())->first;
+        if (document.monospaced) {
+          const std::int64_t centring = GridMetrics::centringShift(keptMinX, keptMaxX, 0, columnEdges);
+          if (std::abs(centring) > 8) lost = true;
+        } else {
+          const int leftBearing = keptMinX - shift;
+          const int rightBearing = glyph->advance - leftBearing - (keptMaxX - keptMinX + 1);
+          if (std::abs(leftBearing) > 8 || std::abs(rightBearing) > 8) lost = true;
         }
       }
       if (lost) expectedClipped.insert(Unicode::fromScalar(static_cast<char32_t>(glyph->code)));
