@@ -9,6 +9,8 @@
 
 namespace kadrill {
 
+class FontActivation;
+
 class ActivationService {
  public:
   virtual ~ActivationService() = default;
@@ -18,6 +20,8 @@ class ActivationService {
   virtual void deactivateAll() {}
   // The library's fonts changed (added, removed, moved or edited): the whole current list.
   virtual void fontsChanged(const std::vector<PixelFontDocument>& /*fonts*/) {}
+  // The service itself, for the screens that show and switch test fonts; none without activation.
+  virtual FontActivation* fontActivation() { return nullptr; }
 };
 
 }  // namespace kadrill

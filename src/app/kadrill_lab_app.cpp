@@ -114,13 +114,12 @@ void KadrillLabApp::showSettings() {
 
 void KadrillLabApp::showMCPServer() {
   if (mcpSheet_) return;
-  if (sheets_ == nullptr) sheets_ = new SheetHost(window_->centralWidget());
   auto dismiss = std::make_shared<SheetHost::Dismiss>();
   auto* sheet = new McpServerSheet(mcpHelperPath(), [dismiss] {
     if (*dismiss) (*dismiss)();
   });
   mcpSheet_ = sheet;
-  *dismiss = sheets_->present(sheet);
+  *dismiss = window_->sheetHost().present(sheet);
 }
 
 void KadrillLabApp::checkForUpdates() {

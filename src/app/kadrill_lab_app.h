@@ -21,7 +21,6 @@ namespace kadrill {
 
 class AppMenus;
 class MainWindow;
-class SheetHost;
 class Scheduler;
 class Settings;
 
@@ -70,7 +69,6 @@ class KadrillLabApp : public QObject {
   std::unique_ptr<MainWindow> window_;
   AppMenus* menus_ = nullptr;  // owned by the window
   QPointer<QWidget> settingsWindow_;
-  SheetHost* sheets_ = nullptr;  // over the window's content, made on first use
   QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;
 };

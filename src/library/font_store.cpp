@@ -166,8 +166,9 @@ void FontStore::refresh(std::function<void()> done) {
     waiters.swap(self->refreshWaiters_);
     for (auto& waiter : waiters) waiter();
   };
-  scheduler_.post([self, finished] {
-    if (!self) return;
+  scheduler_.post([self, finished, pass] {
+    // A pass left behind before it began (the sync folder changed) never begins.
+    if (!self || self->refreshPasses_ != pass) return;
     if (self->syncPass_)
       self->syncPass_(finished);
     else

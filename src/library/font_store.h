@@ -140,7 +140,8 @@ class FontStore : public QObject {
   // The database, looked up once per store and again after each change of the sync folder.
   std::shared_ptr<CloudDatabase> container();
   // The user chose another sync folder (or none): the database is looked up anew, and a pass
-  // starts when sync is on.
+  // starts when sync is on. A pass still under way was asked of the old folder: it is left
+  // behind, its later answers are dropped, and whoever waited for it waits for the fresh pass.
   void syncFolderChanged();
 
   // Each of these calls `done` on the main thread once it has ended, unless the store is gone.
@@ -241,6 +242,7 @@ class FontStore : public QObject {
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
+  class PassGuard;
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -276,6 +278,8 @@ class FontStore : public QObject {
   bool refreshing_ = false;
   std::uint64_t refreshPasses_ = 0;
   std::vector<std::function<void()>> refreshWaiters_;
+  // Counts the changes of the sync folder; a pass notes the count it began at.
+  std::uint64_t syncFolderChanges_ = 0;
 
   std::shared_ptr<CloudAccess> cloudAccess_;
   bool zoneReady_ = false;

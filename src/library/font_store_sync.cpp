@@ -83,6 +83,19 @@ struct TemporaryAsset {
 
 }  // namespace
 
+// Holds the store weakly for the steps of one pass, and lets go of it when the sync folder
+// changes too: a pass asked of a folder no longer chosen then ends without effect.
+class FontStore::PassGuard {
+ public:
+  explicit PassGuard(FontStore* store) : store_(store), folderChanges_(store->syncFolderChanges_) {}
+  explicit operator bool() const { return store_ && store_->syncFolderChanges_ == folderChanges_; }
+  FontStore* operator->() const { return store_.data(); }
+
+ private:
+  QPointer<FontStore> store_;
+  std::uint64_t folderChanges_;
+};
+
 // ---- shared pieces
 
 const CloudZoneID& FontStore::zoneID() {
@@ -104,7 +117,10 @@ void FontStore::syncFolderChanged() {
   containerResolved_ = false;
   resolvedContainer_.reset();
   zoneReady_ = false;
-  if (usesCloud_ && syncEnabled_) refresh();
+  ++syncFolderChanges_;
+  if (!usesCloud_ || !syncEnabled_) return;
+  refreshing_ = false;  // the pass under way, if any, no longer counts
+  refresh();
 }
 
 void FontStore::sortFontsByDate() {
@@ -161,7 +177,7 @@ void FontStore::checkAvailability(std::function<void()> end) {
     end();
     return;
   }
-  QPointer<FontStore> self(this);
+  PassGuard self(this);
   attempt<CloudAccountStatus>(
       scheduler_, [database] { return database->accountStatus(); },
       [self, end = std::move(end)](Attempt<CloudAccountStatus> status) {
@@ -188,7 +204,7 @@ void FontStore::checkAvailability(std::function<void()> end) {
 }
 
 void FontStore::continuePass(std::function<void()> end) {
-  QPointer<FontStore> self(this);
+  PassGuard self(this);
   ensureZoneExists([self, end](std::exception_ptr error) {
     if (!self) return end();
     if (error) {
@@ -223,11 +239,16 @@ void FontStore::ensureZoneExists(std::function<void(std::exception_ptr)> done) {
         database->saveZone(zoneID());
         return true;
       },
-      [self](Attempt<bool> saved) {
+      [self, folderChanges = syncFolderChanges_](Attempt<bool> saved) {
         if (!self) return;
-        if (!saved.error) self->zoneReady_ = true;
         std::vector<std::function<void(std::exception_ptr)>> waiters;
         waiters.swap(self->zoneWaiters_);
+        if (self->syncFolderChanges_ != folderChanges) {
+          // An answer about a folder no longer chosen: every caller asks the chosen one.
+          for (auto& waiter : waiters) self->ensureZoneExists(std::move(waiter));
+          return;
+        }
+        if (!saved.error) self->zoneReady_ = true;
         for (auto& waiter : waiters) waiter(saved.error);
       });
 }
@@ -350,6 +371,7 @@ struct FontStore::PushQueue {
   std::size_t nextFont = 0;
   std::map<Uuid, Date> cloudDates;
   std::function<void()> done;
+  std::uint64_t folderChanges = 0;  // the sync folder's count when the pass began
 };
 
 void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
@@ -358,6 +380,7 @@ void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
   queue->cloudDates = std::move(cloudDates);
   queue->done = std::move(done);
+  queue->folderChanges = syncFolderChanges_;
   pushNext(std::move(queue));
 }
 
@@ -371,6 +394,11 @@ void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
       if (self) self->pushNext(queue);
     });
   };
+  // The sync folder changed: the rest was meant for the old one.
+  if (queue->folderChanges != syncFolderChanges_) {
+    if (queue->done) queue->done();
+    return;
+  }
   if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
   if (!queue->fontsTaken) {
     queue->fontsTaken = true;

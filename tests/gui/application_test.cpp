@@ -12,17 +12,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWidget>
 #include <filesystem>
 #include <memory>
 
 #include "app/app_menus.h"
 #include "app/application_services.h"
 #include "app/kadrill_lab_app.h"
+#include "app/kadrill_lab_main.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 #include "library/manual_scheduler.h"
 #include "library/qt_scheduler.h"
 #include "library/settings.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -198,6 +201,32 @@ TEST_F(ApplicationTest, TheActivationHearsOfEveryChangeOfIdsAndDatesAndOfNothing
   EXPECT_EQ(log, (std::vector<std::string>{"fontsChanged 2"}));
 }
 
+TEST_F(ApplicationTest, TheMCPSheetSharesTheWindowsOneSheetHostWithThePalette) {
+  app->window().show();
+  QAction* item = fileItem(app->menus(), QStringLiteral("MCP Server \u2026"));
+  ASSERT_NE(item, nullptr);
+  SheetHost& sheets = app->window().sheetHost();
+  item->trigger();
+  ASSERT_NE(app->mcpSheet(), nullptr);
+  EXPECT_EQ(sheets.topSheet(), app->mcpSheet());
+  item->trigger();  // already shown: not a second time
+  EXPECT_EQ(sheets.sheetCount(), 1);
+  // The palette opens over it in the same host, and goes first.
+  app->services().palette->setPresented(true);
+  EXPECT_EQ(sheets.sheetCount(), 2);
+  EXPECT_EQ(sheets.topSheet(), app->window().paletteView());
+  app->services().palette->setPresented(false);
+  EXPECT_EQ(sheets.topSheet(), app->mcpSheet());
+  EXPECT_EQ(app->window().findChildren<SheetHost*>().size(), 1);
+
+  sheets.dismiss(app->mcpSheet());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app->mcpSheet(), nullptr);
+  item->trigger();  // dismissed: the item opens it again
+  EXPECT_EQ(sheets.topSheet(), app->mcpSheet());
+  EXPECT_NE(app->mcpSheet(), nullptr);
+}
+
 // Run as a child process by the test below: an application on a real scheduler that makes an
 // edit, says so and idles until a signal ends it.
 TEST(QuitDriver, EditsThenIdles) {
@@ -233,6 +262,29 @@ TEST(ApplicationProcessTest, SigtermWritesThePendingSave) {
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
   EXPECT_TRUE(folderHolds(root.filePath(QStringLiteral("KadrillFonts")), QStringLiteral("Grotesk Edited")));
+}
+
+TEST(ApplicationStartTest, ServicesThatCannotBeMadeGiveOneAlertAndStatusOne) {
+  // The library store cannot be made, as when the user has no Documents folder.
+  const std::string why = "There is no Documents folder for this user.";
+  std::vector<std::string> made;
+  KadrillLabStartup startup;
+  startup.makers = [&](Scheduler& scheduler, Settings& settings) {
+    ServiceMakers makers = ServiceMakers::standard(scheduler, settings);
+    makers.store = [why]() -> std::unique_ptr<FontStore> { throw std::runtime_error(why); };
+    makers.history = [&made] {
+      made.push_back("history");
+      return nullptr;
+    };
+    return makers;
+  };
+  std::vector<std::pair<QString, QString>> alerts;
+  startup.alert = [&](const QString& title, const QString& message) { alerts.emplace_back(title, message); };
+
+  EXPECT_EQ(runKadrillLab(*qApp, startup), 1);
+  EXPECT_EQ(alerts, (std::vector<std::pair<QString, QString>>{{QStringLiteral("Kadrill Lab cannot start"), QString::fromStdString(why)}}));
+  EXPECT_TRUE(made.empty());
+  for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST(McpSnippetsTest, TheJsonBlockReadsBackTheExactPathInEightLines) {
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "../support/mcp_sdk_client.h"
 #include "app/mcp_server_sheet.h"
 
 namespace kadrill {
@@ -114,6 +115,34 @@ TEST(McpServerSheetTest, AHelperThatIsNotExecutableShowsTheWarningAndDisablesThe
   EXPECT_FALSE(sheet.warning()->isHidden());
   EXPECT_FALSE(sheet.showButton()->isEnabled());
   EXPECT_TRUE(sheet.commandLine().contains(helper));
+}
+
+// A real client started from the sheet's JSON block finds the helper in a folder whose name
+// quotes and dollars would break, and lists the very tools the sheet names, in order.
+TEST(McpServerSheetTest, TheSdkClientStartsTheHelperFromTheJsonBlockInAnAwkwardFolder) {
+  if (auto missing = test_support::mcpSdkClientUnavailable()) GTEST_SKIP() << *missing;
+  auto install = test_support::installMcpSdkClient();
+  ASSERT_EQ(install.status, 0) << "npm ci failed:\n" << install.out << install.err;
+  QTemporaryDir root;
+  const QString folder = QStringLiteral("a \"b\" $c");
+  ASSERT_TRUE(QDir(root.path()).mkdir(folder));
+  const QString helper = QDir(root.filePath(folder)).filePath(QStringLiteral("kadrill"));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(testing::kadrillBinary), helper));
+
+  McpServerSheet sheet(helper, {});
+  ASSERT_TRUE(sheet.helperPresent());
+  EXPECT_EQ(sheet.toolsTitle()->text(), "13 TOOLS");
+  const QString configuration = root.filePath(QStringLiteral("mcp.json"));
+  QFile file(configuration);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(sheet.jsonBlock().toUtf8());
+  file.close();
+
+  const auto run = test_support::runMcpSdkScript("config_client.mjs", configuration.toStdString());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const QStringList listed = QString::fromStdString(run.out).trimmed().split(QLatin1Char('\n'));
+  EXPECT_EQ(listed.size(), 13);
+  EXPECT_EQ(listed.join(QStringLiteral(" \u00b7 ")), sheet.toolNames()->text());
 }
 
 }  // namespace

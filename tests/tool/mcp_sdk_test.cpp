@@ -3,31 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "process_runner.h"
+#include "../support/mcp_sdk_client.h"
 
 namespace kadrill {
 namespace {
 
-using testing::ProcessOptions;
-using testing::runProcess;
-
-const std::string clientFolder = KADRILL_SOURCE_DIR "/tests/tool/mcp-sdk";
-
-bool hasCommand(const std::string& name) { return runProcess({"/bin/sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0; }
-
 TEST(MCPSDKClient, ConnectsListsTheToolsAndGetsErrorResults) {
-  if (!hasCommand("npm") || !hasCommand("node")) {
-    GTEST_SKIP() << "npm or node is not installed: the MCP SDK client test needs Node.js and npm (Debian: nodejs, npm)";
-  }
-  ProcessOptions inFolder;
-  inFolder.workingDirectory = clientFolder;
-  if (!std::filesystem::exists(clientFolder + "/node_modules/@modelcontextprotocol/sdk/package.json")) {
-    auto install = runProcess({"/bin/sh", "-c", "exec npm ci --no-audit --no-fund --loglevel=error"}, inFolder);
-    ASSERT_EQ(install.status, 0) << "npm ci failed:\n" << install.out << install.err;
-  }
-  auto run = runProcess({"/bin/sh", "-c", "exec node client.mjs \"$0\"", testing::kadrillBinary}, inFolder);
+  if (auto missing = test_support::mcpSdkClientUnavailable()) GTEST_SKIP() << *missing;
+  auto install = test_support::installMcpSdkClient();
+  ASSERT_EQ(install.status, 0) << "npm ci failed:\n" << install.out << install.err;
+  auto run = test_support::runMcpSdkScript("client.mjs", testing::kadrillBinary);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("13 tools"), std::string::npos) << run.out << run.err;
 }

@@ -1,0 +1,51 @@
+#include "app/kadrill_lab_main.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <memory>
+#include <stdexcept>
+
+#include "app/kadrill_lab_app.h"
+#include "app/main_window.h"
+#include "app/quit_signals.h"
+#include "app/single_instance.h"
+#include "library/library_location.h"
+#include "library/qt_scheduler.h"
+#include "library/settings.h"
+
+namespace kadrill {
+
+void KadrillLabStartup::showStartFailure(const QString& title, const QString& message) { QMessageBox::critical(nullptr, title, message); }
+
+int runKadrillLab(QApplication& application, const KadrillLabStartup& startup) {
+  std::unique_ptr<SingleInstance> instance;
+  if (auto library = LibraryLocation::defaultDirectory()) {
+    instance = std::make_unique<SingleInstance>(*library, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!instance->start(QApplication::arguments().mid(1))) return 0;  // the running instance has the files
+  }
+  // Never destroyed: quitting does not wait for background work, whose late results are dropped.
+  auto* scheduler = new QtScheduler;
+  Settings settings(std::make_unique<QSettingsStorage>());
+  ApplicationServices services;
+  try {
+    services = createServices(startup.makers(*scheduler, settings));
+  } catch (const std::runtime_error& error) {
+    startup.alert(QStringLiteral("Kadrill Lab cannot start"), QString::fromStdString(error.what()));
+    return 1;
+  }
+  KadrillLabApp app(std::move(services), settings, *scheduler);
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &KadrillLabApp::quit);
+  if (instance) {
+    QObject::connect(instance.get(), &SingleInstance::activated, &app, [&app] {
+      app.window().show();
+      app.window().raise();
+      app.window().activateWindow();
+    });
+  }
+  app.window().show();
+  return application.exec();
+}
+
+}  // namespace kadrill

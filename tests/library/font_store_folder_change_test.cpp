@@ -1,0 +1,115 @@
+// A change of the sync folder while a pass is under way: the pass is left behind (its answers,
+// about the old folder, change nothing), and a fresh pass asks the chosen folder; whoever waited
+// for the old pass hears once, when the fresh one ends.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "library/cloud_access.h"
+#include "library/document_file_coding.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "platform/cloud_zone_fetch.h"
+#include "platform/file_io.h"
+#include "platform/folder_cloud_database.h"
+#include "test_support.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string container = "iCloud.lab.kadrill.test";
+
+// Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
+void drive(ManualScheduler& scheduler) {
+  for (int round = 0; round < 10000; ++round) {
+    scheduler.advance(0);
+    if (!scheduler.runNextBackgroundJob()) return;
+  }
+  FAIL() << "the work never settled";
+}
+
+std::size_t recordsIn(const fs::path& sync) {
+  FolderCloudDatabase database(container, sync);
+  return fetchZoneChanges(database, FontStore::zoneID()).records.size();
+}
+
+struct SyncedStore {
+  SyncedStore(ManualScheduler& scheduler, const fs::path& library, const fs::path& sync) {
+    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    store = std::make_unique<FontStore>(library, true, scheduler, settings);
+    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, container));
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& font : store->fonts()) result.push_back(font.name);
+    return result;
+  }
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::unique_ptr<FontStore> store;
+};
+
+// A sync folder holding one font, put there by another device.
+void seed(ManualScheduler& scheduler, const fs::path& root, const fs::path& sync, const std::string& name) {
+  fs::create_directories(sync);
+  SyncedStore device(scheduler, root / ("device-" + name), sync);
+  device.store->createFont(name, 8, 11, 2);
+  drive(scheduler);
+  ASSERT_EQ(recordsIn(sync), 1u);
+}
+
+TEST(FontStoreFolderChangeTest, APassUnderWayIsLeftBehindAndAFreshPassAsksTheChosenFolder) {
+  struct Case {
+    std::string chosen;  // a folder under the test's, or "" for none
+    std::vector<std::string> fonts;
+    CloudSyncStatus status;
+  };
+  for (const Case& c : std::vector<Case>{{"b", {"From B", "Local"}, CloudSyncStatus::available}, {"", {"Local"}, CloudSyncStatus::off}}) {
+    SCOPED_TRACE(c.chosen);
+    test_support::TemporaryFolder root;
+    ManualScheduler scheduler;
+    seed(scheduler, root.path(), root.path() / "a", "From A");
+    seed(scheduler, root.path(), root.path() / "b", "From B");
+
+    // A font of this device only, older than the others: a pass sends it up.
+    PixelFontDocument local("Local", 8, 11, 2);
+    local.modifiedAt = Date{1.6e9};
+    fs::create_directories(root.path() / "library");
+    FileIO::writeAtomically(root.path() / "library" / (local.id.string() + ".json"), DocumentFileCoding::shared().encode(local));
+    SyncedStore device(scheduler, root.path() / "library", root.path() / "a");
+    FontStore& store = *device.store;
+    // The first pass has its zone in folder a and waits for the records of a.
+    for (int step = 0; step < 1000; ++step) {
+      scheduler.advance(0);
+      if (store.zoneReady() && scheduler.waitingBackgroundJobs() > 0) break;
+      scheduler.runNextBackgroundJob();
+    }
+    ASSERT_TRUE(store.isRefreshing());
+    ASSERT_TRUE(store.zoneReady());
+    int heard = 0;
+    std::vector<std::string> fontsWhenHeard;
+    store.refresh([&] {
+      ++heard;
+      fontsWhenHeard = device.names();
+    });
+
+    device.settings.setString(SettingsKey::cloudFolder,
+                              c.chosen.empty() ? QString() : QString::fromStdString((root.path() / c.chosen).string()));
+    drive(scheduler);
+    EXPECT_EQ(device.names(), c.fonts);
+    EXPECT_EQ(store.cloudSyncStatus(), c.status);
+    EXPECT_FALSE(store.isRefreshing());
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(fontsWhenHeard, c.fonts);
+    // The local font went to the chosen folder only.
+    EXPECT_EQ(recordsIn(root.path() / "a"), 1u);
+    EXPECT_EQ(recordsIn(root.path() / "b"), c.chosen == "b" ? 2u : 1u);
+  }
+}
+
+}  // namespace
