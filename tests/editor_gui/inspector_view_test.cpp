@@ -200,18 +200,41 @@ TEST(GlyphInspectorView, CanvasViewFollowsTheSettingInEveryEditor) {
   EXPECT_FALSE(row->isEnabled());
   EXPECT_FALSE(find(first.view, QStringLiteral("context.canvasViewNote"))->isHidden());
 
+  // Disabled segments cannot be pressed.
+  QTest::mouseClick(find<InspectorSegmentedControl>(first.view, QStringLiteral("context.canvasView"))->segment(1), Qt::LeftButton);
+  EXPECT_FALSE(world.settings.contains(SettingsKey::editorHideSilhouette));
+
   world.changeOutside([](PixelFontDocument& font) { font.silhouetteRadius = 0.5; });
   EXPECT_TRUE(find(first.view, QStringLiteral("context.canvasViewRow"))->isEnabled());
   EXPECT_TRUE(find(first.view, QStringLiteral("context.canvasViewNote"))->isHidden());
-  auto* segments = find<FormSegmentedPicker>(first.view, QStringLiteral("context.canvasView"));
+  auto* segments = find<InspectorSegmentedControl>(first.view, QStringLiteral("context.canvasView"));
   EXPECT_EQ(segments->currentIndex(), 0);
   QTest::mouseClick(segments->segment(1), Qt::LeftButton);
   EXPECT_EQ(world.settings.boolValue(SettingsKey::editorHideSilhouette), true);
 
   Editor second(world, "b");
-  EXPECT_EQ(find<FormSegmentedPicker>(second.view, QStringLiteral("context.canvasView"))->currentIndex(), 1);
+  EXPECT_EQ(find<InspectorSegmentedControl>(second.view, QStringLiteral("context.canvasView"))->currentIndex(), 1);
   world.settings.setBool(SettingsKey::editorHideSilhouette, false);
-  EXPECT_EQ(find<FormSegmentedPicker>(first.view, QStringLiteral("context.canvasView"))->currentIndex(), 0);
+  EXPECT_EQ(find<InspectorSegmentedControl>(first.view, QStringLiteral("context.canvasView"))->currentIndex(), 0);
+}
+
+TEST(GlyphInspectorView, ItalicCutSwitch) {
+  EditorWorld world;
+  world.changeOutside([](PixelFontDocument& font) { font.slantMaxDegrees = 0; });
+  Editor editor(world);
+  EXPECT_FALSE(find(editor.view, QStringLiteral("context.cut")));
+  world.changeOutside([](PixelFontDocument& font) { font.slantMaxDegrees = 12; });
+  auto* cut = find<InspectorSegmentedControl>(editor.view, QStringLiteral("context.cut"));
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->segment(0)->isChecked());
+  QTest::mouseClick(cut->segment(0), Qt::LeftButton);  // the selected one again changes nothing
+  EXPECT_FALSE(editor.session->state().editingItalic);
+  EXPECT_TRUE(cut->segment(0)->isChecked());
+  QTest::mouseClick(cut->segment(1), Qt::LeftButton);
+  EXPECT_TRUE(editor.session->state().editingItalic);
+  cut = find<InspectorSegmentedControl>(editor.view, QStringLiteral("context.cut"));
+  EXPECT_TRUE(cut->segment(1)->isChecked());
+  EXPECT_FALSE(cut->segment(0)->isChecked());
 }
 
 TEST(GlyphInspectorView, RefreshesOnlyWhenSomethingShownChanged) {

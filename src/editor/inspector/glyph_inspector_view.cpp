@@ -320,11 +320,11 @@ QWidget* GlyphInspectorView::buildContextSection() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     stack->addWidget(new QLabel(QStringLiteral("Cut"), row));
-    auto* segments = new FormSegmentedPicker({QStringLiteral("Upright"), QStringLiteral("Italic")}, row);
+    auto* segments = new InspectorSegmentedControl(QStringLiteral("Upright"), QStringLiteral("Italic"), row);
     segments->setObjectName(QStringLiteral("context.cut"));
     segments->setAccessibleName(QStringLiteral("Cut"));
     stack->addWidget(segments);
-    connect(segments, &FormSegmentedPicker::currentIndexChanged, this, [this](int index) {
+    connect(segments, &InspectorSegmentedControl::currentIndexChanged, this, [this](int index) {
       session_.setEditingItalic(index == 1);
       afterChange();
     });
@@ -343,14 +343,14 @@ QWidget* GlyphInspectorView::buildContextSection() {
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(8);
   stack->addWidget(new QLabel(QStringLiteral("Canvas view"), viewRow));
-  auto* view = new FormSegmentedPicker({QStringLiteral("Shape"), QStringLiteral("Cells")}, viewRow);
+  auto* view = new InspectorSegmentedControl(QStringLiteral("Shape"), QStringLiteral("Cells"), viewRow);
   view->setObjectName(QStringLiteral("context.canvasView"));
   view->setAccessibleName(QStringLiteral("Canvas view"));
   stack->addWidget(view);
   auto* note = paragraph(QStringLiteral("Only differs when glyph corners are set in Font Settings."), TextStyle::caption, viewRow);
   note->setObjectName(QStringLiteral("context.canvasViewNote"));
   stack->addWidget(note);
-  connect(view, &FormSegmentedPicker::currentIndexChanged, this,
+  connect(view, &InspectorSegmentedControl::currentIndexChanged, this,
           [this](int index) { session_.settings().setBool(SettingsKey::editorHideSilhouette, index == 1); });
   settingUpdaters_.push_back([this, view] {
     const QSignalBlocker block(view);

@@ -1,5 +1,8 @@
 #include "editor/inspector/inspector_widgets.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -144,6 +147,100 @@ void AdvanceBar::paintEvent(QPaintEvent*) {
     }
     painter.fillRect(QRectF(block.x, 0, block.width, height()), color);
   }
+}
+
+namespace {
+
+// One segment: its title centred, medium weight while selected.
+class SegmentButton final : public QAbstractButton {
+ public:
+  SegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setMinimumHeight(24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override { return QSize(60, 24); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const bool selected = isChecked();
+    if (isDown()) {
+      const QPointF centre = QRectF(rect()).center();
+      painter.translate(centre);
+      painter.scale(0.98, 0.98);
+      painter.translate(-centre);
+    }
+    QColor fill = Qt::transparent;
+    if (selected && enabled) {
+      fill = studioColor(StudioColor::accent, palette());
+    } else if (selected) {
+      fill = studioPrimary(palette(), 0.12);
+    } else if (isDown()) {
+      fill = studioPrimary(palette(), 0.08);
+    }
+    const QRectF box(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QFont font = studioFont(13, selected ? QFont::Medium : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(selected && enabled ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette()));
+    painter.drawText(box, Qt::AlignCenter, text());
+  }
+};
+
+}  // namespace
+
+InspectorSegmentedControl::InspectorSegmentedControl(const QString& first, const QString& second, QWidget* parent) : QWidget(parent) {
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(2, 2, 2, 2);
+  line->setSpacing(0);
+  for (int i = 0; i < 2; ++i) {
+    auto* segment = new SegmentButton(i == 0 ? first : second, this);
+    segment->setChecked(i == current_);
+    connect(segment, &QAbstractButton::clicked, this, [this, i] {
+      segments_[static_cast<std::size_t>(i)]->setChecked(i == current_);  // a click never unchecks
+      setCurrentIndex(i);
+    });
+    line->addWidget(segment, 1);
+    segments_[static_cast<std::size_t>(i)] = segment;
+  }
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void InspectorSegmentedControl::setCurrentIndex(int index) {
+  if (index < 0 || index > 1 || index == current_) return;
+  current_ = index;
+  for (std::size_t i = 0; i < segments_.size(); ++i) segments_[i]->setChecked(static_cast<int>(i) == current_);
+  emit currentIndexChanged(current_);
+}
+
+void InspectorSegmentedControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(studioPrimary(palette(), 0.08));
+  const QRectF box(rect());
+  painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+}
+
+void InspectorSegmentedControl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {
+    // Dimmed as a whole while disabled.
+    if (isEnabled()) {
+      setGraphicsEffect(nullptr);
+    } else {
+      auto* dim = new QGraphicsOpacityEffect(this);
+      dim->setOpacity(0.45);
+      setGraphicsEffect(dim);
+    }
+  }
+  QWidget::changeEvent(event);
 }
 
 PreviewBand::PreviewBand(QWidget* parent) : QWidget(parent) {}

@@ -65,6 +65,31 @@ class AdvanceBar : public QWidget {
   GlyphInspectorModel::AdvanceReadout readout_;
 };
 
+// A two-way switch drawn as two segments in a faint capsule: the selected one white on the
+// accent colour (on a faint fill while disabled), the other plain; the whole dimmed while
+// disabled. Pressing a segment selects it; setting the index from outside emits as well, so
+// callers that only show a value block its signals.
+class InspectorSegmentedControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  InspectorSegmentedControl(const QString& first, const QString& second, QWidget* parent = nullptr);
+  int currentIndex() const { return current_; }
+  void setCurrentIndex(int index);
+  QAbstractButton* segment(int index) const { return segments_.at(static_cast<std::size_t>(index)); }
+
+ signals:
+  void currentIndexChanged(int index);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::array<QAbstractButton*, 2> segments_{};
+  int current_ = 0;
+};
+
 // Black behind its content, the top corners rounded.
 class PreviewBand : public QWidget {
   Q_OBJECT
