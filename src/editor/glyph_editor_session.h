@@ -145,6 +145,10 @@ class GlyphEditorSession : public QObject {
   const State& state() const { return state_; }
   PixelFontDocument font() const { return font_.get(); }
   EditorToolSelection& tools() const { return tools_; }
+  // What the inspector and the letter pickers work with beside the state.
+  FontStore& store() const { return store_; }
+  Settings& settings() const { return settings_; }
+  const FontStore::Binding& fontBinding() const { return font_; }
   // The canvas geometry at a scale, rebuilt only when the font's shape or the scale changed.
   GlyphHitTest hitTest(double scale) { return hitTestCache_.get(font_.get(), scale); }
   const GlyphHitTestCache& hitTestCache() const { return hitTestCache_; }
@@ -201,6 +205,11 @@ class GlyphEditorSession : public QObject {
   void setMagnification(double magnification) { state_.magnification = magnification; }
   void setReferenceImage(std::any image) { state_.referenceImage = std::move(image); }
   void setAdjustingReference(bool adjusting) { state_.adjustingReference = adjusting; }
+  void setReferenceOpacity(double opacity) { state_.referenceOpacity = opacity; }
+  void setReferenceScale(double scale) { state_.referenceScale = scale; }
+  void setShowReferenceImporter(bool show) { state_.showReferenceImporter = show; }
+  void setShowUnderlayPicker(bool show) { state_.showUnderlayPicker = show; }
+  void setShowSourcePicker(bool show) { state_.showSourcePicker = show; }
 
   // ---- pointer gestures and canvas keys
   // One event of a running gesture: the point in grid coordinates (canvas points, y down), the

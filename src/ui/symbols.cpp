@@ -285,6 +285,10 @@ constexpr SymbolEntry symbolEntries[] = {
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"minus.magnifyingglass", "zoom-out-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
+    // The glyph editor's inspector.
+    {"plus.square.on.square", "tab-new-symbolic"},
+    {"square.2.layers.3d.bottom.filled", "view-dual-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

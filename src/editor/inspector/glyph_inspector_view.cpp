@@ -1,0 +1,718 @@
+#include "editor/inspector/glyph_inspector_view.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/glyph_editor_session.h"
+#include "editor/inspector/inspector_widgets.h"
+#include "library/settings.h"
+#include "render_widgets/text_view_widgets.h"
+#include "ui/form_kit.h"
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+// What decides which rows exist; everything else is updated in place.
+struct GlyphInspectorView::Layout {
+  EditorTool tool = EditorTool::toggle;
+  bool areaTools = false;
+  bool hasArea = false;
+  bool hasAreaClipboard = false;
+  bool pickedUp = false;
+  bool italicCut = false;
+  int underlayForm = 0;
+  bool referenceImage = false;
+  bool cuts = false;
+  bool pathDraft = false;
+  bool paths = false;
+  bool monospaced = false;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+GlyphInspectorView::Layout GlyphInspectorView::layoutOf(const GlyphInspectorModel& model) {
+  Layout layout;
+  layout.tool = model.tool;
+  layout.areaTools = model.showsAreaTools();
+  layout.hasArea = layout.areaTools && model.hasArea;
+  layout.hasAreaClipboard = layout.areaTools && model.hasAreaClipboard;
+  layout.pickedUp = model.showsPickedUp();
+  layout.italicCut = model.showsItalicCut();
+  layout.underlayForm = model.underlayCharacter ? 1 : (model.canUnderlay ? 2 : 0);
+  layout.referenceImage = model.hasReferenceImage;
+  layout.cuts = model.showsCuts();
+  layout.pathDraft = model.showsPathDraft();
+  layout.paths = model.showsPaths();
+  layout.monospaced = model.font.monospaced;
+  return layout;
+}
+
+namespace {
+
+void setSecondary(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
+  widget->setPalette(palette);
+}
+
+QLabel* paragraph(const QString& text, TextStyle style, QWidget* parent, bool secondary = true) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setFont(studioFont(style));
+  label->setTextFormat(Qt::PlainText);
+  if (secondary) setSecondary(label);
+  return label;
+}
+
+QGridLayout* tileGrid() {
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(7);
+  grid->setVerticalSpacing(7);
+  grid->setContentsMargins(0, 0, 0, 0);
+  for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+  return grid;
+}
+
+QPushButton* destructiveButton(const QString& title, QWidget* parent) {
+  auto* button = new QPushButton(title, parent);
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, Qt::red);
+  button->setPalette(palette);
+  return button;
+}
+
+// The key acts at once while the panel is on screen, and not at all while the tile is disabled.
+void bindShortcut(QAbstractButton* button, const QString& keys) {
+  auto* shortcut = new QShortcut(QKeySequence(keys), button);
+  QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+}
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+  setFixedWidth(columnWidth);
+  setObjectName(QStringLiteral("GlyphInspectorView"));
+  setAutoFillBackground(true);
+  QPalette panel = palette();
+  panel.setColor(QPalette::Window, studioColor(StudioColor::panel, palette()));
+  setPalette(panel);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll_);
+
+  FontStore& store = session_.store();
+  connect(&store, &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
+  connect(&store, &FontStore::areaClipboardChanged, this, [this] { refresh(); });
+  connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
+  connect(&session_.tools(), &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
+  connect(&session_.settings(), &Settings::changed, this, [this](const QString&) { syncSettings(); });
+  refresh();
+}
+
+GlyphInspectorView::~GlyphInspectorView() = default;
+
+void GlyphInspectorView::refresh() {
+  if (refreshing_) return;
+  GlyphInspectorModel next = GlyphInspectorModel::of(session_);
+  if (hasModel_ && next == model_) return;
+  const bool relayout = !hasModel_ || layoutOf(next) != layoutOf(model_);
+  model_ = std::move(next);
+  hasModel_ = true;
+  refreshing_ = true;
+  if (relayout) {
+    rebuild();
+  } else {
+    updateControls();
+  }
+  refreshing_ = false;
+}
+
+void GlyphInspectorView::rebuild() {
+  ++rebuildCount_;
+  const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+  updaters_.clear();
+  settingUpdaters_.clear();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();  // a control of the old panel may be inside its own signal
+  }
+  auto* content = new QWidget();
+  content->setAutoFillBackground(false);
+  content_ = content;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(12, 12, 12, 16);
+  column->setSpacing(14);
+  // Sections are built as children of the content widget.
+  const auto add = [&](QWidget* section) {
+    section->setParent(content);
+    column->addWidget(section);
+  };
+  add(buildToolSection());
+  add(buildContextSection());
+  add(buildGlyphSection());
+  add(buildTransformSection());
+  add(buildReferenceSection());
+  add(buildPathsSection());
+  if (model_.showsSpacing()) add(buildSpacingSection());
+  if (model_.showsMonospace()) add(buildMonospaceSection());
+  column->addStretch(1);
+  scroll_->takeWidget();
+  scroll_->setWidget(content);
+  for (const auto& updater : updaters_) updater(model_);
+  for (const auto& updater : settingUpdaters_) updater();
+  if (scroll_->verticalScrollBar()) scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void GlyphInspectorView::updateControls() {
+  ++updateCount_;
+  for (const auto& updater : updaters_) updater(model_);
+}
+
+void GlyphInspectorView::syncSettings() {
+  for (const auto& updater : settingUpdaters_) updater();
+}
+
+void GlyphInspectorView::afterChange() {
+  refresh();
+  emit sessionChanged();
+}
+
+void GlyphInspectorView::perform(GlyphInspectorAction action) {
+  session_.perform(action);
+  afterChange();
+}
+
+void GlyphInspectorView::writeFont(const PixelFontDocument& font) {
+  session_.fontBinding().set(font);
+  afterChange();
+}
+
+// ---- ACTIVE TOOL
+
+QWidget* GlyphInspectorView::buildToolSection() {
+  auto* section = new FormSection(QStringLiteral("ACTIVE TOOL"), QString());
+  section->setObjectName(QStringLiteral("section.tool"));
+
+  auto* titleRow = new QWidget(section);
+  auto* line = new QHBoxLayout(titleRow);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* icon = new QLabel(titleRow);
+  icon->setFixedSize(18, 18);
+  icon->setAlignment(Qt::AlignCenter);
+  auto* title = new QLabel(titleRow);
+  title->setObjectName(QStringLiteral("tool.title"));
+  title->setFont(studioFont(14, QFont::DemiBold));
+  QPalette accent = title->palette();
+  accent.setColor(QPalette::WindowText, studioColor(StudioColor::accent, accent));
+  title->setPalette(accent);
+  line->addWidget(icon);
+  line->addWidget(title, 1);
+  section->addRow(titleRow);
+  updaters_.push_back([icon, title](const GlyphInspectorModel& model) {
+    title->setText(fromView(editorToolTitle(model.tool)));
+    if (const auto image = symbolIcon(editorToolSymbol(model.tool), studioColor(StudioColor::accent, icon->palette())))
+      icon->setPixmap(image->pixmap(18, 18));
+  });
+
+  auto* help = paragraph(fromView(GlyphInspectorModel::toolHelpText(model_.tool)), TextStyle::callout, section);
+  help->setObjectName(QStringLiteral("tool.help"));
+  section->addRow(help);
+
+  if (model_.showsSlopeSwitch()) {
+    auto* slopes = new QCheckBox(QStringLiteral("Cut steps to slopes"), section);
+    slopes->setObjectName(QStringLiteral("tool.slopes"));
+    slopes->setFont(studioFont(13));
+    slopes->setToolTip(QStringLiteral("Off draws the plain staircase. Alt while dragging flips it for one line."));
+    connect(slopes, &QCheckBox::toggled, this, [this](bool on) { session_.settings().setBool(SettingsKey::editorLineSlopes, on); });
+    settingUpdaters_.push_back([this, slopes] {
+      const QSignalBlocker block(slopes);
+      slopes->setChecked(session_.settings().boolValue(SettingsKey::editorLineSlopes, true));
+    });
+    section->addRow(slopes);
+  }
+  if (model_.showsWeightReset()) {
+    auto* reset = new QPushButton(QStringLiteral("Reset to even"), section);
+    reset->setObjectName(QStringLiteral("tool.resetToEven"));
+    reset->setToolTip(QStringLiteral("Sets every column and row back to single width"));
+    connect(reset, &QPushButton::clicked, this, [this] { perform(GlyphInspectorAction::Kind::resetGridWeights); });
+    updaters_.push_back([reset](const GlyphInspectorModel& model) { reset->setEnabled(model.weightResetEnabled()); });
+    section->addRow(reset);
+  }
+  if (model_.showsAreaTools()) {
+    auto* area = new QWidget(section);
+    area->setObjectName(QStringLiteral("tool.areaTools"));
+    QGridLayout* grid = tileGrid();
+    area->setLayout(grid);
+    int index = 0;
+    for (const auto& tile : model_.areaTiles()) {
+      auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
+      button->setObjectName(QStringLiteral("area.") + QString::fromStdString(std::to_string(static_cast<int>(tile.action.kind))));
+      button->setToolTip(tile.help);
+      button->setAccessibleName(tile.title);
+      if (!tile.shortcut.isEmpty()) bindShortcut(button, tile.shortcut);
+      const GlyphInspectorAction action = tile.action;
+      connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+      grid->addWidget(button, index / 3, index % 3);
+      ++index;
+    }
+    section->addRow(area);
+  }
+  if (model_.showsPickedUp()) {
+    auto* value = new QLabel(section);
+    value->setObjectName(QStringLiteral("tool.pickedUp"));
+    value->setTextFormat(Qt::PlainText);
+    section->addRow(QStringLiteral("Picked up"), value);
+    updaters_.push_back([value](const GlyphInspectorModel& model) {
+      value->setText(QString::fromStdString(model.selectionSummary.value_or(std::string())));
+    });
+    auto* remove = destructiveButton(QStringLiteral("Remove"), section);
+    remove->setObjectName(QStringLiteral("tool.remove"));
+    remove->setToolTip(QStringLiteral("Remove \u00B7 \u232B"));
+    connect(remove, &QPushButton::clicked, this, [this] { perform(GlyphInspectorAction::Kind::removeSelection); });
+    section->addRow(remove);
+  }
+  return section;
+}
+
+// ---- In context
+
+QWidget* GlyphInspectorView::buildContextSection() {
+  auto* section = new FormSection(QStringLiteral("In context"), QString());
+  section->setObjectName(QStringLiteral("section.context"));
+
+  auto* band = new PreviewBand(section);
+  auto* bandLayout = new QVBoxLayout(band);
+  bandLayout->setContentsMargins(8, 8, 8, 8);
+  auto* preview = new PixelTextPreviewWidget(PixelTextPreview{model_.font, model_.previewSample, 400, RenderColor{1, 1, 1, 1}}, band);
+  preview->setObjectName(QStringLiteral("context.preview"));
+  preview->setFixedHeight(56);
+  bandLayout->addWidget(preview);
+  section->addRow(band);
+  updaters_.push_back([preview](const GlyphInspectorModel& model) {
+    PixelTextPreview next{model.font, model.previewSample, 400, RenderColor{1, 1, 1, 1}};
+    if (!(preview->preview().font == next.font) || preview->preview().text != next.text) preview->setPreview(std::move(next));
+  });
+
+  if (model_.showsItalicCut()) {
+    auto* row = new QWidget(section);
+    row->setToolTip(QStringLiteral("Draw the italic cut by hand. Without a drawing the export uses the automatically slanted form."));
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(new QLabel(QStringLiteral("Cut"), row));
+    auto* segments = new InspectorSegmentedControl(QStringLiteral("Upright"), QStringLiteral("Italic"), row);
+    segments->setObjectName(QStringLiteral("context.cut"));
+    segments->setAccessibleName(QStringLiteral("Cut"));
+    stack->addWidget(segments);
+    connect(segments, &InspectorSegmentedControl::currentIndexChanged, this, [this](int index) {
+      session_.setEditingItalic(index == 1);
+      afterChange();
+    });
+    updaters_.push_back([segments](const GlyphInspectorModel& model) {
+      const QSignalBlocker block(segments);
+      segments->setCurrentIndex(model.editingItalic ? 1 : 0);
+    });
+    section->addRow(row);
+  }
+
+  auto* viewRow = new QWidget(section);
+  viewRow->setObjectName(QStringLiteral("context.canvasViewRow"));
+  viewRow->setToolTip(
+      QStringLiteral("Shape shows the glyph with its rounded or chamfered corners; Cells shows every grid cell separately."));
+  auto* stack = new QVBoxLayout(viewRow);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(8);
+  stack->addWidget(new QLabel(QStringLiteral("Canvas view"), viewRow));
+  auto* view = new InspectorSegmentedControl(QStringLiteral("Shape"), QStringLiteral("Cells"), viewRow);
+  view->setObjectName(QStringLiteral("context.canvasView"));
+  view->setAccessibleName(QStringLiteral("Canvas view"));
+  stack->addWidget(view);
+  auto* note = paragraph(QStringLiteral("Only differs when glyph corners are set in Font Settings."), TextStyle::caption, viewRow);
+  note->setObjectName(QStringLiteral("context.canvasViewNote"));
+  stack->addWidget(note);
+  connect(view, &InspectorSegmentedControl::currentIndexChanged, this,
+          [this](int index) { session_.settings().setBool(SettingsKey::editorHideSilhouette, index == 1); });
+  settingUpdaters_.push_back([this, view] {
+    const QSignalBlocker block(view);
+    view->setCurrentIndex(session_.settings().boolValue(SettingsKey::editorHideSilhouette, false) ? 1 : 0);
+  });
+  updaters_.push_back([viewRow, note](const GlyphInspectorModel& model) {
+    viewRow->setEnabled(model.canvasViewEnabled());
+    note->setVisible(!model.canvasViewEnabled());
+  });
+  section->addRow(viewRow);
+  return section;
+}
+
+// ---- Glyph and Transform Tools
+
+QWidget* GlyphInspectorView::buildGlyphSection() {
+  auto* section = new FormSection(QStringLiteral("Glyph"), QString());
+  section->setObjectName(QStringLiteral("section.glyph"));
+  auto* area = new QWidget(section);
+  QGridLayout* grid = tileGrid();
+  grid->setContentsMargins(0, 2, 0, 2);
+  area->setLayout(grid);
+  int column = 0;
+  for (const auto& tile : model_.glyphTiles()) {
+    auto* button = new InspectorTile(tile.symbol, tile.title, tile.destructive, area);
+    button->setObjectName(QStringLiteral("glyph.") + tile.title.toLower());
+    button->setToolTip(tile.help);
+    if (!tile.shortcut.isEmpty()) bindShortcut(button, tile.shortcut);
+    const GlyphInspectorAction action = tile.action;
+    connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+    const int index = column;
+    updaters_.push_back([button, index](const GlyphInspectorModel& model) {
+      const auto tiles = model.glyphTiles();
+      const auto& now = tiles[static_cast<std::size_t>(index)];
+      button->setEnabled(now.enabled);
+      button->setAccessibleName(now.accessibleName.isEmpty() ? now.title : now.accessibleName);
+    });
+    grid->addWidget(button, 0, column++);
+  }
+  section->addRow(area);
+  return section;
+}
+
+QWidget* GlyphInspectorView::buildTransformSection() {
+  auto* section = new FormSection(QStringLiteral("Transform Tools"), QString());
+  section->setObjectName(QStringLiteral("section.transform"));
+  auto* area = new QWidget(section);
+  QGridLayout* grid = tileGrid();
+  grid->setContentsMargins(0, 2, 0, 2);
+  area->setLayout(grid);
+  int index = 0;
+  for (const auto& slot : GlyphInspectorModel::transformLayout) {
+    if (slot) {
+      const auto tile = GlyphInspectorModel::transformTile(*slot);
+      auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
+      button->setObjectName(QStringLiteral("transform.") + fromView(glyphActionName(*slot)));
+      button->setToolTip(tile.help);
+      button->setAccessibleName(tile.accessibleName);
+      const GlyphInspectorAction action = tile.action;
+      connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+      grid->addWidget(button, index / 3, index % 3);
+    } else {
+      auto* gap = new QWidget(area);
+      gap->setObjectName(QStringLiteral("transform.gap"));
+      gap->setMinimumHeight(InspectorTile::minimumTileHeight);
+      gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      grid->addWidget(gap, index / 3, index % 3);
+    }
+    ++index;
+  }
+  section->addRow(area);
+  return section;
+}
+
+// ---- Reference
+
+QWidget* GlyphInspectorView::buildReferenceSection() {
+  auto* section = new FormSection(QStringLiteral("Reference"), QString());
+  section->setObjectName(QStringLiteral("section.reference"));
+  using Kind = GlyphInspectorAction::Kind;
+
+  if (model_.underlayCharacter) {
+    auto* row = new QWidget(section);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* eye = new QToolButton(row);
+    eye->setObjectName(QStringLiteral("reference.eye"));
+    connect(eye, &QToolButton::clicked, this, [this] { perform(Kind::toggleUnderlay); });
+    updaters_.push_back([eye](const GlyphInspectorModel& model) {
+      if (const auto icon = symbolIcon(model.underlayEyeSymbol(), studioForeground(StudioForeground::primary, eye->palette())))
+        eye->setIcon(*icon);
+      eye->setToolTip(model.underlayEyeHelp());
+      eye->setAccessibleName(model.underlayEyeHelp());
+    });
+    auto* choose = new QPushButton(row);
+    choose->setObjectName(QStringLiteral("reference.underlay"));
+    connect(choose, &QPushButton::clicked, this, [this] { perform(Kind::chooseUnderlay); });
+    updaters_.push_back([choose](const GlyphInspectorModel& model) { choose->setText(model.underlayButtonTitle()); });
+    auto* remove = destructiveButton(QStringLiteral("Remove"), row);
+    remove->setObjectName(QStringLiteral("reference.removeUnderlay"));
+    connect(remove, &QPushButton::clicked, this, [this] { perform(Kind::removeUnderlay); });
+    line->addWidget(eye);
+    line->addWidget(choose);
+    line->addStretch(1);
+    line->addWidget(remove);
+    section->addRow(row);
+  } else if (model_.canUnderlay) {
+    auto* choose = new QPushButton(QStringLiteral("Underlay a letter \u2026"), section);
+    choose->setObjectName(QStringLiteral("reference.chooseUnderlay"));
+    if (const auto icon = symbolIcon("square.2.layers.3d.bottom.filled", studioForeground(StudioForeground::primary, choose->palette())))
+      choose->setIcon(*icon);
+    connect(choose, &QPushButton::clicked, this, [this] { perform(Kind::chooseUnderlay); });
+    section->addRow(choose);
+    section->addRow(paragraph(QStringLiteral("Another letter of this font, shown faintly behind this one \u2014 an o under the e. It "
+                                             "stays out of the font."),
+                              TextStyle::caption, section));
+  }
+
+  const auto openImporter = [this] {
+    session_.setShowReferenceImporter(true);
+    afterChange();
+  };
+  if (!model_.hasReferenceImage) {
+    auto* place = new QPushButton(QStringLiteral("Place image \u2026"), section);
+    place->setObjectName(QStringLiteral("reference.place"));
+    if (const auto icon = symbolIcon("photo", studioForeground(StudioForeground::primary, place->palette()))) place->setIcon(*icon);
+    connect(place, &QPushButton::clicked, this, openImporter);
+    section->addRow(place);
+    section->addRow(paragraph(QStringLiteral("A photo or logo, shown faintly under the grid \u2014 for tracing. It stays out of the font "
+                                             "and out of the file."),
+                              TextStyle::caption, section));
+    return section;
+  }
+
+  auto* move = new QCheckBox(QStringLiteral("Move on canvas"), section);
+  move->setObjectName(QStringLiteral("reference.move"));
+  connect(move, &QCheckBox::toggled, this, [this](bool on) {
+    session_.setAdjustingReference(on);
+    afterChange();
+  });
+  updaters_.push_back([move](const GlyphInspectorModel& model) {
+    const QSignalBlocker block(move);
+    move->setChecked(model.adjustingReference);
+  });
+  section->addRow(move);
+
+  auto* opacity = new FormSlider(0.08, 0.85, 0, {}, section);
+  opacity->setObjectName(QStringLiteral("reference.opacity"));
+  connect(opacity, &FormSlider::valueChanged, this, [this](double value) {
+    session_.setReferenceOpacity(value);
+    afterChange();
+  });
+  updaters_.push_back([opacity](const GlyphInspectorModel& model) {
+    const QSignalBlocker block(opacity);
+    opacity->setValue(model.referenceOpacity);
+  });
+  section->addRow(QStringLiteral("Opacity"), opacity);
+
+  auto* size = new FormSlider(0.2, 6.0, 0, {}, section);
+  size->setObjectName(QStringLiteral("reference.size"));
+  connect(size, &FormSlider::valueChanged, this, [this](double value) {
+    session_.setReferenceScale(value);
+    afterChange();
+  });
+  updaters_.push_back([size](const GlyphInspectorModel& model) {
+    const QSignalBlocker block(size);
+    size->setValue(model.referenceScale);
+  });
+  section->addRow(QStringLiteral("Size"), size);
+
+  auto* row = new QWidget(section);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* centre = new QPushButton(QStringLiteral("Centre"), row);
+  centre->setObjectName(QStringLiteral("reference.centre"));
+  connect(centre, &QPushButton::clicked, this, [this] { perform(Kind::centreReference); });
+  auto* replace = new QPushButton(QStringLiteral("Replace \u2026"), row);
+  replace->setObjectName(QStringLiteral("reference.replace"));
+  connect(replace, &QPushButton::clicked, this, openImporter);
+  auto* remove = destructiveButton(QStringLiteral("Remove"), row);
+  remove->setObjectName(QStringLiteral("reference.removeImage"));
+  connect(remove, &QPushButton::clicked, this, [this] { perform(Kind::removeReference); });
+  line->addWidget(centre);
+  line->addWidget(replace);
+  line->addStretch(1);
+  line->addWidget(remove);
+  section->addRow(row);
+  return section;
+}
+
+// ---- paths and cuts
+
+QWidget* GlyphInspectorView::buildPathsSection() {
+  auto* section = new FormSection(QString(), QString());
+  section->setObjectName(QStringLiteral("section.paths"));
+  using Kind = GlyphInspectorAction::Kind;
+  const auto value = [&](const QString& title, const QString& name, std::function<QString(const GlyphInspectorModel&)> text) {
+    auto* label = new QLabel(section);
+    label->setObjectName(name);
+    section->addRow(title, label);
+    updaters_.push_back([label, text = std::move(text)](const GlyphInspectorModel& model) { label->setText(text(model)); });
+  };
+  const auto button = [&](const QString& title, const QString& name, GlyphInspectorAction action,
+                          std::function<bool(const GlyphInspectorModel&)> enabled) {
+    auto* push = new QPushButton(title, section);
+    push->setObjectName(name);
+    connect(push, &QPushButton::clicked, this, [this, action] { perform(action); });
+    if (enabled)
+      updaters_.push_back([push, enabled = std::move(enabled)](const GlyphInspectorModel& model) { push->setEnabled(enabled(model)); });
+    section->addRow(push);
+    return push;
+  };
+
+  value(QStringLiteral("Pixels"), QStringLiteral("paths.pixels"), [](const auto& m) { return QString::number(m.summary.pixelCount); });
+  if (model_.showsCuts())
+    value(QStringLiteral("Cuts"), QStringLiteral("paths.cuts"), [](const auto& m) { return QString::number(m.summary.cutCount); });
+  if (model_.showsPathFillSwitch()) {
+    auto* fills = new QCheckBox(QStringLiteral("Fill closed paths"), section);
+    fills->setObjectName(QStringLiteral("paths.fill"));
+    connect(fills, &QCheckBox::toggled, this, [this](bool on) { session_.settings().setBool(SettingsKey::editorPathFills, on); });
+    settingUpdaters_.push_back([this, fills] {
+      const QSignalBlocker block(fills);
+      fills->setChecked(session_.settings().boolValue(SettingsKey::editorPathFills, true));
+    });
+    section->addRow(fills);
+  }
+  if (model_.showsPathDraft()) {
+    value(QStringLiteral("Drawing"), QStringLiteral("paths.drawing"), [](const auto& m) { return m.pathDraftText(); });
+    button(QStringLiteral("Close path"), QStringLiteral("paths.close"), Kind::closePath,
+           [](const auto& m) { return m.closePathEnabled(); });
+    button(QStringLiteral("Finish"), QStringLiteral("paths.finish"), Kind::finishPath, [](const auto& m) { return m.finishPathEnabled(); });
+    button(QStringLiteral("Discard"), QStringLiteral("paths.discard"), Kind::discardPath, {});
+  }
+  if (model_.showsPaths()) {
+    value(QStringLiteral("Paths"), QStringLiteral("paths.count"), [](const auto& m) { return QString::number(m.summary.pathCount); });
+    auto* control = new QWidget(section);
+    auto* line = new QHBoxLayout(control);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* slider = new FormSlider(0.05, 1.0, 0, {}, control);
+    slider->setObjectName(QStringLiteral("paths.strokeWidth"));
+    slider->setAccessibleName(QStringLiteral("Stroke width"));
+    auto* text = new QLabel(control);
+    text->setObjectName(QStringLiteral("paths.strokeWidthText"));
+    text->setFont(studioFont(TextStyle::callout));
+    text->setMinimumWidth(38);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setSecondary(text);
+    line->addWidget(slider, 1);
+    line->addWidget(text);
+    connect(slider, &FormSlider::valueChanged, this,
+            [this](double width) { writeFont(InspectorWrites::setStrokeWidth(session_.font(), width)); });
+    updaters_.push_back([slider, text](const GlyphInspectorModel& model) {
+      const QSignalBlocker block(slider);
+      slider->setValue(model.font.strokeWidth);
+      text->setText(GlyphInspectorModel::strokeWidthText(model.font.strokeWidth, QLocale()));
+    });
+    section->addRow(QStringLiteral("Stroke width"), control);
+    button(QStringLiteral("Remove all paths"), QStringLiteral("paths.removePaths"), Kind::removePaths, {});
+  }
+  button(QStringLiteral("Reset all shapes"), QStringLiteral("paths.resetShapes"), Kind::resetShapes,
+         [](const auto& m) { return m.resetShapesEnabled(); });
+  button(QStringLiteral("Close all cuts"), QStringLiteral("paths.releaseCuts"), Kind::releaseCuts,
+         [](const auto& m) { return m.releaseCutsEnabled(); });
+  auto* even = new QPushButton(QStringLiteral("Make the grid even"), section);
+  even->setObjectName(QStringLiteral("paths.evenGrid"));
+  connect(even, &QPushButton::clicked, this, [this] {
+    session_.resetGridToEven();
+    afterChange();
+  });
+  updaters_.push_back([even](const GlyphInspectorModel& model) { even->setEnabled(model.evenGridEnabled()); });
+  section->addRow(even);
+  return section;
+}
+
+// ---- Spacing and Monospace
+
+QWidget* GlyphInspectorView::buildSpacingSection() {
+  auto* section = new FormSection(
+      QStringLiteral("Spacing"),
+      QStringLiteral("The advance is the ink plus these two margins and the spacing for all glyphs \u2014 the grid does not enter it. "
+                     "Widening the grid to fit an M costs a narrow letter nothing. Minus pulls the neighbours closer, plus pushes them "
+                     "away, everywhere the character appears."));
+  section->setObjectName(QStringLiteral("section.spacing"));
+
+  auto* readout = new QWidget(section);
+  auto* stack = new QVBoxLayout(readout);
+  stack->setContentsMargins(0, 2, 0, 2);
+  stack->setSpacing(5);
+  auto* bar = new AdvanceBar(readout);
+  bar->setObjectName(QStringLiteral("spacing.bar"));
+  auto* caption = new QLabel(readout);
+  caption->setObjectName(QStringLiteral("spacing.advance"));
+  caption->setFont(studioFont(TextStyle::caption));
+  setSecondary(caption);
+  stack->addWidget(bar);
+  stack->addWidget(caption);
+  section->addRow(readout);
+  updaters_.push_back([bar, caption](const GlyphInspectorModel& model) {
+    const auto now = model.advanceReadout();
+    bar->setReadout(now);
+    caption->setText(now.caption);
+  });
+
+  const auto stepper = [&](const QString& title, const QString& name, auto read, auto write) {
+    auto* control = new FormStepper(
+        -32, 32, 1, [](int quarters) { return GlyphInspectorModel::bearingText(quarters); }, section);
+    control->setObjectName(name);
+    connect(control, &FormStepper::valueChanged, this, [this, write](int quarters) { writeFont(write(session_.font(), quarters)); });
+    updaters_.push_back([control, read](const GlyphInspectorModel& model) {
+      const QSignalBlocker block(control);
+      control->setValue(static_cast<int>(read(model)));
+    });
+    section->addRow(title, control);
+  };
+  stepper(
+      QStringLiteral("Left"), QStringLiteral("spacing.left"), [](const GlyphInspectorModel& m) { return m.leftBearing(); },
+      [this](PixelFontDocument font, int quarters) {
+        return InspectorWrites::setLeftBearing(std::move(font), model_.character, quarters);
+      });
+  stepper(
+      QStringLiteral("Right"), QStringLiteral("spacing.right"), [](const GlyphInspectorModel& m) { return m.rightBearing(); },
+      [this](PixelFontDocument font, int quarters) {
+        return InspectorWrites::setRightBearing(std::move(font), model_.character, quarters);
+      });
+
+  auto* reset = new QPushButton(QStringLiteral("Back to zero"), section);
+  reset->setObjectName(QStringLiteral("spacing.backToZero"));
+  connect(reset, &QPushButton::clicked, this, [this] {
+    // Two writes, the left side first, each read afresh.
+    const std::string character = model_.character;
+    session_.fontBinding().set(InspectorWrites::setLeftBearing(session_.font(), character, 0));
+    writeFont(InspectorWrites::setRightBearing(session_.font(), character, 0));
+  });
+  updaters_.push_back([reset](const GlyphInspectorModel& model) { reset->setEnabled(model.backToZeroEnabled()); });
+  section->addRow(reset);
+  return section;
+}
+
+QWidget* GlyphInspectorView::buildMonospaceSection() {
+  auto* section = new FormSection(QStringLiteral("Monospace"),
+                                  QStringLiteral("Every glyph has the same advance, and the ink sits centred in it. Where an odd column is "
+                                                 "left over it falls to the right; nudge it back by whole cells here."));
+  section->setObjectName(QStringLiteral("section.monospace"));
+  if (section->footerLabel()) setSecondary(section->footerLabel());
+  auto* nudge = new FormStepper(
+      -8, 8, 1, [](int cells) { return GlyphInspectorModel::nudgeText(cells); }, section);
+  nudge->setObjectName(QStringLiteral("monospace.nudge"));
+  connect(nudge, &FormStepper::valueChanged, this,
+          [this](int cells) { writeFont(InspectorWrites::setNudge(session_.font(), model_.character, cells)); });
+  updaters_.push_back([nudge](const GlyphInspectorModel& model) {
+    const QSignalBlocker block(nudge);
+    nudge->setValue(static_cast<int>(model.nudge()));
+  });
+  section->addRow(QStringLiteral("Nudge"), nudge);
+  auto* reset = new QPushButton(QStringLiteral("Back to centre"), section);
+  reset->setObjectName(QStringLiteral("monospace.backToCentre"));
+  connect(reset, &QPushButton::clicked, this, [this] { writeFont(InspectorWrites::setNudge(session_.font(), model_.character, 0)); });
+  updaters_.push_back([reset](const GlyphInspectorModel& model) { reset->setEnabled(model.backToCentreEnabled()); });
+  section->addRow(reset);
+  return section;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,86 @@
+#pragma once
+// The inspector: the 264-pixel column at the right of the glyph editor. It reads the editor
+// session into a GlyphInspectorModel and shows it in sections (the active tool, the glyph in
+// context, glyph actions, transforms, reference, paths and cuts, spacing or monospace). Every
+// action goes to the session's perform; only the spacing, monospace and stroke-width controls
+// and the even-grid button write the font through the session's binding.
+//
+// The panel follows the session through refresh(): a new model equal to the last changes
+// nothing; one that shows other rows rebuilds the sections; any other difference updates the
+// controls in place, with their signals blocked, so a value set from the model never writes
+// back. The store's fonts and clipboards, the tool selection and the three settings it reads
+// call refresh (or update their toggles) by themselves; the host calls refresh after the
+// canvas changed the session.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "editor/inspector/glyph_inspector_model.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kadrill {
+
+class GlyphEditorSession;
+
+class GlyphInspectorView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int columnWidth = 264;
+
+  // The session, its store, tool selection and settings must outlive the view.
+  explicit GlyphInspectorView(GlyphEditorSession& session, QWidget* parent = nullptr);
+  ~GlyphInspectorView() override;
+
+  // Reads the session again and shows what changed.
+  void refresh();
+
+  const GlyphInspectorModel& model() const { return model_; }
+  // How often the sections were built, and how often their controls were updated in place.
+  int rebuildCount() const { return rebuildCount_; }
+  int updateCount() const { return updateCount_; }
+
+ signals:
+  // After every action or write the panel made: the host redraws the canvas and looks at the
+  // session's sheet and importer flags.
+  void sessionChanged();
+
+ private:
+  struct Layout;
+  static Layout layoutOf(const GlyphInspectorModel& model);
+
+  void rebuild();
+  void updateControls();
+  void perform(GlyphInspectorAction action);
+  void writeFont(const PixelFontDocument& font);
+  void afterChange();
+  void syncSettings();
+
+  // Section builders; each adds its updaters.
+  QWidget* buildToolSection();
+  QWidget* buildContextSection();
+  QWidget* buildGlyphSection();
+  QWidget* buildTransformSection();
+  QWidget* buildReferenceSection();
+  QWidget* buildPathsSection();
+  QWidget* buildSpacingSection();
+  QWidget* buildMonospaceSection();
+
+  GlyphEditorSession& session_;
+  GlyphInspectorModel model_;
+  bool hasModel_ = false;
+  QScrollArea* scroll_ = nullptr;
+  QPointer<QWidget> content_;
+  std::vector<std::function<void(const GlyphInspectorModel&)>> updaters_;
+  std::vector<std::function<void()>> settingUpdaters_;
+  int rebuildCount_ = 0;
+  int updateCount_ = 0;
+  bool refreshing_ = false;
+};
+
+}  // namespace kadrill

@@ -1,0 +1,264 @@
+#include "editor/inspector/inspector_widgets.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+constexpr double tileRadius = 11;
+constexpr int symbolBox = 19;
+constexpr int symbolSize = 15;
+constexpr int tilePadding = 8;
+constexpr int tileGap = 4;
+
+}  // namespace
+
+InspectorTile::InspectorTile(std::string_view symbol, const QString& title, bool destructive, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), destructive_(destructive) {
+  setText(title);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QColor InspectorTile::labelColor() const {
+  if (destructive_) return QColor(Qt::red);
+  return studioPrimary(palette(), 0.82);
+}
+
+QFont InspectorTile::titleFont() const { return studioFont(10.5, QFont::Medium); }
+
+QSize InspectorTile::sizeHint() const { return QSize(72, minimumTileHeight); }
+QSize InspectorTile::minimumSizeHint() const { return QSize(10, minimumTileHeight); }
+
+void InspectorTile::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool pressed = isDown();
+  if (!isEnabled()) painter.setOpacity(0.4);
+  if (pressed) {
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(0.985, 0.985);
+    painter.translate(-centre);
+  }
+  const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+  QPainterPath shape;
+  shape.addRoundedRect(box, tileRadius, tileRadius);
+  painter.fillPath(shape, studioPrimary(palette(), pressed ? 0.105 : 0.045));
+  painter.strokePath(shape, QPen(studioPrimary(palette(), pressed ? 0.1 : 0.055), 0.5));
+
+  const QColor color = labelColor();
+  // The title wraps over at most two lines, shrinking to 82 % before it is cut short.
+  QFont font = titleFont();
+  const double width = std::max(1.0, box.width() - 8);
+  QString title = text();
+  for (double factor = 1.0; factor >= 0.82 - 1e-9; factor -= 0.06) {
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(10.5 * factor))));
+    QFontMetricsF metrics(font);
+    if (metrics.boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, title).height() <=
+        2 * metrics.lineSpacing() + 0.5)
+      break;
+  }
+  QFontMetricsF metrics(font);
+  const QRectF measured = metrics.boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, title);
+  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing());
+  const double total = symbolBox + tileGap + textHeight;
+  const double top = box.top() + std::max<double>(tilePadding, (box.height() - total) / 2);
+  if (const auto icon = symbolIcon(symbol_, color)) {
+    const QRectF iconRect(box.center().x() - symbolSize / 2.0, top + (symbolBox - symbolSize) / 2.0, symbolSize, symbolSize);
+    icon->paint(&painter, iconRect.toRect());
+  }
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QRectF(box.left() + 4, top + symbolBox + tileGap, width, textHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   title);
+}
+
+AdvanceBar::AdvanceBar(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(8);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AdvanceBar::setReadout(const GlyphInspectorModel::AdvanceReadout& readout) {
+  if (readout == readout_) return;
+  readout_ = readout;
+  update();
+}
+
+std::array<AdvanceBar::Block, 3> AdvanceBar::blocks(double width) const {
+  const double scale = readout_.barTotal > 0 ? std::max(1.0, width - readout_.reserve) / static_cast<double>(readout_.barTotal) : 0.0;
+  std::array<Block, 3> out;
+  double x = 0;
+  const auto side = [&](std::int64_t amount) {
+    Block block;
+    block.x = x;
+    if (amount > 0) {
+      block.kind = Block::Kind::bearing;
+      block.width = static_cast<double>(amount) * scale;
+    } else if (amount < 0) {
+      block.kind = Block::Kind::negative;
+      block.width = 3;
+    }
+    x += block.width;
+    return block;
+  };
+  out[0] = side(readout_.left);
+  out[1] = Block{x, static_cast<double>(std::max<std::int64_t>(readout_.ink, 0)) * scale, Block::Kind::ink};
+  x += out[1].width;
+  out[2] = side(readout_.right);
+  return out;
+}
+
+void AdvanceBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), 2, 2);
+  painter.setClipPath(clip);
+  for (const Block& block : blocks(width())) {
+    QColor color;
+    switch (block.kind) {
+      case Block::Kind::none:
+        continue;
+      case Block::Kind::bearing:
+        color = studioColor(StudioColor::accent, palette());
+        color.setAlphaF(0.45f);
+        break;
+      case Block::Kind::negative:
+        color = QColor(Qt::red);
+        color.setAlphaF(0.7f);
+        break;
+      case Block::Kind::ink:
+        color = studioForeground(StudioForeground::primary, palette());
+        break;
+    }
+    painter.fillRect(QRectF(block.x, 0, block.width, height()), color);
+  }
+}
+
+namespace {
+
+// One segment: its title centred, medium weight while selected.
+class SegmentButton final : public QAbstractButton {
+ public:
+  SegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setMinimumHeight(24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override { return QSize(60, 24); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const bool selected = isChecked();
+    if (isDown()) {
+      const QPointF centre = QRectF(rect()).center();
+      painter.translate(centre);
+      painter.scale(0.98, 0.98);
+      painter.translate(-centre);
+    }
+    QColor fill = Qt::transparent;
+    if (selected && enabled) {
+      fill = studioColor(StudioColor::accent, palette());
+    } else if (selected) {
+      fill = studioPrimary(palette(), 0.12);
+    } else if (isDown()) {
+      fill = studioPrimary(palette(), 0.08);
+    }
+    const QRectF box(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QFont font = studioFont(13, selected ? QFont::Medium : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(selected && enabled ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette()));
+    painter.drawText(box, Qt::AlignCenter, text());
+  }
+};
+
+}  // namespace
+
+InspectorSegmentedControl::InspectorSegmentedControl(const QString& first, const QString& second, QWidget* parent) : QWidget(parent) {
+  auto* line = new QHBoxLayout(this);
+  line->setContentsMargins(2, 2, 2, 2);
+  line->setSpacing(0);
+  for (int i = 0; i < 2; ++i) {
+    auto* segment = new SegmentButton(i == 0 ? first : second, this);
+    segment->setChecked(i == current_);
+    connect(segment, &QAbstractButton::clicked, this, [this, i] {
+      segments_[static_cast<std::size_t>(i)]->setChecked(i == current_);  // a click never unchecks
+      setCurrentIndex(i);
+    });
+    line->addWidget(segment, 1);
+    segments_[static_cast<std::size_t>(i)] = segment;
+  }
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void InspectorSegmentedControl::setCurrentIndex(int index) {
+  if (index < 0 || index > 1 || index == current_) return;
+  current_ = index;
+  for (std::size_t i = 0; i < segments_.size(); ++i) segments_[i]->setChecked(static_cast<int>(i) == current_);
+  emit currentIndexChanged(current_);
+}
+
+void InspectorSegmentedControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(studioPrimary(palette(), 0.08));
+  const QRectF box(rect());
+  painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+}
+
+void InspectorSegmentedControl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {
+    // Dimmed as a whole while disabled.
+    if (isEnabled()) {
+      setGraphicsEffect(nullptr);
+    } else {
+      auto* dim = new QGraphicsOpacityEffect(this);
+      dim->setOpacity(0.45);
+      setGraphicsEffect(dim);
+    }
+  }
+  QWidget::changeEvent(event);
+}
+
+PreviewBand::PreviewBand(QWidget* parent) : QWidget(parent) {}
+
+void PreviewBand::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(rect());
+  constexpr double r = 10;
+  QPainterPath shape;
+  shape.moveTo(box.left(), box.bottom());
+  shape.lineTo(box.left(), box.top() + r);
+  shape.quadTo(box.left(), box.top(), box.left() + r, box.top());
+  shape.lineTo(box.right() - r, box.top());
+  shape.quadTo(box.right(), box.top(), box.right(), box.top() + r);
+  shape.lineTo(box.right(), box.bottom());
+  shape.closeSubpath();
+  painter.fillPath(shape, Qt::black);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,69 @@
+#pragma once
+// The sheet in which the designer picks another drawn letter of the same font: to start the
+// current glyph from a copy of it, or to show it faintly behind the glyph. The picker changes
+// nothing itself; it hands the chosen letter to its caller.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "ui/sheet_host.h"
+
+class QPushButton;
+
+namespace kadrill {
+
+class GlyphEditorSession;
+
+struct GlyphSourcePicker {
+  PixelFontDocument font{"", 8, 10, 2};
+  std::string target;
+  std::string title;
+  std::optional<std::string> intro;
+  std::function<void(const std::string&)> onPick;
+
+  static constexpr int sheetWidth = 520;
+  static constexpr int sheetHeight = 480;
+
+  // A stored upright glyph counts as drawn when it has a path or an ink bit inside its width.
+  static bool isDrawn(const PixelGrid& grid);
+  // The drawn upright letters of the font's character sections, in section order, but the target.
+  std::vector<std::string> candidates() const;
+  // Whether any upright glyph other than `character` is drawn, whatever the sections list.
+  static bool hasOtherDrawnGlyph(const PixelFontDocument& font, const std::string& character);
+  // `intro`, or the default paragraph that names the target.
+  std::string introText() const;
+};
+
+// The sheet's content: the intro and a grid of letter tiles. Choosing a tile dismisses the sheet
+// through `dismiss` and then calls `onPick` once.
+class GlyphSourcePickerView : public QWidget {
+  Q_OBJECT
+
+ public:
+  GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent = nullptr);
+  const GlyphSourcePicker& picker() const { return picker_; }
+  // The tiles in order, one per candidate.
+  const std::vector<QPushButton*>& tiles() const { return tiles_; }
+
+ private:
+  GlyphSourcePicker picker_;
+  std::function<void()> dismiss_;
+  std::vector<QPushButton*> tiles_;
+};
+
+// Presents the picker as a 520 × 480 sheet with "Cancel"; an outside click does not close it.
+// `onClosed` runs once when the sheet goes, however it went.
+SheetHost::Dismiss presentGlyphSourcePicker(SheetHost& host, GlyphSourcePicker picker, std::function<void()> onClosed = {});
+
+// The editor's two uses: the underlay picker (picking sets the underlay) and "Start from another
+// letter" (picking starts the glyph from the letter). Each clears its flag in the session when
+// the sheet goes.
+SheetHost::Dismiss presentUnderlayPicker(SheetHost& host, GlyphEditorSession& session);
+SheetHost::Dismiss presentSourcePicker(SheetHost& host, GlyphEditorSession& session);
+
+}  // namespace kadrill

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "editor/picker/glyph_source_picker.h"
+#include "editor_test_support.h"
+
+namespace kadrill {
+namespace {
+
+using test_support::gridFromRows;
+
+PixelGrid drawn() { return gridFromRows(5, 5, {"#...."}); }
+
+GlyphSourcePicker pickerOf(PixelFontDocument font, std::string target) {
+  GlyphSourcePicker picker;
+  picker.font = std::move(font);
+  picker.target = std::move(target);
+  picker.title = "Start from another letter";
+  return picker;
+}
+
+TEST(GlyphSourcePicker, OffersDrawnLettersInSectionOrderButNeverTheTarget) {
+  PixelFontDocument font("Probe", 8, 10, 2);
+  font.glyphs["a"] = drawn();
+  font.glyphs["B"] = drawn();
+  font.glyphs["C"] = drawn();
+  EXPECT_EQ(pickerOf(font, "C").candidates(), (std::vector<std::string>{"B", "a"}));
+  EXPECT_TRUE(GlyphSourcePicker::hasOtherDrawnGlyph(font, "C"));
+
+  PixelFontDocument alone("Probe", 8, 10, 2);
+  alone.glyphs["C"] = drawn();
+  EXPECT_TRUE(pickerOf(alone, "C").candidates().empty());
+  EXPECT_FALSE(GlyphSourcePicker::hasOtherDrawnGlyph(alone, "C"));
+  EXPECT_FALSE(GlyphSourcePicker::hasOtherDrawnGlyph(PixelFontDocument("Probe", 8, 10, 2), "C"));
+}
+
+TEST(GlyphSourcePicker, BlankAndItalicOnlyGlyphsAreNotOffered) {
+  PixelGrid beyond(3, 3);
+  beyond.rows[1] = 0b1000;  // the fourth column of a three-column grid
+  PixelGrid styled(4, 4);
+  styled.styles[PixelGrid::cellKey(1, 1)] = 2;
+  styled.cuts[PixelGrid::cellKey(1, 1)] = 1;
+  styled.colors[PixelGrid::cellKey(1, 1)] = 2;
+  PixelGrid lonePath(4, 4);
+  lonePath.paths.push_back(GlyphPath{{{0, 0}, {2, 2}}, false, false});
+
+  struct Case {
+    const char* name;
+    PixelGrid grid;
+    bool offered;
+  };
+  PixelGrid regionOnly(4, 4);
+  regionOnly.regions.push_back(ShapeRegion{0, 0, 2, 2, PixelStyle(1)});
+  const std::vector<Case> cases = {
+      {"ink only beyond the width", beyond, false},
+      {"styles, cuts and colours only", styled, false},
+      {"a region without ink", regionOnly, false},
+      {"a lone path", lonePath, true},
+  };
+  for (const Case& c : cases) {
+    PixelFontDocument font("Probe", 8, 10, 2);
+    font.glyphs["B"] = c.grid;
+    EXPECT_EQ(pickerOf(font, "C").candidates().size(), c.offered ? 1u : 0u) << c.name;
+    EXPECT_EQ(GlyphSourcePicker::hasOtherDrawnGlyph(font, "C"), c.offered) << c.name;
+  }
+
+  PixelFontDocument italicOnly("Probe", 8, 10, 2);
+  italicOnly.italicGlyphs["B"] = drawn();
+  EXPECT_TRUE(pickerOf(italicOnly, "C").candidates().empty());
+  EXPECT_FALSE(GlyphSourcePicker::hasOtherDrawnGlyph(italicOnly, "C"));
+}
+
+TEST(GlyphSourcePicker, IntroNamesTheTargetUnlessGiven) {
+  GlyphSourcePicker picker = pickerOf(PixelFontDocument("Probe", 8, 10, 2), "C");
+  EXPECT_EQ(picker.introText(),
+            "Pick a letter to copy into \u201C"
+            "C\u201D, then change what differs \u2014 an O becomes a C with one cut, a C becomes a G with one bar.");
+  picker.intro = "Something else.";
+  EXPECT_EQ(picker.introText(), "Something else.");
+}
+
+}  // namespace
+}  // namespace kadrill
