@@ -56,5 +56,16 @@ void BM_EncodeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The library's save of the same font: the compact text in the document's own order.
+void BM_EncodeLibraryFile(benchmark::State& state) {
+  const PixelFontDocument doc = DocumentFile::decode(documentBytes(), "Bench.json");
+  for (auto _ : state) {
+    std::string text = doc.compactJsonText();
+    benchmark::DoNotOptimize(text);
+  }
+  label(state, doc);
+}
+BENCHMARK(BM_EncodeLibraryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace kadrill

@@ -17,8 +17,8 @@ PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::
 
 std::string DocumentFileCoding::encode(const PixelFontDocument& document) const {
   // Unlike a document file, no indentation and the keys in the document's own order: each save
-  // of one edit stays short.
-  return Json::write(document.toJson());
+  // of one edit stays short. Written with no tree in between, so a large font saves quickly.
+  return document.compactJsonText();
 }
 
 std::optional<FontFileCoding::Salvage> DocumentFileCoding::salvage(std::string_view bytes, const std::string& fileName) const {

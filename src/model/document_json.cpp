@@ -195,10 +195,11 @@ Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
   return out;
 }
 
-// A map's members under their written keys (every key already the one form it is written in),
-// in ascending key order; of equal keys the first stays, as sorting a tree keeps it.
+// A map's members under their written keys (every key already the one form it is written in):
+// in the map's order as its tree form appends them, or in ascending key order, where of equal
+// keys the first stays, as sorting a tree keeps it.
 template <typename T, typename Map, typename Spell>
-std::vector<std::pair<std::string, const T*>> sortedMembers(const Map& map, Spell spell) {
+std::vector<std::pair<std::string, const T*>> membersOf(const Map& map, Spell spell, Json::KeyOrder order) {
   std::vector<std::pair<std::string, const T*>> members;
   members.reserve(map.size());
   bool ascending = true;
@@ -206,33 +207,35 @@ std::vector<std::pair<std::string, const T*>> sortedMembers(const Map& map, Spel
     members.emplace_back(spell(key), &value);
     if (members.size() > 1 && !(members[members.size() - 2].first < members.back().first)) ascending = false;
   }
-  if (ascending) return members;
+  if (order == Json::KeyOrder::declared || ascending) return members;
   std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   members.erase(std::unique(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 members.end());
   return members;
 }
 
-void writeIntMap(Json::PrettyWriter& writer, const TextKeyedMap<std::int64_t>& map) {
+void writeIntMap(Json::TextWriter& writer, const TextKeyedMap<std::int64_t>& map, Json::KeyOrder order) {
   writer.beginObject();
-  for (const auto& [key, value] : sortedMembers<std::int64_t>(map, [](const std::string& key) { return Unicode::nfc(key); })) {
+  for (const auto& [key, value] : membersOf<std::int64_t>(
+           map, [](const std::string& key) { return Unicode::nfc(key); }, order)) {
     writer.key(key);
     writer.integer(*value);
   }
   writer.endObject();
 }
 
-void writeGlyphMap(Json::PrettyWriter& writer, const TextKeyedMap<PixelGrid>& map) {
+void writeGlyphMap(Json::TextWriter& writer, const TextKeyedMap<PixelGrid>& map, Json::KeyOrder order) {
   writer.beginObject();
-  for (const auto& [key, grid] : sortedMembers<PixelGrid>(map, [](const std::string& key) { return CharacterKey::normalized(key); })) {
+  for (const auto& [key, grid] : membersOf<PixelGrid>(
+           map, [](const std::string& key) { return CharacterKey::normalized(key); }, order)) {
     writer.key(key);
-    GridJson::writeSortedGrid(writer, *grid);
+    GridJson::writeGrid(writer, *grid, order);
   }
   writer.endObject();
 }
 
 template <typename T, typename Write>
-void writeList(Json::PrettyWriter& writer, const std::vector<T>& values, Write write) {
+void writeList(Json::TextWriter& writer, const std::vector<T>& values, Write write) {
   writer.beginArray();
   for (const T& value : values) write(value);
   writer.endArray();
@@ -444,8 +447,12 @@ Json::OrderedValue PixelFontDocument::toJson() const {
 
 namespace kadrill {
 
-std::string PixelFontDocument::sortedJsonText() const {
-  Json::PrettyWriter writer;
+std::string PixelFontDocument::sortedJsonText() const { return jsonText(Json::TextWriter::Layout::pretty, Json::KeyOrder::sorted); }
+
+std::string PixelFontDocument::compactJsonText() const { return jsonText(Json::TextWriter::Layout::compact, Json::KeyOrder::declared); }
+
+std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order) const {
+  Json::TextWriter writer(layout);
   // About what the glyphs take, so that a large font's text is not copied as it grows.
   std::size_t expected = 8192;
   for (const auto* map : {&glyphs, &italicGlyphs})
@@ -454,7 +461,7 @@ std::string PixelFontDocument::sortedJsonText() const {
   const auto integer = [&writer](std::int64_t value) { writer.integer(value); };
   const auto number = [&writer](double value) { writer.number(value); };
   writer.beginObject();
-  for (const Key key : keysInTextOrder()) {
+  for (const Key key : order == Json::KeyOrder::sorted ? keysInTextOrder() : DocumentKeys::all()) {
     writer.key(k(key));
     switch (key) {
       case Key::formatVersion:
@@ -542,21 +549,16 @@ std::string PixelFontDocument::sortedJsonText() const {
         writer.number(outlineWidth);
         break;
       case Key::palette:
-        writeList(writer, palette, [&writer](const PixelColor& color) {
-          writer.beginObject();
-          writer.key("alpha");
-          writer.unsignedInteger(color.alpha);
-          writer.key("blue");
-          writer.unsignedInteger(color.blue);
-          writer.key("green");
-          writer.unsignedInteger(color.green);
-          writer.key("red");
-          writer.unsignedInteger(color.red);
-          writer.endObject();
+        writeList(writer, palette, [&writer, order](const PixelColor& color) {
+          static constexpr Json::MemberNames<4> channels({"red", "green", "blue", "alpha"});
+          Json::writeObject(writer, channels, order, [&](std::size_t channel, std::string_view name) {
+            writer.key(name);
+            writer.unsignedInteger(std::array{color.red, color.green, color.blue, color.alpha}[channel]);
+          });
         });
         break;
       case Key::customBlock:
-        GridJson::writeSortedGrid(writer, customBlock);
+        GridJson::writeGrid(writer, customBlock, order);
         break;
       case Key::columnWeights:
         writeList(writer, columnWeights, integer);
@@ -580,34 +582,35 @@ std::string PixelFontDocument::sortedJsonText() const {
         writer.number(strokeWidth);
         break;
       case Key::leftBearingQuarters:
-        writeIntMap(writer, leftBearingQuarters);
+        writeIntMap(writer, leftBearingQuarters, order);
         break;
       case Key::rightBearingQuarters:
-        writeIntMap(writer, rightBearingQuarters);
+        writeIntMap(writer, rightBearingQuarters, order);
         break;
       case Key::leftBearings:
-        writeIntMap(writer, leftBearings);
+        writeIntMap(writer, leftBearings, order);
         break;
       case Key::rightBearings:
-        writeIntMap(writer, rightBearings);
+        writeIntMap(writer, rightBearings, order);
         break;
       case Key::monospaceShifts:
-        writeIntMap(writer, monospaceShifts);
+        writeIntMap(writer, monospaceShifts, order);
         break;
       case Key::kerningQuarters:
-        writeIntMap(writer, kerningQuarters);
+        writeIntMap(writer, kerningQuarters, order);
         break;
       case Key::kerningGroups:
-        writeList(writer, kerningGroups, [&writer](const KerningGroup& group) { KerningJson::writeSortedGroup(writer, group); });
+        writeList(writer, kerningGroups, [&writer, order](const KerningGroup& group) { KerningJson::writeGroup(writer, group, order); });
         break;
       case Key::kerningClassPairs:
-        writeList(writer, kerningClassPairs, [&writer](const KerningClassPair& pair) { KerningJson::writeSortedClassPair(writer, pair); });
+        writeList(writer, kerningClassPairs,
+                  [&writer, order](const KerningClassPair& pair) { KerningJson::writeClassPair(writer, pair, order); });
         break;
       case Key::glyphs:
-        writeGlyphMap(writer, glyphs);
+        writeGlyphMap(writer, glyphs, order);
         break;
       case Key::italicGlyphs:
-        writeGlyphMap(writer, italicGlyphs);
+        writeGlyphMap(writer, italicGlyphs, order);
         break;
       case Key::customCharacters:
         writer.string(customCharacters);

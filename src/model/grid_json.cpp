@@ -36,13 +36,14 @@ CellMap decodeCellMap(const Json::Reader& reader, const PixelGrid& grid) {
   return out;
 }
 
-// Cell keys in ascending order of their text ("10" before "9"), as a sorted writer puts them.
-void writeSortedCellMap(Json::PrettyWriter& writer, const CellMap& map) {
+// Cell keys in ascending order of their value as the map holds them, or of their text ("10"
+// before "9") as a sorted writer puts them.
+void writeCellMap(Json::TextWriter& writer, const CellMap& map, Json::KeyOrder order) {
   writer.beginObject();
   std::vector<std::pair<std::string, std::uint8_t>> members;
   members.reserve(map.size());
   for (const auto& [key, value] : map) members.emplace_back(std::to_string(key), value);
-  std::sort(members.begin(), members.end());  // the keys are distinct
+  if (order == Json::KeyOrder::sorted) std::sort(members.begin(), members.end());  // the keys are distinct
   for (const auto& [key, value] : members) {
     writer.key(key);
     writer.unsignedInteger(value);
@@ -81,70 +82,75 @@ Json::OrderedValue encodeGrid(const PixelGrid& grid) {
   return out;
 }
 
-void writeSortedGrid(Json::PrettyWriter& writer, const PixelGrid& grid) {
-  writer.beginObject();
-  writer.key("colors");
-  writeSortedCellMap(writer, grid.colors);
-  writer.key("cuts");
-  writeSortedCellMap(writer, grid.cuts);
-  writer.key("height");
-  writer.integer(grid.height);
-  if (!grid.paths.empty()) {
-    writer.key("paths");
-    writer.beginArray();
-    for (const GlyphPath& path : grid.paths) {
-      writer.beginObject();
-      if (path.closed) {
-        writer.key("closed");
+void writeGrid(Json::TextWriter& writer, const PixelGrid& grid, Json::KeyOrder order) {
+  static constexpr Json::MemberNames<8> gridMembers({"width", "height", "rows", "styles", "cuts", "colors", "paths", "regions"});
+  static constexpr Json::MemberNames<3> pathMembers({"points", "closed", "filled"});
+  static constexpr Json::MemberNames<2> pointMembers({"x", "y"});
+  static constexpr Json::MemberNames<5> regionMembers({"x", "y", "width", "height", "style"});
+  const auto writePath = [&](const GlyphPath& path) {
+    Json::writeObject(writer, pathMembers, order, [&](std::size_t member, std::string_view name) {
+      if (member == 0) {
+        writer.key(name);
+        writer.beginArray();
+        for (const GlyphPath::Point& point : path.points) {
+          Json::writeObject(writer, pointMembers, order, [&](std::size_t coordinate, std::string_view axis) {
+            writer.key(axis);
+            writer.integer(coordinate == 0 ? point.x : point.y);
+          });
+        }
+        writer.endArray();
+      } else if (member == 1 ? path.closed : path.filled) {
+        writer.key(name);
         writer.boolean(true);
       }
-      if (path.filled) {
-        writer.key("filled");
-        writer.boolean(true);
+    });
+  };
+  const auto writeRegion = [&](const ShapeRegion& region) {
+    Json::writeObject(writer, regionMembers, order, [&](std::size_t member, std::string_view name) {
+      writer.key(name);
+      if (member == 4) {
+        writer.unsignedInteger(region.style.rawValue);
+      } else {
+        writer.integer(std::array{region.x, region.y, region.width, region.height}[member]);
       }
-      writer.key("points");
-      writer.beginArray();
-      for (const GlyphPath::Point& point : path.points) {
-        writer.beginObject();
-        writer.key("x");
-        writer.integer(point.x);
-        writer.key("y");
-        writer.integer(point.y);
-        writer.endObject();
-      }
-      writer.endArray();
-      writer.endObject();
+    });
+  };
+  Json::writeObject(writer, gridMembers, order, [&](std::size_t member, std::string_view name) {
+    if ((member == 6 && grid.paths.empty()) || (member == 7 && grid.regions.empty())) return;
+    writer.key(name);
+    switch (member) {
+      case 0:
+        writer.integer(grid.width);
+        break;
+      case 1:
+        writer.integer(grid.height);
+        break;
+      case 2:
+        writer.beginArray();
+        for (std::uint64_t row : grid.rows) writer.unsignedInteger(row);
+        writer.endArray();
+        break;
+      case 3:
+        writeCellMap(writer, grid.styles, order);
+        break;
+      case 4:
+        writeCellMap(writer, grid.cuts, order);
+        break;
+      case 5:
+        writeCellMap(writer, grid.colors, order);
+        break;
+      case 6:
+        writer.beginArray();
+        for (const GlyphPath& path : grid.paths) writePath(path);
+        writer.endArray();
+        break;
+      default:
+        writer.beginArray();
+        for (const ShapeRegion& region : grid.regions) writeRegion(region);
+        writer.endArray();
+        break;
     }
-    writer.endArray();
-  }
-  if (!grid.regions.empty()) {
-    writer.key("regions");
-    writer.beginArray();
-    for (const ShapeRegion& region : grid.regions) {
-      writer.beginObject();
-      writer.key("height");
-      writer.integer(region.height);
-      writer.key("style");
-      writer.unsignedInteger(region.style.rawValue);
-      writer.key("width");
-      writer.integer(region.width);
-      writer.key("x");
-      writer.integer(region.x);
-      writer.key("y");
-      writer.integer(region.y);
-      writer.endObject();
-    }
-    writer.endArray();
-  }
-  writer.key("rows");
-  writer.beginArray();
-  for (std::uint64_t row : grid.rows) writer.unsignedInteger(row);
-  writer.endArray();
-  writer.key("styles");
-  writeSortedCellMap(writer, grid.styles);
-  writer.key("width");
-  writer.integer(grid.width);
-  writer.endObject();
+  });
 }
 
 Json::OrderedValue encodePath(const GlyphPath& path) {

@@ -25,9 +25,9 @@ Json::OrderedValue encodeGrid(const PixelGrid& grid);
 Json::OrderedValue encodePath(const GlyphPath& path);
 Json::OrderedValue encodePoint(const GlyphPath::Point& point);
 Json::OrderedValue encodeRegion(const ShapeRegion& region);
-// The grid's object as encodeGrid() gives it, written with its keys (and those of everything in
-// it) in ascending order.
-void writeSortedGrid(Json::PrettyWriter& writer, const PixelGrid& grid);
+// The grid's object as encodeGrid() gives it, written straight into the text with its keys (and
+// those of everything in it) in either order.
+void writeGrid(Json::TextWriter& writer, const PixelGrid& grid, Json::KeyOrder order);
 
 // Each throws Json::DecodeError.
 PixelGrid decodeGrid(const Json::Reader& reader);

@@ -22,28 +22,37 @@ Json::OrderedValue encodeClassPair(const KerningClassPair& pair) {
   return out;
 }
 
-void writeSortedGroup(Json::PrettyWriter& writer, const KerningGroup& group) {
-  writer.beginObject();
-  writer.key("id");
-  writer.string(group.id.string());
-  writer.key("members");
-  writer.string(group.members);
-  writer.key("name");
-  writer.string(group.name);
-  writer.key("side");
-  writer.string(kerningSideName(group.side));
-  writer.endObject();
+void writeGroup(Json::TextWriter& writer, const KerningGroup& group, Json::KeyOrder order) {
+  static constexpr Json::MemberNames<4> members({"id", "name", "members", "side"});
+  Json::writeObject(writer, members, order, [&](std::size_t member, std::string_view name) {
+    writer.key(name);
+    switch (member) {
+      case 0:
+        writer.string(group.id.string());
+        break;
+      case 1:
+        writer.string(group.name);
+        break;
+      case 2:
+        writer.string(group.members);
+        break;
+      default:
+        writer.string(kerningSideName(group.side));
+        break;
+    }
+  });
 }
 
-void writeSortedClassPair(Json::PrettyWriter& writer, const KerningClassPair& pair) {
-  writer.beginObject();
-  writer.key("left");
-  writer.string(pair.left);
-  writer.key("quarters");
-  writer.integer(pair.quarters);
-  writer.key("right");
-  writer.string(pair.right);
-  writer.endObject();
+void writeClassPair(Json::TextWriter& writer, const KerningClassPair& pair, Json::KeyOrder order) {
+  static constexpr Json::MemberNames<3> members({"left", "right", "quarters"});
+  Json::writeObject(writer, members, order, [&](std::size_t member, std::string_view name) {
+    writer.key(name);
+    if (member == 2) {
+      writer.integer(pair.quarters);
+    } else {
+      writer.string(member == 0 ? pair.left : pair.right);
+    }
+  });
 }
 
 KerningGroup decodeGroup(const Json::Reader& reader) {

@@ -13,9 +13,9 @@ namespace kadrill::KerningJson {
 
 Json::OrderedValue encodeGroup(const KerningGroup& group);
 Json::OrderedValue encodeClassPair(const KerningClassPair& pair);
-// The same objects written with their keys in ascending order.
-void writeSortedGroup(Json::PrettyWriter& writer, const KerningGroup& group);
-void writeSortedClassPair(Json::PrettyWriter& writer, const KerningClassPair& pair);
+// The same objects written straight into the text, their keys in either order.
+void writeGroup(Json::TextWriter& writer, const KerningGroup& group, Json::KeyOrder order);
+void writeClassPair(Json::TextWriter& writer, const KerningClassPair& pair, Json::KeyOrder order);
 
 // Each throws Json::DecodeError.
 KerningGroup decodeGroup(const Json::Reader& reader);

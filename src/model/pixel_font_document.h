@@ -25,6 +25,7 @@
 #include "model/pixel_grid.h"
 #include "platform/date.h"
 #include "platform/json.h"
+#include "platform/json_writer.h"
 #include "platform/unicode.h"
 #include "platform/uuid.h"
 
@@ -288,6 +289,11 @@ struct PixelFontDocument {
   // while the main thread goes on. Throws Json::EncodeError on a number that is not finite or a
   // text that is not UTF-8.
   std::string sortedJsonText() const;
+  // toJson() as the library stores it, written the same way: the keys in the order toJson() puts
+  // them, no white space.
+  std::string compactJsonText() const;
+  // Either of the two, or another layout and order.
+  std::string jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order) const;
   // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
   // Json::DecodeError at the first key that fails.
   static PixelFontDocument fromJson(const Json::Reader& reader);

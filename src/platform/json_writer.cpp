@@ -32,17 +32,18 @@ std::size_t sequenceLength(std::string_view text) {
 
 }  // namespace
 
-void PrettyWriter::reserve(std::size_t bytes) {
+void TextWriter::reserve(std::size_t bytes) {
   out_.reserve(bytes);
   MemoryAdvice::preferLargePages(out_.data(), out_.capacity());
 }
 
-void PrettyWriter::newLine() {
+void TextWriter::newLine() {
+  if (compact_) return;
   out_ += '\n';
   out_.append(2 * empty_.size(), ' ');
 }
 
-void PrettyWriter::beforeValue() {
+void TextWriter::beforeValue() {
   if (afterKey_) {
     afterKey_ = false;
     return;
@@ -53,42 +54,42 @@ void PrettyWriter::beforeValue() {
   newLine();
 }
 
-void PrettyWriter::key(std::string_view key) {
+void TextWriter::key(std::string_view key) {
   if (!empty_.back()) out_ += ',';
   empty_.back() = false;
   newLine();
   quoted(key);
-  out_ += ": ";
+  out_ += compact_ ? ":" : ": ";
   afterKey_ = true;
 }
 
-void PrettyWriter::beginObject() {
+void TextWriter::beginObject() {
   beforeValue();
   out_ += '{';
   empty_.push_back(true);
 }
 
-void PrettyWriter::endObject() {
+void TextWriter::endObject() {
   const bool wasEmpty = empty_.back();
   empty_.pop_back();
   if (!wasEmpty) newLine();
   out_ += '}';
 }
 
-void PrettyWriter::beginArray() {
+void TextWriter::beginArray() {
   beforeValue();
   out_ += '[';
   empty_.push_back(true);
 }
 
-void PrettyWriter::endArray() {
+void TextWriter::endArray() {
   const bool wasEmpty = empty_.back();
   empty_.pop_back();
   if (!wasEmpty) newLine();
   out_ += ']';
 }
 
-void PrettyWriter::quoted(std::string_view text) {
+void TextWriter::quoted(std::string_view text) {
   out_ += '"';
   std::size_t i = 0;
   while (i < text.size()) {
@@ -142,26 +143,26 @@ void PrettyWriter::quoted(std::string_view text) {
   out_ += '"';
 }
 
-void PrettyWriter::string(std::string_view text) {
+void TextWriter::string(std::string_view text) {
   beforeValue();
   quoted(text);
 }
 
-void PrettyWriter::integer(std::int64_t value) {
+void TextWriter::integer(std::int64_t value) {
   beforeValue();
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out_.append(digits, end);
 }
 
-void PrettyWriter::unsignedInteger(std::uint64_t value) {
+void TextWriter::unsignedInteger(std::uint64_t value) {
   beforeValue();
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out_.append(digits, end);
 }
 
-void PrettyWriter::number(double value) {
+void TextWriter::number(double value) {
   if (!std::isfinite(value)) throw EncodeError("Unable to encode a number that is not finite.");
   beforeValue();
   // nlohmann-json's own form of a double, so that both writers agree to the byte; documents hold
@@ -169,12 +170,12 @@ void PrettyWriter::number(double value) {
   out_ += Value(value).dump();
 }
 
-void PrettyWriter::boolean(bool value) {
+void TextWriter::boolean(bool value) {
   beforeValue();
   out_ += value ? "true" : "false";
 }
 
-void PrettyWriter::null() {
+void TextWriter::null() {
   beforeValue();
   out_ += "null";
 }

@@ -1,6 +1,6 @@
 // Unifont as `kadrill import` makes it (57,000 glyphs from xfonts-unifont through pcf2bdf): the
-// file text written straight from the document is the sorted tree written out, byte for byte,
-// and the fast reader reads it as the tree reader does.
+// file text and the library's compact text, written straight from the document, are the tree
+// written out in each form, byte for byte, and the fast reader reads it as the tree reader does.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::string bdfText(const std::string& pcf) {
   return out;
 }
 
-TEST(UnifontDocumentTextTest, ImportedUnifontIsWrittenAsTheTreeWritesItAndReadsBack) {
+TEST(UnifontDocumentTextTest, ImportedUnifontIsWrittenAsTheTreeWritesItInBothFormsAndReadsBack) {
   if (!std::filesystem::exists(unifont) || !std::filesystem::exists("/usr/bin/pcf2bdf")) {
     GTEST_FAIL() << "install xfonts-unifont and pcf2bdf";
   }
@@ -35,6 +35,7 @@ TEST(UnifontDocumentTextTest, ImportedUnifontIsWrittenAsTheTreeWritesItAndReadsB
   ASSERT_GT(imported.glyphs.size(), 50000u);
   const std::string text = DocumentFile::encoder().encode(imported);
   EXPECT_TRUE(text == Json::write(imported.toJson(), {.pretty = true, .sortedKeys = true}));
+  EXPECT_TRUE(imported.compactJsonText() == Json::write(imported.toJson()));
   const Json::Value tree = Json::parse(text);
   EXPECT_TRUE(DocumentFile::decode(text, "unifont.json") == PixelFontDocument::fromJson(Json::Reader(tree)));
 }

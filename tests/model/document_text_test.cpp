@@ -65,7 +65,7 @@ PixelFontDocument awkwardDocument() {
   return doc;
 }
 
-TEST(DocumentTextTest, SortedTextIsTheSortedTreeWrittenPrettyForEveryExampleFont) {
+TEST(DocumentTextTest, DirectTextsAreTheTreeWrittenAlikeForEveryExampleFont) {
   std::vector<PixelFontDocument> fonts = ExampleAlphabets::fonts();
   fonts.push_back(FontAutomation::starterFont("Starter"));
   fonts.push_back(awkwardDocument());
@@ -73,6 +73,8 @@ TEST(DocumentTextTest, SortedTextIsTheSortedTreeWrittenPrettyForEveryExampleFont
   for (const PixelFontDocument& doc : fonts) {
     EXPECT_EQ(doc.sortedJsonText(), treeText(doc)) << doc.name;
     EXPECT_EQ(DocumentFile::encoder().encode(doc), treeText(doc)) << doc.name;
+    // The library's compact form: the tree in its own order, no white space.
+    EXPECT_EQ(doc.compactJsonText(), Json::write(doc.toJson())) << doc.name;
   }
 }
 
@@ -86,6 +88,7 @@ TEST(DocumentTextTest, SortedTextRefusesWhatTheTreeRouteRefuses) {
   doc = awkwardDocument();
   doc.designer = "bad \xC0\x80 byte";  // an overlong form
   EXPECT_THROW(doc.sortedJsonText(), Json::EncodeError);
+  EXPECT_THROW(doc.compactJsonText(), Json::EncodeError);
 }
 
 // A decode's outcome: the document's text, or the failure with everything it carries.

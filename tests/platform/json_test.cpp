@@ -132,8 +132,8 @@ TEST(Json, DocumentsReadTextsAsParsedTreesDo) {
 }
 
 // The pretty writer writes what a tree writes pretty-printed.
-TEST(Json, PrettyWriterWritesAsTheTreeWriter) {
-  Json::PrettyWriter writer;
+TEST(Json, TextWriterWritesAsTheTreeWriter) {
+  Json::TextWriter writer;
   writer.beginObject();
   writer.key("empty object");
   writer.beginObject();
@@ -171,7 +171,7 @@ TEST(Json, PrettyWriterWritesAsTheTreeWriter) {
                                                {{"x", "quote \" backslash \\ controls \x01\x1f\b\f\n\r\t del \x7f é 😀"}}});
   EXPECT_EQ(writer.take(), Json::write(ordered, {.pretty = true}));
 
-  Json::PrettyWriter refusing;
+  Json::TextWriter refusing;
   EXPECT_THROW(refusing.number(std::nan("")), Json::EncodeError);
   EXPECT_THROW(refusing.string("\xed\xa0\x80"), Json::EncodeError);      // a surrogate
   EXPECT_THROW(refusing.string("\xf4\x90\x80\x80"), Json::EncodeError);  // above U+10FFFF
