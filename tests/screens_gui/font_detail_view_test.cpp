@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 
 #include "font_detail_test_support.h"
 #include "render_widgets/text_view_widgets.h"
@@ -23,6 +24,7 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
+#include "ui/symbols.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -349,4 +351,19 @@ TEST(FontDetailView, InspectorPagesComeFromTheirFactories) {
   EXPECT_EQ(exportNames.size(), 2u);
   shown.clickTab(Tab::export_);
   EXPECT_EQ(exportPages, 2);
+}
+
+TEST(FontDetailView, EverySymbolTheScreenNamesResolves) {
+  FontDetailWorld world;
+  world.draw("A");
+  FontDetailModel model(world.binding(), {});
+  std::vector<std::string> names = {"chevron.left", "textformat", "character.book.closed"};
+  for (Tab tab : allFontInspectorTabs) names.emplace_back(fontInspectorTabInfo(tab).symbol);
+  for (const PaletteCommand& command : model.paletteCommands()) names.push_back(command.symbol);
+  for (const std::string& name : names) {
+    const auto image = symbolImage(name, Qt::red, QSize(16, 16));
+    ASSERT_TRUE(image) << name;
+    EXPECT_GT(std::count_if(image->constBits(), image->constBits() + image->sizeInBytes(), [](uchar byte) { return byte != 0; }), 0)
+        << name;
+  }
 }

@@ -1,7 +1,7 @@
 // A window "Kadrill Lab" that shows only the font home screen, for screenshots under a virtual
 // display (scripts/screenshot.sh with KADRILL_LAB set to this program): a font with the drawn
 // starter alphabet in a library in a temporary folder, and the inspector tab named by the first
-// argument ("settings", "versions", …) open.
+// argument ("versions", "export", …; "none" for none) open, settings by default.
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
   ManualScheduler scheduler;
   Settings settings(std::make_unique<MemorySettingsStorage>());
   FontStore store(folder.path().toStdString(), false, scheduler, settings);
-  PixelFontDocument font = store.createFont("Pixel Grotesk", 8, 11, 2);
+  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
   StarterAlphabet::applyDrawn(font);
   store.update(font);
   CommandPalette palette;
@@ -33,8 +33,7 @@ int main(int argc, char* argv[]) {
   view.resize(1440, 900);
   view.show();
   view.setWindowTitle(QStringLiteral("Kadrill Lab"));
-  if (argc > 1) {
-    if (auto tab = fontInspectorTabNamed(argv[1])) view.model().selectInspector(tab);
-  }
+  // The settings tab unless another (or "none") is named.
+  view.model().selectInspector(fontInspectorTabNamed(argc > 1 ? argv[1] : "settings"));
   return application.exec();
 }
