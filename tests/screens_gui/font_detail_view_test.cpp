@@ -367,3 +367,29 @@ TEST(FontDetailView, EverySymbolTheScreenNamesResolves) {
         << name;
   }
 }
+
+// A single-key shortcut of the window (the tool keys) does not fire while the preview or the add
+// field has the keyboard: the key is typed into the field instead.
+TEST(FontDetailView, SingleKeyShortcutsDoNotFireInTheTextFields) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QAction tool("Round", &view);
+  tool.setShortcut(QKeySequence(Qt::Key_2));
+  view.addAction(&tool);
+  QSignalSpy fired(&tool, &QAction::triggered);
+
+  // Elsewhere the key runs the shortcut.
+  view.tileGrids().front()->setFocus();
+  QTest::keyClick(view.tileGrids().front(), Qt::Key_2);
+  ASSERT_EQ(fired.count(), 1);
+
+  for (QLineEdit* field : {view.previewField(), view.characterField()}) {
+    field->setFocus();
+    field->clear();
+    QTest::keyClick(field, Qt::Key_2);
+    EXPECT_EQ(fired.count(), 1);
+    EXPECT_EQ(field->text(), "2");
+  }
+}

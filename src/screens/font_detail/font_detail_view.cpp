@@ -476,7 +476,7 @@ QWidget* FontDetailView::buildAddCard() {
   fieldRow->addWidget(characterField_, 1);
   addButton_ = new QPushButton(QStringLiteral("Add"), card);
   addButton_->setMinimumWidth(68);
-  addButton_->setDefault(false);
+  addButton_->setDefault(true);  // drawn as the card's prominent button
   addButton_->setEnabled(false);
   connect(addButton_, &QPushButton::clicked, this, [this] { model_->addCharacter(); });
   fieldRow->addWidget(addButton_);
