@@ -226,6 +226,58 @@ void drawReturn(QPainter& painter) {
   painter.drawPolyline(QPolygonF({QPointF(6, 7), QPointF(3, 10), QPointF(6, 13)}));
 }
 
+// The font home screen's toolbar.
+void strokePen(QPainter& painter) {
+  QPen pen(ink, 1.5);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+}
+
+void drawSliderHorizontal3(QPainter& painter) {
+  // Three horizontal tracks, each with a knob at another place.
+  strokePen(painter);
+  const double knobs[] = {10.5, 5, 8.5};
+  for (int i = 0; i < 3; ++i) {
+    const double y = 3.5 + 4.5 * i;
+    painter.drawLine(QPointF(1.5, y), QPointF(14.5, y));
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(knobs[i], y), 1.6, 1.6);
+    painter.setBrush(Qt::NoBrush);
+  }
+}
+
+void drawArrowsToLine(QPainter& painter) {
+  // Two arrows pointing at a vertical line between them.
+  strokePen(painter);
+  painter.drawLine(QPointF(8, 2), QPointF(8, 14));
+  painter.drawLine(QPointF(1, 8), QPointF(5.5, 8));
+  painter.drawPolyline(QPolygonF({QPointF(3.5, 5.5), QPointF(5.5, 8), QPointF(3.5, 10.5)}));
+  painter.drawLine(QPointF(15, 8), QPointF(10.5, 8));
+  painter.drawPolyline(QPolygonF({QPointF(12.5, 5.5), QPointF(10.5, 8), QPointF(12.5, 10.5)}));
+}
+
+void drawArrowLeftAndRightSquare(QPainter& painter) {
+  // A rounded square holding a double-headed horizontal arrow.
+  strokePen(painter);
+  painter.drawRoundedRect(QRectF(1.75, 1.75, 12.5, 12.5), 2.5, 2.5);
+  painter.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+  painter.drawPolyline(QPolygonF({QPointF(6.5, 6), QPointF(4.5, 8), QPointF(6.5, 10)}));
+  painter.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(11.5, 8), QPointF(9.5, 10)}));
+}
+
+void drawWandAndStars(QPainter& painter) {
+  // A wand from the bottom left with sparkles above it.
+  strokePen(painter);
+  painter.drawLine(QPointF(2, 14), QPointF(9.5, 6.5));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPath(sparkle({12, 4}, 3.5));
+  painter.drawPath(sparkle({5, 3.5}, 2));
+  painter.drawPath(sparkle({13, 11}, 1.8));
+}
+
 // Every symbol a screen names. A name missing here is a fault the symbol test finds.
 constexpr SymbolEntry symbolEntries[] = {
     // Confirmations.
@@ -289,6 +341,14 @@ constexpr SymbolEntry symbolEntries[] = {
     {"plus.square.on.square", "tab-new-symbolic"},
     {"square.2.layers.3d.bottom.filled", "view-dual-symbolic"},
     {"photo", "image-x-generic-symbolic"},
+    // The font home screen.
+    {"textformat", "font-select-symbolic"},
+    {"slider.horizontal.3", "", drawSliderHorizontal3},
+    {"arrow.right.and.line.vertical.and.arrow.left", "", drawArrowsToLine},
+    {"arrow.left.and.right.square", "", drawArrowLeftAndRightSquare},
+    {"wand.and.stars", "", drawWandAndStars},
+    {"clock.arrow.circlepath", "document-revert-symbolic"},
+    {"character.book.closed", "accessories-dictionary-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

@@ -1,0 +1,92 @@
+#pragma once
+// A one-line title for toolbar buttons that is either at its natural width or collapsed to none,
+// and slides between the two by animating its width while the text keeps its size and place:
+// `progress` 0 is collapsed, 1 expanded, and the width is progress × (the text's ideal width +
+// its 5-pixel leading margin). The height is always one line, so a toolbar row keeps its height
+// when a label opens. What lies beyond the current width is clipped.
+//
+// ToolbarSymbolButton is a toolbar button drawn as a symbol followed by such a title.
+
+#include <QPropertyAnimation>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <string>
+
+namespace kadrill {
+
+class ExpandingToolbarTitle : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged)
+
+ public:
+  static constexpr int leadingMargin = 5;
+  static constexpr int animationMilliseconds = 180;
+
+  explicit ExpandingToolbarTitle(QString title, QWidget* parent = nullptr);
+
+  const QString& title() const { return title_; }
+  // A new text re-measures at once.
+  void setTitle(QString title);
+  bool isExpanded() const { return expanded_; }
+  // Animates the width (ease-in-out, 0.18 s) unless motion is reduced: then it jumps.
+  void setExpanded(bool expanded, bool reduceMotion);
+  qreal progress() const { return progress_; }
+  void setProgress(qreal progress);
+  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+
+  // The text's ideal width with the leading margin: the expanded width.
+  int expandedWidth() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ signals:
+  void progressChanged(qreal progress);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QString title_;
+  bool expanded_ = false;
+  qreal progress_ = 0;
+  QPropertyAnimation animation_;
+};
+
+// A checkable or plain toolbar button: 5 pixels, the symbol, the expanding title, 5 pixels. The
+// whole label may be shifted sideways (the export tab's 2 pixels to the right) and lifted
+// towards its symbol's optical centre; its size does not change with either.
+class ToolbarSymbolButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int padding = 5;
+  static constexpr int symbolSize = 16;
+
+  ToolbarSymbolButton(std::string symbol, QString title, QWidget* parent = nullptr);
+
+  ExpandingToolbarTitle* title() const { return title_; }
+  const std::string& symbol() const { return symbol_; }
+  void setLabelShift(int pixels);
+  void setOpticallyCentred(bool centred);
+  int labelShift() const { return shift_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placeTitle();
+  int lift() const;
+
+  std::string symbol_;
+  ExpandingToolbarTitle* title_ = nullptr;
+  int shift_ = 0;
+  bool opticallyCentred_ = false;
+};
+
+}  // namespace kadrill

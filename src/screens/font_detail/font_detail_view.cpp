@@ -1,0 +1,717 @@
+#include "screens/font_detail/font_detail_view.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+#include "render/display_list_qt.h"
+#include "render_widgets/specimen_view.h"
+#include "render_widgets/text_view_widgets.h"
+#include "screens/font_detail/expanding_toolbar_title.h"
+#include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QFont monospaced(double pixelSize, QFont::Weight weight) {
+  QFont font = studioFont(pixelSize, weight);
+  font.setStyleHint(QFont::Monospace);
+  font.setFamily(QStringLiteral("monospace"));
+  return font;
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QString rgba(const QColor& colour) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+// A rounded rectangle filled with a colour and outlined inside its edge.
+class RoundedCard : public QWidget {
+ public:
+  RoundedCard(double radius, std::function<QColor(const QPalette&)> fill, std::function<QColor(const QPalette&)> outline, double lineWidth,
+              QWidget* parent)
+      : QWidget(parent), radius_(radius), fill_(std::move(fill)), outline_(std::move(outline)), lineWidth_(lineWidth) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.fillPath(path, fill_(palette()));
+    if (outline_) {
+      const double half = lineWidth_ / 2;
+      QPainterPath inner;
+      inner.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius_ - half, radius_ - half);
+      painter.setPen(QPen(outline_(palette()), lineWidth_));
+      painter.drawPath(inner);
+    }
+  }
+
+ private:
+  double radius_;
+  std::function<QColor(const QPalette&)> fill_;
+  std::function<QColor(const QPalette&)> outline_;
+  double lineWidth_;
+};
+
+// A text field on a rounded fill with a thin outline, drawn by a style sheet.
+void styleField(QLineEdit& field, const QColor& fill, const QColor& outline, double lineWidth, int horizontalMargin) {
+  field.setFrame(false);
+  field.setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: %2px solid %3; border-radius: 8px; padding: 0 %4px; }")
+                          .arg(rgba(fill))
+                          .arg(lineWidth < 1 ? 1 : static_cast<int>(lineWidth))
+                          .arg(rgba(outline))
+                          .arg(horizontalMargin));
+}
+
+}  // namespace
+
+// The floating panel of the open inspector tab: a 468-wide rounded panel with a shadow, 8 pixels
+// from every edge of its area, sliding in from the trailing edge.
+class InspectorColumn : public QWidget {
+ public:
+  static constexpr double radius = 20;
+
+  explicit InspectorColumn(QWidget* parent) : QWidget(parent), holder_(new QWidget(this)) {
+    auto* layout = new QVBoxLayout(holder_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+  QWidget* content() const { return content_; }
+  void setContent(QWidget* content) {
+    delete content_.data();
+    content_ = content;
+    if (content_) {
+      content_->setParent(holder_);
+      holder_->layout()->addWidget(content_);
+      content_->show();
+    }
+  }
+
+  // 0 off the trailing edge, 1 in place.
+  double slide() const { return slide_; }
+  void setSlide(double slide) {
+    slide_ = slide;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) effect->setOpacity(slide);
+    place();
+  }
+  bool closing = false;
+
+  void place() {
+    QWidget* area = parentWidget();
+    if (!area) return;
+    const int inset = FontDetailView::inspectorInset;
+    const int x = area->width() - inset + static_cast<int>(std::lround((1.0 - slide_) * inset));
+    setGeometry(x, 0, inset, area->height());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int m = FontDetailView::inspectorMargin;
+    const QRect panel = rect().adjusted(m, m, -m, -m);
+    holder_->setGeometry(panel.adjusted(1, 1, -1, -1));
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, holder_->width(), holder_->height()), radius - 1, radius - 1);
+    holder_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int m = FontDetailView::inspectorMargin;
+    const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
+    // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down.
+    const QRectF shadow = panel.translated(-5, 4);
+    constexpr int layers = 9;
+    for (int i = layers; i >= 1; --i) {
+      const double grow = 18.0 * i / layers;
+      QPainterPath path;
+      path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
+      painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
+    }
+    QPainterPath path;
+    path.addRoundedRect(panel, radius, radius);
+    painter.fillPath(path, palette().color(QPalette::Base));
+    QPainterPath outline;
+    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.drawPath(outline);
+  }
+
+ private:
+  QWidget* holder_;
+  QPointer<QWidget> content_;
+  double slide_ = 1;
+};
+
+bool FontDetailView::reduceMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }
+
+FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, CommandPalette* palette, Settings& settings,
+                               std::function<void()> onBackToLibrary, QWidget* parent)
+    : QWidget(parent), font_(font), settings_(settings), onBackToLibrary_(std::move(onBackToLibrary)), shown_(font_.get()) {
+  model_ = std::make_unique<FontDetailModel>(
+      font_, [this](const std::string& character) { openGlyph(character); }, [] { return reduceMotion(); });
+  model_->setListeners({
+      .inspectorChanged = [this](InspectorAnimation animation) { inspectorChanged(animation); },
+      .sheetsChanged = [this] { sheetsChanged(); },
+      .fieldsChanged = [this] { fieldsChanged(); },
+  });
+
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  home_ = new QWidget(this);
+  auto* homeLayout = new QVBoxLayout(home_);
+  homeLayout->setContentsMargins(0, 0, 0, 0);
+  homeLayout->setSpacing(0);
+  buildToolbar();
+  homeLayout->addWidget(toolbar_);
+  body_ = new QWidget(home_);
+  body_->installEventFilter(this);
+  homeLayout->addWidget(body_, 1);
+  scroll_ = new QScrollArea(body_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setWidget(buildColumn());
+  stack_->addWidget(home_);
+  home_->installEventFilter(this);
+
+  sheets_ = std::make_unique<SheetHost>(home_);
+  connect(sheets_.get(), &SheetHost::dismissed, this, [this](QWidget* sheet) {
+    if (sheet == specimenSheet_) model_->specimenDismissed();
+    if (sheet == characterSetsSheet_) model_->characterSetsDismissed();
+  });
+
+  refreshFromDocument(shown_);
+  connect(&store, &FontStore::fontsChanged, this, &FontDetailView::documentChanged);
+  registration_ = std::make_unique<PaletteRegistration<std::string>>(*home_, palette, std::string(FontDetailModel::scopeId), shown_.name,
+                                                                     [this] { return guardedCommands(); });
+  setWindowTitle(QString::fromStdString(shown_.name));
+}
+
+FontDetailView::~FontDetailView() {
+  // Unregisters while the screen still exists.
+  registration_.reset();
+}
+
+void FontDetailView::setGlyphEditorFactory(GlyphEditorFactory factory) { glyphEditorFactory_ = std::move(factory); }
+void FontDetailView::setInspectorPageFactory(FontInspectorTab tab, InspectorPageFactory factory) {
+  pageFactories_.at(static_cast<std::size_t>(tab)) = std::move(factory);
+}
+void FontDetailView::setCharacterSetsSheetFactory(SheetFactory factory) { characterSetsFactory_ = std::move(factory); }
+
+std::vector<PaletteCommand> FontDetailView::guardedCommands() {
+  std::vector<PaletteCommand> commands = model_->paletteCommands();
+  for (PaletteCommand& command : commands) command.run = guardedRun(this, [run = command.run](FontDetailView&) { run(); });
+  return commands;
+}
+
+// ---- toolbar
+
+void FontDetailView::buildToolbar() {
+  toolbar_ = new QToolBar(home_);
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setIconSize(QSize(16, 16));
+  const QColor ink = palette().color(QPalette::ButtonText);
+  if (onBackToLibrary_) {
+    backAction_ = new QAction(symbolIcon("chevron.left", ink).value_or(QIcon()), QStringLiteral("Back to font library"), this);
+    backAction_->setToolTip(QStringLiteral("Back to font library"));
+    connect(backAction_, &QAction::triggered, this, [this] {
+      if (onBackToLibrary_) onBackToLibrary_();
+    });
+    toolbar_->addAction(backAction_);
+    if (QWidget* button = toolbar_->widgetForAction(backAction_)) button->setAccessibleName(QStringLiteral("Back to font library"));
+  }
+  // The window's title item: the font's name.
+  titleLabel_ = new QLabel(toolbar_);
+  titleLabel_->setFont(studioFont(TextStyle::headline));
+  titleLabel_->setContentsMargins(8, 0, 8, 0);
+  toolbar_->addWidget(titleLabel_);
+  // The primary actions sit at the trailing end.
+  auto* flexible = new QWidget(toolbar_);
+  flexible->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar_->addWidget(flexible);
+
+  previewAction_ = new QAction(QStringLiteral("Preview"), this);
+  previewAction_->setToolTip(QStringLiteral("See the font as running text, at several sizes"));
+  connect(previewAction_, &QAction::triggered, this, [this] { model_->showSpecimen(); });
+  auto* preview = previewButton_ = new ToolbarSymbolButton("textformat", QStringLiteral("Preview"), toolbar_);
+  preview->setDefaultAction(previewAction_);
+  preview->setAccessibleName(QStringLiteral("Preview"));
+  toolbar_->addWidget(preview);
+
+  tabGroup_ = new QActionGroup(this);
+  tabGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (FontInspectorTab tab : allFontInspectorTabs) {
+    const FontInspectorTabInfo& info = fontInspectorTabInfo(tab);
+    if (tab == FontInspectorTab::versions) {
+      // Between the two groups: a clear item 10 wide and 1 high.
+      groupSeparator_ = new QWidget(toolbar_);
+      groupSeparator_->setFixedSize(10, 1);
+      groupSeparator_->setFocusPolicy(Qt::NoFocus);
+      toolbar_->addWidget(groupSeparator_);
+    }
+    auto* action = new QAction(qt(info.label), tabGroup_);
+    action->setCheckable(true);
+    action->setToolTip(qt(info.help));
+    connect(action, &QAction::triggered, this, [this, tab](bool checked) {
+      if (!syncingToggles_) model_->toggleInspector(tab, checked);
+    });
+    auto* button = new ToolbarSymbolButton(std::string(info.symbol), qt(info.label), toolbar_);
+    button->setDefaultAction(action);
+    button->setAccessibleName(qt(info.accessibilityLabel));
+    button->setOpticallyCentred(true);
+    if (tab == FontInspectorTab::export_) button->setLabelShift(2);
+    toolbar_->addWidget(button);
+    tabActions_.at(static_cast<std::size_t>(tab)) = action;
+    tabButtons_.at(static_cast<std::size_t>(tab)) = button;
+  }
+}
+
+void FontDetailView::refreshToggles(bool animate) {
+  syncingToggles_ = true;
+  for (FontInspectorTab tab : allFontInspectorTabs) {
+    const bool shown = model_->isInspectorShown(tab);
+    tabAction(tab)->setChecked(shown);
+    tabButton(tab)->title()->setExpanded(shown, !animate || reduceMotion());
+  }
+  syncingToggles_ = false;
+}
+
+// ---- main column
+
+QWidget* FontDetailView::buildColumn() {
+  auto* column = new QWidget;
+  column->setAutoFillBackground(true);
+  QPalette background = column->palette();
+  background.setColor(QPalette::Window, studioColor(StudioColor::background, palette()));
+  column->setPalette(background);
+  scroll_->viewport()->setPalette(background);
+  scroll_->viewport()->setAutoFillBackground(true);
+
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(16);
+
+  // Header: the title block, then the count line on the bottom edge.
+  auto* header = new QWidget(column);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(5);
+  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  QFont kicker = monospaced(10, QFont::Bold);
+  kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  titles->addWidget(makeLabel(QStringLiteral("TYPEFACE"), kicker, studioColor(StudioColor::accent, palette()), header));
+  QFont nameFont = studioFont(28, QFont::DemiBold);
+  nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+  nameLabel_ = makeLabel({}, nameFont, palette().color(QPalette::WindowText), header);
+  titles->addWidget(nameLabel_);
+  auto* hint = makeLabel(QStringLiteral("Pick a glyph to start drawing \u2014 grid, shape and colour live in font settings."),
+                         studioFont(TextStyle::body), secondary, header);
+  hint->setWordWrap(true);
+  titles->addWidget(hint);
+  headerRow->addLayout(titles, 1);
+  countLabel_ = makeLabel({}, monospaced(10, QFont::DemiBold), secondary, header);
+  headerRow->addWidget(countLabel_, 0, Qt::AlignBottom);
+  layout->addWidget(header);
+
+  auto* proof = new QWidget(column);
+  auto* proofLayout = new QVBoxLayout(proof);
+  proofLayout->setContentsMargins(0, 0, 0, 0);
+  proofLayout->setSpacing(12);
+  proofLayout->addWidget(buildLiveProof());
+  proofLayout->addWidget(buildPreviewControls());
+  layout->addWidget(proof);
+
+  auto* sections = new QWidget(column);
+  sectionsLayout_ = new QVBoxLayout(sections);
+  sectionsLayout_->setContentsMargins(0, 0, 0, 0);
+  sectionsLayout_->setSpacing(16);
+  layout->addWidget(sections);
+
+  layout->addSpacing(8);
+  layout->addWidget(buildAddCard());
+  layout->addStretch(1);
+  return column;
+}
+
+QWidget* FontDetailView::buildLiveProof() {
+  auto* panel = new RoundedCard(
+      14, [](const QPalette&) { return GlyphTileGrid::darkFill(); }, {}, 0, nullptr);
+  auto* stack = new QGridLayout(panel);
+  stack->setContentsMargins(0, 0, 0, 0);
+  livePreview_ =
+      new PixelTextPreviewWidget(PixelTextPreview{shown_, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}}, panel);
+  livePreview_->setFixedHeight(150);
+  auto* previewHolder = new QWidget(panel);
+  auto* holderLayout = new QVBoxLayout(previewHolder);
+  holderLayout->setContentsMargins(20, 20, 20, 20);
+  holderLayout->addWidget(livePreview_);
+  stack->addWidget(previewHolder, 0, 0);
+  QFont badgeFont = monospaced(9, QFont::Bold);
+  badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+  auto* badge = makeLabel(QStringLiteral("LIVE PROOF"), badgeFont, QColor::fromRgbF(1, 1, 1, 0.42f), panel);
+  badge->setContentsMargins(14, 14, 14, 14);
+  stack->addWidget(badge, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  return panel;
+}
+
+QWidget* FontDetailView::buildPreviewControls() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(14);
+  previewField_ = new QLineEdit(row);
+  previewField_->setPlaceholderText(QStringLiteral("Preview text"));
+  previewField_->setFont(studioFont(14, QFont::Medium));
+  previewField_->setFixedHeight(34);
+  styleField(*previewField_, studioColor(StudioColor::surface, palette()), studioPrimary(palette(), 0.08), 1, 12);
+  previewField_->setText(QString::fromStdString(model_->previewText()));
+  connect(previewField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->setPreviewText(text.toStdString());
+    livePreview_->setPreview(PixelTextPreview{shown_, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
+  });
+  layout->addWidget(previewField_, 1);
+  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  layout->addWidget(makeLabel(QStringLiteral("WGT"), monospaced(9, QFont::Bold), secondary, row));
+  weightSlider_ = new FormSlider(
+      FontDetailModel::minimumWeight, FontDetailModel::maximumWeight, FontDetailModel::weightStep,
+      [](double value) { return QString::fromStdString(FontDetailModel::weightText(value)); }, row);
+  weightSlider_->setAccessibleName(QStringLiteral("Weight"));
+  weightSlider_->setValue(model_->previewWeight());
+  weightSlider_->setFixedWidth(150);
+  layout->addWidget(weightSlider_);
+  weightLabel_ = makeLabel(QString::fromStdString(FontDetailModel::weightText(model_->previewWeight())), monospaced(11, QFont::DemiBold),
+                           secondary, row);
+  weightLabel_->setFixedWidth(32);
+  weightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  layout->addWidget(weightLabel_);
+  connect(weightSlider_, &FormSlider::valueChanged, this, [this](double value) {
+    model_->setPreviewWeight(value);
+    weightLabel_->setText(QString::fromStdString(FontDetailModel::weightText(model_->previewWeight())));
+    livePreview_->setPreview(PixelTextPreview{shown_, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
+  });
+  return row;
+}
+
+QWidget* FontDetailView::buildAddCard() {
+  auto* card = new RoundedCard(
+      14, [](const QPalette& palette) { return studioColor(StudioColor::panel, palette); },
+      [](const QPalette& palette) { return studioPrimary(palette, 0.06); }, 0.5, nullptr);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(14);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(20);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(3);
+  texts->addWidget(
+      makeLabel(QStringLiteral("Add characters"), studioFont(15, QFont::DemiBold), palette().color(QPalette::WindowText), card));
+  texts->addWidget(makeLabel(QStringLiteral("Add one character, or choose a complete language set."), studioFont(TextStyle::callout),
+                             studioForeground(StudioForeground::secondary, palette()), card));
+  header->addLayout(texts);
+  header->addSpacing(24);
+  header->addStretch(1);
+  characterSetsButton_ = new QPushButton(symbolIcon("character.book.closed", palette().color(QPalette::ButtonText)).value_or(QIcon()),
+                                         QStringLiteral("Load Character sets"), card);
+  connect(characterSetsButton_, &QPushButton::clicked, this, [this] { model_->showCharacterSets(); });
+  header->addWidget(characterSetsButton_);
+  layout->addLayout(header);
+
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->setSpacing(8);
+  characterField_ = new QLineEdit(card);
+  characterField_->setPlaceholderText(QStringLiteral("Character, e.g. \u20AC"));
+  characterField_->setMaximumWidth(320);
+  characterField_->setMinimumHeight(32);
+  styleField(*characterField_, palette().color(QPalette::Base), studioPrimary(palette(), 0.10), 0.5, 10);
+  connect(characterField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->setNewCharacter(text.toStdString());
+    addButton_->setEnabled(model_->canAddCharacter());
+  });
+  connect(characterField_, &QLineEdit::returnPressed, this, [this] { model_->addCharacter(); });
+  fieldRow->addWidget(characterField_, 1);
+  addButton_ = new QPushButton(QStringLiteral("Add"), card);
+  addButton_->setMinimumWidth(68);
+  addButton_->setDefault(true);  // drawn as the card's prominent button
+  addButton_->setEnabled(false);
+  connect(addButton_, &QPushButton::clicked, this, [this] { model_->addCharacter(); });
+  fieldRow->addWidget(addButton_);
+  fieldRow->addStretch(1);
+  layout->addLayout(fieldRow);
+  return card;
+}
+
+void FontDetailView::rebuildSections(const PixelFontDocument& font) {
+  std::vector<PixelFontDocument::Section> sections = font.characterSections();
+  if (sections == sections_ && !grids_.empty()) {
+    for (GlyphTileGrid* grid : grids_) grid->setFont(font);
+    return;
+  }
+  sections_ = std::move(sections);
+  while (QLayoutItem* item = sectionsLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  grids_.clear();
+  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  for (const PixelFontDocument::Section& section : sections_) {
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), secondary, block));
+    auto* grid = new GlyphTileGrid(section.characters, block);
+    grid->setFont(font);
+    connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
+    layout->addWidget(grid);
+    grids_.push_back(grid);
+    sectionsLayout_->addWidget(block);
+  }
+}
+
+// ---- the document
+
+void FontDetailView::documentChanged() {
+  PixelFontDocument font = font_.get();
+  if (font == shown_) return;
+  shown_ = std::move(font);
+  refreshFromDocument(shown_);
+}
+
+void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
+  const QString name = QString::fromStdString(font.name);
+  nameLabel_->setText(name);
+  titleLabel_->setText(name);
+  setWindowTitle(name);
+  countLabel_->setText(QString::fromStdString(FontDetailModel::countLine(font)));
+  livePreview_->setPreview(PixelTextPreview{font, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
+  rebuildSections(font);
+  addButton_->setEnabled(model_->canAddCharacter());
+  if (pageDocumentChanged_) pageDocumentChanged_(font);
+  if (registration_) registration_->setValue(font.name);
+}
+
+void FontDetailView::fieldsChanged() {
+  const QString preview = QString::fromStdString(model_->previewText());
+  if (previewField_->text() != preview) previewField_->setText(preview);
+  const QString character = QString::fromStdString(model_->newCharacter());
+  if (characterField_->text() != character) characterField_->setText(character);
+  addButton_->setEnabled(model_->canAddCharacter());
+  livePreview_->setPreview(PixelTextPreview{shown_, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
+}
+
+// ---- inspector
+
+QWidget* FontDetailView::inspectorPanel() const { return inspector_.data(); }
+QWidget* FontDetailView::inspectorContent() const { return inspector_ ? inspector_->content() : nullptr; }
+
+void FontDetailView::showInspectorPage(FontInspectorTab tab) {
+  pageDocumentChanged_ = {};
+  const InspectorPageContext context{
+      .tab = tab,
+      .font = font_,
+      .document = shown_,
+      .spacing = SpacingPanelStart::stored(settings_),
+      .openKerning = guardedRun(this, [](FontDetailView& view) { view.model_->selectInspector(FontInspectorTab::kerning); }),
+  };
+  InspectorPage page;
+  if (const InspectorPageFactory& factory = pageFactories_.at(static_cast<std::size_t>(tab))) page = factory(context, nullptr);
+  if (!page.widget) {
+    auto* label = new QLabel(qt(fontInspectorTabInfo(tab).label));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(studioFont(TextStyle::title3));
+    page.widget = label;
+  }
+  pageDocumentChanged_ = std::move(page.documentChanged);
+  pageTab_ = tab;
+  inspector_->setContent(page.widget);
+}
+
+void FontDetailView::inspectorChanged(InspectorAnimation animation) {
+  const std::optional<FontInspectorTab> tab = model_->inspector();
+  refreshToggles(true);
+  if (inspectorAnimation_) inspectorAnimation_->stop();
+  if (tab) {
+    if (inspector_ && inspector_->closing) {
+      delete inspector_.data();
+      pageTab_.reset();
+    }
+    const bool opening = !inspector_;
+    if (opening) {
+      inspector_ = new InspectorColumn(body_);
+      inspector_->show();
+    }
+    if (pageTab_ != tab) showInspectorPage(*tab);
+    inspector_->raise();
+    if (opening && animation.curve != InspectorAnimation::Curve::none) {
+      inspector_->setGraphicsEffect(new QGraphicsOpacityEffect(inspector_));
+      auto* slide = new QVariantAnimation(this);
+      slide->setDuration(static_cast<int>(animation.seconds * 1000));
+      slide->setEasingCurve(QEasingCurve::OutQuad);
+      slide->setStartValue(0.0);
+      slide->setEndValue(1.0);
+      QPointer<InspectorColumn> column = inspector_;
+      connect(slide, &QVariantAnimation::valueChanged, this, [column](const QVariant& value) {
+        if (column) column->setSlide(value.toDouble());
+      });
+      connect(slide, &QAbstractAnimation::finished, this, [column] {
+        if (column && !column->closing) column->setGraphicsEffect(nullptr);
+      });
+      inspector_->setSlide(0);
+      inspectorAnimation_ = slide;
+      slide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+      inspector_->setGraphicsEffect(nullptr);
+      inspector_->setSlide(1);
+    }
+  } else if (inspector_) {
+    pageDocumentChanged_ = {};
+    pageTab_.reset();
+    QPointer<InspectorColumn> column = inspector_;
+    if (animation.curve == InspectorAnimation::Curve::none) {
+      delete column.data();
+    } else {
+      column->closing = true;
+      column->setGraphicsEffect(new QGraphicsOpacityEffect(column));
+      auto* slide = new QVariantAnimation(this);
+      slide->setDuration(static_cast<int>(animation.seconds * 1000));
+      slide->setEasingCurve(QEasingCurve::InQuad);
+      slide->setStartValue(column->slide());
+      slide->setEndValue(0.0);
+      connect(slide, &QVariantAnimation::valueChanged, this, [column](const QVariant& value) {
+        if (column) column->setSlide(value.toDouble());
+      });
+      connect(slide, &QAbstractAnimation::finished, this, [column] { delete column.data(); });
+      inspectorAnimation_ = slide;
+      slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+  }
+  // The column takes its new width at once, whatever the panel does.
+  layoutBody();
+}
+
+void FontDetailView::layoutBody() {
+  const int inset = model_->inspector() ? inspectorInset : 0;
+  scroll_->setGeometry(0, 0, std::max(0, body_->width() - inset), body_->height());
+  if (inspector_) inspector_->place();
+}
+
+// ---- sheets
+
+void FontDetailView::sheetsChanged() {
+  if (model_->showsSpecimen() && !specimenSheet_) {
+    specimenSheet_ = SpecimenView::present(*sheets_, font_.get());
+  }
+  if (model_->showsCharacterSets() && !characterSetsSheet_) {
+    std::function<void()> dismiss = guardedRun(this, [](FontDetailView& view) {
+      if (view.characterSetsSheet_) view.sheets_->dismiss(view.characterSetsSheet_);
+    });
+    QWidget* sheet = characterSetsFactory_ ? characterSetsFactory_(font_, dismiss, nullptr) : nullptr;
+    if (!sheet) {
+      sheet = new QWidget;
+      auto* layout = new QVBoxLayout(sheet);
+      auto* label = new QLabel(QStringLiteral("Character sets"), sheet);
+      label->setFont(studioFont(TextStyle::title3));
+      label->setAlignment(Qt::AlignCenter);
+      layout->addWidget(label);
+      layout->addWidget(new SheetCloseButton(dismiss, sheet), 0, Qt::AlignRight);
+      sheet->resize(480, 320);
+    }
+    characterSetsSheet_ = sheet;
+    sheets_->present(sheet);
+  }
+}
+
+// ---- navigation
+
+QWidget* FontDetailView::currentPage() const { return stack_->currentWidget(); }
+
+void FontDetailView::openGlyph(const std::string& character) {
+  std::function<void()> back = guardedRun(this, [](FontDetailView& view) { view.goBack(); });
+  QWidget* editor = glyphEditorFactory_ ? glyphEditorFactory_(font_, character, back, nullptr) : nullptr;
+  if (!editor) {
+    editor = new QWidget;
+    auto* layout = new QVBoxLayout(editor);
+    auto* backButton = new QPushButton(QStringLiteral("Back"), editor);
+    connect(backButton, &QPushButton::clicked, editor, [back] { back(); });
+    layout->addWidget(backButton, 0, Qt::AlignLeft);
+    auto* label = new QLabel(QStringLiteral("Glyph ") + QString::fromStdString(character), editor);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(studioFont(TextStyle::largeTitle));
+    layout->addWidget(label, 1);
+  }
+  path_.push_back(character);
+  editors_.emplace_back(editor);
+  stack_->addWidget(editor);
+  stack_->setCurrentWidget(editor);
+  emit pathChanged();
+}
+
+void FontDetailView::goBack() {
+  if (path_.empty()) return;
+  path_.pop_back();
+  QPointer<QWidget> editor = editors_.back();
+  editors_.pop_back();
+  QWidget* below = editors_.empty() ? home_ : editors_.back().data();
+  stack_->setCurrentWidget(below ? below : home_);
+  if (editor) {
+    stack_->removeWidget(editor);
+    editor->deleteLater();
+  }
+  emit pathChanged();
+}
+
+bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
+  if (watched == home_ && event->type() == QEvent::Show) {
+    // Each time the screen is shown: the proof shows only what the font has drawn.
+    model_->screenShown();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,247 @@
+#include "screens/font_detail/glyph_tile_grid.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "render/display_list_qt.h"
+#include "render/text_views.h"
+#include "screens/font_detail/font_detail_model.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+std::atomic<std::int64_t> allThumbnailsMade{0};
+
+// What the thumbnails draw with: everything but the glyphs and the dates, which they do not read.
+PixelFontDocument thumbnailSettings(const PixelFontDocument& font) {
+  PixelFontDocument settings = font;
+  settings.glyphs.clear();
+  settings.italicGlyphs.clear();
+  settings.modifiedAt = Date{};
+  settings.createdAt = Date{};
+  return settings;
+}
+
+QFont captionFont(const QWidget& widget) {
+  QFont font = studioFont(10, QFont::Medium);
+  font.setStyleHint(QFont::Monospace);
+  font.setFamily(QStringLiteral("monospace"));
+  Q_UNUSED(widget);
+  return font;
+}
+
+}  // namespace
+
+QColor GlyphTileGrid::darkFill() { return QColor::fromRgbF(0.055f, 0.058f, 0.068f); }
+
+GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* parent)
+    : QWidget(parent), characters_(std::move(characters)), drawn_(characters_.size()) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+}
+
+void GlyphTileGrid::setFont(const PixelFontDocument& font) {
+  auto settings = std::make_shared<const PixelFontDocument>(thumbnailSettings(font));
+  const bool settingsChanged = !settings_ || !(*settings_ == *settings);
+  if (settingsChanged) {
+    settings_ = std::move(settings);
+    thumbnails_.clear();
+  }
+  for (std::size_t i = 0; i < characters_.size(); ++i) {
+    std::optional<PixelGrid> grid;
+    if (FontDetailModel::isDrawn(font, characters_[i])) grid = font.glyphs.find(characters_[i])->second;
+    if (grid != drawn_[i]) {
+      drawn_[i] = std::move(grid);
+      thumbnails_.erase(i);
+    }
+  }
+  update();
+}
+
+int GlyphTileGrid::columnsFor(int width) const { return FontDetailModel::columnCount(width); }
+int GlyphTileGrid::columns() const { return columnsFor(width()); }
+
+int GlyphTileGrid::captionHeight() const { return QFontMetrics(captionFont(*this)).height(); }
+int GlyphTileGrid::tileHeight() const { return boxHeight + faceSpacing + captionHeight(); }
+
+int GlyphTileGrid::heightForWidth(int width) const {
+  const int columns = columnsFor(width);
+  const int rows = static_cast<int>((characters_.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
+  return rows == 0 ? 0 : rows * tileHeight() + (rows - 1) * rowSpacing;
+}
+
+QSize GlyphTileGrid::sizeHint() const { return {static_cast<int>(FontDetailModel::tileMinimumWidth), heightForWidth(600)}; }
+QSize GlyphTileGrid::minimumSizeHint() const { return {static_cast<int>(FontDetailModel::tileMinimumWidth), 0}; }
+
+QRect GlyphTileGrid::tileRect(std::size_t index) const {
+  if (index >= characters_.size()) return {};
+  const int columns = this->columns();
+  const double spacing = FontDetailModel::tileSpacing;
+  // The columns share what is left beyond the gaps.
+  const double columnWidth = (width() - spacing * (columns - 1)) / columns;
+  const int column = static_cast<int>(index % static_cast<std::size_t>(columns));
+  const int row = static_cast<int>(index / static_cast<std::size_t>(columns));
+  const int left = static_cast<int>(std::lround(column * (columnWidth + spacing)));
+  const int right = static_cast<int>(std::lround(column * (columnWidth + spacing) + columnWidth));
+  return {left, row * (tileHeight() + rowSpacing), right - left, tileHeight()};
+}
+
+std::optional<std::size_t> GlyphTileGrid::tileAt(const QPoint& point) const {
+  if (characters_.empty() || point.y() < 0) return std::nullopt;
+  const int columns = this->columns();
+  const int row = point.y() / (tileHeight() + rowSpacing);
+  const double columnWidth = (width() - FontDetailModel::tileSpacing * (columns - 1)) / columns;
+  const int column = std::clamp(static_cast<int>(point.x() / (columnWidth + FontDetailModel::tileSpacing)), 0, columns - 1);
+  const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+  if (index >= characters_.size() || !tileRect(index).contains(point)) return std::nullopt;
+  return index;
+}
+
+std::int64_t GlyphTileGrid::totalThumbnailsMade() { return allThumbnailsMade.load(); }
+
+std::vector<std::size_t> GlyphTileGrid::tilesWithThumbnails() const {
+  std::vector<std::size_t> out;
+  for (const auto& [index, made] : thumbnails_) out.push_back(index);
+  return out;
+}
+
+const DisplayList* GlyphTileGrid::thumbnail(std::size_t index, QSize box) {
+  if (!drawn_[index] || !settings_) return nullptr;
+  auto found = thumbnails_.find(index);
+  if (found != thumbnails_.end() && found->second.box == box) return &found->second.list;
+  const GlyphThumbnail view{*drawn_[index], *settings_, RenderColor{1, 1, 1, 1}};
+  Made made{box, {}};
+  view.draw(made.list, box.width(), box.height());
+  ++thumbnailsMade_;
+  ++allThumbnailsMade;
+  return &thumbnails_.insert_or_assign(index, std::move(made)).first->second.list;
+}
+
+void GlyphTileGrid::paintEvent(QPaintEvent* event) {
+  if (characters_.empty()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect exposed = event->rect();
+  const int rowHeight = tileHeight() + rowSpacing;
+  const int columns = this->columns();
+  const int firstRow = std::max(0, exposed.top() / rowHeight);
+  const int lastRow = exposed.bottom() / rowHeight;
+  const QFont caption = captionFont(*this);
+  QFont placeholderFont = studioFont(TextStyle::body);
+  placeholderFont.setStyleHint(QFont::Monospace);
+  placeholderFont.setFamily(QStringLiteral("monospace"));
+  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+      if (index >= characters_.size()) break;
+      const QRect tile = tileRect(index);
+      if (!tile.intersects(exposed)) continue;
+      const QString text = QString::fromStdString(characters_[index]);
+      painter.save();
+      if (pressed_ == index) {
+        // The chip style's press: slightly smaller.
+        const QPointF centre = QRectF(tile).center();
+        painter.translate(centre);
+        painter.scale(PressAnimatedStyle::pressScale(1), PressAnimatedStyle::pressScale(1));
+        painter.translate(-centre);
+      }
+      const QRectF box(tile.left(), tile.top(), tile.width(), boxHeight);
+      QPainterPath rounded;
+      rounded.addRoundedRect(box, boxRadius, boxRadius);
+      painter.fillPath(rounded, darkFill());
+      const QRect inner = box.toRect().adjusted(boxInset, boxInset, -boxInset, -boxInset);
+      if (const DisplayList* list = inner.isEmpty() ? nullptr : thumbnail(index, inner.size())) {
+        painter.save();
+        painter.translate(inner.topLeft());
+        replay(*list, painter);
+        painter.restore();
+      } else {
+        QPainterPath outline;
+        outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), boxRadius - 0.5, boxRadius - 0.5);
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+        painter.setFont(placeholderFont);
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.5f));
+        painter.drawText(box, Qt::AlignCenter, text);
+      }
+      painter.setFont(caption);
+      painter.setPen(secondary);
+      painter.drawText(QRect(tile.left(), tile.top() + boxHeight + faceSpacing, tile.width(), captionHeight()),
+                       Qt::AlignHCenter | Qt::AlignTop, text);
+      if (pressed_ == index) PressableChipStyle::paintPressOverlay(painter, QRectF(tile), palette(), 1);
+      if (hasFocus() && focusIndex_ == index) {
+        painter.setPen(QPen(studioColor(StudioColor::accent, palette()), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), boxRadius, boxRadius);
+      }
+      painter.restore();
+    }
+  }
+}
+
+void GlyphTileGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressed_ = tileAt(event->position().toPoint());
+  if (pressed_) update(tileRect(*pressed_));
+}
+
+void GlyphTileGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+  const std::size_t pressed = *pressed_;
+  pressed_.reset();
+  update(tileRect(pressed));
+  if (tileAt(event->position().toPoint()) == pressed) emit tileActivated(characters_[pressed]);
+}
+
+void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
+  if (characters_.empty()) return QWidget::keyPressEvent(event);
+  const std::size_t before = focusIndex_;
+  const auto columns = static_cast<std::size_t>(this->columns());
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (focusIndex_ > 0) --focusIndex_;
+      break;
+    case Qt::Key_Right:
+      if (focusIndex_ + 1 < characters_.size()) ++focusIndex_;
+      break;
+    case Qt::Key_Up:
+      if (focusIndex_ >= columns) focusIndex_ -= columns;
+      break;
+    case Qt::Key_Down:
+      if (focusIndex_ + columns < characters_.size()) focusIndex_ += columns;
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit tileActivated(characters_[focusIndex_]);
+      return;
+    default:
+      return QWidget::keyPressEvent(event);
+  }
+  update(tileRect(before));
+  update(tileRect(focusIndex_));
+}
+
+void GlyphTileGrid::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  QWidget::changeEvent(event);
+}
+
+}  // namespace kadrill

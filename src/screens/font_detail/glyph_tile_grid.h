@@ -1,0 +1,88 @@
+#pragma once
+// The tiles of one character section: as many columns of at least 72 pixels as fit (10 between
+// columns, 8 between rows), each tile a dark box with the glyph's thumbnail (or an outlined
+// placeholder with the character) above its caption. Pressing a tile opens that character.
+//
+// The grid is lazy: it is one widget that paints only the tiles in the region being painted,
+// and makes a tile's thumbnail the first time that tile is painted, so a section of thousands
+// of characters costs only what is near the viewport. Thumbnails are kept until the font changes.
+
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "render/display_list.h"
+
+namespace kadrill {
+
+class GlyphTileGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int boxHeight = 68;
+  static constexpr int boxInset = 5;
+  static constexpr int faceSpacing = 5;
+  static constexpr int rowSpacing = 8;
+  static constexpr double boxRadius = 9;
+  // The dark fill of the tiles and the live proof.
+  static QColor darkFill();
+
+  explicit GlyphTileGrid(std::vector<std::string> characters, QWidget* parent = nullptr);
+
+  const std::vector<std::string>& characters() const { return characters_; }
+  // A new state of the font: the thumbnails of glyphs that changed are made again when painted.
+  void setFont(const PixelFontDocument& font);
+
+  int columns() const;
+  int tileHeight() const;
+  // The tile's rectangle in the grid; empty for an index out of range.
+  QRect tileRect(std::size_t index) const;
+  // The index of the tile under the point, if any.
+  std::optional<std::size_t> tileAt(const QPoint& point) const;
+
+  // How many thumbnails this grid has made, and in all grids of the process (instrumentation).
+  std::int64_t thumbnailsMade() const { return thumbnailsMade_; }
+  static std::int64_t totalThumbnailsMade();
+  // The tiles whose thumbnail is made and kept.
+  std::vector<std::size_t> tilesWithThumbnails() const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void tileActivated(const std::string& character);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  int columnsFor(int width) const;
+  int captionHeight() const;
+  const DisplayList* thumbnail(std::size_t index, QSize box);
+
+  std::vector<std::string> characters_;
+  // The document's settings without its glyphs: what every thumbnail draws with.
+  std::shared_ptr<const PixelFontDocument> settings_;
+  std::vector<std::optional<PixelGrid>> drawn_;  // per tile: the upright grid when drawn
+  struct Made {
+    QSize box;
+    DisplayList list;
+  };
+  std::map<std::size_t, Made> thumbnails_;
+  std::int64_t thumbnailsMade_ = 0;
+  std::optional<std::size_t> pressed_;
+  std::size_t focusIndex_ = 0;
+};
+
+}  // namespace kadrill

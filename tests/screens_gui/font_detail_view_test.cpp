@@ -1,0 +1,395 @@
+// The font home screen as a widget on the offscreen platform, over a real library store: the
+// inspector panel and the column's inset, the toolbar, the expanding titles, the command scope
+// while the screen shows, the glyph editor pushed over it and back, the add field and the sheets.
+
+#include "screens/font_detail/font_detail_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <algorithm>
+
+#include "font_detail_test_support.h"
+#include "render_widgets/text_view_widgets.h"
+#include "screens/font_detail/expanding_toolbar_title.h"
+#include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
+#include "ui/symbols.h"
+
+using namespace kadrill;
+using test_support::FontDetailWorld;
+
+namespace {
+
+using Tab = FontInspectorTab;
+
+// Reduced motion for one test (the shell's preference: the platform's general effects off).
+struct MotionSetting {
+  bool before = QApplication::isEffectEnabled(Qt::UI_General);
+  explicit MotionSetting(bool reduce) { QApplication::setEffectEnabled(Qt::UI_General, !reduce); }
+  ~MotionSetting() { QApplication::setEffectEnabled(Qt::UI_General, before); }
+};
+
+// Types text into a field as the user would, also characters beyond ASCII.
+void type(QLineEdit* field, const char* text) { field->insert(QString::fromUtf8(text)); }
+
+struct Shown {
+  FontDetailWorld world;
+  int backs = 0;
+  std::unique_ptr<FontDetailView> view;
+  explicit Shown(bool withBack = true, QSize size = {1440, 900}) {
+    view = std::make_unique<FontDetailView>(*world.store, world.binding(), &world.palette, world.settings,
+                                            withBack ? std::function<void()>([this] { ++backs; }) : std::function<void()>());
+    view->resize(size);
+    view->show();
+    QApplication::processEvents();
+  }
+  void clickTab(Tab tab) { QTest::mouseClick(view->tabButton(tab), Qt::LeftButton); }
+};
+
+}  // namespace
+
+TEST(FontDetailView, ATabOpensThePanelAndInsetsTheColumnAtOnce) {
+  MotionSetting motion(false);  // animated: the inset must not wait for the panel
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  const int full = view.body()->width();
+  EXPECT_EQ(view.scrollArea()->width(), full);
+  EXPECT_EQ(view.inspectorPanel(), nullptr);
+
+  shown.clickTab(Tab::settings);
+  ASSERT_NE(view.inspectorPanel(), nullptr);
+  EXPECT_EQ(view.model().inspector(), Tab::settings);
+  EXPECT_EQ(view.scrollArea()->width(), full - 484);
+  EXPECT_EQ(view.inspectorPanel()->width(), 484);  // the 468 panel with 8 on each side
+  EXPECT_TRUE(view.tabAction(Tab::settings)->isChecked());
+  auto* label = qobject_cast<QLabel*>(view.inspectorContent());
+  ASSERT_NE(label, nullptr);  // no page factory: the tab's label
+  EXPECT_EQ(label->text(), "Settings");
+
+  // Another tab switches the content; the panel stays.
+  QWidget* panel = view.inspectorPanel();
+  shown.clickTab(Tab::export_);
+  EXPECT_EQ(view.inspectorPanel(), panel);
+  EXPECT_EQ(view.model().inspector(), Tab::export_);
+  EXPECT_EQ(qobject_cast<QLabel*>(view.inspectorContent())->text(), "Export");
+  EXPECT_FALSE(view.tabAction(Tab::settings)->isChecked());
+  EXPECT_TRUE(view.tabAction(Tab::export_)->isChecked());
+  EXPECT_EQ(view.scrollArea()->width(), full - 484);
+
+  // The open tab's toggle closes: the column widens at once.
+  shown.clickTab(Tab::export_);
+  EXPECT_EQ(view.model().inspector(), std::nullopt);
+  EXPECT_EQ(view.scrollArea()->width(), full);
+  EXPECT_FALSE(view.tabAction(Tab::export_)->isChecked());
+}
+
+TEST(FontDetailView, UnderReducedMotionThePanelComesAndGoesAtOnce) {
+  MotionSetting motion(true);
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  shown.clickTab(Tab::versions);
+  ASSERT_NE(view.inspectorPanel(), nullptr);
+  EXPECT_EQ(view.inspectorPanel()->geometry().right(), view.body()->width() - 1);
+  EXPECT_EQ(view.inspectorPanel()->graphicsEffect(), nullptr);
+  EXPECT_FALSE(view.tabButton(Tab::versions)->title()->isAnimating());
+  EXPECT_EQ(view.tabButton(Tab::versions)->title()->progress(), 1.0);
+  shown.clickTab(Tab::versions);
+  EXPECT_EQ(view.inspectorPanel(), nullptr);
+  EXPECT_EQ(view.tabButton(Tab::versions)->title()->progress(), 0.0);
+}
+
+TEST(FontDetailView, Toolbar) {
+  Shown withBack;
+  ASSERT_NE(withBack.view->backAction(), nullptr);
+  EXPECT_EQ(withBack.view->backAction()->toolTip(), "Back to font library");
+  withBack.view->backAction()->trigger();
+  EXPECT_EQ(withBack.backs, 1);
+
+  Shown without(false);
+  FontDetailView& view = *without.view;
+  EXPECT_EQ(view.backAction(), nullptr);
+  // Preview, four tabs, the clear 10 × 1 item, two tabs, in this order and at the trailing end.
+  std::vector<QWidget*> order = {view.previewButton()};
+  for (Tab tab : {Tab::settings, Tab::spacing, Tab::kerning, Tab::automation}) order.push_back(view.tabButton(tab));
+  order.push_back(view.groupSeparator());
+  for (Tab tab : {Tab::versions, Tab::export_}) order.push_back(view.tabButton(tab));
+  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
+  EXPECT_EQ(view.groupSeparator()->size(), QSize(10, 1));
+  EXPECT_GT(view.tabButton(Tab::export_)->geometry().right(), view.toolbar()->width() - 60);
+
+  EXPECT_EQ(view.tabGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  EXPECT_EQ(view.tabAction(Tab::kerning)->toolTip(), "Adjust the spacing of individual letter pairs");
+  EXPECT_EQ(view.tabButton(Tab::kerning)->accessibleName(), "Kerning");
+  EXPECT_EQ(view.tabButton(Tab::export_)->labelShift(), 2);
+  EXPECT_EQ(view.tabButton(Tab::settings)->labelShift(), 0);
+
+  // The Preview button's title never opens; it shows the specimen sheet.
+  ToolbarSymbolButton* preview = view.previewButton();
+  ASSERT_NE(preview, nullptr);
+  QTest::mouseClick(preview, Qt::LeftButton);
+  EXPECT_EQ(preview->title()->width(), 0);
+  EXPECT_TRUE(view.model().showsSpecimen());
+  EXPECT_EQ(view.sheets().sheetCount(), 1);
+  view.sheets().dismiss(view.sheets().topSheet());
+  EXPECT_FALSE(view.model().showsSpecimen());
+}
+
+TEST(ExpandingToolbarTitle, CollapsedHasNoWidthAndOneLinesHeight) {
+  MotionSetting motion(false);
+  ExpandingToolbarTitle title("Automation");
+  const int line = title.fontMetrics().height();
+  EXPECT_EQ(title.sizeHint(), QSize(0, line));
+  const int ideal = title.fontMetrics().horizontalAdvance("Automation");
+  title.setExpanded(true, true);
+  EXPECT_EQ(title.sizeHint(), QSize(ideal + 5, line));
+  // A new text re-measures at once.
+  title.setTitle("Automation and more");
+  EXPECT_EQ(title.sizeHint().width(), title.fontMetrics().horizontalAdvance("Automation and more") + 5);
+  // Half way through an animation, half the width.
+  title.setProgress(0.5);
+  EXPECT_EQ(title.sizeHint().width(), static_cast<int>(std::ceil(0.5 * title.expandedWidth())));
+  EXPECT_EQ(title.sizeHint().height(), line);
+  // Animated unless motion is reduced.
+  title.setExpanded(false, false);
+  EXPECT_TRUE(title.isAnimating());
+  title.setExpanded(true, true);
+  EXPECT_FALSE(title.isAnimating());
+  EXPECT_EQ(title.progress(), 1.0);
+}
+
+TEST(FontDetailView, OnlyTheOpenTabShowsItsTitleAndTheToolbarKeepsItsHeight) {
+  MotionSetting motion(true);
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  const int height = view.toolbar()->height();
+  shown.clickTab(Tab::spacing);
+  QApplication::processEvents();
+  for (Tab tab : allFontInspectorTabs) EXPECT_EQ(view.tabButton(tab)->title()->progress(), tab == Tab::spacing ? 1.0 : 0.0);
+  EXPECT_GT(view.tabButton(Tab::spacing)->width(), view.tabButton(Tab::kerning)->width());
+  EXPECT_EQ(view.toolbar()->height(), height);
+}
+
+TEST(FontDetailView, HeaderAndWeight) {
+  Shown shown;
+  shown.world.draw("ABC");
+  FontDetailView& view = *shown.view;
+  EXPECT_EQ(view.nameLabel()->text(), "Test Sans");
+  EXPECT_EQ(view.countLabel()->text(), "3 GLYPHS  /  8\u00D711 GRID");
+  view.weightSlider()->setValue(437);
+  EXPECT_EQ(view.model().previewWeight(), 425);
+  EXPECT_EQ(view.weightLabel()->text(), "425");
+  EXPECT_EQ(view.livePreview()->preview().weight, 425);
+  EXPECT_EQ(view.weightSlider()->numericStep(), 25);
+}
+
+TEST(FontDetailView, CommandScopeWhileShownAndTheMenusIds) {
+  MotionSetting motion(true);
+  Shown shown;
+  FontDetailWorld& world = shown.world;
+  ASSERT_NE(world.fontScope(), nullptr);
+  EXPECT_EQ(world.fontScope()->commands.size(), 8u);
+
+  // The menu's Versions and Character sets items find their ids and act on the screen.
+  ASSERT_TRUE(world.command("font.history"));
+  world.command("font.history")->run();
+  EXPECT_EQ(shown.view->model().inspector(), Tab::versions);
+  ASSERT_NE(shown.view->inspectorPanel(), nullptr);
+  ASSERT_TRUE(world.command("font.charactersets"));
+  world.command("font.charactersets")->run();
+  EXPECT_TRUE(shown.view->model().showsCharacterSets());
+  EXPECT_EQ(shown.view->sheets().sheetCount(), 1);
+
+  // A newly drawn glyph does not re-register; a rename does, with the glyph and the new group.
+  world.draw("A");
+  EXPECT_FALSE(world.command("font.glyph.A"));
+  world.edit([](PixelFontDocument& font) { font.name = "Renamed"; });
+  ASSERT_TRUE(world.command("font.glyph.A"));
+  EXPECT_EQ(world.command("font.glyph.A")->group, "Renamed");
+  EXPECT_EQ(shown.view->nameLabel()->text(), "Renamed");
+
+  // A command that outlives the screen does nothing.
+  const PaletteCommand late = *world.command("font.spacing");
+  shown.view.reset();
+  EXPECT_EQ(world.fontScope(), nullptr);
+  late.run();
+}
+
+TEST(FontDetailView, GlyphEditorAndBackKeepTheScreensState) {
+  MotionSetting motion(true);
+  Shown shown;
+  FontDetailWorld& world = shown.world;
+  FontDetailView& view = *shown.view;
+  std::vector<std::string> made;
+  std::function<void()> back;
+  view.setGlyphEditorFactory([&](FontStore::Binding font, const std::string& character, std::function<void()> goBack, QWidget* parent) {
+    made.push_back(character);
+    back = goBack;
+    // The editor draws through the same binding.
+    PixelFontDocument document = font.get();
+    document.glyphs[character] = FontDetailWorld::inked(document);
+    font.set(document);
+    return new QLabel("editor", parent);
+  });
+
+  shown.clickTab(Tab::kerning);
+  view.previewField()->selectAll();
+  QTest::keyClicks(view.previewField(), "Hxa b");
+  EXPECT_EQ(view.model().previewText(), "Hxa b");
+  type(view.characterField(), "\u20AC");
+  EXPECT_TRUE(view.addButton()->isEnabled());
+
+  // A tile opens the editor for its character.
+  GlyphTileGrid* uppercase = view.tileGrids().front();
+  QTest::mouseClick(uppercase, Qt::LeftButton, {}, uppercase->tileRect(7).center());
+  EXPECT_EQ(made, std::vector<std::string>{"H"});
+  EXPECT_EQ(view.path(), std::vector<std::string>{"H"});
+  EXPECT_NE(view.currentPage(), view.homePage());
+  EXPECT_EQ(world.fontScope(), nullptr);  // the screen is not shown: no font scope
+
+  back();
+  QApplication::processEvents();
+  EXPECT_TRUE(view.path().empty());
+  EXPECT_EQ(view.currentPage(), view.homePage());
+  EXPECT_EQ(view.model().inspector(), Tab::kerning);
+  EXPECT_NE(view.inspectorPanel(), nullptr);
+  EXPECT_EQ(view.characterField()->text(), "\u20AC");
+  EXPECT_EQ(view.model().newCharacter(), "\u20AC");
+  // Mapped again onto what is drawn now: only H.
+  EXPECT_EQ(view.model().previewText(), world.font().drawableText("Hxa b"));
+  EXPECT_EQ(view.previewField()->text().toStdString(), view.model().previewText());
+  EXPECT_NE(view.model().previewText(), "Hxa b");
+  ASSERT_NE(world.fontScope(), nullptr);
+  EXPECT_TRUE(world.command("font.glyph.H"));
+
+  // The palette's glyph command pushes the editor for exactly that key.
+  world.command("font.glyph.H")->run();
+  EXPECT_EQ(made, (std::vector<std::string>{"H", "H"}));
+  view.goBack();
+  // Without a factory a placeholder page stands in.
+  view.setGlyphEditorFactory({});
+  view.openGlyph("Q");
+  EXPECT_NE(view.currentPage(), view.homePage());
+  view.goBack();
+  EXPECT_EQ(view.currentPage(), view.homePage());
+}
+
+TEST(FontDetailView, AddField) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  EXPECT_FALSE(view.addButton()->isEnabled());
+  QTest::keyClicks(view.characterField(), "   ");
+  EXPECT_FALSE(view.addButton()->isEnabled());
+  QTest::keyClick(view.characterField(), Qt::Key_Return);
+  EXPECT_EQ(shown.world.font().customCharacters, "");
+  EXPECT_EQ(view.characterField()->text(), "   ");
+
+  view.characterField()->clear();
+  QTest::keyClicks(view.characterField(), "A");
+  EXPECT_FALSE(view.addButton()->isEnabled());  // listed already
+
+  view.characterField()->clear();
+  type(view.characterField(), "\u20ACx");
+  ASSERT_TRUE(view.addButton()->isEnabled());
+  QTest::mouseClick(view.addButton(), Qt::LeftButton);
+  EXPECT_EQ(shown.world.font().customCharacters, "\u20AC");
+  EXPECT_EQ(view.characterField()->text(), "");
+  EXPECT_FALSE(view.addButton()->isEnabled());
+  // The new character is an undrawn tile of the Custom section.
+  EXPECT_EQ(view.tileGrids().back()->characters(), std::vector<std::string>{"\u20AC"});
+
+  type(view.characterField(), "\u00A7");
+  QTest::keyClick(view.characterField(), Qt::Key_Return);
+  EXPECT_EQ(shown.world.font().customCharacters, "\u20AC\u00A7");
+}
+
+TEST(FontDetailView, InspectorPagesComeFromTheirFactories) {
+  MotionSetting motion(true);
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  shown.world.settings.setValue("spacingControl", "HOH");
+  std::optional<FontDetailView::InspectorPageContext> spacing;
+  view.setInspectorPageFactory(Tab::spacing, [&](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    spacing = context;
+    return FontDetailView::InspectorPage{new QLabel("spacing page", parent), {}};
+  });
+  std::vector<std::string> exportNames;
+  int exportPages = 0;
+  view.setInspectorPageFactory(Tab::export_, [&](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    ++exportPages;
+    exportNames.push_back(context.document.name);
+    return FontDetailView::InspectorPage{new QLabel("export page", parent),
+                                         [&](const PixelFontDocument& font) { exportNames.push_back(font.name); }};
+  });
+
+  shown.clickTab(Tab::spacing);
+  ASSERT_TRUE(spacing);
+  EXPECT_EQ(spacing->spacing, (SpacingPanelStart{"n", "HOH", "Hamburgefonts minimum", std::nullopt}));
+  EXPECT_EQ(qobject_cast<QLabel*>(view.inspectorContent())->text(), "spacing page");
+  // The spacing editor's request to kern switches the panel.
+  spacing->openKerning();
+  EXPECT_EQ(view.model().inspector(), Tab::kerning);
+  EXPECT_EQ(view.tabButton(Tab::kerning)->title()->progress(), 1.0);
+  EXPECT_EQ(view.tabButton(Tab::spacing)->title()->progress(), 0.0);
+
+  shown.clickTab(Tab::export_);
+  shown.world.edit([](PixelFontDocument& font) { font.name = "Next"; });
+  EXPECT_EQ(exportNames, (std::vector<std::string>{"Test Sans", "Next"}));
+  // The page is made when its tab becomes shown, and replaced on a switch.
+  shown.clickTab(Tab::settings);
+  shown.world.edit([](PixelFontDocument& font) { font.name = "Later"; });
+  EXPECT_EQ(exportNames.size(), 2u);
+  shown.clickTab(Tab::export_);
+  EXPECT_EQ(exportPages, 2);
+}
+
+TEST(FontDetailView, EverySymbolTheScreenNamesResolves) {
+  FontDetailWorld world;
+  world.draw("A");
+  FontDetailModel model(world.binding(), {});
+  std::vector<std::string> names = {"chevron.left", "textformat", "character.book.closed"};
+  for (Tab tab : allFontInspectorTabs) names.emplace_back(fontInspectorTabInfo(tab).symbol);
+  for (const PaletteCommand& command : model.paletteCommands()) names.push_back(command.symbol);
+  for (const std::string& name : names) {
+    const auto image = symbolImage(name, Qt::red, QSize(16, 16));
+    ASSERT_TRUE(image) << name;
+    EXPECT_GT(std::count_if(image->constBits(), image->constBits() + image->sizeInBytes(), [](uchar byte) { return byte != 0; }), 0)
+        << name;
+  }
+}
+
+// A single-key shortcut of the window (the tool keys) does not fire while the preview or the add
+// field has the keyboard: the key is typed into the field instead.
+TEST(FontDetailView, SingleKeyShortcutsDoNotFireInTheTextFields) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QAction tool("Round", &view);
+  tool.setShortcut(QKeySequence(Qt::Key_2));
+  view.addAction(&tool);
+  QSignalSpy fired(&tool, &QAction::triggered);
+
+  // Elsewhere the key runs the shortcut.
+  view.tileGrids().front()->setFocus();
+  QTest::keyClick(view.tileGrids().front(), Qt::Key_2);
+  ASSERT_EQ(fired.count(), 1);
+
+  for (QLineEdit* field : {view.previewField(), view.characterField()}) {
+    field->setFocus();
+    field->clear();
+    QTest::keyClick(field, Qt::Key_2);
+    EXPECT_EQ(fired.count(), 1);
+    EXPECT_EQ(field->text(), "2");
+  }
+}
