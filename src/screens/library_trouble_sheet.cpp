@@ -289,7 +289,7 @@ LibraryTroubleSheet::LibraryTroubleSheet(FontStore& store, LibraryTroubleModel::
 LibraryTroubleSheet::LibraryTroubleSheet(std::unique_ptr<LibraryTroubleModel> model, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), onDone_(std::move(onDone)) {
   setObjectName(QStringLiteral("libraryTroubleSheet"));
-  setMinimumSize(minimumWidth, minimumHeight);
+  setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel(QStringLiteral("Damaged files"));
   title->setObjectName(QStringLiteral("sheetTitle"));

@@ -77,8 +77,8 @@ class LibraryTroubleSheet : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int minimumWidth = 520;
-  static constexpr int minimumHeight = 420;
+  static constexpr int sheetMinimumWidth = 520;
+  static constexpr int sheetMinimumHeight = 420;
 
   // `onDone` closes the sheet ("Done").
   LibraryTroubleSheet(FontStore& store, LibraryTroubleModel::OnRecovered onRecovered, std::function<void()> onDone,
