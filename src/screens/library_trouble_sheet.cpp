@@ -268,7 +268,10 @@ class TroubleCard : public QWidget {
 
   static void clear(QWidget* box) {
     while (QLayoutItem* item = box->layout()->takeAt(0)) {
-      if (QWidget* widget = item->widget()) widget->deleteLater();
+      if (QWidget* widget = item->widget()) {
+        widget->hide();
+        widget->deleteLater();
+      }
       delete item;
     }
   }

@@ -176,6 +176,30 @@ TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndCome
   EXPECT_EQ(alerts->errorAlert(), nullptr);
 }
 
+TEST_F(ProjectTransferTest, TheImporterOffersProjectFilesThenJSONAndImportsTheChosenFile) {
+  const fs::path file = folder.path() / "Chosen.kadrill";
+  std::ofstream(file) << DocumentFile::encoder().encode(PixelFontDocument("Chosen", 5, 7, 1));
+  alerts->showImporter();
+  QFileDialog* importer = alerts->importer();
+  ASSERT_NE(importer, nullptr);
+  EXPECT_EQ(importer->mimeTypeFilters(),
+            (QStringList{QStringLiteral("application/x-kadrill-project"), QStringLiteral("application/json")}));
+  importer->reject();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().showProjectImporter());
+  EXPECT_TRUE(store->fonts().empty());
+
+  alerts->showImporter();
+  importer = alerts->importer();
+  ASSERT_NE(importer, nullptr);
+  importer->selectFile(QString::fromStdString(file.string()));
+  static_cast<QDialog*>(importer)->accept();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().showProjectImporter());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].name, "Chosen");
+}
+
 TEST_F(ProjectTransferTest, AReplaceWhoseVersionCannotBeSavedSaysSoInTheImportAlert) {
   const PixelFontDocument font = libraryFont("Grotesk");
   const fs::path file = exportFont(font, "Grotesk.kadrill");
