@@ -72,8 +72,9 @@ class KadrillLabApp : public QObject {
   Settings& settings_;
   AppDelegate delegate_;
   std::unique_ptr<MainWindow> window_;
-  AppMenus* menus_ = nullptr;                         // owned by the window
-  ProjectTransferAlerts* projectTransfer_ = nullptr;  // owned by the window
+  AppMenus* menus_ = nullptr;  // owned by the window
+  // Owned by the window.
+  ProjectTransferAlerts* projectTransfer_ = nullptr;
   QPointer<QWidget> settingsWindow_;
   SheetHost* sheets_ = nullptr;  // over the window's content, made on first use
   QPointer<QWidget> mcpSheet_;
