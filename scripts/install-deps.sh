@@ -3,8 +3,9 @@
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
 # Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
 # and libFuzzer runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
-# the application's screenshots). The application draws its icons from the Adwaita theme, whose
-# SVG files Qt reads through libqt6svg6.
+# the application's screenshots, the desktop tools that check the desktop entry and the project
+# file type, and a D-Bus daemon with its monitor). The application draws its icons from the
+# Adwaita theme, whose SVG files Qt reads through libqt6svg6.
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
 
@@ -21,6 +22,7 @@ test_packages=(
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick qt6-base-private-dev
+  desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dbus-daemon dbus-bin
 )
 
 packages=("${build_packages[@]}")

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/mcp_server_sheet.h"
 #include "app/mcp_snippets.h"
+#include "app/project_transfer_alerts.h"
 #include "ui/sheet_host.h"
 
 namespace kadrill {
@@ -44,6 +45,7 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
     if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+K"))) menus_->setCommandsAction(action);
   }
   window_->installEventFilter(this);
+  projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get());
 
   fontDates_ = fontDatesOf(*services_.store);
   connect(services_.store.get(), &FontStore::fontsChanged, this, &KadrillLabApp::followFonts);

@@ -21,6 +21,8 @@ namespace kadrill {
 
 class AppMenus;
 class MainWindow;
+class ProjectTransferAlerts;
+class SheetHost;
 class Scheduler;
 class Settings;
 
@@ -35,6 +37,9 @@ class KadrillLabApp : public QObject {
   const ApplicationServices& services() const { return services_; }
   MainWindow& window() const { return *window_; }
   AppMenus& menus() const { return *menus_; }
+  // Project files in and out of the library, with their dialogs over the main window; files
+  // handed to the application go to its import.
+  ProjectTransferAlerts& projectTransfer() const { return *projectTransfer_; }
   const AppDelegate& delegate() const { return delegate_; }
 
   // Runs as the main window is shown, and again each time.
@@ -68,6 +73,8 @@ class KadrillLabApp : public QObject {
   AppDelegate delegate_;
   std::unique_ptr<MainWindow> window_;
   AppMenus* menus_ = nullptr;  // owned by the window
+  // Owned by the window.
+  ProjectTransferAlerts* projectTransfer_ = nullptr;
   QPointer<QWidget> settingsWindow_;
   QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;

@@ -178,6 +178,10 @@ void FontStore::refresh(std::function<void()> done) {
 
 // ---- loading
 
+std::string FontStore::readLibraryFile(const fs::path& path) {
+  return FileIO::readRegularFile(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse);
+}
+
 void FontStore::loadLibrary() {
   struct Loaded {
     PixelFontDocument document;
@@ -193,9 +197,10 @@ void FontStore::loadLibrary() {
       const fs::path& path = entry.path();
       const std::string fileName = path.filename().string();
       if (path.extension() != ".json" || fileName == reservedFileName) continue;
-      // Anything named *.json is tried, a folder too: reading it fails and lists it as unreadable.
+      // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
+      // unreadable with the reason, without being opened or read.
       try {
-        const std::string bytes = FileIO::readFile(path);
+        const std::string bytes = readLibraryFile(path);
         loaded.push_back({coding_.decode(bytes, fileName), fileName});
       } catch (const std::exception& failure) {
         unreadable.push_back({fileName, failure.what()});
@@ -343,7 +348,7 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
 PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing) {
   auto index = indexOf(existing.id);
   if (!index) return addImportedFont(incoming);
-  if (history_) history_->saveNamedVersion(fonts_[*index], "Before replacing from file");
+  if (history_ && !history_->saveNamedVersion(fonts_[*index], "Before replacing from file")) throw SafetyVersionError();
   PixelFontDocument replacement = incoming;
   replacement.id = existing.id;
   replacement.createdAt = existing.createdAt;
@@ -387,7 +392,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {
   std::string bytes;
   try {
-    bytes = FileIO::readFile(directory_ / file.name);
+    bytes = readLibraryFile(directory_ / file.name);
   } catch (const FileError&) {
     return std::nullopt;
   }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ class FontStore : public QObject {
   struct Binding {
     std::function<PixelFontDocument()> get;
     std::function<void(const PixelFontDocument&)> set;
+  };
+
+  // A replacement that did not go ahead because the version of the state before it could not be
+  // written; the library is as it was.
+  class SafetyVersionError : public std::runtime_error {
+   public:
+    SafetyVersionError() : std::runtime_error("The current state could not be saved, so nothing was replaced.") {}
   };
 
   static constexpr double saveDelaySeconds = 0.4;
@@ -173,6 +181,9 @@ class FontStore : public QObject {
   // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
   // fail are listed as unreadable, by name.
   void loadLibrary();
+  // A file of the library folder read whole: only a regular file, not through a symbolic link, and
+  // no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
+  static std::string readLibraryFile(const std::filesystem::path& path);
   void loadDeletions();
   void saveDeletions();
 
@@ -188,6 +199,10 @@ class FontStore : public QObject {
   PixelFontDocument createFont(const std::string& name, std::int64_t gridWidth, std::int64_t gridHeight, std::int64_t descenderRows);
   void addExampleFonts(const std::vector<PixelFontDocument>& examples);
   void duplicateFont(const PixelFontDocument& document);
+  // Puts the file's document in the place of the library's font with existing's id, keeping that
+  // id and createdAt, dated now, saved at once. With a version store attached the state before is
+  // saved as a version first; when that fails, SafetyVersionError and nothing changes. When the
+  // font is gone, the document is imported as a new font.
   PixelFontDocument replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void deleteFont(const PixelFontDocument& document);
   std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);

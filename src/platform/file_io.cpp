@@ -227,6 +227,12 @@ void moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
   }
 }
 
+void exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) return;
+  const int code = errno;
+  fail("The items " + quoted(first) + " and " + quoted(second) + " couldn\u2019t be swapped", code);
+}
+
 bool moveAsideAsDamaged(const std::filesystem::path& path) {
   for (int counter = 1; counter <= 99; ++counter) {
     std::filesystem::path target = path;

@@ -33,6 +33,10 @@ class ReadRefusedError : public FileError {
 enum class SymbolicLinks { follow, refuse };
 
 namespace FileIO {
+// The most a document file (a library font, a project file the user opens) may hold before it
+// counts as unreadable; such files are read whole on the main thread.
+inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
+
 std::string readFile(const std::filesystem::path& path);  // throws FileError
 
 // Guarded reads of input from outside (a path a user names, a file in a shared folder, standard
@@ -52,6 +56,9 @@ std::string readStream(int fd, std::uint64_t maxBytes);
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes);  // throws FileError
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Swaps two existing items of one file system in one step (a folder for a file too); throws
+// FileError, and then both stay where they were.
+void exchange(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // Moves a file to "<name>.damaged", or the first free of "<name>.damaged-2" … "-99", never
 // replacing anything; returns whether it moved (false when every name is taken or the move

@@ -309,6 +309,10 @@ constexpr SymbolEntry symbolEntries[] = {
     {"checkmark", "object-select-symbolic"},
     {"chevron.down", "pan-down-symbolic"},
     {"chevron.right", "pan-end-symbolic"},
+    // The library trouble sheet.
+    {"checkmark.circle", "emblem-ok-symbolic"},
+    {"checkmark.shield", "security-high-symbolic"},
+    {"hourglass", "content-loading-symbolic"},
     // The command palette.
     {"magnifyingglass", "system-search-symbolic"},
     {"arrow.up.arrow.down", "", drawArrowUpArrowDown},

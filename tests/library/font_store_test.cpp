@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -81,10 +83,12 @@ class RecordingHistory final : public VersionHistory {
   }
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
     calls.push_back("named " + document.name + ": " + note);
-    return std::nullopt;
+    if (namedFails) return std::nullopt;
+    return FontVersion{Uuid::random(), document.id, Clock::now(), note, "", true};
   }
   void removeVersions(const Uuid& fontId) override { calls.push_back("remove " + fontId.string()); }
   std::vector<std::string> calls;
+  bool namedFails = false;  // the snapshot of a named version is not written
 };
 
 const Date jan31 = *ISO8601::parse("2025-01-31T09:30:00Z");
@@ -227,7 +231,7 @@ TEST_F(FontStoreTest, LoadingOrdersFontsByTheirOwnDateAndListsWhatFailsByName) {
   for (const auto& file : fonts.unreadableFiles()) unreadable.push_back(file.name);
   EXPECT_EQ(unreadable, (std::vector<std::string>{"C-upper.json", "a-garbage.json", "b-empty.json", "folder.json"}));
   EXPECT_EQ(fonts.unreadableFiles()[1].reason.rfind("\u201Ca-garbage.json\u201D is not a Kadrill Lab font: ", 0), 0u);
-  EXPECT_NE(fonts.unreadableFiles()[3].reason.find("Is a directory"), std::string::npos) << fonts.unreadableFiles()[3].reason;
+  EXPECT_NE(fonts.unreadableFiles()[3].reason.find("it is not a regular file"), std::string::npos) << fonts.unreadableFiles()[3].reason;
   EXPECT_TRUE(fs::exists(library / "a-garbage.json"));  // nothing is moved
 }
 
@@ -476,6 +480,49 @@ TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAV
   fonts.deleteFont(stored);
   EXPECT_EQ(fonts.replaceFromProjectFile(incoming, existing).name, "From File");  // gone meanwhile: imported
   EXPECT_NE(fonts.fonts()[0].id, existing.id);
+}
+
+TEST_F(FontStoreTest, AReplacementWhoseVersionIsNotWrittenChangesNothing) {
+  FontStore& fonts = open();
+  const PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
+  const std::string before = contents(library / fileName(existing.id));
+  coding.writes.clear();
+  history.namedFails = true;
+
+  EXPECT_THROW(fonts.replaceFromProjectFile(PixelFontDocument("From File", 10, 12, 3), existing), FontStore::SafetyVersionError);
+  ASSERT_EQ(fonts.fonts().size(), 1u);
+  EXPECT_EQ(fonts.fonts()[0], existing);
+  EXPECT_TRUE(coding.writes.empty());
+  EXPECT_EQ(contents(library / fileName(existing.id)), before);
+
+  // Without a version store nothing is asked first.
+  fonts.setHistory(nullptr);
+  EXPECT_EQ(fonts.replaceFromProjectFile(PixelFontDocument("From File", 10, 12, 3), existing).id, existing.id);
+}
+
+TEST_F(FontStoreTest, LibraryFilesThatAreNoPlainSmallFilesAreListedWithoutBeingRead) {
+  const Uuid id = Uuid::random();
+  put(fileName(id), fontFile(id, "Real", "2025-01-01T00:00:00Z"));
+  // A FIFO would block an open for reading until a writer comes; a 65 MiB file (sparse, so the
+  // disk stays empty) is over the cap; a link would read a file elsewhere.
+  ASSERT_EQ(::mkfifo((library / "pipe.json").c_str(), 0600), 0);
+  { std::ofstream(library / "huge.json"); }
+  fs::resize_file(library / "huge.json", (std::uint64_t{65} << 20));
+  fs::create_symlink(library / fileName(id), library / "link.json");
+  FontStore& fonts = open();
+
+  EXPECT_EQ(names(), (std::vector<std::string>{"Real"}));
+  std::map<std::string, std::string> reasons;
+  for (const auto& file : fonts.unreadableFiles()) reasons[file.name] = file.reason;
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_NE(reasons["pipe.json"].find("it is not a regular file"), std::string::npos) << reasons["pipe.json"];
+  EXPECT_NE(reasons["link.json"].find("it is not a regular file"), std::string::npos) << reasons["link.json"];
+  EXPECT_NE(reasons["huge.json"].find("it is larger than 64 MiB"), std::string::npos) << reasons["huge.json"];
+  // Recovering one of them reads nothing either, and adds nothing.
+  for (const auto& file : std::vector<FontStore::UnreadableFile>(fonts.unreadableFiles())) {
+    EXPECT_EQ(fonts.recoverUnreadableFile(file), std::nullopt) << file.name;
+  }
+  EXPECT_EQ(fonts.fonts().size(), 1u);
 }
 
 TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {

@@ -1,0 +1,120 @@
+#include "app/project_transfer.h"
+
+#include "library/font_store.h"
+#include "model/document_file.h"
+#include "platform/file_io.h"
+
+namespace kadrill {
+
+ProjectTransfer::ProjectTransfer(FontStore& store) : store_(store) {}
+
+void ProjectTransfer::changed() {
+  if (onChange_) onChange_();
+}
+
+void ProjectTransfer::setShowProjectImporter(bool shown) {
+  if (showProjectImporter_ == shown) return;
+  showProjectImporter_ = shown;
+  changed();
+}
+
+void ProjectTransfer::setPendingImportPresented(bool presented) {
+  if (presented || !pendingImport_) return;
+  ProjectImportChoice::isPresentedSetter(pendingImport_, false);
+  changed();
+}
+
+void ProjectTransfer::setProjectErrorPresented(bool presented) {
+  if (presented || !projectError_) return;
+  projectError_.reset();
+  changed();
+}
+
+void ProjectTransfer::fail(const std::string& title, const std::string& message) {
+  projectErrorTitle_ = title;
+  projectError_ = message;
+  changed();
+}
+
+void ProjectTransfer::importFailed(const std::string& description) { fail(importFailedTitle, description); }
+
+void ProjectTransfer::importProject(const std::filesystem::path& file) {
+  std::optional<PixelFontDocument> incoming;
+  try {
+    // A file the user named: a link is followed, but only a regular file within the cap is read,
+    // so a FIFO or a device never blocks and a huge file is turned down by its size.
+    const std::string bytes = FileIO::readRegularFile(file, FileIO::maximumDocumentBytes);
+    incoming = DocumentFile::decode(bytes, file.filename().string());
+  } catch (const CLIError& refused) {
+    fail(importFailedTitle, refused.message);
+    return;
+  } catch (const std::exception& error) {
+    fail(importFailedTitle, error.what());
+    return;
+  }
+  if (std::optional<PixelFontDocument> existing = store_.fontWithID(incoming->id)) {
+    pendingImport_ = ProjectImportChoice{Uuid::random(), std::move(*incoming), std::move(*existing)};
+    changed();
+    return;
+  }
+  const PixelFontDocument added = store_.addImportedFont(*incoming);
+  if (openFont_) openFont_(added);
+  changed();
+}
+
+void ProjectTransfer::openFiles(const std::vector<std::filesystem::path>& files) {
+  for (const std::filesystem::path& file : files) importProject(file);
+}
+
+void ProjectTransfer::replace() {
+  if (!pendingImport_) return;
+  const ProjectImportChoice choice = *pendingImport_;
+  ProjectImportChoice::replace(choice, pendingImport_, store_, openFont_, [this](const std::string& sentence) {
+    projectErrorTitle_ = importFailedTitle;
+    projectError_ = sentence;
+  });
+  changed();
+}
+
+void ProjectTransfer::importAsCopy() {
+  if (!pendingImport_) return;
+  const ProjectImportChoice choice = *pendingImport_;
+  ProjectImportChoice::importAsCopy(choice, pendingImport_, store_, openFont_);
+  changed();
+}
+
+void ProjectTransfer::cancelImport() {
+  ProjectImportChoice::cancel(pendingImport_);
+  changed();
+}
+
+void ProjectTransfer::exportProject(const PixelFontDocument& document) {
+  std::string bytes;
+  try {
+    bytes = DocumentFile::encoder().encode(document);
+  } catch (const std::exception& error) {
+    fail(exportFailedTitle, document.name + " could not be written: " + error.what());
+    return;
+  }
+  exportedProject_ = KadrillLabProjectFile{std::move(bytes)};
+  exportedProjectName_ = proposedFileName(document.name);
+  exportedFontName_ = document.name;
+  changed();
+}
+
+void ProjectTransfer::finishExport(const std::optional<std::filesystem::path>& destination) {
+  if (!exportedProject_) return;
+  const KadrillLabProjectFile project = std::move(*exportedProject_);
+  exportedProject_.reset();
+  if (destination) {
+    try {
+      project.write(*destination);
+    } catch (const std::exception& error) {
+      fail(exportFailedTitle, exportedFontName_ + " could not be written: " + error.what());
+      return;
+    }
+  }
+  changed();
+}
+
+}  // namespace kadrill

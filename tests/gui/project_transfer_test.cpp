@@ -1,0 +1,296 @@
+// Project files in and out of a real library: the import road with its same-font dialog and its
+// "Import failed" alert, and the export through the save dialog with its "Export failed" alert.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "../library/test_support.h"
+#include "app/project_transfer_alerts.h"
+#include "library/font_store.h"
+#include "library/font_version_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "model/document_file.h"
+#include "platform/file_io.h"
+#include "platform/json.h"
+
+namespace kadrill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Date exportedDate = *ISO8601::parse("2026-06-01T12:00:00Z");
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+QPushButton* buttonTitled(QMessageBox* box, const QString& title) {
+  for (QAbstractButton* button : box->buttons())
+    if (button->text() == title) return qobject_cast<QPushButton*>(button);
+  return nullptr;
+}
+
+class ProjectTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UErrorCode status = U_ZERO_ERROR;
+    previousLocale_ = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    previousZone_.reset(icu::TimeZone::createDefault());
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
+    history = std::make_unique<FontVersionStore>(folder.path() / "Versions", 60, scheduler);
+    store->setHistory(history.get());
+    window.resize(800, 600);
+    window.show();
+    alerts = new ProjectTransferAlerts(*store, &window);
+    alerts->transfer().setOpenFont([this](const PixelFontDocument& document) { opened.push_back(document); });
+  }
+  void TearDown() override {
+    FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
+    delete alerts;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(previousLocale_, status);
+    icu::TimeZone::adoptDefault(previousZone_.release());
+  }
+
+  // A font of the library, exported through the save dialog into the test folder.
+  fs::path exportFont(const PixelFontDocument& font, const std::string& fileName) {
+    alerts->exportProject(font);
+    QFileDialog* dialog = alerts->saveDialog();
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return {};
+    const fs::path destination = folder.path() / fileName;
+    dialog->selectFile(QString::fromStdString(destination.string()));
+    static_cast<QDialog*>(dialog)->accept();
+    QApplication::processEvents();
+    return destination;
+  }
+  PixelFontDocument libraryFont(const std::string& name) {
+    ScopedClock clock(exportedDate);
+    PixelFontDocument font = store->createFont(name, 5, 7, 1);
+    store->flushPendingSaves();
+    return *store->fontWithID(font.id);
+  }
+  QString errorText() const { return alerts->errorAlert() ? alerts->errorAlert()->informativeText() : QString(); }
+  QString errorTitle() const { return alerts->errorAlert() ? alerts->errorAlert()->text() : QString(); }
+  void dismissError() {
+    if (QMessageBox* box = alerts->errorAlert()) buttonTitled(box, QStringLiteral("OK"))->click();
+    QApplication::processEvents();
+  }
+
+  test_support::TemporaryFolder folder;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::unique_ptr<FontStore> store;
+  std::unique_ptr<FontVersionStore> history;
+  QWidget window;
+  ProjectTransferAlerts* alerts = nullptr;
+  std::vector<PixelFontDocument> opened;
+
+ private:
+  icu::Locale previousLocale_;
+  std::unique_ptr<icu::TimeZone> previousZone_;
+};
+
+TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndComesBackThroughTheSameFontDialog) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  alerts->exportProject(font);
+  ASSERT_NE(alerts->saveDialog(), nullptr);
+  EXPECT_EQ(alerts->saveDialog()->defaultSuffix(), QStringLiteral("kadrill"));
+  EXPECT_EQ(alerts->transfer().exportedProjectName(), "Grotesk");
+  alerts->saveDialog()->reject();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().exportedProject().has_value());  // cancelled: nothing pending, nothing said
+  EXPECT_EQ(alerts->errorAlert(), nullptr);
+
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  const std::string bytes = contents(file);
+  EXPECT_EQ(bytes, DocumentFile::encoder().encode(font));  // the library's state, date unchanged
+  EXPECT_EQ(DocumentFile::decode(bytes, "Grotesk.kadrill").modifiedAt, exportedDate);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : Json::Reader(Json::parse(bytes)).members()) keys.push_back(key);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  QProcess info;
+  info.start(QFileInfo(QStringLiteral(KADRILL_LAB_BINARY)).dir().filePath(QStringLiteral("kadrill")),
+             {QStringLiteral("info"), QString::fromStdString(file.string())});
+  ASSERT_TRUE(info.waitForFinished(30'000));
+  EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+  EXPECT_TRUE(info.readAllStandardOutput().contains("Grotesk"));
+
+  // Imported back while the font is there: the question, titled with the library copy's name.
+  alerts->openFiles({QString::fromStdString(file.string())});
+  QMessageBox* choice = alerts->choiceDialog();
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->text(), QStringLiteral("Grotesk is already in your library"));
+  EXPECT_TRUE(choice->informativeText().endsWith(
+      QString::fromUtf8("File saved Jun 1, 2026, 12:00\u202FPM, library copy Jun 1, 2026, 12:00\u202FPM.")))
+      << choice->informativeText().toStdString();
+  EXPECT_EQ(store->fonts().size(), 1u);
+
+  // Escape, and Cancel, change nothing.
+  QTest::keyClick(choice, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+  alerts->openFiles({QString::fromStdString(file.string())});
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Cancel"))->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+  EXPECT_EQ(store->fonts().size(), 1u);
+  EXPECT_EQ(*store->fontWithID(font.id), font);
+  EXPECT_TRUE(opened.empty());
+
+  // Replace: the id and creation stay, the date is now, a version holds the state before.
+  alerts->openFiles({QString::fromStdString(file.string())});
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Replace"))->click();
+  QApplication::processEvents();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].id, font.id);
+  EXPECT_EQ(opened[0].createdAt, font.createdAt);
+  EXPECT_GT(opened[0].modifiedAt, exportedDate);
+  EXPECT_NE(contents(history->indexFile()).find("Before replacing from file"), std::string::npos);
+
+  // Import as Copy: a second font, uniquely named, opened.
+  alerts->openFiles({QString::fromStdString(file.string())});
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Import as Copy"))->click();
+  QApplication::processEvents();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].name, "Grotesk 2");
+  EXPECT_NE(opened[1].id, font.id);
+  EXPECT_EQ(store->fonts().size(), 2u);
+  EXPECT_EQ(alerts->errorAlert(), nullptr);
+}
+
+TEST_F(ProjectTransferTest, TheImporterOffersProjectFilesThenJSONAndImportsTheChosenFile) {
+  const fs::path file = folder.path() / "Chosen.kadrill";
+  std::ofstream(file) << DocumentFile::encoder().encode(PixelFontDocument("Chosen", 5, 7, 1));
+  alerts->showImporter();
+  QFileDialog* importer = alerts->importer();
+  ASSERT_NE(importer, nullptr);
+  EXPECT_EQ(importer->mimeTypeFilters(),
+            (QStringList{QStringLiteral("application/x-kadrill-project"), QStringLiteral("application/json")}));
+  importer->reject();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().showProjectImporter());
+  EXPECT_TRUE(store->fonts().empty());
+
+  alerts->showImporter();
+  importer = alerts->importer();
+  ASSERT_NE(importer, nullptr);
+  importer->selectFile(QString::fromStdString(file.string()));
+  static_cast<QDialog*>(importer)->accept();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().showProjectImporter());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].name, "Chosen");
+}
+
+TEST_F(ProjectTransferTest, AReplaceWhoseVersionCannotBeSavedSaysSoInTheImportAlert) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  alerts->openFiles({QString::fromStdString(file.string())});
+  ASSERT_NE(alerts->choiceDialog(), nullptr);
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::create);  // the version's snapshot
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Replace"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(errorTitle(), QStringLiteral("Import failed"));
+  EXPECT_EQ(errorText(), QStringLiteral("The current state could not be saved, so nothing was replaced."));
+  EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+  EXPECT_EQ(*store->fontWithID(font.id), font);
+  EXPECT_TRUE(opened.empty());
+  dismissError();
+  EXPECT_FALSE(alerts->transfer().projectError().has_value());
+}
+
+TEST_F(ProjectTransferTest, AFileFromAnotherLibraryIsAddedWithAFreshIdAndOpened) {
+  PixelFontDocument other("Grotesk", 5, 7, 1);
+  const PixelFontDocument mine = libraryFont("Grotesk");
+  const fs::path file = folder.path() / "Other.kadrill";
+  std::ofstream(file) << DocumentFile::encoder().encode(other);
+  alerts->openFiles({QString::fromStdString(file.string())});
+  EXPECT_EQ(alerts->choiceDialog(), nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].id, other.id);
+  EXPECT_EQ(opened[0].name, "Grotesk 2");
+  EXPECT_EQ(store->fonts().front(), opened[0]);
+}
+
+TEST_F(ProjectTransferTest, FilesThatAreNoFontOfThisVersionAreRefusedAndNothingIsAdded) {
+  const fs::path dir = folder.path();
+  std::ofstream(dir / "F.kadrill") << R"({"formatVersion": 2, "name": "Future"})";
+  std::ofstream(dir / "list.json") << "[1, 2, 3]";
+  fs::create_directories(dir / "Folder.kadrill");
+  ASSERT_EQ(::mkfifo((dir / "Pipe.kadrill").c_str(), 0600), 0);
+  { std::ofstream(dir / "Huge.kadrill"); }
+  fs::resize_file(dir / "Huge.kadrill", std::uint64_t{65} << 20);
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"F.kadrill", "\u201CF.kadrill\u201D was made with a newer version of Kadrill Lab (format 2; this version reads 1)."},
+      {"list.json", "\u201Clist.json\u201D is not a Kadrill Lab font: "},
+      {"Folder.kadrill", ": it is not a regular file."},
+      {"Pipe.kadrill", ": it is not a regular file."},
+      {"Huge.kadrill", ": it is larger than 64 MiB."},
+  };
+  for (const auto& [name, sentence] : cases) {
+    SCOPED_TRACE(name);
+    alerts->openFiles({QString::fromStdString((dir / name).string())});
+    EXPECT_EQ(errorTitle(), QStringLiteral("Import failed"));
+    const std::string text = errorText().toStdString();
+    if (name == "F.kadrill")
+      EXPECT_EQ(text, sentence);
+    else if (name == "list.json")
+      EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
+    else
+      EXPECT_TRUE(text.ends_with(sentence)) << text;
+    dismissError();
+    EXPECT_EQ(alerts->errorAlert(), nullptr);
+  }
+  EXPECT_TRUE(store->fonts().empty());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+}
+
+TEST_F(ProjectTransferTest, AFailedExportWriteIsReportedAndTheProposedNameIsOneFileName) {
+  PixelFontDocument font = libraryFont("A/B");
+  alerts->exportProject(font);
+  EXPECT_EQ(alerts->transfer().exportedProjectName(), "A-B");
+  EXPECT_TRUE(alerts->saveDialog()->selectedFiles().value(0).endsWith(QStringLiteral("/A-B.kadrill")))
+      << alerts->saveDialog()->selectedFiles().value(0).toStdString();
+  alerts->saveDialog()->reject();
+  QApplication::processEvents();
+
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the disk fills up
+  const fs::path file = exportFont(font, "Out.kadrill");
+  EXPECT_EQ(errorTitle(), QStringLiteral("Export failed"));
+  EXPECT_TRUE(errorText().startsWith(QStringLiteral("A/B could not be written: "))) << errorText().toStdString();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(alerts->transfer().exportedProject().has_value());
+
+  // A font without a name proposes "Font"; spaces stay.
+  font.name = "";
+  alerts->transfer().exportProject(font);
+  EXPECT_EQ(alerts->transfer().exportedProjectName(), "Font");
+  alerts->transfer().finishExport(std::nullopt);
+  font.name = "  ";
+  alerts->transfer().exportProject(font);
+  EXPECT_EQ(alerts->transfer().exportedProjectName(), "  ");
+  alerts->transfer().finishExport(std::nullopt);
+}
+
+}  // namespace
+}  // namespace kadrill
