@@ -285,6 +285,14 @@ constexpr SymbolEntry symbolEntries[] = {
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"minus.magnifyingglass", "zoom-out-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
+    // The glyph editor's screen: docks, proof strip, navigator and stretch-grid hint.
+    {"plus.magnifyingglass", "zoom-in-symbolic"},
+    {"textformat", "format-text-plaintext-symbolic"},
+    {"xmark.circle.fill", "edit-clear-symbolic"},
+    {"square.on.square", "edit-copy-symbolic"},
+    {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
+    {"arrow.up.and.down", "object-flip-vertical-symbolic"},
+    {"cursorarrow.click", "input-mouse-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");
