@@ -388,6 +388,7 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
     swatches_.push_back(button);
   }
   toolDock_->row()->addWidget(colourSection_);
+  colourSection_->setVisible(true);  // a layout shows a late child only at its next turn
 }
 
 void GlyphEditorView::buildShortcuts() {
@@ -621,10 +622,16 @@ void GlyphEditorView::layOutCanvasSide() {
   const int width = canvasSide_->width();
   const int height = canvasSide_->height();
 
-  // The docks first: the proof strip takes the dock row's width.
+  // The docks first: the proof strip takes the dock row's width. The layouts settle from the
+  // inside out now, not at their next turn, so the measures are those of what is shown.
+  if (colourSection_) colourSection_->layout()->activate();
+  for (QWidget* dock : {static_cast<QWidget*>(toolDock_), static_cast<QWidget*>(zoomDock_), static_cast<QWidget*>(proofDock_)})
+    dock->layout()->activate();
+  dockRow_->layout()->activate();
   dockRow_->adjustSize();
   dockWidth_ = dockRow_->sizeHint().width();
   if (dockWidth_ > 0) proofPanel_->setFixedWidth(static_cast<int>(dockWidth_));
+  bottomStack_->layout()->activate();
   bottomStack_->adjustSize();
   const QSize stack = bottomStack_->sizeHint();
   dockStackHeight_ = stack.height();
