@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -160,7 +161,9 @@ TEST(GlyphEditorView, ProofToggleAndStripWidth) {
   EXPECT_FALSE(view.proofPanel()->isVisible());
   EXPECT_FALSE(view.proofToggle()->isSelected());
   EXPECT_EQ(view.proofToggle()->toolTip(), "Show the glyph in words");
-  EXPECT_EQ(view.proofToggle()->accessibleDescription(), "Hidden");
+  const auto accessibleValue = [&] { return QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Value); };
+  EXPECT_EQ(accessibleValue(), "Hidden");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Name), "Proof line");
   const double stackBefore = view.dockStackHeight();
   EXPECT_EQ(stackBefore, 48);
 
@@ -169,7 +172,7 @@ TEST(GlyphEditorView, ProofToggleAndStripWidth) {
   EXPECT_TRUE(view.proofPanel()->isVisible());
   EXPECT_TRUE(view.proofToggle()->isSelected());
   EXPECT_EQ(view.proofToggle()->toolTip(), "Hide the proof line");
-  EXPECT_EQ(view.proofToggle()->accessibleDescription(), "Shown");
+  EXPECT_EQ(accessibleValue(), "Shown");
   EXPECT_EQ(view.proofPanel()->width(), view.dockRow()->width());
   EXPECT_EQ(view.dockWidth(), view.dockRow()->width());
   EXPECT_EQ(view.dockStackHeight(), stackBefore + view.proofPanel()->height() + 10);

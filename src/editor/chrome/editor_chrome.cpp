@@ -1,5 +1,7 @@
 #include "editor/chrome/editor_chrome.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,10 +23,65 @@ void addShadow(QWidget& widget) {
 
 QColor transparent() { return QColor(0, 0, 0, 0); }
 
+// A chrome button for assistive technologies: a button with its value and its selected state,
+// pressed through the press action.
+class ChromeButtonAccessible final : public QAccessibleWidget {
+ public:
+  explicit ChromeButtonAccessible(EditorChromeButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+  EditorChromeButton* button() const { return static_cast<EditorChromeButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return button()->accessibleValue();
+    if (t == QAccessible::Name && button()->accessibleName().isEmpty()) return button()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.selected = button()->isSelected();
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && button()->isEnabled()) button()->click();
+  }
+};
+
+QAccessibleInterface* chromeAccessibleFactory(const QString&, QObject* object) {
+  if (auto* button = qobject_cast<EditorChromeButton*>(object)) return new ChromeButtonAccessible(button);
+  return nullptr;
+}
+
 }  // namespace
+
+RoundedFill::RoundedFill(Colour fill, double radius, QWidget* parent) : QWidget(parent), fill_(std::move(fill)), radius_(radius) {}
+
+void RoundedFill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF bounds = rect();
+  const double radius = radius_ < 0 ? bounds.height() / 2 : radius_;
+  QPainterPath shape;
+  shape.addRoundedRect(bounds, radius, radius);
+  painter.fillPath(shape, fill_(palette()));
+  if (!border_) return;
+  const Border border = border_(palette());
+  const double inset = border.width / 2;
+  const QRectF inner = bounds.adjusted(inset, inset, -inset, -inset);
+  const double innerRadius = radius_ < 0 ? inner.height() / 2 : std::max(0.0, radius - inset);
+  painter.setPen(QPen(border.colour, border.width));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(inner, innerRadius, innerRadius);
+}
 
 EditorChromeButton::EditorChromeButton(Look look, QSize size, LabelPainter label, QWidget* parent)
     : QAbstractButton(parent), look_(look), size_(size), label_(std::move(label)) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(chromeAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   setFixedSize(size);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);

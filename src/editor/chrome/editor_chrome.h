@@ -31,6 +31,9 @@ class EditorChromeButton : public QAbstractButton {
   EditorChromeButton(Look look, QSize size, LabelPainter label, QWidget* parent = nullptr);
 
   Look look() const { return look_; }
+  // What assistive technologies read as the button's value ("Shown", "Hidden"); empty: none.
+  QString accessibleValue() const { return accessibleValue_; }
+  void setAccessibleValue(const QString& value) { accessibleValue_ = value; }
   bool isSelected() const { return selected_; }
   void setSelected(bool selected);
   void setLabel(LabelPainter label);
@@ -53,6 +56,31 @@ class EditorChromeButton : public QAbstractButton {
   QSize size_;
   LabelPainter label_;
   bool selected_ = false;
+  QString accessibleValue_;
+};
+
+// A plain area filled with a colour in a rounded rectangle (a capsule for a negative radius),
+// with an optional border stroked inside its edge. Colours are asked for at every paint, so they
+// follow the palette and whatever state they depend on.
+class RoundedFill : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Colour = std::function<QColor(const QPalette&)>;
+  struct Border {
+    QColor colour;
+    double width = 1;
+  };
+  RoundedFill(Colour fill, double radius, QWidget* parent = nullptr);
+  void setBorder(std::function<Border(const QPalette&)> border) { border_ = std::move(border); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Colour fill_;
+  double radius_;
+  std::function<Border(const QPalette&)> border_;
 };
 
 // A floating capsule around a row of controls: 6 pixels of padding, the translucent material

@@ -42,25 +42,6 @@ EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side)
   };
 }
 
-// The navigator's capsule: the panel colour at 78 % with a hairline at 6 %.
-class NavigatorCapsule : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    QColor fill = studioColor(StudioColor::panel, palette());
-    fill.setAlphaF(0.78f);
-    painter.fillPath(capsule, fill);
-    strokeCapsuleBorder(painter, bounds, studioPrimary(palette(), 0.06), 0.5);
-  }
-};
-
 // The side that holds the canvas lays its children out by hand: the base (hint and canvas) with
 // room below for the bottom stack, which floats over the canvas's lower edge.
 class CanvasSide : public QWidget {
@@ -179,7 +160,16 @@ void GlyphEditorView::buildToolbar() {
   stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   toolbar_->addWidget(stretch);
 
-  navigator_ = new NavigatorCapsule(toolbar_);
+  // The navigator's capsule: the panel colour at 78 % with the docks' hairline at 6 %.
+  auto* capsule = new RoundedFill(
+      [](const QPalette& colours) {
+        QColor fill = studioColor(StudioColor::panel, colours);
+        fill.setAlphaF(0.78f);
+        return fill;
+      },
+      -1, toolbar_);
+  capsule->setBorder([](const QPalette& colours) { return RoundedFill::Border{studioPrimary(colours, 0.06), 0.5}; });
+  navigator_ = capsule;
   navigator_->setObjectName(QStringLiteral("glyphNavigator"));
   auto* buttons = new QHBoxLayout(navigator_);
   buttons->setContentsMargins(3, 3, 3, 3);
@@ -575,7 +565,7 @@ void GlyphEditorView::refresh() {
   const bool proofVisible = services_.settings.boolValue(SettingsKey::editorProofStrip, false);
   proofToggle_->setSelected(proofVisible);
   proofToggle_->setToolTip(qText(Text::proofToggleHelp(proofVisible)));
-  proofToggle_->setAccessibleDescription(qText(Text::proofToggleValue(proofVisible)));
+  proofToggle_->setAccessibleValue(qText(Text::proofToggleValue(proofVisible)));
 
   // The bottom stack and the hint.
   offer_->setVisible(Text::offersStartFromLetter(state.grid, state.editingItalic, document_, state.character));

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "editor/chrome/editor_chrome.h"
 #include "editor/screen/glyph_list_model.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
@@ -142,33 +143,6 @@ bool GlyphListGrid::event(QEvent* event) {
 
 // ---- the popover
 
-namespace {
-
-// The search field's box: a faint rounded fill, a border that turns to the accent with focus.
-class SearchBox : public QWidget {
- public:
-  SearchBox(QLineEdit* field, QWidget* parent) : QWidget(parent), field_(field) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, 7, 7);
-    painter.fillPath(shape, studioPrimary(palette(), 0.06));
-    const bool focused = field_->hasFocus();
-    const double width = focused ? 1.5 : 1.0;
-    painter.setPen(QPen(focused ? studioColor(StudioColor::accent, palette()) : studioPrimary(palette(), 0.12), width));
-    painter.drawRoundedRect(bounds.adjusted(width / 2, width / 2, -width / 2, -width / 2), 7, 7);
-  }
-
- private:
-  QLineEdit* field_;
-};
-
-}  // namespace
-
 GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, std::vector<std::string> order,
                                    std::function<void(const std::string&)> jump, QWidget* parent)
     : QFrame(parent, Qt::Popup),
@@ -187,7 +161,12 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* box = new SearchBox(field_, this);
+  // The field's box: a faint rounded fill, a border that turns to the accent with focus.
+  auto* box = new RoundedFill([](const QPalette& colours) { return studioPrimary(colours, 0.06); }, 7, this);
+  box->setBorder([field = field_](const QPalette& colours) {
+    return field->hasFocus() ? RoundedFill::Border{studioColor(StudioColor::accent, colours), 1.5}
+                             : RoundedFill::Border{studioPrimary(colours, 0.12), 1.0};
+  });
   fieldBox_ = box;
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(9, 6, 9, 6);

@@ -19,51 +19,6 @@ namespace kadrill {
 
 namespace {
 
-// The proof text box: the studio control colour in a rounded rectangle of radius 8.
-class TextBox : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, studioColor(StudioColor::control, palette()));
-  }
-};
-
-// The mode switch: its two segments on the primary colour at 8 % in a capsule, 2 pixels around.
-class ModePicker : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(shape, studioPrimary(palette(), 0.08));
-  }
-};
-
-// The black panel around the proof line: 10 pixels of room, radius 12.
-class BlackPanel : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, Qt::black);
-  }
-};
-
 EditorChromeButton* segment(const QString& title, QWidget* parent) {
   const int width = QFontMetrics(studioFont(11, QFont::Medium)).horizontalAdvance(title) + 20;
   auto* button = new EditorChromeButton(EditorChromeButton::Look::proofSegment, QSize(width, 24), {}, parent);
@@ -111,7 +66,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
 
-  auto* panel = new BlackPanel(this);
+  auto* panel = new RoundedFill([](const QPalette&) { return QColor(Qt::black); }, 12, this);  // the proof line on black
   auto* panelLayout = new QVBoxLayout(panel);
   panelLayout->setContentsMargins(10, 10, 10, 10);
   line_ = new ProofLine(panel);
@@ -120,7 +75,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
 
   auto* controls = new QHBoxLayout;
   controls->setSpacing(8);
-  textBox_ = new TextBox(this);
+  textBox_ = new RoundedFill([](const QPalette& colours) { return studioColor(StudioColor::control, colours); }, 8, this);
   textBox_->setFixedHeight(28);
   auto* boxLayout = new QHBoxLayout(textBox_);
   boxLayout->setContentsMargins(10, 0, 10, 0);
@@ -151,7 +106,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
   caption_->setPalette(secondary);
   controls->addWidget(caption_, 1);
 
-  auto* picker = new ModePicker(this);
+  auto* picker = new RoundedFill([](const QPalette& colours) { return studioPrimary(colours, 0.08); }, -1, this);
   auto* pickerLayout = new QHBoxLayout(picker);
   pickerLayout->setContentsMargins(2, 2, 2, 2);
   pickerLayout->setSpacing(0);
