@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -596,9 +597,10 @@ void GlyphEditorView::refresh() {
     auto* dialog = new QFileDialog(this, QStringLiteral("Reference image"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
-                                QStringLiteral("image/bmp"), QStringLiteral("image/webp"), QStringLiteral("image/tiff"),
-                                QStringLiteral("application/octet-stream")});
+    // Any picture the decoder reads.
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types << QString::fromLatin1(type);
+    dialog->setMimeTypeFilters(types);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { importReferenceImage(path); });
     dialog->open();
   }

@@ -155,6 +155,8 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
       empty_(new QLabel(QString::fromUtf8(GlyphListModel::noMatches))) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_DeleteOnClose);
+  // The click that closes the list is not passed on: on the position button it would open it again.
+  setAttribute(Qt::WA_NoMouseReplay);
   setAccessibleName(QStringLiteral("Glyph list"));
 
   auto* column = new QVBoxLayout(this);
