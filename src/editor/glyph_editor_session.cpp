@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/glyph_underlay.h"
+#include "editor/screen/glyph_navigation.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"
 
@@ -58,6 +59,13 @@ void GlyphEditorSession::setEditingItalic(bool italic) {
   documentChanged();
 }
 
+void GlyphEditorSession::applyReferenceImage(std::any image, double aspect) {
+  state_.referenceImage = std::move(image);
+  state_.referenceAspect = aspect;
+  state_.referenceScale = 1.0;
+  state_.referenceOffset = {};
+}
+
 void GlyphEditorSession::documentChanged() {
   if (!appeared_) return;  // the glyph is loaded when the editor appears
   if (writing_) return;    // the editor's own write; it is taken as seen once it has been made
@@ -80,13 +88,10 @@ std::vector<std::string> GlyphEditorSession::allCharacters() const {
 }
 
 void GlyphEditorSession::stepGlyph(int direction) {
+  const std::optional<std::string> target = GlyphNavigation{allCharacters(), state_.character}.stepTarget(direction < 0 ? -1 : 1);
+  if (!target) return;  // a refused step commits nothing
   commitGrid();
-  const std::vector<std::string> order = allCharacters();
-  const auto at = std::find(order.begin(), order.end(), state_.character);
-  if (at == order.end()) return;
-  const auto index = at - order.begin() + (direction < 0 ? -1 : 1);
-  if (index < 0 || index >= static_cast<std::ptrdiff_t>(order.size())) return;
-  setCharacter(order[static_cast<std::size_t>(index)]);
+  setCharacter(*target);
 }
 
 // ---- handlers

@@ -161,7 +161,8 @@ class GlyphEditorSession : public QObject {
   void documentChanged();
   // The characters of all sections of the font, in section order.
   std::vector<std::string> allCharacters() const;
-  // Commits, then moves to the previous (−1) or next (+1) character; nothing at either end.
+  // Commits, then moves to the previous (−1) or next (+1) character; nothing at either end. A
+  // character missing from the order steps as if it stood first.
   void stepGlyph(int direction);
 
   // ---- loading and committing
@@ -210,6 +211,12 @@ class GlyphEditorSession : public QObject {
   void setShowReferenceImporter(bool show) { state_.showReferenceImporter = show; }
   void setShowUnderlayPicker(bool show) { state_.showUnderlayPicker = show; }
   void setShowSourcePicker(bool show) { state_.showSourcePicker = show; }
+  void clearCanvasNotice() { state_.canvasNotice.reset(); }
+  void setShowGlyphList(bool shown) { state_.showGlyphList = shown; }
+  void setShowSourcePicker(bool shown) { state_.showSourcePicker = shown; }
+  void setShowReferenceImporter(bool shown) { state_.showReferenceImporter = shown; }
+  // A decoded reference image: shown centred at scale 1; opacity and adjusting stay.
+  void applyReferenceImage(std::any image, double aspect);
 
   // ---- pointer gestures and canvas keys
   // One event of a running gesture: the point in grid coordinates (canvas points, y down), the

@@ -353,6 +353,14 @@ constexpr SymbolEntry symbolEntries[] = {
     {"wand.and.stars", "", drawWandAndStars},
     {"clock.arrow.circlepath", "document-revert-symbolic"},
     {"character.book.closed", "accessories-dictionary-symbolic"},
+    // The glyph editor's screen: docks, proof strip, navigator and stretch-grid hint.
+    {"plus.magnifyingglass", "zoom-in-symbolic"},
+    {"textformat", "format-text-plaintext-symbolic"},
+    {"xmark.circle.fill", "edit-clear-symbolic"},
+    {"square.on.square", "edit-copy-symbolic"},
+    {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
+    {"arrow.up.and.down", "object-flip-vertical-symbolic"},
+    {"cursorarrow.click", "input-mouse-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

@@ -1,0 +1,695 @@
+#include "editor/screen/glyph_editor_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "editor/chrome/editor_chrome.h"
+#include "editor/chrome/editor_tool_icon.h"
+#include "editor/screen/editor_screen_texts.h"
+#include "editor/screen/glyph_list_popover.h"
+#include "editor/screen/glyph_navigation.h"
+#include "editor/screen/proof_strip.h"
+#include "editor/screen/reference_image_import.h"
+#include "library/settings.h"
+#include "ui/confirmation_toast.h"
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace Text = EditorScreenText;
+
+namespace {
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+// Paints a symbol of `side` pixels centred in the label's rectangle.
+EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side) {
+  return [name, side](QPainter& painter, const QRectF& rect, const QColor& color) {
+    const int pixels = static_cast<int>(side * 2);
+    if (const auto image = symbolImage(name, color, QSize(pixels, pixels)))
+      painter.drawImage(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), *image);
+  };
+}
+
+// The side that holds the canvas lays its children out by hand: the base (hint and canvas) with
+// room below for the bottom stack, which floats over the canvas's lower edge.
+class CanvasSide : public QWidget {
+ public:
+  CanvasSide(std::function<void()> layOut, QWidget* parent) : QWidget(parent), layOut_(std::move(layOut)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { layOut_(); }
+
+ private:
+  std::function<void()> layOut_;
+};
+
+QWidget* placeholder(QWidget* parent, const QString& name) {
+  auto* widget = new QWidget(parent);
+  widget->setObjectName(name);
+  return widget;
+}
+
+}  // namespace
+
+GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std::string character, Factories factories, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      font_(font),
+      session_(std::make_unique<GlyphEditorSession>(services.store, std::move(font), std::move(character), services.tools,
+                                                    services.settings, services.scheduler)),
+      document_(session_->font()),
+      noticeTimer_(services.scheduler, [this] {
+        session_->clearCanvasNotice();
+        refresh();
+      }) {
+  setAccessibleName(QStringLiteral("Glyph editor"));
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildToolbar();
+  root->addWidget(toolbar_);
+
+  body_ = new QWidget(this);
+  auto* row = new QHBoxLayout(body_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  buildCanvasSide(factories);
+  row->addWidget(canvasSide_, 1);
+  divider_ = new QWidget(body_);
+  divider_->setFixedWidth(1);
+  divider_->setAutoFillBackground(true);
+  QPalette line = divider_->palette();
+  line.setColor(QPalette::Window, studioPrimary(palette(), 0.12));
+  divider_->setPalette(line);
+  row->addWidget(divider_);
+  inspector_ = factories.inspector ? factories.inspector(*session_, body_) : placeholder(body_, QStringLiteral("inspectorPlaceholder"));
+  inspector_->setFixedWidth(inspectorWidth);
+  row->addWidget(inspector_);
+  root->addWidget(body_, 1);
+
+  // The glyph label floats over the toolbar band, centred over the canvas side.
+  glyphLabel_ = new QWidget(this);
+  glyphLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* labelColumn = new QVBoxLayout(glyphLabel_);
+  labelColumn->setContentsMargins(0, 0, 0, 0);
+  labelColumn->setSpacing(0);
+  glyphKey_ = new QLabel(glyphLabel_);
+  glyphKey_->setFont(studioFont(15, QFont::DemiBold));
+  glyphKey_->setTextFormat(Qt::PlainText);
+  glyphKey_->setAlignment(Qt::AlignHCenter);
+  gridCaption_ = new QLabel(glyphLabel_);
+  QFont captionFont = studioFont(10, QFont::Medium);
+  captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.25);
+  gridCaption_->setFont(captionFont);
+  gridCaption_->setTextFormat(Qt::PlainText);
+  gridCaption_->setAlignment(Qt::AlignHCenter);
+  QPalette secondary = gridCaption_->palette();
+  secondary.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
+  gridCaption_->setPalette(secondary);
+  labelColumn->addWidget(glyphKey_);
+  labelColumn->addWidget(gridCaption_);
+
+  buildShortcuts();
+  toast_ = new ConfirmationToast(this, services_.scheduler, QStringLiteral("checkmark.circle.fill"));
+
+  registration_ = std::make_unique<PaletteRegistration<std::vector<std::string>>>(
+      *this, services_.palette, "editor", session_->paletteKey(), [this] { return paletteCommands(); });
+
+  connect(&services_.store, &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&services_.store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
+  connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] { refresh(); });
+  connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
+  connect(&services_.settings, &Settings::changed, this, [this] { refresh(); });
+  qApp->installEventFilter(this);
+  refresh();
+}
+
+GlyphEditorView::~GlyphEditorView() {
+  qApp->removeEventFilter(this);
+  noticeTimer_.cancel();
+  if (glyphList_) {
+    glyphList_->disconnect(this);
+    delete glyphList_.data();
+  }
+  // The canvas and the inspector may hold the session until they go.
+  delete body_;
+}
+
+// ---- building
+
+void GlyphEditorView::buildToolbar() {
+  toolbar_ = new QToolBar(this);
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setFixedHeight(toolbarHeight);
+  toolbar_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; spacing: 0px; }"));
+  auto* stretch = new QWidget(toolbar_);
+  stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar_->addWidget(stretch);
+
+  // The navigator's capsule: the panel colour at 78 % with the docks' hairline at 6 %.
+  auto* capsule = new RoundedFill(
+      [](const QPalette& colours) {
+        QColor fill = studioColor(StudioColor::panel, colours);
+        fill.setAlphaF(0.78f);
+        return fill;
+      },
+      -1, toolbar_);
+  capsule->setBorder([](const QPalette& colours) { return RoundedFill::Border{studioPrimary(colours, 0.06), 0.5}; });
+  navigator_ = capsule;
+  navigator_->setObjectName(QStringLiteral("glyphNavigator"));
+  auto* buttons = new QHBoxLayout(navigator_);
+  buttons->setContentsMargins(3, 3, 3, 3);
+  buttons->setSpacing(0);
+  using Look = EditorChromeButton::Look;
+  previous_ = new EditorChromeButton(Look::zoomToolbar, QSize(34, 28), symbolLabel("chevron.left", 14), navigator_);
+  position_ = new EditorChromeButton(Look::zoomToolbar, QSize(58, 28), {}, navigator_);
+  next_ = new EditorChromeButton(Look::zoomToolbar, QSize(34, 28), symbolLabel("chevron.right", 14), navigator_);
+  position_->setToolTip(QString::fromUtf8(GlyphNavigation::jumpHelp));
+  buttons->addWidget(previous_);
+  buttons->addWidget(position_);
+  buttons->addWidget(next_);
+  toolbar_->addWidget(navigator_);
+  connect(previous_, &QAbstractButton::clicked, this, [this] { stepGlyph(-1); });
+  connect(next_, &QAbstractButton::clicked, this, [this] { stepGlyph(+1); });
+  connect(position_, &QAbstractButton::clicked, this, [this] { toggleGlyphList(); });
+
+  toolbarSpacer_ = new QWidget(toolbar_);
+  toolbarSpacer_->setObjectName(QStringLiteral("toolbarSpacer"));
+  toolbarSpacer_->setFixedSize(272, 1);
+  toolbarSpacer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  toolbar_->addWidget(toolbarSpacer_);
+}
+
+void GlyphEditorView::buildCanvasSide(Factories& factories) {
+  canvasSide_ = new CanvasSide([this] { layOutCanvasSide(); }, body_);
+
+  hint_ = new QWidget(canvasSide_);
+  hint_->setObjectName(QStringLiteral("stretchGridHint"));
+  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hint_->setAccessibleName(QStringLiteral("Drag across for column width, down for row height, click to step"));
+  auto* items = new QHBoxLayout(hint_);
+  items->setContentsMargins(0, 0, 0, 0);
+  items->setSpacing(20);
+  items->addStretch(1);
+  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  for (const auto& [symbol, text] : {std::pair{"arrow.left.and.right", "Column width"}, std::pair{"arrow.up.and.down", "Row height"},
+                                     std::pair{"cursorarrow.click", "Click steps"}}) {
+    auto* item = new QHBoxLayout;
+    item->setSpacing(5);
+    auto* icon = new QLabel(hint_);
+    if (const auto image = symbolImage(symbol, secondary, QSize(24, 24))) {
+      QPixmap pixmap = QPixmap::fromImage(*image);
+      pixmap.setDevicePixelRatio(2);
+      icon->setPixmap(pixmap);
+    }
+    auto* label = new QLabel(QString::fromUtf8(text), hint_);
+    label->setFont(studioFont(11, QFont::Medium));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, secondary);
+    label->setPalette(colours);
+    item->addWidget(icon);
+    item->addWidget(label);
+    items->addLayout(item);
+  }
+  items->addStretch(1);
+
+  canvas_ = factories.canvas ? factories.canvas(*session_, canvasSide_) : placeholder(canvasSide_, QStringLiteral("canvasPlaceholder"));
+
+  bottomStack_ = new QWidget(canvasSide_);
+  bottomStack_->setObjectName(QStringLiteral("bottomStack"));
+  auto* stack = new QVBoxLayout(bottomStack_);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(10);
+  stack->setSizeConstraint(QLayout::SetFixedSize);
+
+  offer_ = new QPushButton(QStringLiteral("Start from another letter \u2026"), bottomStack_);
+  if (const auto icon = symbolIcon("square.on.square", studioForeground(StudioForeground::primary, palette()))) offer_->setIcon(*icon);
+  offer_->setFont(studioFont(13));
+  offer_->setMinimumHeight(34);
+  offer_->setStyleSheet(
+      QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 17px; padding: 0 16px; "
+                     "background: palette(button); }"));
+  connect(offer_, &QPushButton::clicked, this, [this] {
+    session_->setShowSourcePicker(true);
+    refresh();
+  });
+  stack->addWidget(offer_, 0, Qt::AlignHCenter);
+
+  proofPanel_ = new FloatingPanel(bottomStack_);
+  auto* panelLayout = new QVBoxLayout(proofPanel_);
+  panelLayout->setContentsMargins(8, 8, 8, 8);
+  proofStrip_ = new ProofStrip({[this](const std::string& text) { writeProofText(text); },
+                                [this](const QString& mode) { services_.settings.setString(SettingsKey::editorProofMode, mode); }},
+                               proofPanel_);
+  panelLayout->addWidget(proofStrip_);
+  stack->addWidget(proofPanel_, 0, Qt::AlignHCenter);
+
+  buildDocks();
+  stack->addWidget(dockRow_, 0, Qt::AlignHCenter);
+}
+
+void GlyphEditorView::buildDocks() {
+  using Look = EditorChromeButton::Look;
+  dockRow_ = new QWidget(bottomStack_);
+  dockRow_->setObjectName(QStringLiteral("dockRow"));
+  auto* row = new QHBoxLayout(dockRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  row->setSizeConstraint(QLayout::SetFixedSize);
+
+  toolDock_ = new DockCapsule(dockRow_);
+  toolDock_->setObjectName(QStringLiteral("toolDock"));
+  const auto& groups = editorToolGroups();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (const EditorTool tool : groups[g]) {
+      auto* button = new EditorChromeButton(Look::floatingTool, QSize(36, 36), {}, toolDock_);
+      button->setLabel([this, tool](QPainter& painter, const QRectF& rect, const QColor& color) {
+        EditorToolIcon::paint(painter, rect, tool, services_.tools.styleForTool(tool), document_, color);
+      });
+      button->setObjectName(QStringLiteral("tool.") + QString::fromUtf8(editorToolName(tool).data()));
+      button->setToolTip(qText(Text::toolHelp(tool)));
+      button->setAccessibleName(QString::fromUtf8(editorToolTitle(tool).data(), static_cast<qsizetype>(editorToolTitle(tool).size())));
+      connect(button, &QAbstractButton::clicked, this, [this, tool] {
+        session_->pickTool(tool);
+        refresh();
+      });
+      toolDock_->row()->addWidget(button);
+      toolButtons_.emplace_back(tool, button);
+    }
+    if (g + 1 < groups.size()) toolDock_->row()->addWidget(makeDockDivider(toolDock_));
+  }
+  row->addWidget(toolDock_);
+
+  zoomDock_ = new DockCapsule(dockRow_);
+  zoomDock_->setObjectName(QStringLiteral("zoomDock"));
+  zoomDock_->row()->setSpacing(0);
+  zoomOut_ = new EditorChromeButton(Look::zoomToolbar, QSize(28, 32), symbolLabel("minus.magnifyingglass", 15), zoomDock_);
+  zoomOut_->setToolTip(QStringLiteral("Zoom out"));
+  zoomOut_->setAccessibleName(QStringLiteral("Zoom out"));
+  zoomPercent_ = new EditorChromeButton(Look::zoomToolbar, QSize(46, 32), {}, zoomDock_);
+  zoomPercent_->setToolTip(QStringLiteral("Reset zoom to 100 percent"));
+  zoomPercent_->setAccessibleName(QStringLiteral("Reset zoom to 100 percent"));
+  zoomPercent_->setLabel([this](QPainter& painter, const QRectF& rect, const QColor& color) {
+    QFont digits = studioFont(12);
+    painter.setFont(digits);
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, zoomPercent_->text());
+  });
+  zoomIn_ = new EditorChromeButton(Look::zoomToolbar, QSize(28, 32), symbolLabel("plus.magnifyingglass", 15), zoomDock_);
+  zoomIn_->setToolTip(QStringLiteral("Zoom in"));
+  zoomIn_->setAccessibleName(QStringLiteral("Zoom in"));
+  zoomDock_->row()->addWidget(zoomOut_);
+  zoomDock_->row()->addWidget(zoomPercent_);
+  zoomDock_->row()->addWidget(zoomIn_);
+  connect(zoomOut_, &QAbstractButton::clicked, this, [this] { zoomOut(); });
+  connect(zoomPercent_, &QAbstractButton::clicked, this, [this] { resetZoom(); });
+  connect(zoomIn_, &QAbstractButton::clicked, this, [this] { zoomIn(); });
+  row->addWidget(zoomDock_);
+
+  proofDock_ = new DockCapsule(dockRow_);
+  proofDock_->setObjectName(QStringLiteral("proofDock"));
+  proofToggle_ = new EditorChromeButton(Look::floatingTool, QSize(36, 36), symbolLabel("textformat", 15), proofDock_);
+  proofToggle_->setAccessibleName(QStringLiteral("Proof line"));
+  connect(proofToggle_, &QAbstractButton::clicked, this, [this] {
+    const bool shown = services_.settings.boolValue(SettingsKey::editorProofStrip, false);
+    services_.settings.setBool(SettingsKey::editorProofStrip, !shown);
+    refresh();
+  });
+  proofDock_->row()->addWidget(proofToggle_);
+  row->addWidget(proofDock_);
+}
+
+void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
+  using Look = EditorChromeButton::Look;
+  swatches_.clear();
+  if (colourSection_) {
+    toolDock_->row()->removeWidget(colourSection_);
+    delete colourSection_;
+    colourSection_ = nullptr;
+  }
+  swatchPalette_ = palette;
+  if (palette.empty()) return;
+  colourSection_ = new QWidget(toolDock_);
+  colourSection_->setObjectName(QStringLiteral("colourSection"));
+  auto* row = new QHBoxLayout(colourSection_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  row->addWidget(makeDockDivider(colourSection_));
+  for (std::int64_t slot = 0; slot <= static_cast<std::int64_t>(palette.size()); ++slot) {
+    auto* button = new EditorChromeButton(Look::floatingTool, QSize(36, 36), {}, colourSection_);
+    std::optional<QColor> colour;
+    if (slot >= 1) {
+      const PixelColor& c = palette[static_cast<std::size_t>(slot - 1)];
+      colour = QColor(c.red, c.green, c.blue, c.alpha);
+    }
+    button->setLabel([colour](QPainter& painter, const QRectF& rect, const QColor& ink) {
+      const QRectF swatch(rect.center().x() - 9, rect.center().y() - 9, 18, 18);
+      QPainterPath shape;
+      if (colour) {
+        shape.addRoundedRect(swatch, 5, 5);
+        painter.fillPath(shape, *colour);
+      } else {
+        painter.setPen(QPen(ink, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(swatch.adjusted(1, 1, -1, -1), 4, 4);
+      }
+    });
+    button->setToolTip(qText(Text::colourHelp(slot, palette)));
+    button->setAccessibleName(qText(Text::colourAccessibilityLabel(slot)));
+    connect(button, &QAbstractButton::clicked, this, [this, slot] {
+      session_->setActiveColor(slot);
+      refresh();
+    });
+    row->addWidget(button);
+    swatches_.push_back(button);
+  }
+  toolDock_->row()->addWidget(colourSection_);
+  colourSection_->setVisible(true);  // a layout shows a late child only at its next turn
+}
+
+void GlyphEditorView::buildShortcuts() {
+  const auto action = [this](const QKeySequence& keys, auto run) {
+    auto* a = new QAction(this);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, run);
+    addAction(a);
+    return a;
+  };
+  undo_ = action(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+    session_->undo();
+    refresh();
+  });
+  undo_->setText(QStringLiteral("Undo"));
+  redo_ = action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+    session_->redo();
+    refresh();
+  });
+  redo_->setText(QStringLiteral("Redo"));
+  previousKey_ = action(QKeySequence(Qt::Key_Left), [this] { stepGlyph(-1); });
+  nextKey_ = action(QKeySequence(Qt::Key_Right), [this] { stepGlyph(+1); });
+  action(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { toggleGlyphList(); });
+  zoomOutKey_ = action(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });
+  zoomInKey_ = action(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
+  action(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { resetZoom(); });
+}
+
+// ---- running
+
+void GlyphEditorView::stepGlyph(int offset) {
+  session_->stepGlyph(offset);
+  refresh();
+}
+
+void GlyphEditorView::toggleGlyphList() {
+  session_->setShowGlyphList(!session_->state().showGlyphList);
+  refresh();
+}
+
+void GlyphEditorView::jumpToCharacter(const std::string& character) {
+  session_->setShowGlyphList(false);
+  const std::vector<std::string> order = session_->allCharacters();
+  if (character != session_->state().character && std::find(order.begin(), order.end(), character) != order.end()) {
+    session_->commitGrid();
+    session_->setCharacter(character);
+  }
+  refresh();
+}
+
+void GlyphEditorView::zoomIn() {
+  if (!Text::Zoom::canZoomIn(session_->state().magnification)) return;
+  session_->setMagnification(Text::Zoom::zoomedIn(session_->state().magnification));
+  refresh();
+}
+
+void GlyphEditorView::zoomOut() {
+  if (!Text::Zoom::canZoomOut(session_->state().magnification)) return;
+  session_->setMagnification(Text::Zoom::zoomedOut(session_->state().magnification));
+  refresh();
+}
+
+void GlyphEditorView::resetZoom() {
+  session_->resetZoom();
+  refresh();
+}
+
+void GlyphEditorView::importReferenceImage(const QString& path) {
+  ReferenceImageImport::start(services_.scheduler, *session_, path, [view = QPointer<GlyphEditorView>(this)] {
+    if (view) view->refresh();
+  });
+}
+
+void GlyphEditorView::writeProofText(const std::string& text) {
+  PixelFontDocument document = font_.get();
+  if (document.proofText == text) return;
+  document.proofText = text;
+  font_.set(document);
+}
+
+std::vector<PaletteCommand> GlyphEditorView::paletteCommands() {
+  std::vector<PaletteCommand> commands = session_->paletteCommands();
+  // The screen follows what a command changed in the session.
+  for (PaletteCommand& command : commands) {
+    command.run = [run = std::move(command.run), view = QPointer<GlyphEditorView>(this)] {
+      if (run) run();
+      if (view) view->refresh();
+    };
+  }
+  return commands;
+}
+
+// ---- the glyph list
+
+void GlyphEditorView::openGlyphList() {
+  if (glyphList_) return;
+  auto* list = new GlyphListPopover(
+      session_->font(), session_->state().character, session_->allCharacters(), [this](const std::string& c) { jumpToCharacter(c); }, this);
+  glyphList_ = list;
+  connect(list, &GlyphListPopover::closed, this, [this, list] {
+    if (glyphList_ == list) glyphList_ = nullptr;
+    list->deleteLater();
+    if (session_->state().showGlyphList) {
+      session_->setShowGlyphList(false);
+      refresh();
+    }
+  });
+  list->popUp(QRect(position_->mapToGlobal(QPoint(0, 0)), position_->size()));
+}
+
+void GlyphEditorView::closeGlyphList() {
+  if (!glyphList_) return;
+  GlyphListPopover* list = glyphList_;
+  glyphList_ = nullptr;
+  list->close();
+}
+
+// ---- reading the session
+
+void GlyphEditorView::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        refreshPending_ = false;
+        refresh();
+      },
+      Qt::QueuedConnection);
+}
+
+void GlyphEditorView::refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  const GlyphEditorSession::State& state = session_->state();
+  document_ = session_->font();
+  const EditorTool tool = services_.tools.tool();
+
+  // The glyph label.
+  glyphKey_->setText(qText(state.character));
+  gridCaption_->setText(qText(Text::gridCaption(document_, state.grid)));
+  glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
+
+  // The navigator.
+  const GlyphNavigation navigation{session_->allCharacters(), state.character};
+  previous_->setEnabled(navigation.previousCharacter().has_value());
+  previous_->setToolTip(qText(navigation.previousHelp()));
+  previous_->setAccessibleName(qText(navigation.previousAccessibilityLabel()));
+  previousKey_->setEnabled(previous_->isEnabled());
+  next_->setEnabled(navigation.nextCharacter().has_value());
+  next_->setToolTip(qText(navigation.nextHelp()));
+  next_->setAccessibleName(qText(navigation.nextAccessibilityLabel()));
+  nextKey_->setEnabled(next_->isEnabled());
+  const QString positionText = qText(navigation.positionLabel());
+  position_->setText(positionText);
+  position_->setAccessibleName(qText(navigation.positionAccessibilityLabel()));
+  position_->setLabel([positionText, this](QPainter& painter, const QRectF& rect, const QColor&) {
+    QFont digits = studioFont(12);
+    painter.setFont(digits);
+    painter.setPen(studioForeground(StudioForeground::secondary, palette()));
+    painter.drawText(rect, Qt::AlignCenter, positionText);
+  });
+  const int positionWidth = std::max(58, QFontMetrics(studioFont(12)).horizontalAdvance(positionText) + 12);
+  position_->setFixedWidth(positionWidth);
+
+  // The docks.
+  for (const auto& [buttonTool, button] : toolButtons_) {
+    button->setSelected(buttonTool == tool);
+    button->update();
+  }
+  if (!swatchPalette_ || *swatchPalette_ != document_.palette) rebuildSwatches(document_.palette);
+  for (std::size_t slot = 0; slot < swatches_.size(); ++slot)
+    swatches_[slot]->setSelected(state.activeColor == static_cast<std::int64_t>(slot));
+  const double magnification = state.magnification;
+  zoomOut_->setEnabled(Text::Zoom::canZoomOut(magnification));
+  zoomOutKey_->setEnabled(zoomOut_->isEnabled());
+  zoomIn_->setEnabled(Text::Zoom::canZoomIn(magnification));
+  zoomInKey_->setEnabled(zoomIn_->isEnabled());
+  const QString percent = qText(Text::Zoom::percentText(magnification));
+  zoomPercent_->setText(percent);
+  zoomPercent_->setFixedWidth(std::max(46, QFontMetrics(studioFont(12)).horizontalAdvance(percent) + 10));
+  zoomPercent_->update();
+  const bool proofVisible = services_.settings.boolValue(SettingsKey::editorProofStrip, false);
+  proofToggle_->setSelected(proofVisible);
+  proofToggle_->setToolTip(qText(Text::proofToggleHelp(proofVisible)));
+  proofToggle_->setAccessibleValue(qText(Text::proofToggleValue(proofVisible)));
+
+  // The bottom stack and the hint.
+  offer_->setVisible(Text::offersStartFromLetter(state.grid, state.editingItalic, document_, state.character));
+  proofPanel_->setVisible(proofVisible);
+  if (proofVisible)
+    proofStrip_->refresh(document_, state.character, services_.settings.stringValue(SettingsKey::editorProofMode, QStringLiteral("word")));
+  hint_->setVisible(tool == EditorTool::raster);
+
+  // Keys, timers, the palette and the toast.
+  undo_->setEnabled(!state.history.undoEntries.empty());
+  redo_->setEnabled(!state.history.redoEntries.empty());
+  noticeTimer_.follow(state.canvasNoticeToken, state.canvasNotice.has_value());
+  registration_->setValue(session_->paletteKey());
+  if (state.toast != lastToast_) {
+    lastToast_ = state.toast;
+    if (state.toast) toast_->setMessage(qText(*state.toast));
+  }
+
+  layOutCanvasSide();
+  layOutGlyphLabel();
+  refreshing_ = false;
+
+  // The popover last: opening it moves the focus, closing it reports back.
+  if (state.showGlyphList && !glyphList_ && isVisible()) openGlyphList();
+  if (!state.showGlyphList && glyphList_) closeGlyphList();
+  if (state.showReferenceImporter) {
+    session_->setShowReferenceImporter(false);
+    auto* dialog = new QFileDialog(this, QStringLiteral("Reference image"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // Any picture the decoder reads.
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types << QString::fromLatin1(type);
+    dialog->setMimeTypeFilters(types);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { importReferenceImage(path); });
+    dialog->open();
+  }
+  emit refreshed();
+}
+
+// ---- layout
+
+void GlyphEditorView::layOutCanvasSide() {
+  if (!canvasSide_) return;
+  const int width = canvasSide_->width();
+  const int height = canvasSide_->height();
+
+  // The docks first: the proof strip takes the dock row's width. The layouts settle from the
+  // inside out now, not at their next turn, so the measures are those of what is shown.
+  if (colourSection_) colourSection_->layout()->activate();
+  for (QWidget* dock : {static_cast<QWidget*>(toolDock_), static_cast<QWidget*>(zoomDock_), static_cast<QWidget*>(proofDock_)})
+    dock->layout()->activate();
+  dockRow_->layout()->activate();
+  dockRow_->adjustSize();
+  dockWidth_ = dockRow_->sizeHint().width();
+  if (dockWidth_ > 0) proofPanel_->setFixedWidth(static_cast<int>(dockWidth_));
+  bottomStack_->layout()->activate();
+  bottomStack_->adjustSize();
+  const QSize stack = bottomStack_->sizeHint();
+  dockStackHeight_ = stack.height();
+  bottomStack_->setGeometry((width - stack.width()) / 2, height - 16 - stack.height(), stack.width(), stack.height());
+  bottomStack_->raise();
+
+  const int bottom = static_cast<int>(Text::canvasBottomPadding(dockStackHeight_));
+  QRect base(20, 16, std::max(0, width - 40), std::max(0, height - 16 - bottom));
+  if (hint_->isVisibleTo(canvasSide_)) {
+    const int hintHeight = hint_->sizeHint().height();
+    hint_->setGeometry(base.x(), base.y(), base.width(), hintHeight);
+    base.setTop(base.top() + hintHeight + 16);
+  }
+  canvas_->setGeometry(base);
+}
+
+void GlyphEditorView::layOutGlyphLabel() {
+  if (!canvasSide_) return;
+  glyphLabel_->adjustSize();
+  const QSize size = glyphLabel_->sizeHint();
+  const QRect side(canvasSide_->mapTo(this, QPoint(0, 0)), canvasSide_->size());
+  // 13 below the top of the canvas side, moved 52 up into the toolbar band.
+  glyphLabel_->setGeometry(side.center().x() - size.width() / 2, side.top() + 13 - 52, size.width(), size.height());
+  glyphLabel_->raise();
+}
+
+void GlyphEditorView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOutGlyphLabel();
+}
+
+void GlyphEditorView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!appeared_) {
+    appeared_ = true;
+    session_->loadOnAppear();
+  }
+  refresh();
+}
+
+void GlyphEditorView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), studioColor(StudioColor::background, palette()));
+}
+
+bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && canvas_ && (widget == canvas_ || canvas_->isAncestorOf(widget)))
+        scheduleRefresh();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+EditorChromeButton* GlyphEditorView::toolButton(EditorTool tool) const {
+  for (const auto& [buttonTool, button] : toolButtons_)
+    if (buttonTool == tool) return button;
+  return nullptr;
+}
+
+}  // namespace kadrill

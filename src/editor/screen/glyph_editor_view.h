@@ -1,0 +1,195 @@
+#pragma once
+// The glyph editor's screen: the canvas side (stretch-grid hint, canvas, and over it the glyph
+// label and the bottom stack of offer, proof strip and docks), a divider and the inspector column
+// of 264 pixels; above them the toolbar with the glyph navigator. It owns the editor session and
+// shows it; every rule and text it shows comes from the plain models beside it.
+//
+// The canvas and the inspector come from factories, so the screen can be shown and tested with
+// stand-ins. The screen re-reads the session after everything it runs itself, after every change
+// of the store, the tools and the settings, and after input events that reach the canvas side.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/editor_tool.h"
+#include "editor/glyph_editor_session.h"
+#include "editor/screen/canvas_notice_timer.h"
+#include "editor/screen/glyph_list_popover.h"
+#include "library/font_store.h"
+#include "ui/palette_registration.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QToolBar;
+
+namespace kadrill {
+
+class CommandPalette;
+class ConfirmationToast;
+class DockCapsule;
+class EditorChromeButton;
+class FloatingPanel;
+class ProofStrip;
+class Scheduler;
+class Settings;
+
+class GlyphEditorView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the canvas or the inspector for the session, as a child of the given parent.
+  using SideFactory = std::function<QWidget*(GlyphEditorSession& session, QWidget* parent)>;
+  struct Factories {
+    SideFactory canvas;     // none: a plain stand-in
+    SideFactory inspector;  // none: a plain stand-in, 264 wide
+  };
+  // What the screen finds in the application; everything must outlive the screen.
+  struct Services {
+    FontStore& store;
+    EditorToolSelection& tools;
+    Settings& settings;
+    Scheduler& scheduler;
+    CommandPalette* palette = nullptr;
+  };
+
+  static constexpr int inspectorWidth = 264;
+  static constexpr int toolbarHeight = 52;
+
+  GlyphEditorView(Services services, FontStore::Binding font, std::string character, Factories factories = {}, QWidget* parent = nullptr);
+  ~GlyphEditorView() override;
+
+  GlyphEditorSession& session() { return *session_; }
+  // Re-reads the session, the font and the settings into every part of the screen.
+  void refresh();
+
+  // ---- what the screen's controls run
+  void stepGlyph(int offset);
+  void toggleGlyphList();
+  void jumpToCharacter(const std::string& character);
+  void zoomIn();
+  void zoomOut();
+  void resetZoom();
+  // Starts decoding the picture file; it becomes the reference image when it arrives.
+  void importReferenceImage(const QString& path);
+
+  // ---- parts, for the application and the tests
+  QToolBar* toolbar() const { return toolbar_; }
+  QWidget* navigatorCapsule() const { return navigator_; }
+  QWidget* toolbarSpacer() const { return toolbarSpacer_; }
+  EditorChromeButton* previousButton() const { return previous_; }
+  EditorChromeButton* positionButton() const { return position_; }
+  EditorChromeButton* nextButton() const { return next_; }
+  QWidget* canvasSide() const { return canvasSide_; }
+  QWidget* canvas() const { return canvas_; }
+  QWidget* inspector() const { return inspector_; }
+  QWidget* glyphLabel() const { return glyphLabel_; }
+  QLabel* glyphKeyLabel() const { return glyphKey_; }
+  QLabel* gridCaptionLabel() const { return gridCaption_; }
+  QWidget* stretchGridHint() const { return hint_; }
+  QWidget* bottomStack() const { return bottomStack_; }
+  QPushButton* startOffer() const { return offer_; }
+  FloatingPanel* proofPanel() const { return proofPanel_; }
+  ProofStrip* proofStrip() const { return proofStrip_; }
+  QWidget* dockRow() const { return dockRow_; }
+  DockCapsule* toolDock() const { return toolDock_; }
+  DockCapsule* zoomDock() const { return zoomDock_; }
+  DockCapsule* proofDock() const { return proofDock_; }
+  EditorChromeButton* toolButton(EditorTool tool) const;
+  const std::vector<EditorChromeButton*>& swatchButtons() const { return swatches_; }
+  EditorChromeButton* zoomOutButton() const { return zoomOut_; }
+  EditorChromeButton* zoomPercentButton() const { return zoomPercent_; }
+  EditorChromeButton* zoomInButton() const { return zoomIn_; }
+  EditorChromeButton* proofToggle() const { return proofToggle_; }
+  GlyphListPopover* glyphList() const { return glyphList_; }
+  QAction* undoAction() const { return undo_; }
+  QAction* redoAction() const { return redo_; }
+  ConfirmationToast* toast() const { return toast_; }
+  // The measured width of the dock row and height of the bottom stack; 0 before the first layout.
+  double dockWidth() const { return dockWidth_; }
+  double dockStackHeight() const { return dockStackHeight_; }
+
+ signals:
+  // The screen has re-read the session (the canvas and the inspector may follow it).
+  void refreshed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildToolbar();
+  void buildCanvasSide(Factories& factories);
+  void buildDocks();
+  void buildShortcuts();
+  void rebuildSwatches(const std::vector<PixelColor>& palette);
+  void layOutCanvasSide();
+  void layOutGlyphLabel();
+  void openGlyphList();
+  void closeGlyphList();
+  void scheduleRefresh();
+  void writeProofText(const std::string& text);
+  std::vector<PaletteCommand> paletteCommands();
+
+  Services services_;
+  FontStore::Binding font_;
+  std::unique_ptr<GlyphEditorSession> session_;
+  PixelFontDocument document_;  // the font as last read
+  CanvasNoticeTimer noticeTimer_;
+  std::unique_ptr<PaletteRegistration<std::vector<std::string>>> registration_;
+
+  QToolBar* toolbar_ = nullptr;
+  QWidget* navigator_ = nullptr;
+  QWidget* toolbarSpacer_ = nullptr;
+  EditorChromeButton* previous_ = nullptr;
+  EditorChromeButton* position_ = nullptr;
+  EditorChromeButton* next_ = nullptr;
+  QWidget* body_ = nullptr;
+  QWidget* canvasSide_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  QWidget* divider_ = nullptr;
+  QWidget* inspector_ = nullptr;
+  QWidget* glyphLabel_ = nullptr;
+  QLabel* glyphKey_ = nullptr;
+  QLabel* gridCaption_ = nullptr;
+  QWidget* hint_ = nullptr;
+  QWidget* bottomStack_ = nullptr;
+  QPushButton* offer_ = nullptr;
+  FloatingPanel* proofPanel_ = nullptr;
+  ProofStrip* proofStrip_ = nullptr;
+  QWidget* dockRow_ = nullptr;
+  DockCapsule* toolDock_ = nullptr;
+  DockCapsule* zoomDock_ = nullptr;
+  DockCapsule* proofDock_ = nullptr;
+  std::vector<std::pair<EditorTool, EditorChromeButton*>> toolButtons_;
+  QWidget* colourSection_ = nullptr;
+  std::vector<EditorChromeButton*> swatches_;
+  std::optional<std::vector<PixelColor>> swatchPalette_;
+  EditorChromeButton* zoomOut_ = nullptr;
+  EditorChromeButton* zoomPercent_ = nullptr;
+  EditorChromeButton* zoomIn_ = nullptr;
+  EditorChromeButton* proofToggle_ = nullptr;
+  QPointer<GlyphListPopover> glyphList_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
+  QAction* previousKey_ = nullptr;
+  QAction* nextKey_ = nullptr;
+  QAction* zoomOutKey_ = nullptr;
+  QAction* zoomInKey_ = nullptr;
+  ConfirmationToast* toast_ = nullptr;
+  std::optional<std::string> lastToast_;
+  bool appeared_ = false;
+  bool refreshPending_ = false;
+  bool refreshing_ = false;
+  double dockWidth_ = 0;
+  double dockStackHeight_ = 0;
+};
+
+}  // namespace kadrill

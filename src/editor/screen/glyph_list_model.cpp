@@ -1,0 +1,37 @@
+#include "editor/screen/glyph_list_model.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace kadrill::GlyphListModel {
+
+std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query) {
+  std::vector<PixelFontDocument::Section> shown;
+  const QString needle = QString::fromStdString(query);
+  for (PixelFontDocument::Section section : font.characterSections()) {
+    if (!query.empty()) {
+      std::erase_if(section.characters,
+                    [&](const std::string& c) { return !QString::fromStdString(c).contains(needle, Qt::CaseInsensitive); });
+    }
+    if (!section.characters.empty()) shown.push_back(std::move(section));
+  }
+  return shown;
+}
+
+bool isDrawn(const PixelFontDocument& font, const std::string& character) {
+  const auto found = font.glyphs.find(character);
+  return found != font.glyphs.end() && !found->second.isEmpty();
+}
+
+std::optional<std::string> submitTarget(const std::string& query, const std::vector<PixelFontDocument::Section>& shown,
+                                        const std::vector<std::string>& order) {
+  if (std::find(order.begin(), order.end(), query) != order.end()) return query;
+  if (!shown.empty() && !shown.front().characters.empty()) return shown.front().characters.front();
+  return std::nullopt;
+}
+
+std::string tileAccessibilityLabel(const std::string& character, bool drawn) {
+  return drawn ? "Glyph " + character : "Glyph " + character + ", empty";
+}
+
+}  // namespace kadrill::GlyphListModel

@@ -1,0 +1,29 @@
+#pragma once
+// The glyph list popover's rules: which sections and characters a query shows, which tiles show
+// a drawing, and what Return opens.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+
+namespace kadrill::GlyphListModel {
+
+// The font's character sections kept in order; an empty query keeps every section that has a
+// character, any other keeps the characters containing the query (letter case ignored,
+// diacritics significant) and drops sections left empty.
+std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query);
+// An upright glyph with a path or ink within its width; italic drawings never count.
+bool isDrawn(const PixelFontDocument& font, const std::string& character);
+// The character Return opens: the query itself when it is in the navigation order, else the
+// first character shown; nothing when nothing is shown.
+std::optional<std::string> submitTarget(const std::string& query, const std::vector<PixelFontDocument::Section>& shown,
+                                        const std::vector<std::string>& order);
+// "Glyph a" or "Glyph a, empty".
+std::string tileAccessibilityLabel(const std::string& character, bool drawn);
+
+inline constexpr const char* placeholder = "Type a character";
+inline constexpr const char* noMatches = "No glyph matches.";
+
+}  // namespace kadrill::GlyphListModel

@@ -1,0 +1,36 @@
+#include "editor/screen/reference_image_import.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "editor/glyph_editor_session.h"
+#include "ui/image_downsampling.h"
+
+namespace kadrill::ReferenceImageImport {
+
+std::optional<ReferenceImage> decode(const QString& path) {
+  const QFileInfo info(path);
+  // Only a regular file of a sane size: a FIFO would block, a huge file would fill the memory.
+  if (!info.exists() || !QFileInfo(info.canonicalFilePath()).isFile() || info.size() > maxFileBytes) return std::nullopt;
+  QFile file(info.canonicalFilePath());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.read(maxFileBytes + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > maxFileBytes) return std::nullopt;
+  std::optional<QImage> image = Platform::downsampledImage(bytes, maxPixelSize);
+  if (!image) return std::nullopt;
+  const double aspect = image->height() > 0 ? static_cast<double>(image->width()) / image->height() : 1.0;
+  return ReferenceImage{std::move(*image), aspect};
+}
+
+void start(Scheduler& scheduler, GlyphEditorSession& session, const QString& path, std::function<void()> applied) {
+  QPointer<GlyphEditorSession> guard(&session);
+  scheduler.runInBackground([path] { return decode(path); },
+                            [guard, applied = std::move(applied)](std::optional<ReferenceImage> result) {
+                              if (!guard || !result) return;
+                              guard->applyReferenceImage(std::move(result->image), result->aspect);
+                              if (applied) applied();
+                            });
+}
+
+}  // namespace kadrill::ReferenceImageImport

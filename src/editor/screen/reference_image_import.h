@@ -1,0 +1,38 @@
+#pragma once
+// The reference image the designer traces over: a picture file read off the main thread and
+// decoded straight into a bitmap of at most 2048 pixels on its longer side, upright. Imports
+// apply as they finish, so when two overlap the one that finishes last is shown; a file that
+// cannot be read or is no picture changes nothing and says nothing.
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "library/scheduler.h"
+
+namespace kadrill {
+
+class GlyphEditorSession;
+
+struct ReferenceImage {
+  QImage image;
+  double aspect = 1.0;  // width ÷ height, 1 without a height
+};
+
+namespace ReferenceImageImport {
+inline constexpr int maxPixelSize = 2048;
+// A picture file is read whole: a larger one is not read at all.
+inline constexpr std::int64_t maxFileBytes = std::int64_t{64} * 1024 * 1024;
+
+// Reads and decodes the file; any thread. Nothing for a missing, special or oversized file and
+// for bytes that are no picture.
+std::optional<ReferenceImage> decode(const QString& path);
+
+// Decodes in the background and gives the result to the session on the main thread, unless the
+// session is gone by then; `applied` runs after a result was applied.
+void start(Scheduler& scheduler, GlyphEditorSession& session, const QString& path, std::function<void()> applied = {});
+}  // namespace ReferenceImageImport
+
+}  // namespace kadrill

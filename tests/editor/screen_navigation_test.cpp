@@ -1,0 +1,173 @@
+// Glyph navigation, the glyph list's rules and the canvas notice's timer.
+
+#include <gtest/gtest.h>
+
+#include "editor/screen/canvas_notice_timer.h"
+#include "editor/screen/glyph_list_model.h"
+#include "editor/screen/glyph_navigation.h"
+#include "editor_test_support.h"
+
+namespace kadrill {
+namespace {
+
+using test_support::EditorWorld;
+using test_support::gridFromRows;
+
+std::vector<std::string> alphabet() {
+  std::vector<std::string> order;
+  for (char c = 'A'; c <= 'Z'; ++c) order.emplace_back(1, c);
+  return order;
+}
+
+TEST(GlyphNavigation, NeighboursAndTextsAtTheEdges) {
+  struct Case {
+    std::vector<std::string> order;
+    std::string character;
+    std::string previousHelp, nextHelp, position;
+  };
+  const std::vector<Case> cases = {
+      {alphabet(), "B", "Previous glyph: A \u00B7 \u2190", "Next glyph: C \u00B7 \u2192", "2 / 26"},
+      {alphabet(), "A", "No previous glyph", "Next glyph: B \u00B7 \u2192", "1 / 26"},
+      {alphabet(), "Z", "Previous glyph: Y \u00B7 \u2190", "No next glyph", "26 / 26"},
+      // Outside the order: it stands first, and next is the second entry.
+      {alphabet(), "\u00E9", "No previous glyph", "Next glyph: B \u00B7 \u2192", "1 / 26"},
+      {{"A"}, "A", "No previous glyph", "No next glyph", "1 / 1"},
+  };
+  for (const Case& c : cases) {
+    const GlyphNavigation navigation{c.order, c.character};
+    EXPECT_EQ(navigation.previousHelp(), c.previousHelp) << c.character;
+    EXPECT_EQ(navigation.nextHelp(), c.nextHelp) << c.character;
+    EXPECT_EQ(navigation.positionLabel(), c.position) << c.character;
+  }
+  const GlyphNavigation b{alphabet(), "B"};
+  EXPECT_EQ(b.previousAccessibilityLabel(), "Previous glyph: A");
+  EXPECT_EQ(b.nextAccessibilityLabel(), "Next glyph: C");
+  EXPECT_EQ(b.positionAccessibilityLabel(), "Glyph B, 2 of 26. Jump to a glyph");
+  EXPECT_EQ((GlyphNavigation{alphabet(), "A"}.previousAccessibilityLabel()), "No previous glyph");
+  EXPECT_EQ(std::string(GlyphNavigation::jumpHelp), "Jump to a glyph \u00B7 Ctrl+G");
+}
+
+// Presses the Square tool on the top-left cell without ending the gesture: an unsaved change.
+void inkFirstCellUncommitted(GlyphEditorSession& session) {
+  const double scale = 0.1;
+  const GlyphHitTest hit = session.hitTest(scale);
+  const GlyphHitTest::Point centre{
+      (static_cast<double>(hit.leadingOverhangUnits + hit.metrics.columnOffsets[0]) + hit.metrics.columnInkWidths[0] / 2.0) * scale,
+      (static_cast<double>(hit.metrics.rowOffsets[0]) + hit.metrics.rowInkHeights[0] / 2.0) * scale};
+  session.handleDrag(centre, {}, scale);
+  session.resetDragState();
+}
+
+TEST(GlyphNavigation, StepsCommitOnlyWhenTheyMove) {
+  EditorWorld world;
+  const auto order = world.font().characterSections();
+  auto session = world.open("A");
+  inkFirstCellUncommitted(*session);
+  ASSERT_FALSE(session->state().grid.isEmpty());
+  const auto changes = world.font().modifiedAt;
+
+  // A refused step writes nothing, even with an unsaved change.
+  session->stepGlyph(-1);
+  EXPECT_EQ(session->state().character, "A");
+  EXPECT_FALSE(world.font().glyphs.contains("A"));
+  EXPECT_EQ(world.font().modifiedAt, changes);
+
+  session->stepGlyph(+1);
+  EXPECT_EQ(session->state().character, "B");
+  EXPECT_TRUE(world.font().glyphs.contains("A"));
+
+  // A character outside the order steps to the order's second entry.
+  session->setCharacter("\u00E9");
+  session->stepGlyph(+1);
+  EXPECT_EQ(session->state().character, order.front().characters.at(1));
+  session->setCharacter("\u00E9");
+  session->stepGlyph(-1);
+  EXPECT_EQ(session->state().character, "\u00E9");
+}
+
+TEST(GlyphListModel, QueriesAndReturn) {
+  PixelFontDocument font("Probe", 8, 10, 2);
+  const auto all = GlyphListModel::sections(font, "");
+  ASSERT_EQ(all, font.characterSections());
+  std::vector<std::string> order;
+  for (const auto& section : all) order.insert(order.end(), section.characters.begin(), section.characters.end());
+
+  // "a" shows A and a, each in its section; Return opens a, although A comes first.
+  const auto a = GlyphListModel::sections(font, "a");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].characters, std::vector<std::string>{"A"});
+  EXPECT_EQ(a[1].characters, std::vector<std::string>{"a"});
+  EXPECT_EQ(GlyphListModel::submitTarget("a", a, order), "a");
+
+  // Two letters match nothing, and Return does nothing.
+  const auto ab = GlyphListModel::sections(font, "ab");
+  EXPECT_TRUE(ab.empty());
+  EXPECT_EQ(GlyphListModel::submitTarget("ab", ab, order), std::nullopt);
+
+  // A character outside the order opens the first match of the filter.
+  const std::vector<PixelFontDocument::Section> shown = {{"Upper", {"\u00C9"}}};
+  EXPECT_EQ(GlyphListModel::submitTarget("\u00E9", shown, order), "\u00C9");
+  // A space is a query too: nothing in the basic sets contains one.
+  EXPECT_TRUE(GlyphListModel::sections(font, " ").empty());
+}
+
+TEST(GlyphListModel, DrawnTilesLookAtUprightGlyphsOnly) {
+  PixelFontDocument font("Probe", 8, 10, 2);
+  font.setGlyph(gridFromRows(8, 10, {"#"}), "a");
+  PixelGrid beyond(8, 10);
+  beyond.rows[0] = std::uint64_t{1} << 12;
+  font.setGlyph(beyond, "b");
+  font.setItalicGlyph(gridFromRows(8, 10, {"#"}), "c");
+  PixelGrid path(8, 10);
+  path.addPath({{0, 0}, {2, 2}}, false, false);
+  font.setGlyph(path, "d");
+
+  EXPECT_TRUE(GlyphListModel::isDrawn(font, "a"));
+  EXPECT_FALSE(GlyphListModel::isDrawn(font, "b"));
+  EXPECT_FALSE(GlyphListModel::isDrawn(font, "c"));
+  EXPECT_TRUE(GlyphListModel::isDrawn(font, "d"));
+  EXPECT_FALSE(GlyphListModel::isDrawn(font, "e"));
+  EXPECT_EQ(GlyphListModel::tileAccessibilityLabel("a", true), "Glyph a");
+  EXPECT_EQ(GlyphListModel::tileAccessibilityLabel("b", false), "Glyph b, empty");
+}
+
+TEST(CanvasNoticeTimer, TheLatestNoticeStaysTwoSeconds) {
+  EditorWorld world;
+  auto session = world.open("a");
+  CanvasNoticeTimer timer(world.scheduler, [&] { session->clearCanvasNotice(); });
+  const auto follow = [&] { timer.follow(session->state().canvasNoticeToken, session->state().canvasNotice.has_value()); };
+
+  session->showCanvasNotice("First", {});
+  follow();
+  world.scheduler.advance(1.5);
+  session->showCanvasNotice("Second", {});
+  follow();
+  world.scheduler.advance(1.0);  // 2.5 s after the first
+  EXPECT_EQ(session->state().canvasNotice, "Second");
+  world.scheduler.advance(0.99);
+  EXPECT_EQ(session->state().canvasNotice, "Second");
+  world.scheduler.advance(0.02);  // 3.5 s after the first, 2 s after the second
+  EXPECT_EQ(session->state().canvasNotice, std::nullopt);
+  EXPECT_FALSE(timer.isWaiting());
+
+  // Following the same token again does not restart the wait.
+  session->showCanvasNotice("Third", {});
+  follow();
+  world.scheduler.advance(1.9);
+  follow();
+  world.scheduler.advance(0.2);
+  EXPECT_EQ(session->state().canvasNotice, std::nullopt);
+
+  // A tool change clears a notice at once; the pending wait then finds nothing to clear.
+  session->showCanvasNotice("Fourth", {});
+  follow();
+  world.tools.setTool(EditorTool::cut);
+  EXPECT_EQ(session->state().canvasNotice, std::nullopt);
+  session->showCanvasNotice("Fifth", {});
+  timer.cancel();  // the screen went away
+  world.scheduler.advance(3);
+  EXPECT_EQ(session->state().canvasNotice, "Fifth");
+}
+
+}  // namespace
+}  // namespace kadrill

@@ -1,0 +1,394 @@
+// The editor's screen offscreen, with stand-ins for the canvas and the inspector: docks, proof
+// strip, glyph list, keys and the toolbar.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "../editor/editor_test_support.h"
+#include "editor/chrome/editor_chrome.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "editor/screen/glyph_list_popover.h"
+#include "editor/screen/proof_strip.h"
+#include "platform/unicode.h"
+#include "ui/command_palette.h"
+
+namespace kadrill {
+namespace {
+
+using test_support::gridFromRows;
+
+class ScreenWorld : public test_support::EditorWorld {
+ public:
+  ScreenWorld() : EditorWorld(8, 10, 2) {}
+
+  GlyphEditorView& open(const std::string& character) {
+    GlyphEditorView::Factories factories;
+    factories.canvas = [this](GlyphEditorSession&, QWidget* parent) {
+      canvas = new QWidget(parent);
+      canvas->setFocusPolicy(Qt::StrongFocus);
+      return canvas;
+    };
+    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, settings, scheduler, &palette}, store->binding(id),
+                                             character, factories);
+    view->resize(1240, 760);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QApplication::processEvents();
+    return *view;
+  }
+  void draw(const std::string& character) {
+    changeOutside([&](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"", "", "####", "#..#", "####"}), character); });
+  }
+
+  CommandPalette palette;
+  QWidget* canvas = nullptr;
+  std::unique_ptr<GlyphEditorView> view;
+};
+
+// The names of the tool dock's items, left to right.
+std::vector<QString> dockItems(QLayout* layout) {
+  std::vector<QString> names;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QWidget* widget = layout->itemAt(i)->widget()) names.push_back(widget->objectName());
+  return names;
+}
+
+QImage rendered(QWidget* widget) {
+  QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget->render(&image);
+  return image;
+}
+
+TEST(GlyphEditorView, DockOrderAndSizes) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("a");
+  const std::vector<QString> expected = {"tool.toggle", "tool.round",    "tool.chamfer", "tool.quarter", "tool.triangle",
+                                         "tool.half",   "tool.inverted", "dockDivider",  "tool.erase",   "tool.line",
+                                         "tool.stroke", "tool.cut",      "tool.select",  "dockDivider",  "tool.raster"};
+  EXPECT_EQ(dockItems(view.toolDock()->row()), expected);  // an empty palette adds nothing
+  EXPECT_TRUE(view.swatchButtons().empty());
+  for (const EditorTool tool : allEditorTools) EXPECT_EQ(view.toolButton(tool)->size(), QSize(36, 36));
+  EXPECT_EQ(view.toolDock()->height(), 48);
+  EXPECT_EQ(view.proofDock()->height(), 48);
+  EXPECT_EQ(view.proofToggle()->size(), QSize(36, 36));
+  EXPECT_EQ(dockItems(view.dockRow()->layout()), (std::vector<QString>{"toolDock", "zoomDock", "proofDock"}));
+  EXPECT_EQ(view.toolButton(EditorTool::line)->toolTip(), QString::fromUtf8("Line \u00B7 l"));
+  EXPECT_EQ(view.toolButton(EditorTool::half)->accessibleName(), "Half circle");
+  EXPECT_TRUE(view.toolButton(EditorTool::toggle)->isSelected());
+
+  // The zoom dock: out is disabled at 100 %, in steps to 150 %.
+  EXPECT_FALSE(view.zoomOutButton()->isEnabled());
+  EXPECT_EQ(view.zoomPercentButton()->text(), "100 %");
+  view.zoomInButton()->click();
+  EXPECT_EQ(view.zoomPercentButton()->text(), "150 %");
+  EXPECT_TRUE(view.zoomOutButton()->isEnabled());
+  view.zoomPercentButton()->click();
+  EXPECT_EQ(view.session().state().magnification, 1.0);
+}
+
+TEST(GlyphEditorView, ToolButtonsFollowTheSharedSelection) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("a");
+  EditorChromeButton* quarter = view.toolButton(EditorTool::quarter);
+  quarter->click();
+  EXPECT_EQ(world.tools.tool(), EditorTool::quarter);
+  EXPECT_TRUE(quarter->isSelected());
+  const QImage before = rendered(quarter);
+  quarter->click();  // the current tool turns
+  EXPECT_EQ(world.tools.tool(), EditorTool::quarter);
+  EXPECT_TRUE(quarter->isSelected());
+  EXPECT_NE(rendered(quarter), before);
+  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter)->rawValue, 4);
+
+  // A tool picked elsewhere (a menu, the palette, a key) moves the highlight.
+  world.tools.setTool(EditorTool::select);
+  EXPECT_TRUE(view.toolButton(EditorTool::select)->isSelected());
+  EXPECT_FALSE(quarter->isSelected());
+  // The stretch grid's hint stands above the canvas only with its tool, taking room from it.
+  EXPECT_FALSE(view.stretchGridHint()->isVisible());
+  const int canvasHeight = world.canvas->height();
+  world.tools.setTool(EditorTool::raster);
+  EXPECT_TRUE(view.stretchGridHint()->isVisible());
+  EXPECT_EQ(world.canvas->height(), canvasHeight - view.stretchGridHint()->height() - 16);
+}
+
+TEST(GlyphEditorView, ColourSwatches) {
+  ScreenWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    font.palette = {PixelColor(9, 0, 255), PixelColor(0x20, 0xA0, 0x40), PixelColor(0xFF, 0x3B, 0x30, 0x80)};
+  });
+  GlyphEditorView& view = world.open("a");
+  ASSERT_EQ(view.swatchButtons().size(), 4u);
+  EXPECT_EQ(dockItems(view.toolDock()->row()).back(), "colourSection");
+  EXPECT_TRUE(view.swatchButtons()[0]->isSelected());
+  EXPECT_EQ(view.swatchButtons()[0]->toolTip(), "Text colour");
+  EXPECT_EQ(view.swatchButtons()[3]->toolTip(), QString::fromUtf8("Colour 3 \u00B7 #FF3B3080"));
+  EXPECT_EQ(view.swatchButtons()[2]->accessibleName(), "Colour 2");
+  for (auto* swatch : view.swatchButtons()) EXPECT_EQ(swatch->size(), QSize(36, 36));
+
+  view.swatchButtons()[3]->click();
+  EXPECT_EQ(view.session().state().activeColor, 3);
+  EXPECT_TRUE(view.swatchButtons()[3]->isSelected());
+  EXPECT_FALSE(view.swatchButtons()[0]->isSelected());
+
+  // A palette shortened below the active slot highlights nothing and leaves the slot alone.
+  world.changeOutside([](PixelFontDocument& font) { font.palette.resize(2); });
+  ASSERT_EQ(view.swatchButtons().size(), 3u);
+  for (auto* swatch : view.swatchButtons()) EXPECT_FALSE(swatch->isSelected());
+  EXPECT_EQ(view.session().state().activeColor, 3);
+}
+
+TEST(GlyphEditorView, ProofToggleAndStripWidth) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("a");
+  EXPECT_FALSE(view.proofPanel()->isVisible());
+  EXPECT_FALSE(view.proofToggle()->isSelected());
+  EXPECT_EQ(view.proofToggle()->toolTip(), "Show the glyph in words");
+  const auto accessibleValue = [&] { return QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Value); };
+  EXPECT_EQ(accessibleValue(), "Hidden");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Name), "Proof line");
+  const double stackBefore = view.dockStackHeight();
+  EXPECT_EQ(stackBefore, 48);
+
+  view.proofToggle()->click();
+  EXPECT_TRUE(world.settings.boolValue(SettingsKey::editorProofStrip, false));
+  EXPECT_TRUE(view.proofPanel()->isVisible());
+  EXPECT_TRUE(view.proofToggle()->isSelected());
+  EXPECT_EQ(view.proofToggle()->toolTip(), "Hide the proof line");
+  EXPECT_EQ(accessibleValue(), "Shown");
+  EXPECT_EQ(view.proofPanel()->width(), view.dockRow()->width());
+  EXPECT_EQ(view.dockWidth(), view.dockRow()->width());
+  EXPECT_EQ(view.dockStackHeight(), stackBefore + view.proofPanel()->height() + 10);
+  // The canvas keeps clear of the whole bottom stack.
+  EXPECT_EQ(world.canvas->geometry().bottom() + 1, view.canvasSide()->height() - static_cast<int>(view.dockStackHeight()) - 28);
+
+  // With the colour dock the row and the strip grow together.
+  const int narrow = view.dockRow()->width();
+  world.changeOutside([](PixelFontDocument& font) { font.palette = {PixelColor(9, 0, 255), PixelColor(1, 2, 3)}; });
+  EXPECT_GT(view.dockRow()->width(), narrow);
+  EXPECT_EQ(view.proofPanel()->width(), view.dockRow()->width());
+}
+
+TEST(GlyphEditorView, ProofStripModes) {
+  ScreenWorld world;
+  world.draw("H");
+  world.draw("n");
+  world.draw("o");
+  world.settings.setBool(SettingsKey::editorProofStrip, true);
+  world.settings.setString(SettingsKey::editorProofMode, "spacing");
+  GlyphEditorView& view = world.open("o");
+  ProofStrip* strip = view.proofStrip();
+  EXPECT_EQ(strip->line()->text(), "HHoHH  nnonn");
+  EXPECT_TRUE(strip->caption()->isVisible());
+  EXPECT_EQ(strip->caption()->text(), "The same stems around every glyph");
+  EXPECT_FALSE(strip->textBox()->isVisible());
+  EXPECT_TRUE(strip->spacingSegment()->isSelected());
+
+  // Any other stored mode is the word mode.
+  world.settings.setString(SettingsKey::editorProofMode, "");
+  EXPECT_FALSE(strip->caption()->isVisible());
+  EXPECT_TRUE(strip->textBox()->isVisible());
+  EXPECT_TRUE(strip->wordSegment()->isSelected());
+  EXPECT_EQ(strip->line()->text(), std::nullopt);  // the prompt
+  EXPECT_FALSE(strip->clearButton()->isVisible());
+
+  strip->spacingSegment()->click();
+  EXPECT_EQ(world.settings.stringValue(SettingsKey::editorProofMode, ""), "spacing");
+  strip->wordSegment()->click();
+  EXPECT_EQ(world.settings.stringValue(SettingsKey::editorProofMode, ""), "word");
+
+  // Typing goes straight into the font; the field stops at 200 characters, also when pasting.
+  strip->textField()->setFocus();
+  QTest::keyClicks(strip->textField(), " Hoon ");
+  EXPECT_EQ(world.font().proofText, " Hoon ");
+  EXPECT_EQ(strip->line()->text(), "Hoon");
+  EXPECT_TRUE(strip->clearButton()->isVisible());
+  QApplication::clipboard()->setText(QString(300, QLatin1Char('o')));
+  strip->textField()->paste();
+  EXPECT_EQ(Unicode::graphemeCount(world.font().proofText), 200u);
+  EXPECT_EQ(strip->textField()->text().toStdString(), world.font().proofText);
+  QTest::keyClicks(strip->textField(), "H");
+  EXPECT_EQ(Unicode::graphemeCount(world.font().proofText), 200u);
+  strip->clearButton()->click();
+  EXPECT_EQ(world.font().proofText, "");
+  EXPECT_FALSE(strip->clearButton()->isVisible());
+}
+
+TEST(GlyphEditorView, GlyphListPopover) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("z");
+  view.positionButton()->click();
+  GlyphListPopover* list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(list->windowFlags() & Qt::Popup);
+  EXPECT_EQ(list->size(), QSize(326, 380));
+  EXPECT_TRUE(list->searchField()->hasFocus());
+  // The current tile stands in the middle of the visible list.
+  const QRect tile = list->grid()->tileRect("z");
+  const int middle = list->scrollArea()->verticalScrollBar()->value() + list->scrollArea()->viewport()->height() / 2;
+  EXPECT_LE(std::abs(tile.center().y() - middle), 1);
+
+  // "ab" matches nothing and Return leaves the list open.
+  QTest::keyClicks(list->searchField(), "ab");
+  EXPECT_TRUE(list->emptyMessage()->isVisible());
+  EXPECT_EQ(list->emptyMessage()->text(), "No glyph matches.");
+  QTest::keyClick(list->searchField(), Qt::Key_Return);
+  EXPECT_EQ(view.glyphList(), list);
+  EXPECT_EQ(view.session().state().character, "z");
+
+  // "a" and Return opens a, not A.
+  list->searchField()->clear();
+  QTest::keyClicks(list->searchField(), "a");
+  QTest::keyClick(list->searchField(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(view.session().state().character, "a");
+  EXPECT_EQ(view.glyphList(), nullptr);
+  EXPECT_FALSE(view.session().state().showGlyphList);
+
+  // Reopening starts with an empty field; the current tile only closes the list.
+  view.positionButton()->click();
+  list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->searchField()->text().isEmpty());
+  const QRect current = list->grid()->tileRect("a");
+  QTest::mouseClick(list->grid(), Qt::LeftButton, {}, current.center());
+  QApplication::processEvents();
+  EXPECT_EQ(view.glyphList(), nullptr);
+  EXPECT_EQ(view.session().state().character, "a");
+
+  // The palette's jump only ever opens it.
+  for (const auto& scope : world.palette.scopes())
+    for (const auto& command : scope.commands)
+      if (command.id == "editor.jumpglyph") command.run();
+  EXPECT_NE(view.glyphList(), nullptr);
+}
+
+TEST(GlyphEditorView, GlyphListBuildsThumbnailsForVisibleTilesOnly) {
+  ScreenWorld world;
+  std::string custom;
+  world.changeOutside([&](PixelFontDocument& font) {
+    for (char32_t c = 0x100; c < 0x100 + 420; ++c) {
+      std::string key = Unicode::fromScalar(c);
+      custom += key;
+      font.setGlyph(gridFromRows(8, 10, {"", "##", "##"}), key);
+    }
+    font.customCharacters = custom;
+  });
+  // Opened in the middle of the drawn characters, so that every tile in view has a drawing.
+  GlyphEditorView& view = world.open(Unicode::fromScalar(0x100 + 200));
+  view.positionButton()->click();
+  GlyphListPopover* list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  list->grid()->repaint();
+  QApplication::processEvents();
+  const std::size_t built = list->grid()->thumbnailsBuilt();
+  // A visible area of about 330 pixels shows parts of at most 9 rows of 7 tiles, of 60 rows.
+  EXPECT_GE(built, 5u * 7u);
+  EXPECT_LE(built, 9u * 7u);
+}
+
+TEST(GlyphEditorView, UndoAndRedoKeys) {
+  ScreenWorld world;
+  world.draw("a");
+  GlyphEditorView& view = world.open("a");
+  world.canvas->setFocus();
+  const PixelGrid drawn = view.session().state().grid;
+  EXPECT_FALSE(view.undoAction()->isEnabled());
+  QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view.session().state().grid, drawn);
+
+  view.session().applyTransform(GlyphAction::shiftRight);
+  view.refresh();
+  const PixelGrid shifted = view.session().state().grid;
+  ASSERT_NE(shifted, drawn);
+  EXPECT_TRUE(view.undoAction()->isEnabled());
+  QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.session().state().grid, drawn);
+  EXPECT_FALSE(view.undoAction()->isEnabled());
+  EXPECT_TRUE(view.redoAction()->isEnabled());
+  QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view.session().state().grid, shifted);
+}
+
+TEST(GlyphEditorView, ToolbarAndArrowKeys) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("B");
+  EXPECT_EQ(view.navigatorCapsule()->parentWidget(), view.toolbar());
+  EXPECT_EQ(view.toolbarSpacer()->size(), QSize(272, 1));
+  EXPECT_EQ(view.toolbarSpacer()->parentWidget(), view.toolbar());
+  EXPECT_EQ(view.positionButton()->text(), "2 / " + QString::number(view.session().allCharacters().size()));
+  EXPECT_EQ(view.previousButton()->toolTip(), QString::fromUtf8("Previous glyph: A \u00B7 \u2190"));
+  EXPECT_EQ(view.positionButton()->toolTip(), QString::fromUtf8("Jump to a glyph \u00B7 Ctrl+G"));
+  EXPECT_EQ(view.glyphKeyLabel()->text(), "B");
+  EXPECT_EQ(view.glyphLabel()->accessibleName(), "Glyph B, 8 by 10 grid, 0 pixels");
+
+  // In a text field the arrows move the cursor.
+  world.settings.setBool(SettingsKey::editorProofStrip, true);
+  QLineEdit* field = view.proofStrip()->textField();
+  field->setFocus();
+  QTest::keyClicks(field, "abc");
+  QTest::keyClick(field, Qt::Key_Left);
+  EXPECT_EQ(field->cursorPosition(), 2);
+  EXPECT_EQ(view.session().state().character, "B");
+
+  // Elsewhere they step: on the first glyph only forward.
+  world.canvas->setFocus();
+  QTest::keyClick(world.canvas, Qt::Key_Left);
+  EXPECT_EQ(view.session().state().character, "A");
+  EXPECT_FALSE(view.previousButton()->isEnabled());
+  EXPECT_EQ(view.previousButton()->toolTip(), "No previous glyph");
+  QTest::keyClick(world.canvas, Qt::Key_Left);
+  EXPECT_EQ(view.session().state().character, "A");
+  QTest::keyClick(world.canvas, Qt::Key_Right);
+  EXPECT_EQ(view.session().state().character, "B");
+}
+
+TEST(GlyphEditorView, OfferAndPaletteScope) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("a");
+  EXPECT_FALSE(view.startOffer()->isVisible());
+  world.draw("o");
+  EXPECT_TRUE(view.startOffer()->isVisible());
+  view.session().setEditingItalic(true);
+  view.refresh();
+  EXPECT_FALSE(view.startOffer()->isVisible());
+
+  const auto editorScope = [&]() -> const CommandPalette::Scope* {
+    for (const auto& scope : world.palette.scopes())
+      if (scope.id == "editor") return &scope;
+    return nullptr;
+  };
+  ASSERT_NE(editorScope(), nullptr);
+  const auto hasPaste = [&] {
+    for (const auto& command : editorScope()->commands)
+      if (command.id == "editor.pasteglyph") return true;
+    return false;
+  };
+  EXPECT_FALSE(hasPaste());
+  view.session().copyGlyph();
+  EXPECT_TRUE(hasPaste());
+  view.hide();
+  EXPECT_EQ(editorScope(), nullptr);
+}
+
+}  // namespace
+}  // namespace kadrill

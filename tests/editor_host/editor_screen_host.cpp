@@ -1,0 +1,67 @@
+// Shows the glyph editor's screen on a font document in a window titled "Kadrill Lab", for
+// looking at it (scripts/screenshot.sh with KADRILL_LAB pointing here). The font is copied into a
+// fresh library folder; the window shows the proof strip, a small palette and the Stretch grid
+// tool, with stand-ins for the canvas and the inspector.
+//
+//   editor_screen_host FONT.json|FONT.bdf [CHARACTER]
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "editor/editor_tool.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "fontfile/bdf_reader.h"
+#include "library/font_store.h"
+#include "library/qt_scheduler.h"
+#include "library/settings.h"
+#include "ui/application_setup.h"
+#include "ui/command_palette.h"
+
+int main(int argc, char* argv[]) {
+  using namespace kadrill;
+  QApplication application(argc, argv);
+  setUpApplication(application);
+  if (argc < 2) {
+    std::cerr << "Usage: editor_screen_host FONT.json [CHARACTER]\n";
+    return 64;
+  }
+  QTemporaryDir library;
+  if (!library.isValid()) return 70;
+  const std::filesystem::path folder = library.path().toStdString();
+  const std::filesystem::path input = argv[1];
+  if (input.extension() != ".bdf") std::filesystem::copy_file(input, folder / "font.json");
+
+  QtScheduler scheduler;
+  Settings settings(std::make_unique<MemorySettingsStorage>());
+  settings.setBool(SettingsKey::editorProofStrip, true);
+  FontStore store(folder, false, scheduler, settings);
+  if (input.extension() == ".bdf") {
+    std::ifstream file(input, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    store.addImportedFont(BDFReader::read(text, input.stem().string()).document);
+  }
+  if (store.fonts().empty()) {
+    std::cerr << "The file holds no font document.\n";
+    return 65;
+  }
+  PixelFontDocument document = store.fonts().front();
+  document.palette = {PixelColor(0x09, 0x00, 0xFF), PixelColor(0xFF, 0x3B, 0x30, 0x80), PixelColor(0x20, 0xA0, 0x40)};
+  document.proofText = "Hamburgefonts";
+  store.update(document);
+
+  EditorToolSelection tools;
+  tools.setTool(EditorTool::raster);
+  CommandPalette palette;
+  QMainWindow window;
+  window.setWindowTitle(QStringLiteral("Kadrill Lab"));
+  const std::string character = argc > 2 ? argv[2] : "g";
+  auto* view = new GlyphEditorView({store, tools, settings, scheduler, &palette}, store.binding(document.id), character);
+  window.setCentralWidget(view);
+  window.resize(1240, 760);
+  window.show();
+  return application.exec();
+}
