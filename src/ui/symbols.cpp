@@ -226,6 +226,22 @@ void drawReturn(QPainter& painter) {
   painter.drawPolyline(QPolygonF({QPointF(6, 7), QPointF(3, 10), QPointF(6, 13)}));
 }
 
+void drawBookmarkFill(QPainter& painter) {
+  // A filled ribbon with a notch at its foot.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  QPainterPath path;
+  path.moveTo(4, 2.5);
+  path.quadTo(4, 1.5, 5, 1.5);
+  path.lineTo(11, 1.5);
+  path.quadTo(12, 1.5, 12, 2.5);
+  path.lineTo(12, 14.5);
+  path.lineTo(8, 11);
+  path.lineTo(4, 14.5);
+  path.closeSubpath();
+  painter.drawPath(path);
+}
+
 // Every symbol a screen names. A name missing here is a fault the symbol test finds.
 constexpr SymbolEntry symbolEntries[] = {
     // Confirmations.
@@ -285,6 +301,10 @@ constexpr SymbolEntry symbolEntries[] = {
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"minus.magnifyingglass", "zoom-out-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
+    // The version history.
+    {"bookmark.fill", "", drawBookmarkFill},
+    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");
