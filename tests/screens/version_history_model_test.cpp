@@ -65,9 +65,11 @@ TEST_F(VersionHistoryModelTest, ASavedNoteIsTrimmedAndEmptiesTheFieldABlankNoteL
 
 TEST_F(VersionHistoryModelTest, ARestoreRecordsTheCurrentStateFirstAndGivesTheFontTheSnapshotUnderItsOwnIdentity) {
   world.draw("A", 1, 1);
-  model.setNote("Just A");
-  model.saveVersion();
-  const FontVersion justA = newest();
+  // A snapshot carries the dates it had (here those of a copy made elsewhere); the font keeps its own.
+  PixelFontDocument elsewhere = world.font();
+  elsewhere.createdAt = Date{world.start - 86400};
+  elsewhere.modifiedAt = Date{world.start - 3600};
+  const FontVersion justA = *world.history->saveNamedVersion(elsewhere, "Just A");
   world.draw("B", 2, 2);
   world.draw("B", 3, 3);
   const PixelFontDocument beforeRestore = world.font();

@@ -69,6 +69,9 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   rowColumn_->setSpacing(0);
   rowColumn_->addStretch(1);
   list_->setWidget(rows);
+  // The panel the view lies on shows through.
+  rows->setAutoFillBackground(false);
+  list_->viewport()->setAutoFillBackground(false);
   stack_->addWidget(list_);
   empty_ = new UnavailableNotice(emptyTitle, emptySymbol, emptyDescription, stack_);
   stack_->addWidget(empty_);

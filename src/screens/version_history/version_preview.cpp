@@ -96,7 +96,6 @@ QWidget* VersionPreview::buildDetails() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* page = new QWidget(scroll);
-  page->setAutoFillBackground(false);
   auto* details = new QVBoxLayout(page);
   details->setContentsMargins(20, 20, 20, 20);
   details->setSpacing(16);
@@ -129,6 +128,8 @@ QWidget* VersionPreview::buildDetails() {
   details->addWidget(labelledRow(QStringLiteral("Grid"), qt(content_.gridText), page));
   details->addStretch(1);
   scroll->setWidget(page);
+  // The sheet's own surface shows through (the scroll area fills its page otherwise).
+  page->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   return scroll;
 }
