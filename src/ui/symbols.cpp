@@ -276,6 +276,20 @@ void drawWandAndStars(QPainter& painter) {
   painter.drawPath(sparkle({12, 4}, 3.5));
   painter.drawPath(sparkle({5, 3.5}, 2));
   painter.drawPath(sparkle({13, 11}, 1.8));
+void drawBookmarkFill(QPainter& painter) {
+  // A filled ribbon with a notch at its foot.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  QPainterPath path;
+  path.moveTo(4, 2.5);
+  path.quadTo(4, 1.5, 5, 1.5);
+  path.lineTo(11, 1.5);
+  path.quadTo(12, 1.5, 12, 2.5);
+  path.lineTo(12, 14.5);
+  path.lineTo(8, 11);
+  path.lineTo(4, 14.5);
+  path.closeSubpath();
+  painter.drawPath(path);
 }
 
 // Every symbol a screen names. A name missing here is a fault the symbol test finds.
@@ -361,6 +375,10 @@ constexpr SymbolEntry symbolEntries[] = {
     {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
     {"arrow.up.and.down", "object-flip-vertical-symbolic"},
     {"cursorarrow.click", "input-mouse-symbolic"},
+    // The version history.
+    {"bookmark.fill", "", drawBookmarkFill},
+    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

@@ -1,0 +1,28 @@
+#include "screens/version_history/elided_label.h"
+
+#include <QPainter>
+
+namespace kadrill {
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setTextFormat(Qt::PlainText);
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::setShade(std::optional<StudioForeground> shade) {
+  shade_ = shade;
+  update();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = contentsRect();
+  painter.setPen(shade_ ? studioForeground(*shade_, palette()) : palette().color(foregroundRole()));
+  painter.setFont(font());
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+  painter.drawText(area, static_cast<int>(alignment()), shown);
+}
+
+}  // namespace kadrill

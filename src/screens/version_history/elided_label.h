@@ -1,0 +1,27 @@
+#pragma once
+// A one-line label that gives up width gracefully: it asks for no minimum width and, when
+// narrower than its text, ends it with an ellipsis. The whole text stays its text. It may draw
+// in one of the studio's foreground shades, worked out from the palette at each paint.
+
+#include <QLabel>
+#include <optional>
+
+#include "ui/studio_colors.h"
+
+namespace kadrill {
+
+class ElidedLabel : public QLabel {
+ public:
+  explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+  void setShade(std::optional<StudioForeground> shade);
+  std::optional<StudioForeground> shade() const { return shade_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::optional<StudioForeground> shade_;
+};
+
+}  // namespace kadrill

@@ -1,0 +1,118 @@
+#include "screens/version_history/version_history_model.h"
+
+#include <utility>
+
+#include "model/character_key.h"
+#include "platform/date_text.h"
+
+namespace kadrill {
+
+std::string DateLocale::format(Date date) const { return DateText::mediumDateShortTime(date, locale, zone); }
+
+VersionHistoryModel::VersionHistoryModel(FontStore::Binding font, FontVersionStore& history, FontStore& store)
+    : font_(std::move(font)), history_(history), store_(store), fontID_(font_.get().id) {}
+
+const std::vector<FontVersion>& VersionHistoryModel::versions() const { return history_.versionsOf(fontID_); }
+
+const std::string& VersionHistoryModel::versionTitle(const FontVersion& version) {
+  return version.note.empty() ? version.summary : version.note;
+}
+
+std::optional<std::string> VersionHistoryModel::summaryLine(const FontVersion& version) {
+  if (version.note.empty()) return std::nullopt;
+  return version.summary;
+}
+
+void VersionHistoryModel::changed() {
+  if (onChange_) onChange_();
+}
+
+void VersionHistoryModel::setNote(std::string note) {
+  if (note == note_) return;
+  note_ = std::move(note);
+  changed();
+}
+
+void VersionHistoryModel::setPreview(std::optional<FontVersion> version) {
+  if (version == preview_) return;
+  preview_ = std::move(version);
+  changed();
+}
+
+void VersionHistoryModel::setPendingRestore(std::optional<FontVersion> version) {
+  if (version == pendingRestore_) return;
+  pendingRestore_ = std::move(version);
+  changed();
+}
+
+void VersionHistoryModel::dismissFailure() {
+  if (!failureMessage_) return;
+  failureMessage_.reset();
+  changed();
+}
+
+void VersionHistoryModel::saveVersion() {
+  history_.saveNamedVersion(font_.get(), note_);
+  setNote({});
+}
+
+void VersionHistoryModel::confirmRestore() {
+  std::optional<FontVersion> version = pendingRestore_;
+  // The question is over before the restore reports anything of its own.
+  setPendingRestore(std::nullopt);
+  if (version) restoreVersion(*version);
+}
+
+VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const FontVersion& version) {
+  std::optional<PixelFontDocument> snapshot = history_.document(version);
+  if (!snapshot) return RestoreOutcome::unreadable;
+  const PixelFontDocument current = font_.get();
+  // The alert promises that the current state is kept; without it the restore could not be undone.
+  if (!history_.saveNamedVersion(current, beforeRestoringNote)) {
+    failureMessage_ = restoreFailedMessage;
+    changed();
+    return RestoreOutcome::notSaved;
+  }
+  PixelFontDocument restored = std::move(*snapshot);
+  restored.id = current.id;
+  restored.createdAt = current.createdAt;
+  restored.modifiedAt = Clock::now();
+  font_.set(restored);
+  // The library's binding has committed it already; this second, unchanged commit is dropped.
+  store_.update(restored);
+  return RestoreOutcome::restored;
+}
+
+void VersionHistoryModel::deleteVersion(const FontVersion& version) {
+  history_.deleteVersion(version);
+  // A preview or question about a version that is gone has nothing left to show.
+  if (preview_ && preview_->id == version.id) setPreview(std::nullopt);
+  if (pendingRestore_ && pendingRestore_->id == version.id) setPendingRestore(std::nullopt);
+}
+
+VersionPreviewContent VersionPreviewContent::make(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates) {
+  VersionPreviewContent content;
+  content.title = VersionHistoryModel::versionTitle(version);
+  content.summary = version.summary;
+  content.snapshot = history.document(version);
+  if (!content.snapshot) return content;
+  content.proofText = content.snapshot->drawableText(proofSample);
+  content.savedText = dates.format(version.date);
+  content.glyphsText = std::to_string(drawnGlyphCount(*content.snapshot));
+  content.gridText = gridSizeText(*content.snapshot);
+  return content;
+}
+
+std::int64_t VersionPreviewContent::drawnGlyphCount(const PixelFontDocument& document) {
+  std::int64_t count = 0;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (CharacterKey::characterMapEntry(key, grid)) ++count;
+  }
+  return count;
+}
+
+std::string VersionPreviewContent::gridSizeText(const PixelFontDocument& document) {
+  return std::to_string(document.gridWidth) + "\u00D7" + std::to_string(document.gridHeight);
+}
+
+}  // namespace kadrill

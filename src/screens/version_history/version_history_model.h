@@ -1,0 +1,119 @@
+#pragma once
+// The state and operations of a font's version history, without widgets: the font's versions
+// (newest first, read from the version store each time, so the list follows every change), the
+// texts of a row, the note field, the version whose preview is open, the version waiting for the
+// restore question, and the message of a restore that could not go ahead.
+//
+// Saving and deleting act at once. A restore first reads the version's snapshot, then records
+// the current state as the named version "Before restoring", and changes the font only when that
+// version was written: a restore that could not be undone does not happen.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/font_store.h"
+#include "library/font_version.h"
+#include "library/font_version_store.h"
+#include "model/pixel_font_document.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+// Where dates are shown: a locale and a time zone, empty for the user's own.
+struct DateLocale {
+  std::string locale;
+  std::string zone;
+  // Medium date and short time.
+  std::string format(Date date) const;
+};
+
+class VersionHistoryModel {
+ public:
+  static inline const std::string beforeRestoringNote = "Before restoring";
+  static inline const std::string restoreFailedMessage = "The current state could not be saved, so nothing was restored.";
+
+  enum class RestoreOutcome { restored, unreadable, notSaved };
+
+  // The stores must outlive the model; the binding reads and writes the shown font.
+  VersionHistoryModel(FontStore::Binding font, FontVersionStore& history, FontStore& store);
+
+  const Uuid& fontID() const { return fontID_; }
+  // The font's versions, newest first; empty when it has none.
+  const std::vector<FontVersion>& versions() const;
+
+  // ---- texts of a version
+  // The note when there is one, else the summary.
+  static const std::string& versionTitle(const FontVersion& version);
+  // The line under the title: the summary, only when the note took the title's place.
+  static std::optional<std::string> summaryLine(const FontVersion& version);
+  std::string dateText(const FontVersion& version) const { return dates_.format(version.date); }
+  const DateLocale& dateLocale() const { return dates_; }
+  void setDateLocale(DateLocale dates) { dates_ = std::move(dates); }
+
+  // ---- state. Every change calls the change callback.
+  void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  const std::string& note() const { return note_; }
+  void setNote(std::string note);
+  const std::optional<FontVersion>& preview() const { return preview_; }
+  void setPreview(std::optional<FontVersion> version);
+  const std::optional<FontVersion>& pendingRestore() const { return pendingRestore_; }
+  // Asks the restore question for the version (nothing: the question goes away).
+  void setPendingRestore(std::optional<FontVersion> version);
+  // The message of a restore that did not happen, while its alert is shown.
+  const std::optional<std::string>& failureMessage() const { return failureMessage_; }
+  void dismissFailure();
+
+  // ---- operations
+  // Records the font as a named version with the note as typed (the store trims it) and empties
+  // the note, whatever the store answered.
+  void saveVersion();
+  // The question's "Restore": restores the waiting version, then the question goes away.
+  void confirmRestore();
+  // The question's "Cancel".
+  void cancelRestore() { setPendingRestore(std::nullopt); }
+  // Unreadable snapshot: nothing happens. Safety version not written: nothing changes and the
+  // failure message is set. Otherwise the font takes the snapshot's content, keeping its own id
+  // and creation date, dated now.
+  RestoreOutcome restoreVersion(const FontVersion& version);
+  void deleteVersion(const FontVersion& version);
+
+ private:
+  void changed();
+
+  FontStore::Binding font_;
+  FontVersionStore& history_;
+  FontStore& store_;
+  Uuid fontID_;
+  DateLocale dates_;
+  std::function<void()> onChange_;
+  std::string note_;
+  std::optional<FontVersion> preview_;
+  std::optional<FontVersion> pendingRestore_;
+  std::optional<std::string> failureMessage_;
+};
+
+// What the preview of one version shows, read from the version store when it is made.
+struct VersionPreviewContent {
+  static inline const std::string proofSample = "Hamburgefonts 123";
+
+  std::string title;
+  std::string summary;
+  // Nothing when the snapshot cannot be read: the preview says "Version unreadable".
+  std::optional<PixelFontDocument> snapshot;
+  // The rest only with a snapshot.
+  std::string proofText;
+  std::string savedText;
+  std::string glyphsText;
+  std::string gridText;
+
+  static VersionPreviewContent make(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates);
+  // Upright glyphs whose key is one scalar once normalised and whose grid is drawn.
+  static std::int64_t drawnGlyphCount(const PixelFontDocument& document);
+  // "8×11".
+  static std::string gridSizeText(const PixelFontDocument& document);
+};
+
+}  // namespace kadrill

@@ -1,0 +1,84 @@
+#pragma once
+// The Versions tab of the font home screen: the font's versions, newest first, each row with its
+// title (semibold with a bookmark for a named version), the summary when a note took the title's
+// place, the date, and a button that jumps back to it; below the list the bar that saves the
+// current state with an optional note. A click on a row opens its preview sheet; the row's
+// context menu offers View, Restore and Delete. Every restore asks first; every delete acts at
+// once.
+//
+// The view has no frame or title of its own: it fills the room the inspector gives it.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "library/font_store.h"
+#include "library/font_version_store.h"
+#include "screens/version_history/version_history_model.h"
+
+class QLineEdit;
+class QScrollArea;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kadrill {
+
+class SheetHost;
+class UnavailableNotice;
+class VersionPreview;
+class VersionRow;
+
+class VersionHistoryView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `font` is the library's binding of the shown font; the stores and the sheet host (which
+  // shows the preview over the window) must outlive the view.
+  VersionHistoryView(FontStore::Binding font, FontVersionStore& history, FontStore& store, SheetHost& sheets, QWidget* parent = nullptr);
+  ~VersionHistoryView() override;
+
+  VersionHistoryModel& model() { return model_; }
+
+  // ---- parts, for tests and for the screens that host the view
+  QScrollArea* list() const { return list_; }
+  // The rows, newest version first.
+  const std::vector<VersionRow*>& rows() const { return rows_; }
+  UnavailableNotice* emptyState() const { return empty_; }
+  QLineEdit* noteField() const { return noteField_; }
+  QPushButton* saveButton() const { return saveButton_; }
+  // The preview sheet while it is shown.
+  VersionPreview* previewSheet() const;
+  // The restore question and the failure alert while they are shown.
+  QMessageBox* restoreAlert() const;
+  QMessageBox* failureAlert() const;
+
+  // The row's context menu: View, Restore, a separator, Delete.
+  QMenu* makeContextMenu(const FontVersion& version, QWidget* parent);
+
+ private:
+  void rebuildList();
+  void stateChanged();
+  void showPreview(const FontVersion& version);
+  void showRestoreAlert();
+  void showFailureAlert();
+
+  VersionHistoryModel model_;
+  FontVersionStore& history_;
+  QPointer<SheetHost> sheets_;
+  QStackedWidget* stack_ = nullptr;
+  QScrollArea* list_ = nullptr;
+  QVBoxLayout* rowColumn_ = nullptr;
+  std::vector<VersionRow*> rows_;
+  UnavailableNotice* empty_ = nullptr;
+  QLineEdit* noteField_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPointer<VersionPreview> previewSheet_;
+  QPointer<QMessageBox> restoreAlert_;
+  QPointer<QMessageBox> failureAlert_;
+};
+
+}  // namespace kadrill

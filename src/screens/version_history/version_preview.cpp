@@ -1,0 +1,137 @@
+#include "screens/version_history/version_preview.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "render_widgets/text_view_widgets.h"
+#include "screens/version_history/elided_label.h"
+#include "screens/version_history/unavailable_notice.h"
+#include "ui/studio_style.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+constexpr double proofHeight = 90;
+constexpr double proofPadding = 12;
+constexpr double proofCornerRadius = 12;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A labelled row: the label on the left, the value on the right in the secondary shade.
+QWidget* labelledRow(const QString& label, const QString& value, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* name = new QLabel(label, row);
+  name->setFont(studioFont(TextStyle::body));
+  line->addWidget(name, 0);
+  line->addStretch(1);
+  auto* shown = new ElidedLabel(value, row);
+  shown->setObjectName(label);
+  shown->setFont(studioFont(TextStyle::body));
+  shown->setShade(StudioForeground::secondary);
+  shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  shown->setAccessibleName(label);
+  line->addWidget(shown, 0);
+  return row;
+}
+
+}  // namespace
+
+VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates,
+                               std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), content_(VersionPreviewContent::make(version, history, dates)), dismiss_(std::move(dismiss)) {
+  setFixedSize(sheetWidth, sheetHeight);
+  setAccessibleName(qt(content_.title));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // The title in the middle of the bar, "Done" at its confirming end.
+  auto* bar = new QWidget(this);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->setSpacing(0);
+  done_ = new SheetCloseButton([this] { closeSheet(); }, bar);
+  auto* balance = new QWidget(bar);
+  balance->setFixedWidth(done_->sizeHint().width());
+  barRow->addWidget(balance, 0);
+  title_ = new ElidedLabel(qt(content_.title), bar);
+  QFont titleFont = studioFont(TextStyle::headline);
+  title_->setFont(titleFont);
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  barRow->addWidget(title_, 1);
+  barRow->addWidget(done_, 0);
+  column->addWidget(bar, 0);
+
+  if (content_.snapshot) {
+    column->addWidget(buildDetails(), 1);
+  } else {
+    unreadable_ = new UnavailableNotice(QStringLiteral("Version unreadable"), QStringLiteral("exclamationmark.triangle"), {}, this);
+    column->addWidget(unreadable_, 1);
+  }
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { closeSheet(); });
+}
+
+QLabel* VersionPreview::valueLabel(const QString& label) const { return findChild<QLabel*>(label); }
+
+void VersionPreview::closeSheet() {
+  if (dismiss_) dismiss_();
+}
+
+QWidget* VersionPreview::buildDetails() {
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* page = new QWidget(scroll);
+  auto* details = new QVBoxLayout(page);
+  details->setContentsMargins(20, 20, 20, 20);
+  details->setSpacing(16);
+
+  auto* panel = new InkPanel(proofCornerRadius, page);
+  auto* padded = new QWidget(panel);
+  auto* paddedLayout = new QVBoxLayout(padded);
+  const int padding = static_cast<int>(proofPadding);
+  paddedLayout->setContentsMargins(padding, padding, padding, padding);
+  proof_ = new PixelTextPreviewWidget(
+      PixelTextPreview{*content_.snapshot, content_.proofText, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading}, padded);
+  proof_->setFixedHeight(static_cast<int>(proofHeight));
+  proof_->setAccessibleName(qt(content_.proofText));
+  paddedLayout->addWidget(proof_);
+  panel->setContent(padded);
+  panel->setFixedHeight(static_cast<int>(proofHeight + 2 * proofPadding));
+  details->addWidget(panel);
+
+  summary_ = new QLabel(qt(content_.summary), page);
+  summary_->setFont(studioFont(TextStyle::callout));
+  summary_->setWordWrap(true);
+  summary_->setTextFormat(Qt::PlainText);
+  QPalette shades = summary_->palette();
+  shades.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
+  summary_->setPalette(shades);
+  details->addWidget(summary_);
+
+  details->addWidget(labelledRow(QStringLiteral("Saved"), qt(content_.savedText), page));
+  details->addWidget(labelledRow(QStringLiteral("Glyphs"), qt(content_.glyphsText), page));
+  details->addWidget(labelledRow(QStringLiteral("Grid"), qt(content_.gridText), page));
+  details->addStretch(1);
+  scroll->setWidget(page);
+  // The sheet's own surface shows through (the scroll area fills its page otherwise).
+  page->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,267 @@
+// The version history's operations on a real library and version store in a temporary folder:
+// what a save, a restore and a delete leave in the font, the list and the files, and what the
+// preview reads from a version.
+
+#include "screens/version_history/version_history_model.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "model/document_file.h"
+#include "platform/file_io.h"
+#include "version_history_fixture.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VersionHistoryModelTest : ::testing::Test {
+  test_support::VersionHistoryWorld world;
+  VersionHistoryModel model{world.binding(), *world.history, *world.store};
+
+  const FontVersion& newest() const { return model.versions().front(); }
+};
+
+// What `kadrill info` prints for the file.
+std::string toolInfo(const fs::path& file) {
+  const std::string command = std::string(KADRILL_TOOL_BINARY) + " info '" + file.string() + "' 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  std::array<char, 4096> buffer{};
+  for (std::size_t read; (read = ::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), read);
+  const int status = ::pclose(pipe);
+  return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
+}
+
+TEST_F(VersionHistoryModelTest, ASavedNoteIsTrimmedAndEmptiesTheFieldABlankNoteLeavesTheSummaryAsTitle) {
+  struct Case {
+    std::string typed;
+    std::string stored;
+    std::string title;
+  };
+  // The first version of a font is "First version"; the same state again is "No change".
+  for (const Case& c : {Case{"  Before the bold experiment\n", "Before the bold experiment", "Before the bold experiment"},
+                        Case{"   \n  ", "", "No change"}, Case{"", "", "No change"}}) {
+    SCOPED_TRACE(c.typed);
+    const std::size_t before = model.versions().size();
+    model.setNote(c.typed);
+    model.saveVersion();
+    ASSERT_EQ(model.versions().size(), before + 1);
+    EXPECT_EQ(newest().note, c.stored);
+    EXPECT_TRUE(newest().isNamed);
+    EXPECT_EQ(VersionHistoryModel::versionTitle(newest()), c.title);
+    // The summary stands under the title only when a note took its place.
+    EXPECT_EQ(VersionHistoryModel::summaryLine(newest()).has_value(), !c.stored.empty());
+    EXPECT_EQ(model.note(), "");
+  }
+  EXPECT_EQ(model.versions().back().summary, "First version");
+}
+
+TEST_F(VersionHistoryModelTest, ARestoreRecordsTheCurrentStateFirstAndGivesTheFontTheSnapshotUnderItsOwnIdentity) {
+  world.draw("A", 1, 1);
+  // A snapshot carries the dates it had (here those of a copy made elsewhere); the font keeps its own.
+  PixelFontDocument elsewhere = world.font();
+  elsewhere.createdAt = Date{world.start - 86400};
+  elsewhere.modifiedAt = Date{world.start - 3600};
+  const FontVersion justA = *world.history->saveNamedVersion(elsewhere, "Just A");
+  world.draw("B", 2, 2);
+  world.draw("B", 3, 3);
+  const PixelFontDocument beforeRestore = world.font();
+  ASSERT_FALSE(beforeRestore.glyph("B").isEmpty());
+  const std::size_t count = model.versions().size();
+
+  world.now += 3600;
+  model.setPendingRestore(justA);
+  model.confirmRestore();
+  world.finishBackgroundWrites();
+
+  EXPECT_FALSE(model.pendingRestore());
+  EXPECT_FALSE(model.failureMessage());
+  // One version more: the named one of the state before; the restore itself records none.
+  ASSERT_EQ(model.versions().size(), count + 1);
+  EXPECT_EQ(newest().note, "Before restoring");
+  EXPECT_TRUE(newest().isNamed);
+  EXPECT_EQ(world.history->document(newest()), beforeRestore);
+
+  const PixelFontDocument restored = world.font();
+  const PixelFontDocument snapshot = *world.history->document(justA);
+  EXPECT_EQ(restored.glyphs, snapshot.glyphs);
+  EXPECT_TRUE(restored.glyph("B").isEmpty());
+  EXPECT_EQ(restored.id, beforeRestore.id);
+  EXPECT_EQ(restored.createdAt, beforeRestore.createdAt);
+  EXPECT_EQ(restored.modifiedAt, Date{world.now});
+
+  // The library file holds the same, for this program and for the command-line tool.
+  world.store->flushPendingSaves();
+  const fs::path file = world.store->directory() / (world.fontID.string() + ".json");
+  EXPECT_EQ(DocumentFile::decode(FileIO::readFile(file), "font"), restored);
+  const std::string info = toolInfo(file);
+  EXPECT_EQ(info, toolInfo(world.history->snapshotFile(justA)));
+  EXPECT_NE(info.find("Probe"), std::string::npos) << info;
+
+  // The restore can itself be undone.
+  world.now += 3600;
+  ASSERT_EQ(model.restoreVersion(newest()), VersionHistoryModel::RestoreOutcome::restored);
+  EXPECT_EQ(world.font().glyphs, beforeRestore.glyphs);
+}
+
+TEST_F(VersionHistoryModelTest, AVersionWhoseSnapshotIsGoneRestoresNothingAndRecordsNothing) {
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  const FontVersion older = newest();
+  world.draw("B", 2, 2);
+  model.saveVersion();  // the newest version's document is the one the store keeps in memory
+  fs::remove(world.history->snapshotFile(older));
+  const PixelFontDocument before = world.font();
+  const std::size_t count = model.versions().size();
+
+  model.setPendingRestore(older);
+  model.confirmRestore();
+
+  EXPECT_EQ(world.font(), before);
+  EXPECT_EQ(model.versions().size(), count);
+  EXPECT_FALSE(model.failureMessage());
+  EXPECT_FALSE(model.pendingRestore());
+}
+
+TEST_F(VersionHistoryModelTest, WhenTheStateBeforeCannotBeSavedNothingIsRestoredAndTheAlertSaysSo) {
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  const FontVersion justA = newest();
+  world.draw("B", 2, 2);
+  const PixelFontDocument before = world.font();
+  const std::size_t count = model.versions().size();
+
+  for (FileIO::FailureStep step : {FileIO::FailureStep::write, FileIO::FailureStep::rename}) {
+    world.now += 3600;
+    FileIO::failNextWriteForTesting(step);
+    model.setPendingRestore(justA);
+    model.confirmRestore();
+
+    EXPECT_EQ(world.font(), before);
+    EXPECT_EQ(model.versions().size(), count);
+    EXPECT_FALSE(model.pendingRestore());
+    ASSERT_TRUE(model.failureMessage());
+    EXPECT_EQ(*model.failureMessage(), "The current state could not be saved, so nothing was restored.");
+    model.dismissFailure();
+    EXPECT_FALSE(model.failureMessage());
+  }
+  world.store->flushPendingSaves();
+  const fs::path file = world.store->directory() / (world.fontID.string() + ".json");
+  EXPECT_FALSE(DocumentFile::decode(FileIO::readFile(file), "font").glyph("B").isEmpty());
+}
+
+TEST_F(VersionHistoryModelTest, DeletingActsAtOnceUntilNoVersionIsLeft) {
+  model.saveVersion();
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  ASSERT_EQ(model.versions().size(), 2u);
+  const FontVersion first = model.versions().back();
+  model.setPreview(first);
+  model.deleteVersion(first);
+  EXPECT_EQ(model.versions().size(), 1u);
+  EXPECT_FALSE(fs::exists(world.history->snapshotFile(first)));
+  EXPECT_FALSE(model.preview());  // a preview of a version that is gone closes
+  model.deleteVersion(model.versions().front());
+  EXPECT_TRUE(model.versions().empty());
+}
+
+TEST_F(VersionHistoryModelTest, TheStateCallsBackOnlyOnChanges) {
+  int changes = 0;
+  model.setOnChange([&] { ++changes; });
+  model.setNote("x");
+  model.setNote("x");
+  model.saveVersion();  // empties the note
+  model.setPreview(newest());
+  model.setPreview(newest());
+  model.setPendingRestore(newest());
+  model.cancelRestore();
+  EXPECT_EQ(changes, 5);
+}
+
+TEST(VersionDates, MediumDateAndShortTimeInThePinnedLocaleAndZone) {
+  const Date date{test_support::VersionHistoryWorld::start};  // 2026-12-13T02:15:00Z
+  struct Case {
+    DateLocale where;
+    std::string text;
+  };
+  for (const Case& c : {Case{{"en_US", "America/New_York"}, "Dec 12, 2026, 9:15\u202FPM"},
+                        Case{{"de_DE", "Europe/Berlin"}, "13.12.2026, 03:15"}, Case{{"en_GB", "UTC"}, "13 Dec 2026, 02:15"}}) {
+    EXPECT_EQ(c.where.format(date), c.text) << c.where.locale;
+  }
+}
+
+// ---- the preview
+
+PixelGrid inked(std::int64_t x, std::int64_t y) {
+  PixelGrid grid(8, 11);
+  grid.setInk(true, x, y);
+  return grid;
+}
+
+TEST(VersionPreviewCount, CountsUprightGlyphsOfOneScalarThatAreDrawn) {
+  PixelFontDocument document("Count", 8, 11, 2);
+  PixelGrid pathsOnly(8, 11);
+  pathsOnly.paths.push_back(*GlyphPath::normalized(8, 11, {{0, 0}, {4, 4}}, false, false));
+  PixelGrid otherSize(5, 5);
+  otherSize.setInk(true, 0, 0);
+  PixelGrid inkOutsideWidth(4, 11);
+  inkOutsideWidth.rows[3] = std::uint64_t{1} << 6;  // beyond the grid's 4 columns: not drawn
+
+  struct Case {
+    std::string key;
+    PixelGrid grid;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"A", inked(1, 1), true},        {"e\u0301", inked(2, 2), true},                          // decomposed, one scalar once composed
+      {"g\u0308", inked(3, 3), false},                                                          // no composed form: two scalars
+      {"ab", inked(3, 3), false},      {"P", pathsOnly, true},         {"Q", otherSize, true},  // another size still counts
+      {"E", PixelGrid(8, 11), false},  {"W", inkOutsideWidth, false},
+  };
+  std::int64_t expected = 0;
+  for (const Case& c : cases) {
+    document.glyphs[c.key] = c.grid;
+    if (c.counted) ++expected;
+    EXPECT_EQ(VersionPreviewContent::drawnGlyphCount(document), expected) << c.key;
+  }
+  document.italicGlyphs["I"] = inked(1, 1);
+  EXPECT_EQ(VersionPreviewContent::drawnGlyphCount(document), expected);
+  EXPECT_EQ(VersionPreviewContent::gridSizeText(document), "8\u00D711");
+}
+
+TEST_F(VersionHistoryModelTest, ThePreviewShowsTheSnapshotOrSaysItIsUnreadable) {
+  world.draw("H", 1, 1);
+  world.draw("a", 1, 1);
+  model.saveVersion();
+  const FontVersion older = newest();
+  world.draw("m", 1, 1);
+  model.setNote("Three letters");
+  model.saveVersion();
+  const DateLocale berlin{"de_DE", "Europe/Berlin"};
+
+  // Without a note, the summary is the title and the text.
+  const VersionPreviewContent content = VersionPreviewContent::make(older, *world.history, berlin);
+  ASSERT_TRUE(content.snapshot);
+  EXPECT_EQ(content.title, older.summary);
+  EXPECT_EQ(content.summary, older.summary);
+  EXPECT_EQ(content.glyphsText, "2");
+  EXPECT_EQ(content.gridText, "8\u00D711");
+  EXPECT_EQ(content.savedText, berlin.format(older.date));
+  EXPECT_EQ(content.proofText, content.snapshot->drawableText("Hamburgefonts 123"));
+  EXPECT_EQ(VersionPreviewContent::make(newest(), *world.history, berlin).title, "Three letters");
+
+  // The older version's document was never read, so it is not in memory.
+  fs::remove(world.history->snapshotFile(older));
+  const VersionPreviewContent unreadable = VersionPreviewContent::make(older, *world.history, berlin);
+  EXPECT_FALSE(unreadable.snapshot);
+  EXPECT_EQ(unreadable.title, older.summary);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The version history's widgets offscreen: the rows, the preview sheet, the restore question from
+// every way of asking it, the save bar and the empty state.
+
+#include "screens/version_history/version_history_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "render_widgets/text_view_widgets.h"
+#include "screens/version_history/elided_label.h"
+#include "screens/version_history/unavailable_notice.h"
+#include "screens/version_history/version_preview.h"
+#include "screens/version_history/version_row.h"
+#include "screens/version_history_fixture.h"
+#include "ui/sheet_host.h"
+#include "ui/studio_style.h"
+
+namespace kadrill {
+namespace {
+
+struct VersionHistoryViewTest : ::testing::Test {
+  test_support::VersionHistoryWorld world;
+  QWidget window;
+  SheetHost* sheets = nullptr;
+  VersionHistoryView* view = nullptr;
+
+  void SetUp() override {
+    window.resize(900, 700);
+    auto* column = new QVBoxLayout(&window);
+    view = new VersionHistoryView(world.binding(), *world.history, *world.store, *(sheets = new SheetHost(&window)), &window);
+    view->model().setDateLocale({"de_DE", "Europe/Berlin"});
+    column->addWidget(view);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  VersionRow* row(int index) const { return view->rows().at(static_cast<std::size_t>(index)); }
+  QToolButton* backButton(int index) const { return row(index)->backButton(); }
+  // Title, summary (when shown) and date.
+  std::vector<QString> rowTexts(int index) const {
+    std::vector<QString> texts{row(index)->titleLabel()->text()};
+    if (row(index)->summaryLabel()) texts.push_back(row(index)->summaryLabel()->text());
+    texts.push_back(row(index)->dateLabel()->text());
+    return texts;
+  }
+  // On the title, which leaves the click to the row.
+  void clickRow(int index) {
+    QWidget* title = row(index)->titleLabel();
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
+  }
+  int rowCount() const { return static_cast<int>(view->rows().size()); }
+  // Two named versions (one with a note) and one automatic one, newest first.
+  void makeHistory() {
+    view->model().saveVersion();  // "First version"
+    world.draw("H", 1, 1);        // the state before is the newest version: none recorded
+    world.now += 600;
+    world.draw("a", 2, 2);  // the automatic version of the state before
+    view->model().setNote("Before the bold experiment");
+    view->model().saveVersion();
+    ASSERT_EQ(view->model().versions().size(), 3u);
+  }
+};
+
+TEST_F(VersionHistoryViewTest, RowsShowTitleBookmarkSummaryAndDateAsTheVersionsAre) {
+  makeHistory();
+  const auto& versions = view->model().versions();
+  ASSERT_EQ(rowCount(), 3);
+  // Named with a note: semibold, bookmark, the summary under the title, the date.
+  EXPECT_EQ(rowTexts(0), (std::vector<QString>{QString::fromStdString(versions[0].note), QString::fromStdString(versions[0].summary),
+                                               QString::fromStdString(view->model().dateText(versions[0]))}));
+  EXPECT_EQ(row(0)->titleLabel()->font().weight(), QFont::DemiBold);
+  ASSERT_NE(row(0)->bookmark(), nullptr);
+  EXPECT_FALSE(row(0)->bookmark()->pixmap().isNull());
+  // Automatic: the summary as a regular title, no symbol, no second line.
+  ASSERT_FALSE(versions[1].isNamed);
+  EXPECT_EQ(rowTexts(1), (std::vector<QString>{QString::fromStdString(versions[1].summary),
+                                               QString::fromStdString(view->model().dateText(versions[1]))}));
+  EXPECT_EQ(row(1)->titleLabel()->font().weight(), QFont::Normal);
+  EXPECT_EQ(row(1)->bookmark(), nullptr);
+  // Named without a note: the summary as a semibold title.
+  EXPECT_EQ(rowTexts(2).front(), "First version");
+  EXPECT_EQ(row(2)->titleLabel()->font().weight(), QFont::DemiBold);
+  EXPECT_NE(row(2)->bookmark(), nullptr);
+  EXPECT_EQ(backButton(0)->toolTip(), "Jump back to this version");
+  EXPECT_EQ(backButton(0)->accessibleName(), "Back");
+  EXPECT_EQ(view->model().dateText(versions[2]).substr(0, 10), "13.12.2026");
+}
+
+TEST_F(VersionHistoryViewTest, AClickOnARowOpensItsPreviewAndDoneClosesIt) {
+  makeHistory();
+  const FontVersion automatic = view->model().versions()[1];
+  clickRow(1);
+  ASSERT_EQ(sheets->sheetCount(), 1);
+  VersionPreview* preview = view->previewSheet();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(sheets->topSheet(), preview);
+  EXPECT_EQ(preview->size(), QSize(460, 440));
+  EXPECT_EQ(view->model().preview(), automatic);
+  // Without a note the summary is the title and the text.
+  EXPECT_EQ(preview->titleLabel()->text().toStdString(), automatic.summary);
+  EXPECT_EQ(preview->summaryLabel()->text().toStdString(), automatic.summary);
+  EXPECT_EQ(preview->valueLabel("Glyphs")->text(), "1");
+  EXPECT_EQ(preview->valueLabel("Grid")->text(), QString::fromUtf8("8\u00D711"));
+  EXPECT_EQ(preview->valueLabel("Saved")->text().toStdString(), view->model().dateText(automatic));
+  ASSERT_NE(preview->proof(), nullptr);
+  EXPECT_EQ(preview->proof()->height(), 90);
+  EXPECT_EQ(preview->proof()->preview().text, world.history->document(automatic)->drawableText("Hamburgefonts 123"));
+  EXPECT_EQ(preview->proof()->preview().weight, 400);
+  EXPECT_EQ(preview->proof()->preview().color, (RenderColor{1, 1, 1, 1}));
+  EXPECT_NE(qobject_cast<InkPanel*>(preview->proof()->parentWidget()->parentWidget()), nullptr);
+
+  QTest::mouseClick(preview->doneButton()->button(), Qt::LeftButton);
+  EXPECT_EQ(sheets->sheetCount(), 0);
+  EXPECT_FALSE(view->model().preview());
+
+  // Escape closes it too; the font and the list never changed.
+  clickRow(0);
+  ASSERT_EQ(sheets->sheetCount(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(sheets->sheetCount(), 0);
+  EXPECT_FALSE(view->model().preview());
+  EXPECT_EQ(view->model().versions().size(), 3u);
+}
+
+TEST_F(VersionHistoryViewTest, AnUnreadableVersionPreviewsAsUnreadable) {
+  makeHistory();
+  const FontVersion oldest = view->model().versions()[2];
+  std::filesystem::remove(world.history->snapshotFile(oldest));
+  clickRow(2);
+  VersionPreview* preview = view->previewSheet();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_NE(preview->unreadableNotice(), nullptr);
+  EXPECT_EQ(preview->unreadableNotice()->title(), "Version unreadable");
+  EXPECT_EQ(preview->unreadableNotice()->symbol(), "exclamationmark.triangle");
+  EXPECT_EQ(preview->proof(), nullptr);
+  EXPECT_EQ(preview->titleLabel()->text(), "First version");
+}
+
+TEST_F(VersionHistoryViewTest, TheBackButtonAndTheMenusRestoreAskTheSameQuestionAndCancelChangesNothing) {
+  makeHistory();
+  const FontVersion oldest = view->model().versions()[2];
+  const PixelFontDocument before = world.font();
+
+  QMenu* menu = view->makeContextMenu(oldest, view);
+  std::vector<QString> entries;
+  for (QAction* action : menu->actions()) entries.push_back(action->isSeparator() ? QStringLiteral("—") : action->text());
+  EXPECT_EQ(entries, (std::vector<QString>{"View", "Restore", "—", "Delete"}));
+
+  const std::vector<std::function<void()>> ways = {
+      [&] { QTest::mouseClick(backButton(2), Qt::LeftButton); },
+      [&] { menu->actions()[1]->trigger(); },
+  };
+  for (const auto& ask : ways) {
+    ask();
+    QMessageBox* alert = view->restoreAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), "Restore this version?");
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("The current state is saved first \u2014 so you can undo this too."));
+    std::vector<QString> buttons;
+    for (QAbstractButton* button : alert->buttons()) buttons.push_back(button->text());
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<QString>{"Cancel", "Restore"}));
+    EXPECT_EQ(view->model().pendingRestore(), oldest);
+    for (QAbstractButton* button : alert->buttons()) {
+      if (button->text() == "Cancel") button->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->restoreAlert(), nullptr);
+    EXPECT_FALSE(view->model().pendingRestore());
+    EXPECT_EQ(world.font(), before);
+    EXPECT_EQ(rowCount(), 3);
+  }
+
+  // "Restore" restores: the state before leads the list as a named version.
+  QTest::mouseClick(backButton(2), Qt::LeftButton);
+  for (QAbstractButton* button : view->restoreAlert()->buttons()) {
+    if (button->text() == "Restore") button->click();
+  }
+  EXPECT_FALSE(view->model().pendingRestore());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(rowCount(), 4);
+  EXPECT_EQ(rowTexts(0).front(), "Before restoring");
+  EXPECT_EQ(world.font().glyphs, world.history->document(oldest)->glyphs);
+  delete menu;
+}
+
+TEST_F(VersionHistoryViewTest, ARightClickOnARowOffersTheMenuWhoseViewOpensThePreview) {
+  makeHistory();
+  QWidget* title = row(1)->titleLabel();
+  const QPoint at(4, title->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, title->mapToGlobal(at));
+  QApplication::sendEvent(title, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  menu->actions()[0]->trigger();
+  menu->close();
+  EXPECT_EQ(view->model().preview(), view->model().versions()[1]);
+  EXPECT_NE(view->previewSheet(), nullptr);
+}
+
+TEST_F(VersionHistoryViewTest, AFailedRestoreShowsWhyAndChangesNothing) {
+  makeHistory();
+  const PixelFontDocument before = world.font();
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  QTest::mouseClick(backButton(2), Qt::LeftButton);
+  for (QAbstractButton* button : view->restoreAlert()->buttons()) {
+    if (button->text() == "Restore") button->click();
+  }
+  ASSERT_NE(view->failureAlert(), nullptr);
+  EXPECT_EQ(view->failureAlert()->text(), "The current state could not be saved, so nothing was restored.");
+  EXPECT_EQ(world.font(), before);
+  EXPECT_EQ(rowCount(), 3);
+  view->failureAlert()->buttons().front()->click();
+  EXPECT_FALSE(view->model().failureMessage());
+}
+
+TEST_F(VersionHistoryViewTest, ReturnInTheNoteFieldSavesAndEmptiesIt) {
+  ASSERT_EQ(rowCount(), 0);
+  view->noteField()->setFocus();
+  QTest::keyClicks(view->noteField(), "Lighter");
+  QTest::keyClick(view->noteField(), Qt::Key_Return);
+  ASSERT_EQ(rowCount(), 1);
+  EXPECT_EQ(view->model().versions().front().note, "Lighter");
+  EXPECT_EQ(view->noteField()->text(), "");
+  // An empty note saves too: the button is never disabled.
+  EXPECT_TRUE(view->saveButton()->isEnabled());
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(VersionHistoryViewTest, WithoutVersionsTheEmptyStateShowsAndDeletingTheLastBringsItBack) {
+  auto* stack = qobject_cast<QStackedWidget*>(view->emptyState()->parentWidget());
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->currentWidget(), view->emptyState());
+  EXPECT_EQ(view->emptyState()->title(), "No versions yet");
+  EXPECT_EQ(view->emptyState()->description(),
+            QString::fromUtf8("Save a version before you try something bigger \u2014 then you can always come back to it."));
+  EXPECT_TRUE(view->saveButton()->isVisible());
+
+  view->saveButton()->click();
+  EXPECT_EQ(stack->currentWidget(), static_cast<QWidget*>(view->list()));
+  QMenu* menu = view->makeContextMenu(view->model().versions().front(), view);
+  menu->actions()[3]->trigger();  // "Delete" acts at once
+  delete menu;
+  EXPECT_EQ(stack->currentWidget(), view->emptyState());
+  EXPECT_EQ(rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace kadrill
