@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
 #include "app/kadrill_lab_app.h"
 #include "app/main_window.h"
+#include "app/project_transfer_alerts.h"
 #include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "library/library_location.h"
@@ -38,13 +40,17 @@ int runKadrillLab(QApplication& application, const KadrillLabStartup& startup) {
   QuitSignals quitSignals;
   QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &KadrillLabApp::quit);
   if (instance) {
-    QObject::connect(instance.get(), &SingleInstance::activated, &app, [&app] {
+    QObject::connect(instance.get(), &SingleInstance::activated, &app, [&app](const QStringList& files) {
       app.window().show();
       app.window().raise();
       app.window().activateWindow();
+      app.projectTransfer().openFiles(files);
     });
   }
   app.window().show();
+  // Files given at start take the importer's road once the window is up.
+  const QStringList files = QApplication::arguments().mid(1);
+  if (!files.isEmpty()) QTimer::singleShot(0, &app, [&app, files] { app.projectTransfer().openFiles(files); });
   return application.exec();
 }
 

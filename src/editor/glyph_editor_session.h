@@ -213,8 +213,6 @@ class GlyphEditorSession : public QObject {
   void setShowSourcePicker(bool show) { state_.showSourcePicker = show; }
   void clearCanvasNotice() { state_.canvasNotice.reset(); }
   void setShowGlyphList(bool shown) { state_.showGlyphList = shown; }
-  void setShowSourcePicker(bool shown) { state_.showSourcePicker = shown; }
-  void setShowReferenceImporter(bool shown) { state_.showReferenceImporter = shown; }
   // A decoded reference image: shown centred at scale 1; opacity and adjusting stay.
   void applyReferenceImage(std::any image, double aspect);
 

@@ -369,7 +369,6 @@ constexpr SymbolEntry symbolEntries[] = {
     {"character.book.closed", "accessories-dictionary-symbolic"},
     // The glyph editor's screen: docks, proof strip, navigator and stretch-grid hint.
     {"plus.magnifyingglass", "zoom-in-symbolic"},
-    {"textformat", "format-text-plaintext-symbolic"},
     {"xmark.circle.fill", "edit-clear-symbolic"},
     {"square.on.square", "edit-copy-symbolic"},
     {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
@@ -377,7 +376,6 @@ constexpr SymbolEntry symbolEntries[] = {
     {"cursorarrow.click", "input-mouse-symbolic"},
     // The version history.
     {"bookmark.fill", "", drawBookmarkFill},
-    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
 };
 
