@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "../fontfile/font_build_support.h"
 #include "editor/canvas/draw_canvas.h"
 #include "fontfile/true_type_builder.h"
 #include "render/display_list_qt.h"
@@ -71,15 +72,7 @@ TEST(CanvasFontFile, TheSilhouetteBodyCoversWhatFreeTypeRendersFromTheFile) {
 
   // FreeType's rendering of the exported glyph at the same pixels per cell, placed by its origin:
   // the ink's left edge on screen and the baseline.
-  const TrueTypeBuilder builder{.doc = doc,
-                                .familyName = "Canvas",
-                                .variable = false,
-                                .connected = true,
-                                .colorFallback = ColorFallback::allInk,
-                                .colorLayer = std::nullopt,
-                                .italic = false,
-                                .weight = 400,
-                                .testBuild = std::nullopt};
+  const TrueTypeBuilder builder = test::builderFor(doc, true);
   ASSERT_EQ(builder.unitsPerCell(), 100);
   const Bytes font = builder.build(FontFormat::ttf);
   FT_Library library = nullptr;
