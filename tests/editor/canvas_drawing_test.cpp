@@ -351,6 +351,16 @@ TEST(CanvasDrawing, DescenderBandAndReferenceImage) {
   canvas.doc = font(8, 10, 0);
   EXPECT_FALSE(band(canvas.draw()));
 
+  // The reference image lies at the back, at its opacity.
+  canvas.image = Codec::RgbaImage{2, 1, {0, 0, 0, 255, 255, 255, 255, 255}};
+  canvas.state.referenceImage = 1;
+  canvas.state.referenceOpacity = 0.35;
+  const DisplayList withImage = canvas.draw();
+  const auto* image = std::get_if<DisplayList::Image>(&withImage.commands.at(1));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->rect, (RectF{0, 50, 400, 400}));  // square, in the 400 × 500 canvas
+  EXPECT_EQ(image->opacity, 0.35);
+
   GlyphEditorSession::State state;
   state.referenceAspect = 2;  // wider than the canvas: fitted to its width
   EXPECT_EQ(CanvasDrawing::referenceImageRect(400, 500, state), (RectF{0, 150, 400, 200}));

@@ -231,6 +231,13 @@ TEST(GlyphEditorCanvas, StretchGridLeavesABandForAccessibleHandles) {
   EXPECT_EQ(editor.session->state().history.undoEntries.size(), before);
   EXPECT_EQ(editor.world.font().columnWeights[0], 4);
 
+  // A press over a handle goes through it to the drag handling: a click there steps the weight.
+  const RectF body = editor.canvas.weightHandleWidgets()[1]->handle().body;
+  const QPoint onHandle = editor.canvas.host()->contentToViewport(QPointF(body.midX(), body.midY())).toPoint();
+  EXPECT_TRUE(editor.canvas.weightHandleWidgets()[1]->geometry().contains(onHandle));
+  QTest::mouseClick(editor.canvas.host()->viewport(), Qt::LeftButton, {}, onHandle);
+  EXPECT_EQ(editor.world.font().columnWeights[1], 2);
+
   // The handles are for the stretch grid only.
   editor.world.tools.setTool(EditorTool::toggle);
   EXPECT_TRUE(editor.canvas.weightHandleWidgets().empty());
