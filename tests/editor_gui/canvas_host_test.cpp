@@ -200,6 +200,8 @@ TEST(GlyphEditorCanvas, StretchGridLeavesABandForAccessibleHandles) {
   editor.world.changeOutside([](PixelFontDocument& font) { font.setColumnWeight(2, 0); });
   editor.world.tools.setTool(EditorTool::raster);
   EXPECT_DOUBLE_EQ(editor.canvas.frame().margin, 26);
+  // The canvas shrank into its new frame and fits it whole: no scroll bars take room.
+  EXPECT_EQ(editor.canvas.host()->viewport()->size(), editor.canvas.host()->size());
   const auto handles = editor.canvas.weightHandleWidgets();
   ASSERT_EQ(handles.size(), 8u + 10u);
 
@@ -242,6 +244,7 @@ TEST(GlyphEditorCanvas, StretchGridLeavesABandForAccessibleHandles) {
   editor.world.tools.setTool(EditorTool::toggle);
   EXPECT_TRUE(editor.canvas.weightHandleWidgets().empty());
   EXPECT_DOUBLE_EQ(editor.canvas.frame().margin, 0);
+  EXPECT_EQ(editor.canvas.host()->viewport()->size(), editor.canvas.host()->size());
   QAccessible::setActive(false);
 }
 

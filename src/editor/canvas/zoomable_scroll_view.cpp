@@ -76,9 +76,11 @@ QPointF ZoomableScrollView::contentToViewport(QPointF content) const { return or
 QPointF ZoomableScrollView::viewportToContent(QPointF point) const { return (point - origin()) / shown_; }
 
 void ZoomableScrollView::updateScrollBars() {
-  const QSize port = viewport()->size();
   const int width = static_cast<int>(std::ceil(contentSize_.width() * shown_));
   const int height = static_cast<int>(std::ceil(contentSize_.height() * shown_));
+  // Content that fits the area without scroll bars needs none, even while they still show.
+  const QSize whole = maximumViewportSize();
+  const QSize port = width <= whole.width() && height <= whole.height() ? whole : viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, width - port.width()));
   horizontalScrollBar()->setPageStep(port.width());
   verticalScrollBar()->setRange(0, std::max(0, height - port.height()));
