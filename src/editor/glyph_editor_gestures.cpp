@@ -325,6 +325,17 @@ void GlyphEditorSession::writeWeight(RasterAxis axis, std::int64_t index, std::i
   writeFont(font);
 }
 
+void GlyphEditorSession::adjustWeight(RasterAxis axis, std::int64_t index, bool increment) {
+  const PixelFontDocument font = font_.get();
+  const auto& weights = axis == RasterAxis::row ? font.rowWeights : font.columnWeights;
+  if (index < 0 || index >= static_cast<std::int64_t>(weights.size())) return;
+  const std::int64_t current = weights[static_cast<std::size_t>(index)];
+  const std::int64_t next = increment ? std::min<std::int64_t>(current + 1, 4) : std::max<std::int64_t>(current - 1, 1);
+  if (next == current) return;
+  pushUndo(UndoEntry{UndoEntry::GridWeights::of(font)});
+  writeWeight(axis, index, next);
+}
+
 void GlyphEditorSession::rasterDragEvent(GlyphHitTest::Point point, const GlyphHitTest& hit) {
   if (!state_.rasterDrag) {
     const PixelFontDocument font = font_.get();

@@ -149,6 +149,7 @@ class GlyphEditorSession : public QObject {
   FontStore& store() const { return store_; }
   Settings& settings() const { return settings_; }
   const FontStore::Binding& fontBinding() const { return font_; }
+  Scheduler& scheduler() const { return scheduler_; }
   // The canvas geometry at a scale, rebuilt only when the font's shape or the scale changed.
   GlyphHitTest hitTest(double scale) { return hitTestCache_.get(font_.get(), scale); }
   const GlyphHitTestCache& hitTestCache() const { return hitTestCache_; }
@@ -233,6 +234,9 @@ class GlyphEditorSession : public QObject {
   void selectWholeGrid();
   // Every column and row weight back to 1, shifts and gaps to 0, without an undo entry.
   void resetGridToEven();
+  // The accessible step of one weight handle: one up (to at most 4) or one down (to at least 1),
+  // with one gridWeights undo entry; nothing when the weight stays or the index is outside.
+  void adjustWeight(RasterAxis axis, std::int64_t index, bool increment);
 
   // ---- the command palette
   // The editor's commands for the palette and the menus; each runs an operation of this session

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "editor/canvas/canvas_cells.h"
 #include "library/settings.h"
 #include "platform/json.h"
 #include "render/path_boolean.h"
@@ -96,23 +97,6 @@ void setHidden(Settings& settings, bool hidden, std::string_view glyph, const Uu
 // ---- the outline on the canvas
 
 namespace kadrill::GlyphUnderlay {
-namespace {
-
-double at(const std::vector<std::int64_t>& list, std::int64_t index) { return static_cast<double>(list[static_cast<std::size_t>(index)]); }
-
-double shiftAt(const std::vector<double>& shifts, std::int64_t boundary) {
-  if (boundary < 0 || boundary >= static_cast<std::int64_t>(shifts.size())) return 0;
-  return shifts[static_cast<std::size_t>(boundary)];
-}
-
-// How far a cut on one side sets the cell in: half the cut where the neighbour across it is
-// flush on that side, else the whole cut.
-double cutInset(const PixelGrid& grid, bool cut, std::int64_t nx, std::int64_t ny, CellSide neighbourSide, double cutWidth) {
-  if (!cut) return 0;
-  return grid.regionSideIsFull(nx, ny, neighbourSide) ? cutWidth / 2 : cutWidth;
-}
-
-}  // namespace
 
 Outline outline(const PixelGrid& grid, const PixelFontDocument& font, double scale, bool silhouetteMode, SilhouetteCache& silhouettes) {
   const double coverage = font.pixelCoverage;
@@ -120,43 +104,14 @@ Outline outline(const PixelGrid& grid, const PixelFontDocument& font, double sca
     if (auto silhouette = silhouettes.silhouette(grid, font, coverage, scale, false, 0, std::nullopt))
       return Outline{silhouette->path, silhouette->absorbsPaths};
   }
-  const double balance = std::clamp(font.coverageBalance, -0.35, 0.35);
-  const double kx = (1 + balance) * coverage;
-  const double ky = (1 - balance) * coverage;
+  const CanvasCells::Coverage factors = CanvasCells::coverageFactors(font, coverage);
+  const double kx = factors.x;
+  const double ky = factors.y;
   const GridMetrics metrics = PixelTextRenderer::screenMetrics(font);
-  const bool tilted = std::any_of(font.rowBoundaryShifts.begin(), font.rowBoundaryShifts.end(), [](double s) { return s != 0; });
-  const double cutWidth = static_cast<double>(font.cutWidthUnits(PixelTextRenderer::unitsPerCell)) * scale;
-  const std::vector<bool> covered = grid.regionCoverage();
-  const std::int64_t columns = std::min<std::int64_t>(grid.width, static_cast<std::int64_t>(metrics.columnInkWidths.size()));
-  const std::int64_t rows = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(metrics.rowInkHeights.size()));
 
   RenderPath path;
-  for (std::int64_t y = 0; y < rows; ++y) {
-    for (std::int64_t x = 0; x < columns; ++x) {
-      if (!grid.isInk(x, y) || covered[static_cast<std::size_t>(y * grid.width + x)]) continue;
-      double left = 0, right = 0, top = 0, bottom = 0;
-      if (!grid.cuts.empty()) {
-        left = cutInset(grid, grid.effectiveCuts(x, y).contains(PixelCuts::left), x - 1, y, CellSide::right, cutWidth);
-        right = cutInset(grid, grid.effectiveCuts(x + 1, y).contains(PixelCuts::left), x + 1, y, CellSide::left, cutWidth);
-        top = cutInset(grid, grid.effectiveCuts(x, y).contains(PixelCuts::top), x, y - 1, CellSide::bottom, cutWidth);
-        bottom = cutInset(grid, grid.effectiveCuts(x, y + 1).contains(PixelCuts::top), x, y + 1, CellSide::top, cutWidth);
-      }
-      const double inkWidth = at(metrics.columnInkWidths, x) * scale;
-      const double inkHeight = at(metrics.rowInkHeights, y) * scale;
-      const double shrinkX = (1 - kx) * inkWidth / 2 + 0.5;
-      const double shrinkY = (1 - ky) * inkHeight / 2 + 0.5;
-      const RectF box{at(metrics.columnOffsets, x) * scale + left + shrinkX, at(metrics.rowOffsets, y) * scale + top + shrinkY,
-                      inkWidth - left - right - 2 * shrinkX, inkHeight - top - bottom - 2 * shrinkY};
-      Affine2D tilt;
-      const double s0 = shiftAt(font.rowBoundaryShifts, y);
-      const double s1 = shiftAt(font.rowBoundaryShifts, y + 1);
-      if (tilted && (s0 != 0 || s1 != 0)) {
-        const double k = inkHeight > 0 ? (s1 - s0) * 100 * scale / inkHeight : 0;
-        tilt = Affine2D{1, 0, k, 1, s0 * 100 * scale - at(metrics.rowOffsets, y) * scale * k, 0};
-      }
-      path.addPath(PixelTextRenderer::cellShapePath(font, grid.style(x, y).rawValue, box, tilt));
-    }
-  }
+  CanvasCells::forEachCell(grid, font, metrics, scale, factors,
+                           [&path](std::int64_t, std::int64_t, const RenderPath& piece) { path.addPath(piece); });
   for (const ShapeRegion& region : grid.regions) {
     if (region.x + region.width - 1 >= grid.width || region.y + region.height - 1 >= grid.height) continue;
     if (auto piece = PixelTextRenderer::regionPath(region, grid, font, metrics.columnOffsets, metrics.rowOffsets, metrics.columnInkWidths,

@@ -66,8 +66,10 @@ struct DisplayList {
   struct Image {
     Codec::RgbaImage image;  // straight RGBA, rows top first
     RectF rect;
+    double opacity = 1;  // laid over the image's own alpha
     friend bool operator==(const Image& a, const Image& b) {
-      return a.image.width == b.image.width && a.image.height == b.image.height && a.image.pixels == b.image.pixels && a.rect == b.rect;
+      return a.image.width == b.image.width && a.image.height == b.image.height && a.image.pixels == b.image.pixels && a.rect == b.rect &&
+             a.opacity == b.opacity;
     }
   };
   // Concatenated onto the current transform until the matching pop.
@@ -98,7 +100,7 @@ struct DisplayList {
   void fill(RenderPath path, RenderColor color) { commands.emplace_back(Fill{std::move(path), color}); }
   void stroke(Stroke stroke) { commands.emplace_back(std::move(stroke)); }
   void text(Text text) { commands.emplace_back(std::move(text)); }
-  void image(Codec::RgbaImage image, RectF rect) { commands.emplace_back(Image{std::move(image), rect}); }
+  void image(Codec::RgbaImage image, RectF rect, double opacity = 1) { commands.emplace_back(Image{std::move(image), rect, opacity}); }
   void pushTransform(const Affine2D& transform) { commands.emplace_back(PushTransform{transform}); }
   void popTransform() { commands.emplace_back(PopTransform{}); }
   void beginGradientClip(BeginGradientClip clip) { commands.emplace_back(std::move(clip)); }

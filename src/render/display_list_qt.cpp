@@ -155,7 +155,11 @@ void replay(const DisplayList& list, QPainter& root) {
         const QImage source(reinterpret_cast<const uchar*>(rgba.pixels.data()), rgba.width, rgba.height, rgba.width * 4,
                             QImage::Format_RGBA8888);
         const RectF& r = image->rect;
-        current().drawImage(QRectF(r.x, r.y, r.width, r.height), source);
+        QPainter& painter = current();
+        const double opacity = painter.opacity();
+        painter.setOpacity(opacity * std::clamp(image->opacity, 0.0, 1.0));
+        painter.drawImage(QRectF(r.x, r.y, r.width, r.height), source);
+        painter.setOpacity(opacity);
       }
     } else if (const auto* push = std::get_if<DisplayList::PushTransform>(&command)) {
       QPainter& painter = current();

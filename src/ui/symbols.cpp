@@ -276,6 +276,8 @@ void drawWandAndStars(QPainter& painter) {
   painter.drawPath(sparkle({12, 4}, 3.5));
   painter.drawPath(sparkle({5, 3.5}, 2));
   painter.drawPath(sparkle({13, 11}, 1.8));
+}
+
 void drawBookmarkFill(QPainter& painter) {
   // A filled ribbon with a notch at its foot.
   painter.setPen(Qt::NoPen);

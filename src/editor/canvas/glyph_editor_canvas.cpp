@@ -1,0 +1,321 @@
+#include "editor/canvas/glyph_editor_canvas.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <cmath>
+
+#include "editor/canvas/draw_canvas.h"
+#include "editor/canvas/zoomable_scroll_view.h"
+#include "library/settings.h"
+#include "render/display_list_qt.h"
+#include "ui/studio_colors.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+QRectF toQRect(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+QString qText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The weight handle as assistive technology sees it: a slider named by its column or row whose
+// value reads "2 of 4", stepped by the increase and decrease actions.
+class WeightHandleAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit WeightHandleAccessible(WeightHandleWidget* widget) : QAccessibleWidget(widget, QAccessible::Slider) {}
+
+  WeightHandleWidget* handleWidget() const { return static_cast<WeightHandleWidget*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return qText(handleWidget()->handle().label);
+    if (t == QAccessible::Value) return qText(handleWidget()->handle().value);
+    return QAccessibleWidget::text(t);
+  }
+  // The handle's own drawing is all it shows: no children.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+
+  QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+  void doAction(const QString& name) override {
+    if (name == increaseAction()) handleWidget()->adjust(true);
+    if (name == decreaseAction()) handleWidget()->adjust(false);
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QVariant currentValue() const override { return QVariant::fromValue(static_cast<int>(handleWidget()->handle().weight)); }
+  // Steps toward the wanted weight, one undoable step at a time.
+  void setCurrentValue(const QVariant& value) override {
+    const int wanted = std::clamp(value.toInt(), 1, 4);
+    for (int guard = 0; guard < 4 && handleWidget()->handle().weight != wanted; ++guard)
+      handleWidget()->adjust(handleWidget()->handle().weight < wanted);
+  }
+  QVariant maximumValue() const override { return 4; }
+  QVariant minimumValue() const override { return 1; }
+  QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
+  if (auto* widget = qobject_cast<WeightHandleWidget*>(object)) return new WeightHandleAccessible(widget);
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- the canvas
+
+GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent)
+    : QWidget(parent), session_(session), host_(new ZoomableScrollView(session.scheduler(), this)) {
+  host_->setRange(CanvasLayout::minMagnification, CanvasLayout::maxMagnification);
+  host_->setMagnificationBinding({[this] { return session_.state().magnification; },
+                                  [this](double magnification) {
+                                    session_.setMagnification(magnification);
+                                    refresh();
+                                  }});
+  host_->setContentPainter([this](QPainter& painter) { paintContent(painter); });
+  host_->setOnDrag([this](QPointF point, bool ended, DragKeys keys) {
+    const GlyphHitTest::Point at = CanvasLayout::canvasPoint(frame_, point.x(), point.y());
+    if (ended) {
+      session_.endDrag(at);
+    } else {
+      session_.handleDrag(at, keys, frame_.scale);
+    }
+    refresh();
+  });
+  host_->setOnDelete([this] {
+    session_.deleteSelection();
+    refresh();
+  });
+  host_->setOnEscape([this] {
+    session_.clearSelection();
+    refresh();
+  });
+  host_->setOnSelectAll([this] {
+    session_.selectAll();
+    refresh();
+    // The whole grid is selected on the scheduler's next turn; show it then.
+    QPointer<GlyphEditorCanvas> self(this);
+    session_.scheduler().post([self] {
+      if (self) self->refresh();
+    });
+  });
+  connect(host_, &ZoomableScrollView::viewChanged, this, [this] { placeHandles(); });
+  connect(&session_.store(), &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
+  connect(&session_.settings(), &Settings::changed, this, [this](const QString& key) {
+    if (key == SettingsKey::editorHideSilhouette) refresh();
+  });
+  refresh();
+}
+
+GlyphEditorCanvas::~GlyphEditorCanvas() = default;
+
+void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refresh();
+}
+
+void GlyphEditorCanvas::refresh() {
+  relayout();
+  host_->followBinding();
+  syncHandles();
+  host_->viewport()->update();
+}
+
+void GlyphEditorCanvas::relayout() {
+  frame_ = CanvasLayout::fit(session_.font(), session_.tools().tool(), width(), height());
+  const double contentWidth = frame_.contentWidth();
+  const double contentHeight = frame_.contentHeight();
+  const int w = std::max(1, static_cast<int>(std::ceil(contentWidth)));
+  const int h = std::max(1, static_cast<int>(std::ceil(contentHeight)));
+  host_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+  host_->setContentSize(QSizeF(contentWidth, contentHeight));
+}
+
+std::vector<WeightHandleWidget*> GlyphEditorCanvas::weightHandleWidgets() const {
+  std::vector<WeightHandleWidget*> widgets;
+  for (const auto& handle : handles_)
+    if (handle) widgets.push_back(handle.data());
+  return widgets;
+}
+
+void GlyphEditorCanvas::syncHandles() {
+  std::vector<CanvasLayout::WeightHandle> wanted;
+  if (session_.tools().tool() == EditorTool::raster && frame_.scale > 0) wanted = CanvasLayout::weightHandles(session_.font(), frame_);
+  // Handles are kept and updated in place, so that an accessible step running on one survives
+  // the redraw it causes.
+  while (handles_.size() > wanted.size()) {
+    if (handles_.back()) {
+      handles_.back()->hide();
+      handles_.back()->deleteLater();
+    }
+    handles_.pop_back();
+  }
+  while (handles_.size() < wanted.size()) {
+    auto* handle = new WeightHandleWidget(session_, host_->viewport());
+    connect(handle, &WeightHandleWidget::adjusted, this, [this] { refresh(); });
+    handles_.emplace_back(handle);
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (handles_[i]) handles_[i]->setHandle(wanted[i], host_->shownMagnification());
+  placeHandles();
+}
+
+void GlyphEditorCanvas::placeHandles() {
+  const double magnification = host_->shownMagnification();
+  for (const auto& handle : handles_) {
+    if (!handle) continue;
+    const RectF& body = handle->handle().body;
+    const QPointF topLeft = host_->contentToViewport(QPointF(body.x, body.y));
+    handle->setHandle(handle->handle(), magnification);
+    handle->setGeometry(QRectF(topLeft, QSizeF(body.width, body.height) * magnification).toAlignedRect());
+    handle->show();
+  }
+}
+
+const Codec::RgbaImage* GlyphEditorCanvas::referencePixels() {
+  const std::any& held = session_.state().referenceImage;
+  if (!held.has_value()) return nullptr;
+  if (const auto* pixels = std::any_cast<Codec::RgbaImage>(&held)) return pixels;
+  const auto* image = std::any_cast<QImage>(&held);
+  if (image == nullptr || image->isNull()) return nullptr;
+  if (referenceKey_ != image->cacheKey()) {
+    const QImage rgba = image->convertToFormat(QImage::Format_RGBA8888);
+    referencePixels_ = Codec::RgbaImage{rgba.width(), rgba.height(), {}};
+    referencePixels_.pixels.resize(static_cast<std::size_t>(rgba.width()) * static_cast<std::size_t>(rgba.height()) * 4);
+    for (int y = 0; y < rgba.height(); ++y) {
+      const uchar* line = rgba.constScanLine(y);
+      std::copy(line, line + static_cast<std::ptrdiff_t>(rgba.width()) * 4,
+                referencePixels_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * rgba.width() * 4);
+    }
+    referenceKey_ = image->cacheKey();
+  }
+  return &referencePixels_;
+}
+
+void GlyphEditorCanvas::paintContent(QPainter& painter) {
+  if (!(frame_.scale > 0)) return;
+  const GlyphEditorSession::State& state = session_.state();
+  const PixelFontDocument font = session_.font();
+  const EditorTool tool = session_.tools().tool();
+  const double magnification = state.magnification > 0 ? state.magnification : 1;
+  const double w = frame_.width;
+  const double h = frame_.height;
+  const QColor accent = studioColor(StudioColor::accent, palette());
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.translate(frame_.margin, frame_.margin);
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(0, 0, w, h), CanvasLayout::cornerRadius, CanvasLayout::cornerRadius);
+  painter.save();
+  painter.setClipPath(rounded);
+  painter.fillRect(QRectF(0, 0, w, h), Qt::black);
+  DisplayList list;
+  const CanvasScene scene{state,
+                          font,
+                          tool,
+                          session_.settings().boolValue(SettingsKey::editorHideSilhouette, false),
+                          fromQColor(accent),
+                          referencePixels(),
+                          &underlayMerge_};
+  drawCanvas(list, scene, frame_);
+  replay(list, painter);
+  painter.restore();
+
+  // The stretch frame shows only with the stretch-grid tool.
+  if (tool == EditorTool::raster) {
+    QPen pen(accent, 1.5 / magnification, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded);
+  }
+
+  // The pointer badge: the notice while there is one, else the running gesture's text.
+  const std::optional<std::string>& badge = state.canvasNotice ? state.canvasNotice : state.canvasBadgeText;
+  if (badge) {
+    QFont badgeFont = studioFont(TextStyle::caption2);
+    badgeFont.setWeight(QFont::DemiBold);
+    const QString text = qText(*badge);
+    const QFontMetricsF metrics(badgeFont);
+    const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
+    const PointF centre = CanvasLayout::badgeCentre(state.canvasBadgePosition, w);
+    const QRectF capsule(centre.x - size.width() / 2, centre.y - size.height() / 2, size.width(), size.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(capsule, size.height() / 2, size.height() / 2);
+    painter.setFont(badgeFont);
+    painter.setPen(Qt::white);
+    painter.drawText(capsule, Qt::AlignCenter, text);
+  }
+  painter.restore();
+}
+
+// ---- weight handles
+
+WeightHandleWidget::WeightHandleWidget(GlyphEditorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+  static const bool installed = [] {
+    QAccessible::installFactory(weightHandleAccessible);
+    return true;
+  }();
+  (void)installed;
+  // Presses go through to the canvas's drag handling.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void WeightHandleWidget::setHandle(const CanvasLayout::WeightHandle& handle, double magnification) {
+  const bool changed = !(handle == handle_) || magnification != magnification_;
+  const bool valueChanged = handle.value != handle_.value;
+  handle_ = handle;
+  magnification_ = magnification;
+  if (changed) update();
+  if (valueChanged && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, QVariant::fromValue(static_cast<int>(handle_.weight)));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void WeightHandleWidget::adjust(bool increment) {
+  session_.adjustWeight(
+      handle_.axis == CanvasLayout::HandleAxis::column ? GlyphEditorSession::RasterAxis::column : GlyphEditorSession::RasterAxis::row,
+      handle_.index, increment);
+  emit adjusted();
+}
+
+void WeightHandleWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.scale(magnification_, magnification_);
+  // Drawn in content points with the body's corner at the origin.
+  painter.translate(-handle_.body.x, -handle_.body.y);
+  const QRectF body = toQRect(handle_.body);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(handle_.accent ? studioColor(StudioColor::accent, palette()) : studioPrimary(palette(), 0.09));
+  painter.drawRoundedRect(body, CanvasLayout::handleBodyRadius, CanvasLayout::handleBodyRadius);
+  if (handle_.text) {
+    QFont font = studioFont(10, QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(body, Qt::AlignCenter, qText(*handle_.text));
+    return;
+  }
+  QColor grip = handle_.accent ? QColor(255, 255, 255) : studioForeground(StudioForeground::secondary, palette());
+  grip.setAlphaF(static_cast<float>(grip.alphaF() * (handle_.accent ? 0.9 : 0.75)));
+  painter.setBrush(grip);
+  for (const RectF& mark : handle_.gripMarks) {
+    const double radius = std::min(mark.width, mark.height) / 2;
+    painter.drawRoundedRect(toQRect(mark), radius, radius);
+  }
+}
+
+}  // namespace kadrill

@@ -1,0 +1,92 @@
+#pragma once
+// The editing canvas of the glyph editor: fits the glyph's grid into the widget's size, hosts the
+// drawing in a ZoomableScrollView framed to the canvas and centred, lays the stretch-grid weight
+// handles around it, shows the pointer badge and the canvas notices, and routes the pointer and
+// the canvas keys to the editor session. It repaints on every change of the font, the tool and
+// the silhouette setting, and after every event it hands on; the screen around it calls refresh()
+// after changing the session's state any other way.
+
+#include <QPointer>
+#include <QWidget>
+#include <any>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "editor/canvas/canvas_layout.h"
+#include "editor/glyph_editor_session.h"
+#include "editor/glyph_underlay.h"
+#include "platform/codec.h"
+
+class QPainter;
+
+namespace kadrill {
+
+class ZoomableScrollView;
+class WeightHandleWidget;
+
+class GlyphEditorCanvas : public QWidget {
+ public:
+  // The session (and the store, tools, settings and scheduler it was made with) must outlive
+  // the canvas.
+  explicit GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent = nullptr);
+  ~GlyphEditorCanvas() override;
+
+  // Redraws from the session and the font: new layout, handles and magnification.
+  void refresh();
+
+  ZoomableScrollView* host() const { return host_; }
+  const CanvasLayout::Frame& frame() const { return frame_; }
+  // The handles shown now (only with the stretch-grid tool), columns first.
+  std::vector<WeightHandleWidget*> weightHandleWidgets() const;
+
+  // Paints the canvas content (drawing, frame and badge) in content coordinates; what the host
+  // paints magnified.
+  void paintContent(QPainter& painter);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void relayout();
+  void placeHandles();
+  void syncHandles();
+  const Codec::RgbaImage* referencePixels();
+
+  GlyphEditorSession& session_;
+  ZoomableScrollView* host_ = nullptr;
+  CanvasLayout::Frame frame_;
+  std::vector<QPointer<WeightHandleWidget>> handles_;
+  GlyphUnderlay::ComponentMerge underlayMerge_;
+  // The last reference image converted to pixels, by the image's cache key.
+  std::optional<std::int64_t> referenceKey_;
+  Codec::RgbaImage referencePixels_;
+};
+
+// One column or row weight handle: drawn over the band beside the grid, transparent for the
+// pointer (presses reach the canvas's drag handling), and the accessible control of its weight,
+// which assistive technology can step up and down.
+class WeightHandleWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  WeightHandleWidget(GlyphEditorSession& session, QWidget* parent);
+
+  void setHandle(const CanvasLayout::WeightHandle& handle, double magnification);
+  const CanvasLayout::WeightHandle& handle() const { return handle_; }
+  // The accessible adjustment: one step up or down through the session.
+  void adjust(bool increment);
+
+ signals:
+  void adjusted();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  GlyphEditorSession& session_;
+  CanvasLayout::WeightHandle handle_;
+  double magnification_ = 1;
+};
+
+}  // namespace kadrill
