@@ -90,12 +90,15 @@ TEST(FontInspectorTab, SelectionAnimations) {
     screen.reduceMotion = c.reduceMotion;
     if (c.from) screen.model->selectInspector(c.from);
     std::optional<InspectorAnimation> reported;
-    screen.model->setListeners({.inspectorChanged = [&](InspectorAnimation animation) { reported = animation; }});
+    screen.model->setListeners(
+        {.inspectorChanged = [&](InspectorAnimation animation) { reported = animation; }, .sheetsChanged = {}, .fieldsChanged = {}});
     EXPECT_EQ(screen.model->selectInspector(c.to), c.expected);
     EXPECT_EQ(screen.model->inspector(), c.to);
     // Only a real change is reported to the view.
     EXPECT_EQ(reported.has_value(), c.from != c.to);
-    if (reported) EXPECT_EQ(*reported, c.expected);
+    if (reported) {
+      EXPECT_EQ(*reported, c.expected);
+    }
   }
 }
 
@@ -128,7 +131,7 @@ TEST(FontDetailModel, InitialStateAndPreviewMapping) {
   screen.document.glyphs["H"] = inked(screen.document);
   screen.document.glyphs["a"] = inked(screen.document);
   int reported = 0;
-  screen.model->setListeners({.fieldsChanged = [&] { ++reported; }});
+  screen.model->setListeners({.inspectorChanged = {}, .sheetsChanged = {}, .fieldsChanged = [&] { ++reported; }});
   screen.model->screenShown();
   EXPECT_EQ(screen.model->previewText(), screen.document.drawableText("Hamburgefonts 123"));
   EXPECT_NE(screen.model->previewText(), "Hamburgefonts 123");
@@ -229,8 +232,9 @@ TEST(FontDetailModel, CommandsRunTheScreensActionsAndTabCommandsNeverToggle) {
   FontDetailModel& model = *screen.model;
   std::vector<InspectorAnimation> animations;
   int sheetReports = 0;
-  model.setListeners(
-      {.inspectorChanged = [&](InspectorAnimation a) { animations.push_back(a); }, .sheetsChanged = [&] { ++sheetReports; }});
+  model.setListeners({.inspectorChanged = [&](InspectorAnimation a) { animations.push_back(a); },
+                      .sheetsChanged = [&] { ++sheetReports; },
+                      .fieldsChanged = {}});
 
   const std::vector<std::pair<std::string, Tab>> tabCommands = {{"font.spacing", Tab::spacing},       {"font.kerning", Tab::kerning},
                                                                 {"font.automation", Tab::automation}, {"font.history", Tab::versions},
