@@ -235,8 +235,11 @@ class FontStore : public QObject {
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
-  void checkAvailability(std::function<void()> end);
-  void continuePass(std::function<void()> end);
+  // Whether the pass of this number is still the one the store waits for: a pass abandoned at
+  // its timeout is not, and whatever it reports later is dropped.
+  bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
+  void checkAvailability(std::uint64_t pass, std::function<void()> end);
+  void continuePass(std::uint64_t pass, std::function<void()> end);
   void removeMergedFont(std::size_t index);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
@@ -276,6 +279,8 @@ class FontStore : public QObject {
   bool refreshing_ = false;
   std::uint64_t refreshPasses_ = 0;
   std::vector<std::function<void()>> refreshWaiters_;
+  std::uint64_t passSerial_ = 0;  // counts the passes performRefresh began
+  std::uint64_t livePass_ = 0;    // the pass under way and not abandoned; 0: none
 
   std::shared_ptr<CloudAccess> cloudAccess_;
   bool zoneReady_ = false;

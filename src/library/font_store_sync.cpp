@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "library/font_store.h"
 #include "library/save_failure_message.h"
@@ -126,23 +127,38 @@ void FontStore::refreshTimedOut() {
 }
 
 void FontStore::performRefresh(std::function<void()> done) {
+  const std::uint64_t pass = ++passSerial_;
+  livePass_ = pass;
   setCloudSyncStatus(CloudSyncStatus::checking);
   QPointer<FontStore> self(this);
   Scheduler* scheduler = &scheduler_;
-  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self] {
-    if (self) self->refreshTimedOut();
+  // Whichever comes first, the pass's end or its timeout, reports the end; the other finds the
+  // pass no longer live and does nothing.
+  auto reportEnd = std::make_shared<std::function<void()>>(std::move(done));
+  auto finish = [reportEnd] {
+    if (auto report = std::exchange(*reportEnd, {})) report();
+  };
+  // A pass that never answers would keep every later refresh joined to it, so the retry the
+  // screens offer would do nothing: at the timeout the store gives the pass up instead.
+  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self, pass, finish] {
+    if (!self || !self->isLivePass(pass)) return;
+    self->refreshTimedOut();
+    self->livePass_ = 0;
+    finish();
   });
-  auto end = [self, scheduler, timeout, done = std::move(done)] {
+  auto end = [self, scheduler, timeout, pass, finish] {
     scheduler->cancel(timeout);
+    if (self && !self->isLivePass(pass)) return;  // given up: its outcome no longer counts
+    if (self) self->livePass_ = 0;
     // The switch may have gone off while the pass waited: what the pass found out then no
     // longer counts, and the screens keep showing off.
     if (self && !self->syncEnabled_ && self->cloudSyncStatus_ != CloudSyncStatus::off) self->setOutcome(CloudSyncStatus::off, std::nullopt);
-    if (done) done();
+    finish();
   };
-  checkAvailability(std::move(end));
+  checkAvailability(pass, std::move(end));
 }
 
-void FontStore::checkAvailability(std::function<void()> end) {
+void FontStore::checkAvailability(std::uint64_t pass, std::function<void()> end) {
   if (!syncEnabled_) {
     setOutcome(CloudSyncStatus::off, "Sync is turned off in Settings.");
     end();
@@ -164,15 +180,15 @@ void FontStore::checkAvailability(std::function<void()> end) {
   QPointer<FontStore> self(this);
   attempt<CloudAccountStatus>(
       scheduler_, [database] { return database->accountStatus(); },
-      [self, end = std::move(end)](Attempt<CloudAccountStatus> status) {
-        if (!self) return end();
+      [self, pass, end = std::move(end)](Attempt<CloudAccountStatus> status) {
+        if (!self || !self->isLivePass(pass)) return end();
         if (status.error) {
           self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
           return end();
         }
         switch (*status.value) {
           case CloudAccountStatus::available:
-            return self->continuePass(end);
+            return self->continuePass(pass, end);
           case CloudAccountStatus::restricted:
             self->setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");
             break;
@@ -187,23 +203,23 @@ void FontStore::checkAvailability(std::function<void()> end) {
       });
 }
 
-void FontStore::continuePass(std::function<void()> end) {
+void FontStore::continuePass(std::uint64_t pass, std::function<void()> end) {
   QPointer<FontStore> self(this);
-  ensureZoneExists([self, end](std::exception_ptr error) {
-    if (!self) return end();
+  ensureZoneExists([self, pass, end](std::exception_ptr error) {
+    if (!self || !self->isLivePass(pass)) return end();
     if (error) {
       self->setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
       return end();
     }
-    self->fetchAllCloudRecords([self, end](std::vector<CloudRecord> records, std::exception_ptr error) {
-      if (!self) return end();
+    self->fetchAllCloudRecords([self, pass, end](std::vector<CloudRecord> records, std::exception_ptr error) {
+      if (!self || !self->isLivePass(pass)) return end();
       if (error) {
         self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
         return end();
       }
       auto cloudDates = self->mergeCloudRecords(records);
-      self->pushLocalChanges(std::move(cloudDates), [self, end] {
-        if (self) self->setOutcome(CloudSyncStatus::available, std::nullopt);
+      self->pushLocalChanges(std::move(cloudDates), [self, pass, end] {
+        if (self && self->isLivePass(pass)) self->setOutcome(CloudSyncStatus::available, std::nullopt);
         end();
       });
     });
@@ -350,6 +366,7 @@ struct FontStore::PushQueue {
   std::size_t nextFont = 0;
   std::map<Uuid, Date> cloudDates;
   std::function<void()> done;
+  std::uint64_t pass = 0;  // the pass that sends them; 0: no pass
 };
 
 void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
@@ -358,10 +375,13 @@ void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
   queue->cloudDates = std::move(cloudDates);
   queue->done = std::move(done);
+  queue->pass = livePass_;
   pushNext(std::move(queue));
 }
 
 void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
+  // A pass given up at its timeout sends nothing more; the next pass sends what is still missing.
+  if (queue->pass != 0 && !isLivePass(queue->pass)) return;
   QPointer<FontStore> self(this);
   // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
   // stack by one call per font.
