@@ -285,6 +285,21 @@ constexpr SymbolEntry symbolEntries[] = {
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"minus.magnifyingglass", "zoom-out-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
+    // The library window: sync, banners, sidebar, gallery and the new-font sheet.
+    {"icloud.slash", "network-offline-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"exclamationmark.icloud", "network-error-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
+    {"doc.badge.ellipsis", "text-x-generic-symbolic"},
+    {"checkmark.seal", "emblem-ok-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"xmark.circle.fill", "edit-clear-symbolic"},
+    {"graduationcap", "help-browser-symbolic"},
+    {"arrow.up.right", "go-jump-symbolic"},
+    {"pencil.and.outline", "document-edit-symbolic"},
+    {"textformat", "font-x-generic-symbolic"},
+    {"square.grid.3x3.topleft.filled", "view-app-grid-symbolic"},
+    {"square.grid.2x2", "view-grid-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");
