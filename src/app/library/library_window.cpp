@@ -87,7 +87,9 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   auto* startColumn = new QVBoxLayout(start);
   startColumn->setContentsMargins(48, 48, 48, 48);
   startColumn->addStretch(1);
-  startColumn->addWidget(label(QStringLiteral("Your library is empty"), studioFont(28, QFont::DemiBold), start), 0, Qt::AlignHCenter);
+  QLabel* emptyTitle = label(QStringLiteral("Your library is empty"), studioFont(28, QFont::DemiBold), start);
+  emptyTitle->setWordWrap(false);
+  startColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
   auto* startRow = new QHBoxLayout;
   auto* create = new QPushButton(QStringLiteral("Create a font"), start);
   create->setStyle(new StudioControlStyle(true, QMargins(14, 0, 14, 0), 34));
