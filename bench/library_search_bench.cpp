@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "app/library/font_list_views.h"
 #include "app/library/library_filter.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window_model.h"
@@ -50,6 +51,8 @@ void BM_SidebarOneKeystroke(benchmark::State& state) {
     QPainter painter(&canvas);
     sidebar.list()->viewport()->render(&painter);
   }
+  state.counters["fonts"] = static_cast<double>(store.fonts().size());
+  state.counters["rows"] = sidebar.listModel()->rowCount();
 }
 BENCHMARK(BM_SidebarOneKeystroke)->Unit(benchmark::kMillisecond);
 
