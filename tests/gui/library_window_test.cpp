@@ -193,7 +193,7 @@ TEST(LibraryWindowTest, TheSyncControlHasThreeFaces) {
   for (const Case& c : {
            Case{CloudSyncStatus::checking, true, SyncStatusControl::Face::spinner, "Checking the sync folder …"},
            Case{CloudSyncStatus::off, true, SyncStatusControl::Face::settingsLink,
-                "No sync folder on this computer — open Settings (Ctrl+,)"},
+                "No sync folder on this device — open Settings (Ctrl+,)"},
            Case{CloudSyncStatus::off, false, SyncStatusControl::Face::settingsLink, "Sync is off — turn it on in Settings (Ctrl+,)"},
            Case{CloudSyncStatus::unavailable, true, SyncStatusControl::Face::syncButton, "Sync with the sync folder now (Ctrl+Shift+R)"},
            Case{CloudSyncStatus::available, false, SyncStatusControl::Face::syncButton, "Sync with the sync folder now (Ctrl+Shift+R)"},

@@ -175,8 +175,12 @@ std::vector<LibraryBannerModel> LibraryWindow::currentBanners() const {
 }
 
 void LibraryWindow::refreshBanners() {
+  // Edits of a font reach here on every change; the banners are rebuilt only when they differ.
+  std::vector<LibraryBannerModel> banners = currentBanners();
+  if (bannersShown_ && *bannersShown_ == banners) return;
+  bannersShown_ = banners;
   QPointer<FontActivation> activation = activation_;
-  sidebar_->setBanners(currentBanners(), [activation] {
+  sidebar_->setBanners(banners, [activation] {
     if (activation) activation->setLastError(std::nullopt);
   });
 }

@@ -115,6 +115,7 @@ class LibraryWindow : public QWidget {
   ConfirmationToast* toast_ = nullptr;
   std::uint64_t toastShown_ = 0;
   NavigationPath lastPath_;
+  std::optional<std::vector<LibraryBannerModel>> bannersShown_;
 
   QPointer<NewFontSheet> newFontSheet_;
   QPointer<QWidget> tipsSheet_;

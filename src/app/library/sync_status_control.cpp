@@ -41,7 +41,7 @@ QString SyncStatusControl::tooltipFor(CloudSyncStatus status, bool syncEnabled) 
     case Face::spinner:
       return QStringLiteral("Checking the sync folder …");
     case Face::settingsLink:
-      return syncEnabled ? QStringLiteral("No sync folder on this computer — open Settings (Ctrl+,)")
+      return syncEnabled ? QStringLiteral("No sync folder on this device — open Settings (Ctrl+,)")
                          : QStringLiteral("Sync is off — turn it on in Settings (Ctrl+,)");
     case Face::syncButton:
       break;
