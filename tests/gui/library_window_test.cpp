@@ -318,3 +318,32 @@ TEST(LibraryWindowTest, TheLibraryScopeIsRegisteredAndFollowsTheIds) {
 
 }  // namespace
 }  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+TEST(LibraryBannerViewTest, TheUploadBannersButtonIsDisabledWhileSyncingAndTheErrorCanBeDismissed) {
+  LibraryStatusFacts facts;
+  facts.pushFailures[Uuid::random()] = {"Kestrel", "No connection to the sync folder."};
+  int syncs = 0, dismissals = 0;
+  for (CloudSyncStatus status : {CloudSyncStatus::checking, CloudSyncStatus::available}) {
+    facts.status = status;
+    LibraryBannerView view(*statusBanner(facts), [&] { ++syncs; }, {}, {});
+    view.show();
+    ASSERT_TRUE(view.actionButton());
+    EXPECT_FALSE(view.dismissButton());
+    view.actionButton()->click();
+  }
+  EXPECT_EQ(syncs, 1);  // only the "Sync now" of the finished pass ran
+
+  LibraryActivationFacts activation;
+  activation.lastError = "The font could not be registered.";
+  LibraryBannerView error(*activationBanner(activation, {}), {}, [&] { ++dismissals; }, {});
+  ASSERT_TRUE(error.dismissButton());
+  EXPECT_EQ(error.dismissButton()->accessibleName(), "Dismiss");
+  error.dismissButton()->click();
+  EXPECT_EQ(dismissals, 1);
+}
+
+}  // namespace
+}  // namespace kadrill
