@@ -10,6 +10,7 @@
 
 #include "app/app_menus.h"
 #include "app/app_settings_window.h"
+#include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "app/mcp_server_sheet.h"
 #include "app/mcp_snippets.h"
@@ -46,6 +47,9 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   }
   window_->installEventFilter(this);
   projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get());
+  auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(), nullptr);
+  library->setOpenSettings([this] { showSettings(); });
+  window_->setContent(library);
 
   fontDates_ = fontDatesOf(*services_.store);
   connect(services_.store.get(), &FontStore::fontsChanged, this, &KadrillLabApp::followFonts);

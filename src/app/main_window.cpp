@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QVBoxLayout>
 
 #include "app/command_palette_view.h"
 #include "library/qt_scheduler.h"
@@ -48,6 +49,19 @@ void MainWindow::setUp() {
     if (sheet == paletteView_) palette_->setPresented(false);
   });
   showPalette(palette_->isPresented());
+}
+
+void MainWindow::setContent(QWidget* content) {
+  QWidget* area = centralWidget();
+  auto* layout = qobject_cast<QVBoxLayout*>(area->layout());
+  if (!layout) {
+    layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  delete content_;
+  content_ = content;
+  layout->addWidget(content);
+  content->lower();  // sheets stay above it
 }
 
 void MainWindow::showPalette(bool presented) {

@@ -33,6 +33,9 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   CommandPalette& commandPalette() const { return *palette_; }
+  // The window's content (the library window), filling it under the sheets; the window takes it.
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
   SheetHost& sheetHost() const { return *sheets_; }
   // "Commands …", Ctrl+K: presents the palette.
   QAction* commandsAction() const { return commandsAction_; }
@@ -48,6 +51,7 @@ class MainWindow : public QMainWindow {
   CommandPalette* palette_;
   Scheduler* scheduler_;
   SheetHost* sheets_ = nullptr;
+  QWidget* content_ = nullptr;
   QAction* commandsAction_ = nullptr;
   QPointer<CommandPaletteView> paletteView_;
 };

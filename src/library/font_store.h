@@ -251,13 +251,16 @@ class FontStore : public QObject {
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
-  void checkAvailability(std::function<void()> end);
-  void continuePass(std::function<void()> end);
+  // Whether the pass of this number is still the one the store waits for: a pass abandoned at
+  // its timeout, or left behind by a change of the sync folder, is not, and whatever it reports
+  // later is dropped.
+  bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
+  void checkAvailability(std::uint64_t pass, std::function<void()> end);
+  void continuePass(std::uint64_t pass, std::function<void()> end);
   void removeMergedFont(std::size_t index);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
-  class PassGuard;
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -293,7 +296,9 @@ class FontStore : public QObject {
   bool refreshing_ = false;
   std::uint64_t refreshPasses_ = 0;
   std::vector<std::function<void()>> refreshWaiters_;
-  // Counts the changes of the sync folder; a pass notes the count it began at.
+  std::uint64_t passSerial_ = 0;  // counts the passes performRefresh began
+  std::uint64_t livePass_ = 0;    // the pass under way and not abandoned; 0: none
+  // Counts the changes of the sync folder; a zone save notes the count it began at.
   std::uint64_t syncFolderChanges_ = 0;
 
   std::shared_ptr<CloudAccess> cloudAccess_;

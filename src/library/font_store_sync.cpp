@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "library/font_store.h"
 #include "library/save_failure_message.h"
@@ -83,19 +84,6 @@ struct TemporaryAsset {
 
 }  // namespace
 
-// Holds the store weakly for the steps of one pass, and lets go of it when the sync folder
-// changes too: a pass asked of a folder no longer chosen then ends without effect.
-class FontStore::PassGuard {
- public:
-  explicit PassGuard(FontStore* store) : store_(store), folderChanges_(store->syncFolderChanges_) {}
-  explicit operator bool() const { return store_ && store_->syncFolderChanges_ == folderChanges_; }
-  FontStore* operator->() const { return store_.data(); }
-
- private:
-  QPointer<FontStore> store_;
-  std::uint64_t folderChanges_;
-};
-
 // ---- shared pieces
 
 const CloudZoneID& FontStore::zoneID() {
@@ -118,9 +106,12 @@ void FontStore::syncFolderChanged() {
   resolvedContainer_.reset();
   zoneReady_ = false;
   ++syncFolderChanges_;
-  if (!usesCloud_ || !syncEnabled_) return;
-  refreshing_ = false;  // the pass under way, if any, no longer counts
-  refresh();
+  // A pass under way was asked of the old folder: it is left behind (its later answers are
+  // dropped), and whoever waited for it hears when the fresh pass ends.
+  const bool passUnderWay = refreshing_;
+  livePass_ = 0;
+  refreshing_ = false;
+  if ((usesCloud_ && syncEnabled_) || passUnderWay) refresh();
 }
 
 void FontStore::sortFontsByDate() {
@@ -142,23 +133,38 @@ void FontStore::refreshTimedOut() {
 }
 
 void FontStore::performRefresh(std::function<void()> done) {
+  const std::uint64_t pass = ++passSerial_;
+  livePass_ = pass;
   setCloudSyncStatus(CloudSyncStatus::checking);
   QPointer<FontStore> self(this);
   Scheduler* scheduler = &scheduler_;
-  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self] {
-    if (self) self->refreshTimedOut();
+  // Whichever comes first, the pass's end or its timeout, reports the end; the other finds the
+  // pass no longer live and does nothing.
+  auto reportEnd = std::make_shared<std::function<void()>>(std::move(done));
+  auto finish = [reportEnd] {
+    if (auto report = std::exchange(*reportEnd, {})) report();
+  };
+  // A pass that never answers would keep every later refresh joined to it, so the retry the
+  // screens offer would do nothing: at the timeout the store gives the pass up instead.
+  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self, pass, finish] {
+    if (!self || !self->isLivePass(pass)) return;
+    self->refreshTimedOut();
+    self->livePass_ = 0;
+    finish();
   });
-  auto end = [self, scheduler, timeout, done = std::move(done)] {
+  auto end = [self, scheduler, timeout, pass, finish] {
     scheduler->cancel(timeout);
+    if (self && !self->isLivePass(pass)) return;  // given up: its outcome no longer counts
+    if (self) self->livePass_ = 0;
     // The switch may have gone off while the pass waited: what the pass found out then no
     // longer counts, and the screens keep showing off.
     if (self && !self->syncEnabled_ && self->cloudSyncStatus_ != CloudSyncStatus::off) self->setOutcome(CloudSyncStatus::off, std::nullopt);
-    if (done) done();
+    finish();
   };
-  checkAvailability(std::move(end));
+  checkAvailability(pass, std::move(end));
 }
 
-void FontStore::checkAvailability(std::function<void()> end) {
+void FontStore::checkAvailability(std::uint64_t pass, std::function<void()> end) {
   if (!syncEnabled_) {
     setOutcome(CloudSyncStatus::off, "Sync is turned off in Settings.");
     end();
@@ -177,18 +183,18 @@ void FontStore::checkAvailability(std::function<void()> end) {
     end();
     return;
   }
-  PassGuard self(this);
+  QPointer<FontStore> self(this);
   attempt<CloudAccountStatus>(
       scheduler_, [database] { return database->accountStatus(); },
-      [self, end = std::move(end)](Attempt<CloudAccountStatus> status) {
-        if (!self) return end();
+      [self, pass, end = std::move(end)](Attempt<CloudAccountStatus> status) {
+        if (!self || !self->isLivePass(pass)) return end();
         if (status.error) {
           self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
           return end();
         }
         switch (*status.value) {
           case CloudAccountStatus::available:
-            return self->continuePass(end);
+            return self->continuePass(pass, end);
           case CloudAccountStatus::restricted:
             self->setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");
             break;
@@ -203,23 +209,23 @@ void FontStore::checkAvailability(std::function<void()> end) {
       });
 }
 
-void FontStore::continuePass(std::function<void()> end) {
-  PassGuard self(this);
-  ensureZoneExists([self, end](std::exception_ptr error) {
-    if (!self) return end();
+void FontStore::continuePass(std::uint64_t pass, std::function<void()> end) {
+  QPointer<FontStore> self(this);
+  ensureZoneExists([self, pass, end](std::exception_ptr error) {
+    if (!self || !self->isLivePass(pass)) return end();
     if (error) {
       self->setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
       return end();
     }
-    self->fetchAllCloudRecords([self, end](std::vector<CloudRecord> records, std::exception_ptr error) {
-      if (!self) return end();
+    self->fetchAllCloudRecords([self, pass, end](std::vector<CloudRecord> records, std::exception_ptr error) {
+      if (!self || !self->isLivePass(pass)) return end();
       if (error) {
         self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
         return end();
       }
       auto cloudDates = self->mergeCloudRecords(records);
-      self->pushLocalChanges(std::move(cloudDates), [self, end] {
-        if (self) self->setOutcome(CloudSyncStatus::available, std::nullopt);
+      self->pushLocalChanges(std::move(cloudDates), [self, pass, end] {
+        if (self && self->isLivePass(pass)) self->setOutcome(CloudSyncStatus::available, std::nullopt);
         end();
       });
     });
@@ -371,7 +377,7 @@ struct FontStore::PushQueue {
   std::size_t nextFont = 0;
   std::map<Uuid, Date> cloudDates;
   std::function<void()> done;
-  std::uint64_t folderChanges = 0;  // the sync folder's count when the pass began
+  std::uint64_t pass = 0;  // the pass that sends them; 0: no pass
 };
 
 void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
@@ -380,11 +386,13 @@ void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
   queue->cloudDates = std::move(cloudDates);
   queue->done = std::move(done);
-  queue->folderChanges = syncFolderChanges_;
+  queue->pass = livePass_;
   pushNext(std::move(queue));
 }
 
 void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
+  // A pass given up at its timeout sends nothing more; the next pass sends what is still missing.
+  if (queue->pass != 0 && !isLivePass(queue->pass)) return;
   QPointer<FontStore> self(this);
   // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
   // stack by one call per font.
@@ -394,11 +402,6 @@ void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
       if (self) self->pushNext(queue);
     });
   };
-  // The sync folder changed: the rest was meant for the old one.
-  if (queue->folderChanges != syncFolderChanges_) {
-    if (queue->done) queue->done();
-    return;
-  }
   if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
   if (!queue->fontsTaken) {
     queue->fontsTaken = true;

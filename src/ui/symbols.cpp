@@ -379,6 +379,18 @@ constexpr SymbolEntry symbolEntries[] = {
     // The version history.
     {"bookmark.fill", "", drawBookmarkFill},
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
+    // The library window: sync, banners, sidebar, gallery and the new-font sheet.
+    {"icloud.slash", "network-offline-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"exclamationmark.icloud", "network-error-symbolic"},
+    {"doc.badge.ellipsis", "text-x-generic-symbolic"},
+    {"checkmark.seal", "emblem-ok-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"graduationcap", "help-browser-symbolic"},
+    {"arrow.up.right", "go-jump-symbolic"},
+    {"pencil.and.outline", "document-edit-symbolic"},
+    {"square.grid.3x3.topleft.filled", "view-app-grid-symbolic"},
+    {"square.grid.2x2", "view-grid-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

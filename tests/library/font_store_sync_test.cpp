@@ -302,22 +302,77 @@ TEST(FontStoreSyncTest, TheDatabaseIsLookedUpOnceSoAFolderChosenLaterIsNotSetUpU
   EXPECT_EQ(rig.database->statusCalls, 0);
 }
 
-TEST(FontStoreSyncTest, ASlowAnswerShowsNotRespondingAtThirtySecondsAndThePassStillEnds) {
+TEST(FontStoreSyncTest, AHungPassIsGivenUpAtThirtySecondsSoTheNextRefreshRunsAFreshOne) {
   Rig rig;
   FontStore& store = rig.open();
   rig.scheduler.advance(0);  // the adoption's lookup waits in the background
   ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
-  rig.scheduler.advance(0);  // the pass began; the account status waits
+  rig.scheduler.advance(0);  // the pass began; the account status waits and never answers in time
+  int firstWaiters = 0;
+  store.refresh([&] { ++firstWaiters; });  // joins the hung pass
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
   rig.scheduler.advance(29);
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
+  EXPECT_EQ(firstWaiters, 0);
   rig.scheduler.advance(1);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
             Outcome(CloudSyncStatus::unavailable, "The sync folder is not responding."));
+  EXPECT_FALSE(store.isRefreshing());
+  EXPECT_EQ(firstWaiters, 1);
+
+  // "Sync now": a second pass of its own, not a wait on the hung one.
+  bool secondEnded = false;
+  rig.database->putDocument("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40",
+                            coding().encode(font("From elsewhere", 1700000500, Uuid::parse("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40"))),
+                            Date{1700000500});
+  store.refresh([&] { secondEnded = true; });
+  rig.scheduler.advance(0);
   EXPECT_TRUE(store.isRefreshing());
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
+
+  // The hung pass answers at last, with an answer that would end it off: nothing changes.
+  rig.database->status = CloudAccountStatus::restricted;
+  ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
+  rig.scheduler.advance(0);
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::checking);
+  EXPECT_TRUE(store.isRefreshing());
+  EXPECT_EQ(firstWaiters, 1);
+
+  rig.database->status = CloudAccountStatus::available;
   drive(rig.scheduler);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::available, std::nullopt));
+  EXPECT_TRUE(secondEnded);
   EXPECT_FALSE(store.isRefreshing());
+  ASSERT_EQ(store.fonts().size(), 1U);
+  EXPECT_EQ(store.fonts()[0].name, "From elsewhere");
+  EXPECT_EQ(rig.database->fetches, 1);  // only the live pass fetched and merged
+}
+
+TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
+  Rig rig;
+  FontStore& store = rig.openAndSettle();
+  store.createFont("Local", 8, 11, 2);
+  rig.scheduler.advance(FontStore::saveDelaySeconds);
+  drive(rig.scheduler);
+  const std::size_t sentBefore = rig.database->saved.size();
+  rig.database->putDocument("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40",
+                            coding().encode(font("From elsewhere", 1700000500, Uuid::parse("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40"))),
+                            Date{1700000500});
+  store.refresh();
+  rig.scheduler.advance(0);
+  // The account status answers, the zone is ready, and the fetch hangs past the timeout.
+  ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
+  rig.scheduler.advance(0);
+  ASSERT_EQ(rig.scheduler.waitingBackgroundJobs(), 1U);
+  rig.scheduler.advance(FontStore::refreshTimeoutSeconds);
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::unavailable);
+  EXPECT_FALSE(store.isRefreshing());
+  drive(rig.scheduler);  // the late fetch
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
+            Outcome(CloudSyncStatus::unavailable, "The sync folder is not responding."));
+  ASSERT_EQ(store.fonts().size(), 1U);
+  EXPECT_EQ(store.fonts()[0].name, "Local");
+  EXPECT_EQ(rig.database->saved.size(), sentBefore);
 }
 
 TEST(FontStoreSyncTest, ThreeCallersOfRefreshShareOnePass) {

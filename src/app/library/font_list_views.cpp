@@ -1,0 +1,188 @@
+#include "app/library/font_list_views.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/library/library_texts.h"
+#include "render/display_list_qt.h"
+#include "render/text_views.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+// The fixed near-black behind every font preview, in both appearances.
+const QColor previewBackground = QColor::fromRgbF(0.055f, 0.058f, 0.068f);
+
+void drawPreview(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const std::string& text) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  PixelTextPreview preview{font, text, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading};
+  DisplayList list;
+  preview.draw(list, rect.width(), rect.height());
+  painter.save();
+  painter.translate(rect.topLeft());
+  painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
+  replay(list, painter);
+  painter.restore();
+}
+
+QFont monospaced(double pixelSize, QFont::Weight weight) {
+  QFont font = studioFont(pixelSize, weight);
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+}  // namespace
+
+void FontListModel::setFonts(std::vector<const PixelFontDocument*> fonts) {
+  beginResetModel();
+  fonts_ = std::move(fonts);
+  endResetModel();
+}
+
+int FontListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(fonts_.size()); }
+
+QVariant FontListModel::data(const QModelIndex& index, int role) const {
+  const PixelFontDocument* document = font(index);
+  if (!document) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(document->name);
+  if (role == Qt::ToolTipRole) return QString::fromStdString(document->name);
+  if (role == fontIdRole) return QString::fromStdString(document->id.string());
+  return {};
+}
+
+const PixelFontDocument* FontListModel::font(const QModelIndex& index) const { return index.isValid() ? font(index.row()) : nullptr; }
+
+const PixelFontDocument* FontListModel::font(int row) const {
+  if (row < 0 || row >= static_cast<int>(fonts_.size())) return nullptr;
+  return fonts_[static_cast<std::size_t>(row)];
+}
+
+std::optional<int> FontListModel::rowOf(const Uuid& id) const {
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i]->id == id) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+FontSidebarRowDelegate::FontSidebarRowDelegate(std::function<std::optional<Uuid>()> selected, QObject* parent)
+    : QStyledItemDelegate(parent), selected_(std::move(selected)) {}
+
+QSize FontSidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), rowHeight + 2};  // the list's 2 between rows
+}
+
+void FontSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const FontListModel*>(index.model());
+  const PixelFontDocument* font = model ? model->font(index) : nullptr;
+  if (!font) return;
+  const auto selected = selected_ ? selected_() : std::nullopt;
+  QRect rect = option.rect.adjusted(outerPadding, 0, -outerPadding, -2);
+  paintRow(*painter, rect, *font, selected && *selected == font->id, option.palette);
+}
+
+void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, const PixelFontDocument& font, bool selected,
+                                      const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (selected) {
+    QPainterPath fill;
+    fill.addRoundedRect(QRectF(rect), 9, 9);
+    painter.fillPath(fill, studioColor(StudioColor::control, palette));
+  }
+  const QRectF thumb(rect.left() + 8, rect.top() + (rect.height() - 34) / 2.0, 42, 34);
+  QPainterPath clip;
+  clip.addRoundedRect(thumb, 6, 6);
+  painter.fillPath(clip, previewBackground);
+  painter.save();
+  painter.setClipPath(clip);
+  drawPreview(painter, thumb.adjusted(4, 4, -4, -4), font, font.drawableText("Aa"));
+  painter.restore();
+
+  const double textLeft = thumb.right() + 10;
+  const double textWidth = rect.right() - 8 - textLeft;
+  QFont nameFont = studioFont(13, QFont::Medium);
+  QFont detailFont = monospaced(10, QFont::Medium);
+  const QFontMetricsF nameMetrics(nameFont), detailMetrics(detailFont);
+  const double blockHeight = nameMetrics.height() + 1 + detailMetrics.height();
+  double y = rect.top() + (rect.height() - blockHeight) / 2;
+  painter.setFont(nameFont);
+  painter.setPen(studioForeground(StudioForeground::primary, palette));
+  const QString name = nameMetrics.elidedText(QString::fromStdString(font.name), Qt::ElideRight, textWidth);
+  painter.drawText(QRectF(textLeft, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+  y += nameMetrics.height() + 1;
+  painter.setFont(detailFont);
+  painter.setPen(selected ? studioPrimary(palette, 0.58) : studioForeground(StudioForeground::secondary, palette));
+  painter.drawText(QRectF(textLeft, y, textWidth + 40, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(sidebarRowDetails(font)));
+  painter.restore();
+}
+
+QSize FontGalleryTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), tileHeight};
+}
+
+void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const FontListModel*>(index.model());
+  const PixelFontDocument* font = model ? model->font(index) : nullptr;
+  if (!font) return;
+  const QRectF cell = QRectF(option.rect).adjusted(0, 0, -GalleryColumns::spacing, -GalleryColumns::rowSpacing);
+  const bool pressed = (option.state & QStyle::State_Sunken) != 0;
+  paintTile(*painter, cell, *font, option.palette, pressed);
+}
+
+void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
+                                        bool pressed) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (pressed) {
+    painter.translate(rect.center());
+    painter.scale(PressAnimatedStyle::pressScale(1), PressAnimatedStyle::pressScale(1));
+    painter.translate(-rect.center());
+  }
+  QPainterPath shape;
+  shape.addRoundedRect(rect, 14, 14);
+  // The soft shadow: black at 6 %, 5 below.
+  painter.fillPath(shape.translated(0, 5), QColor::fromRgbF(0, 0, 0, 0.06f));
+  painter.save();
+  painter.setClipPath(shape);
+  const QRectF panel(rect.left(), rect.top(), rect.width(), previewHeight);
+  painter.fillRect(panel, previewBackground);
+  drawPreview(painter, panel.adjusted(20, 20, -20, -20), font, font.galleryPreviewText());
+  painter.setFont(monospaced(10, QFont::DemiBold));
+  painter.setPen(QColor::fromRgbF(1, 1, 1, 0.52f));
+  painter.drawText(panel.adjusted(10, 10, -10, -10), Qt::AlignTop | Qt::AlignRight, QString::fromStdString(galleryTileGridSize(font)));
+
+  const QRectF footer(rect.left(), panel.bottom(), rect.width(), rect.height() - previewHeight);
+  painter.fillRect(footer, studioColor(StudioColor::surface, palette));
+  const QRectF inner = footer.adjusted(14, 14, -14, -14);
+  const double arrowSize = 12;
+  QFont nameFont = studioFont(16, QFont::DemiBold);
+  QFont factsFont = monospaced(9, QFont::DemiBold);
+  factsFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+  const QFontMetricsF nameMetrics(nameFont), factsMetrics(factsFont);
+  const double textWidth = inner.width() - arrowSize - 10;
+  const double blockHeight = nameMetrics.height() + 3 + factsMetrics.height();
+  double y = inner.top() + (inner.height() - blockHeight) / 2;
+  painter.setFont(nameFont);
+  painter.setPen(studioForeground(StudioForeground::primary, palette));
+  painter.drawText(QRectF(inner.left(), y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   nameMetrics.elidedText(QString::fromStdString(font.name), Qt::ElideRight, textWidth));
+  y += nameMetrics.height() + 3;
+  painter.setFont(factsFont);
+  painter.setPen(studioForeground(StudioForeground::secondary, palette));
+  painter.drawText(QRectF(inner.left(), y, textWidth, factsMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(galleryTileFacts(font)));
+  if (auto arrow = symbolIcon("arrow.up.right", studioColor(StudioColor::accent, palette)))
+    arrow->paint(&painter, QRectF(inner.right() - arrowSize, inner.center().y() - arrowSize / 2, arrowSize, arrowSize).toRect());
+  painter.restore();
+  // The border inside the shape: the primary colour at 8 %.
+  painter.setPen(QPen(studioPrimary(palette, 0.08), 1));
+  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+  painter.restore();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,69 @@
+#pragma once
+// The library's fonts as a lazy list model, and the two ways of drawing one font in it: the
+// sidebar row (thumbnail "Aa", name, glyph count and grid) and the gallery tile (two sample lines
+// on black, the grid size in the corner, name and facts below). Rows and tiles are painted as
+// they come into view, through the renderer's caches; no widget is made per font.
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <optional>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+// The fonts shown, in order. It points into the store's list and is reset whenever that list
+// changes, so it never outlives what it points to.
+class FontListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int fontIdRole = Qt::UserRole + 1;
+
+  using QAbstractListModel::QAbstractListModel;
+  void setFonts(std::vector<const PixelFontDocument*> fonts);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  const PixelFontDocument* font(const QModelIndex& index) const;
+  const PixelFontDocument* font(int row) const;
+  std::optional<int> rowOf(const Uuid& id) const;
+
+ private:
+  std::vector<const PixelFontDocument*> fonts_;
+};
+
+// Draws a sidebar row; `selected` tells which font is open.
+class FontSidebarRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int rowHeight = 46;
+  static constexpr int outerPadding = 12;
+
+  FontSidebarRowDelegate(std::function<std::optional<Uuid>()> selected, QObject* parent = nullptr);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  static void paintRow(QPainter& painter, const QRect& rect, const PixelFontDocument& font, bool selected, const QPalette& palette);
+
+ private:
+  std::function<std::optional<Uuid>()> selected_;
+};
+
+// Draws a gallery tile into the cell, less the grid's spacing.
+class FontGalleryTileDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int previewHeight = 190;
+  static constexpr int footerHeight = 64;
+  static constexpr int tileHeight = previewHeight + footerHeight;
+
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  static void paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette, bool pressed);
+};
+
+}  // namespace kadrill

@@ -1,0 +1,105 @@
+#include "app/library/library_banner_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+QColor tintColor(BannerTint tint, const QPalette& palette) {
+  return tint == BannerTint::red ? QColor(0xFF, 0x3B, 0x30) : studioForeground(StudioForeground::secondary, palette);
+}
+
+void setInk(QWidget* widget, const QColor& ink) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ink);
+  palette.setColor(QPalette::ButtonText, ink);
+  widget->setPalette(palette);
+}
+
+QPushButton* plainButton(QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+  return button;
+}
+
+}  // namespace
+
+LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<void()> action, std::function<void()> dismiss,
+                                     std::function<void()> press, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), press_(std::move(press)) {
+  const QColor tint = tintColor(model_.tint, palette());
+  const QColor detailInk = model_.strong ? tint : studioForeground(StudioForeground::tertiary, palette());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 8, 12, 8);
+  column->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  auto* icon = new QLabel(this);
+  if (auto image = symbolIcon(model_.icon, tint)) icon->setPixmap(image->pixmap(12, 12));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  title_ = new QLabel(QString::fromStdString(model_.title), this);
+  title_->setFont(studioFont(TextStyle::caption));
+  title_->setWordWrap(true);
+  setInk(title_, tint);
+  row->addWidget(title_, 1);
+  if (model_.actionTitle && action) {
+    action_ = plainButton(this);
+    action_->setText(QString::fromStdString(*model_.actionTitle));
+    QFont font = studioFont(TextStyle::caption);
+    font.setWeight(QFont::DemiBold);
+    action_->setFont(font);
+    action_->setEnabled(!model_.actionBusy);
+    const QColor ink =
+        model_.actionBusy ? studioForeground(StudioForeground::tertiary, palette()) : studioColor(StudioColor::accent, palette());
+    action_->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: %1; }").arg(ink.name(QColor::HexArgb)));
+    connect(action_, &QPushButton::clicked, this, [action] { action(); });
+    row->addWidget(action_, 0, Qt::AlignTop);
+  }
+  if (model_.dismissable && dismiss) {
+    dismiss_ = plainButton(this);
+    if (auto image = symbolIcon("xmark", detailInk)) dismiss_->setIcon(*image);
+    dismiss_->setIconSize(QSize(10, 10));
+    dismiss_->setAccessibleName(QStringLiteral("Dismiss"));
+    dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    connect(dismiss_, &QPushButton::clicked, this, [dismiss] { dismiss(); });
+    row->addWidget(dismiss_, 0, Qt::AlignTop);
+  }
+  column->addLayout(row);
+  if (model_.detail) {
+    detail_ = new QLabel(QString::fromStdString(*model_.detail), this);
+    detail_->setFont(studioFont(TextStyle::caption2));
+    detail_->setWordWrap(true);
+    setInk(detail_, detailInk);
+    column->addWidget(detail_);
+  }
+  setAccessibleName(QString::fromStdString(model_.title));
+  if (press_) setCursor(Qt::PointingHandCursor);
+}
+
+void LibraryBannerView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), studioMaterial(palette()));
+}
+
+void LibraryBannerView::mouseReleaseEvent(QMouseEvent* event) {
+  if (press_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    auto press = press_;
+    press();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,138 @@
+#include "app/library/library_gallery.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/library/font_list_views.h"
+#include "app/library/library_sidebar.h"
+#include "app/library/library_texts.h"
+#include "app/library/library_window_model.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+QLabel* text(const QString& content, const QFont& font, const QColor& ink, QWidget* parent) {
+  auto* label = new QLabel(content, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ink);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setAccessibleName(QStringLiteral("Library"));
+  auto* column = new QVBoxLayout(this);
+  // The grid reaches 18 beyond the page's right margin: each cell holds a tile and the spacing to
+  // its right, so the last column's spacing lies in the margin.
+  column->setContentsMargins(24, 20, static_cast<int>(24 - GalleryColumns::spacing), 0);
+  column->setSpacing(16);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(0, 0, static_cast<int>(GalleryColumns::spacing), 0);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(5);
+  QFont kicker = studioFont(10, QFont::Bold);
+  kicker.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  titles->addWidget(text(QStringLiteral("TYPE LIBRARY"), kicker, studioColor(StudioColor::accent, palette()), this));
+  QFont title = studioFont(28, QFont::DemiBold);
+  title.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+  titles->addWidget(text(QStringLiteral("Your fonts, at a glance"), title, studioForeground(StudioForeground::primary, palette()), this));
+  titles->addWidget(text(QStringLiteral("Open a project to draw, space and export a working typeface."), studioFont(TextStyle::body),
+                         studioForeground(StudioForeground::secondary, palette()), this));
+  header->addLayout(titles);
+  header->addStretch(1);
+  import_ = new QPushButton(QStringLiteral("Import"), this);
+  import_->setStyle(new StudioControlStyle(false, QMargins(12, 0, 12, 0), 34));
+  if (auto icon = symbolIcon("square.and.arrow.down", StudioControlStyle::labelColor(false, palette()))) import_->setIcon(*icon);
+  import_->setToolTip(QStringLiteral("Import a Kadrill Lab project (Ctrl+O)"));
+  import_->setAccessibleName(QStringLiteral("Import project"));
+  newFont_ = new QPushButton(QStringLiteral("New font"), this);
+  newFont_->setStyle(new StudioControlStyle(true, QMargins(14, 0, 14, 0), 34));
+  QFont semibold = studioFont(TextStyle::body);
+  semibold.setWeight(QFont::DemiBold);
+  newFont_->setFont(semibold);
+  if (auto icon = symbolIcon("plus", Qt::white)) newFont_->setIcon(*icon);
+  header->addWidget(import_, 0, Qt::AlignBottom);
+  header->addWidget(newFont_, 0, Qt::AlignBottom);
+  column->addLayout(header);
+  connect(import_, &QPushButton::clicked, this, [this] { model_.importAction(); });
+  connect(newFont_, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
+
+  grid_ = new QListView(this);
+  gridModel_ = new FontListModel(grid_);
+  grid_->setModel(gridModel_);
+  grid_->setItemDelegate(new FontGalleryTileDelegate(grid_));
+  grid_->setViewMode(QListView::IconMode);
+  grid_->setFlow(QListView::LeftToRight);
+  grid_->setWrapping(true);
+  grid_->setResizeMode(QListView::Adjust);
+  grid_->setMovement(QListView::Static);
+  grid_->setUniformItemSizes(true);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid_->setFrameShape(QFrame::NoFrame);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  grid_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  grid_->viewport()->setAutoFillBackground(false);
+  grid_->setAccessibleName(QStringLiteral("Fonts"));
+  grid_->viewport()->installEventFilter(this);
+  column->addWidget(grid_, 1);
+  connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (const PixelFontDocument* font = gridModel_->font(index)) model_.selectTile(font->id);
+  });
+  connect(grid_, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
+    const PixelFontDocument* font = gridModel_->font(grid_->indexAt(position));
+    if (font) showFontContextMenu(model_, *font, grid_->viewport()->mapToGlobal(position), this);
+  });
+  refresh();
+}
+
+void LibraryGallery::refresh() {
+  gridModel_->setFonts(model_.filteredFonts());
+  layOutGrid();
+}
+
+int LibraryGallery::gridWidth() const { return grid_->viewport()->width() - static_cast<int>(GalleryColumns::spacing); }
+
+int LibraryGallery::columnCount() const { return GalleryColumns::count(gridWidth()); }
+
+void LibraryGallery::layOutGrid() {
+  // Each cell holds a tile and the spacing to its right and below; the tiles share the width.
+  const double columnWidth = GalleryColumns::columnWidth(gridWidth());
+  // The list wraps a cell that reaches the viewport's last pixel column, so the row stays one short.
+  const int n = columnCount();
+  const int cellWidth = std::min(static_cast<int>(std::floor(columnWidth + GalleryColumns::spacing)), (grid_->viewport()->width() - 1) / n);
+  const int cellHeight = FontGalleryTileDelegate::tileHeight + static_cast<int>(GalleryColumns::rowSpacing);
+  const QSize size(cellWidth, cellHeight);
+  if (grid_->gridSize() != size) grid_->setGridSize(size);
+}
+
+bool LibraryGallery::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::Resize) layOutGrid();
+  return QWidget::eventFilter(watched, event);
+}
+
+void LibraryGallery::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), studioColor(StudioColor::background, palette()));
+}
+
+}  // namespace kadrill

@@ -1,0 +1,44 @@
+#pragma once
+// The overview page of the library window: the title block with "Import" and "New font", above
+// a grid of tiles, one per font that matches the search. A click on a tile opens its font.
+
+#include <QWidget>
+
+class QListView;
+class QPushButton;
+
+namespace kadrill {
+
+class FontListModel;
+class LibraryWindowModel;
+
+class LibraryGallery : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LibraryGallery(LibraryWindowModel& model, QWidget* parent = nullptr);
+
+  void refresh();
+  QListView* grid() const { return grid_; }
+  FontListModel* gridModel() const { return gridModel_; }
+  QPushButton* importButton() const { return import_; }
+  QPushButton* newFontButton() const { return newFont_; }
+  // The width the tiles share, and the columns it holds.
+  int gridWidth() const;
+  int columnCount() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layOutGrid();
+
+  LibraryWindowModel& model_;
+  QListView* grid_ = nullptr;
+  FontListModel* gridModel_ = nullptr;
+  QPushButton* import_ = nullptr;
+  QPushButton* newFont_ = nullptr;
+};
+
+}  // namespace kadrill

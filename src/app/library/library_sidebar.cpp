@@ -1,0 +1,240 @@
+#include "app/library/library_sidebar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/library/font_list_views.h"
+#include "app/library/library_banner_view.h"
+#include "app/library/library_texts.h"
+#include "app/library/library_window_model.h"
+#include "app/library/sync_status_control.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_fill.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+// The search row's rounded box on the control colour.
+class SearchBox : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 9, 9);
+    painter.fillPath(shape, studioColor(StudioColor::control, palette()));
+  }
+};
+
+void setInk(QWidget* widget, const QColor& ink) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ink);
+  palette.setColor(QPalette::Text, ink);
+  widget->setPalette(palette);
+}
+
+QPushButton* actionButton(const QString& title, const char* symbol, bool selected, QFont::Weight weight, int padding, QWidget* parent) {
+  auto* button = new QPushButton(title, parent);
+  button->setStyle(new StudioControlStyle(selected, QMargins(padding, 0, padding, 0), 28));
+  button->setFont(studioFont(12, weight));
+  if (auto icon = symbolIcon(symbol, StudioControlStyle::labelColor(selected, button->palette()))) button->setIcon(*icon);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+}  // namespace
+
+void showFontContextMenu(LibraryWindowModel& model, const PixelFontDocument& font, const QPoint& globalPosition, QWidget* parent) {
+  const PixelFontDocument document = font;  // the menu acts on the value it was opened for
+  QMenu menu(parent);
+  const QColor ink = studioForeground(StudioForeground::primary, menu.palette());
+  auto add = [&](const QString& title, const char* symbol) {
+    QAction* action = menu.addAction(title);
+    if (auto icon = symbolIcon(symbol, ink)) action->setIcon(*icon);
+    return action;
+  };
+  QAction* duplicate = add(QStringLiteral("Duplicate"), "doc.on.doc");
+  QAction* exportProject = add(QStringLiteral("Export project …"), "square.and.arrow.up");
+  QAction* remove = add(QStringLiteral("Delete"), "trash");
+  QAction* chosen = menu.exec(globalPosition);
+  if (chosen == duplicate) model.duplicateFont(document);
+  if (chosen == exportProject) model.exportProject(document);
+  if (chosen == remove) model.deleteFont(document);
+}
+
+LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent), model_(model) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Search row.
+  auto* searchArea = new QWidget(this);
+  auto* searchMargins = new QHBoxLayout(searchArea);
+  searchMargins->setContentsMargins(12, 8, 12, 8);
+  auto* box = new SearchBox(searchArea);
+  box->setFixedHeight(30);
+  auto* searchRow = new QHBoxLayout(box);
+  searchRow->setContentsMargins(10, 0, 10, 0);
+  searchRow->setSpacing(7);
+  auto* glass = new QLabel(box);
+  if (auto icon = symbolIcon("magnifyingglass", studioForeground(StudioForeground::secondary, palette())))
+    glass->setPixmap(icon->pixmap(12, 12));
+  searchRow->addWidget(glass);
+  search_ = new QLineEdit(box);
+  search_->setFrame(false);
+  search_->setPlaceholderText(QStringLiteral("Search fonts"));
+  search_->setAccessibleName(QStringLiteral("Search fonts"));
+  search_->setFont(studioFont(12));
+  QPalette clear = search_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  search_->setPalette(clear);
+  searchRow->addWidget(search_, 1);
+  clear_ = new QToolButton(box);
+  clear_->setAutoRaise(true);
+  clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  if (auto icon = symbolIcon("xmark.circle.fill", studioForeground(StudioForeground::tertiary, palette()))) clear_->setIcon(*icon);
+  clear_->setIconSize(QSize(12, 12));
+  clear_->setAccessibleName(QStringLiteral("Clear search"));
+  clear_->setToolTip(QStringLiteral("Clear search"));
+  clear_->setVisible(false);
+  searchRow->addWidget(clear_);
+  searchMargins->addWidget(box);
+  column->addWidget(searchArea);
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setSearch(text.toStdString()); });
+  connect(clear_, &QToolButton::clicked, this, [this] { model_.clearSearch(); });
+
+  // Header.
+  auto* headerArea = new QWidget(this);
+  auto* headerRow = new QHBoxLayout(headerArea);
+  headerRow->setContentsMargins(12, 2, 12, 5);
+  headerRow->setSpacing(6);
+  header_ = new QLabel(headerArea);
+  QFont headerFont = studioFont(10, QFont::Bold);
+  headerFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  header_->setFont(headerFont);
+  setInk(header_, studioForeground(StudioForeground::secondary, palette()));
+  headerRow->addWidget(header_);
+  headerRow->addStretch(1);
+  sync_ = new SyncStatusControl(
+      std::move(openSettings), [this] { model_.syncNow(); }, headerArea);
+  headerRow->addWidget(sync_);
+  column->addWidget(headerArea);
+
+  // The fonts.
+  list_ = new QListView(this);
+  listModel_ = new FontListModel(list_);
+  list_->setModel(listModel_);
+  list_->setItemDelegate(new FontSidebarRowDelegate(
+      [this]() -> std::optional<Uuid> {
+        // Only the font the window shows is marked.
+        if (!model_.selection() || !model_.holdsFont(*model_.selection())) return std::nullopt;
+        return model_.selection();
+      },
+      list_));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->setMouseTracking(true);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list_->setAccessibleName(QStringLiteral("Fonts"));
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (const PixelFontDocument* font = listModel_->font(index)) model_.selectFont(font->id);
+  });
+  connect(list_, &QListView::customContextMenuRequested, this, &LibrarySidebar::showRowMenu);
+  column->addWidget(list_, 1);
+
+  // Footer: banners, divider, actions.
+  banners_ = new QWidget(this);
+  bannerColumn_ = new QVBoxLayout(banners_);
+  bannerColumn_->setContentsMargins(0, 0, 0, 0);
+  bannerColumn_->setSpacing(0);
+  column->addWidget(banners_);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(
+      QStringLiteral("QFrame { border: none; background: %1; }").arg(studioPrimary(palette(), 0.12).name(QColor::HexArgb)));
+  column->addWidget(divider);
+  auto* actions = new QWidget(this);
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(14, 8, 14, 8);
+  actionRow->setSpacing(4);
+  newFont_ = actionButton(QStringLiteral("New font"), "plus", true, QFont::DemiBold, 10, actions);
+  newFont_->setToolTip(QStringLiteral("New font"));
+  newFont_->setAccessibleName(QStringLiteral("New font"));
+  learn_ = actionButton(QStringLiteral("Learn"), "graduationcap", false, QFont::Medium, 8, actions);
+  learn_->setToolTip(QStringLiteral("Tutorials, example fonts and tips"));
+  learn_->setAccessibleName(QStringLiteral("Learn: tutorials, example fonts and tips"));
+  actionRow->addWidget(newFont_);
+  actionRow->addSpacing(12);
+  actionRow->addStretch(1);
+  actionRow->addWidget(learn_);
+  column->addWidget(actions);
+  connect(newFont_, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
+  connect(learn_, &QPushButton::clicked, this, [this] { model_.openTips(); });
+
+  refreshList();
+  refreshHeader();
+}
+
+void LibrarySidebar::refreshList() {
+  const QString text = QString::fromStdString(model_.search());
+  if (search_->text() != text) search_->setText(text);
+  clear_->setVisible(!text.isEmpty());
+  listModel_->setFonts(model_.filteredFonts());
+}
+
+void LibrarySidebar::refreshHeader() {
+  const FontStore& store = model_.store();
+  header_->setText(QString::fromStdString(libraryHeaderTitle(store.fonts().size(), store.cloudSyncStatus())));
+  sync_->setState(store.cloudSyncStatus(), store.syncEnabled());
+}
+
+void LibrarySidebar::setBanners(const std::vector<LibraryBannerModel>& banners, std::function<void()> dismissActivationError) {
+  while (QLayoutItem* item = bannerColumn_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const LibraryBannerModel& banner : banners) {
+    std::function<void()> action, press;
+    if (banner.actionTitle) action = [this] { model_.syncNow(); };
+    if (banner.opensTrouble) press = [this] { model_.openTroubleSheet(); };
+    bannerColumn_->addWidget(new LibraryBannerView(banner, action, banner.dismissable ? dismissActivationError : nullptr, press, banners_));
+  }
+}
+
+std::vector<LibraryBannerView*> LibrarySidebar::bannerViews() const {
+  std::vector<LibraryBannerView*> views;
+  for (int i = 0; i < bannerColumn_->count(); ++i)
+    if (auto* view = qobject_cast<LibraryBannerView*>(bannerColumn_->itemAt(i)->widget())) views.push_back(view);
+  return views;
+}
+
+void LibrarySidebar::showRowMenu(const QPoint& position) {
+  const PixelFontDocument* font = listModel_->font(list_->indexAt(position));
+  if (!font) return;
+  showFontContextMenu(model_, *font, list_->viewport()->mapToGlobal(position), this);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,335 @@
+#include "app/library/library_window.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/library/library_gallery.h"
+#include "app/library/library_sidebar.h"
+#include "app/library/new_font_sheet.h"
+#include "ui/confirmation_toast.h"
+#include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_fill.h"
+#include "ui/studio_style.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+LibraryWindowModel::ScenePhase phaseOf(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      return LibraryWindowModel::ScenePhase::active;
+    case Qt::ApplicationInactive:
+      return LibraryWindowModel::ScenePhase::inactive;
+    default:
+      return LibraryWindowModel::ScenePhase::background;
+  }
+}
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setFont(font);
+  l->setWordWrap(true);
+  return l;
+}
+
+// The font's page until the font home screen is plugged in: its name and the way back.
+QWidget* placeholderFontPage(FontStore::Binding font, std::function<void()> back, QWidget* parent) {
+  auto* page = new StudioFill(StudioColor::background, parent);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(24, 20, 24, 20);
+  auto* backButton = new QPushButton(QStringLiteral("Library"), page);
+  backButton->setStyle(new StudioControlStyle(false, QMargins(12, 0, 12, 0), 30));
+  QObject::connect(backButton, &QPushButton::clicked, page, [back] { back(); });
+  column->addWidget(backButton, 0, Qt::AlignLeft);
+  column->addWidget(label(QString::fromStdString(font.get().name), studioFont(28, QFont::DemiBold), page));
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace
+
+LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Scheduler& scheduler, SheetHost& sheets, FontActivation* activation,
+                             QWidget* parent)
+    : QWidget(parent), store_(store), scheduler_(scheduler), sheets_(&sheets), activation_(activation), model_(store), navigation_(model_) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setHandleWidth(1);
+  layout->addWidget(splitter_);
+
+  auto* sidebarPanel = new StudioFill(StudioColor::panel, splitter_);
+  auto* sidebarLayout = new QVBoxLayout(sidebarPanel);
+  sidebarLayout->setContentsMargins(0, 0, 0, 0);
+  sidebar_ = new LibrarySidebar(
+      model_,
+      [this] {
+        if (openSettings_) openSettings_();
+      },
+      sidebarPanel);
+  sidebarLayout->addWidget(sidebar_);
+  sidebarPanel->setMinimumWidth(240);
+  sidebarPanel->setMaximumWidth(380);
+  splitter_->addWidget(sidebarPanel);
+
+  detail_ = new QStackedWidget(splitter_);
+  gallery_ = new LibraryGallery(model_, detail_);
+  detail_->addWidget(gallery_);
+  // The start screen of an empty library, until the learning content brings its own.
+  auto* start = new StudioFill(StudioColor::background, detail_);
+  auto* startColumn = new QVBoxLayout(start);
+  startColumn->setContentsMargins(48, 48, 48, 48);
+  startColumn->addStretch(1);
+  QLabel* emptyTitle = label(QStringLiteral("Your library is empty"), studioFont(28, QFont::DemiBold), start);
+  emptyTitle->setWordWrap(false);
+  startColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+  auto* startRow = new QHBoxLayout;
+  auto* create = new QPushButton(QStringLiteral("Create a font"), start);
+  create->setStyle(new StudioControlStyle(true, QMargins(14, 0, 14, 0), 34));
+  auto* examples = new QPushButton(QStringLiteral("Choose an example"), start);
+  examples->setStyle(new StudioControlStyle(false, QMargins(14, 0, 14, 0), 34));
+  connect(create, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
+  connect(examples, &QPushButton::clicked, this, [this] { model_.openExamplePicker(); });
+  startRow->addStretch(1);
+  startRow->addWidget(create);
+  startRow->addWidget(examples);
+  startRow->addStretch(1);
+  startColumn->addLayout(startRow);
+  startColumn->addStretch(1);
+  startScreen_ = start;
+  detail_->addWidget(start);
+  splitter_->addWidget(detail_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({280, 1160});
+
+  toast_ = new ConfirmationToast(this, scheduler_, QStringLiteral("checkmark.circle.fill"));
+
+  model_.setOnChange([this] { modelChanged(); });
+  connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);
+  for (auto signal : {&FontStore::cloudSyncStatusChanged, &FontStore::syncEnabledChanged}) {
+    connect(&store_, signal, this, [this] {
+      sidebar_->refreshHeader();
+      refreshBanners();
+    });
+  }
+  for (auto signal : {&FontStore::cloudSyncDiagnosticChanged, &FontStore::saveFailuresChanged, &FontStore::pushFailuresChanged,
+                      &FontStore::unreadableFilesChanged}) {
+    connect(&store_, signal, this, &LibraryWindow::refreshBanners);
+  }
+  if (activation_) {
+    for (auto signal : {&FontActivation::activeChanged, &FontActivation::lastErrorChanged, &FontActivation::registeredChanged,
+                        &FontActivation::lastRefreshedChanged}) {
+      connect(activation_.data(), signal, this, &LibraryWindow::refreshBanners);
+    }
+  }
+
+  QPointer<LibraryWindow> self(this);
+  auto guard = [self](std::function<void()> action) -> std::function<void()> {
+    return [self, action] {
+      if (self) action();
+    };
+  };
+  registration_ = std::make_unique<PaletteRegistration<std::vector<Uuid>>>(*this, palette, libraryScopeId, model_.fontIDs(), [this, guard] {
+    return libraryPaletteCommands(store_.fonts(), model_.commandActions(guard));
+  });
+
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    model_.scenePhaseChanged(phaseOf(QGuiApplication::applicationState()));
+    connect(application, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { model_.scenePhaseChanged(phaseOf(state)); });
+  }
+
+  refreshBanners();
+  showDetail();
+}
+
+LibraryWindow::~LibraryWindow() {
+  model_.setOnChange({});
+  for (QWidget* sheet : {static_cast<QWidget*>(newFontSheet_.data()), tipsSheet_.data(), examplesSheet_.data(), troubleSheet_.data()})
+    if (sheet && sheets_) sheets_->dismiss(sheet);
+}
+
+void LibraryWindow::setFontPageFactory(FontPageFactory factory) {
+  fontPageFactory_ = std::move(factory);
+  fontPageId_.reset();  // the open font's page is made again by the new factory
+  showDetail();
+}
+
+std::vector<LibraryBannerModel> LibraryWindow::currentBanners() const {
+  std::vector<LibraryBannerModel> banners;
+  if (auto status = statusBanner(LibraryStatusFacts::of(store_))) banners.push_back(*status);
+  if (activation_) {
+    LibraryActivationFacts facts{activation_->lastError(), activation_->active(), {}, activation_->lastRefreshed()};
+    for (const auto& [id, registration] : activation_->registered()) facts.familyNames[id] = registration.options.familyName;
+    if (auto banner = activationBanner(facts, store_.fonts())) banners.push_back(*banner);
+  }
+  return banners;
+}
+
+void LibraryWindow::refreshBanners() {
+  // Edits of a font reach here on every change; the banners are rebuilt only when they differ.
+  std::vector<LibraryBannerModel> banners = currentBanners();
+  if (bannersShown_ && *bannersShown_ == banners) return;
+  bannersShown_ = banners;
+  QPointer<FontActivation> activation = activation_;
+  sidebar_->setBanners(banners, [activation] {
+    if (activation) activation->setLastError(std::nullopt);
+  });
+}
+
+void LibraryWindow::fontsChanged() {
+  // The model's id handler closes a vanished font; the rest follows the new list.
+  if (model_.fontsChanged()) registration_->setValue(model_.fontIDs());
+  sidebar_->refreshList();
+  sidebar_->refreshHeader();
+  gallery_->refresh();
+  refreshBanners();
+  showDetail();
+}
+
+void LibraryWindow::modelChanged() {
+  sidebar_->refreshList();
+  gallery_->refresh();
+  showDetail();
+  if (model_.toastSerial() != toastShown_) {
+    toastShown_ = model_.toastSerial();
+    toast_->setMessage(std::nullopt);
+    if (model_.toast()) toast_->setMessage(QString::fromStdString(*model_.toast()));
+  }
+  if (model_.path() != lastPath_) {
+    lastPath_ = model_.path();
+    emit navigation_.pathChanged();
+  }
+  followSheets();
+}
+
+void LibraryWindow::showDetail() {
+  switch (model_.detail()) {
+    case LibraryWindowModel::Detail::font: {
+      const Uuid id = *model_.selection();
+      if (!fontPage_ || fontPageId_ != id) {
+        // Another font: a fresh page, so it opens at its home.
+        if (fontPage_) {
+          detail_->removeWidget(fontPage_);
+          fontPage_->deleteLater();
+        }
+        QPointer<LibraryWindow> self(this);
+        auto back = [self] {
+          if (self) self->model_.showLibrary();
+        };
+        FontStore::Binding binding = store_.binding(id);
+        fontPage_ = fontPageFactory_ ? fontPageFactory_(binding, navigation_, back, detail_) : placeholderFontPage(binding, back, detail_);
+        fontPageId_ = id;
+        detail_->addWidget(fontPage_);
+      }
+      detail_->setCurrentWidget(fontPage_);
+      return;
+    }
+    case LibraryWindowModel::Detail::emptyLibrary:
+      detail_->setCurrentWidget(startScreen_);
+      break;
+    case LibraryWindowModel::Detail::gallery:
+      detail_->setCurrentWidget(gallery_);
+      break;
+  }
+  if (fontPage_) {
+    detail_->removeWidget(fontPage_);
+    fontPage_->deleteLater();
+    fontPage_ = nullptr;
+    fontPageId_.reset();
+  }
+}
+
+QWidget* LibraryWindow::makePlaceholderSheet(const QString& title, const QString& text, std::function<void()> close) {
+  auto* sheet = new StudioFill(StudioColor::surface);
+  sheet->setFixedWidth(430);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(26, 26, 26, 26);
+  column->setSpacing(12);
+  column->addWidget(label(title, studioFont(24, QFont::DemiBold), sheet));
+  column->addWidget(label(text, studioFont(TextStyle::callout), sheet));
+  column->addWidget(new SheetCloseButton(std::move(close), sheet), 0, Qt::AlignRight);
+  return sheet;
+}
+
+void LibraryWindow::followSheets() {
+  if (!sheets_) return;
+  QPointer<LibraryWindow> self(this);
+  // Each sheet is up while its flag is set; however it goes, the flag ends false.
+  if (model_.showNewFontDialog() && !newFontSheet_) {
+    auto dismiss = std::make_shared<SheetHost::Dismiss>();
+    newFontSheet_ = new NewFontSheet(
+        model_.newFontName(),
+        [self](std::string name) {
+          if (self) self->model_.setNewFontName(std::move(name));
+        },
+        [self](int width, int height, int descenders) {
+          if (self) self->model_.createFont(width, height, descenders);
+        },
+        [dismiss] {
+          if (*dismiss) (*dismiss)();
+        });
+    *dismiss = sheets_->present(newFontSheet_);
+    connect(sheets_, &SheetHost::dismissed, newFontSheet_, [self, sheet = newFontSheet_.data()](QWidget* gone) {
+      if (self && gone == sheet) self->model_.setShowNewFontDialog(false);
+    });
+  } else if (!model_.showNewFontDialog() && newFontSheet_) {
+    sheets_->dismiss(newFontSheet_);
+  }
+
+  auto follow = [this, self](bool shown, QPointer<QWidget>& sheet, auto make, auto clear) {
+    if (shown && !sheet) {
+      sheet = make();
+      if (!sheet) return;
+      sheets_->present(sheet, SheetHost::Options{.onOutsideClick = {}});
+      connect(sheets_, &SheetHost::dismissed, sheet, [self, clear, raw = sheet.data()](QWidget* gone) {
+        if (self && gone == raw) clear();
+      });
+    } else if (!shown && sheet) {
+      sheets_->dismiss(sheet);
+    }
+  };
+  follow(
+      model_.showTips(), tipsSheet_,
+      [this] {
+        return makePlaceholderSheet(QStringLiteral("Guides and tips"), QStringLiteral("The field guide comes with the learning content."),
+                                    [this] { model_.setShowTips(false); });
+      },
+      [this] { model_.setShowTips(false); });
+  follow(
+      model_.showExamplePicker(), examplesSheet_,
+      [this] {
+        return makePlaceholderSheet(QStringLiteral("Examples"), QStringLiteral("The example fonts come with the learning content."),
+                                    [this] { model_.setShowExamplePicker(false); });
+      },
+      [this] { model_.setShowExamplePicker(false); });
+  follow(
+      model_.showTrouble() && static_cast<bool>(troubleFactory_), troubleSheet_,
+      [this, self]() -> QWidget* {
+        QWidget* sheet = troubleFactory_(
+            [self](const PixelFontDocument& document) {
+              if (self) self->model_.fontRecovered(document);
+            },
+            nullptr);
+        if (sheet) sheet->setMinimumSize(520, 420);
+        return sheet;
+      },
+      [this] { model_.setShowTrouble(false); });
+
+  if (model_.showProjectImporter() && !importerStarted_) {
+    importerStarted_ = true;
+    if (importer_) importer_();
+  } else if (!model_.showProjectImporter()) {
+    importerStarted_ = false;
+  }
+}
+
+}  // namespace kadrill

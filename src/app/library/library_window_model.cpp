@@ -1,0 +1,195 @@
+#include "app/library/library_window_model.h"
+
+#include "app/library/library_filter.h"
+#include "platform/unicode.h"
+
+namespace kadrill {
+
+LibraryWindowModel::LibraryWindowModel(FontStore& store) : store_(store), lastIDs_(fontIDs()) {}
+
+void LibraryWindowModel::changed() {
+  if (onChange_) onChange_();
+}
+
+void LibraryWindowModel::setPath(NavigationPath path) {
+  if (path == path_) return;
+  path_ = std::move(path);
+  changed();
+}
+
+void LibraryWindowModel::setToast(std::optional<std::string> toast) {
+  toast_ = std::move(toast);
+  ++toastSerial_;
+  changed();
+}
+
+void LibraryWindowModel::setSearch(std::string search) {
+  if (search == search_) return;
+  search_ = std::move(search);
+  changed();
+}
+
+#define KADRILL_FLAG_SETTER(Name, field)      \
+  void LibraryWindowModel::Name(bool shown) { \
+    if (field == shown) return;               \
+    field = shown;                            \
+    changed();                                \
+  }
+KADRILL_FLAG_SETTER(setShowNewFontDialog, showNewFontDialog_)
+KADRILL_FLAG_SETTER(setShowTips, showTips_)
+KADRILL_FLAG_SETTER(setShowExamplePicker, showExamplePicker_)
+KADRILL_FLAG_SETTER(setShowProjectImporter, showProjectImporter_)
+KADRILL_FLAG_SETTER(setShowTrouble, showTrouble_)
+#undef KADRILL_FLAG_SETTER
+
+void LibraryWindowModel::setProjectError(std::optional<std::string> error) {
+  projectError_ = std::move(error);
+  changed();
+}
+
+bool LibraryWindowModel::holdsFont(const Uuid& id) const {
+  for (const PixelFontDocument& font : store_.fonts())
+    if (font.id == id) return true;
+  return false;
+}
+
+LibraryWindowModel::Detail LibraryWindowModel::detail() const {
+  if (selection_ && holdsFont(*selection_)) return Detail::font;
+  if (store_.fonts().empty()) return Detail::emptyLibrary;
+  return Detail::gallery;
+}
+
+std::optional<PixelFontDocument> LibraryWindowModel::openFontDocument() const {
+  if (!selection_) return std::nullopt;
+  return store_.fontWithID(*selection_);
+}
+
+std::vector<const PixelFontDocument*> LibraryWindowModel::filteredFonts() const { return kadrill::filteredFonts(store_.fonts(), search_); }
+
+std::vector<Uuid> LibraryWindowModel::fontIDs() const {
+  std::vector<Uuid> ids;
+  ids.reserve(store_.fonts().size());
+  for (const PixelFontDocument& font : store_.fonts()) ids.push_back(font.id);
+  return ids;
+}
+
+LibraryCommandActions LibraryWindowModel::commandActions(std::function<std::function<void()>(std::function<void()>)> guard) const {
+  auto* self = const_cast<LibraryWindowModel*>(this);
+  auto wrap = [guard](std::function<void()> action) { return guard ? guard(std::move(action)) : action; };
+  LibraryCommandActions actions;
+  actions.newFont = wrap([self] { self->newFontAction(); });
+  actions.importProject = wrap([self] { self->importAction(); });
+  actions.loadExamples = wrap([self] {
+    if (self->examples_) self->loadExamples(self->examples_());
+  });
+  actions.openTips = wrap([self] { self->openTips(); });
+  actions.showLibrary = wrap([self] { self->showLibrary(); });
+  actions.syncNow = wrap([self] { self->syncNow(); });
+  actions.openFont = [self, wrap](const Uuid& id) { wrap([self, id] { self->openFont(id); })(); };
+  return actions;
+}
+
+void LibraryWindowModel::open(const Uuid& id) {
+  selection_ = id;
+  path_.clear();
+}
+
+void LibraryWindowModel::selectFont(const Uuid& id) {
+  open(id);
+  changed();
+}
+
+void LibraryWindowModel::openFont(const Uuid& id) {
+  path_.clear();
+  selection_ = id;
+  changed();
+}
+
+void LibraryWindowModel::selectTile(const Uuid& id) {
+  selection_ = id;
+  changed();
+}
+
+void LibraryWindowModel::showLibrary() {
+  selection_.reset();
+  path_.clear();
+  changed();
+}
+
+void LibraryWindowModel::newFontAction() {
+  newFontName_.clear();
+  showNewFontDialog_ = true;
+  changed();
+}
+
+void LibraryWindowModel::importAction() { setShowProjectImporter(true); }
+
+void LibraryWindowModel::openExamplePicker() { setShowExamplePicker(true); }
+
+void LibraryWindowModel::openTips() {
+  learnTopic_.reset();
+  showTips_ = true;
+  changed();
+}
+
+void LibraryWindowModel::openGuide(const std::string& key) {
+  learnTopic_ = key;
+  showTips_ = true;
+  changed();
+}
+
+void LibraryWindowModel::openTroubleSheet() { setShowTrouble(true); }
+
+void LibraryWindowModel::createFont(int width, int height, int descenders) {
+  std::string name = Unicode::trimmed(newFontName_);
+  if (name.empty()) name = defaultFontName;
+  const PixelFontDocument created = store_.createFont(name, width, height, descenders);
+  open(created.id);
+  toast_ = "\u201C" + created.name + "\u201D created";
+  ++toastSerial_;
+  changed();
+}
+
+void LibraryWindowModel::examplePicked(const PixelFontDocument& document) {
+  toast_ = "\u201C" + document.name + "\u201D added";
+  ++toastSerial_;
+  open(document.id);
+  changed();
+}
+
+void LibraryWindowModel::fontRecovered(const PixelFontDocument& document) {
+  showTrouble_ = false;
+  open(document.id);
+  changed();
+}
+
+void LibraryWindowModel::loadExamples(const std::vector<PixelFontDocument>& examples) { store_.addExampleFonts(examples); }
+
+void LibraryWindowModel::exportProject(const PixelFontDocument& document) {
+  if (exportProject_) exportProject_(document);
+}
+
+void LibraryWindowModel::scenePhaseChanged(ScenePhase phase) {
+  const bool first = !phase_;
+  const bool changedPhase = phase_ != phase;
+  phase_ = phase;
+  if (first || !changedPhase) return;
+  if (phase == ScenePhase::active) store_.refresh();
+}
+
+bool LibraryWindowModel::fontsChanged() {
+  std::vector<Uuid> ids = fontIDs();
+  if (ids == lastIDs_) return false;
+  lastIDs_ = std::move(ids);
+  fontIDsChanged();
+  return true;
+}
+
+void LibraryWindowModel::fontIDsChanged() {
+  if (!selection_ || holdsFont(*selection_)) return;
+  selection_.reset();
+  path_.clear();
+  changed();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,94 @@
+#include "app/library/sync_status_control.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+#include <QToolButton>
+
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+
+namespace kadrill {
+
+SyncStatusControl::SyncStatusControl(std::function<void()> openSettings, std::function<void()> syncNow, QWidget* parent)
+    : QWidget(parent), openSettings_(std::move(openSettings)), syncNow_(std::move(syncNow)) {
+  setFixedSize(18, 14);
+  button_ = new QToolButton(this);
+  button_->setAutoRaise(true);
+  button_->setGeometry(rect());
+  button_->setIconSize(QSize(11, 11));
+  button_->setCursor(Qt::PointingHandCursor);
+  button_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  connect(button_, &QToolButton::clicked, this, [this] {
+    if (face_ == Face::settingsLink && openSettings_) openSettings_();
+    if (face_ == Face::syncButton && syncNow_) syncNow_();
+  });
+  setState(CloudSyncStatus::checking, true);
+}
+
+SyncStatusControl::Face SyncStatusControl::faceFor(CloudSyncStatus status) {
+  switch (status) {
+    case CloudSyncStatus::checking:
+      return Face::spinner;
+    case CloudSyncStatus::off:
+      return Face::settingsLink;
+    default:
+      return Face::syncButton;
+  }
+}
+
+QString SyncStatusControl::tooltipFor(CloudSyncStatus status, bool syncEnabled) {
+  switch (faceFor(status)) {
+    case Face::spinner:
+      return QStringLiteral("Checking the sync folder …");
+    case Face::settingsLink:
+      return syncEnabled ? QStringLiteral("No sync folder on this device — open Settings (Ctrl+,)")
+                         : QStringLiteral("Sync is off — turn it on in Settings (Ctrl+,)");
+    case Face::syncButton:
+      break;
+  }
+  return QStringLiteral("Sync with the sync folder now (Ctrl+Shift+R)");
+}
+
+void SyncStatusControl::setState(CloudSyncStatus status, bool syncEnabled) {
+  face_ = faceFor(status);
+  setToolTip(tooltipFor(status, syncEnabled));
+  button_->setToolTip(toolTip());
+  button_->setAccessibleName(toolTip());
+  button_->setVisible(face_ != Face::spinner);
+  if (face_ == Face::settingsLink) {
+    if (auto icon = symbolIcon("icloud.slash", studioForeground(StudioForeground::tertiary, palette()))) button_->setIcon(*icon);
+  } else if (face_ == Face::syncButton) {
+    if (auto icon = symbolIcon("arrow.triangle.2.circlepath", studioForeground(StudioForeground::secondary, palette())))
+      button_->setIcon(*icon);
+  }
+  if (face_ == Face::spinner && spinTimer_ == 0) spinTimer_ = startTimer(80);
+  if (face_ != Face::spinner && spinTimer_ != 0) {
+    killTimer(spinTimer_);
+    spinTimer_ = 0;
+  }
+  update();
+}
+
+void SyncStatusControl::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != spinTimer_) return QWidget::timerEvent(event);
+  spinStep_ = (spinStep_ + 1) % 8;
+  update();
+}
+
+void SyncStatusControl::paintEvent(QPaintEvent*) {
+  if (face_ != Face::spinner) return;
+  // The small indeterminate spinner: eight spokes, the brightest turning.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(width() / 2.0, height() / 2.0);
+  const QColor ink = studioForeground(StudioForeground::primary, palette());
+  for (int i = 0; i < 8; ++i) {
+    QColor spoke = ink;
+    spoke.setAlphaF(0.15f + 0.85f * static_cast<float>((i + 8 - spinStep_) % 8) / 8.0f);
+    painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0, -3), QPointF(0, -6));
+    painter.rotate(45);
+  }
+}
+
+}  // namespace kadrill

@@ -1,0 +1,349 @@
+// The library window's widgets offscreen: the new-font sheet and its grid preview, the gallery's
+// columns, the sync control's faces, the banners (a failed save, an unreadable file) and the
+// window's wiring of the sheets, the detail column and the palette scope.
+
+#include "app/library/library_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <system_error>
+
+#include "app/library/font_list_views.h"
+#include "app/library/grid_shape_preview.h"
+#include "app/library/library_banner_view.h"
+#include "app/library/library_gallery.h"
+#include "app/library/library_sidebar.h"
+#include "app/library/new_font_sheet.h"
+#include "app/library/sync_status_control.h"
+#include "app/main_window.h"
+#include "library/document_file_coding.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "ui/command_palette.h"
+#include "ui/confirmation_toast.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
+
+namespace kadrill {
+namespace {
+
+// The library's own coding, except that every save is refused as a folder the app may not write.
+class UnwritableCoding final : public FontFileCoding {
+ public:
+  PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
+    return DocumentFileCoding::shared().decode(bytes, name);
+  }
+  std::string encode(const PixelFontDocument&) const override {
+    throw std::filesystem::filesystem_error("cannot write", std::make_error_code(std::errc::permission_denied));
+  }
+  std::optional<Salvage> salvage(std::string_view bytes, const std::string& name) const override {
+    return DocumentFileCoding::shared().salvage(bytes, name);
+  }
+};
+
+struct Window {
+  QTemporaryDir root;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
+  std::unique_ptr<FontStore> store;
+  CommandPalette palette;
+  std::unique_ptr<MainWindow> main;
+  LibraryWindow* library = nullptr;
+  int settingsOpened = 0;
+
+  explicit Window(const FontFileCoding& coding = DocumentFileCoding::shared(),
+                  std::function<void(const std::filesystem::path&)> prepare = {}) {
+    std::filesystem::create_directories(folder);
+    if (prepare) prepare(folder);
+    store = std::make_unique<FontStore>(folder, false, scheduler, settings, coding);
+    main = std::make_unique<MainWindow>(palette, scheduler);
+    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
+    library->setOpenSettings([this] { ++settingsOpened; });
+    main->setContent(library);
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    scheduler.advance(0);
+  }
+  LibraryWindowModel& model() { return library->model(); }
+  NewFontSheet* openNewFontSheet() {
+    library->sidebar()->newFontButton()->click();
+    return library->newFontSheet();
+  }
+};
+
+TEST(LibraryWindowTest, TheNewFontSheetOpensAtEightElevenTwoWithTheNameFocused) {
+  Window window;
+  NewFontSheet* sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(window.model().showNewFontDialog());
+  EXPECT_EQ(std::tuple(sheet->grid().width(), sheet->grid().height(), sheet->grid().descenders()), std::tuple(8, 11, 2));
+  EXPECT_EQ(sheet->widthStepper()->labelText(), "8 cells");
+  EXPECT_EQ(sheet->descenderStepper()->labelText(), "2 rows");
+  EXPECT_TRUE(sheet->nameField()->text().isEmpty());
+  QTRY_VERIFY(sheet->nameField()->hasFocus());
+  EXPECT_EQ(sheet->width(), NewFontSheet::sheetWidth);
+}
+
+TEST(LibraryWindowTest, LoweringTheHeightLowersTheDescendersAndThePreviewFollows) {
+  Window window;
+  NewFontSheet* sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  for (int i = 0; i < 7; ++i) sheet->descenderStepper()->incrementButton()->click();
+  EXPECT_EQ(sheet->grid().descenders(), 9);
+  for (int i = 0; i < 6; ++i) sheet->heightStepper()->decrementButton()->click();
+  EXPECT_EQ(sheet->grid().height(), 5);
+  EXPECT_EQ(sheet->grid().descenders(), 3);
+  EXPECT_EQ(sheet->descenderStepper()->labelText(), "3 rows");
+  EXPECT_EQ(sheet->preview()->canvas()->descenders(), 3);
+  for (int i = 0; i < 3; ++i) sheet->descenderStepper()->incrementButton()->click();
+  EXPECT_EQ(sheet->grid().descenders(), 3);  // bound to height − 2
+}
+
+TEST(LibraryWindowTest, ReturnInTheNameFieldCreatesExactlyOneFontAndEscapeNone) {
+  Window window;
+  NewFontSheet* sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  QTest::keyClicks(sheet->nameField(), QStringLiteral("  Kestrel "));
+  for (int i = 0; i < 3; ++i) sheet->widthStepper()->incrementButton()->click();
+  QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+  ASSERT_EQ(window.store->fonts().size(), 1U);
+  EXPECT_EQ(window.store->fonts()[0].name, "Kestrel");
+  EXPECT_EQ(window.store->fonts()[0].gridWidth, 11);
+  EXPECT_FALSE(window.model().showNewFontDialog());
+  QTRY_VERIFY(!window.library->newFontSheet());
+  EXPECT_EQ(window.main->sheetHost().sheetCount(), 0);
+  EXPECT_EQ(window.model().selection(), window.store->fonts()[0].id);
+  EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->fontPage());
+  EXPECT_EQ(window.library->toast()->message(), QStringLiteral("\u201CKestrel\u201D created"));
+
+  sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->nameField()->text().isEmpty());  // the earlier name does not come back
+  QTest::keyClicks(sheet->nameField(), QStringLiteral("Discarded"));
+  QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
+  EXPECT_EQ(window.store->fonts().size(), 1U);
+  EXPECT_FALSE(window.model().showNewFontDialog());
+}
+
+TEST(LibraryWindowTest, TheGridPreviewDrawsTheBoardAndTheRedBaseline) {
+  GridShapePreview preview(24, 4, 1, 150);
+  preview.resize(378, 220);
+  preview.show();
+  GridShapeCanvas* canvas = preview.canvas();
+  canvas->resize(378, 150);
+  ASSERT_EQ(canvas->size(), QSize(378, 150));
+  const QImage image = canvas->grab().toImage();
+  // Board 378 × 63 from y 43.5; baseline 3 cells down at 90.75.
+  const QColor board = image.pixelColor(8, 50);  // inside a cell
+  EXPECT_LT(board.red() + board.green() + board.blue(), 3 * 60);
+  EXPECT_EQ(image.pixelColor(100, 20), image.pixelColor(100, 140));  // above and below the board: nothing drawn
+  EXPECT_NE(image.pixelColor(100, 20), board);
+  const QColor line = image.pixelColor(100, 91);
+  EXPECT_GT(line.red(), 150);
+  EXPECT_LT(line.green(), 80);
+  const QColor shaded = image.pixelColor(8, 100);  // the descender row is lighter than the board
+  EXPECT_GT(shaded.red(), board.red());
+  EXPECT_EQ(preview.caption()->text(), "Letters stand on the red line. The shaded rows below are for g, j, p and y.");
+  EXPECT_EQ(canvas->accessibleName(), "Grid of 24 by 4 cells, 1 rows below the baseline");
+}
+
+TEST(LibraryWindowTest, TheGalleryFitsColumnsOfAtLeastThreeHundred) {
+  Window window;
+  for (int i = 0; i < 7; ++i) window.store->createFont("Font " + std::to_string(i), 8, 11, 2);
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
+  LibraryGallery* gallery = window.library->gallery();
+  QListView* grid = gallery->grid();
+  for (int width : {700, 1000, 1300}) {
+    window.main->resize(width + 280 + 80, 900);
+    QApplication::processEvents();
+    const int viewport = gallery->gridWidth();
+    const int expected = GalleryColumns::count(viewport);
+    EXPECT_EQ(gallery->columnCount(), expected) << viewport;
+    // The first row holds exactly `expected` tiles.
+    const int top = grid->visualRect(gallery->gridModel()->index(0)).top();
+    int inFirstRow = 0;
+    for (int row = 0; row < gallery->gridModel()->rowCount(); ++row)
+      if (grid->visualRect(gallery->gridModel()->index(row)).top() == top) ++inFirstRow;
+    EXPECT_EQ(inFirstRow, expected) << viewport;
+    EXPECT_GE(grid->gridSize().width() - GalleryColumns::spacing, 300 - 1) << viewport;
+  }
+}
+
+TEST(LibraryWindowTest, TheSyncControlHasThreeFaces) {
+  int settings = 0, syncs = 0;
+  SyncStatusControl control([&] { ++settings; }, [&] { ++syncs; });
+  control.show();
+  struct Case {
+    CloudSyncStatus status;
+    bool enabled;
+    SyncStatusControl::Face face;
+    QString tooltip;
+  };
+  for (const Case& c : {
+           Case{CloudSyncStatus::checking, true, SyncStatusControl::Face::spinner, "Checking the sync folder …"},
+           Case{CloudSyncStatus::off, true, SyncStatusControl::Face::settingsLink,
+                "No sync folder on this device — open Settings (Ctrl+,)"},
+           Case{CloudSyncStatus::off, false, SyncStatusControl::Face::settingsLink, "Sync is off — turn it on in Settings (Ctrl+,)"},
+           Case{CloudSyncStatus::unavailable, true, SyncStatusControl::Face::syncButton, "Sync with the sync folder now (Ctrl+Shift+R)"},
+           Case{CloudSyncStatus::available, false, SyncStatusControl::Face::syncButton, "Sync with the sync folder now (Ctrl+Shift+R)"},
+       }) {
+    control.setState(c.status, c.enabled);
+    EXPECT_EQ(control.face(), c.face);
+    EXPECT_EQ(control.toolTip(), c.tooltip);
+    EXPECT_EQ(control.button()->isVisible(), c.face != SyncStatusControl::Face::spinner);
+    settings = syncs = 0;
+    if (control.button()->isVisible()) QTest::mouseClick(control.button(), Qt::LeftButton);
+    EXPECT_EQ(settings, c.face == SyncStatusControl::Face::settingsLink ? 1 : 0);
+    EXPECT_EQ(syncs, c.face == SyncStatusControl::Face::syncButton ? 1 : 0);
+  }
+}
+
+TEST(LibraryWindowTest, AFolderTheAppMayNotWriteShowsNotSavedWithThePermissionSentence) {
+  UnwritableCoding coding;
+  Window window(coding);
+  window.store->createFont("Kestrel", 8, 11, 2);
+  window.scheduler.advance(FontStore::saveDelaySeconds + 0.1);
+  auto banners = window.library->sidebar()->bannerViews();
+  ASSERT_EQ(banners.size(), 1U);
+  EXPECT_EQ(banners[0]->titleLabel()->text(), "Not saved: Kestrel");
+  const std::string sentence =
+      FontStore::saveFailureMessage(std::filesystem::filesystem_error("x", std::make_error_code(std::errc::permission_denied)));
+  ASSERT_TRUE(banners[0]->detailLabel());
+  EXPECT_EQ(banners[0]->detailLabel()->text().toStdString(), sentence);
+  EXPECT_NE(sentence.find("not allowed to write"), std::string::npos) << sentence;
+}
+
+TEST(LibraryWindowTest, AGarbageFileShowsTheUnreadableBannerAndAClickAnywhereOnItAsksForTheTroubleSheet) {
+  Window window(DocumentFileCoding::shared(),
+                [](const std::filesystem::path& folder) { std::ofstream(folder / "x.json") << "not a font {"; });
+  auto banners = window.library->sidebar()->bannerViews();
+  ASSERT_EQ(banners.size(), 1U);
+  EXPECT_EQ(banners[0]->titleLabel()->text(), "1 file could not be read");
+  EXPECT_EQ(banners[0]->detailLabel()->text(), "Nothing was deleted. Click to see what can be recovered.");
+  EXPECT_FALSE(window.model().showTrouble());
+  QTest::mouseClick(banners[0]->detailLabel(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(window.model().showTrouble());
+}
+
+TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDeletion) {
+  Window window;
+  const auto a = window.store->createFont("Tabular", 8, 11, 2);
+  window.store->createFont("LAB", 8, 11, 2);
+  window.store->createFont("Grotesk", 8, 11, 2);
+  LibrarySidebar* sidebar = window.library->sidebar();
+  EXPECT_EQ(sidebar->headerTitle()->text(), "PROJECTS (3)");  // checking until the first pass
+  window.store->refresh();
+  window.scheduler.advance(0);
+  EXPECT_EQ(sidebar->headerTitle()->text(), "PROJECTS (3) · LOCAL");  // a store without sync ends off
+  EXPECT_EQ(sidebar->syncControl()->face(), SyncStatusControl::Face::settingsLink);
+  QTest::keyClicks(sidebar->searchField(), QStringLiteral(" ab "));
+  EXPECT_EQ(sidebar->listModel()->rowCount(), 2);
+  EXPECT_EQ(window.library->gallery()->gridModel()->rowCount(), 2);
+  EXPECT_TRUE(sidebar->clearButton()->isVisible());
+  EXPECT_EQ(sidebar->headerTitle()->text(), "PROJECTS (3) · LOCAL");
+
+  // A click on a row opens its font.
+  const QRect row = sidebar->list()->visualRect(sidebar->listModel()->index(1));
+  QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(window.model().selection(), a.id);
+  EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->fontPage());
+
+  sidebar->clearButton()->click();
+  EXPECT_EQ(window.model().search(), "");
+  EXPECT_EQ(sidebar->listModel()->rowCount(), 3);
+
+  window.store->deleteFont(a);
+  EXPECT_FALSE(window.model().selection());
+  EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
+  for (const auto& font : std::vector<PixelFontDocument>(window.store->fonts())) window.store->deleteFont(font);
+  EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+}
+
+TEST(LibraryWindowTest, TheFontPageComesFromTheFactoryWithTheBindingAndTheWayBack) {
+  Window window;
+  const auto a = window.store->createFont("Alpha", 8, 11, 2);
+  std::function<void()> back;
+  LibraryNavigation* navigation = nullptr;
+  int made = 0;
+  window.library->setFontPageFactory([&](FontStore::Binding font, LibraryNavigation& path, std::function<void()> onBack, QWidget* parent) {
+    ++made;
+    EXPECT_EQ(font.get().name, "Alpha");
+    back = onBack;
+    navigation = &path;
+    return new QLabel(QString::fromStdString(font.get().name), parent);
+  });
+  window.model().selectTile(a.id);
+  EXPECT_EQ(made, 1);
+  ASSERT_TRUE(navigation);
+  int pathChanges = 0;
+  QObject::connect(navigation, &LibraryNavigation::pathChanged, [&] { ++pathChanges; });
+  navigation->setPath({"editor"});
+  PixelFontDocument edited = *window.store->fontWithID(a.id);
+  edited.name = "Alpha Two";
+  window.store->update(edited);  // editing keeps the page and its path
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(window.model().path(), NavigationPath{"editor"});
+  window.model().selectFont(a.id);  // the open font's row: back to its home
+  EXPECT_TRUE(navigation->path().empty());
+  EXPECT_EQ(pathChanges, 2);
+  back();
+  EXPECT_FALSE(window.model().selection());
+  EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
+}
+
+TEST(LibraryWindowTest, TheLibraryScopeIsRegisteredAndFollowsTheIds) {
+  Window window;
+  auto scope = [&] {
+    for (const auto& s : window.palette.scopes())
+      if (s.id == "library") return s.commands.size();
+    return std::size_t{0};
+  };
+  EXPECT_EQ(scope(), 6U);
+  window.store->createFont("Alpha", 8, 11, 2);
+  EXPECT_EQ(scope(), 7U);
+  window.main->hide();
+  EXPECT_EQ(scope(), 0U);
+}
+
+}  // namespace
+}  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+TEST(LibraryBannerViewTest, TheUploadBannersButtonIsDisabledWhileSyncingAndTheErrorCanBeDismissed) {
+  LibraryStatusFacts facts;
+  facts.pushFailures[Uuid::random()] = {"Kestrel", "No connection to the sync folder."};
+  int syncs = 0, dismissals = 0;
+  for (CloudSyncStatus status : {CloudSyncStatus::checking, CloudSyncStatus::available}) {
+    facts.status = status;
+    LibraryBannerView view(*statusBanner(facts), [&] { ++syncs; }, {}, {});
+    view.show();
+    ASSERT_TRUE(view.actionButton());
+    EXPECT_FALSE(view.dismissButton());
+    view.actionButton()->click();
+  }
+  EXPECT_EQ(syncs, 1);  // only the "Sync now" of the finished pass ran
+
+  LibraryActivationFacts activation;
+  activation.lastError = "The font could not be registered.";
+  LibraryBannerView error(*activationBanner(activation, {}), {}, [&] { ++dismissals; }, {});
+  ASSERT_TRUE(error.dismissButton());
+  EXPECT_EQ(error.dismissButton()->accessibleName(), "Dismiss");
+  error.dismissButton()->click();
+  EXPECT_EQ(dismissals, 1);
+}
+
+}  // namespace
+}  // namespace kadrill
