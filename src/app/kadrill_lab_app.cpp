@@ -15,6 +15,7 @@
 #include "app/mcp_server_sheet.h"
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
+#include "app/screen_wiring.h"
 #include "ui/sheet_host.h"
 
 namespace kadrill {
@@ -47,8 +48,11 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   }
   window_->installEventFilter(this);
   projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get());
-  auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(), nullptr);
+  auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(),
+                                    services_.activation ? services_.activation->fontActivation() : nullptr);
   library->setOpenSettings([this] { showSettings(); });
+  connectScreens(*library, ScreenServices{*services_.store, services_.history.get(), *services_.tools, services_.palette.get(), settings_,
+                                          scheduler, window_->sheetHost(), *projectTransfer_});
   window_->setContent(library);
 
   fontDates_ = fontDatesOf(*services_.store);

@@ -1,0 +1,123 @@
+#include "app/screen_wiring.h"
+
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+#include <QToolBar>
+#include <memory>
+
+#include "app/library/library_window.h"
+#include "app/project_transfer.h"
+#include "app/project_transfer_alerts.h"
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/inspector/glyph_inspector_view.h"
+#include "editor/picker/glyph_source_picker.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "screens/library_trouble_sheet.h"
+#include "screens/version_history/version_history_view.h"
+#include "ui/symbols.h"
+
+namespace kadrill {
+namespace {
+
+// A letter picker the session asks for, shown once while its flag stays up.
+void followPicker(GlyphEditorView* view, SheetHost& sheets, bool (*wanted)(const GlyphEditorSession::State&),
+                  SheetHost::Dismiss (*present)(SheetHost&, GlyphEditorSession&)) {
+  auto shown = std::make_shared<bool>(false);
+  QObject::connect(view, &GlyphEditorView::refreshed, view, [view, &sheets, wanted, present, shown] {
+    const bool asked = wanted(view->session().state());
+    if (asked && !*shown) present(sheets, view->session());
+    *shown = asked;
+  });
+}
+
+QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font, const std::string& character, std::function<void()> back,
+                         QWidget* parent) {
+  GlyphEditorCanvas* canvas = nullptr;
+  GlyphInspectorView* inspector = nullptr;
+  GlyphEditorView::Factories factories;
+  factories.canvas = [&canvas](GlyphEditorSession& session, QWidget* side) { return canvas = new GlyphEditorCanvas(session, side); };
+  factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
+    return inspector = new GlyphInspectorView(session, column);
+  };
+  auto* view = new GlyphEditorView({services.store, services.tools, services.settings, services.scheduler, services.palette},
+                                   std::move(font), character, std::move(factories), parent);
+  // The session tells no one of its changes: whoever changes it has the others re-read it.
+  if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
+  if (inspector) {
+    QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
+    QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
+  }
+  followPicker(
+      view, services.sheets, [](const GlyphEditorSession::State& state) { return state.showSourcePicker; }, presentSourcePicker);
+  followPicker(
+      view, services.sheets, [](const GlyphEditorSession::State& state) { return state.showUnderlayPicker; }, presentUnderlayPicker);
+
+  // The way back to the font's home screen leads the editor's toolbar.
+  auto* backAction =
+      new QAction(symbolIcon("chevron.left", view->palette().color(QPalette::ButtonText)).value_or(QIcon()), QStringLiteral("Back"), view);
+  backAction->setToolTip(QStringLiteral("Back"));
+  QObject::connect(backAction, &QAction::triggered, view, [view, back = std::move(back)] {
+    view->session().commitGrid();  // what is drawn is kept before the editor goes
+    if (back) back();
+  });
+  QToolBar* toolbar = view->toolbar();
+  const QList<QAction*> actions = toolbar->actions();
+  toolbar->insertAction(actions.isEmpty() ? nullptr : actions.first(), backAction);
+  return view;
+}
+
+QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, LibraryNavigation& path, std::function<void()> back,
+                      QWidget* parent) {
+  auto* page = new FontDetailView(services.store, std::move(font), services.palette, services.settings, std::move(back), parent);
+  page->setGlyphEditorFactory(
+      [services](FontStore::Binding font, const std::string& character, std::function<void()> back, QWidget* parent) {
+        return makeGlyphEditor(services, std::move(font), character, std::move(back), parent);
+      });
+  if (services.history) {
+    page->setInspectorPageFactory(
+        FontInspectorTab::versions, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+          auto* versions = new VersionHistoryView(context.font, *services.history, services.store, services.sheets, parent);
+          return FontDetailView::InspectorPage{versions, {}};
+        });
+  }
+  // The window's path and the page's stack are one: an editor pushed shows in the path, and the
+  // path emptied by the window (a click on the open font's row) pops every editor.
+  QPointer<FontDetailView> guarded(page);
+  QObject::connect(page, &FontDetailView::pathChanged, &path, [guarded, &path] {
+    if (guarded && path.path() != guarded->path()) path.setPath(guarded->path());
+  });
+  QObject::connect(&path, &LibraryNavigation::pathChanged, page, [guarded, &path] {
+    while (guarded && path.path().size() < guarded->path().size()) guarded->goBack();
+  });
+  return page;
+}
+
+}  // namespace
+
+void connectScreens(LibraryWindow& library, const ScreenServices& services) {
+  library.setFontPageFactory([services](FontStore::Binding font, LibraryNavigation& path, std::function<void()> back, QWidget* parent) {
+    return makeFontPage(services, std::move(font), path, std::move(back), parent);
+  });
+  QPointer<LibraryWindow> window(&library);
+  library.setTroubleSheetFactory(
+      [services, window](std::function<void(const PixelFontDocument&)> onRecovered, QWidget* parent) -> QWidget* {
+        return new LibraryTroubleSheet(
+            services.store, std::move(onRecovered),
+            [window] {
+              if (window) window->model().setShowTrouble(false);
+            },
+            parent);
+      });
+  library.setProjectImporter([services, window] {
+    if (window) window->model().setShowProjectImporter(false);
+    services.projects.showImporter();
+  });
+  library.setExportProject([services](const PixelFontDocument& document) { services.projects.exportProject(document); });
+  services.projects.transfer().setOpenFont([window](const PixelFontDocument& document) {
+    if (window) window->model().openFont(document.id);
+  });
+}
+
+}  // namespace kadrill

@@ -1,0 +1,33 @@
+#pragma once
+// The screens made for one another. The library window's font page is the font's home screen;
+// it pushes the glyph editor, whose canvas and inspector follow the editor's session, and shows
+// the version history in its Versions tab. The damaged-files sheet and the project files road
+// are the library window's. Each screen is built and tested alone; only here do they meet.
+
+namespace kadrill {
+
+class CommandPalette;
+class EditorToolSelection;
+class FontStore;
+class FontVersionStore;
+class LibraryWindow;
+class ProjectTransferAlerts;
+class Scheduler;
+class Settings;
+class SheetHost;
+
+struct ScreenServices {
+  FontStore& store;
+  FontVersionStore* history;  // none: no Versions page
+  EditorToolSelection& tools;
+  CommandPalette* palette;
+  Settings& settings;
+  Scheduler& scheduler;
+  SheetHost& sheets;
+  ProjectTransferAlerts& projects;
+};
+
+// Everything must outlive the library window.
+void connectScreens(LibraryWindow& library, const ScreenServices& services);
+
+}  // namespace kadrill
