@@ -1,0 +1,104 @@
+// The screens as the application joins them: the library's font page is the font's home screen,
+// a glyph opened there is the editor with its real canvas and inspector, the screen re-reading
+// what the inspector changes, the window's path follows the editor, and Back or the open font's row
+// returns to the home screen.
+
+#include "app/screen_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/library/library_window.h"
+#include "app/main_window.h"
+#include "app/project_transfer_alerts.h"
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/editor_tool.h"
+#include "editor/inspector/glyph_inspector_view.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "library/font_version_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "ui/command_palette.h"
+
+namespace kadrill {
+namespace {
+
+struct App {
+  QTemporaryDir root;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
+  std::unique_ptr<FontStore> store;
+  std::unique_ptr<FontVersionStore> history;
+  EditorToolSelection tools;
+  CommandPalette palette;
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<ProjectTransferAlerts> projects;
+  LibraryWindow* library = nullptr;
+
+  App() {
+    std::filesystem::create_directories(folder);
+    store = std::make_unique<FontStore>(folder, false, scheduler, settings);
+    history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
+    main = std::make_unique<MainWindow>(palette, scheduler);
+    projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
+    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
+    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
+    main->setContent(library);
+    main->resize(1440, 900);
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    scheduler.advance(0);
+  }
+  FontDetailView* home() const { return qobject_cast<FontDetailView*>(library->fontPage()); }
+};
+
+TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOtherAndBackReturnsHome) {
+  App app;
+  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
+  app.library->model().openFont(font.id);
+  FontDetailView* home = app.home();
+  ASSERT_TRUE(home);
+
+  home->openGlyph("a");
+  EXPECT_EQ(app.library->navigation().path(), std::vector<std::string>{"a"});
+  auto* editor = qobject_cast<GlyphEditorView*>(home->currentPage());
+  ASSERT_TRUE(editor);
+  auto* canvas = editor->findChild<GlyphEditorCanvas*>();
+  auto* inspector = editor->findChild<GlyphInspectorView*>();
+  ASSERT_TRUE(canvas);
+  ASSERT_TRUE(inspector);
+  QTest::qWait(0);
+
+  // What the inspector changes, the screen re-reads (and with it the canvas).
+  int refreshes = 0;
+  QObject::connect(editor, &GlyphEditorView::refreshed, editor, [&] { ++refreshes; });
+  emit inspector->sessionChanged();
+  EXPECT_EQ(refreshes, 1);
+
+  // The editor's toolbar leads with the way back, which returns to the home screen.
+  const QList<QAction*> actions = editor->toolbar()->actions();
+  ASSERT_FALSE(actions.isEmpty());
+  EXPECT_EQ(actions.first()->text(), "Back");
+  actions.first()->trigger();
+  QTest::qWait(0);
+  EXPECT_EQ(home->currentPage(), home->homePage());
+  EXPECT_TRUE(app.library->navigation().path().empty());
+
+  // The window emptying the path (a click on the open font's row) pops the editor too.
+  home->openGlyph("b");
+  ASSERT_NE(home->currentPage(), home->homePage());
+  app.library->model().selectFont(font.id);
+  QTest::qWait(0);
+  EXPECT_EQ(home->currentPage(), home->homePage());
+}
+
+}  // namespace
+}  // namespace kadrill
