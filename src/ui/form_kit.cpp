@@ -191,6 +191,13 @@ void FormStepper::setValue(int value) {
   emit valueChanged(value_);
 }
 
+void FormStepper::setRange(int minimum, int maximum) {
+  minimum_ = minimum;
+  maximum_ = std::max(minimum, maximum);
+  refresh();
+  setValue(value_);
+}
+
 void FormStepper::setNumericValue(double value) {
   if (std::isfinite(value)) setValue(static_cast<int>(std::lround(std::clamp(value, double(minimum_), double(maximum_)))));
 }

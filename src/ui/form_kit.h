@@ -61,6 +61,10 @@ class FormStepper : public QWidget, public FormAccessibleValue {
   int value() const { return value_; }
   // Clamped into the range.
   void setValue(int value);
+  // A new range (the value is clamped into it, reported like any change); a label that reads
+  // from elsewhere is redrawn.
+  void setRange(int minimum, int maximum);
+  void updateLabel() { refresh(); }
   void stepUp() { setValue(value_ + step_); }
   void stepDown() { setValue(value_ - step_); }
   QString labelText() const;
