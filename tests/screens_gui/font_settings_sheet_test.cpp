@@ -148,4 +148,13 @@ TEST(FontSettingsSheetView, ControlsWriteTheStoreAndSettingThemWritesNothingBack
   EXPECT_TRUE(world.font().customBlock.isEmpty());
   QTest::mouseClick(block->canvas(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(world.font().customBlock.isInk(0, 0));
+
+  // A canvas without area draws nothing and takes no pointer.
+  const PixelGrid stored = world.font().customBlock;
+  block->canvas()->setFixedSize(0, 0);
+  QTest::mousePress(block->canvas(), Qt::LeftButton, {}, QPoint(0, 0));
+  QTest::mouseMove(block->canvas(), QPoint(3, 3));
+  QTest::mouseRelease(block->canvas(), Qt::LeftButton, {}, QPoint(3, 3));
+  block->canvas()->repaint();
+  EXPECT_EQ(world.font().customBlock, stored);
 }
