@@ -1,0 +1,77 @@
+// A rename typed into the font settings form on one device reaches another device on the same
+// sync folder after a refresh: the form's field write leaves the date alone, and the store dates
+// the changed font so that the other device takes it.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+
+#include "../library/test_support.h"
+#include "library/cloud_access.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "screens/font_settings/font_settings_sheet.h"
+
+namespace kadrill {
+namespace {
+
+namespace fsys = std::filesystem;
+
+void drive(ManualScheduler& scheduler) {
+  for (int round = 0; round < 10000; ++round) {
+    scheduler.advance(0);
+    if (!scheduler.runNextBackgroundJob()) return;
+  }
+  FAIL() << "the work never settled";
+}
+
+struct Device {
+  Device(ManualScheduler& scheduler, const fsys::path& sync, const fsys::path& library) {
+    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    store = std::make_unique<FontStore>(library, true, scheduler, settings);
+    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  }
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::unique_ptr<FontStore> store;
+};
+
+TEST(FontSettingsSync, ARenameInTheFormReachesTheOtherDeviceAfterARefresh) {
+  test_support::TemporaryFolder folder;
+  const fsys::path sync = folder.path() / "sync";
+  fsys::create_directories(sync);
+  ManualScheduler scheduler;
+  double now = 1.7e9;
+  ScopedClock clock([&] { return Date{now}; });
+  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  drive(scheduler);
+  const auto refreshBoth = [&] {
+    for (Device* device : {&a, &b, &a}) {
+      device->store->refresh();
+      drive(scheduler);
+    }
+  };
+  const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_EQ(b.store->fonts().size(), 1u);
+
+  now += 10;
+  FontSettingsSheet sheet(a.store->binding(created.id), true);
+  sheet.show();
+  auto* name = qobject_cast<QLineEdit*>(sheet.control(QStringLiteral("name")));
+  ASSERT_NE(name, nullptr);
+  name->selectAll();
+  QTest::keyClicks(name, "Probe Sans");
+  scheduler.advance(FontStore::saveDelaySeconds);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_EQ(b.store->fonts().size(), 1u);
+  EXPECT_EQ(b.store->fonts().front().name, "Probe Sans");
+  EXPECT_EQ(a.store->fontWithID(created.id)->name, "Probe Sans");
+}
+
+}  // namespace
+}  // namespace kadrill
