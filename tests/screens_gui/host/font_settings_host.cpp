@@ -1,10 +1,13 @@
 // A window "Kadrill Lab" that shows only the font settings sheet, for screenshots under a virtual
 // display (scripts/screenshot.sh with KADRILL_LAB set to this program): a font with the drawn
-// starter alphabet in a library in a temporary folder. The first argument "embedded" shows the
-// settings tab's form instead of the sheet; "custom" shows the sheet with the custom block.
+// starter alphabet in a library in a temporary folder. The first argument, or else the
+// environment's KADRILL_SETTINGS_MODE, "embedded" shows the settings tab's form instead of the
+// sheet; "custom" shows the sheet scrolled to the custom block with glyph corners on.
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -26,7 +29,7 @@ int main(int argc, char* argv[]) {
   FontStore store(folder.path().toStdString(), false, scheduler, settings);
   PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
   StarterAlphabet::applyDrawn(font);
-  const std::string mode = argc > 1 ? argv[1] : "sheet";
+  const std::string mode = argc > 1 ? argv[1] : qEnvironmentVariable("KADRILL_SETTINGS_MODE", QStringLiteral("sheet")).toStdString();
   if (mode == "custom") {
     font.pixelShape = PixelShapeKind::custom;
     font.silhouetteRadius = 1.5;
@@ -36,5 +39,11 @@ int main(int argc, char* argv[]) {
   if (mode == "embedded") sheet.resize(468, 800);
   sheet.setWindowTitle(QStringLiteral("Kadrill Lab"));
   sheet.show();
+  if (mode == "custom") {
+    QTimer::singleShot(200, &sheet, [&sheet] {
+      QWidget* block = sheet.control(QStringLiteral("customBlock"));
+      if (auto* scroll = sheet.findChild<QScrollArea*>(); scroll && block) scroll->ensureWidgetVisible(block, 0, 40);
+    });
+  }
   return application.exec();
 }
