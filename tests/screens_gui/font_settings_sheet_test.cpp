@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include "font_detail_test_support.h"
@@ -131,6 +132,18 @@ TEST(FontSettingsSheetView, ControlsWriteTheStoreAndSettingThemWritesNothingBack
   EXPECT_EQ(world.font().silhouetteStyle, SilhouetteStyle::chamfer);
   EXPECT_EQ(world.font().silhouetteRadius, 1);
   EXPECT_TRUE(control<FormSlider>(sheet, "silhouetteRadius")->isVisible());
+
+  // A dragged slider keeps its grab while each of its values is written.
+  auto* coverage = control<FormSlider>(sheet, "pixelCoverage");
+  QSlider* handle = coverage->slider();
+  handle->setSliderDown(true);
+  handle->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  handle->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_DOUBLE_EQ(world.font().pixelCoverage, 1.1);
+  EXPECT_EQ(control<QLabel>(sheet, "pixelCoverageValue")->text(), "110 %");
+  EXPECT_TRUE(handle->isSliderDown());
+  EXPECT_EQ(sheet.control(QStringLiteral("pixelCoverage")), coverage);
+  handle->setSliderDown(false);
 
   // A slider writes its field; the cap note follows the coverage.
   control<FormSlider>(sheet, "pixelCoverage")->setValue(0.6);
