@@ -14,6 +14,7 @@
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "screens/font_settings/font_settings_sheet.h"
 #include "screens/library_trouble_sheet.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/symbols.h"
@@ -82,6 +83,10 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
           return FontDetailView::InspectorPage{versions, {}};
         });
   }
+  page->setInspectorPageFactory(FontInspectorTab::settings, [](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    auto* settings = new FontSettingsSheet(context.font, true, {}, parent);
+    return FontDetailView::InspectorPage{settings, [settings](const PixelFontDocument&) { settings->documentChanged(); }};
+  });
   // The window's path and the page's stack are one: an editor pushed shows in the path, and the
   // path emptied by the window (a click on the open font's row) pops every editor.
   QPointer<FontDetailView> guarded(page);
