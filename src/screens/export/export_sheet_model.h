@@ -146,6 +146,9 @@ class ExportSheetModel {
   std::optional<std::string> bitmapShapesLine() const;
   std::optional<std::string> bitmapCutsLine() const;
 
+  // The preview strip's sample: the font's drawable form of "Hamburg 123".
+  std::string previewText() const { return font_.drawableText("Hamburg 123"); }
+
   // ---- testing with the system
   bool isTestActivated() const;
   void setTestActivated();
