@@ -187,6 +187,26 @@ TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
   EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);
 }
 
+TEST_F(ExportSheetViewTest, RegistrationFollowsTheOptionsItIsBuiltWith) {
+  make();
+  sheet->testingToggle()->click();
+  runBuilds();
+  ASSERT_TRUE(sheet->testingToggle()->isChecked());
+  QTest::keyClicks(sheet->familyNameField(), "Probe");
+  // The status names the registration, which changes only once the service has rebuilt it.
+  EXPECT_NE(shownText().find("Registered as \u201CPixel Grotesk\u201D"), std::string::npos);
+  runBuilds();
+  EXPECT_EQ(activation.registered().at(sheet->model().font().id).options.familyName, "Probe");
+  EXPECT_NE(shownText().find("Registered as \u201CProbe\u201D"), std::string::npos);
+  sheet->connectedToggle()->click();
+  runBuilds();
+  EXPECT_FALSE(activation.registered().at(sheet->model().font().id).options.connected);
+  // A new document of the font changes no option: nothing is rebuilt.
+  sheet->setFont(sheet->model().font());
+  EXPECT_EQ(scheduler.waitingTasks(), 0u);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+}
+
 TEST_F(ExportSheetViewTest, ClosingMidBuildDropsTheResult) {
   make();
   sheet->saveButton()->click();
