@@ -170,7 +170,10 @@ TEST(ExportSheetModel, PixelExactSizes) {
       {font([](PixelFontDocument&) {}), "Pixel-exact at 16, 32, 48 px"},
       {font([](PixelFontDocument& d) { d.rowGaps = {0, 0, 0, 0, 0, 0, 0, 0.25}; }), "Pixel-exact at 65, 130, 195 px"},
       {font([](PixelFontDocument& d) { d.rowWeights[3] = 2; }), "Pixel-exact at 17, 34, 51 px"},
-      {font([](PixelFontDocument& d) { d.columnGaps = {0, 0, 0, 0.25}; }), "Pixel-exact at 64, 128, 192 px"},
+      {font([](PixelFontDocument& d) {
+         d.columnGaps = {0, 0, 0, 0.25};
+       }),
+       "Pixel-exact at 64, 128, 192 px"},
   };
   for (const Case& c : cases) {
     Screen screen(c.document);

@@ -1,8 +1,6 @@
 // The export tab's widgets offscreen: the format list, the line-height picker, which rows show,
 // the Save bar, the toast and the alert, and the system-wide section with a registration.
 
-#include "screens/export/export_sheet.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +17,7 @@
 
 #include "library/manual_scheduler.h"
 #include "platform/test_font_folders.h"
+#include "screens/export/export_sheet.h"
 #include "screens/export_sheet_test_support.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
@@ -69,15 +68,18 @@ struct ExportSheetViewTest : ::testing::Test {
 TEST_F(ExportSheetViewTest, FormatsInOrderAndTheRowsEachShows) {
   make();
   FormInlinePicker* picker = sheet->formatPicker();
-  const std::vector<QString> labels{"TrueType (.ttf)",    "OpenType (.otf, TrueType outlines)", "Web font (.woff)",
-                                    "Web preview (.html)", "Bitmap font (.bdf)",                 "Sprite atlas (.fnt + .png)",
+  const std::vector<QString> labels{"TrueType (.ttf)",
+                                    "OpenType (.otf, TrueType outlines)",
+                                    "Web font (.woff)",
+                                    "Web preview (.html)",
+                                    "Bitmap font (.bdf)",
+                                    "Sprite atlas (.fnt + .png)",
                                     "Layered fonts (one .ttf per colour)"};
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(picker->option(static_cast<int>(i))->text(), labels[i]);
   EXPECT_TRUE(sheet->weightBlock()->isVisibleTo(sheet.get()));
   EXPECT_FALSE(sheet->lineHeightPicker()->isVisibleTo(sheet.get()));
   EXPECT_FALSE(sheet->italicToggle()->isVisibleTo(sheet.get()));
-  EXPECT_FALSE(sheet->findingsSection() && sheet->findingsSection()->isVisibleTo(sheet.get()) &&
-               sheet->model().hasBlockingIssue());
+  EXPECT_FALSE(sheet->findingsSection() && sheet->findingsSection()->isVisibleTo(sheet.get()) && sheet->model().hasBlockingIssue());
 
   picker->option(4)->click();  // BDF: no weight row
   EXPECT_EQ(sheet->model().format(), FontFormat::bdf);

@@ -94,8 +94,8 @@ ExportSaveDialog::Answer FileDialogSaveDialog::choose(const Request& request) {
   return Answer{.path = std::filesystem::path(path.toStdString()), .error = std::nullopt};
 }
 
-ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActivation* activation, ExportSaveDialog* dialog,
-                         bool embedded, std::function<void()> dismiss, QWidget* parent)
+ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActivation* activation, ExportSaveDialog* dialog, bool embedded,
+                         std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), activation_(activation), dismiss_(std::move(dismiss)) {
   if (!dialog) {
     fileDialog_ = std::make_unique<FileDialogSaveDialog>(this);
@@ -165,9 +165,8 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     colorLayout->addWidget(fallback_);
     fallbackText_ = wrappingLabel(TextStyle::caption, true, colorNote_);
     colorLayout->addWidget(fallbackText_);
-    connect(fallback_, &FormSegmentedPicker::currentIndexChanged, this, [this](int index) {
-      model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk);
-    });
+    connect(fallback_, &FormSegmentedPicker::currentIndexChanged, this,
+            [this](int index) { model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk); });
     notes->addRow(colorNote_);
 
     bitmapNote_ = new QWidget(content);
@@ -409,8 +408,7 @@ void ExportSheet::buildFindings() {
       lines->addWidget(characters);
     }
     layout->addLayout(lines, 1);
-    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + qt(issue.title) + QStringLiteral(", ") +
-                           qt(issue.detail));
+    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + qt(issue.title) + QStringLiteral(", ") + qt(issue.detail));
     findings_->addRow(row);
   }
   findingsHolder_->addWidget(findings_);
