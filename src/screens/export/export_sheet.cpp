@@ -72,6 +72,37 @@ QWidget* noteHeading(std::string_view symbol, const QString& name, QLabel*& titl
   return row;
 }
 
+// A line of text after a symbol, added to `into`; the line shows and hides as a whole through
+// the text label (its "lineRow" property names the row).
+QLabel* symbolLine(std::string_view symbol, const QColor& symbolColor, TextStyle style, bool secondary, QVBoxLayout* into,
+                   QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(symbolLabel(symbol, symbolColor, QString(), row), 0, Qt::AlignTop);
+  QLabel* text = wrappingLabel(style, secondary, row);
+  layout->addWidget(text, 1);
+  text->setProperty("lineRow", QVariant::fromValue(static_cast<QObject*>(row)));
+  into->addWidget(row);
+  return text;
+}
+
+// A note with a fixed heading and room below it for its own rows.
+QWidget* noteBlock(std::string_view symbol, const QString& name, const QString& title, const QString& text, int spacing, QVBoxLayout*& rows,
+                   QWidget* parent) {
+  auto* note = new QWidget(parent);
+  rows = new QVBoxLayout(note);
+  rows->setContentsMargins(0, 2, 0, 2);
+  rows->setSpacing(spacing);
+  QLabel* titleLabel = nullptr;
+  QLabel* textLabel = nullptr;
+  rows->addWidget(noteHeading(symbol, name, titleLabel, textLabel, note));
+  titleLabel->setText(title);
+  textLabel->setText(text);
+  return note;
+}
+
 QString severityWord(FontIssue::Severity severity) {
   switch (severity) {
     case FontIssue::Severity::error:
@@ -149,17 +180,12 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     heading->setObjectName(QStringLiteral("pixelExactNote"));
     notes->addRow(heading);
 
-    colorNote_ = new QWidget(content);
-    auto* colorLayout = new QVBoxLayout(colorNote_);
-    colorLayout->setContentsMargins(0, 2, 0, 2);
-    colorLayout->setSpacing(8);
-    QLabel* colorTitle = nullptr;
-    QLabel* colorText = nullptr;
-    colorLayout->addWidget(noteHeading("paintpalette", QStringLiteral("Colour font"), colorTitle, colorText, colorNote_));
-    colorTitle->setText(QStringLiteral("Colours reach browsers, macOS and Photoshop"));
-    colorText->setText(QStringLiteral(
-        "The colours ride in COLR/CPAL. Figma reads no colour fonts at all \u2014 it draws the shape below in the text layer's fill "
-        "colour. For those apps, export the layered fonts and stack one text frame per file."));
+    QVBoxLayout* colorLayout = nullptr;
+    colorNote_ = noteBlock("paintpalette", QStringLiteral("Colour font"), QStringLiteral("Colours reach browsers, macOS and Photoshop"),
+                           QStringLiteral("The colours ride in COLR/CPAL. Figma reads no colour fonts at all \u2014 it draws the shape "
+                                          "below in the text layer's fill colour. For those apps, export the layered fonts and stack "
+                                          "one text frame per file."),
+                           8, colorLayout, content);
     fallback_ = new FormSegmentedPicker({QStringLiteral("All ink"), QStringLiteral("Main layer only")}, colorNote_);
     fallback_->setAccessibleName(QStringLiteral("Without colour support"));
     colorLayout->addWidget(fallback_);
@@ -169,20 +195,15 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
             [this](int index) { model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk); });
     notes->addRow(colorNote_);
 
-    bitmapNote_ = new QWidget(content);
-    auto* bitmapLayout = new QVBoxLayout(bitmapNote_);
-    bitmapLayout->setContentsMargins(0, 2, 0, 2);
-    bitmapLayout->setSpacing(6);
-    QLabel* bitmapTitle = nullptr;
-    QLabel* bitmapText = nullptr;
-    bitmapLayout->addWidget(noteHeading("square.grid.3x3", QStringLiteral("Bitmap format"), bitmapTitle, bitmapText, bitmapNote_));
-    bitmapTitle->setText(QStringLiteral("BDF stores cells, not shapes"));
-    bitmapText->setText(QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."));
-    bitmapPaths_ = wrappingLabel(TextStyle::caption, false, bitmapNote_);
-    tint(bitmapPaths_, QColor(255, 149, 0));
+    QVBoxLayout* bitmapLayout = nullptr;
+    bitmapNote_ = noteBlock("square.grid.3x3", QStringLiteral("Bitmap format"), QStringLiteral("BDF stores cells, not shapes"),
+                            QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."),
+                            6, bitmapLayout, content);
+    const QColor orange(255, 149, 0);
+    bitmapPaths_ = symbolLine("exclamationmark.triangle", orange, TextStyle::caption, false, bitmapLayout, bitmapNote_);
+    tint(bitmapPaths_, orange);
     bitmapShapes_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
     bitmapCuts_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
-    bitmapLayout->addWidget(bitmapPaths_);
     bitmapLayout->addWidget(bitmapShapes_);
     bitmapLayout->addWidget(bitmapCuts_);
     notes->addRow(bitmapNote_);
@@ -274,10 +295,10 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     auto* note = new QVBoxLayout(savedNote_);
     note->setContentsMargins(0, 2, 0, 2);
     note->setSpacing(8);
-    auto* text = wrappingLabel(TextStyle::callout, false, savedNote_);
+    QLabel* text = symbolLine("arrow.down.doc", studioForeground(StudioForeground::primary, savedNote_->palette()), TextStyle::callout,
+                              false, note, savedNote_);
     text->setText(QStringLiteral(
         "Saved. The font is still registered for testing, so the system's font list will report the file as already installed."));
-    note->addWidget(text);
     unregister_ = new QPushButton(QStringLiteral("Unregister so the file can be installed"), savedNote_);
     connect(unregister_, &QPushButton::clicked, this, [this] { model_->unregisterAfterSave(); });
     note->addWidget(unregister_, 0, Qt::AlignLeft);
@@ -288,12 +309,14 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     auto* lines = new QVBoxLayout(status);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    registered_ = wrappingLabel(TextStyle::footnote, false, status);
-    installHint_ = wrappingLabel(TextStyle::footnote, true, status);
+    const QColor secondary = studioForeground(StudioForeground::secondary, status->palette());
+    const QColor red(255, 59, 48);
+    registered_ = symbolLine("checkmark.circle", secondary, TextStyle::footnote, false, lines, status);
+    installHint_ = symbolLine("info.circle", secondary, TextStyle::footnote, true, lines, status);
     unregistered_ = wrappingLabel(TextStyle::footnote, true, status);
-    activationError_ = wrappingLabel(TextStyle::footnote, false, status);
-    tint(activationError_, QColor(255, 59, 48));
-    for (QLabel* label : {registered_, installHint_, unregistered_, activationError_}) lines->addWidget(label);
+    lines->addWidget(unregistered_);
+    activationError_ = symbolLine("exclamationmark.triangle", red, TextStyle::footnote, false, lines, status);
+    tint(activationError_, red);
   }
   auto* systemWide = new QWidget(content);
   {
@@ -430,7 +453,8 @@ void ExportSheet::refresh() {
   fallbackText_->setText(qt(m.colorFallbackText()));
   bitmapNote_->setVisible(m.showsBitmapNote());
   const auto setLine = [](QLabel* label, const std::optional<std::string>& text) {
-    label->setVisible(text.has_value());
+    QObject* row = label->property("lineRow").value<QObject*>();
+    (row ? qobject_cast<QWidget*>(row) : label)->setVisible(text.has_value());
     if (text) label->setText(qt(*text));
   };
   setLine(bitmapPaths_, m.bitmapPathsLine());
