@@ -1,10 +1,11 @@
 // What the export screen saves, read by real consumers: the sanitiser (ots-sanitize) and fontTools
 // take every TrueType, OpenType, WOFF and layered file with the chosen family name, the WOFF
 // flavour and, for a variable export, the weight axis; bdftopcf compiles the BDF file; the
-// atlas folder's descriptor states the chosen line height and names its page, which is there.
+// atlas folder's descriptor states the chosen line height and names its page, which is there;
+// headless Chromium draws the web preview otherwise than the same page without its font.
 //
-// Needs ots-sanitize (opentype-sanitizer), fontTools for /usr/bin/python3 (python3-fonttools)
-// and bdftopcf (xfonts-utils).
+// Needs ots-sanitize (opentype-sanitizer), fontTools for /usr/bin/python3 (python3-fonttools),
+// bdftopcf (xfonts-utils) and Chromium.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "../screens/export_sheet_test_support.h"
+#include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
 #include "library/manual_scheduler.h"
 
@@ -142,6 +144,38 @@ TEST(ExportSheetConsumers, BdfCompilesAndAtlasStatesItsLineHeight) {
   ASSERT_NE(file, std::string::npos);
   page = descriptor.substr(file + 6, descriptor.find('"', file + 6) - file - 6);
   EXPECT_TRUE(fs::is_regular_file(folder / page)) << page;
+}
+
+// Chromium's picture of a page; empty when it wrote none.
+std::string chromiumScreenshot(const fs::path& folder, const fs::path& page, const std::string& name) {
+  std::vector<std::string> command = test_support::headlessChromium(folder / ("profile-" + name));
+  const fs::path image = folder / (name + ".png");
+  command.insert(command.end(),
+                 {"--window-size=800,600", "--virtual-time-budget=10000", "--screenshot=" + image.string(), "file://" + page.string()});
+  const ProcessResult result = runProcess(command);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::ifstream in(image, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ExportSheetConsumers, WebPreviewDrawsInItsOwnFont) {
+  Export run("html");
+  run.model.setFormat(FontFormat::htmlPreview);
+  const fs::path page = run.save();
+  std::ifstream in(page, std::ios::binary);
+  std::string html(std::istreambuf_iterator<char>(in), {});
+  // The same page with its font face taken away draws in a fallback font.
+  const std::size_t face = html.find("src:url(");
+  ASSERT_NE(face, std::string::npos);
+  html.replace(face, 4, "xsrc");
+  const fs::path without = run.folder / "without.html";
+  std::ofstream(without, std::ios::binary) << html;
+
+  const std::string withFont = chromiumScreenshot(run.folder, page, "with");
+  const std::string withoutFont = chromiumScreenshot(run.folder, without, "without");
+  ASSERT_FALSE(withFont.empty());
+  ASSERT_FALSE(withoutFont.empty());
+  EXPECT_NE(withFont, withoutFont);
 }
 
 }  // namespace
