@@ -76,6 +76,7 @@ TEST_F(ExportSheetViewTest, FormatsInOrderAndTheRowsEachShows) {
                                     "Sprite atlas (.fnt + .png)",
                                     "Layered fonts (one .ttf per colour)"};
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(picker->option(static_cast<int>(i))->text(), labels[i]);
+  EXPECT_EQ(sheet->familyNameField()->placeholderText(), "Pixel Grotesk");
   EXPECT_TRUE(sheet->weightBlock()->isVisibleTo(sheet.get()));
   EXPECT_FALSE(sheet->lineHeightPicker()->isVisibleTo(sheet.get()));
   EXPECT_FALSE(sheet->italicToggle()->isVisibleTo(sheet.get()));
@@ -207,6 +208,27 @@ TEST_F(ExportSheetViewTest, RegistrationFollowsTheOptionsItIsBuiltWith) {
   sheet->setFont(sheet->model().font());
   EXPECT_EQ(scheduler.waitingTasks(), 0u);
   EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+}
+
+TEST_F(ExportSheetViewTest, SheetFrameHasCancelAndNoReturn) {
+  int dismissed = 0;
+  sheet = std::make_unique<ExportSheet>(drawnFont(), scheduler, &activation, &dialog, false, [&] { ++dismissed; });
+  sheet->show();
+  QApplication::setActiveWindow(sheet.get());
+  EXPECT_EQ(sheet->size(), QSize(440, 720));
+  QPushButton* cancel = nullptr;
+  for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+    if (button->text() == "Cancel") cancel = button;
+  }
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(sheet->saveButton()->text(), QString::fromUtf8("Save \u2026"));
+  sheet->familyNameField()->setFocus();
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+  sheet->saveButton()->click();
+  cancel->click();  // closes; the build already running is not stopped
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);
 }
 
 TEST_F(ExportSheetViewTest, ClosingMidBuildDropsTheResult) {
