@@ -83,46 +83,14 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
   changed();
 }
 
-void ExportSheetModel::setFormat(FontFormat format) {
-  if (format_ == format) return;
-  format_ = format;
-  changed();
-}
-void ExportSheetModel::setVariable(bool on) {
-  if (variable_ == on) return;
-  variable_ = on;
-  changed();
-}
-void ExportSheetModel::setConnected(bool on) {
-  if (connected_ == on) return;
-  connected_ = on;
-  changed();
-}
-void ExportSheetModel::setExportItalic(bool on) {
-  if (exportItalic_ == on) return;
-  exportItalic_ = on;
-  changed();
-}
-void ExportSheetModel::setAtlasSize(std::int64_t size) {
-  if (atlasSize_ == size) return;
-  atlasSize_ = size;
-  changed();
-}
-void ExportSheetModel::setColorFallback(ColorFallback fallback) {
-  if (colorFallback_ == fallback) return;
-  colorFallback_ = fallback;
-  changed();
-}
-void ExportSheetModel::setExportWeight(double weight) {
-  if (exportWeight_ == weight) return;
-  exportWeight_ = weight;
-  changed();
-}
-void ExportSheetModel::setFamilyName(std::string name) {
-  if (familyName_ == name) return;
-  familyName_ = std::move(name);
-  changed();
-}
+void ExportSheetModel::setFormat(FontFormat format) { assign(format_, format); }
+void ExportSheetModel::setVariable(bool on) { assign(variable_, on); }
+void ExportSheetModel::setConnected(bool on) { assign(connected_, on); }
+void ExportSheetModel::setExportItalic(bool on) { assign(exportItalic_, on); }
+void ExportSheetModel::setAtlasSize(std::int64_t size) { assign(atlasSize_, size); }
+void ExportSheetModel::setColorFallback(ColorFallback fallback) { assign(colorFallback_, fallback); }
+void ExportSheetModel::setExportWeight(double weight) { assign(exportWeight_, weight); }
+void ExportSheetModel::setFamilyName(std::string name) { assign(familyName_, std::move(name)); }
 void ExportSheetModel::clearErrorMessage() {
   if (!errorMessage_) return;
   errorMessage_.reset();

@@ -174,6 +174,13 @@ class ExportSheetModel {
   void presentSaveDialog(const Captured& values);
   void exportFinished(const ExportSaveDialog::Answer& answer);
   void changed();
+  // Stores a new value of a state field and reports the change; the same value changes nothing.
+  template <class T>
+  void assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    changed();
+  }
   Captured capture() const;
 
   PixelFontDocument font_;
