@@ -16,6 +16,7 @@
 
 #include "fontfile/atlas_builder.h"
 #include "fontfile/bdf_writer.h"
+#include "fontfile/export_build.h"
 #include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
@@ -31,29 +32,17 @@ namespace kadrill {
 namespace Operations {
 
 PixelFontDocument documentAtWeight(PixelFontDocument document, double weight, bool variable) {
-  if (variable || weight == 400) return document;
-  if (weight <= 400) {
-    const double t = (weight - 100) / 300;
-    document.pixelCoverage = document.coverageMin + (document.pixelCoverage - document.coverageMin) * t;
-  } else {
-    const double t = (weight - 400) / 500;
-    document.pixelCoverage = document.pixelCoverage + (document.coverageMax - document.pixelCoverage) * t;
-  }
-  return document;
+  return ExportBuild::documentAtWeight(std::move(document), weight, variable);
 }
 
 TrueTypeBuilder exportBuilder(PixelFontDocument document, bool variable, double weight, ColorFallback fallback) {
-  const double w = std::isfinite(weight) ? std::clamp(weight, 100.0, 900.0) : 400.0;
   std::string familyName = document.name;
-  return TrueTypeBuilder{.doc = documentAtWeight(std::move(document), w, variable),
-                         .familyName = std::move(familyName),
-                         .variable = variable,
-                         .connected = false,
-                         .colorFallback = fallback,
-                         .colorLayer = std::nullopt,
-                         .italic = false,
-                         .weight = w,
-                         .testBuild = std::nullopt};
+  return ExportBuild::builder(std::move(document), ExportBuild::Options{.familyName = std::move(familyName),
+                                                                        .variable = variable,
+                                                                        .connected = false,
+                                                                        .italic = false,
+                                                                        .weight = weight,
+                                                                        .colorFallback = fallback});
 }
 
 void writeOutputFile(const std::string& path, const Bytes& bytes) {
@@ -142,12 +131,7 @@ std::vector<std::string> exportBDF(const PixelFontDocument& document, const std:
 
 // The atlas's default line height: the smallest pixel height at which every cell of the grid
 // starts and ends on a whole pixel.
-std::int64_t wholePixelLineHeight(const PixelFontDocument& document) {
-  const GridMetrics::Axis columns = GridMetrics::axisLayout(document.columnWeights, document.columnGaps, 100);
-  const GridMetrics::Axis rows = GridMetrics::axisLayout(document.rowWeights, document.rowGaps, 100);
-  return GridMetrics::wholePixelHeight(GridMetrics{
-      .columnOffsets = columns.offsets, .rowOffsets = rows.offsets, .columnInkWidths = columns.inkSizes, .rowInkHeights = rows.inkSizes});
-}
+std::int64_t wholePixelLineHeight(const PixelFontDocument& document) { return ExportBuild::wholePixelHeight(document); }
 
 double weightOption(const ParsedArguments& parsed) {
   const std::optional<std::string> text = parsed.stringOption("weight");

@@ -391,6 +391,12 @@ constexpr SymbolEntry symbolEntries[] = {
     {"pencil.and.outline", "document-edit-symbolic"},
     {"square.grid.3x3.topleft.filled", "view-app-grid-symbolic"},
     {"square.grid.2x2", "view-grid-symbolic"},
+    // The export screen: findings, notes and the after-save note.
+    {"info.circle", "dialog-information-symbolic"},
+    {"exclamationmark.octagon.fill", "dialog-error-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    {"paintpalette", "color-select-symbolic"},
+    {"arrow.down.doc", "document-save-symbolic"},
 };
 
 const QString themeName = QStringLiteral("Adwaita");

@@ -1,0 +1,45 @@
+#include "fontfile/export_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "model/grid_metrics.h"
+
+namespace kadrill::ExportBuild {
+
+double effectiveWeight(double weight) { return std::isfinite(weight) ? std::clamp(weight, 100.0, 900.0) : 400.0; }
+
+PixelFontDocument documentAtWeight(PixelFontDocument document, double weight, bool variable) {
+  if (variable || weight == 400) return document;
+  if (weight <= 400) {
+    const double t = (weight - 100) / 300;
+    document.pixelCoverage = document.coverageMin + (document.pixelCoverage - document.coverageMin) * t;
+  } else {
+    const double t = (weight - 400) / 500;
+    document.pixelCoverage = document.pixelCoverage + (document.coverageMax - document.pixelCoverage) * t;
+  }
+  return document;
+}
+
+TrueTypeBuilder builder(PixelFontDocument document, Options options) {
+  const double w = effectiveWeight(options.weight);
+  return TrueTypeBuilder{.doc = documentAtWeight(std::move(document), w, options.variable),
+                         .familyName = std::move(options.familyName),
+                         .variable = options.variable,
+                         .connected = options.connected,
+                         .colorFallback = options.colorFallback,
+                         .colorLayer = std::nullopt,
+                         .italic = options.italic,
+                         .weight = w,
+                         .testBuild = std::nullopt};
+}
+
+std::int64_t wholePixelHeight(const PixelFontDocument& document) {
+  const GridMetrics::Axis columns = GridMetrics::axisLayout(document.columnWeights, document.columnGaps, 100);
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(document.rowWeights, document.rowGaps, 100);
+  return GridMetrics::wholePixelHeight(GridMetrics{
+      .columnOffsets = columns.offsets, .rowOffsets = rows.offsets, .columnInkWidths = columns.inkSizes, .rowInkHeights = rows.inkSizes});
+}
+
+}  // namespace kadrill::ExportBuild

@@ -1,0 +1,529 @@
+#include "screens/export/export_sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "render_widgets/text_view_widgets.h"
+#include "ui/confirmation_toast.h"
+#include "ui/form_kit.h"
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(studioFont(style));
+  if (secondary) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
+    label->setPalette(palette);
+  }
+  return label;
+}
+
+void tint(QLabel* label, const QColor& color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+}
+
+// The symbol of a note or finding at the callout size; nothing when the table lacks it.
+QLabel* symbolLabel(std::string_view name, const QColor& color, const QString& accessibleName, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  const int side = static_cast<int>(textStylePixelSize(TextStyle::callout)) + 2;
+  if (const std::optional<QIcon> icon = symbolIcon(name, color)) label->setPixmap(icon->pixmap(side, side));
+  label->setFixedWidth(side);
+  label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  label->setAccessibleName(accessibleName);
+  return label;
+}
+
+// The heading every export note opens with: symbol, title, text.
+QWidget* noteHeading(std::string_view symbol, const QString& name, QLabel*& title, QLabel*& text, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  layout->addWidget(symbolLabel(symbol, studioForeground(StudioForeground::secondary, row->palette()), name, row), 0, Qt::AlignTop);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(2);
+  title = wrappingLabel(TextStyle::callout, false, row);
+  text = wrappingLabel(TextStyle::caption, true, row);
+  lines->addWidget(title);
+  lines->addWidget(text);
+  layout->addLayout(lines, 1);
+  row->setAccessibleName(name);
+  return row;
+}
+
+// A line of text after a symbol, added to `into`; the line shows and hides as a whole through
+// the text label (its "lineRow" property names the row).
+QLabel* symbolLine(std::string_view symbol, const QColor& symbolColor, TextStyle style, bool secondary, QVBoxLayout* into,
+                   QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(symbolLabel(symbol, symbolColor, QString(), row), 0, Qt::AlignTop);
+  QLabel* text = wrappingLabel(style, secondary, row);
+  layout->addWidget(text, 1);
+  text->setProperty("lineRow", QVariant::fromValue(static_cast<QObject*>(row)));
+  into->addWidget(row);
+  return text;
+}
+
+// A note with a fixed heading and room below it for its own rows.
+QWidget* noteBlock(std::string_view symbol, const QString& name, const QString& title, const QString& text, int spacing, QVBoxLayout*& rows,
+                   QWidget* parent) {
+  auto* note = new QWidget(parent);
+  rows = new QVBoxLayout(note);
+  rows->setContentsMargins(0, 2, 0, 2);
+  rows->setSpacing(spacing);
+  QLabel* titleLabel = nullptr;
+  QLabel* textLabel = nullptr;
+  rows->addWidget(noteHeading(symbol, name, titleLabel, textLabel, note));
+  titleLabel->setText(title);
+  textLabel->setText(text);
+  return note;
+}
+
+QString severityWord(FontIssue::Severity severity) {
+  switch (severity) {
+    case FontIssue::Severity::error:
+      return QStringLiteral("Error");
+    case FontIssue::Severity::warning:
+      return QStringLiteral("Warning");
+    case FontIssue::Severity::note:
+      return QStringLiteral("Note");
+  }
+  return {};
+}
+
+}  // namespace
+
+ExportSaveDialog::Answer FileDialogSaveDialog::choose(const Request& request) {
+  const QString suggested = qt(request.suggestedName);
+  const QString filter = request.folder ? QString() : QStringLiteral("*.") + suggested.section(QLatin1Char('.'), -1);
+  const QString path = QFileDialog::getSaveFileName(parent_, QStringLiteral("Export"), suggested, filter);
+  if (path.isEmpty()) return Answer{.path = std::nullopt, .error = std::nullopt};
+  return Answer{.path = std::filesystem::path(path.toStdString()), .error = std::nullopt};
+}
+
+ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActivation* activation, ExportSaveDialog* dialog, bool embedded,
+                         std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), activation_(activation), dismiss_(std::move(dismiss)) {
+  if (!dialog) {
+    fileDialog_ = std::make_unique<FileDialogSaveDialog>(this);
+    dialog = fileDialog_.get();
+  }
+  model_ = std::make_unique<ExportSheetModel>(std::move(font), scheduler, *dialog, activation);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  QHBoxLayout* toolbar = nullptr;
+  if (!embedded) {
+    toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+      if (dismiss_) dismiss_();
+    });
+    auto* title = new QLabel(QStringLiteral("Export"), this);
+    title->setFont(studioFont(TextStyle::headline));
+    toolbar->addWidget(cancel);
+    toolbar->addStretch(1);
+    toolbar->addWidget(title);
+    toolbar->addStretch(1);
+    outer->addLayout(toolbar);
+    setFixedSize(440, 720);
+  }
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroll);
+  auto* form = new QVBoxLayout(content);
+  form->setContentsMargins(16, 16, 16, 16);
+  form->setSpacing(18);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  // 1. Findings, rebuilt with each new document.
+  findingsHolder_ = new QVBoxLayout;
+  findingsHolder_->setContentsMargins(0, 0, 0, 0);
+  form->addLayout(findingsHolder_);
+
+  // 2. Notes: pixel-exact, colour, bitmap.
+  auto* notes = new FormSection(QString(), QString(), content);
+  {
+    QLabel* title = nullptr;
+    QWidget* heading = noteHeading("square.grid.2x2", QStringLiteral("Pixel-exact sizes"), title, pixelExact_, content);
+    pixelExact_->setProperty("titleLabel", QVariant::fromValue(static_cast<QObject*>(title)));
+    heading->setObjectName(QStringLiteral("pixelExactNote"));
+    notes->addRow(heading);
+
+    QVBoxLayout* colorLayout = nullptr;
+    colorNote_ = noteBlock("paintpalette", QStringLiteral("Colour font"), QStringLiteral("Colours reach browsers, macOS and Photoshop"),
+                           QStringLiteral("The colours ride in COLR/CPAL. Figma reads no colour fonts at all \u2014 it draws the shape "
+                                          "below in the text layer's fill colour. For those apps, export the layered fonts and stack "
+                                          "one text frame per file."),
+                           8, colorLayout, content);
+    fallback_ = new FormSegmentedPicker({QStringLiteral("All ink"), QStringLiteral("Main layer only")}, colorNote_);
+    fallback_->setAccessibleName(QStringLiteral("Without colour support"));
+    colorLayout->addWidget(fallback_);
+    fallbackText_ = wrappingLabel(TextStyle::caption, true, colorNote_);
+    colorLayout->addWidget(fallbackText_);
+    connect(fallback_, &FormSegmentedPicker::currentIndexChanged, this,
+            [this](int index) { model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk); });
+    notes->addRow(colorNote_);
+
+    QVBoxLayout* bitmapLayout = nullptr;
+    bitmapNote_ = noteBlock("square.grid.3x3", QStringLiteral("Bitmap format"), QStringLiteral("BDF stores cells, not shapes"),
+                            QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."),
+                            6, bitmapLayout, content);
+    const QColor orange(255, 149, 0);
+    bitmapPaths_ = symbolLine("exclamationmark.triangle", orange, TextStyle::caption, false, bitmapLayout, bitmapNote_);
+    tint(bitmapPaths_, orange);
+    bitmapShapes_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
+    bitmapCuts_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
+    bitmapLayout->addWidget(bitmapShapes_);
+    bitmapLayout->addWidget(bitmapCuts_);
+    notes->addRow(bitmapNote_);
+  }
+  form->addWidget(notes);
+
+  // 3. Name.
+  auto* name = new FormSection(QStringLiteral("Name"),
+                               QStringLiteral("This is what the font is called on the system. Leave it empty to use the project name. "
+                                              "A name of its own makes a separate font \u2014 renaming the file is not enough for that."),
+                               content);
+  familyName_ = new QLineEdit(content);
+  familyName_->setAccessibleName(QStringLiteral("Family name"));
+  name->addRow(QStringLiteral("Family name"), familyName_);
+  connect(familyName_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setFamilyName(text.toStdString()); });
+  form->addWidget(name);
+
+  // 4. Format.
+  formatSection_ = new FormSection(QStringLiteral("Format"), QStringLiteral(" "), content);
+  QStringList labels;
+  for (FontFormat format : ExportSheetModel::formats()) labels << qt(ExportSheetModel::formatLabel(format));
+  formatPicker_ = new FormInlinePicker(labels, content);
+  formatPicker_->setAccessibleName(QStringLiteral("Format"));
+  connect(formatPicker_, &FormInlinePicker::currentIndexChanged, this,
+          [this](int index) { model_->setFormat(ExportSheetModel::formats().at(static_cast<std::size_t>(index))); });
+  formatSection_->addRow(formatPicker_);
+  lineHeight_ = new QComboBox(content);
+  lineHeight_->setAccessibleName(QStringLiteral("Line height"));
+  connect(lineHeight_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0) model_->setAtlasSize(lineHeight_->itemData(index).toLongLong());
+  });
+  lineHeightRow_ = new QWidget(content);
+  {
+    auto* row = new QHBoxLayout(lineHeightRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Line height"), lineHeightRow_));
+    row->addStretch(1);
+    row->addWidget(lineHeight_);
+  }
+  formatSection_->addRow(lineHeightRow_);
+  weightBlock_ = new QWidget(content);
+  {
+    auto* block = new QVBoxLayout(weightBlock_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Weight"), weightBlock_));
+    header->addStretch(1);
+    weightValue_ = new QLabel(weightBlock_);
+    weightValue_->setFont(studioFont(TextStyle::callout));
+    tint(weightValue_, studioForeground(StudioForeground::secondary, weightValue_->palette()));
+    header->addWidget(weightValue_);
+    block->addLayout(header);
+    weightSlider_ = new FormSlider(100, 900, 100, {}, weightBlock_);
+    weightSlider_->setAccessibleName(QStringLiteral("Weight"));
+    weightSlider_->setValue(400);
+    connect(weightSlider_, &FormSlider::valueChanged, this, [this](double value) { model_->setExportWeight(value); });
+    block->addWidget(weightSlider_);
+    weightNote_ = wrappingLabel(TextStyle::caption2, true, weightBlock_);
+    block->addWidget(weightNote_);
+  }
+  formatSection_->addRow(weightBlock_);
+  form->addWidget(formatSection_);
+
+  // 5. Options.
+  optionsSection_ = new FormSection(QStringLiteral("Options"), QStringLiteral(" "), content);
+  variable_ = new QCheckBox(QStringLiteral("Variable font (weight axis)"), content);
+  connected_ = new QCheckBox(QStringLiteral("Connected paths"), content);
+  italic_ = new QCheckBox(QStringLiteral("Export the italic cut"), content);
+  connect(variable_, &QCheckBox::toggled, this, [this](bool on) { model_->setVariable(on); });
+  connect(connected_, &QCheckBox::toggled, this, [this](bool on) { model_->setConnected(on); });
+  connect(italic_, &QCheckBox::toggled, this, [this](bool on) { model_->setExportItalic(on); });
+  optionsSection_->addRow(variable_);
+  optionsSection_->addRow(connected_);
+  optionsSection_->addRow(italic_);
+  form->addWidget(optionsSection_);
+
+  // 6. System-wide.
+  activationSection_ = new FormSection(QStringLiteral("System-wide"), QString(), content);
+  testing_ = new QCheckBox(QStringLiteral("Activate for testing"), content);
+  // The toggle follows the service's registrations, not the click.
+  connect(testing_, &QCheckBox::clicked, this, [this] {
+    model_->setTestActivated();
+    refresh();
+  });
+  activationSection_->addRow(testing_);
+  savedNote_ = new QWidget(content);
+  {
+    auto* note = new QVBoxLayout(savedNote_);
+    note->setContentsMargins(0, 2, 0, 2);
+    note->setSpacing(8);
+    QLabel* text = symbolLine("arrow.down.doc", studioForeground(StudioForeground::primary, savedNote_->palette()), TextStyle::callout,
+                              false, note, savedNote_);
+    text->setText(QStringLiteral(
+        "Saved. The font is still registered for testing, so the system's font list will report the file as already installed."));
+    unregister_ = new QPushButton(QStringLiteral("Unregister so the file can be installed"), savedNote_);
+    connect(unregister_, &QPushButton::clicked, this, [this] { model_->unregisterAfterSave(); });
+    note->addWidget(unregister_, 0, Qt::AlignLeft);
+  }
+  activationSection_->addRow(savedNote_);
+  auto* status = new QWidget(content);
+  {
+    auto* lines = new QVBoxLayout(status);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    const QColor secondary = studioForeground(StudioForeground::secondary, status->palette());
+    const QColor red(255, 59, 48);
+    registered_ = symbolLine("checkmark.circle", secondary, TextStyle::footnote, false, lines, status);
+    installHint_ = symbolLine("info.circle", secondary, TextStyle::footnote, true, lines, status);
+    unregistered_ = wrappingLabel(TextStyle::footnote, true, status);
+    lines->addWidget(unregistered_);
+    activationError_ = symbolLine("exclamationmark.triangle", red, TextStyle::footnote, false, lines, status);
+    tint(activationError_, red);
+  }
+  auto* systemWide = new QWidget(content);
+  {
+    auto* column = new QVBoxLayout(systemWide);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(activationSection_);
+    column->addWidget(status);
+  }
+  form->addWidget(systemWide);
+
+  // 7. Preview strip: the sample at weight 400 in white on black.
+  auto* strip = new QWidget(content);
+  strip->setObjectName(QStringLiteral("previewStrip"));
+  strip->setStyleSheet(QStringLiteral("#previewStrip { background: black; border-radius: 10px; }"));
+  {
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(10, 10, 10, 10);
+    preview_ = new PixelTextPreviewWidget(PixelTextPreview{model_->font(), model_->previewText(), 400, RenderColor{1, 1, 1, 1}}, strip);
+    preview_->setFixedHeight(72);
+    layout->addWidget(preview_);
+  }
+  form->addWidget(strip);
+  form->addStretch(1);
+
+  // The bar with "Save …" (the embedded frame), or the toolbar's button without Return.
+  saveButton_ = new QPushButton(QStringLiteral("Save \u2026"), this);
+  connect(saveButton_, &QPushButton::clicked, this, [this] { model_->startExport(); });
+  if (embedded) {
+    auto* bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, studioMaterial(palette));
+    bar->setPalette(palette);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->addStretch(1);
+    row->addWidget(saveButton_);
+    outer->addWidget(bar);
+    saveButton_->setDefault(true);
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      auto* shortcut = new QShortcut(QKeySequence(key), this);
+      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        if (saveButton_->isEnabled()) saveButton_->click();
+      });
+    }
+  } else {
+    toolbar->addWidget(saveButton_);
+  }
+
+  toast_ = new ConfirmationToast(scroll, scheduler, QStringLiteral("checkmark.circle.fill"));
+
+  if (activation_) {
+    for (auto signal : {&FontActivation::activeChanged, &FontActivation::registeredChanged, &FontActivation::lastErrorChanged})
+      connect(activation_, signal, this, [this] { refresh(); });
+  }
+  model_->setOnChange([this] { refresh(); });
+  buildFindings();
+  refresh();
+}
+
+ExportSheet::~ExportSheet() { model_->setOnChange({}); }
+
+void ExportSheet::setFont(const PixelFontDocument& font) {
+  model_->setFont(font);
+  buildFindings();
+  preview_->setPreview(PixelTextPreview{model_->font(), model_->previewText(), 400, RenderColor{1, 1, 1, 1}});
+  refresh();
+}
+
+void ExportSheet::buildFindings() {
+  if (findings_) {
+    findingsHolder_->removeWidget(findings_);
+    delete findings_;
+    findings_ = nullptr;
+  }
+  if (model_->issues().empty()) return;
+  findings_ = new FormSection(QStringLiteral("Before you export"), QString(), this);
+  for (const FontIssue& issue : model_->issues()) {
+    auto* row = new QWidget(findings_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(8);
+    std::string_view symbol = "info.circle";
+    QColor color = studioForeground(StudioForeground::secondary, row->palette());
+    if (issue.severity == FontIssue::Severity::error) {
+      symbol = "exclamationmark.octagon.fill";
+      color = QColor(255, 59, 48);
+    } else if (issue.severity == FontIssue::Severity::warning) {
+      symbol = "exclamationmark.triangle.fill";
+      color = QColor(255, 149, 0);
+    }
+    layout->addWidget(symbolLabel(symbol, color, severityWord(issue.severity), row), 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    QLabel* title = wrappingLabel(TextStyle::callout, false, row);
+    title->setText(qt(issue.title));
+    QLabel* detail = wrappingLabel(TextStyle::caption, true, row);
+    detail->setText(qt(issue.detail));
+    lines->addWidget(title);
+    lines->addWidget(detail);
+    if (!issue.characters.empty()) {
+      QLabel* characters = wrappingLabel(TextStyle::caption, true, row);
+      QFont mono = characters->font();
+      mono.setStyleHint(QFont::Monospace);
+      mono.setFamily(QStringLiteral("monospace"));
+      characters->setFont(mono);
+      characters->setText(qt(ExportSheetModel::characterLine(issue.characters)));
+      characters->setMaximumHeight(characters->fontMetrics().lineSpacing() * 2 + 1);
+      characters->setContentsMargins(0, 1, 0, 0);
+      lines->addWidget(characters);
+    }
+    layout->addLayout(lines, 1);
+    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + qt(issue.title) + QStringLiteral(", ") + qt(issue.detail));
+    findings_->addRow(row);
+  }
+  findingsHolder_->addWidget(findings_);
+}
+
+void ExportSheet::refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  const ExportSheetModel& m = *model_;
+
+  const std::optional<std::string> exactTitle = m.pixelExactTitle();
+  pixelExact_->parentWidget()->setVisible(exactTitle.has_value());
+  if (exactTitle) {
+    qobject_cast<QLabel*>(pixelExact_->property("titleLabel").value<QObject*>())->setText(qt(*exactTitle));
+    pixelExact_->setText(qt(*m.pixelExactText()));
+  }
+  colorNote_->setVisible(m.showsColorNote());
+  fallback_->setCurrentIndex(m.colorFallback() == ColorFallback::mainLayer ? 1 : 0);
+  fallbackText_->setText(qt(m.colorFallbackText()));
+  bitmapNote_->setVisible(m.showsBitmapNote());
+  const auto setLine = [](QLabel* label, const std::optional<std::string>& text) {
+    QObject* row = label->property("lineRow").value<QObject*>();
+    (row ? qobject_cast<QWidget*>(row) : label)->setVisible(text.has_value());
+    if (text) label->setText(qt(*text));
+  };
+  setLine(bitmapPaths_, m.bitmapPathsLine());
+  setLine(bitmapShapes_, m.bitmapShapesLine());
+  setLine(bitmapCuts_, m.bitmapCutsLine());
+
+  familyName_->setPlaceholderText(qt(m.font().name));
+  if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(qt(m.familyName()));
+
+  const auto& formats = ExportSheetModel::formats();
+  formatPicker_->setCurrentIndex(static_cast<int>(std::find(formats.begin(), formats.end(), m.format()) - formats.begin()));
+  const std::optional<std::string> help = m.formatHelp();
+  formatSection_->footerLabel()->setVisible(help.has_value());
+  if (help) formatSection_->footerLabel()->setText(qt(*help));
+
+  const bool atlas = m.format() == FontFormat::atlas;
+  lineHeightRow_->setVisible(atlas);
+  if (atlas && !lineHeightShown_) {
+    lineHeightShown_ = true;
+    refreshing_ = false;
+    model_->adoptDefaultLineHeight();  // calls back into refresh
+    refreshing_ = true;
+  }
+  lineHeightShown_ = atlas;
+  lineHeight_->clear();
+  int chosen = -1;
+  for (const ExportSheetModel::LineHeightRow& row : ExportSheetModel::lineHeightRows(m.wholePixelHeight())) {
+    if (row.value == m.atlasSize()) chosen = lineHeight_->count();
+    lineHeight_->addItem(qt(row.label), QVariant::fromValue<qlonglong>(row.value));
+  }
+  lineHeight_->setCurrentIndex(chosen);
+
+  weightBlock_->setVisible(m.showsWeightSlider());
+  weightValue_->setText(qt(m.weightLabel()));
+  if (weightSlider_->value() != m.exportWeight()) weightSlider_->setValue(m.exportWeight());
+  setLine(weightNote_, m.weightNote());
+
+  variable_->setChecked(m.variable());
+  connected_->setChecked(m.connected());
+  italic_->setChecked(m.exportItalic());
+  italic_->setVisible(m.showsItalicToggle());
+  optionsSection_->footerLabel()->setText(qt(m.optionsFooter()));
+
+  testing_->setChecked(m.isTestActivated());
+  savedNote_->setVisible(m.showsSavedWhileRegisteredNote());
+  setLine(registered_, m.registeredText());
+  setLine(installHint_, m.installHint());
+  setLine(unregistered_, m.unregisteredText());
+  setLine(activationError_, m.activationError());
+
+  saveButton_->setEnabled(m.saveEnabled());
+
+  if (m.toast()) {
+    toast_->setMessage(qt(*m.toast()));
+    refreshing_ = false;
+    model_->clearToast();  // the toast widget keeps and clears its own copy
+    refreshing_ = true;
+  }
+  refreshing_ = false;
+  if (m.errorMessage() && !alert_) showError();
+}
+
+void ExportSheet::showError() {
+  alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export failed"), qt(model_->errorMessage().value_or(std::string())),
+                           QMessageBox::Ok, this);
+  alert_->setAttribute(Qt::WA_DeleteOnClose);
+  alert_->setWindowModality(Qt::WindowModal);
+  connect(alert_, &QMessageBox::finished, this, [this] { model_->clearErrorMessage(); });
+  alert_->open();
+}
+
+}  // namespace kadrill

@@ -1,0 +1,122 @@
+#pragma once
+// The export tab of the font home screen: the findings, the notes, the name, format, options and
+// system-wide sections and the preview strip over a bar with "Save …". The state and every rule
+// live in ExportSheetModel; this widget lays it out and follows it.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "library/scheduler.h"
+#include "screens/export/export_sheet_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kadrill {
+
+class ConfirmationToast;
+class FormInlinePicker;
+class FormSection;
+class FormSegmentedPicker;
+class FormSlider;
+class PixelTextPreviewWidget;
+
+// Asks where to save with the platform's file dialog.
+class FileDialogSaveDialog : public ExportSaveDialog {
+ public:
+  explicit FileDialogSaveDialog(QWidget* parent) : parent_(parent) {}
+  Answer choose(const Request& request) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+class ExportSheet : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `activation` may be null (no registration is shown or kept); `dialog` null: the platform's
+  // file dialog. `embedded` off is the sheet frame: title "Export", "Cancel" and a "Save …"
+  // without Return, no bottom bar; `dismiss` closes it.
+  ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActivation* activation, ExportSaveDialog* dialog = nullptr,
+              bool embedded = true, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+  ~ExportSheet() override;
+
+  ExportSheetModel& model() { return *model_; }
+  // The home screen hands in each new value of the font.
+  void setFont(const PixelFontDocument& font);
+
+  // ---- parts, for tests
+  QPushButton* saveButton() const { return saveButton_; }
+  FormInlinePicker* formatPicker() const { return formatPicker_; }
+  QComboBox* lineHeightPicker() const { return lineHeight_; }
+  QWidget* weightBlock() const { return weightBlock_; }
+  FormSlider* weightSlider() const { return weightSlider_; }
+  QCheckBox* variableToggle() const { return variable_; }
+  QCheckBox* connectedToggle() const { return connected_; }
+  QCheckBox* italicToggle() const { return italic_; }
+  QCheckBox* testingToggle() const { return testing_; }
+  QWidget* savedNote() const { return savedNote_; }
+  QPushButton* unregisterButton() const { return unregister_; }
+  QLineEdit* familyNameField() const { return familyName_; }
+  FormSection* findingsSection() const { return findings_; }
+  QWidget* colorNote() const { return colorNote_; }
+  QWidget* bitmapNote() const { return bitmapNote_; }
+  ConfirmationToast* toast() const { return toast_; }
+
+ private:
+  void buildFindings();
+  void refresh();
+  void showError();
+
+  std::unique_ptr<FileDialogSaveDialog> fileDialog_;
+  std::unique_ptr<ExportSheetModel> model_;
+  QPointer<FontActivation> activation_;
+  std::function<void()> dismiss_;
+  bool refreshing_ = false;
+
+  QVBoxLayout* findingsHolder_ = nullptr;
+  FormSection* findings_ = nullptr;
+  QLabel* pixelExact_ = nullptr;
+  QWidget* colorNote_ = nullptr;
+  FormSegmentedPicker* fallback_ = nullptr;
+  QLabel* fallbackText_ = nullptr;
+  QWidget* bitmapNote_ = nullptr;
+  QLabel* bitmapPaths_ = nullptr;
+  QLabel* bitmapShapes_ = nullptr;
+  QLabel* bitmapCuts_ = nullptr;
+  QLineEdit* familyName_ = nullptr;
+  FormSection* formatSection_ = nullptr;
+  FormInlinePicker* formatPicker_ = nullptr;
+  QWidget* lineHeightRow_ = nullptr;
+  QComboBox* lineHeight_ = nullptr;
+  QWidget* weightBlock_ = nullptr;
+  QLabel* weightValue_ = nullptr;
+  FormSlider* weightSlider_ = nullptr;
+  QLabel* weightNote_ = nullptr;
+  FormSection* optionsSection_ = nullptr;
+  QCheckBox* variable_ = nullptr;
+  QCheckBox* connected_ = nullptr;
+  QCheckBox* italic_ = nullptr;
+  FormSection* activationSection_ = nullptr;
+  QCheckBox* testing_ = nullptr;
+  QWidget* savedNote_ = nullptr;
+  QPushButton* unregister_ = nullptr;
+  QLabel* registered_ = nullptr;
+  QLabel* installHint_ = nullptr;
+  QLabel* unregistered_ = nullptr;
+  QLabel* activationError_ = nullptr;
+  PixelTextPreviewWidget* preview_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  ConfirmationToast* toast_ = nullptr;
+  QPointer<QMessageBox> alert_;
+  bool lineHeightShown_ = false;
+};
+
+}  // namespace kadrill

@@ -1,0 +1,45 @@
+#pragma once
+// Fonts and a save dialog that answers at once, for the export screen's tests.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "screens/export/export_sheet_model.h"
+
+namespace kadrill::export_test {
+
+// "Pixel Grotesk", 8 × 16 with a few plain glyphs drawn: no finding of severity error.
+inline PixelFontDocument drawnFont(const std::string& name = "Pixel Grotesk") {
+  PixelFontDocument font(name, 8, 16, 3);
+  for (const char* key : {"A", "B", "H", "a", "b", "g", "m", "o"}) {
+    PixelGrid grid(font.gridWidth, font.gridHeight);
+    for (std::int64_t y = 3; y < 12; ++y) {
+      grid.setInk(true, 1, y);
+      grid.setInk(true, 5, y);
+    }
+    grid.setInk(true, 2, 7);
+    grid.setInk(true, 3, 7);
+    grid.setInk(true, 4, 7);
+    font.setGlyph(grid, key);
+  }
+  return font;
+}
+
+// Answers every request with the next prepared answer (a cancel when none is left).
+class FakeSaveDialog : public ExportSaveDialog {
+ public:
+  Answer choose(const Request& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return Answer{.path = std::nullopt, .error = std::nullopt};
+    Answer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<Request> requests;
+  std::vector<Answer> answers;
+};
+
+}  // namespace kadrill::export_test

@@ -1,0 +1,243 @@
+// The export tab's widgets offscreen: the format list, the line-height picker, which rows show,
+// the Save bar, the toast and the alert, and the system-wide section with a registration.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <set>
+
+#include "library/manual_scheduler.h"
+#include "platform/test_font_folders.h"
+#include "screens/export/export_sheet.h"
+#include "screens/export_sheet_test_support.h"
+#include "ui/confirmation_toast.h"
+#include "ui/form_kit.h"
+
+namespace kadrill {
+namespace {
+
+using export_test::drawnFont;
+using export_test::FakeSaveDialog;
+
+class AcceptingRegistrar final : public FontRegistrar {
+ public:
+  RegistrationResult registerFont(const std::filesystem::path& file) override {
+    return std::filesystem::is_regular_file(file) ? RegistrationResult::success() : RegistrationResult::failure("missing");
+  }
+  void unregisterFont(const std::filesystem::path&) override {}
+};
+
+struct ExportSheetViewTest : ::testing::Test {
+  QTemporaryDir home;
+  ManualScheduler scheduler;
+  FakeSaveDialog dialog;
+  AcceptingRegistrar registrar;
+  FontActivation activation{scheduler, registrar, TestFontFolders::under(home.path().toStdString())};
+  std::unique_ptr<ExportSheet> sheet;
+
+  void make(PixelFontDocument font = drawnFont()) {
+    sheet = std::make_unique<ExportSheet>(std::move(font), scheduler, &activation, &dialog);
+    sheet->resize(468, 900);
+    sheet->show();
+    QApplication::setActiveWindow(sheet.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+  }
+  void runBuilds() {
+    scheduler.advance(0);
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  }
+  // The visible labels' texts, in one string.
+  std::string shownText() const {
+    std::string text;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+      if (label->isVisibleTo(sheet.get())) text += label->text().toStdString() + "\n";
+    }
+    return text;
+  }
+};
+
+TEST_F(ExportSheetViewTest, FormatsInOrderAndTheRowsEachShows) {
+  make();
+  FormInlinePicker* picker = sheet->formatPicker();
+  const std::vector<QString> labels{"TrueType (.ttf)",
+                                    "OpenType (.otf, TrueType outlines)",
+                                    "Web font (.woff)",
+                                    "Web preview (.html)",
+                                    "Bitmap font (.bdf)",
+                                    "Sprite atlas (.fnt + .png)",
+                                    "Layered fonts (one .ttf per colour)"};
+  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(picker->option(static_cast<int>(i))->text(), labels[i]);
+  EXPECT_EQ(sheet->familyNameField()->placeholderText(), "Pixel Grotesk");
+  EXPECT_TRUE(sheet->weightBlock()->isVisibleTo(sheet.get()));
+  EXPECT_FALSE(sheet->lineHeightPicker()->isVisibleTo(sheet.get()));
+  EXPECT_FALSE(sheet->italicToggle()->isVisibleTo(sheet.get()));
+  EXPECT_FALSE(sheet->findingsSection() && sheet->findingsSection()->isVisibleTo(sheet.get()) && sheet->model().hasBlockingIssue());
+
+  picker->option(4)->click();  // BDF: no weight row
+  EXPECT_EQ(sheet->model().format(), FontFormat::bdf);
+  EXPECT_FALSE(sheet->weightBlock()->isVisibleTo(sheet.get()));
+  picker->option(0)->click();
+  sheet->variableToggle()->click();
+  EXPECT_FALSE(sheet->weightBlock()->isVisibleTo(sheet.get()));
+  EXPECT_NE(shownText().find("the axis moves the outer contour"), std::string::npos);
+
+  PixelFontDocument italic = drawnFont();
+  PixelGrid grid(italic.gridWidth, italic.gridHeight);
+  grid.setInk(true, 2, 2);
+  italic.setItalicGlyph(grid, "A");
+  sheet->setFont(italic);
+  EXPECT_TRUE(sheet->italicToggle()->isVisibleTo(sheet.get()));
+}
+
+TEST_F(ExportSheetViewTest, LineHeightPickerFillsInOnceAndKeepsAChoice) {
+  make();
+  sheet->formatPicker()->option(5)->click();
+  QComboBox* lines = sheet->lineHeightPicker();
+  ASSERT_TRUE(lines->isVisibleTo(sheet.get()));
+  EXPECT_EQ(sheet->model().atlasSize(), 16);
+  ASSERT_EQ(lines->count(), 4);
+  EXPECT_EQ(lines->itemText(1), QString::fromUtf8("32 px  (2\u00D7)"));
+  EXPECT_EQ(lines->currentIndex(), 0);
+  lines->setCurrentIndex(2);
+  emit lines->activated(2);
+  EXPECT_EQ(sheet->model().atlasSize(), 48);
+  sheet->formatPicker()->option(0)->click();
+  sheet->formatPicker()->option(5)->click();
+  EXPECT_EQ(sheet->model().atlasSize(), 48);
+  EXPECT_EQ(lines->currentIndex(), 2);
+}
+
+TEST_F(ExportSheetViewTest, BlockingFindingDisablesSaveAndReturn) {
+  make(PixelFontDocument("Empty", 8, 16, 3));
+  ASSERT_NE(sheet->findingsSection(), nullptr);
+  EXPECT_NE(shownText().find("No glyphs drawn"), std::string::npos);
+  EXPECT_FALSE(sheet->saveButton()->isEnabled());
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+  sheet->setFont(drawnFont());
+  EXPECT_EQ(sheet->findingsSection() == nullptr || !sheet->model().hasBlockingIssue(), true);
+  EXPECT_TRUE(sheet->saveButton()->isEnabled());
+  sheet->familyNameField()->setFocus();
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);  // the second press finds a build running
+  EXPECT_FALSE(sheet->saveButton()->isEnabled());
+}
+
+TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
+  make();
+  const std::filesystem::path target = std::filesystem::path(home.path().toStdString()) / "PixelGrotesk-Bold.ttf";
+  dialog.answers.push_back({.path = target, .error = std::nullopt});
+  sheet->model().setExportWeight(700);
+  sheet->saveButton()->click();
+  runBuilds();
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  ASSERT_TRUE(sheet->toast()->message().has_value());
+  EXPECT_EQ(*sheet->toast()->message(), QString::fromUtf8("\u201CPixelGrotesk-Bold.ttf\u201D saved"));
+  scheduler.advance(2.4);
+  EXPECT_TRUE(sheet->toast()->message().has_value());
+  scheduler.advance(0.2);
+  EXPECT_FALSE(sheet->toast()->message().has_value());
+
+  sheet->formatPicker()->option(6)->click();  // layered fonts of a one-colour font fail
+  sheet->saveButton()->click();
+  runBuilds();
+  QMessageBox* alert = sheet->findChild<QMessageBox*>();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->windowTitle(), "Export failed");
+  EXPECT_FALSE(alert->text().isEmpty());
+  alert->button(QMessageBox::Ok)->click();
+  EXPECT_EQ(sheet->model().errorMessage(), std::nullopt);
+}
+
+TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
+  make();
+  EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);
+  sheet->testingToggle()->click();
+  EXPECT_FALSE(sheet->testingToggle()->isChecked());  // off until registered
+  runBuilds();
+  EXPECT_EQ(activation.lastError(), std::nullopt);
+  EXPECT_TRUE(sheet->testingToggle()->isChecked());
+  EXPECT_NE(shownText().find("Registered as \u201CPixel Grotesk\u201D until you log out."), std::string::npos);
+  EXPECT_NE(shownText().find("To install the exported file afterwards"), std::string::npos);
+  EXPECT_FALSE(sheet->savedNote()->isVisibleTo(sheet.get()));
+
+  dialog.answers.push_back({.path = std::filesystem::path(home.path().toStdString()) / "a.ttf", .error = std::nullopt});
+  sheet->saveButton()->click();
+  runBuilds();
+  EXPECT_TRUE(sheet->model().savedWhileRegistered());
+  EXPECT_TRUE(sheet->savedNote()->isVisibleTo(sheet.get()));
+  EXPECT_EQ(shownText().find("To install the exported file afterwards"), std::string::npos);
+
+  // A cancelled dialog keeps the flag.
+  sheet->saveButton()->click();
+  runBuilds();
+  EXPECT_TRUE(sheet->model().savedWhileRegistered());
+
+  sheet->unregisterButton()->click();
+  EXPECT_FALSE(sheet->model().savedWhileRegistered());
+  EXPECT_FALSE(sheet->testingToggle()->isChecked());
+  EXPECT_FALSE(sheet->savedNote()->isVisibleTo(sheet.get()));
+  EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);
+}
+
+TEST_F(ExportSheetViewTest, RegistrationFollowsTheOptionsItIsBuiltWith) {
+  make();
+  sheet->testingToggle()->click();
+  runBuilds();
+  ASSERT_TRUE(sheet->testingToggle()->isChecked());
+  QTest::keyClicks(sheet->familyNameField(), "Probe");
+  // The status names the registration, which changes only once the service has rebuilt it.
+  EXPECT_NE(shownText().find("Registered as \u201CPixel Grotesk\u201D"), std::string::npos);
+  runBuilds();
+  EXPECT_EQ(activation.registered().at(sheet->model().font().id).options.familyName, "Probe");
+  EXPECT_NE(shownText().find("Registered as \u201CProbe\u201D"), std::string::npos);
+  sheet->connectedToggle()->click();
+  runBuilds();
+  EXPECT_FALSE(activation.registered().at(sheet->model().font().id).options.connected);
+  // A new document of the font changes no option: nothing is rebuilt.
+  sheet->setFont(sheet->model().font());
+  EXPECT_EQ(scheduler.waitingTasks(), 0u);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+}
+
+TEST_F(ExportSheetViewTest, SheetFrameHasCancelAndNoReturn) {
+  int dismissed = 0;
+  sheet = std::make_unique<ExportSheet>(drawnFont(), scheduler, &activation, &dialog, false, [&] { ++dismissed; });
+  sheet->show();
+  QApplication::setActiveWindow(sheet.get());
+  EXPECT_EQ(sheet->size(), QSize(440, 720));
+  QPushButton* cancel = nullptr;
+  for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+    if (button->text() == "Cancel") cancel = button;
+  }
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(sheet->saveButton()->text(), QString::fromUtf8("Save \u2026"));
+  sheet->familyNameField()->setFocus();
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
+  sheet->saveButton()->click();
+  cancel->click();  // closes; the build already running is not stopped
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+}
+
+TEST_F(ExportSheetViewTest, ClosingMidBuildDropsTheResult) {
+  make();
+  sheet->saveButton()->click();
+  sheet.reset();
+  runBuilds();
+  EXPECT_TRUE(dialog.requests.empty());
+}
+
+}  // namespace
+}  // namespace kadrill
