@@ -52,7 +52,8 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
                                     services_.activation ? services_.activation->fontActivation() : nullptr);
   library->setOpenSettings([this] { showSettings(); });
   connectScreens(*library, ScreenServices{*services_.store, services_.history.get(), *services_.tools, services_.palette.get(), settings_,
-                                          scheduler, window_->sheetHost(), *projectTransfer_});
+                                          scheduler, window_->sheetHost(), *projectTransfer_,
+                                          services_.activation ? services_.activation->fontActivation() : nullptr});
   window_->setContent(library);
 
   fontDates_ = fontDatesOf(*services_.store);

@@ -13,6 +13,7 @@
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/library_trouble_sheet.h"
@@ -87,6 +88,14 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
     auto* settings = new FontSettingsSheet(context.font, true, {}, parent);
     return FontDetailView::InspectorPage{settings, [settings](const PixelFontDocument&) { settings->documentChanged(); }};
   });
+  page->setInspectorPageFactory(
+      FontInspectorTab::export_, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+        auto* sheet = new ExportSheet(context.document, services.scheduler, services.activation, nullptr, true, {}, parent);
+        QPointer<ExportSheet> guarded(sheet);
+        return FontDetailView::InspectorPage{sheet, [guarded](const PixelFontDocument& document) {
+                                               if (guarded) guarded->setFont(document);
+                                             }};
+      });
   // The window's path and the page's stack are one: an editor pushed shows in the path, and the
   // path emptied by the window (a click on the open font's row) pops every editor.
   QPointer<FontDetailView> guarded(page);

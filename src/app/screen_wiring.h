@@ -8,6 +8,7 @@ namespace kadrill {
 
 class CommandPalette;
 class EditorToolSelection;
+class FontActivation;
 class FontStore;
 class FontVersionStore;
 class LibraryWindow;
@@ -25,6 +26,7 @@ struct ScreenServices {
   Scheduler& scheduler;
   SheetHost& sheets;
   ProjectTransferAlerts& projects;
+  FontActivation* activation = nullptr;  // none: the export tab offers no system-wide testing
 };
 
 // Everything must outlive the library window.
