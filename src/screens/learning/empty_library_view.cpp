@@ -1,0 +1,113 @@
+#include "screens/learning/empty_library_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "screens/learning/learning_content.h"
+#include "screens/learning/learning_widgets.h"
+#include "ui/studio_colors.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+using namespace learning_ui;
+
+PrimaryActionButton::PrimaryActionButton(const QString& title, const std::string& systemImage, bool prominent, std::function<void()> action,
+                                         QWidget* parent)
+    : QPushButton(title, parent), prominent_(prominent) {
+  auto* style = new StudioControlStyle(prominent, QMargins(18, 6, 18, 6), 0);
+  style->setParent(this);
+  setStyle(style);
+  setFont(studioFont(17, QFont::DemiBold));
+  const QColor iconColor = StudioControlStyle::labelColor(prominent, palette());
+  if (auto icon = symbolIcon(systemImage, iconColor)) {
+    setIcon(*icon);
+    setIconSize(QSize(17, 17));
+  }
+  setMinimumHeight(44);
+  setMaximumWidth(300);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+    if (action) action();
+  });
+}
+
+EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::function<void()> chooseExample,
+                                   std::function<void(const std::string&)> openGuide, QWidget* parent)
+    : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette own = palette();
+  own.setColor(QPalette::Window, studioColor(StudioColor::background, palette()));
+  setPalette(own);
+  setFocusPolicy(Qt::StrongFocus);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 0, 24, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(
+      symbol("square.grid.3x3.topleft.filled", QSize(52, 52), 44, studioForeground(StudioForeground::secondary, palette()), this), 0,
+      Qt::AlignHCenter);
+  column->addSpacing(18);
+  QLabel* title = text(QStringLiteral("Make your own pixel font"), 24, QFont::DemiBold, this);
+  title->setAlignment(Qt::AlignHCenter);
+  column->addWidget(title);
+  column->addSpacing(6);
+  QLabel* line = text(QStringLiteral("Draw letters on a grid, then use them in any app."), 15, QFont::Normal, this, Shade::secondary);
+  line->setAlignment(Qt::AlignHCenter);
+  line->setObjectName(QStringLiteral("explanation"));
+  column->addWidget(line);
+  column->addSpacing(28);
+  create_ = new PrimaryActionButton(QStringLiteral("Create a font"), "plus", true, createFont, this);
+  column->addWidget(create_, 0, Qt::AlignHCenter);
+  column->addSpacing(14);
+  example_ = new QPushButton(QStringLiteral("or start from an example"), this);
+  example_->setFlat(true);
+  example_->setFont(studioFont(15));
+  example_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                              .arg(studioColor(StudioColor::accent, palette()).name()));
+  example_->setCursor(Qt::PointingHandCursor);
+  connect(example_, &QPushButton::clicked, this, [chooseExample] {
+    if (chooseExample) chooseExample();
+  });
+  column->addWidget(example_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  // The whole row (text, gap and chevron) is one button, so a click between them counts.
+  guide_ = new QPushButton(this);
+  guide_->setFlat(true);
+  guide_->setCursor(Qt::PointingHandCursor);
+  guide_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+  auto* guideRow = new QHBoxLayout(guide_);
+  guideRow->setContentsMargins(0, 0, 0, 0);
+  guideRow->setSpacing(6);
+  QLabel* guideText = text(QStringLiteral("New here? Your first font in 10 minutes"), 14, QFont::Normal, guide_, Shade::secondary);
+  guideText->setWordWrap(false);
+  guideText->setAttribute(Qt::WA_TransparentForMouseEvents);
+  guideRow->addWidget(guideText);
+  QLabel* chevron = symbol("chevron.right", QSize(11, 11), 11, studioForeground(StudioForeground::secondary, palette()), guide_);
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  guideRow->addWidget(chevron);
+  guide_->setFixedSize(guideRow->sizeHint());
+  connect(guide_, &QPushButton::clicked, this, [openGuide] {
+    if (openGuide) openGuide("first");
+  });
+  column->addWidget(guide_, 0, Qt::AlignHCenter);
+  column->addSpacing(28);
+
+  // Return runs the main action while the focus is on this screen (sheets keep the focus).
+  auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  for (QShortcut* key : {returnKey, enterKey}) connect(key, &QShortcut::activated, create_, &QPushButton::click);
+}
+
+void EmptyLibraryView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  create_->setFixedWidth(Learning::primaryButtonWidth(width()));
+}
+
+}  // namespace kadrill
