@@ -1,8 +1,8 @@
 #include "screens/learning/empty_library_view.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "screens/learning/learning_content.h"
@@ -29,6 +29,7 @@ PrimaryActionButton::PrimaryActionButton(const QString& title, const std::string
     setIconSize(QSize(17, 17));
   }
   setMinimumHeight(44);
+  setMinimumWidth(1);
   setMaximumWidth(300);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
@@ -63,7 +64,13 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   column->addWidget(line);
   column->addSpacing(28);
   create_ = new PrimaryActionButton(QStringLiteral("Create a font"), "plus", true, createFont, this);
-  column->addWidget(create_, 0, Qt::AlignHCenter);
+  // The button takes the width inside the insets up to 300 and stays centred in a wider area.
+  auto* createRow = new QHBoxLayout;
+  createRow->setSpacing(0);
+  createRow->addStretch(1);
+  createRow->addWidget(create_, 1000);
+  createRow->addStretch(1);
+  column->addLayout(createRow);
   column->addSpacing(14);
   example_ = new QPushButton(QStringLiteral("or start from an example"), this);
   example_->setFlat(true);
@@ -92,22 +99,24 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   QLabel* chevron = symbol("chevron.right", QSize(11, 11), 11, studioForeground(StudioForeground::secondary, palette()), guide_);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   guideRow->addWidget(chevron);
-  guide_->setFixedSize(guideRow->sizeHint());
+  // It keeps its natural size but gives way in a very narrow area rather than widen the screen.
+  guide_->setMaximumSize(guideRow->sizeHint());
+  guide_->setMinimumSize(0, guideRow->sizeHint().height());
+  guide_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(guide_, &QPushButton::clicked, this, [openGuide] {
     if (openGuide) openGuide("first");
   });
   column->addWidget(guide_, 0, Qt::AlignHCenter);
   column->addSpacing(28);
-
-  // Return runs the main action while the focus is on this screen (sheets keep the focus).
-  auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  auto* enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  for (QShortcut* key : {returnKey, enterKey}) connect(key, &QShortcut::activated, create_, &QPushButton::click);
 }
 
-void EmptyLibraryView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  create_->setFixedWidth(Learning::primaryButtonWidth(width()));
+void EmptyLibraryView::keyPressEvent(QKeyEvent* event) {
+  // Return runs the main action while the focus is on this screen (a sheet keeps the focus).
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    create_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kadrill

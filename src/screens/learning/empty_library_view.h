@@ -11,7 +11,7 @@ namespace kadrill {
 
 // The large rounded action: symbol and title, 17 semibold, capsule, at most 300 wide and
 // centred in a wider space. A prominent one is filled with the accent and is the screen's
-// Return action (its host wires the key).
+// Return action (its screen handles the key).
 class PrimaryActionButton : public QPushButton {
   Q_OBJECT
 
@@ -35,7 +35,7 @@ class EmptyLibraryView : public QWidget {
   QPushButton* guideButton() const { return guide_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   PrimaryActionButton* create_ = nullptr;
