@@ -183,6 +183,9 @@ TEST(EmptyLibraryViewTest, ReturnCreatesAndTheLinksCallBack) {
   EXPECT_EQ(examples, 1);
   // A click between the guide text and its chevron still opens the guide.
   QPushButton* guide = view.guideButton();
+  const auto guideLabels = guide->findChildren<QLabel*>();
+  ASSERT_FALSE(guideLabels.empty());
+  EXPECT_GE(guide->width(), guideLabels.front()->sizeHint().width() + 6 + 11);  // the whole text shows
   QTest::mouseClick(guide, Qt::LeftButton, {}, QPoint(guide->width() - 14, guide->height() / 2));
   EXPECT_EQ(guides, (std::vector<std::string>{"first"}));
   EXPECT_EQ(view.createButton()->width(), 300);

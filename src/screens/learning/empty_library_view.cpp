@@ -100,13 +100,20 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   guideRow->addWidget(chevron);
   // It keeps its natural size but gives way in a very narrow area rather than widen the screen.
-  guide_->setMaximumSize(guideRow->sizeHint());
-  guide_->setMinimumSize(0, guideRow->sizeHint().height());
-  guide_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  guideText->ensurePolished();
+  const QSize guideSize = guideRow->sizeHint();
+  guide_->setMaximumSize(guideSize);
+  guide_->setMinimumSize(0, guideSize.height());
+  guide_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(guide_, &QPushButton::clicked, this, [openGuide] {
     if (openGuide) openGuide("first");
   });
-  column->addWidget(guide_, 0, Qt::AlignHCenter);
+  auto* guideLine = new QHBoxLayout;
+  guideLine->setSpacing(0);
+  guideLine->addStretch(1);
+  guideLine->addWidget(guide_, 1000);
+  guideLine->addStretch(1);
+  column->addLayout(guideLine);
   column->addSpacing(28);
 }
 

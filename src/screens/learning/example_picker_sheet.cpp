@@ -56,7 +56,10 @@ QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
   infoColumn->addStretch(1);
   column->addWidget(info);
   for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-  card->setFixedHeight(column->sizeHint().height());
+  // A button does not ask its layout for a height: take the one the card needs at the width of a
+  // column (the sheet's inner width less the gaps and the scroll bar, in thirds).
+  constexpr int cardWidth = (620 - 40 - 2 * 12 - 20) / columns;
+  card->setFixedHeight(column->hasHeightForWidth() ? column->heightForWidth(cardWidth) : column->sizeHint().height());
   return card;
 }
 

@@ -40,9 +40,9 @@ QLabel* text(const QString& content, double size, QFont::Weight weight, QWidget*
       break;
   }
   color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  QPalette own = label->palette();
-  own.setColor(QPalette::WindowText, color);
-  label->setPalette(own);
+  // A style sheet, so that no widget style it ends up under (chip buttons) recolours it.
+  label->setStyleSheet(
+      QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
   return label;
 }
 
