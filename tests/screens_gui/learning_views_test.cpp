@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "../library/test_support.h"
@@ -114,6 +118,42 @@ TEST(TipsViewTest, AddingAnExampleStoresANumberedCopyAndTurnsTheCardToAdded) {
   firstTurn();
   EXPECT_EQ(again.addButton("Kadrill Dots")->text(), "Add");
   EXPECT_TRUE(again.addButton("Kadrill Dots")->isEnabled());
+}
+
+// What `kadrill info` prints for the file.
+std::string toolInfo(const std::filesystem::path& file) {
+  const std::string command = std::string(KADRILL_TOOL_BINARY) + " info '" + file.string() + "' 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  std::array<char, 4096> buffer{};
+  for (std::size_t read; (read = ::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), read);
+  const int status = ::pclose(pipe);
+  return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
+}
+
+TEST(TipsViewTest, TwoVisitsAddingTheSameExampleLeaveTwoFilesTheToolReads) {
+  Library library;
+  for (int visit = 0; visit < 2; ++visit) {
+    TipsView view(*library.store, std::nullopt, {});
+    view.show();
+    firstTurn();
+    view.addButton("Kadrill Dots")->click();
+  }
+  std::vector<std::string> infos;
+  for (const auto& entry : std::filesystem::directory_iterator(library.folder.path())) {
+    if (entry.path().extension() != ".json") continue;
+    const auto id = Uuid::parse(entry.path().stem().string());
+    ASSERT_TRUE(id) << entry.path();
+    ASSERT_TRUE(library.store->fontWithID(*id));
+    infos.push_back(toolInfo(entry.path()));
+  }
+  ASSERT_EQ(infos.size(), 2u);
+  auto mentions = [&](const std::string& name) {
+    return std::count_if(infos.begin(), infos.end(), [&](const std::string& info) { return info.find(name) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("Kadrill Dots"), 2) << infos[0] << infos[1];
+  EXPECT_EQ(mentions("Kadrill Dots 2"), 1) << infos[0] << infos[1];
 }
 
 TEST(TipsViewTest, CloseButtonRunsClose) {
