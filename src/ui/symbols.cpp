@@ -378,6 +378,12 @@ constexpr SymbolEntry symbolEntries[] = {
     {"cursorarrow.click", "input-mouse-symbolic"},
     // The version history.
     {"bookmark.fill", "", drawBookmarkFill},
+    // The field guide.
+    {"text.aligncenter", "format-justify-center-symbolic"},
+    {"checklist", "view-list-bullet-symbolic"},
+    {"square.on.square.dashed", "edit-copy-symbolic"},
+    {"textformat.size", "font-select-symbolic"},
+    {"character.book.closed.fill", "accessories-dictionary-symbolic"},
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
     // The library window: sync, banners, sidebar, gallery and the new-font sheet.
     {"icloud.slash", "network-offline-symbolic"},

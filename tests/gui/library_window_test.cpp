@@ -29,6 +29,9 @@
 #include "library/document_file_coding.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "screens/learning/empty_library_view.h"
+#include "screens/learning/example_picker_sheet.h"
+#include "screens/learning/tips_view.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
@@ -343,6 +346,87 @@ TEST(LibraryBannerViewTest, TheUploadBannersButtonIsDisabledWhileSyncingAndTheEr
   EXPECT_EQ(error.dismissButton()->accessibleName(), "Dismiss");
   error.dismissButton()->click();
   EXPECT_EQ(dismissals, 1);
+}
+
+}  // namespace
+}  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+// Counts the presses that reach the library window's own widgets.
+struct PressCounter : QObject {
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    return false;
+  }
+};
+
+void turn() {
+  QApplication::processEvents();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(LibraryWindowLearningTest, TheGuideLinkOpensTheFirstGuideAndAnOutsideClickClosesTheFieldGuideUnseenByTheLibrary) {
+  Window window;
+  window.main->resize(1400, 960);
+  turn();
+  EmptyLibraryView* start = window.library->startScreen();
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), start);
+  PressCounter counter;
+  for (QWidget* widget : window.library->findChildren<QWidget*>()) widget->installEventFilter(&counter);
+  window.library->installEventFilter(&counter);
+
+  for (bool byKey : {true, false}) {
+    if (byKey) {
+      start->guideButton()->click();
+    } else {
+      window.model().openTips();
+    }
+    turn();
+    auto* tips = qobject_cast<TipsView*>(window.library->tipsSheet());
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->path().empty(), !byKey);
+    if (byKey) {
+      EXPECT_EQ(tips->path().front().key, "first");
+    }
+    QTest::mouseClick(window.main->windowHandle(), Qt::LeftButton, {}, QPoint(8, window.main->height() - 8));
+    turn();
+    EXPECT_FALSE(window.model().showTips());
+    EXPECT_EQ(window.library->tipsSheet(), nullptr);
+  }
+  EXPECT_EQ(counter.presses, 0);
+}
+
+TEST(LibraryWindowLearningTest, PickingAnExampleAddsItSelectsItAndSaysSo) {
+  Window window;
+  turn();
+  window.library->startScreen()->exampleButton()->click();
+  turn();
+  auto* picker = qobject_cast<ExamplePickerSheet*>(window.library->examplesSheet());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_NE(picker->card("Kadrill Dots"), nullptr);
+  picker->card("Kadrill Dots")->click();
+  turn();
+  ASSERT_EQ(window.store->fonts().size(), 1u);
+  EXPECT_EQ(window.store->fonts().front().name, "Kadrill Dots");
+  EXPECT_FALSE(window.model().showExamplePicker());
+  EXPECT_EQ(window.library->examplesSheet(), nullptr);
+  EXPECT_EQ(window.model().selection(), window.store->fonts().front().id);
+  EXPECT_EQ(window.model().toast(), "\u201CKadrill Dots\u201D added");
+}
+
+TEST(LibraryWindowLearningTest, ReturnOnTheEmptyLibraryOpensTheNewFontSheet) {
+  Window window;
+  turn();
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+  window.library->startScreen()->setFocus();
+  QTest::keyClick(window.library->startScreen(), Qt::Key_Return);
+  turn();
+  EXPECT_TRUE(window.model().showNewFontDialog());
+  EXPECT_NE(window.library->newFontSheet(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "app/library/library_gallery.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/new_font_sheet.h"
+#include "model/example_alphabets.h"
+#include "screens/learning/empty_library_view.h"
+#include "screens/learning/example_picker_sheet.h"
+#include "screens/learning/tips_view.h"
 #include "ui/confirmation_toast.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -82,29 +86,10 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   detail_ = new QStackedWidget(splitter_);
   gallery_ = new LibraryGallery(model_, detail_);
   detail_->addWidget(gallery_);
-  // The start screen of an empty library, until the learning content brings its own.
-  auto* start = new StudioFill(StudioColor::background, detail_);
-  auto* startColumn = new QVBoxLayout(start);
-  startColumn->setContentsMargins(48, 48, 48, 48);
-  startColumn->addStretch(1);
-  QLabel* emptyTitle = label(QStringLiteral("Your library is empty"), studioFont(28, QFont::DemiBold), start);
-  emptyTitle->setWordWrap(false);
-  startColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-  auto* startRow = new QHBoxLayout;
-  auto* create = new QPushButton(QStringLiteral("Create a font"), start);
-  create->setStyle(new StudioControlStyle(true, QMargins(14, 0, 14, 0), 34));
-  auto* examples = new QPushButton(QStringLiteral("Choose an example"), start);
-  examples->setStyle(new StudioControlStyle(false, QMargins(14, 0, 14, 0), 34));
-  connect(create, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
-  connect(examples, &QPushButton::clicked, this, [this] { model_.openExamplePicker(); });
-  startRow->addStretch(1);
-  startRow->addWidget(create);
-  startRow->addWidget(examples);
-  startRow->addStretch(1);
-  startColumn->addLayout(startRow);
-  startColumn->addStretch(1);
-  startScreen_ = start;
-  detail_->addWidget(start);
+  startScreen_ = new EmptyLibraryView([this] { model_.newFontAction(); }, [this] { model_.openExamplePicker(); },
+                                      [this](const std::string& key) { model_.openGuide(key); }, detail_);
+  detail_->addWidget(startScreen_);
+  model_.setExampleSource([] { return ExampleAlphabets::fonts(); });
   splitter_->addWidget(detail_);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
@@ -234,7 +219,10 @@ void LibraryWindow::showDetail() {
       return;
     }
     case LibraryWindowModel::Detail::emptyLibrary:
-      detail_->setCurrentWidget(startScreen_);
+      if (detail_->currentWidget() != startScreen_) {
+        detail_->setCurrentWidget(startScreen_);
+        startScreen_->setFocus();  // so Return runs its main action
+      }
       break;
     case LibraryWindowModel::Detail::gallery:
       detail_->setCurrentWidget(gallery_);
@@ -246,18 +234,6 @@ void LibraryWindow::showDetail() {
     fontPage_ = nullptr;
     fontPageId_.reset();
   }
-}
-
-QWidget* LibraryWindow::makePlaceholderSheet(const QString& title, const QString& text, std::function<void()> close) {
-  auto* sheet = new StudioFill(StudioColor::surface);
-  sheet->setFixedWidth(430);
-  auto* column = new QVBoxLayout(sheet);
-  column->setContentsMargins(26, 26, 26, 26);
-  column->setSpacing(12);
-  column->addWidget(label(title, studioFont(24, QFont::DemiBold), sheet));
-  column->addWidget(label(text, studioFont(TextStyle::callout), sheet));
-  column->addWidget(new SheetCloseButton(std::move(close), sheet), 0, Qt::AlignRight);
-  return sheet;
 }
 
 void LibraryWindow::followSheets() {
@@ -285,11 +261,11 @@ void LibraryWindow::followSheets() {
     sheets_->dismiss(newFontSheet_);
   }
 
-  auto follow = [this, self](bool shown, QPointer<QWidget>& sheet, auto make, auto clear) {
+  auto follow = [this, self](bool shown, QPointer<QWidget>& sheet, auto make, auto clear, std::function<void()> outsideClick = {}) {
     if (shown && !sheet) {
       sheet = make();
       if (!sheet) return;
-      sheets_->present(sheet, SheetHost::Options{.onOutsideClick = {}});
+      sheets_->present(sheet, SheetHost::Options{.onOutsideClick = std::move(outsideClick)});
       connect(sheets_, &SheetHost::dismissed, sheet, [self, clear, raw = sheet.data()](QWidget* gone) {
         if (self && gone == raw) clear();
       });
@@ -297,20 +273,28 @@ void LibraryWindow::followSheets() {
       sheets_->dismiss(sheet);
     }
   };
+  // The field guide closes by its close button and by a click outside it, which reaches nothing
+  // beneath.
+  auto closeTips = [self] {
+    if (self) self->model_.setShowTips(false);
+  };
   follow(
-      model_.showTips(), tipsSheet_,
-      [this] {
-        return makePlaceholderSheet(QStringLiteral("Guides and tips"), QStringLiteral("The field guide comes with the learning content."),
-                                    [this] { model_.setShowTips(false); });
-      },
-      [this] { model_.setShowTips(false); });
+      model_.showTips(), tipsSheet_, [this, closeTips] { return new TipsView(store_, model_.learnTopic(), closeTips); }, closeTips,
+      closeTips);
+  auto closePicker = [self] {
+    if (self) self->model_.setShowExamplePicker(false);
+  };
   follow(
       model_.showExamplePicker(), examplesSheet_,
-      [this] {
-        return makePlaceholderSheet(QStringLiteral("Examples"), QStringLiteral("The example fonts come with the learning content."),
-                                    [this] { model_.setShowExamplePicker(false); });
+      [this, self, closePicker] {
+        return new ExamplePickerSheet(
+            store_,
+            [self](const PixelFontDocument& font) {
+              if (self) self->model_.examplePicked(font);
+            },
+            closePicker);
       },
-      [this] { model_.setShowExamplePicker(false); });
+      closePicker);
   follow(
       model_.showTrouble() && static_cast<bool>(troubleFactory_), troubleSheet_,
       [this, self]() -> QWidget* {

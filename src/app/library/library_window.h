@@ -24,6 +24,7 @@ class QStackedWidget;
 namespace kadrill {
 
 class CommandPalette;
+class EmptyLibraryView;
 class ConfirmationToast;
 class LibraryGallery;
 class LibrarySidebar;
@@ -70,7 +71,9 @@ class LibraryWindow : public QWidget {
   QSplitter* splitter() const { return splitter_; }
   QStackedWidget* detailStack() const { return detail_; }
   QWidget* fontPage() const { return fontPage_; }
-  QWidget* startScreen() const { return startScreen_; }
+  EmptyLibraryView* startScreen() const { return startScreen_; }
+  QWidget* tipsSheet() const { return tipsSheet_; }
+  QWidget* examplesSheet() const { return examplesSheet_; }
   ConfirmationToast* toast() const { return toast_; }
   NewFontSheet* newFontSheet() const { return newFontSheet_; }
   LibraryNavigation& navigation() { return navigation_; }
@@ -91,7 +94,6 @@ class LibraryWindow : public QWidget {
   void refreshBanners();
   void showDetail();
   void followSheets();
-  QWidget* makePlaceholderSheet(const QString& title, const QString& text, std::function<void()> close);
 
   FontStore& store_;
   Scheduler& scheduler_;
@@ -109,7 +111,7 @@ class LibraryWindow : public QWidget {
   LibrarySidebar* sidebar_ = nullptr;
   QStackedWidget* detail_ = nullptr;
   LibraryGallery* gallery_ = nullptr;
-  QWidget* startScreen_ = nullptr;
+  EmptyLibraryView* startScreen_ = nullptr;
   QWidget* fontPage_ = nullptr;
   std::optional<Uuid> fontPageId_;
   ConfirmationToast* toast_ = nullptr;

@@ -1,0 +1,159 @@
+#include "screens/learning/example_picker_sheet.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "library/font_store.h"
+#include "model/example_alphabets.h"
+#include "render_widgets/text_view_widgets.h"
+#include "screens/learning/learning_content.h"
+#include "screens/learning/learning_widgets.h"
+#include "ui/studio_fill.h"
+#include "ui/studio_style.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+using namespace learning_ui;
+
+namespace {
+
+constexpr int columns = 3;  // 620 less the insets and gaps leaves at least 160 for each
+
+QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
+  auto* card = new QPushButton(parent);
+  card->setObjectName(QString::fromStdString(example.name));
+  card->setFlat(true);
+  card->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; background: %1; }")
+                          .arg(studioPrimary(parent->palette(), 0.05).name(QColor::HexArgb)));
+  card->setMinimumWidth(160);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* strip = new RoundedPanel(std::nullopt, Qt::black, 0, false, card);
+  strip->setFixedHeight(96);
+  auto* stripLayout = new QVBoxLayout(strip);
+  stripLayout->setContentsMargins(16, 16, 16, 16);
+  stripLayout->addWidget(new PixelTextPreviewWidget(PixelTextPreview{.font = example,
+                                                                     .text = "Aa",
+                                                                     .weight = 400,
+                                                                     .color = RenderColor{.red = 1, .green = 1, .blue = 1, .alpha = 1},
+                                                                     .alignment = HorizontalAlignment::leading},
+                                                    strip));
+  column->addWidget(strip);
+  auto* info = new QWidget(card);
+  info->setMinimumHeight(64);
+  auto* infoColumn = new QVBoxLayout(info);
+  infoColumn->setContentsMargins(12, 12, 12, 12);
+  infoColumn->setSpacing(3);
+  infoColumn->addWidget(text(QString::fromStdString(example.name), 15, QFont::DemiBold, info));
+  infoColumn->addWidget(text(QString::fromStdString(Learning::exampleSubtitle(example.name)), 12, QFont::Normal, info, Shade::secondary));
+  infoColumn->addStretch(1);
+  column->addWidget(info);
+  for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A button does not ask its layout for a height: take the one the card needs at the width of a
+  // column (the sheet's inner width less the gaps and the scroll bar, in thirds).
+  constexpr int cardWidth = (620 - 40 - 2 * 12 - 20) / columns;
+  card->setFixedHeight(column->hasHeightForWidth() ? column->heightForWidth(cardWidth) : column->sizeHint().height());
+  return card;
+}
+
+}  // namespace
+
+ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(const PixelFontDocument&)> onPick,
+                                       std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), store_(store), onPick_(std::move(onPick)), dismiss_(std::move(dismiss)) {
+  setFixedSize(620, 560);
+  setAutoFillBackground(true);
+  QPalette own = palette();
+  own.setColor(QPalette::Window, studioColor(StudioColor::surface, palette()));
+  setPalette(own);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(14, 10, 14, 10);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancelStyle = new StudioControlStyle(false, QMargins(12, 0, 12, 0), 28);
+  cancelStyle->setParent(cancel_);
+  cancel_->setStyle(cancelStyle);
+  cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    if (dismiss_) dismiss_();
+  });
+  bar->addWidget(cancel_);
+  bar->addStretch(1);
+  QLabel* title = text(QStringLiteral("Start from an example"), 15, QFont::DemiBold, this);
+  title->setWordWrap(false);
+  title->setObjectName(QStringLiteral("title"));
+  bar->addWidget(title);
+  bar->addStretch(1);
+  bar->addSpacing(cancel_->sizeHint().width());
+  outer->addLayout(bar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  outer->addWidget(scroll, 1);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(18);
+  QLabel* explanation = text(QStringLiteral("An example is a finished font you can take apart and change. You get your own copy — the "
+                                            "original stays as it is."),
+                             15, QFont::Normal, content, Shade::secondary);
+  explanation->setObjectName(QStringLiteral("explanation"));
+  column->addWidget(explanation);
+  gridHost_ = new QWidget(content);
+  grid_ = new QGridLayout(gridHost_);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setSpacing(12);
+  column->addWidget(gridHost_);
+  column->addStretch(1);
+}
+
+void ExamplePickerSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loadQueued_) return;
+  loadQueued_ = true;
+  // The examples are built after the first display, on the main thread.
+  QTimer::singleShot(0, this, [this] { loadExamples(); });
+}
+
+void ExamplePickerSheet::loadExamples() {
+  if (!examples_.empty()) return;
+  examples_ = ExampleAlphabets::fonts();
+  for (std::size_t i = 0; i < examples_.size(); ++i) {
+    QPushButton* card = pickerCard(examples_[i], gridHost_);
+    const std::string name = examples_[i].name;
+    connect(card, &QPushButton::clicked, this, [this, name] {
+      for (const PixelFontDocument& example : examples_) {
+        if (example.name == name) return pick(example);
+      }
+    });
+    grid_->addWidget(card, static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
+  }
+}
+
+QPushButton* ExamplePickerSheet::card(const std::string& name) const {
+  return gridHost_->findChild<QPushButton*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
+}
+
+void ExamplePickerSheet::pick(const PixelFontDocument& example) {
+  const PixelFontDocument stored = store_.addImportedFont(example);
+  // Whoever presented the sheet may delete it on dismissal: keep what is needed on the stack.
+  auto onPick = onPick_;
+  if (dismiss_) dismiss_();
+  if (onPick) onPick(stored);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,368 @@
+#include "screens/learning/tips_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "library/font_store.h"
+#include "model/example_alphabets.h"
+#include "render_widgets/text_view_widgets.h"
+#include "screens/learning/learning_widgets.h"
+#include "ui/studio_fill.h"
+#include "ui/studio_style.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+using namespace learning_ui;
+
+namespace {
+
+QWidget* sectionHeading(const QString& title, const QString& note, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  QLabel* titleLabel = text(title, 20, QFont::DemiBold, row, Shade::primary, 1, -0.25);
+  titleLabel->setWordWrap(false);
+  layout->addWidget(titleLabel, 0, Qt::AlignBottom);
+  layout->addStretch(1);
+  QLabel* noteLabel = text(note, 12, QFont::Normal, row, Shade::secondary);
+  noteLabel->setWordWrap(false);
+  layout->addWidget(noteLabel, 0, Qt::AlignBottom);
+  return row;
+}
+
+QGridLayout* grid(QWidget* host, int columns) {
+  auto* layout = new QGridLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
+  return layout;
+}
+
+// The labels inside a card leave every click to the card.
+void passClicks(QWidget* card) {
+  for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QPushButton* guideCardButton(const Tutorial& guide, QWidget* parent) {
+  auto* card = new QPushButton(parent);
+  card->setObjectName(QString::fromStdString(guide.key));
+  auto* style = new PressableChipStyle;
+  style->setParent(card);
+  card->setStyle(style);
+  card->setFlat(true);
+  auto* outer = new QVBoxLayout(card);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* surface = new RoundedPanel(StudioColor::panel, {}, 14, true, card);
+  outer->addWidget(surface);
+  auto* row = new QHBoxLayout(surface);
+  row->setContentsMargins(18, 18, 18, 18);
+  row->setSpacing(16);
+  const QColor accent = studioColor(StudioColor::accent, parent->palette());
+  QColor disc = accent;
+  disc.setAlphaF(0.08f);
+  auto* iconDisc = new RoundedPanel(std::nullopt, disc, 19, false, surface);
+  iconDisc->setFixedSize(38, 38);
+  auto* discLayout = new QVBoxLayout(iconDisc);
+  discLayout->setContentsMargins(0, 0, 0, 0);
+  discLayout->addWidget(symbol(guide.symbol, QSize(38, 38), 17, accent, iconDisc));
+  row->addWidget(iconDisc, 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(5);
+  column->addWidget(text(QString::fromStdString(guide.title), 15, QFont::DemiBold, surface));
+  QLabel* summary = text(QString::fromStdString(guide.summary), 12, QFont::Normal, surface, Shade::secondary);
+  summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+  column->addWidget(summary);
+  column->addStretch(1);
+  column->addSpacing(4);
+  auto* open = new QHBoxLayout;
+  open->setSpacing(4);
+  QLabel* openText = text(QStringLiteral("Open guide"), 10, QFont::DemiBold, surface, Shade::accent);
+  openText->setWordWrap(false);
+  open->addWidget(openText);
+  open->addWidget(symbol("arrow.up.right", QSize(10, 10), 10, accent, surface));
+  open->addStretch(1);
+  column->addLayout(open);
+  row->addLayout(column, 1);
+  card->setMinimumHeight(138);
+  passClicks(card);
+  return card;
+}
+
+QWidget* tipTile(const QuickTip& tip, QWidget* parent) {
+  auto* tile = new RoundedPanel(StudioColor::panel, {}, 14, true, parent);
+  tile->setMinimumHeight(104);
+  auto* row = new QHBoxLayout(tile);
+  row->setContentsMargins(16, 16, 16, 16);
+  row->setSpacing(14);
+  row->addWidget(symbol(tip.symbol, QSize(30, 22), 16, studioForeground(StudioForeground::secondary, parent->palette()), tile,
+                        Qt::AlignHCenter | Qt::AlignTop),
+                 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(6);
+  column->addWidget(text(QString::fromStdString(tip.title), 14, QFont::DemiBold, tile));
+  column->addWidget(text(QString::fromStdString(tip.text), 12, QFont::Normal, tile, Shade::secondary));
+  column->addStretch(1);
+  row->addLayout(column, 1);
+  return tile;
+}
+
+}  // namespace
+
+TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), store_(store), startAt_(std::move(startAt)), close_(std::move(close)) {
+  setFixedSize(960, 760);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  outer->addWidget(stack_);
+
+  // The overview: a scrolling page with the close button over its top trailing corner.
+  overview_ = new StudioFill(StudioColor::background, stack_);
+  auto* overviewLayout = new QGridLayout(overview_);
+  overviewLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(overview_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  overviewLayout->addWidget(scroll, 0, 0);
+  auto* closeButton = new SheetCloseButton([this] { this->close(); }, overview_);
+  closeButton->setObjectName(QStringLiteral("close"));
+  overviewLayout->addWidget(closeButton, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  stack_->addWidget(overview_);
+
+  auto* page = new StudioFill(StudioColor::background, scroll);
+  scroll->setWidget(page);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Header row.
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(30, 28, 30, 22);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(5);
+  titles->addWidget(text(QStringLiteral("KADRILL FIELD GUIDE"), 10, QFont::Bold, page, Shade::accent, 1, 1.5));
+  titles->addWidget(text(QStringLiteral("Learn by making"), 30, QFont::DemiBold, page, Shade::primary, 1, -0.7));
+  header->addLayout(titles);
+  header->addStretch(1);
+  countLine_ = text(QString::fromStdString(Learning::countLine(Tutorial::guideCount(), 0)), 10, QFont::Medium, page, Shade::secondary);
+  QFont mono = countLine_->font();
+  mono.setFamily(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  countLine_->setFont(mono);
+  countLine_->setWordWrap(false);
+  header->addWidget(countLine_, 0, Qt::AlignBottom);
+  column->addLayout(header);
+
+  // Hero.
+  auto* heroRow = new QHBoxLayout;
+  heroRow->setContentsMargins(30, 0, 30, 0);
+  auto* hero = new RoundedPanel(std::nullopt, nearBlack(), 18, false, page);
+  hero->setMinimumHeight(220);
+  auto* heroLayout = new QHBoxLayout(hero);
+  heroLayout->setContentsMargins(26, 26, 26, 26);
+  heroLayout->setSpacing(28);
+  auto* heroText = new QVBoxLayout;
+  heroText->setSpacing(14);
+  heroText->addStretch(1);
+  heroText->addWidget(text(QStringLiteral("DRAW / TEST / REFINE"), 10, QFont::Bold, hero, Shade::white, 0.58, 1.4));
+  heroText->addWidget(text(QStringLiteral("Build a typeface\nthat holds together."), 37, QFont::DemiBold, hero, Shade::white, 1, -1));
+  QLabel* blurb = text(QStringLiteral("Short studio exercises, editable examples and practical notes for designing on a grid."), 14,
+                       QFont::Normal, hero, Shade::white, 0.62);
+  blurb->setMaximumWidth(440);
+  heroText->addWidget(blurb);
+  heroLayout->addLayout(heroText, 1);
+  heroLayout->addSpacing(12);
+  QColor badge = Qt::white;
+  badge.setAlphaF(0.72f);
+  heroLayout->addWidget(symbol("character.book.closed.fill", QSize(60, 60), 50, badge, hero), 0, Qt::AlignBottom | Qt::AlignRight);
+  heroRow->addWidget(hero);
+  column->addLayout(heroRow);
+
+  // Sections.
+  auto* sections = new QVBoxLayout;
+  sections->setContentsMargins(30, 30, 30, 30);
+  sections->setSpacing(34);
+  auto section = [&](const QString& title, const QString& note, QWidget* gridHost) {
+    auto* block = new QVBoxLayout;
+    block->setSpacing(18);
+    block->addWidget(sectionHeading(title, note, page));
+    block->addWidget(gridHost);
+    sections->addLayout(block);
+  };
+  auto divider = [&] {
+    auto* line = new QFrame(page);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,60); border: none;"));
+    sections->addWidget(line);
+  };
+  auto guideGrid = [&](const std::vector<Tutorial>& guides) {
+    auto* host = new QWidget(page);
+    QGridLayout* layout = grid(host, 2);
+    for (std::size_t i = 0; i < guides.size(); ++i) {
+      QPushButton* card = guideCardButton(guides[i], host);
+      const Tutorial guide = guides[i];
+      connect(card, &QPushButton::clicked, this, [this, guide] {
+        std::vector<Tutorial> next = path_;
+        next.push_back(guide);
+        setPath(std::move(next));
+      });
+      layout->addWidget(card, static_cast<int>(i) / 2, static_cast<int>(i) % 2, Qt::AlignTop);
+    }
+    return host;
+  };
+  section(QStringLiteral("For starters"), QStringLiteral("Start here — in this order"), guideGrid(Tutorial::starterGuides()));
+  section(QStringLiteral("Deep dive"), QStringLiteral("Once your first font stands"), guideGrid(Tutorial::deepDiveGuides()));
+  divider();
+  examplesHost_ = new QWidget(page);
+  examplesGrid_ = grid(examplesHost_, 3);
+  section(QStringLiteral("Example typefaces"), QStringLiteral("Add a working system, then take it apart"), examplesHost_);
+  divider();
+  auto* tipsHost = new QWidget(page);
+  QGridLayout* tipsGrid = grid(tipsHost, 2);
+  const auto& tips = QuickTip::all();
+  for (std::size_t i = 0; i < tips.size(); ++i) {
+    tipsGrid->addWidget(tipTile(tips[i], tipsHost), static_cast<int>(i) / 2, static_cast<int>(i) % 2);
+  }
+  section(QStringLiteral("Field notes"), QStringLiteral("Small decisions that improve every glyph"), tipsHost);
+  column->addLayout(sections);
+  column->addStretch(1);
+
+  // The guide on top: the tutorial page under a bar with the way back.
+  guideHolder_ = new StudioFill(StudioColor::background, stack_);
+  auto* guideLayout = new QVBoxLayout(guideHolder_);
+  guideLayout->setContentsMargins(0, 0, 0, 0);
+  guideLayout->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(16, 12, 16, 0);
+  back_ = new QPushButton(QStringLiteral("Back"), guideHolder_);
+  auto* backStyle = new StudioControlStyle(false, QMargins(12, 0, 12, 0), 28);
+  backStyle->setParent(back_);
+  back_->setStyle(backStyle);
+  if (auto icon = symbolIcon("chevron.left", studioForeground(StudioForeground::primary, palette()))) back_->setIcon(*icon);
+  connect(back_, &QPushButton::clicked, this, [this] {
+    std::vector<Tutorial> next = path_;
+    if (!next.empty()) next.pop_back();
+    setPath(std::move(next));
+  });
+  bar->addWidget(back_);
+  bar->addStretch(1);
+  guideLayout->addLayout(bar);
+  stack_->addWidget(guideHolder_);
+  stack_->setCurrentWidget(overview_);
+}
+
+void TipsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (tasksQueued_) return;
+  tasksQueued_ = true;
+  // After the first display: the examples are built, and the guide named at start is opened.
+  // This runs once per presentation, so the way back from a guide opened by key is the overview.
+  QTimer::singleShot(0, this, [this] {
+    loadExamples();
+    openStartGuide();
+  });
+}
+
+void TipsView::loadExamples() {
+  if (!examples_.empty()) return;
+  examples_ = ExampleAlphabets::fonts();
+  for (std::size_t i = 0; i < examples_.size(); ++i) {
+    const PixelFontDocument& example = examples_[i];
+    auto* tile = new RoundedPanel(StudioColor::panel, {}, 14, true, examplesHost_);
+    auto* tileColumn = new QVBoxLayout(tile);
+    tileColumn->setContentsMargins(0, 0, 0, 0);
+    tileColumn->setSpacing(0);
+    auto* sample = new RoundedPanel(std::nullopt, nearBlack(), 0, false, tile);
+    sample->setMinimumHeight(112);
+    auto* sampleLayout = new QVBoxLayout(sample);
+    sampleLayout->setContentsMargins(18, 18, 18, 18);
+    sampleLayout->addWidget(new PixelTextPreviewWidget(PixelTextPreview{.font = example,
+                                                                        .text = "Aa",
+                                                                        .weight = 400,
+                                                                        .color = RenderColor{.red = 1, .green = 1, .blue = 1, .alpha = 1},
+                                                                        .alignment = HorizontalAlignment::leading},
+                                                       sample));
+    tileColumn->addWidget(sample);
+    auto* info = new QHBoxLayout;
+    info->setContentsMargins(14, 14, 14, 14);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(3);
+    names->addWidget(text(QString::fromStdString(example.name), 14, QFont::DemiBold, tile));
+    QLabel* subtitle = text(QString::fromStdString(Learning::exampleSubtitle(example.name)), 10, QFont::Normal, tile, Shade::secondary);
+    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
+    names->addWidget(subtitle);
+    info->addLayout(names, 1);
+    auto* add = new QPushButton(QStringLiteral("Add"), tile);
+    add->setObjectName(QString::fromStdString(example.name));
+    const std::string name = example.name;
+    connect(add, &QPushButton::clicked, this, [this, name] {
+      for (const PixelFontDocument& candidate : examples_) {
+        if (candidate.name == name) return addExample(candidate);
+      }
+    });
+    info->addWidget(add, 0, Qt::AlignTop);
+    tileColumn->addLayout(info);
+    examplesGrid_->addWidget(tile, static_cast<int>(i) / 3, static_cast<int>(i) % 3, Qt::AlignTop);
+  }
+  countLine_->setText(QString::fromStdString(Learning::countLine(Tutorial::guideCount(), examples_.size())));
+  refreshAddButtons();
+}
+
+void TipsView::openStartGuide() {
+  if (!startAt_) return;
+  if (const Tutorial* guide = Tutorial::byKey(*startAt_)) setPath({*guide});
+}
+
+void TipsView::setPath(std::vector<Tutorial> path) {
+  path_ = std::move(path);
+  if (guidePage_) {
+    guidePage_->hide();
+    guidePage_->deleteLater();
+    guidePage_ = nullptr;
+  }
+  if (path_.empty()) {
+    stack_->setCurrentWidget(overview_);
+    return;
+  }
+  guidePage_ = new TutorialDetailView(path_.back(), guideHolder_);
+  guideHolder_->layout()->addWidget(guidePage_);
+  stack_->setCurrentWidget(guideHolder_);
+}
+
+void TipsView::addExample(const PixelFontDocument& example) {
+  store_.addImportedFont(example);
+  added_.insert(example.name);
+  refreshAddButtons();
+}
+
+void TipsView::refreshAddButtons() {
+  for (QPushButton* button : examplesHost_->findChildren<QPushButton*>()) {
+    const bool done = added_.contains(button->objectName().toStdString());
+    button->setText(done ? QStringLiteral("Added") : QStringLiteral("Add"));
+    button->setEnabled(!done);
+  }
+}
+
+void TipsView::close() {
+  if (close_) close_();
+}
+
+QPushButton* TipsView::addButton(const std::string& name) const {
+  return examplesHost_->findChild<QPushButton*>(QString::fromStdString(name));
+}
+
+QPushButton* TipsView::guideCard(const std::string& key) const { return overview_->findChild<QPushButton*>(QString::fromStdString(key)); }
+
+}  // namespace kadrill
