@@ -148,7 +148,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, QWidget* parent)
   connect(newGroup_, &QPushButton::clicked, this, [this] {
     const KerningGroup group = model_->newGroup();
     refresh();
-    emit groupOpened(group.id);
+    emit groupOpened(q(group.id.string()));
   });
   column->addWidget(groupsSection);
 
@@ -283,7 +283,7 @@ void KerningEditorView::rebuildGroups() {
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     const Uuid id = group.id;
-    connect(button, &QPushButton::clicked, this, [this, id] { emit groupOpened(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { emit groupOpened(q(id.string())); });
     list->addWidget(button);
   }
   groupsHolder_->layout()->addWidget(groups_);

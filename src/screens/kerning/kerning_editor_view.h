@@ -47,8 +47,8 @@ class KerningEditorView : public QWidget {
   QWidget* pairsList() const { return pairs_; }
 
  signals:
-  // A group row or "New group" asks for the group's sheet.
-  void groupOpened(const Uuid& id);
+  // A group row or "New group" asks for the group's sheet (the group's id as text).
+  void groupOpened(const QString& id);
 
  protected:
   void showEvent(QShowEvent* event) override;
