@@ -115,11 +115,20 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
     QStandardItem* item = items_->item(static_cast<int>(row));
     const Chip& chip = chips[row];
     item->setText(QString::fromStdString(chip.character));
-    item->setData(chip.character == current, currentRole);
+    item->setData(chip.highlighted || chip.character == current, currentRole);
     item->setData(QString::fromStdString(chip.caption), captionRole);
     item->setData(QString::fromStdString(chip.accessibleLabel.empty() ? chip.character : chip.accessibleLabel), Qt::AccessibleTextRole);
   }
   if (moved || !same) centreCurrent();
+}
+
+void ChipStrip::makeGrid() {
+  setWrapping(true);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(true);
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  setMinimumHeight(180);
 }
 
 int ChipStrip::chipCount() const { return items_->rowCount(); }

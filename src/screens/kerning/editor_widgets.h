@@ -39,11 +39,15 @@ class ChipStrip : public QListView {
  public:
   static constexpr int chipSide = 34;
   ChipStrip(int height, bool captions, QWidget* parent = nullptr);
+  // A wrapping grid of chips instead of one row; several chips may be highlighted.
+  void makeGrid();
   struct Chip {
     std::string character;
     std::string caption;
     std::string accessibleLabel;
+    bool highlighted = false;
   };
+  // Highlights the chip of the current character (and those marked highlighted).
   void setChips(const std::vector<Chip>& chips, const std::string& current);
   std::string current() const { return current_; }
   int chipCount() const;
