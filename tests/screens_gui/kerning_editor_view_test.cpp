@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -14,7 +15,9 @@
 
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
+#include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
+#include "ui/sheet_host.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -89,6 +92,30 @@ TEST(KerningEditorView, GroupsAndTheirNote) {
   ASSERT_NE(row, nullptr);
   row->click();
   EXPECT_EQ(opened.count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
+  FontDetailWorld world;
+  world.draw("AV");
+  QWidget window;
+  window.resize(600, 900);
+  SheetHost sheets(&window);
+  auto* view = new KerningEditorView(world.binding(), &sheets, &window);
+  view->resize(468, 900);
+  window.show();
+  view->newGroupButton()->click();
+  ASSERT_EQ(sheets.sheetCount(), 1);
+  auto* sheet = qobject_cast<KerningGroupSheet*>(sheets.topSheet());
+  ASSERT_NE(sheet, nullptr);
+  sheet->nameField()->setText("diag");
+  sheet->doneButton()->click();
+  EXPECT_EQ(sheets.sheetCount(), 0);
+  EXPECT_EQ(world.font().kerningGroups.at(0).name, "diag");
+  EXPECT_EQ(view->groupsList()->findChild<QPushButton*>()->accessibleName(), "@diag");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "screens/kerning/editor_widgets.h"
+#include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
+#include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -49,8 +51,10 @@ QPushButton* rowButton(QWidget* parent) {
 
 }  // namespace
 
-KerningEditorView::KerningEditorView(FontStore::Binding font, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
+KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
+    : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
+  connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
+  if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -172,6 +176,14 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, QWidget* parent)
 }
 
 KerningEditorView::~KerningEditorView() = default;
+
+void KerningEditorView::openGroupSheet(const QString& id) {
+  const auto groupID = Uuid::parse(id.toStdString());
+  if (!sheets_ || !groupID || sheets_->sheetCount() > 0) return;
+  auto* sheet = new KerningGroupSheet(font_, *groupID, {});
+  const SheetHost::Dismiss dismiss = sheets_->present(sheet);
+  sheet->setDismiss([dismiss] { dismiss(); });
+}
 
 QWidget* KerningEditorView::buildSide(bool rightSide, QVBoxLayout* column) {
   auto* section = new FormSection(rightSide ? QStringLiteral("Right") : QStringLiteral("Left"), QString(), column->parentWidget());

@@ -21,12 +21,14 @@ namespace kadrill {
 class ChipStrip;
 class FormSection;
 class ProofCanvas;
+class SheetHost;
 
 class KerningEditorView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit KerningEditorView(FontStore::Binding font, QWidget* parent = nullptr);
+  // With `sheets` (which must outlive the view) a group opens in its group sheet there.
+  explicit KerningEditorView(FontStore::Binding font, SheetHost* sheets = nullptr, QWidget* parent = nullptr);
   ~KerningEditorView() override;
 
   KerningEditorModel& model() { return *model_; }
@@ -59,6 +61,10 @@ class KerningEditorView : public QWidget {
   void rebuildGroups();
   void rebuildPairs();
 
+  void openGroupSheet(const QString& id);
+
+  FontStore::Binding font_;
+  SheetHost* sheets_ = nullptr;
   std::unique_ptr<KerningEditorModel> model_;
   ProofCanvas* preview_ = nullptr;
   QLabel* adjustmentHeader_ = nullptr;

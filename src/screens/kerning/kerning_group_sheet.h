@@ -30,6 +30,7 @@ class KerningGroupSheet : public QWidget {
 
   KerningGroupSheet(FontStore::Binding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent = nullptr);
 
+  void setDismiss(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
   std::optional<KerningGroup> group() const;
   // Renames the group to the field's text when it differs from the stored name.
   void commitName();
