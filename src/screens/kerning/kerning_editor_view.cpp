@@ -1,0 +1,366 @@
+#include "screens/kerning/kerning_editor_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "screens/kerning/editor_widgets.h"
+#include "screens/kerning/kerning_group_sheet.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(studioFont(style));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, studioForeground(shade, label->palette()));
+  label->setPalette(palette);
+  return label;
+}
+
+QFont monospaced(TextStyle style, QFont::Weight weight) {
+  QFont font = studioFont(style);
+  font.setFamily(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::Monospace);
+  font.setWeight(weight);
+  return font;
+}
+
+// A flat button whose whole row takes the click.
+QPushButton* rowButton(QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setMinimumHeight(34);
+  return button;
+}
+
+}  // namespace
+
+KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
+    : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
+  connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
+  if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+  auto* content = new QWidget(scroll);
+  scroll->setWidget(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(14);
+
+  // 1. The pair preview.
+  auto* previewSection = new FormSection(QString(), QString(), content);
+  preview_ = new ProofCanvas(
+      150,
+      [this](double w, double h) {
+        return std::pair{model_->previewText(), model_->previewPlacement(w, h)};
+      },
+      previewSection);
+  previewSection->addRow(preview_);
+  column->addWidget(previewSection);
+
+  // 2. Adjustment.
+  auto* adjustment = new FormSection(QStringLiteral("Kerning"), QString(), content);
+  adjustmentHeader_ = adjustment->headerLabel();
+  auto* rows = new QWidget(adjustment);
+  auto* rowsLayout = new QVBoxLayout(rows);
+  rowsLayout->setSpacing(8);
+  auto* valueRow = new QHBoxLayout;
+  value_ = new QLabel(rows);
+  QFont valueFont = studioFont(TextStyle::body);
+  valueFont.setWeight(QFont::DemiBold);
+  value_->setFont(valueFont);
+  value_->setMinimumWidth(56);
+  valueRow->addWidget(value_);
+  valueRow->addWidget(styledLabel(QStringLiteral("Cells"), TextStyle::caption, StudioForeground::secondary, rows));
+  valueRow->addStretch(1);
+  groupNote_ = styledLabel(QString(), TextStyle::caption, StudioForeground::secondary, rows);
+  valueRow->addWidget(groupNote_);
+  rowsLayout->addLayout(valueRow);
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(6);
+  minus_ = new QToolButton(rows);
+  minus_->setText(QStringLiteral("\u2212"));
+  minus_->setAccessibleName(QStringLiteral("Decrease"));
+  plus_ = new QToolButton(rows);
+  plus_->setText(QStringLiteral("+"));
+  plus_->setAccessibleName(QStringLiteral("Increase"));
+  for (QToolButton* button : {minus_, plus_}) {
+    button->setAutoRaise(true);
+    button->setMinimumSize(44, 44);
+    button->setFont(studioFont(TextStyle::title2));
+  }
+  slider_ = new QSlider(Qt::Horizontal, rows);
+  slider_->setRange(-static_cast<int>(KerningEditorModel::maxQuarters), static_cast<int>(KerningEditorModel::maxQuarters));
+  slider_->setAccessibleName(QStringLiteral("Kerning"));
+  controls->addWidget(minus_);
+  controls->addWidget(slider_, 1);
+  controls->addWidget(plus_);
+  rowsLayout->addLayout(controls);
+  adjustment->addRow(rows);
+  column->addWidget(adjustment);
+  connect(minus_, &QToolButton::clicked, this, [this] {
+    model_->decrease();
+    refresh();
+  });
+  connect(plus_, &QToolButton::clicked, this, [this] {
+    model_->increase();
+    refresh();
+  });
+  connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+    if (syncing_) return;
+    model_->setSliderValue(value);
+    refresh();
+  });
+
+  // 3, 4. The sides.
+  buildSide(false, column);
+  buildSide(true, column);
+
+  // 5. Groups.
+  auto* groupsSection = new FormSection(
+      QStringLiteral("Groups"),
+      QStringLiteral("A group kerns all its characters at once. A pair you set by hand always wins over its group."), content);
+  groupsHolder_ = new QWidget(groupsSection);
+  new QVBoxLayout(groupsHolder_);
+  groupsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  groupsSection->addRow(groupsHolder_);
+  newGroup_ = new QPushButton(QStringLiteral("New group"), groupsSection);
+  newGroup_->setFlat(true);
+  if (const auto icon = symbolIcon("plus", studioColor(StudioColor::accent, palette()))) newGroup_->setIcon(*icon);
+  groupsSection->addRow(newGroup_);
+  connect(newGroup_, &QPushButton::clicked, this, [this] {
+    const KerningGroup group = model_->newGroup();
+    refresh();
+    emit groupOpened(q(group.id.string()));
+  });
+  column->addWidget(groupsSection);
+
+  // 6. Defined pairs.
+  auto* pairsSection = new FormSection(QStringLiteral("Defined pairs"), QString(), content);
+  pairsCount_ = styledLabel(QString(), TextStyle::footnote, StudioForeground::secondary, pairsSection);
+  if (auto* header = pairsSection->headerLabel()) {
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->addStretch(1);
+    headerRow->addWidget(pairsCount_);
+  }
+  pairsHolder_ = new QWidget(pairsSection);
+  new QVBoxLayout(pairsHolder_);
+  pairsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  pairsSection->addRow(pairsHolder_);
+  column->addWidget(pairsSection);
+  column->addStretch(1);
+
+  refresh();
+}
+
+KerningEditorView::~KerningEditorView() = default;
+
+void KerningEditorView::openGroupSheet(const QString& id) {
+  const auto groupID = Uuid::parse(id.toStdString());
+  if (!sheets_ || !groupID || sheets_->sheetCount() > 0) return;
+  auto* sheet = new KerningGroupSheet(font_, *groupID, {});
+  const SheetHost::Dismiss dismiss = sheets_->present(sheet);
+  sheet->setDismiss([dismiss] { dismiss(); });
+}
+
+QWidget* KerningEditorView::buildSide(bool rightSide, QVBoxLayout* column) {
+  auto* section = new FormSection(rightSide ? QStringLiteral("Right") : QStringLiteral("Left"), QString(), column->parentWidget());
+  auto* strip = new ChipStrip(44, false, section);
+  strip->setAccessibleName(rightSide ? QStringLiteral("Right character") : QStringLiteral("Left character"));
+  section->addRow(strip);
+  auto* holder = new QWidget(section);
+  new QVBoxLayout(holder);
+  holder->layout()->setContentsMargins(0, 0, 0, 0);
+  section->addRow(holder);
+  (rightSide ? rightStrip_ : leftStrip_) = strip;
+  (rightSide ? rightAdjustHolder_ : leftAdjustHolder_) = holder;
+  connect(strip, &ChipStrip::chipPressed, this, [this, rightSide](const QString& character) {
+    (rightSide ? model_->right : model_->left) = character.toStdString();
+    refresh();
+  });
+  column->addWidget(section);
+  return section;
+}
+
+void KerningEditorView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  model_->adoptDrawnCharacters();
+  refresh();
+}
+
+void KerningEditorView::refresh() {
+  const PixelFontDocument font = model_->document();
+  syncing_ = true;
+  preview_->setFont(font);
+  adjustmentHeader_->setText(q(model_->header()));
+  const std::int64_t entry = model_->entryValue();
+  value_->setText(q(KerningEditorModel::cellsNumberText(entry)));
+  QPalette valuePalette = value_->palette();
+  valuePalette.setColor(QPalette::WindowText, entry == 0 ? studioForeground(StudioForeground::secondary, palette())
+                                                         : studioColor(StudioColor::accent, palette()));
+  value_->setPalette(valuePalette);
+  groupNote_->setVisible(model_->valueFromGroup());
+  groupNote_->setText(q(KerningEditorModel::cellsNumberText(model_->effectiveValue()) + " from group"));
+  minus_->setEnabled(model_->canDecrease());
+  plus_->setEnabled(model_->canIncrease());
+  slider_->setValue(static_cast<int>(entry));
+  syncing_ = false;
+
+  const auto drawn = KerningEditorModel::drawnCharacters(font);
+  std::vector<ChipStrip::Chip> chips;
+  for (const std::string& character : drawn) chips.push_back({character, {}, {}});
+  leftStrip_->setChips(chips, model_->left);
+  rightStrip_->setChips(chips, model_->right);
+  rebuildAdjust(false);
+  rebuildAdjust(true);
+  rebuildGroups();
+  rebuildPairs();
+}
+
+void KerningEditorView::rebuildAdjust(bool rightSide) {
+  QWidget* holder = rightSide ? rightAdjustHolder_ : leftAdjustHolder_;
+  for (QWidget* old : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
+  const auto group = model_->groupForSide(rightSide);
+  holder->setVisible(group.has_value());
+  if (!group) return;
+  const std::string character = rightSide ? model_->right : model_->left;
+  auto* picker = new FormSegmentedPicker({q(character), q(group->reference())}, holder);
+  picker->setAccessibleName(QStringLiteral("Adjust"));
+  picker->setCurrentIndex((rightSide ? model_->rightIsGroup : model_->leftIsGroup) ? 1 : 0);
+  connect(picker, &FormSegmentedPicker::currentIndexChanged, this, [this, rightSide](int index) {
+    (rightSide ? model_->rightIsGroup : model_->leftIsGroup) = index == 1;
+    refresh();
+  });
+  auto* row = new QWidget(holder);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(QStringLiteral("Adjust"), row));
+  layout->addStretch(1);
+  picker->setParent(row);
+  layout->addWidget(picker);
+  holder->layout()->addWidget(row);
+}
+
+void KerningEditorView::rebuildGroups() {
+  if (groups_) {
+    groups_->hide();
+    groups_->deleteLater();
+  }
+  groups_ = new QWidget(groupsHolder_);
+  auto* list = new QVBoxLayout(groups_);
+  list->setContentsMargins(0, 0, 0, 0);
+  for (const KerningGroup& group : model_->document().kerningGroups) {
+    auto* button = rowButton(groups_);
+    button->setAccessibleName(q(group.reference()));
+    auto* row = new QHBoxLayout(button);
+    row->setSpacing(10);
+    auto* name = new QLabel(q(group.reference()), button);
+    name->setFont(monospaced(TextStyle::body, QFont::Medium));
+    auto* mark = styledLabel(q(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
+    QFont markFont = monospaced(TextStyle::caption, QFont::Bold);
+    markFont.setPixelSize(10);
+    mark->setFont(markFont);
+    auto* members = styledLabel(group.members.empty() ? QStringLiteral("empty") : q(group.members), TextStyle::subheadline,
+                                StudioForeground::secondary, button);
+    for (QLabel* label : {name, mark, members}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(name);
+    row->addWidget(mark);
+    row->addWidget(members, 1);
+    auto* chevron = styledLabel(QStringLiteral("\u203A"), TextStyle::caption, StudioForeground::tertiary, button);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    const Uuid id = group.id;
+    connect(button, &QPushButton::clicked, this, [this, id] { emit groupOpened(q(id.string())); });
+    list->addWidget(button);
+  }
+  groupsHolder_->layout()->addWidget(groups_);
+  groupsHolder_->setVisible(!model_->document().kerningGroups.empty());
+}
+
+void KerningEditorView::rebuildPairs() {
+  if (pairs_) {
+    pairs_->hide();
+    pairs_->deleteLater();
+  }
+  pairs_ = new QWidget(pairsHolder_);
+  auto* list = new QVBoxLayout(pairs_);
+  list->setContentsMargins(0, 0, 0, 0);
+  const std::int64_t count = model_->definedPairCount();
+  pairsCount_->setText(count > 0 ? QString::number(count) : QString());
+  if (count == 0) {
+    list->addWidget(styledLabel(QStringLiteral("No kerning pairs yet. Pick two glyphs and adjust the gap."), TextStyle::footnote,
+                                StudioForeground::secondary, pairs_));
+  }
+  const auto addRow = [&](const std::string& pairText, std::int64_t quarters, const std::string& removeLabel, std::function<void()> select,
+                          std::function<void()> remove) {
+    auto* button = rowButton(pairs_);
+    button->setAccessibleName(q(pairText));
+    auto* row = new QHBoxLayout(button);
+    auto* text = new QLabel(q(pairText), button);
+    text->setFont(monospaced(TextStyle::body, QFont::Medium));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* value = new QLabel(q(KerningEditorModel::cellsText(quarters)), button);
+    value->setFont(studioFont(TextStyle::subheadline));
+    QPalette accent = value->palette();
+    accent.setColor(QPalette::WindowText, studioColor(StudioColor::accent, palette()));
+    value->setPalette(accent);
+    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* trash = new QToolButton(button);
+    trash->setAutoRaise(true);
+    trash->setMinimumSize(44, 34);
+    trash->setAccessibleName(q(removeLabel));
+    if (const auto icon = symbolIcon("trash", QColor(Qt::red)))
+      trash->setIcon(*icon);
+    else
+      trash->setText(QStringLiteral("\u2715"));
+    row->addWidget(text);
+    row->addStretch(1);
+    row->addWidget(value);
+    row->addWidget(trash);
+    connect(button, &QPushButton::clicked, this, [this, select] {
+      select();
+      refresh();
+    });
+    connect(trash, &QToolButton::clicked, this, [this, remove] {
+      remove();
+      refresh();
+    });
+    list->addWidget(button);
+  };
+  for (const KerningPair& pair : model_->plainPairs())
+    addRow(
+        pair.left + pair.right, pair.value, KerningEditorModel::removeLabel(pair.left, pair.right, false),
+        [this, pair] { model_->selectPair(pair); }, [this, pair] { model_->removePair(pair); });
+  for (const KerningClassPair& pair : model_->orderedClassPairs())
+    addRow(
+        pair.left + " " + pair.right, pair.quarters, KerningEditorModel::removeLabel(pair.left, pair.right, true),
+        [this, pair] { model_->selectClassPair(pair); }, [this, pair] { model_->removeClassPair(pair); });
+  pairsHolder_->layout()->addWidget(pairs_);
+}
+
+}  // namespace kadrill

@@ -1,0 +1,89 @@
+#pragma once
+// The kerning editor as the font inspector's kerning tab: the pair preview, the value of the
+// pair with its step buttons and slider, one character strip per side with the choice between
+// the character and its group, the font's groups and the defined pairs. Each change is one
+// write of the whole document through the binding; the form redraws from the document.
+
+#include <QWidget>
+#include <memory>
+
+#include "library/font_store.h"
+#include "screens/kerning/kerning_editor_model.h"
+
+class QLabel;
+class QSlider;
+class QToolButton;
+class QVBoxLayout;
+class QPushButton;
+
+namespace kadrill {
+
+class ChipStrip;
+class FormSection;
+class ProofCanvas;
+class SheetHost;
+
+class KerningEditorView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // With `sheets` (which must outlive the view) a group opens in its group sheet there.
+  explicit KerningEditorView(FontStore::Binding font, SheetHost* sheets = nullptr, QWidget* parent = nullptr);
+  ~KerningEditorView() override;
+
+  KerningEditorModel& model() { return *model_; }
+  // Redraws from the binding's document.
+  void refresh();
+
+  // ---- parts, for the tests
+  QLabel* adjustmentHeader() const { return adjustmentHeader_; }
+  QLabel* valueLabel() const { return value_; }
+  QLabel* groupNote() const { return groupNote_; }
+  QToolButton* minusButton() const { return minus_; }
+  QToolButton* plusButton() const { return plus_; }
+  QSlider* slider() const { return slider_; }
+  ChipStrip* strip(bool rightSide) const { return rightSide ? rightStrip_ : leftStrip_; }
+  QPushButton* newGroupButton() const { return newGroup_; }
+  QLabel* definedPairsCount() const { return pairsCount_; }
+  QWidget* groupsList() const { return groups_; }
+  QWidget* pairsList() const { return pairs_; }
+
+ signals:
+  // A group row or "New group" asks for the group's sheet (the group's id as text).
+  void groupOpened(const QString& id);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* buildSide(bool rightSide, QVBoxLayout* column);
+  void rebuildAdjust(bool rightSide);
+  void rebuildGroups();
+  void rebuildPairs();
+
+  void openGroupSheet(const QString& id);
+
+  FontStore::Binding font_;
+  SheetHost* sheets_ = nullptr;
+  std::unique_ptr<KerningEditorModel> model_;
+  ProofCanvas* preview_ = nullptr;
+  QLabel* adjustmentHeader_ = nullptr;
+  QLabel* value_ = nullptr;
+  QLabel* groupNote_ = nullptr;
+  QToolButton* minus_ = nullptr;
+  QToolButton* plus_ = nullptr;
+  QSlider* slider_ = nullptr;
+  ChipStrip* leftStrip_ = nullptr;
+  ChipStrip* rightStrip_ = nullptr;
+  QWidget* leftAdjustHolder_ = nullptr;
+  QWidget* rightAdjustHolder_ = nullptr;
+  QWidget* groupsHolder_ = nullptr;
+  QWidget* groups_ = nullptr;
+  QPushButton* newGroup_ = nullptr;
+  QWidget* pairsHolder_ = nullptr;
+  QWidget* pairs_ = nullptr;
+  QLabel* pairsCount_ = nullptr;
+  bool syncing_ = false;
+};
+
+}  // namespace kadrill

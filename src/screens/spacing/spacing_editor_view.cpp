@@ -1,0 +1,339 @@
+#include "screens/spacing/spacing_editor_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "library/settings.h"
+#include "screens/kerning/editor_widgets.h"
+#include "ui/form_kit.h"
+#include "ui/studio_colors.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+const QString quarterNote = QStringLiteral(
+    "Quarter cells can look slightly soft when a cell is exactly one screen pixel. The BDF export rounds them to whole pixels.");
+
+QLabel* shaded(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(studioFont(style));
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, studioForeground(shade, label->palette()));
+  label->setPalette(palette);
+  return label;
+}
+
+// The glyph's margins and ink side by side, in proportion.
+class AdvanceBar : public QWidget {
+ public:
+  AdvanceBar(SpacingEditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setFixedHeight(10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), 2, 2);
+    painter.setClipPath(clip);
+    QColor red(Qt::red);
+    red.setAlphaF(0.7);
+    QColor margin = studioColor(StudioColor::accent, palette());
+    margin.setAlphaF(0.45);
+    double x = 0;
+    for (const auto& segment : model_.advanceBar(width())) {
+      const QColor colour = segment.part == SpacingEditorModel::BarPart::negativeMark ? red
+                            : segment.part == SpacingEditorModel::BarPart::margin     ? margin
+                                                                                  : studioForeground(StudioForeground::primary, palette());
+      painter.fillRect(QRectF(x, 0, segment.width, height()), colour);
+      x += segment.width;
+    }
+  }
+
+ private:
+  SpacingEditorModel& model_;
+};
+
+void colourLabel(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanelStart& start, Settings& settings,
+                                     std::function<void()> openKerning, QWidget* parent)
+    : QWidget(parent),
+      model_(std::make_unique<SpacingEditorModel>(std::move(font), start, &settings)),
+      openKerning_(std::move(openKerning)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+  auto* content = new QWidget(scroll);
+  scroll->setWidget(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(14);
+
+  // 1. The glyph between control characters.
+  auto* betweenSection = new FormSection(QString(), QString(), content);
+  between_ = new ProofCanvas(
+      120,
+      [this](double w, double h) {
+        return std::pair{model_->testBetweenText(), model_->testBetweenPlacement(w, h)};
+      },
+      betweenSection);
+  betweenSection->addRow(between_);
+  column->addWidget(betweenSection);
+
+  // 2. In words.
+  auto* wordsSection = new FormSection(QStringLiteral("In words"), QString(), content);
+  wordsProof_ = new ProofCanvas(
+      72,
+      [this](double w, double h) {
+        return std::pair{model_->previewWords(), model_->wordsPlacement(w, h)};
+      },
+      wordsSection);
+  wordsSection->addRow(wordsProof_);
+  words_ = new QLineEdit(q(model_->words()), wordsSection);
+  words_->setPlaceholderText(QStringLiteral("Words to test"));
+  words_->setAccessibleName(QStringLiteral("Words to test"));
+  wordsSection->addRow(words_);
+  connect(words_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->setWords(text.toStdString());
+    refresh();
+  });
+  column->addWidget(wordsSection);
+
+  // 3. Cell spacing.
+  cellSpacing_ = new FormSection(QString(), QStringLiteral(" "), content);
+  auto* cells = new QWidget(cellSpacing_);
+  auto* cellsColumn = new QVBoxLayout(cells);
+  cellsColumn->setContentsMargins(0, 4, 0, 4);
+  cellsColumn->setSpacing(10);
+  auto* titleRow = new QHBoxLayout;
+  trackingTitle_ = new QLabel(cells);
+  tracking_ = shaded(QString(), TextStyle::body, StudioForeground::secondary, cells);
+  tracking_->setWordWrap(false);
+  titleRow->addWidget(trackingTitle_);
+  titleRow->addStretch(1);
+  titleRow->addWidget(tracking_);
+  cellsColumn->addLayout(titleRow);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  tighter_ = new QPushButton(QStringLiteral("Tighter"), cells);
+  looser_ = new QPushButton(QStringLiteral("Looser"), cells);
+  const QColor accent = studioColor(StudioColor::accent, palette());
+  if (const auto icon = symbolIcon("arrow.right.and.line.vertical.and.arrow.left", accent)) tighter_->setIcon(*icon);
+  if (const auto icon = symbolIcon("arrow.left.and.line.vertical.and.arrow.right", accent)) looser_->setIcon(*icon);
+  buttons->addWidget(tighter_, 1);
+  buttons->addWidget(looser_, 1);
+  cellsColumn->addLayout(buttons);
+  cellSpacing_->addRow(cells);
+  cellFooterNote_ = shaded(quarterNote, TextStyle::caption, StudioForeground::secondary, cellSpacing_);
+  cellSpacing_->layout()->addWidget(cellFooterNote_);
+  connect(tighter_, &QPushButton::clicked, this, [this] {
+    model_->tighten();
+    refresh();
+  });
+  connect(looser_, &QPushButton::clicked, this, [this] {
+    model_->loosen();
+    refresh();
+  });
+  column->addWidget(cellSpacing_);
+
+  // 4. Glyph.
+  auto* glyphSection = new FormSection(QStringLiteral("Glyph"), QString(), content);
+  strip_ = new ChipStrip(60, true, glyphSection);
+  strip_->setAccessibleName(QStringLiteral("Glyph"));
+  glyphSection->addRow(strip_);
+  connect(strip_, &ChipStrip::chipPressed, this, [this](const QString& character) {
+    model_->setCharacter(character.toStdString());
+    refresh();
+  });
+  column->addWidget(glyphSection);
+
+  // 5. Test between.
+  auto* controlSection = new FormSection(
+      QStringLiteral("Test between"),
+      QStringLiteral(
+          "Your glyph (\u00B7) between straight and round neighbours, lowercase and caps. A glyph that sits well between n and o "
+          "sits well in most words."),
+      content);
+  QStringList titles;
+  for (const std::string& choice : SpacingEditorModel::controlChoices) titles << q(SpacingEditorModel::controlTitle(choice));
+  control_ = new FormSegmentedPicker(titles, controlSection);
+  control_->setAccessibleName(QStringLiteral("Test between"));
+  controlSection->addRow(control_);
+  connect(control_, &FormSegmentedPicker::currentIndexChanged, this, [this](int index) {
+    if (syncing_ || index < 0 || index >= static_cast<int>(SpacingEditorModel::controlChoices.size())) return;
+    model_->setControl(SpacingEditorModel::controlChoices[static_cast<std::size_t>(index)]);
+    refresh();
+  });
+  column->addWidget(controlSection);
+
+  // 6. Sidebearings.
+  bearings_ = new FormSection(QStringLiteral("Sidebearings"), QString(), content);
+  bearingRows_ = new QWidget(bearings_);
+  auto* rows = new QVBoxLayout(bearingRows_);
+  rows->setContentsMargins(0, 2, 0, 2);
+  rows->setSpacing(5);
+  bar_ = new AdvanceBar(*model_, bearingRows_);
+  rows->addWidget(bar_);
+  advance_ = shaded(QString(), TextStyle::caption, StudioForeground::secondary, bearingRows_);
+  rows->addWidget(advance_);
+  const auto stepperLabel = [](int value) { return q(SpacingEditorModel::bearingText(value)); };
+  left_ = new FormStepper(-32, 32, 1, stepperLabel, bearingRows_);
+  right_ = new FormStepper(-32, 32, 1, stepperLabel, bearingRows_);
+  left_->setAccessibleName(QStringLiteral("Left"));
+  right_->setAccessibleName(QStringLiteral("Right"));
+  for (auto [name, stepper] : {std::pair{QStringLiteral("Left"), left_}, std::pair{QStringLiteral("Right"), right_}}) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(name, bearingRows_));
+    row->addStretch(1);
+    row->addWidget(stepper);
+    rows->addLayout(row);
+  }
+  connect(left_, &FormStepper::valueChanged, this, [this](int value) {
+    if (syncing_) return;
+    model_->setLeftBearing(value);
+    refresh();
+  });
+  connect(right_, &FormStepper::valueChanged, this, [this](int value) {
+    if (syncing_) return;
+    model_->setRightBearing(value);
+    refresh();
+  });
+  reset_ = new QPushButton(QStringLiteral("Back to zero"), bearingRows_);
+  reset_->setFlat(true);
+  rows->addWidget(reset_);
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    model_->resetBearings();
+    refresh();
+  });
+  bearings_->addRow(bearingRows_);
+  monospaceNote_ =
+      shaded(QStringLiteral("This font has a fixed advance. Every glyph is as wide as the grid, so sidebearings have nothing to change "
+                            "\u2014 the ink sits centred instead. Turn Monospace off in the font settings to space glyph by glyph."),
+             TextStyle::footnote, StudioForeground::secondary, bearings_);
+  bearings_->addRow(monospaceNote_);
+  bearingsNote_ = shaded(quarterNote, TextStyle::caption, StudioForeground::secondary, bearings_);
+  bearings_->layout()->addWidget(bearingsNote_);
+  column->addWidget(bearings_);
+
+  // 7. Kerning.
+  kerning_ = new FormSection(
+      QStringLiteral("Kerning"),
+      QStringLiteral("Kerning sits on top of these margins and does not change the advance. Adjusting a glyph after it has "
+                     "been kerned leaves those pairs computing against a gap that no longer exists \u2014 worth a second look."),
+      content);
+  kerningButton_ = new QPushButton(kerning_);
+  kerningButton_->setFlat(true);
+  kerningButton_->setMinimumHeight(30);
+  auto* kerningRow = new QHBoxLayout(kerningButton_);
+  auto* kerningTitle = new QLabel(kerningButton_);
+  kerningTitle->setObjectName(QStringLiteral("kerningTitle"));
+  kerningCount_ = shaded(QString(), TextStyle::body, StudioForeground::secondary, kerningButton_);
+  kerningCount_->setWordWrap(false);
+  for (QLabel* label : {kerningTitle, kerningCount_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  kerningRow->addWidget(kerningTitle);
+  kerningRow->addStretch(1);
+  kerningRow->addWidget(kerningCount_);
+  kerningButton_->setEnabled(static_cast<bool>(openKerning_));
+  kerning_->addRow(kerningButton_);
+  connect(kerningButton_, &QPushButton::clicked, this, [this] {
+    if (openKerning_) openKerning_();
+  });
+  column->addWidget(kerning_);
+  column->addStretch(1);
+
+  refresh();
+}
+
+SpacingEditorView::~SpacingEditorView() = default;
+
+void SpacingEditorView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) {
+    model_->selectStartGlyph();
+    refresh();
+  }
+}
+
+void SpacingEditorView::refresh() {
+  const PixelFontDocument font = model_->document();
+  syncing_ = true;
+  between_->setFont(font);
+  wordsProof_->setFont(font);
+  wordsProof_->setAccessibleName(q(model_->wordsAccessibleLabel()));
+
+  trackingTitle_->setText(font.monospaced ? QStringLiteral("Cell spacing") : QStringLiteral("All glyphs"));
+  tracking_->setText(q(model_->trackingText()));
+  tighter_->setEnabled(model_->canTighten());
+  looser_->setEnabled(model_->canLoosen());
+  cellSpacing_->footerLabel()->setText(
+      font.monospaced
+          ? QStringLiteral("The space between the fixed cells \u2014 the same for every glyph. Each step is a quarter cell.")
+          : QStringLiteral("Makes the whole font tighter or looser \u2014 the same for every glyph, on top of its own margins. "
+                           "Each step is a quarter cell. Set the overall rhythm here first, then even out single glyphs below."));
+  const bool quarters = font.usesQuarterSpacing();
+  cellFooterNote_->setVisible(quarters);
+
+  std::vector<ChipStrip::Chip> chips;
+  for (const std::string& character : KerningEditorModel::drawnCharacters(font))
+    chips.push_back(
+        {character, SpacingEditorModel::bearingCaption(font, character), SpacingEditorModel::chipAccessibleLabel(font, character)});
+  strip_->setChips(chips, model_->character());
+
+  const auto& choices = SpacingEditorModel::controlChoices;
+  const auto chosen = std::find(choices.begin(), choices.end(), model_->control());
+  control_->setCurrentIndex(chosen == choices.end() ? -1 : static_cast<int>(chosen - choices.begin()));
+
+  bearings_->headerLabel()->setText(q(model_->sidebearingsHeader()));
+  bearingRows_->setVisible(!font.monospaced);
+  monospaceNote_->setVisible(font.monospaced);
+  bearingsNote_->setVisible(!font.monospaced);
+  bearingsNote_->setText(
+      QStringLiteral("The advance is the ink plus \u201CAll glyphs\u201D and these two margins \u2014 the grid does not enter "
+                     "it. Minus pulls the neighbours closer, plus pushes them away, everywhere the character appears. Steps "
+                     "are quarter cells.") +
+      (quarters ? QStringLiteral("\n\n") + quarterNote : QString()));
+  advance_->setText(q(model_->advanceText()));
+  left_->setValue(static_cast<int>(model_->leftQuarters()));
+  right_->setValue(static_cast<int>(model_->rightQuarters()));
+  for (FormStepper* stepper : {left_, right_})
+    for (QLabel* label : stepper->findChildren<QLabel*>())
+      colourLabel(label, stepper->value() != 0 ? studioColor(StudioColor::accent, palette())
+                                               : studioForeground(StudioForeground::secondary, palette()));
+  reset_->setEnabled(model_->canReset());
+  bar_->update();
+
+  const std::int64_t pairs = model_->glyphPairs();
+  kerning_->setVisible(pairs > 0);
+  if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle")))
+    title->setText(q((openKerning_ ? "Show pairs with " : "Pairs with ") + model_->character()));
+  kerningCount_->setText(QString::number(pairs));
+  syncing_ = false;
+}
+
+}  // namespace kadrill

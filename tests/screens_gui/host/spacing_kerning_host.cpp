@@ -1,0 +1,55 @@
+// A window "Kadrill Lab" with the font home screen whose spacing and kerning tabs hold the two
+// editors, for screenshots under a virtual display (scripts/screenshot.sh with KADRILL_LAB set
+// to this program): the starter alphabet with a few bearings, pairs and a group; the tab named
+// by the first argument or by KADRILL_HOST_TAB ("spacing" by default, or "kerning") open.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "model/starter_alphabet.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "screens/kerning/kerning_editor_view.h"
+#include "screens/spacing/spacing_editor_view.h"
+#include "ui/application_setup.h"
+#include "ui/command_palette.h"
+
+int main(int argc, char* argv[]) {
+  using namespace kadrill;
+  QApplication application(argc, argv);
+  setUpApplication(application);
+  QTemporaryDir folder;
+  if (!folder.isValid()) return 1;
+  ManualScheduler scheduler;
+  Settings settings(std::make_unique<MemorySettingsStorage>());
+  FontStore store(folder.path().toStdString(), false, scheduler, settings);
+  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
+  StarterAlphabet::applyDrawn(font);
+  font.leftBearingQuarters["n"] = 2;
+  font.rightBearingQuarters["n"] = -1;
+  font.kerningQuarters["AV"] = -4;
+  font.kerningGroups.push_back({.id = Uuid::random(), .name = "round", .members = "OQCG", .side = KerningSide::both});
+  font.kerningClassPairs.push_back({"@round", "n", 2});
+  store.update(font);
+  CommandPalette palette;
+  FontDetailView view(store, store.binding(font.id), &palette, settings, [] {});
+  view.setInspectorPageFactory(FontInspectorTab::spacing, [&settings](const FontDetailView::InspectorPageContext& context,
+                                                                      QWidget* parent) {
+    auto* editor = new SpacingEditorView(context.font, context.spacing, settings, context.openKerning, parent);
+    return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
+  });
+  view.setInspectorPageFactory(FontInspectorTab::kerning, [&view](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    auto* editor = new KerningEditorView(context.font, &view.sheets(), parent);
+    return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
+  });
+  view.resize(1440, 900);
+  view.show();
+  view.setWindowTitle(QStringLiteral("Kadrill Lab"));
+  const char* tab = argc > 1 ? argv[1] : std::getenv("KADRILL_HOST_TAB");
+  view.model().selectInspector(fontInspectorTabNamed(tab ? tab : "spacing"));
+  return application.exec();
+}

@@ -1,0 +1,121 @@
+// The kerning editor as the inspector's kerning tab, on the offscreen platform over a real
+// library store: adopting drawn sides, the value row and its group note, chips, the Adjust
+// choice writing class pairs, new groups, selecting and removing defined pairs.
+
+#include "screens/kerning/kerning_editor_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+
+#include "font_detail_test_support.h"
+#include "screens/kerning/editor_widgets.h"
+#include "screens/kerning/kerning_group_sheet.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
+
+using namespace kadrill;
+using test_support::FontDetailWorld;
+
+namespace {
+
+TEST(KerningEditorView, EditsPairsThroughTheStore) {
+  FontDetailWorld world;
+  world.draw("AVT");
+  KerningEditorView view(world.binding());
+  view.resize(468, 1200);
+  view.show();
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning AV");
+  EXPECT_EQ(view.valueLabel()->text(), "0");
+  EXPECT_EQ(view.definedPairsCount()->text(), "");
+
+  view.minusButton()->click();
+  view.minusButton()->click();
+  EXPECT_EQ(world.font().kerningQuarters.at("AV"), -2);
+  EXPECT_EQ(view.valueLabel()->text(), "-0.5");
+  EXPECT_EQ(view.slider()->value(), -2);
+  view.slider()->setValue(-4);
+  EXPECT_EQ(world.font().kerningQuarters.at("AV"), -4);
+  EXPECT_EQ(view.definedPairsCount()->text(), "1");
+
+  view.strip(false)->press("T");
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning TV");
+  view.plusButton()->click();
+  EXPECT_EQ(world.font().kerningQuarters.at("TV"), 1);
+
+  // Removing a row leaves the selection.
+  auto* removeAV = view.pairsList()->findChild<QToolButton*>();
+  ASSERT_NE(removeAV, nullptr);
+  EXPECT_EQ(removeAV->accessibleName(), "Remove kerning for AV");
+  removeAV->click();
+  EXPECT_FALSE(world.font().kerningQuarters.contains("AV"));
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning TV");
+}
+
+TEST(KerningEditorView, GroupsAndTheirNote) {
+  FontDetailWorld world;
+  world.draw("AV");
+  KerningEditorView view(world.binding());
+  view.show();
+  QSignalSpy opened(&view, &KerningEditorView::groupOpened);
+  view.newGroupButton()->click();
+  ASSERT_EQ(opened.count(), 1);
+  const auto groups = world.font().kerningGroups;
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].name, "group");
+  EXPECT_EQ(groups[0].members, "V");
+  EXPECT_EQ(opened.at(0).at(0).toString().toStdString(), groups[0].id.string());
+
+  // The right side now has a group: Adjust puts it on the group and writes class pairs.
+  auto* picker = view.findChild<FormSegmentedPicker*>();
+  ASSERT_NE(picker, nullptr);
+  picker->segment(1)->click();
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning A @group");
+  view.plusButton()->click();
+  view.plusButton()->click();
+  ASSERT_EQ(world.font().kerningClassPairs.size(), 1u);
+  EXPECT_EQ(world.font().kerningClassPairs[0], (KerningClassPair{"A", "@group", 2}));
+
+  // Back on the character: the pair's value comes from the group.
+  view.findChild<FormSegmentedPicker*>()->segment(0)->click();
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning AV");
+  EXPECT_FALSE(view.groupNote()->isHidden());
+  EXPECT_EQ(view.groupNote()->text(), "+0.5 from group");
+
+  // A group row opens the group.
+  auto* row = view.groupsList()->findChild<QPushButton*>();
+  ASSERT_NE(row, nullptr);
+  row->click();
+  EXPECT_EQ(opened.count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
+  FontDetailWorld world;
+  world.draw("AV");
+  QWidget window;
+  window.resize(600, 900);
+  SheetHost sheets(&window);
+  auto* view = new KerningEditorView(world.binding(), &sheets, &window);
+  view->resize(468, 900);
+  window.show();
+  view->newGroupButton()->click();
+  ASSERT_EQ(sheets.sheetCount(), 1);
+  auto* sheet = qobject_cast<KerningGroupSheet*>(sheets.topSheet());
+  ASSERT_NE(sheet, nullptr);
+  sheet->nameField()->setText("diag");
+  sheet->doneButton()->click();
+  EXPECT_EQ(sheets.sheetCount(), 0);
+  EXPECT_EQ(world.font().kerningGroups.at(0).name, "diag");
+  EXPECT_EQ(view->groupsList()->findChild<QPushButton*>()->accessibleName(), "@diag");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The spacing editor as the inspector's spacing tab, on the offscreen platform over a real
+// library store: the start glyph, the strip, the steppers and cell spacing writing the stored
+// font, the settings surviving a new Settings on the same file, and the kerning row.
+
+#include "screens/spacing/spacing_editor_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "font_detail_test_support.h"
+#include "screens/kerning/editor_widgets.h"
+#include "ui/form_kit.h"
+
+using namespace kadrill;
+using test_support::FontDetailWorld;
+
+namespace {
+
+TEST(SpacingEditorView, StartsOnADrawnGlyphAndWritesTheStore) {
+  FontDetailWorld world;
+  world.draw("Ano");
+  int kerningOpened = 0;
+  SpacingEditorView view(world.binding(), SpacingPanelStart{}, world.settings, [&] { ++kerningOpened; });
+  view.resize(468, 900);
+  view.show();
+  EXPECT_EQ(view.model().character(), "n");
+  EXPECT_EQ(view.glyphStrip()->chipCount(), 3);
+  EXPECT_EQ(view.bearingsSection()->headerLabel()->text(), "Sidebearings n");
+
+  view.glyphStrip()->press("A");
+  EXPECT_EQ(view.model().character(), "A");
+  view.leftStepper()->incrementButton()->click();
+  view.leftStepper()->incrementButton()->click();
+  EXPECT_EQ(world.font().leftBearingQuarters.at("A"), 2);
+  EXPECT_EQ(world.font().leftBearings.at("A"), 1);
+  EXPECT_TRUE(view.resetButton()->isEnabled());
+  view.resetButton()->click();
+  EXPECT_FALSE(world.font().leftBearingQuarters.contains("A"));
+  EXPECT_FALSE(view.resetButton()->isEnabled());
+
+  const Date before = world.font().modifiedAt;
+  view.looserButton()->click();
+  EXPECT_EQ(world.font().trackingQuarters, 5);
+  EXPECT_EQ(view.trackingLabel()->text(), "+1.25 cells");
+  // The store stamps the change so that other devices take it.
+  EXPECT_GE(world.font().modifiedAt, before);
+
+  EXPECT_TRUE(view.kerningSection()->isHidden());
+  world.edit([](PixelFontDocument& font) { font.kerningQuarters["AV"] = -2; });
+  view.refresh();
+  EXPECT_FALSE(view.kerningSection()->isHidden());
+  EXPECT_EQ(view.kerningButton()->findChild<QLabel*>("kerningTitle")->text(), "Show pairs with A");
+  view.kerningButton()->click();
+  EXPECT_EQ(kerningOpened, 1);
+}
+
+TEST(SpacingEditorView, ControlAndWordsSurviveANewSettings) {
+  test_support::TemporaryFolder folder;
+  const QString file = QString::fromStdString((folder.path() / "settings.ini").string());
+  FontDetailWorld world;
+  world.draw("nHo");
+  {
+    Settings settings(std::make_unique<QSettingsStorage>(file));
+    SpacingEditorView view(world.binding(), SpacingPanelStart::stored(settings), settings, {});
+    view.show();
+    view.controlPicker()->segment(2)->click();
+    view.wordsField()->setFocus();
+    QTest::keyClicks(view.wordsField(), "oh");
+    EXPECT_EQ(view.model().testBetweenText(), "HHnHHnHH");
+  }
+  Settings reopened(std::make_unique<QSettingsStorage>(file));
+  const SpacingPanelStart start = SpacingPanelStart::stored(reopened);
+  EXPECT_EQ(start.control, "H");
+  EXPECT_EQ(start.words, "Hamburgefonts minimumoh");
+  SpacingEditorView again(world.binding(), start, reopened, {});
+  EXPECT_EQ(again.controlPicker()->currentIndex(), 2);
+  EXPECT_EQ(again.wordsField()->text(), "Hamburgefonts minimumoh");
+}
+
+TEST(SpacingEditorView, MonospacedFontShowsTheNote) {
+  FontDetailWorld world;
+  world.draw("n");
+  world.edit([](PixelFontDocument& font) { font.monospaced = true; });
+  SpacingEditorView view(world.binding(), SpacingPanelStart{}, world.settings, {});
+  view.show();
+  EXPECT_EQ(view.bearingsSection()->headerLabel()->text(), "Sidebearings");
+  EXPECT_TRUE(view.leftStepper()->isHidden() || !view.leftStepper()->isVisibleTo(&view));
+}
+
+}  // namespace
