@@ -16,7 +16,9 @@
 #include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
+#include "screens/kerning/kerning_editor_view.h"
 #include "screens/library_trouble_sheet.h"
+#include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/symbols.h"
 
@@ -95,6 +97,16 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
         return FontDetailView::InspectorPage{sheet, [guarded](const PixelFontDocument& document) {
                                                if (guarded) guarded->setFont(document);
                                              }};
+      });
+  page->setInspectorPageFactory(
+      FontInspectorTab::spacing, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+        auto* spacing = new SpacingEditorView(context.font, context.spacing, services.settings, context.openKerning, parent);
+        return FontDetailView::InspectorPage{spacing, [spacing](const PixelFontDocument&) { spacing->refresh(); }};
+      });
+  page->setInspectorPageFactory(
+      FontInspectorTab::kerning, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+        auto* kerning = new KerningEditorView(context.font, &services.sheets, parent);
+        return FontDetailView::InspectorPage{kerning, [kerning](const PixelFontDocument&) { kerning->refresh(); }};
       });
   // The window's path and the page's stack are one: an editor pushed shows in the path, and the
   // path emptied by the window (a click on the open font's row) pops every editor.

@@ -24,7 +24,12 @@
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "screens/font_settings/font_settings_sheet.h"
+#include "screens/kerning/kerning_editor_view.h"
+#include "screens/spacing/spacing_editor_view.h"
+#include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
 
 namespace kadrill {
@@ -98,6 +103,24 @@ TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOt
   app.library->model().selectFont(font.id);
   QTest::qWait(0);
   EXPECT_EQ(home->currentPage(), home->homePage());
+}
+
+TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
+  App app;
+  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
+  app.library->model().openFont(font.id);
+  FontDetailView* home = app.home();
+  ASSERT_TRUE(home);
+  const auto shows = [&](FontInspectorTab tab) {
+    home->model().selectInspector(tab);
+    QTest::qWait(0);
+    return home;
+  };
+  EXPECT_TRUE(shows(FontInspectorTab::settings)->findChild<FontSettingsSheet*>());
+  EXPECT_TRUE(shows(FontInspectorTab::spacing)->findChild<SpacingEditorView*>());
+  EXPECT_TRUE(shows(FontInspectorTab::kerning)->findChild<KerningEditorView*>());
+  EXPECT_TRUE(shows(FontInspectorTab::versions)->findChild<VersionHistoryView*>());
+  EXPECT_TRUE(shows(FontInspectorTab::export_)->findChild<ExportSheet*>());
 }
 
 }  // namespace
