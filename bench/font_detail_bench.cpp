@@ -15,6 +15,7 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/application_setup.h"
+#include "widget_bench_main.h"
 
 namespace kadrill {
 namespace {
@@ -48,12 +49,4 @@ BENCHMARK(BM_ScrollTwoThousandTiles)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kadrill
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication application(argc, argv);
-  kadrill::setUpApplication(application);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include "screens/font_settings/font_settings_sheet.h"
 #include "ui/application_setup.h"
 #include "ui/form_kit.h"
+#include "widget_bench_main.h"
 
 namespace kadrill {
 namespace {
@@ -45,12 +46,4 @@ BENCHMARK(BM_CoverageSliderTick)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kadrill
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication application(argc, argv);
-  kadrill::setUpApplication(application);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }

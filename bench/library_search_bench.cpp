@@ -14,6 +14,7 @@
 #include "app/library/library_window_model.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -58,11 +59,4 @@ BENCHMARK(BM_SidebarOneKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }
