@@ -11,20 +11,6 @@
 namespace kadrill::VersionSummary {
 namespace {
 
-std::string_view shapeLabel(PixelShapeKind shape) {
-  switch (shape) {
-    case PixelShapeKind::square:
-      return "Square";
-    case PixelShapeKind::rounded:
-      return "Rounded";
-    case PixelShapeKind::circle:
-      return "Circle";
-    case PixelShapeKind::custom:
-      return "Custom block";
-  }
-  return "";
-}
-
 std::string_view styleLabel(SilhouetteStyle style) {
   switch (style) {
     case SilhouetteStyle::round:
@@ -78,7 +64,7 @@ std::vector<std::string> changes(const std::optional<PixelFontDocument>& previou
   if (previous.gridWidth != current.gridWidth || previous.gridHeight != current.gridHeight) {
     items.push_back("Grid " + std::to_string(current.gridWidth) + "x" + std::to_string(current.gridHeight));
   }
-  if (previous.pixelShape != current.pixelShape) items.push_back("Pixel shape: " + std::string(shapeLabel(current.pixelShape)));
+  if (previous.pixelShape != current.pixelShape) items.push_back("Pixel shape: " + std::string(pixelShapeKindTitle(current.pixelShape)));
   if (previous.pixelCoverage != current.pixelCoverage) {
     items.push_back("Coverage " + formatNumber(previous.pixelCoverage) + " \u2192 " + formatNumber(current.pixelCoverage));
   }

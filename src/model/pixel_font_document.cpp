@@ -82,6 +82,20 @@ std::string_view pixelShapeKindName(PixelShapeKind kind) {
   return "square";
 }
 
+std::string_view pixelShapeKindTitle(PixelShapeKind kind) {
+  switch (kind) {
+    case PixelShapeKind::square:
+      return "Square";
+    case PixelShapeKind::rounded:
+      return "Rounded";
+    case PixelShapeKind::circle:
+      return "Circle";
+    case PixelShapeKind::custom:
+      return "Custom block";
+  }
+  return "Square";
+}
+
 std::optional<PixelShapeKind> pixelShapeKindNamed(std::string_view name) {
   for (PixelShapeKind kind : allPixelShapeKinds)
     if (pixelShapeKindName(kind) == name) return kind;

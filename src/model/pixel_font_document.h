@@ -37,6 +37,8 @@ inline constexpr std::array<PixelShapeKind, 4> allPixelShapeKinds = {PixelShapeK
                                                                      PixelShapeKind::circle, PixelShapeKind::custom};
 std::string_view pixelShapeKindName(PixelShapeKind kind);
 std::optional<PixelShapeKind> pixelShapeKindNamed(std::string_view name);
+// The shape's name as the screens show it ("Square" … "Custom block").
+std::string_view pixelShapeKindTitle(PixelShapeKind kind);
 
 // How glyph corners are cut when a silhouette radius is set.
 enum class SilhouetteStyle { round, chamfer, softChamfer };

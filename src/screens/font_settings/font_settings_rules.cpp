@@ -181,19 +181,7 @@ void resetToEven(const Binding& font) {
   font.set(document);
 }
 
-std::string pixelShapeLabel(PixelShapeKind kind) {
-  switch (kind) {
-    case PixelShapeKind::square:
-      return "Square";
-    case PixelShapeKind::rounded:
-      return "Rounded";
-    case PixelShapeKind::circle:
-      return "Circle";
-    case PixelShapeKind::custom:
-      return "Custom block";
-  }
-  return {};
-}
+std::string pixelShapeLabel(PixelShapeKind kind) { return std::string(pixelShapeKindTitle(kind)); }
 
 std::string pixelShapeFooter(const PixelFontDocument& font) {
   if (font.pixelShape == PixelShapeKind::custom) {
