@@ -13,6 +13,8 @@
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "screens/automation/automation_sheet.h"
+#include "screens/character_sets/character_sets_sheet.h"
 #include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
@@ -89,6 +91,16 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
   page->setInspectorPageFactory(FontInspectorTab::settings, [](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
     auto* settings = new FontSettingsSheet(context.font, true, {}, parent);
     return FontDetailView::InspectorPage{settings, [settings](const PixelFontDocument&) { settings->documentChanged(); }};
+  });
+  page->setInspectorPageFactory(FontInspectorTab::automation, [](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    auto* automation = new AutomationSheet(context.font, true, {}, parent);
+    return FontDetailView::InspectorPage{automation, [automation](const PixelFontDocument&) { automation->documentChanged(); }};
+  });
+  page->setCharacterSetsSheetFactory([services](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+    auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
+    // The sheet shows the font as the library holds it, whatever changed it.
+    QObject::connect(&services.store, &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
+    return sheet;
   });
   page->setInspectorPageFactory(
       FontInspectorTab::export_, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {

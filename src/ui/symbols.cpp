@@ -278,6 +278,39 @@ void drawWandAndStars(QPainter& painter) {
   painter.drawPath(sparkle({13, 11}, 1.8));
 }
 
+void drawCharacterUe(QPainter& painter) {
+  // A small u with two dots above it.
+  strokePen(painter);
+  QPainterPath u;
+  u.moveTo(4, 6.5);
+  u.lineTo(4, 11);
+  u.quadTo(4, 14, 7.5, 14);
+  u.quadTo(11.5, 14, 11.5, 10.5);
+  u.moveTo(11.5, 6.5);
+  u.lineTo(11.5, 14.25);
+  painter.drawPath(u);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawEllipse(QPointF(5, 2.75), 1.25, 1.25);
+  painter.drawEllipse(QPointF(10.5, 2.75), 1.25, 1.25);
+}
+
+void drawACircle(QPainter& painter) {
+  // A small a inside a ring.
+  strokePen(painter);
+  painter.drawEllipse(QRectF(1.25, 1.25, 13.5, 13.5));
+  QPen pen = painter.pen();
+  pen.setWidthF(1.25);
+  painter.setPen(pen);
+  painter.drawEllipse(QRectF(5, 7.25, 4.5, 3.75));
+  QPainterPath stem;
+  stem.moveTo(5.5, 5.5);
+  stem.quadTo(7.25, 4.5, 9, 5);
+  stem.quadTo(9.75, 5.5, 9.75, 6.75);
+  stem.lineTo(9.75, 11.25);
+  painter.drawPath(stem);
+}
+
 void drawBookmarkFill(QPainter& painter) {
   // A filled ribbon with a notch at its foot.
   painter.setPen(Qt::NoPen);
@@ -369,6 +402,9 @@ constexpr SymbolEntry symbolEntries[] = {
     {"wand.and.stars", "", drawWandAndStars},
     {"clock.arrow.circlepath", "document-revert-symbolic"},
     {"character.book.closed", "accessories-dictionary-symbolic"},
+    // The automation screen.
+    {"character.ue", "", drawCharacterUe},
+    {"a.circle", "", drawACircle},
     // The glyph editor's screen: docks, proof strip, navigator and stretch-grid hint.
     {"plus.magnifyingglass", "zoom-in-symbolic"},
     {"xmark.circle.fill", "edit-clear-symbolic"},

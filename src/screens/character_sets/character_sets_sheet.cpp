@@ -1,0 +1,143 @@
+#include "screens/character_sets/character_sets_sheet.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "screens/character_sets/character_sets_model.h"
+#include "ui/form_kit.h"
+#include "ui/studio_colors.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace cs = character_sets;
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* shadedLabel(const QString& text, StudioForeground shade, QFont font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, studioForeground(shade, palette));
+  label->setPalette(palette);
+  return label;
+}
+
+// Title with the set's size, the description wrapping as far as it needs, then the first
+// characters on one line; the toggle at the trailing end.
+QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 2, 0, 2);
+  auto* label = new QWidget(row);
+  auto* lines = new QVBoxLayout(label);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(3);
+  auto* titleLine = new QHBoxLayout;
+  titleLine->setSpacing(6);
+  auto* title = new QLabel(qs(set.title), label);
+  QFont digits = studioFont(TextStyle::caption);
+  digits.setStyleHint(QFont::Monospace);
+  digits.setFamily(QStringLiteral("monospace"));
+  auto* count = shadedLabel(QString::number(set.count), StudioForeground::secondary, digits, label);
+  count->setObjectName(QStringLiteral("count"));
+  titleLine->addWidget(title);
+  titleLine->addWidget(count);
+  titleLine->addStretch(1);
+  lines->addLayout(titleLine);
+  auto* description = shadedLabel(qs(set.description), StudioForeground::secondary, studioFont(TextStyle::caption), label);
+  description->setObjectName(QStringLiteral("description"));
+  description->setWordWrap(true);
+  lines->addWidget(description);
+  auto* preview = shadedLabel(qs(set.preview), StudioForeground::tertiary, digits, label);
+  preview->setObjectName(QStringLiteral("preview"));
+  lines->addWidget(preview);
+  line->addWidget(label, 1);
+  toggle->setParent(row);
+  toggle->setAccessibleName(qs(set.title));
+  toggle->setAccessibleDescription(qs(set.description));
+  line->addWidget(toggle, 0, Qt::AlignVCenter);
+  return row;
+}
+
+}  // namespace
+
+CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), font_(std::move(font)), dismiss_(std::move(dismiss)) {
+  setFixedSize(sheetWidth, sheetHeight);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(16, 10, 12, 6);
+  title_ = new QLabel(QStringLiteral("Character sets"), this);
+  title_->setFont(studioFont(TextStyle::headline));
+  done_ = new QPushButton(QStringLiteral("Done"), this);
+  done_->setDefault(true);
+  connect(done_, &QPushButton::clicked, this, [this] {
+    if (dismiss_) dismiss_();
+  });
+  bar->addWidget(title_);
+  bar->addStretch(1);
+  bar->addWidget(done_);
+  outer->addLayout(bar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* form = new QWidget(scroll);
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(16, 12, 16, 16);
+  column->setSpacing(18);
+
+  auto* sets = new FormSection(QStringLiteral("Additional sets"),
+                               QStringLiteral("Switching a set off never deletes anything \u2014 glyphs you have already drawn move to the "
+                                              "Custom section and stay there."),
+                               form);
+  for (const cs::SetRow& set : cs::rows(font_.get())) {
+    auto* toggle = new QCheckBox;
+    toggle->setObjectName(QString::fromUtf8(characterSetGroupName(set.group).data()));
+    toggles_.at(static_cast<std::size_t>(set.group)) = toggle;
+    sets->addRow(setRow(set, toggle, sets));
+    connect(toggle, &QCheckBox::toggled, this, [this, group = set.group](bool on) {
+      if (syncing_) return;
+      cs::setEnabled(font_, group, on);
+      sync();
+    });
+  }
+  column->addWidget(sets);
+
+  auto* count = new FormSection(QString(),
+                                QStringLiteral("Newly added characters start empty. For accented Latin letters, Automation can derive "
+                                               "most of them from the base letters."),
+                                form);
+  total_ = new QLabel(count);
+  total_->setObjectName(QStringLiteral("total"));
+  count->addRow(QStringLiteral("Characters in this font"), total_);
+  column->addWidget(count);
+  column->addStretch(1);
+  scroll->setWidget(form);
+  outer->addWidget(scroll, 1);
+  sync();
+}
+
+void CharacterSetsSheet::documentChanged() { sync(); }
+
+void CharacterSetsSheet::sync() {
+  const PixelFontDocument font = font_.get();
+  const bool was = syncing_;
+  syncing_ = true;
+  for (const cs::SetRow& set : cs::rows(font)) toggle(set.group)->setChecked(set.enabled);
+  total_->setText(QString::number(cs::totalCharacters(font)));
+  syncing_ = was;
+}
+
+}  // namespace kadrill
