@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,8 @@
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "screens/automation/automation_sheet.h"
+#include "screens/character_sets/character_sets_sheet.h"
 #include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
@@ -31,6 +36,7 @@
 #include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -119,8 +125,36 @@ TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
   EXPECT_TRUE(shows(FontInspectorTab::settings)->findChild<FontSettingsSheet*>());
   EXPECT_TRUE(shows(FontInspectorTab::spacing)->findChild<SpacingEditorView*>());
   EXPECT_TRUE(shows(FontInspectorTab::kerning)->findChild<KerningEditorView*>());
+  EXPECT_TRUE(shows(FontInspectorTab::automation)->findChild<AutomationSheet*>());
   EXPECT_TRUE(shows(FontInspectorTab::versions)->findChild<VersionHistoryView*>());
   EXPECT_TRUE(shows(FontInspectorTab::export_)->findChild<ExportSheet*>());
+}
+
+TEST(ScreenWiringTest, TheCharacterSetsSheetIsTheRealSheetAndFollowsTheFont) {
+  App app;
+  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
+  app.library->model().openFont(font.id);
+  FontDetailView* home = app.home();
+  ASSERT_TRUE(home);
+  QTest::mouseClick(home->characterSetsButton(), Qt::LeftButton);
+  QTest::qWait(0);
+  auto* sheet = qobject_cast<CharacterSetsSheet*>(home->sheets().topSheet());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->totalLabel()->text(), "93");
+
+  // A change from elsewhere shows at once; a switch reaches the library.
+  PixelFontDocument edited = *app.store->fontWithID(font.id);
+  edited.enabledCharacterSets.insert("greek");
+  app.store->update(edited);
+  EXPECT_TRUE(sheet->toggle(CharacterSetGroup::greek)->isChecked());
+  EXPECT_EQ(sheet->totalLabel()->text(), "142");
+  QTest::mouseClick(sheet->toggle(CharacterSetGroup::symbols), Qt::LeftButton);
+  EXPECT_TRUE(app.store->fontWithID(font.id)->enabledCharacterSets.contains("symbols"));
+
+  QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+  QTest::qWait(0);
+  EXPECT_EQ(home->sheets().sheetCount(), 0);
+  EXPECT_FALSE(home->model().showsCharacterSets());
 }
 
 }  // namespace
