@@ -1,0 +1,148 @@
+// The automation screen checked from outside: letters it derives in a starter font made by the
+// command-line tool reach the exported font's character map (read by fontTools), and an undo on
+// one device wins over the action's result on another device on the same sync folder.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <filesystem>
+#include <set>
+
+#include "../library/test_support.h"
+#include "library/cloud_access.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "platform/unicode.h"
+#include "screens/automation/automation_sheet.h"
+
+namespace kadrill {
+namespace {
+
+namespace fsys = std::filesystem;
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString tool() { return QStringLiteral(KADRILL_BINARY_DIR "/src/tool/kadrill"); }
+QString path(const fsys::path& file) { return QString::fromStdString(file.string()); }
+
+// The code points of the font's Unicode character map.
+std::set<char32_t> cmapCodes(const fsys::path& font) {
+  const QString ttx = run(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-m"), QStringLiteral("fontTools.ttx"), QStringLiteral("-q"), QStringLiteral("-t"),
+                           QStringLiteral("cmap"), QStringLiteral("-o"), QStringLiteral("-"), path(font)});
+  std::set<char32_t> codes;
+  static const QRegularExpression map(QStringLiteral("<map code=\"0x([0-9a-fA-F]+)\""));
+  for (auto match = map.globalMatch(ttx); match.hasNext();) codes.insert(match.next().captured(1).toUInt(nullptr, 16));
+  return codes;
+}
+
+TEST(AutomationInterop, DerivedAccentedLettersOfAStarterFontReachTheExportedCharacterMap) {
+  test_support::TemporaryFolder folder;
+  const fsys::path library = folder.path() / "library";
+  fsys::create_directories(library);
+  run(tool(), {QStringLiteral("new"), path(library / "starter.json"), QStringLiteral("--name"), QStringLiteral("Starter"),
+               QStringLiteral("--starter")});
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  FontStore store(library, false, scheduler, settings);
+  ASSERT_EQ(store.fonts().size(), 1u);
+  const PixelFontDocument starter = store.fonts().front();
+
+  // The letters a derivation of this font makes, to hold the report and the file against.
+  PixelFontDocument expected = starter;
+  const FontAutomation::AccentReport letters =
+      FontAutomation::deriveAccents(expected, {FontAutomation::allAccents.begin(), FontAutomation::allAccents.end()}, false);
+  ASSERT_GE(letters.derived.size(), 30u) << "a starter font has the base letters of most accents";
+
+  AutomationSheet sheet(store.binding(starter.id), true);
+  sheet.show();
+  QTest::mouseClick(sheet.deriveAccentsButton(), Qt::LeftButton);
+  const std::string report = sheet.controller().lastAction().value_or("");
+  ASSERT_EQ(report.rfind(std::to_string(letters.derived.size()) + " derived", 0), 0u) << report;
+  store.flushPendingSaves();
+
+  const fsys::path font = folder.path() / "starter.ttf";
+  run(tool(), {QStringLiteral("export"), path(library / (starter.id.string() + ".json")), QStringLiteral("--format"), QStringLiteral("ttf"),
+               QStringLiteral("--out"), path(font)});
+  const std::set<char32_t> codes = cmapCodes(font);
+  for (const std::string& letter : letters.derived) {
+    const std::vector<char32_t> scalars = Unicode::scalars(letter);
+    ASSERT_EQ(scalars.size(), 1u) << letter;
+    EXPECT_TRUE(codes.contains(scalars.front())) << letter << " is missing from the character map";
+  }
+}
+
+void drive(ManualScheduler& scheduler) {
+  for (int round = 0; round < 10000; ++round) {
+    scheduler.advance(0);
+    if (!scheduler.runNextBackgroundJob()) return;
+  }
+  FAIL() << "the work never settled";
+}
+
+struct Device {
+  Device(ManualScheduler& scheduler, const fsys::path& sync, const fsys::path& library) {
+    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    store = std::make_unique<FontStore>(library, true, scheduler, settings);
+    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  }
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::unique_ptr<FontStore> store;
+};
+
+TEST(AutomationInterop, AnUndoOnOneDeviceReachesTheOtherThatHadTheActionsResult) {
+  test_support::TemporaryFolder folder;
+  const fsys::path sync = folder.path() / "sync";
+  fsys::create_directories(sync);
+  ManualScheduler scheduler;
+  double now = 1.7e9;
+  ScopedClock clock([&] { return Date{now}; });
+  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  drive(scheduler);
+  const auto settle = [&] {
+    scheduler.advance(FontStore::saveDelaySeconds);
+    drive(scheduler);
+  };
+  const auto refresh = [&](Device& device) {
+    device.store->refresh();
+    drive(scheduler);
+  };
+
+  PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
+  PixelGrid stem(8, 11);
+  for (std::int64_t y = 2; y < 9; ++y) stem.setInk(true, 3, y);
+  created.setGlyph(stem, "l");
+  a.store->update(created);
+  settle();
+  refresh(b);
+  ASSERT_EQ(b.store->fontWithID(created.id)->glyph("l"), stem);
+
+  AutomationSheet sheet(a.store->binding(created.id), true);
+  sheet.show();
+  now += 10;
+  QTest::mouseClick(sheet.actionButton(GlyphAction::embolden), Qt::LeftButton);
+  settle();
+  refresh(b);
+  ASSERT_NE(b.store->fontWithID(created.id)->glyph("l"), stem) << "the other device has the action's result";
+
+  now += 10;
+  QTest::mouseClick(sheet.undoButton(), Qt::LeftButton);
+  settle();
+  refresh(b);
+  refresh(a);
+  EXPECT_EQ(b.store->fontWithID(created.id)->glyph("l"), stem);
+  EXPECT_EQ(a.store->fontWithID(created.id)->glyph("l"), stem);
+}
+
+}  // namespace
+}  // namespace kadrill
