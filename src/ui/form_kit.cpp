@@ -3,11 +3,13 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +22,41 @@
 #include "ui/text_styles.h"
 
 namespace kadrill {
+
+// ---- scrolling form
+
+ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::function<void()> done) {
+  ScrollingForm parts;
+  auto* outer = new QVBoxLayout(owner);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  if (!title.isEmpty()) {
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 10, 12, 6);
+    parts.title = new QLabel(title, owner);
+    parts.title->setFont(studioFont(TextStyle::headline));
+    parts.done = new QPushButton(QStringLiteral("Done"), owner);
+    parts.done->setDefault(true);
+    QObject::connect(parts.done, &QPushButton::clicked, owner, [done = std::move(done)] {
+      if (done) done();
+    });
+    bar->addWidget(parts.title);
+    bar->addStretch(1);
+    bar->addWidget(parts.done);
+    outer->addLayout(bar);
+  }
+  auto* scroll = new QScrollArea(owner);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* form = new QWidget(scroll);
+  parts.column = new QVBoxLayout(form);
+  parts.column->setContentsMargins(16, 12, 16, 16);
+  parts.column->setSpacing(18);
+  scroll->setWidget(form);
+  outer->addWidget(scroll, 1);
+  return parts;
+}
 
 // ---- accessibility
 

@@ -32,6 +32,16 @@ class FormAccessibleValue {
   virtual void setNumericValue(double) {}
 };
 
+// A form that scrolls vertically and fills its owner. With a title (a sheet with a frame of its
+// own), a bar above it holds the title at the leading end and a "Done" button, the default one,
+// at the trailing end; the button runs `done`.
+struct ScrollingForm {
+  QLabel* title = nullptr;        // none without a title
+  QPushButton* done = nullptr;    // none without a title
+  QVBoxLayout* column = nullptr;  // the form's rows, spaced like a grouped form
+};
+ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::function<void()> done);
+
 // A titled group of rows: the header above, the rows in a box of the control colour, the
 // footer (an explanation) below. Empty header or footer texts leave them out.
 class FormSection : public QWidget {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -12,10 +11,7 @@
 #include <set>
 
 #include "../library/test_support.h"
-#include "library/cloud_access.h"
-#include "library/font_store.h"
-#include "library/manual_scheduler.h"
-#include "library/settings.h"
+#include "outside_checks.h"
 #include "platform/unicode.h"
 #include "screens/automation/automation_sheet.h"
 
@@ -24,22 +20,18 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test_support::driveUntilSettled;
+using test_support::runProgram;
+using test_support::SyncDevice;
 
 QString tool() { return QStringLiteral(KADRILL_BINARY_DIR "/src/tool/kadrill"); }
 QString path(const fsys::path& file) { return QString::fromStdString(file.string()); }
 
 // The code points of the font's Unicode character map.
 std::set<char32_t> cmapCodes(const fsys::path& font) {
-  const QString ttx = run(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-m"), QStringLiteral("fontTools.ttx"), QStringLiteral("-q"), QStringLiteral("-t"),
-                           QStringLiteral("cmap"), QStringLiteral("-o"), QStringLiteral("-"), path(font)});
+  const QString ttx = runProgram(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-m"), QStringLiteral("fontTools.ttx"), QStringLiteral("-q"), QStringLiteral("-t"),
+                                  QStringLiteral("cmap"), QStringLiteral("-o"), QStringLiteral("-"), path(font)});
   std::set<char32_t> codes;
   static const QRegularExpression map(QStringLiteral("<map code=\"0x([0-9a-fA-F]+)\""));
   for (auto match = map.globalMatch(ttx); match.hasNext();) codes.insert(match.next().captured(1).toUInt(nullptr, 16));
@@ -50,8 +42,8 @@ TEST(AutomationInterop, DerivedAccentedLettersOfAStarterFontReachTheExportedChar
   test_support::TemporaryFolder folder;
   const fsys::path library = folder.path() / "library";
   fsys::create_directories(library);
-  run(tool(), {QStringLiteral("new"), path(library / "starter.json"), QStringLiteral("--name"), QStringLiteral("Starter"),
-               QStringLiteral("--starter")});
+  runProgram(tool(), {QStringLiteral("new"), path(library / "starter.json"), QStringLiteral("--name"), QStringLiteral("Starter"),
+                      QStringLiteral("--starter")});
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   FontStore store(library, false, scheduler, settings);
@@ -72,8 +64,8 @@ TEST(AutomationInterop, DerivedAccentedLettersOfAStarterFontReachTheExportedChar
   store.flushPendingSaves();
 
   const fsys::path font = folder.path() / "starter.ttf";
-  run(tool(), {QStringLiteral("export"), path(library / (starter.id.string() + ".json")), QStringLiteral("--format"), QStringLiteral("ttf"),
-               QStringLiteral("--out"), path(font)});
+  runProgram(tool(), {QStringLiteral("export"), path(library / (starter.id.string() + ".json")), QStringLiteral("--format"),
+                      QStringLiteral("ttf"), QStringLiteral("--out"), path(font)});
   const std::set<char32_t> codes = cmapCodes(font);
   for (const std::string& letter : letters.derived) {
     const std::vector<char32_t> scalars = Unicode::scalars(letter);
@@ -82,24 +74,6 @@ TEST(AutomationInterop, DerivedAccentedLettersOfAStarterFontReachTheExportedChar
   }
 }
 
-void drive(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
-}
-
-struct Device {
-  Device(ManualScheduler& scheduler, const fsys::path& sync, const fsys::path& library) {
-    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
-    store = std::make_unique<FontStore>(library, true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
-  }
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::unique_ptr<FontStore> store;
-};
-
 TEST(AutomationInterop, AnUndoOnOneDeviceReachesTheOtherThatHadTheActionsResult) {
   test_support::TemporaryFolder folder;
   const fsys::path sync = folder.path() / "sync";
@@ -107,15 +81,15 @@ TEST(AutomationInterop, AnUndoOnOneDeviceReachesTheOtherThatHadTheActionsResult)
   ManualScheduler scheduler;
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
-  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  drive(scheduler);
+  SyncDevice a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  driveUntilSettled(scheduler);
   const auto settle = [&] {
     scheduler.advance(FontStore::saveDelaySeconds);
-    drive(scheduler);
+    driveUntilSettled(scheduler);
   };
-  const auto refresh = [&](Device& device) {
+  const auto refresh = [&](SyncDevice& device) {
     device.store->refresh();
-    drive(scheduler);
+    driveUntilSettled(scheduler);
   };
 
   PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 #include <filesystem>
 
 #include "font_detail_test_support.h"
+#include "outside_checks.h"
 #include "screens/font_settings/font_settings_sheet.h"
 
 namespace kadrill {
@@ -20,13 +20,7 @@ std::filesystem::path libraryFile(const FontStore& store) {
   return {};
 }
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test_support::runProgram;
 
 TEST(FontSettingsExport, NameAndDesignerTypedInTheFormReachTheExportedFile) {
   test_support::FontDetailWorld world;
@@ -44,16 +38,17 @@ TEST(FontSettingsExport, NameAndDesignerTypedInTheFormReachTheExportedFile) {
   const std::filesystem::path document = libraryFile(*world.store);
   ASSERT_FALSE(document.empty());
   const std::filesystem::path font = world.folder.path() / "probe.ttf";
-  run(QStringLiteral(KADRILL_BINARY_DIR "/src/tool/kadrill"),
-      {QStringLiteral("export"), QString::fromStdString(document.string()), QStringLiteral("--format"), QStringLiteral("ttf"),
-       QStringLiteral("--out"), QString::fromStdString(font.string())});
-  EXPECT_EQ(
-      run(QStringLiteral("fc-scan"), {QStringLiteral("--format"), QStringLiteral("%{family}\n"), QString::fromStdString(font.string())})
-          .trimmed(),
-      QStringLiteral("Probe Sans"));
-  const QString names = run(QStringLiteral("/usr/bin/python3"),
-                            {QStringLiteral("-m"), QStringLiteral("fontTools.ttx"), QStringLiteral("-q"), QStringLiteral("-t"),
-                             QStringLiteral("name"), QStringLiteral("-o"), QStringLiteral("-"), QString::fromStdString(font.string())});
+  runProgram(QStringLiteral(KADRILL_BINARY_DIR "/src/tool/kadrill"),
+             {QStringLiteral("export"), QString::fromStdString(document.string()), QStringLiteral("--format"), QStringLiteral("ttf"),
+              QStringLiteral("--out"), QString::fromStdString(font.string())});
+  EXPECT_EQ(runProgram(QStringLiteral("fc-scan"),
+                       {QStringLiteral("--format"), QStringLiteral("%{family}\n"), QString::fromStdString(font.string())})
+                .trimmed(),
+            QStringLiteral("Probe Sans"));
+  const QString names =
+      runProgram(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-m"), QStringLiteral("fontTools.ttx"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("name"),
+                  QStringLiteral("-o"), QStringLiteral("-"), QString::fromStdString(font.string())});
   EXPECT_TRUE(names.contains(QStringLiteral("Ada Pixel"))) << names.toStdString();
 }
 

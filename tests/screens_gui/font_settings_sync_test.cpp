@@ -9,10 +9,9 @@
 #include <filesystem>
 
 #include "../library/test_support.h"
-#include "library/cloud_access.h"
 #include "library/font_store.h"
 #include "library/manual_scheduler.h"
-#include "library/settings.h"
+#include "outside_checks.h"
 #include "screens/font_settings/font_settings_sheet.h"
 
 namespace kadrill {
@@ -20,23 +19,8 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-void drive(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
-}
-
-struct Device {
-  Device(ManualScheduler& scheduler, const fsys::path& sync, const fsys::path& library) {
-    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
-    store = std::make_unique<FontStore>(library, true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
-  }
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::unique_ptr<FontStore> store;
-};
+using test_support::driveUntilSettled;
+using Device = test_support::SyncDevice;
 
 TEST(FontSettingsSync, ARenameInTheFormReachesTheOtherDeviceAfterARefresh) {
   test_support::TemporaryFolder folder;
@@ -46,15 +30,15 @@ TEST(FontSettingsSync, ARenameInTheFormReachesTheOtherDeviceAfterARefresh) {
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
   Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  drive(scheduler);
+  driveUntilSettled(scheduler);
   const auto refreshBoth = [&] {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      drive(scheduler);
+      driveUntilSettled(scheduler);
     }
   };
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  drive(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   ASSERT_EQ(b.store->fonts().size(), 1u);
 
@@ -66,7 +50,7 @@ TEST(FontSettingsSync, ARenameInTheFormReachesTheOtherDeviceAfterARefresh) {
   name->selectAll();
   QTest::keyClicks(name, "Probe Sans");
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   ASSERT_EQ(b.store->fonts().size(), 1u);
   EXPECT_EQ(b.store->fonts().front().name, "Probe Sans");

@@ -1,12 +1,9 @@
 #include "screens/automation/automation_sheet.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
@@ -39,34 +36,14 @@ PixelTextPreview resultPreview(const PixelFontDocument& font) {
 
 AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(font), embedded_(embedded), dismiss_(std::move(dismiss)), controller_(std::move(font)) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  if (!embedded_) {
-    setFixedSize(sheetWidth, sheetHeight);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 12, 6);
-    title_ = new QLabel(QStringLiteral("Automation"), this);
-    title_->setFont(studioFont(TextStyle::headline));
-    done_ = new QPushButton(QStringLiteral("Done"), this);
-    done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, [this] {
-      if (dismiss_) dismiss_();
-    });
-    bar->addWidget(title_);
-    bar->addStretch(1);
-    bar->addWidget(done_);
-    outer->addLayout(bar);
-  }
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* form = new QWidget(scroll);
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(18);
+  if (!embedded_) setFixedSize(sheetWidth, sheetHeight);
+  const ScrollingForm parts = layOutScrollingForm(this, embedded_ ? QString() : QStringLiteral("Automation"), [this] {
+    if (dismiss_) dismiss_();
+  });
+  title_ = parts.title;
+  done_ = parts.done;
+  QVBoxLayout* column = parts.column;
+  QWidget* form = column->parentWidget();
   const QColor ink = palette().color(QPalette::ButtonText);
 
   auto* create = new FormSection(
@@ -144,9 +121,6 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   resultColumn->addWidget(panel);
   column->addWidget(result);
   column->addStretch(1);
-
-  scroll->setWidget(form);
-  outer->addWidget(scroll, 1);
   refresh();
 }
 

@@ -1,11 +1,9 @@
 #include "screens/character_sets/character_sets_sheet.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "screens/character_sets/character_sets_model.h"
@@ -72,31 +70,13 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
 CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), dismiss_(std::move(dismiss)) {
   setFixedSize(sheetWidth, sheetHeight);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 10, 12, 6);
-  title_ = new QLabel(QStringLiteral("Character sets"), this);
-  title_->setFont(studioFont(TextStyle::headline));
-  done_ = new QPushButton(QStringLiteral("Done"), this);
-  done_->setDefault(true);
-  connect(done_, &QPushButton::clicked, this, [this] {
+  const ScrollingForm parts = layOutScrollingForm(this, QStringLiteral("Character sets"), [this] {
     if (dismiss_) dismiss_();
   });
-  bar->addWidget(title_);
-  bar->addStretch(1);
-  bar->addWidget(done_);
-  outer->addLayout(bar);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* form = new QWidget(scroll);
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(18);
+  title_ = parts.title;
+  done_ = parts.done;
+  QVBoxLayout* column = parts.column;
+  QWidget* form = column->parentWidget();
 
   auto* sets = new FormSection(QStringLiteral("Additional sets"),
                                QStringLiteral("Switching a set off never deletes anything \u2014 glyphs you have already drawn move to the "
@@ -124,8 +104,6 @@ CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<vo
   count->addRow(QStringLiteral("Characters in this font"), total_);
   column->addWidget(count);
   column->addStretch(1);
-  scroll->setWidget(form);
-  outer->addWidget(scroll, 1);
   sync();
 }
 

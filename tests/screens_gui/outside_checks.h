@@ -1,0 +1,50 @@
+#pragma once
+// What the screen tests need to check their results from outside: running a program (the
+// command-line tool, fontTools, fontconfig) and two library stores on one sync folder, which
+// stand for two devices, with the scheduler driven until their work settles.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+#include "library/cloud_access.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+
+namespace kadrill::test_support {
+
+// The program's standard output; a failing run fails the test.
+inline QString runProgram(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Runs every task and background job until none is left.
+inline void driveUntilSettled(ManualScheduler& scheduler) {
+  for (int round = 0; round < 10000; ++round) {
+    scheduler.advance(0);
+    if (!scheduler.runNextBackgroundJob()) return;
+  }
+  FAIL() << "the work never settled";
+}
+
+// One device: a store on its own library folder that syncs with the shared folder.
+struct SyncDevice {
+  SyncDevice(ManualScheduler& scheduler, const std::filesystem::path& sync, const std::filesystem::path& library) {
+    settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    store = std::make_unique<FontStore>(library, true, scheduler, settings);
+    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  }
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::unique_ptr<FontStore> store;
+};
+
+}  // namespace kadrill::test_support
