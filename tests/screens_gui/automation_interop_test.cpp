@@ -20,7 +20,6 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-using test_support::driveUntilSettled;
 using test_support::runProgram;
 using test_support::SyncDevice;
 
@@ -75,45 +74,32 @@ TEST(AutomationInterop, DerivedAccentedLettersOfAStarterFontReachTheExportedChar
 }
 
 TEST(AutomationInterop, AnUndoOnOneDeviceReachesTheOtherThatHadTheActionsResult) {
-  test_support::TemporaryFolder folder;
-  const fsys::path sync = folder.path() / "sync";
-  fsys::create_directories(sync);
-  ManualScheduler scheduler;
-  double now = 1.7e9;
-  ScopedClock clock([&] { return Date{now}; });
-  SyncDevice a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  driveUntilSettled(scheduler);
-  const auto settle = [&] {
-    scheduler.advance(FontStore::saveDelaySeconds);
-    driveUntilSettled(scheduler);
-  };
-  const auto refresh = [&](SyncDevice& device) {
-    device.store->refresh();
-    driveUntilSettled(scheduler);
-  };
+  test_support::TwoDevices devices;
+  SyncDevice& a = devices.a;
+  SyncDevice& b = devices.b;
 
   PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
   PixelGrid stem(8, 11);
   for (std::int64_t y = 2; y < 9; ++y) stem.setInk(true, 3, y);
   created.setGlyph(stem, "l");
   a.store->update(created);
-  settle();
-  refresh(b);
+  devices.settle();
+  devices.refresh(b);
   ASSERT_EQ(b.store->fontWithID(created.id)->glyph("l"), stem);
 
   AutomationSheet sheet(a.store->binding(created.id), true);
   sheet.show();
-  now += 10;
+  devices.now += 10;
   QTest::mouseClick(sheet.actionButton(GlyphAction::embolden), Qt::LeftButton);
-  settle();
-  refresh(b);
+  devices.settle();
+  devices.refresh(b);
   ASSERT_NE(b.store->fontWithID(created.id)->glyph("l"), stem) << "the other device has the action's result";
 
-  now += 10;
+  devices.now += 10;
   QTest::mouseClick(sheet.undoButton(), Qt::LeftButton);
-  settle();
-  refresh(b);
-  refresh(a);
+  devices.settle();
+  devices.refresh(b);
+  devices.refresh(a);
   EXPECT_EQ(b.store->fontWithID(created.id)->glyph("l"), stem);
   EXPECT_EQ(a.store->fontWithID(created.id)->glyph("l"), stem);
 }

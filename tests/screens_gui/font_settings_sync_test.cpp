@@ -17,40 +17,29 @@
 namespace kadrill {
 namespace {
 
-namespace fsys = std::filesystem;
-
 using test_support::driveUntilSettled;
 using Device = test_support::SyncDevice;
 
 TEST(FontSettingsSync, ARenameInTheFormReachesTheOtherDeviceAfterARefresh) {
-  test_support::TemporaryFolder folder;
-  const fsys::path sync = folder.path() / "sync";
-  fsys::create_directories(sync);
-  ManualScheduler scheduler;
-  double now = 1.7e9;
-  ScopedClock clock([&] { return Date{now}; });
-  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  driveUntilSettled(scheduler);
+  test_support::TwoDevices devices;
+  Device& a = devices.a;
+  Device& b = devices.b;
   const auto refreshBoth = [&] {
-    for (Device* device : {&a, &b, &a}) {
-      device->store->refresh();
-      driveUntilSettled(scheduler);
-    }
+    for (Device* device : {&a, &b, &a}) devices.refresh(*device);
   };
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  driveUntilSettled(scheduler);
+  driveUntilSettled(devices.scheduler);
   refreshBoth();
   ASSERT_EQ(b.store->fonts().size(), 1u);
 
-  now += 10;
+  devices.now += 10;
   FontSettingsSheet sheet(a.store->binding(created.id), true);
   sheet.show();
   auto* name = qobject_cast<QLineEdit*>(sheet.control(QStringLiteral("name")));
   ASSERT_NE(name, nullptr);
   name->selectAll();
   QTest::keyClicks(name, "Probe Sans");
-  scheduler.advance(FontStore::saveDelaySeconds);
-  driveUntilSettled(scheduler);
+  devices.settle();
   refreshBoth();
   ASSERT_EQ(b.store->fonts().size(), 1u);
   EXPECT_EQ(b.store->fonts().front().name, "Probe Sans");

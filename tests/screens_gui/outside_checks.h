@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "../library/test_support.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "platform/date.h"
 
 namespace kadrill::test_support {
 
@@ -45,6 +47,33 @@ struct SyncDevice {
   }
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   std::unique_ptr<FontStore> store;
+};
+
+// Two devices on one sync folder in a temporary folder, with the clock pinned to `now`; both
+// have settled their first pass.
+struct TwoDevices {
+  TwoDevices() { driveUntilSettled(scheduler); }
+  // A refresh of the device, run to its end.
+  void refresh(SyncDevice& device) {
+    device.store->refresh();
+    driveUntilSettled(scheduler);
+  }
+  // The saves waiting for their quiet moment, and the uploads after them.
+  void settle() {
+    scheduler.advance(FontStore::saveDelaySeconds);
+    driveUntilSettled(scheduler);
+  }
+
+  TemporaryFolder folder;
+  std::filesystem::path sync = [this] {
+    std::filesystem::create_directories(folder.path() / "sync");
+    return folder.path() / "sync";
+  }();
+  ManualScheduler scheduler;
+  double now = 1.7e9;
+  ScopedClock clock{[this] { return Date{now}; }};
+  SyncDevice a{scheduler, sync, folder.path() / "a"};
+  SyncDevice b{scheduler, sync, folder.path() / "b"};
 };
 
 }  // namespace kadrill::test_support
