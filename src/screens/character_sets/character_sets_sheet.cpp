@@ -41,10 +41,7 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
   auto* title = new QLabel(qs(set.title), label);
-  QFont digits = studioFont(TextStyle::caption);
-  digits.setStyleHint(QFont::Monospace);
-  digits.setFamily(QStringLiteral("monospace"));
-  auto* count = shadedLabel(QString::number(set.count), StudioForeground::secondary, digits, label);
+  auto* count = shadedLabel(QString::number(set.count), StudioForeground::secondary, studioFont(TextStyle::caption), label);
   count->setObjectName(QStringLiteral("count"));
   titleLine->addWidget(title);
   titleLine->addWidget(count);
@@ -54,7 +51,10 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
   description->setObjectName(QStringLiteral("description"));
   description->setWordWrap(true);
   lines->addWidget(description);
-  auto* preview = shadedLabel(qs(set.preview), StudioForeground::tertiary, digits, label);
+  QFont monospaced = studioFont(TextStyle::caption);
+  monospaced.setStyleHint(QFont::Monospace);
+  monospaced.setFamily(QStringLiteral("monospace"));
+  auto* preview = shadedLabel(qs(set.preview), StudioForeground::tertiary, monospaced, label);
   preview->setObjectName(QStringLiteral("preview"));
   lines->addWidget(preview);
   line->addWidget(label, 1);
