@@ -130,11 +130,7 @@ GapsSectionView::Group GapsSectionView::makeGroup(fs::GapAxis axis) {
   rows->setSpacing(2);
   made.group = new FormDisclosureGroup(QString::fromStdString(fs::gapGroupTitle(axis)), made.rowsBox, this);
   // The label: the title, flexible space and the count word, which sums the group up while closed.
-  made.count = new QLabel(made.group);
-  made.count->setFont(studioFont(TextStyle::callout));
-  QPalette palette = made.count->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-  made.count->setPalette(palette);
+  made.count = sectionLabel(QString(), TextStyle::callout, true, made.group);
   auto* layout = static_cast<QVBoxLayout*>(made.group->layout());
   layout->removeWidget(made.group->toggle());
   auto* label = new QHBoxLayout;
@@ -151,27 +147,21 @@ void GapsSectionView::showDocument(const PixelFontDocument& font) {
     const std::vector<double>& gaps = fs::gapsOf(font, axis);
     const std::string title = fs::gapGroupTitle(axis);
     g.count->setText(QString::fromStdString(fs::gapCountText(gaps)));
-    while (g.rows.size() < gaps.size()) {
-      const LineRow row = makeLineRow(g.rowsBox);
-      const auto index = static_cast<std::int64_t>(g.rows.size());
-      connect(row.stepper, &FormStepButtons::incremented, this, [this, axis, index] {
-        fs::incrementGap(font_, axis, index);
-        wrote_();
-      });
-      connect(row.stepper, &FormStepButtons::decremented, this, [this, axis, index] {
-        fs::decrementGap(font_, axis, index);
-        wrote_();
-      });
-      g.rowsBox->layout()->addWidget(row.widget);
-      g.rows.push_back(row);
-    }
     g.shown = gaps.size();
-    for (std::size_t i = 0; i < g.rows.size(); ++i) {
-      g.rows[i].widget->setVisible(i < g.shown);
-      if (i >= g.shown) continue;
-      const auto index = static_cast<std::int64_t>(i);
-      showLine(g.rows[i], fs::gapLabel(index, static_cast<std::int64_t>(gaps.size()), title), fs::gapValueText(gaps[i]), gaps[i] != 0);
-    }
+    showLineRows(
+        g.rows, g.rowsBox, g.shown,
+        [this, axis](std::int64_t index, int direction) {
+          if (direction > 0) {
+            fs::incrementGap(font_, axis, index);
+          } else {
+            fs::decrementGap(font_, axis, index);
+          }
+          wrote_();
+        },
+        [&](const LineRow& row, std::int64_t index) {
+          const double gap = gaps[static_cast<std::size_t>(index)];
+          showLine(row, fs::gapLabel(index, static_cast<std::int64_t>(gaps.size()), title), fs::gapValueText(gap), gap != 0);
+        });
   }
 }
 

@@ -38,9 +38,12 @@ class ColourDialogProvider final : public ColourProvider {
   void pickColour(const ColourComponents& current, std::function<void(std::optional<ColourComponents>)> picked) override {
     const QColor initial = QColor::fromRgbF(static_cast<float>(current.red), static_cast<float>(current.green),
                                             static_cast<float>(current.blue), static_cast<float>(current.alpha));
-    // Without an opacity control: what is picked here is opaque.
+    // Without an opacity control: what is picked here is opaque, whatever the well showed.
     const QColor chosen = QColorDialog::getColor(initial, parent_, QString(), {});
-    if (chosen.isValid()) picked(componentsOf(chosen));
+    if (!chosen.isValid()) return;  // cancelled
+    std::optional<ColourComponents> components = componentsOf(chosen);
+    if (components) components->alpha = 1;
+    picked(components);
   }
 
  private:
@@ -152,17 +155,6 @@ class ColourSwatch final : public QAbstractButton {
   bool followsText_ = false;
 };
 
-QLabel* styledLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(studioFont(style));
-  if (secondary) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-    label->setPalette(palette);
-  }
-  return label;
-}
-
 }  // namespace
 
 PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent)
@@ -181,8 +173,8 @@ PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<vo
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(new QLabel(QStringLiteral("Slot 0 · Text colour"), textColourRow_));
-  auto* note = styledLabel(QStringLiteral("Whatever colour the text is set in — adapts to light and dark."), TextStyle::caption2, true,
-                           textColourRow_);
+  auto* note = sectionLabel(QStringLiteral("Whatever colour the text is set in — adapts to light and dark."), TextStyle::caption2, true,
+                            textColourRow_);
   note->setWordWrap(true);
   words->addWidget(note);
   textLine->addWidget(swatch);
@@ -213,7 +205,7 @@ PaletteSectionView::SlotRow& PaletteSectionView::makeRow() {
   row->well = new ColourSwatch(row->widget);
   row->well->setCursor(Qt::PointingHandCursor);
   row->slot = new QLabel(row->widget);
-  row->hex = styledLabel(QString(), TextStyle::callout, true, row->widget);
+  row->hex = sectionLabel(QString(), TextStyle::callout, true, row->widget);
   QFont mono = row->hex->font();
   mono.setFamily(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::Monospace);

@@ -11,7 +11,9 @@
 
 #include "library/font_store.h"
 #include "model/pixel_font_document.h"
+#include "ui/text_styles.h"
 
+class QColor;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -29,6 +31,10 @@ void writeOperation(const FontStore::Binding& font, const std::function<void(Pix
 
 }  // namespace font_settings
 
+// A label in the text style, in the secondary colour when asked; tinted later with tintLabel.
+QLabel* sectionLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent);
+void tintLabel(QLabel* label, const QColor& color);
+
 // A row of bordered buttons 10 points apart in the callout style; `pressed` gets the index.
 QWidget* presetButtonRow(const QStringList& titles, const std::function<void(int)>& pressed, std::vector<QPushButton*>* buttons);
 
@@ -40,7 +46,11 @@ struct LineRow {
   QLabel* value = nullptr;
   FormStepButtons* stepper = nullptr;
 };
-LineRow makeLineRow(QWidget* parent);
 void showLine(const LineRow& row, const std::string& name, const std::string& value, bool accent);
+// Makes sure `rows` has `count` rows, adding new ones to the box with their steppers wired to
+// `step` (the line's index and +1 or −1), and shows the first `count` of them through `show`,
+// hiding the rest. Rows are kept for reuse: one is never deleted while its stepper is pressed.
+void showLineRows(std::vector<LineRow>& rows, QWidget* box, std::size_t count, const std::function<void(std::int64_t, int)>& step,
+                  const std::function<void(const LineRow&, std::int64_t)>& show);
 
 }  // namespace kadrill

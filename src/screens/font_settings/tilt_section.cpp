@@ -105,28 +105,20 @@ TiltSectionView::TiltSectionView(FontStore::Binding font, std::function<void()> 
 }
 
 void TiltSectionView::showDocument(const PixelFontDocument& font) {
-  const auto count = static_cast<std::size_t>(std::max<std::int64_t>(font.gridHeight, 0)) + 1;
-  while (rows_.size() < count) {
-    const LineRow row = makeLineRow(rowsBox_);
-    const auto index = static_cast<std::int64_t>(rows_.size());
-    connect(row.stepper, &FormStepButtons::incremented, this, [this, index] {
-      fs::incrementBoundaryShift(font_, index);
-      wrote_();
-    });
-    connect(row.stepper, &FormStepButtons::decremented, this, [this, index] {
-      fs::decrementBoundaryShift(font_, index);
-      wrote_();
-    });
-    rowsBox_->layout()->addWidget(row.widget);
-    rows_.push_back(row);
-  }
-  shown_ = count;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    rows_[i].widget->setVisible(i < shown_);
-    if (i >= shown_) continue;
-    const auto index = static_cast<std::int64_t>(i);
-    showLine(rows_[i], fs::boundaryLabel(font, index), fs::boundaryValueText(font, index), fs::boundaryShifted(font, index));
-  }
+  shown_ = static_cast<std::size_t>(std::max<std::int64_t>(font.gridHeight, 0)) + 1;
+  showLineRows(
+      rows_, rowsBox_, shown_,
+      [this](std::int64_t index, int direction) {
+        if (direction > 0) {
+          fs::incrementBoundaryShift(font_, index);
+        } else {
+          fs::decrementBoundaryShift(font_, index);
+        }
+        wrote_();
+      },
+      [&font](const LineRow& row, std::int64_t index) {
+        showLine(row, fs::boundaryLabel(font, index), fs::boundaryValueText(font, index), fs::boundaryShifted(font, index));
+      });
 }
 
 }  // namespace kadrill
