@@ -145,7 +145,8 @@ class ColourSwatch final : public QAbstractButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(studioPrimary(palette(), 0.12), 1));
+    // A well with keyboard focus shows it in the accent colour.
+    painter.setPen(hasFocus() ? QPen(studioColor(StudioColor::accent, palette()), 2) : QPen(studioPrimary(palette(), 0.12), 1));
     painter.setBrush(followsText_ ? studioForeground(StudioForeground::primary, palette()) : colour_);
     painter.drawRoundedRect(box, 5, 5);
   }
