@@ -251,6 +251,31 @@ void FormStepper::refresh() {
   plus_->setEnabled(value_ < maximum_);
 }
 
+// ---- step buttons
+
+FormStepButtons::FormStepButtons(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  minus_ = symbolButton("minus", QStringLiteral("Decrease"), this);
+  plus_ = symbolButton("plus", QStringLiteral("Increase"), this);
+  row->addWidget(minus_);
+  row->addWidget(plus_);
+  connect(minus_, &QToolButton::clicked, this, &FormStepButtons::decremented);
+  connect(plus_, &QToolButton::clicked, this, &FormStepButtons::incremented);
+}
+
+void FormStepButtons::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Right) {
+    emit incremented();
+  } else if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Left) {
+    emit decremented();
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
 // ---- slider
 
 namespace {

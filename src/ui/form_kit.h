@@ -108,6 +108,28 @@ class FormStepper : public QWidget, public FormAccessibleValue {
   QToolButton* plus_ = nullptr;
 };
 
+// A stepper without a value of its own: − and + only report presses and are never disabled, so
+// the caller decides what a step does and where it stops. The arrow keys step as well.
+class FormStepButtons : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FormStepButtons(QWidget* parent = nullptr);
+  QToolButton* decrementButton() const { return minus_; }
+  QToolButton* incrementButton() const { return plus_; }
+
+ signals:
+  void incremented();
+  void decremented();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QToolButton* minus_ = nullptr;
+  QToolButton* plus_ = nullptr;
+};
+
 // A number between a minimum and a maximum, continuous or in steps (a value between steps
 // snaps to the nearest one).
 class FormSlider : public QWidget, public FormAccessibleValue {

@@ -37,6 +37,21 @@ TEST(FormKitTest, AStepperStopsAtItsEnds) {
   EXPECT_EQ(stepper.value(), 1);
 }
 
+TEST(FormKitTest, StepButtonsReportEveryPressAndAreNeverDisabled) {
+  FormStepButtons buttons;
+  QSignalSpy up(&buttons, &FormStepButtons::incremented);
+  QSignalSpy down(&buttons, &FormStepButtons::decremented);
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(buttons.incrementButton(), Qt::LeftButton);
+  QTest::mouseClick(buttons.decrementButton(), Qt::LeftButton);
+  QTest::keyClick(&buttons, Qt::Key_Up);
+  QTest::keyClick(&buttons, Qt::Key_Left);
+  QTest::keyClick(&buttons, Qt::Key_A);
+  EXPECT_EQ(up.count(), 4);
+  EXPECT_EQ(down.count(), 2);
+  EXPECT_TRUE(buttons.incrementButton()->isEnabled() && buttons.decrementButton()->isEnabled());
+  EXPECT_EQ(buttons.decrementButton()->accessibleName(), "Decrease");
+}
+
 TEST(FormKitTest, ASteppedSliderSnapsAndAContinuousOneDoesNot) {
   FormSlider stepped(0.0, 1.0, 0.05);
   stepped.setValue(0.37);

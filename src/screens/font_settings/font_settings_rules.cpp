@@ -6,6 +6,7 @@
 
 #include "library/font_version_store.h"
 #include "model/grid_metrics.h"
+#include "screens/font_settings/palette_section.h"
 
 namespace kadrill::font_settings {
 
@@ -116,9 +117,10 @@ std::string sectionFooter(Section section, const PixelFontDocument& font) {
       return "Goes into the exported file and shows up wherever a font is inspected — the system's font list, a foundry's "
              "validator, a client's asset list. Empty fields are left out rather than written blank; only the copyright falls "
              "back to a Kadrill Lab notice, because some tools expect that field to exist.";
+    case Section::colour:
+      return paletteFooter();
     case Section::name:
     case Section::metrics:
-    case Section::colour:
       return {};
   }
   return {};

@@ -16,7 +16,10 @@
 #include "render/text_views.h"
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_settings/block_editor_view.h"
+#include "screens/font_settings/gaps_section.h"
 #include "screens/font_settings/grid_shape_summary_view.h"
+#include "screens/font_settings/palette_section.h"
+#include "screens/font_settings/tilt_section.h"
 #include "ui/form_kit.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -404,10 +407,25 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     valueText(count, [](const auto& d) { return std::to_string(fs::glyphsWithPathsCount(d)); });
     s->addRow(QStringLiteral("Glyphs with paths"), count);
   }
-  // The colour, tilt and gaps sections keep their places; their contents come separately.
-  computedFooter(makeSection(fs::Section::colour), fs::Section::colour);
-  makeSection(fs::Section::tilt);
-  makeSection(fs::Section::gaps);
+  // Colour, tilt and gaps: views of their own that run their operations on the binding and show
+  // every document the form shows.
+  const auto content = [this](FormSection* section, auto* view) {
+    section->addRow(view);
+    syncers_.push_back([view](const PixelFontDocument& d) { view->showDocument(d); });
+  };
+  content(makeSection(fs::Section::colour), new PaletteSectionView(font_, [this] { wrote(); }));
+  content(makeSection(fs::Section::tilt), new TiltSectionView(font_, [this] { wrote(); }));
+  {
+    FormSection* s = makeSection(fs::Section::gaps);
+    content(s, new GapsSectionView(font_, [this] { wrote(); }));
+    QWidget* cut = stack(nullptr, 4);
+    QLabel* cutValue = nullptr;
+    cut->layout()->addWidget(valueLine(QStringLiteral("Cut width"), &cutValue));
+    addControl(QStringLiteral("cutWidthValue"), cutValue);
+    cut->layout()->addWidget(slider(QStringLiteral("cutWidth"), 0.02, 0.5, 0.01, &PixelFontDocument::cutWidth));
+    valueText(cutValue, fs::cutWidthValueText);
+    s->addRow(cut);
+  }
   // Pixel coverage
   {
     FormSection* s = makeSection(fs::Section::coverage);

@@ -1,0 +1,104 @@
+#include "screens/font_settings/section_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/form_kit.h"
+#include "ui/studio_colors.h"
+#include "ui/text_styles.h"
+
+namespace kadrill {
+
+namespace font_settings {
+
+void writeOperation(const FontStore::Binding& font, const std::function<void(PixelFontDocument&)>& operation) {
+  const PixelFontDocument current = font.get();
+  PixelFontDocument changed = current;
+  operation(changed);
+  PixelFontDocument undated = changed;
+  undated.modifiedAt = current.modifiedAt;
+  if (undated == current) return;
+  font.set(changed);
+}
+
+}  // namespace font_settings
+
+QWidget* presetButtonRow(const QStringList& titles, const std::function<void(int)>& pressed, std::vector<QPushButton*>* buttons) {
+  auto* widget = new QWidget;
+  auto* row = new QHBoxLayout(widget);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  for (int index = 0; index < titles.size(); ++index) {
+    auto* button = new QPushButton(titles[index], widget);
+    button->setFont(studioFont(TextStyle::callout));
+    QObject::connect(button, &QPushButton::clicked, widget, [pressed, index] { pressed(index); });
+    row->addWidget(button);
+    if (buttons) buttons->push_back(button);
+  }
+  row->addStretch(1);
+  return widget;
+}
+
+QLabel* sectionLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(studioFont(style));
+  if (secondary) tintLabel(label, studioForeground(StudioForeground::secondary, parent ? parent->palette() : label->palette()));
+  return label;
+}
+
+void tintLabel(QLabel* label, const QColor& color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+}
+
+namespace {
+
+LineRow makeLineRow(QWidget* parent) {
+  LineRow row;
+  row.widget = new QWidget(parent);
+  auto* line = new QHBoxLayout(row.widget);
+  line->setContentsMargins(0, 0, 0, 0);
+  row.name = sectionLabel(QString(), TextStyle::callout, false, row.widget);
+  row.value = sectionLabel(QString(), TextStyle::callout, false, row.widget);
+  QFont digits = row.value->font();
+  digits.setStyleHint(QFont::Monospace);
+  row.value->setFont(digits);
+  row.stepper = new FormStepButtons(row.widget);
+  line->addWidget(row.name);
+  line->addStretch(1);
+  line->addWidget(row.value);
+  line->addWidget(row.stepper);
+  return row;
+}
+
+}  // namespace
+
+void showLine(const LineRow& row, const std::string& name, const std::string& value, bool accent) {
+  const QString title = QString::fromStdString(name);
+  row.name->setText(title);
+  row.value->setText(QString::fromStdString(value));
+  row.stepper->setAccessibleName(title);
+  // The colours come from the row's own palette: the value's WindowText is the one being replaced.
+  const QPalette& base = row.widget->palette();
+  tintLabel(row.value, accent ? studioColor(StudioColor::accent, base) : studioForeground(StudioForeground::secondary, base));
+}
+
+void showLineRows(std::vector<LineRow>& rows, QWidget* box, std::size_t count, const std::function<void(std::int64_t, int)>& step,
+                  const std::function<void(const LineRow&, std::int64_t)>& show) {
+  while (rows.size() < count) {
+    const LineRow row = makeLineRow(box);
+    const auto index = static_cast<std::int64_t>(rows.size());
+    QObject::connect(row.stepper, &FormStepButtons::incremented, box, [step, index] { step(index, +1); });
+    QObject::connect(row.stepper, &FormStepButtons::decremented, box, [step, index] { step(index, -1); });
+    box->layout()->addWidget(row.widget);
+    rows.push_back(row);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].widget->setVisible(i < count);
+    if (i < count) show(rows[i], static_cast<std::int64_t>(i));
+  }
+}
+
+}  // namespace kadrill
