@@ -8,5 +8,6 @@
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   kadrill::setUpApplication(application);
+  kadrill::followDesktopMotion();
   return kadrill::runKadrillLab(application);
 }

@@ -1,6 +1,7 @@
 #include "ui/application_setup.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QProxyStyle>
 
 #include "ui/symbols.h"
@@ -30,6 +31,20 @@ void setUpApplication(QApplication& application) {
   QApplication::setFont(body);
   application.setStyle(new ApplicationStyle);  // the application owns it
   installSymbolTheme();
+}
+
+void followDesktopMotion(const QString& gsettings) {
+  bool animate = true;
+  QProcess process;
+  process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")});
+  // A missing program or schema, or a slow answer, leaves animations on.
+  if (process.waitForFinished(1000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+    animate = QString::fromUtf8(process.readAllStandardOutput()).trimmed() != QLatin1String("false");
+  } else if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished(1000);
+  }
+  QApplication::setEffectEnabled(Qt::UI_General, animate);
 }
 
 }  // namespace kadrill
