@@ -16,6 +16,7 @@
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
+#include "screens/spacing/spacing_editor_view.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
 
@@ -116,6 +117,32 @@ TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
   EXPECT_EQ(sheets.sheetCount(), 0);
   EXPECT_EQ(world.font().kerningGroups.at(0).name, "diag");
   EXPECT_EQ(view->groupsList()->findChild<QPushButton*>()->accessibleName(), "@diag");
+}
+
+// The step buttons show their symbols, not text, under their own names; the buttons of the
+// spacing editor's cell spacing show theirs too.
+TEST(KerningEditorView, StepButtonsShowTheirSymbols) {
+  FontDetailWorld world;
+  world.draw("AV");
+  KerningEditorView kerning(world.binding());
+  SpacingEditorView spacing(world.binding(), SpacingPanelStart{}, world.settings, {});
+  const std::pair<QAbstractButton*, QString> buttons[] = {{kerning.minusButton(), "Decrease"},
+                                                          {kerning.plusButton(), "Increase"},
+                                                          {spacing.tighterButton(), "Tighter"},
+                                                          {spacing.looserButton(), "Looser"}};
+  for (const auto& [button, name] : buttons) {
+    ASSERT_FALSE(button->icon().isNull()) << name.toStdString();
+    const QImage drawn = button->icon().pixmap(QSize(20, 20)).toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) ink += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(ink, 20) << name.toStdString();
+    EXPECT_EQ(button == kerning.minusButton() || button == kerning.plusButton() ? button->accessibleName() : button->text(), name);
+  }
+  EXPECT_TRUE(kerning.minusButton()->text().isEmpty());
+  EXPECT_TRUE(kerning.plusButton()->text().isEmpty());
+  // Minus and plus are not the same picture.
+  EXPECT_NE(kerning.minusButton()->icon().pixmap(QSize(20, 20)).toImage(), kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "screens/learning/lazy_grid.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QScrollBar>
@@ -72,10 +73,16 @@ void LazyGrid::buildRow(int row) {
     QWidget* card = factory_(index, this);
     cards_[index] = card;
     layout_->addWidget(card, row, static_cast<int>(index - first), alignment_);
+    // Shown now rather than a turn later, so the layout gives the row its room at once and the
+    // rows below are not taken to be in view meanwhile.
+    if (isVisible()) card->show();
   }
 }
 
 void LazyGrid::buildRowsInView() {
+  // A scroll area fits its page to the page's layout only when it handles the layout's request;
+  // until then the rows may lie squeezed into the view.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   for (int row = 0; row < rowCount(); ++row) {
     QWidget* standIn = standIns_[static_cast<std::size_t>(row)];
     if (standIn && inView(standIn)) buildRow(row);
