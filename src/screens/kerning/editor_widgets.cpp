@@ -129,6 +129,7 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
   for (int row = 0; same && row < items_->rowCount(); ++row)
     same = items_->item(row)->text().toStdString() == chips[static_cast<std::size_t>(row)].character;
   if (!same) {
+    if (pressedRow_ >= 0) press_->moveTo(0);
     pressedRow_ = -1;
     items_->clear();
     for (std::size_t row = 0; row < chips.size(); ++row) items_->appendRow(new QStandardItem);

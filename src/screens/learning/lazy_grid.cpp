@@ -80,9 +80,6 @@ void LazyGrid::buildRow(int row) {
 }
 
 void LazyGrid::buildRowsInView() {
-  // A scroll area fits its page to the page's layout only when it handles the layout's request;
-  // until then the rows may lie squeezed into the view.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   for (int row = 0; row < rowCount(); ++row) {
     QWidget* standIn = standIns_[static_cast<std::size_t>(row)];
     if (standIn && inView(standIn)) buildRow(row);
@@ -95,6 +92,9 @@ void LazyGrid::scheduleCheck() {
   checkQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     checkQueued_ = false;
+    // A scroll area fits its page to the page's layout only when it handles the layout's
+    // request; until then the rows may lie squeezed into the view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     buildRowsInView();
   });
 }
@@ -104,9 +104,8 @@ void LazyGrid::watchScrollAreas() {
     auto* area = qobject_cast<QAbstractScrollArea*>(ancestor);
     if (!area || std::find(watched_.begin(), watched_.end(), area) != watched_.end()) continue;
     watched_.emplace_back(area);
-    // The area has moved its content by the time the bar reports the new value.
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-      connect(bar, &QScrollBar::valueChanged, this, &LazyGrid::buildRowsInView);
+      connect(bar, &QScrollBar::valueChanged, this, &LazyGrid::scheduleCheck);
     area->viewport()->installEventFilter(this);
   }
 }
