@@ -119,9 +119,9 @@ TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
   EXPECT_EQ(view->groupsList()->findChild<QPushButton*>()->accessibleName(), "@diag");
 }
 
-// The step buttons show their symbols, not text, under their own names; the buttons of the
-// spacing editor's cell spacing show theirs too.
-TEST(KerningEditorView, StepButtonsShowTheirSymbols) {
+// The step buttons show their symbols, not text, under their own names, and a group row its
+// chevron; the buttons of the spacing editor's cell spacing show theirs too.
+TEST(KerningEditorView, StepButtonsAndGroupRowsShowTheirSymbols) {
   FontDetailWorld world;
   world.draw("AV");
   KerningEditorView kerning(world.binding());
@@ -143,6 +143,12 @@ TEST(KerningEditorView, StepButtonsShowTheirSymbols) {
   EXPECT_TRUE(kerning.plusButton()->text().isEmpty());
   // Minus and plus are not the same picture.
   EXPECT_NE(kerning.minusButton()->icon().pixmap(QSize(20, 20)).toImage(), kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage());
+
+  kerning.newGroupButton()->click();
+  auto* chevron = kerning.groupsList()->findChild<QLabel*>(QStringLiteral("chevron"));
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_FALSE(chevron->pixmap().isNull());
+  EXPECT_TRUE(chevron->text().isEmpty());
 }
 
 }  // namespace

@@ -305,7 +305,15 @@ void KerningEditorView::rebuildGroups() {
     row->addWidget(name);
     row->addWidget(mark);
     row->addWidget(members, 1);
-    auto* chevron = styledLabel(QStringLiteral("\u203A"), TextStyle::caption, StudioForeground::tertiary, button);
+    auto* chevron = new QLabel(button);
+    chevron->setObjectName(QStringLiteral("chevron"));
+    const int side = QFontMetrics(studioFont(TextStyle::caption)).height();
+    const qreal ratio = devicePixelRatioF();
+    if (auto image = symbolImage("chevron.right", studioForeground(StudioForeground::tertiary, palette()), QSize(side, side) * ratio)) {
+      QPixmap pixmap = QPixmap::fromImage(*image);
+      pixmap.setDevicePixelRatio(ratio);
+      chevron->setPixmap(pixmap);
+    }
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     const Uuid id = group.id;
