@@ -172,12 +172,22 @@ TEST(TipsViewTest, CloseButtonRunsClose) {
   EXPECT_EQ(closed, 1);
 }
 
+// Waits until the grid has built `expected` cards, then a few turns more to see that it builds
+// no more.
+testing::AssertionResult buildsExactly(const LazyGrid& grid, std::size_t expected) {
+  (void)QTest::qWaitFor([&] { return grid.builtCount() >= expected; }, 2000);
+  for (int turn = 0; turn < 5; ++turn) firstTurn();
+  if (grid.builtCount() == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "built " << grid.builtCount() << ", expected " << expected;
+}
+
 TEST(LazyGridTest, BuildsOnlyTheRowsInViewAndTheRestAsTheyScrollIn) {
   QScrollArea area;
   area.resize(420, 300);
   area.setWidgetResizable(true);
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
   auto* grid = new LazyGrid(3, 100, Qt::AlignTop);
   column->addWidget(grid);
   area.setWidget(page);
@@ -185,31 +195,37 @@ TEST(LazyGridTest, BuildsOnlyTheRowsInViewAndTheRestAsTheyScrollIn) {
   grid->setEntries(300, [&](std::size_t index, QWidget* parent) {
     ++made;
     auto* card = new QLabel(QString::number(index), parent);
-    card->setFixedHeight(index % 2 == 0 ? 80 : 100);  // rows a little shorter than estimated
+    card->setFixedHeight(index % 2 == 0 ? 80 : 100);
     return card;
   });
   EXPECT_EQ(grid->builtCount(), 0u);  // nothing before it shows
   area.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->builtCount() > 0; }));
-  firstTurn();
-  // 300 pixels of view hold three rows of 100 and the gaps between them.
-  EXPECT_GE(grid->builtCount(), 6u);
-  EXPECT_LE(grid->builtCount(), 12u);
-  for (std::size_t index = 0; index < grid->count(); ++index) {
-    if (QWidget* card = grid->builtCard(index)) {
-      EXPECT_LT(card->mapTo(area.viewport(), QPoint(0, 0)).y(), 300) << index;
-    }
-  }
+  // Rows 100 high with 12 between them: the rows at 0, 112 and 224 show in about 300 pixels.
+  EXPECT_TRUE(buildsExactly(*grid, 9));
+  EXPECT_NE(grid->builtCard(8), nullptr);
 
-  // Scrolled to the end, the last rows are built and the middle still is not.
+  // Scrolled to the end, the last three rows are built and the middle still is not.
   area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->builtCard(299) != nullptr; }));
-  firstTurn();
+  EXPECT_TRUE(buildsExactly(*grid, 18));
+  EXPECT_NE(grid->builtCard(299), nullptr);
   EXPECT_EQ(grid->builtCard(150), nullptr);
-  EXPECT_LE(grid->builtCount(), 30u);
   // Asked for, a card is built with its row.
   ASSERT_NE(grid->card(150), nullptr);
   EXPECT_NE(grid->builtCard(151), nullptr);
+  EXPECT_EQ(static_cast<std::size_t>(made), grid->builtCount());
+
+  // New entries in a grid on screen (the examples arrive after the page shows): again only the
+  // rows in view, now that built rows are shorter than estimated: 80 high, at 0, 92, 184, 276.
+  made = 0;
+  area.verticalScrollBar()->setValue(0);
+  grid->setEntries(300, [&](std::size_t index, QWidget* parent) {
+    ++made;
+    auto* card = new QLabel(QString::number(index), parent);
+    card->setFixedHeight(80);
+    return card;
+  });
+  EXPECT_EQ(grid->builtCount(), 0u);
+  EXPECT_TRUE(buildsExactly(*grid, 12));
   EXPECT_EQ(static_cast<std::size_t>(made), grid->builtCount());
 }
 

@@ -46,6 +46,7 @@ void LazyGrid::setEntries(std::size_t count, Factory factory) {
     auto* standIn = new QWidget(this);
     standIn->setFixedHeight(estimatedRowHeight_);
     layout_->addWidget(standIn, row, 0, 1, columns_);
+    if (isVisible()) standIn->show();
     standIns_[static_cast<std::size_t>(row)] = standIn;
   }
   scheduleCheck();
