@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "screens/spacing/spacing_editor_view.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -143,6 +145,21 @@ TEST(KerningEditorView, StepButtonsAndGroupRowsShowTheirSymbols) {
   EXPECT_TRUE(kerning.plusButton()->text().isEmpty());
   // Minus and plus are not the same picture.
   EXPECT_NE(kerning.minusButton()->icon().pixmap(QSize(20, 20)).toImage(), kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage());
+
+  // The step symbols take the accent of the appearance the window switches to.
+  const QPalette original = QApplication::palette();
+  for (const auto& [window, text] :
+       {std::pair{QColor(30, 30, 30), QColor(Qt::white)}, std::pair{QColor(239, 239, 239), QColor(Qt::black)}}) {
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+    const QColor accent = studioColor(StudioColor::accent, kerning.palette());
+    const QColor drawn = kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage().pixelColor(10, 3);  // inside the disc
+    EXPECT_EQ(drawn.rgb(), accent.rgb()) << window.name().toStdString();
+  }
+  QApplication::setPalette(original);
 
   kerning.newGroupButton()->click();
   auto* chevron = kerning.groupsList()->findChild<QLabel*>(QStringLiteral("chevron"));

@@ -179,6 +179,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
 KerningEditorView::~KerningEditorView() = default;
 
 void KerningEditorView::colourSymbols() {
+  if (!minus_ || !plus_ || !newGroup_) return;  // a palette change while the form is being built
   const QColor accent = studioColor(StudioColor::accent, palette());
   const std::pair<QAbstractButton*, const char*> symbols[] = {
       {minus_, "minus.circle.fill"}, {plus_, "plus.circle.fill"}, {newGroup_, "plus"}};
