@@ -89,38 +89,22 @@ void InkPanel::changeEvent(QEvent* event) {
 
 namespace {
 
-// Follows one button's pressed state with an ease-out animation.
+// Follows one button's pressed state.
 class PressTracker final : public QObject {
  public:
-  PressTracker(QAbstractButton* button, int milliseconds) : QObject(button), button_(button) {
+  PressTracker(QAbstractButton* button, int milliseconds)
+      : QObject(button), button_(button), press_(milliseconds, [this] {
+          if (button_) button_->update();
+        }) {
     setObjectName(QStringLiteral("kadrillPressTracker"));
-    animation_.setDuration(milliseconds);
-    animation_.setEasingCurve(QEasingCurve::OutQuad);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-      progress_ = value.toDouble();
-      if (button_) button_->update();
-    });
-    connect(button, &QAbstractButton::pressed, this, [this] { moveTo(1); });
-    connect(button, &QAbstractButton::released, this, [this] { moveTo(0); });
+    connect(button, &QAbstractButton::pressed, this, [this] { press_.moveTo(1); });
+    connect(button, &QAbstractButton::released, this, [this] { press_.moveTo(0); });
   }
-  double progress() const { return progress_; }
+  double progress() const { return press_.progress(); }
 
  private:
-  void moveTo(double target) {
-    animation_.stop();
-    if (!QApplication::isEffectEnabled(Qt::UI_General)) {
-      progress_ = target;
-      if (button_) button_->update();
-      return;
-    }
-    animation_.setStartValue(progress_);
-    animation_.setEndValue(target);
-    animation_.start();
-  }
-
   QPointer<QAbstractButton> button_;
-  QVariantAnimation animation_;
-  double progress_ = 0;
+  PressProgress press_;
 };
 
 PressTracker* trackerOf(const QWidget* widget) {
@@ -151,6 +135,27 @@ void drawLabel(QPainter* painter, const QStyleOptionButton& button, const QRect&
 }
 
 }  // namespace
+
+PressProgress::PressProgress(int milliseconds, std::function<void()> changed) : changed_(std::move(changed)) {
+  animation_.setDuration(milliseconds);
+  animation_.setEasingCurve(QEasingCurve::OutQuad);
+  QObject::connect(&animation_, &QVariantAnimation::valueChanged, &animation_, [this](const QVariant& value) {
+    progress_ = value.toDouble();
+    if (changed_) changed_();
+  });
+}
+
+void PressProgress::moveTo(double target) {
+  animation_.stop();
+  if (!QApplication::isEffectEnabled(Qt::UI_General)) {
+    progress_ = target;
+    if (changed_) changed_();
+    return;
+  }
+  animation_.setStartValue(progress_);
+  animation_.setEndValue(target);
+  animation_.start();
+}
 
 PressAnimatedStyle::PressAnimatedStyle(int milliseconds) : milliseconds_(milliseconds) {}
 
@@ -208,7 +213,7 @@ QSize StudioControlStyle::sizeFromContents(ContentsType type, const QStyleOption
 
 // ---- PressableChipStyle
 
-PressableChipStyle::PressableChipStyle() : PressAnimatedStyle(120) {}
+PressableChipStyle::PressableChipStyle() : PressAnimatedStyle(pressMilliseconds) {}
 
 void PressableChipStyle::paintPressOverlay(QPainter& painter, const QRectF& rect, const QPalette& palette, double pressProgress) {
   if (pressProgress <= 0) return;
@@ -220,16 +225,21 @@ void PressableChipStyle::paintPressOverlay(QPainter& painter, const QRectF& rect
   painter.restore();
 }
 
+void PressableChipStyle::paintChip(QPainter& painter, const QRectF& rect, const QPalette& palette, double pressProgress,
+                                   const std::function<void(QPainter&)>& label) {
+  painter.save();
+  scaleAbout(&painter, rect, pressScale(pressProgress));
+  label(painter);
+  // Over the label, not behind it, so it tints opaque content too.
+  paintPressOverlay(painter, rect, palette, pressProgress);
+  painter.restore();
+}
+
 void PressableChipStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
   const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
   if (element != CE_PushButton || !button) return QProxyStyle::drawControl(element, option, painter, widget);
-  const double progress = pressProgress(widget);
-  painter->save();
-  scaleAbout(painter, QRectF(option->rect), pressScale(progress));
-  drawLabel(painter, *button, option->rect, studioForeground(StudioForeground::primary, option->palette));
-  // Over the label, not behind it, so it tints opaque content too.
-  paintPressOverlay(*painter, QRectF(option->rect), option->palette, progress);
-  painter->restore();
+  paintChip(*painter, QRectF(option->rect), option->palette, pressProgress(widget),
+            [&](QPainter& chip) { drawLabel(&chip, *button, option->rect, studioForeground(StudioForeground::primary, option->palette)); });
 }
 
 // ---- SheetCloseButton

@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
@@ -39,6 +40,22 @@ class InkPanel : public QWidget {
  private:
   double cornerRadius_;
   QWidget* border_ = nullptr;
+};
+
+// A pressed state as an animated fraction (0 released, 1 pressed): ease-out over the given time,
+// at once when the system asks for reduced motion. `changed` runs at every step.
+class PressProgress {
+ public:
+  PressProgress(int milliseconds, std::function<void()> changed);
+  PressProgress(const PressProgress&) = delete;
+  PressProgress& operator=(const PressProgress&) = delete;
+  double progress() const { return progress_; }
+  void moveTo(double target);
+
+ private:
+  QVariantAnimation animation_;
+  std::function<void()> changed_;
+  double progress_ = 0;
 };
 
 // Shared by the two button styles: the pressed state as an animated fraction (0 released, 1
@@ -91,10 +108,15 @@ class PressableChipStyle final : public PressAnimatedStyle {
   Q_OBJECT
 
  public:
+  static constexpr int pressMilliseconds = 120;
   PressableChipStyle();
   // The highlight over a pressed chip: a rounded rectangle (radius 8) in the primary colour at
   // 9 % (times the pressed fraction). Chips that paint their own content call it last.
   static void paintPressOverlay(QPainter& painter, const QRectF& rect, const QPalette& palette, double pressProgress);
+  // A chip's label as pressed by the fraction: `label` paints it into the painter scaled about
+  // the rectangle's centre, the highlight goes over it. For chips painted without a button.
+  static void paintChip(QPainter& painter, const QRectF& rect, const QPalette& palette, double pressProgress,
+                        const std::function<void(QPainter&)>& label);
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
 };

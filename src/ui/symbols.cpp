@@ -258,6 +258,33 @@ void drawArrowsToLine(QPainter& painter) {
   painter.drawPolyline(QPolygonF({QPointF(12.5, 5.5), QPointF(10.5, 8), QPointF(12.5, 10.5)}));
 }
 
+void drawArrowsFromLine(QPainter& painter) {
+  // Two arrows pointing away from a vertical line between them.
+  strokePen(painter);
+  painter.drawLine(QPointF(8, 2), QPointF(8, 14));
+  painter.drawLine(QPointF(5.5, 8), QPointF(1, 8));
+  painter.drawPolyline(QPolygonF({QPointF(3, 5.5), QPointF(1, 8), QPointF(3, 10.5)}));
+  painter.drawLine(QPointF(10.5, 8), QPointF(15, 8));
+  painter.drawPolyline(QPolygonF({QPointF(13, 5.5), QPointF(15, 8), QPointF(13, 10.5)}));
+}
+
+// A filled disc with a bar (and for plus, a cross bar) cut out of it.
+void drawCircleFillWithSign(QPainter& painter, bool plus) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawEllipse(QRectF(1, 1, 14, 14));
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  QPen bar(ink, 1.8);
+  bar.setCapStyle(Qt::RoundCap);
+  painter.setPen(bar);
+  painter.drawLine(QPointF(4.75, 8), QPointF(11.25, 8));
+  if (plus) painter.drawLine(QPointF(8, 4.75), QPointF(8, 11.25));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void drawMinusCircleFill(QPainter& painter) { drawCircleFillWithSign(painter, false); }
+void drawPlusCircleFill(QPainter& painter) { drawCircleFillWithSign(painter, true); }
+
 void drawArrowLeftAndRightSquare(QPainter& painter) {
   // A rounded square holding a double-headed horizontal arrow.
   strokePen(painter);
@@ -409,6 +436,7 @@ constexpr SymbolEntry symbolEntries[] = {
     {"textformat", "font-select-symbolic"},
     {"slider.horizontal.3", "", drawSliderHorizontal3},
     {"arrow.right.and.line.vertical.and.arrow.left", "", drawArrowsToLine},
+    {"arrow.left.and.line.vertical.and.arrow.right", "", drawArrowsFromLine},
     {"arrow.left.and.right.square", "", drawArrowLeftAndRightSquare},
     {"wand.and.stars", "", drawWandAndStars},
     {"clock.arrow.circlepath", "document-revert-symbolic"},
@@ -423,6 +451,9 @@ constexpr SymbolEntry symbolEntries[] = {
     {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
     {"arrow.up.and.down", "object-flip-vertical-symbolic"},
     {"cursorarrow.click", "input-mouse-symbolic"},
+    // The kerning editor's step buttons.
+    {"minus.circle.fill", "", drawMinusCircleFill},
+    {"plus.circle.fill", "", drawPlusCircleFill},
     // The version history.
     {"bookmark.fill", "", drawBookmarkFill},
     // The field guide.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,8 +17,10 @@
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
+#include "screens/spacing/spacing_editor_view.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -116,6 +119,53 @@ TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
   EXPECT_EQ(sheets.sheetCount(), 0);
   EXPECT_EQ(world.font().kerningGroups.at(0).name, "diag");
   EXPECT_EQ(view->groupsList()->findChild<QPushButton*>()->accessibleName(), "@diag");
+}
+
+// The step buttons show their symbols, not text, under their own names, and a group row its
+// chevron; the buttons of the spacing editor's cell spacing show theirs too.
+TEST(KerningEditorView, StepButtonsAndGroupRowsShowTheirSymbols) {
+  FontDetailWorld world;
+  world.draw("AV");
+  KerningEditorView kerning(world.binding());
+  SpacingEditorView spacing(world.binding(), SpacingPanelStart{}, world.settings, {});
+  const std::pair<QAbstractButton*, QString> buttons[] = {{kerning.minusButton(), "Decrease"},
+                                                          {kerning.plusButton(), "Increase"},
+                                                          {spacing.tighterButton(), "Tighter"},
+                                                          {spacing.looserButton(), "Looser"}};
+  for (const auto& [button, name] : buttons) {
+    ASSERT_FALSE(button->icon().isNull()) << name.toStdString();
+    const QImage drawn = button->icon().pixmap(QSize(20, 20)).toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) ink += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(ink, 20) << name.toStdString();
+    EXPECT_EQ(button == kerning.minusButton() || button == kerning.plusButton() ? button->accessibleName() : button->text(), name);
+  }
+  EXPECT_TRUE(kerning.minusButton()->text().isEmpty());
+  EXPECT_TRUE(kerning.plusButton()->text().isEmpty());
+  // Minus and plus are not the same picture.
+  EXPECT_NE(kerning.minusButton()->icon().pixmap(QSize(20, 20)).toImage(), kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage());
+
+  // The step symbols take the accent of the appearance the window switches to.
+  const QPalette original = QApplication::palette();
+  for (const auto& [window, text] :
+       {std::pair{QColor(30, 30, 30), QColor(Qt::white)}, std::pair{QColor(239, 239, 239), QColor(Qt::black)}}) {
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+    const QColor accent = studioColor(StudioColor::accent, kerning.palette());
+    const QColor drawn = kerning.plusButton()->icon().pixmap(QSize(20, 20)).toImage().pixelColor(10, 3);  // inside the disc
+    EXPECT_EQ(drawn.rgb(), accent.rgb()) << window.name().toStdString();
+  }
+  QApplication::setPalette(original);
+
+  kerning.newGroupButton()->click();
+  auto* chevron = kerning.groupsList()->findChild<QLabel*>(QStringLiteral("chevron"));
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_FALSE(chevron->pixmap().isNull());
+  EXPECT_TRUE(chevron->text().isEmpty());
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The learning screens offscreen: the field guide's loading, opening by key, adding examples and
-// its way back; the example picker's pick sequence; the empty library's keys and links.
+// its way back; grids that build their cards as they come into view; the example picker's pick
+// sequence; the empty library's keys and links.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include "library/settings.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
+#include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
 #include "screens/learning/tips_view.h"
 
@@ -165,6 +170,94 @@ TEST(TipsViewTest, CloseButtonRunsClose) {
   ASSERT_NE(close, nullptr);
   close->click();
   EXPECT_EQ(closed, 1);
+}
+
+// Waits until the grid has built `expected` cards, then a few turns more to see that it builds
+// no more.
+testing::AssertionResult buildsExactly(const LazyGrid& grid, std::size_t expected) {
+  (void)QTest::qWaitFor([&] { return grid.builtCount() >= expected; }, 2000);
+  for (int turn = 0; turn < 5; ++turn) firstTurn();
+  if (grid.builtCount() == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "built " << grid.builtCount() << ", expected " << expected;
+}
+
+TEST(LazyGridTest, BuildsOnlyTheRowsInViewAndTheRestAsTheyScrollIn) {
+  QScrollArea area;
+  area.resize(420, 300);
+  area.setWidgetResizable(true);
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* grid = new LazyGrid(3, 100, Qt::AlignTop);
+  column->addWidget(grid);
+  area.setWidget(page);
+  int made = 0;
+  grid->setEntries(300, [&](std::size_t index, QWidget* parent) {
+    ++made;
+    auto* card = new QLabel(QString::number(index), parent);
+    card->setFixedHeight(index % 2 == 0 ? 80 : 100);
+    return card;
+  });
+  EXPECT_EQ(grid->builtCount(), 0u);  // nothing before it shows
+  area.show();
+  // Rows 100 high with 12 between them: the rows at 0, 112 and 224 show in about 300 pixels.
+  EXPECT_TRUE(buildsExactly(*grid, 9));
+  EXPECT_NE(grid->builtCard(8), nullptr);
+
+  // Scrolled to the end, the last three rows are built and the middle still is not.
+  area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+  EXPECT_TRUE(buildsExactly(*grid, 18));
+  EXPECT_NE(grid->builtCard(299), nullptr);
+  EXPECT_EQ(grid->builtCard(150), nullptr);
+  // Asked for, a card is built with its row.
+  ASSERT_NE(grid->card(150), nullptr);
+  EXPECT_NE(grid->builtCard(151), nullptr);
+  EXPECT_EQ(static_cast<std::size_t>(made), grid->builtCount());
+
+  // New entries in a grid on screen (the examples arrive after the page shows): again only the
+  // rows in view, now that built rows are shorter than estimated: 80 high, at 0, 92, 184, 276.
+  made = 0;
+  area.verticalScrollBar()->setValue(0);
+  grid->setEntries(300, [&](std::size_t index, QWidget* parent) {
+    ++made;
+    auto* card = new QLabel(QString::number(index), parent);
+    card->setFixedHeight(80);
+    return card;
+  });
+  EXPECT_EQ(grid->builtCount(), 0u);
+  EXPECT_TRUE(buildsExactly(*grid, 12));
+  EXPECT_EQ(static_cast<std::size_t>(made), grid->builtCount());
+}
+
+TEST(TipsViewTest, CardsBelowTheFoldWaitUntilTheyScrollIn) {
+  Library library;
+  TipsView view(*library.store, std::nullopt, {});
+  view.show();
+  firstTurn();
+  firstTurn();
+  EXPECT_EQ(view.starterGrid()->builtCount(), 3u);
+  ASSERT_EQ(view.examplesGrid()->count(), 12u);
+  EXPECT_EQ(view.examplesGrid()->builtCount(), 0u);
+  EXPECT_EQ(view.tipsGrid()->builtCount(), 0u);
+
+  auto* scroll = view.overview()->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(view.examplesGrid(), 0, 0);
+  firstTurn();
+  EXPECT_GT(view.examplesGrid()->builtCount(), 0u);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.tipsGrid()->builtCard(9) != nullptr; }));
+  // An example added before its card was built shows "Added" once built.
+  Library other;
+  TipsView fresh(*other.store, std::nullopt, {});
+  fresh.show();
+  firstTurn();
+  fresh.addExample(fresh.examples().back());
+  EXPECT_EQ(fresh.examplesGrid()->builtCard(11), nullptr);
+  QPushButton* add = fresh.addButton(fresh.examples().back().name);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->text(), "Added");
+  EXPECT_FALSE(add->isEnabled());
 }
 
 TEST(ExamplePickerSheetTest, PickAddsTheExampleDismissesThenHandsOverTheStoredCopy) {

@@ -1,12 +1,20 @@
 #include "screens/kerning/editor_widgets.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
 #include "ui/studio_colors.h"
+#include "ui/studio_style.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -18,7 +26,7 @@ constexpr int captionRole = Qt::UserRole + 2;
 
 class ChipDelegate : public QStyledItemDelegate {
  public:
-  ChipDelegate(bool captions, QObject* parent) : QStyledItemDelegate(parent), captions_(captions) {}
+  ChipDelegate(bool captions, ChipStrip* strip) : QStyledItemDelegate(strip), captions_(captions), strip_(strip) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!captions_) return {40, 40};
@@ -27,36 +35,39 @@ class ChipDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool current = index.data(currentRole).toBool();
-    const QPalette& palette = option.palette;
-    const QColor accent = studioColor(StudioColor::accent, palette);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect box(option.rect.center().x() - ChipStrip::chipSide / 2, option.rect.top() + (captions_ ? 3 : 3), ChipStrip::chipSide,
-                    ChipStrip::chipSide);
-    QColor fill = current ? accent : studioPrimary(palette, 0.1);
-    if (option.state & QStyle::State_Sunken) fill = fill.darker(110);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(box, 8, 8);
-    QFont glyphFont = studioFont(17, QFont::Medium);
-    glyphFont.setStyleHint(QFont::Monospace);
-    glyphFont.setFamily(QStringLiteral("monospace"));
-    painter->setFont(glyphFont);
-    painter->setPen(current ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette));
-    painter->drawText(box, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-    if (captions_) {
-      const QString caption = index.data(captionRole).toString();
-      painter->setFont(studioFont(10, QFont::Medium));
-      const bool dot = caption == QStringLiteral("\u00B7");
-      painter->setPen(current && !dot ? accent : studioForeground(dot ? StudioForeground::tertiary : StudioForeground::secondary, palette));
-      painter->drawText(QRect(option.rect.left(), box.bottom() + 3, option.rect.width(), 14), Qt::AlignCenter, caption);
-    }
+    PressableChipStyle::paintChip(*painter, QRectF(option.rect), option.palette, strip_->pressProgress(index.row()),
+                                  [&](QPainter& chip) { paintLabel(chip, option, index); });
     painter->restore();
   }
 
  private:
+  void paintLabel(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool current = index.data(currentRole).toBool();
+    const QPalette& palette = option.palette;
+    const QColor accent = studioColor(StudioColor::accent, palette);
+    const QRect box(option.rect.center().x() - ChipStrip::chipSide / 2, option.rect.top() + 3, ChipStrip::chipSide, ChipStrip::chipSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(current ? accent : studioPrimary(palette, 0.1));
+    painter.drawRoundedRect(box, 8, 8);
+    QFont glyphFont = studioFont(17, QFont::Medium);
+    glyphFont.setStyleHint(QFont::Monospace);
+    glyphFont.setFamily(QStringLiteral("monospace"));
+    painter.setFont(glyphFont);
+    painter.setPen(current ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette));
+    painter.drawText(box, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    if (captions_) {
+      const QString caption = index.data(captionRole).toString();
+      painter.setFont(studioFont(10, QFont::Medium));
+      const bool dot = caption == QStringLiteral("\u00B7");
+      painter.setPen(current && !dot ? accent : studioForeground(dot ? StudioForeground::tertiary : StudioForeground::secondary, palette));
+      painter.drawText(QRect(option.rect.left(), box.bottom() + 3, option.rect.width(), 14), Qt::AlignCenter, caption);
+    }
+  }
+
   bool captions_;
+  ChipStrip* strip_;
 };
 
 }  // namespace
@@ -89,7 +100,9 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
   setWrapping(false);
   setSpacing(3);
   setUniformItemSizes(!captions);
-  setLayoutMode(QListView::Batched);
+  // Places are cheap to work out for every chip, and the scroll to the current one needs its
+  // place; only the chips in view are painted.
+  setLayoutMode(QListView::SinglePass);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -99,7 +112,15 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
   setFixedHeight(height);
   viewport()->setAutoFillBackground(false);
   connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit chipPressed(index.data(Qt::DisplayRole).toString()); });
+  scroll_ = new QVariantAnimation(this);
+  scroll_->setDuration(scrollMilliseconds);
+  scroll_->setEasingCurve(QEasingCurve::OutQuad);
+  connect(scroll_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
+  press_ = std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] { viewport()->update(); });
 }
+
+ChipStrip::~ChipStrip() = default;
 
 void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& current) {
   const bool moved = current != current_;
@@ -108,6 +129,8 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
   for (int row = 0; same && row < items_->rowCount(); ++row)
     same = items_->item(row)->text().toStdString() == chips[static_cast<std::size_t>(row)].character;
   if (!same) {
+    if (pressedRow_ >= 0) press_->moveTo(0);
+    pressedRow_ = -1;
     items_->clear();
     for (std::size_t row = 0; row < chips.size(); ++row) items_->appendRow(new QStandardItem);
   }
@@ -119,7 +142,12 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
     item->setData(QString::fromStdString(chip.caption), captionRole);
     item->setData(QString::fromStdString(chip.accessibleLabel.empty() ? chip.character : chip.accessibleLabel), Qt::AccessibleTextRole);
   }
-  if (moved || !same) centreCurrent();
+  // A new set of chips is a new strip: it jumps. A new current character glides there.
+  if (!same) {
+    centreCurrent(false);
+  } else if (moved) {
+    centreCurrent(true);
+  }
 }
 
 void ChipStrip::makeGrid() {
@@ -135,12 +163,74 @@ int ChipStrip::chipCount() const { return items_->rowCount(); }
 
 void ChipStrip::press(const std::string& character) { emit chipPressed(QString::fromStdString(character)); }
 
-void ChipStrip::centreCurrent() {
+int ChipStrip::rowOf(const std::string& character) const {
   for (int row = 0; row < items_->rowCount(); ++row)
-    if (items_->item(row)->text().toStdString() == current_) {
-      scrollTo(items_->index(row, 0), QAbstractItemView::PositionAtCenter);
-      return;
-    }
+    if (items_->item(row)->text().toStdString() == character) return row;
+  return -1;
+}
+
+QRect ChipStrip::chipRect(const std::string& character) const {
+  const int row = rowOf(character);
+  return row < 0 ? QRect() : visualRect(items_->index(row, 0));
+}
+
+double ChipStrip::pressProgress(int row) const { return row >= 0 && row == pressedRow_ ? press_->progress() : 0.0; }
+
+bool ChipStrip::isScrolling() const { return scroll_->state() == QAbstractAnimation::Running; }
+
+void ChipStrip::showEvent(QShowEvent* event) {
+  QListView::showEvent(event);
+  if (event->spontaneous()) return;
+  // The chips have their places once the strip has been laid out at its size: a turn later.
+  placed_ = false;
+  QTimer::singleShot(0, this, [this] {
+    placed_ = true;
+    centreCurrent(false);
+  });
+}
+
+void ChipStrip::centreCurrent(bool animated) {
+  const int row = rowOf(current_);
+  if (row < 0) return;
+  const QRect chip = visualRect(items_->index(row, 0));
+  if (!chip.isValid()) return;
+  QScrollBar* bar = horizontalScrollBar();
+  scroll_->stop();
+  // The value at which the chip's centre meets the viewport's, from where the strip stands now.
+  const int target = std::clamp(bar->value() + chip.center().x() - viewport()->width() / 2, bar->minimum(), bar->maximum());
+  if (!animated || !placed_ || !isVisible() || !QApplication::isEffectEnabled(Qt::UI_General) || target == bar->value()) {
+    bar->setValue(target);
+    return;
+  }
+  scroll_->setStartValue(bar->value());
+  scroll_->setEndValue(target);
+  scroll_->start();
+}
+
+void ChipStrip::mousePressEvent(QMouseEvent* event) {
+  scroll_->stop();
+  QListView::mousePressEvent(event);
+  const QModelIndex index = indexAt(event->position().toPoint());
+  pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+  if (pressedRow_ >= 0) press_->moveTo(1);
+}
+
+void ChipStrip::mouseMoveEvent(QMouseEvent* event) {
+  QListView::mouseMoveEvent(event);
+  if (pressedRow_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
+  // Like a button: the chip lets go while the pointer is off it and presses again on return.
+  const bool over = indexAt(event->position().toPoint()).row() == pressedRow_;
+  press_->moveTo(over ? 1 : 0);
+}
+
+void ChipStrip::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (pressedRow_ >= 0 && event->button() == Qt::LeftButton) press_->moveTo(0);
+}
+
+void ChipStrip::wheelEvent(QWheelEvent* event) {
+  scroll_->stop();
+  QListView::wheelEvent(event);
 }
 
 }  // namespace kadrill

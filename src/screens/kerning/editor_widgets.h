@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "screens/kerning/kerning_editor_model.h"
 
 class QStandardItemModel;
+class QVariantAnimation;
 
 namespace kadrill {
+
+class PressProgress;
 
 class ProofCanvas : public QWidget {
   Q_OBJECT
@@ -33,12 +37,18 @@ class ProofCanvas : public QWidget {
   PixelFontDocument font_{"", 3, 4, 0};
 };
 
+// The chip of the current character stands in the centre: placed at once a turn after the strip
+// shows, then moved there with an ease-out of 0.22 s whenever the current character changes (at
+// once while the system asks for reduced motion). A pressed chip shrinks to 96 % under a faint
+// highlight, as chip buttons do.
 class ChipStrip : public QListView {
   Q_OBJECT
 
  public:
   static constexpr int chipSide = 34;
+  static constexpr int scrollMilliseconds = 220;
   ChipStrip(int height, bool captions, QWidget* parent = nullptr);
+  ~ChipStrip() override;
   // A wrapping grid of chips instead of one row; several chips may be highlighted.
   void makeGrid();
   struct Chip {
@@ -53,15 +63,33 @@ class ChipStrip : public QListView {
   int chipCount() const;
   // Presses the chip of the character, as a click does.
   void press(const std::string& character);
+  // The chip's place in the strip, in the viewport's coordinates; empty when there is none.
+  QRect chipRect(const std::string& character) const;
+  // How far the chip in the row is pressed: 0 released, 1 pressed.
+  double pressProgress(int row) const;
+  bool isScrolling() const;
 
  signals:
   void chipPressed(const QString& character);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
-  void centreCurrent();
+  int rowOf(const std::string& character) const;
+  void centreCurrent(bool animated);
   QStandardItemModel* items_ = nullptr;
   std::string current_;
   bool captions_ = false;
+  // Until the first placement after a show, the strip jumps instead of gliding.
+  bool placed_ = false;
+  QVariantAnimation* scroll_ = nullptr;
+  std::unique_ptr<PressProgress> press_;
+  int pressedRow_ = -1;
 };
 
 }  // namespace kadrill

@@ -100,15 +100,16 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   auto* controls = new QHBoxLayout;
   controls->setSpacing(6);
   minus_ = new QToolButton(rows);
-  minus_->setText(QStringLiteral("\u2212"));
   minus_->setAccessibleName(QStringLiteral("Decrease"));
   plus_ = new QToolButton(rows);
-  plus_->setText(QStringLiteral("+"));
   plus_->setAccessibleName(QStringLiteral("Increase"));
   for (QToolButton* button : {minus_, plus_}) {
     button->setAutoRaise(true);
     button->setMinimumSize(44, 44);
-    button->setFont(studioFont(TextStyle::title2));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The symbol as large as the title-2 text it stands in.
+    const int side = QFontMetrics(studioFont(TextStyle::title2)).height();
+    button->setIconSize(QSize(side, side));
   }
   slider_ = new QSlider(Qt::Horizontal, rows);
   slider_->setRange(-static_cast<int>(KerningEditorModel::maxQuarters), static_cast<int>(KerningEditorModel::maxQuarters));
@@ -147,7 +148,6 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   groupsSection->addRow(groupsHolder_);
   newGroup_ = new QPushButton(QStringLiteral("New group"), groupsSection);
   newGroup_->setFlat(true);
-  if (const auto icon = symbolIcon("plus", studioColor(StudioColor::accent, palette()))) newGroup_->setIcon(*icon);
   groupsSection->addRow(newGroup_);
   connect(newGroup_, &QPushButton::clicked, this, [this] {
     const KerningGroup group = model_->newGroup();
@@ -172,10 +172,25 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   column->addWidget(pairsSection);
   column->addStretch(1);
 
+  colourSymbols();
   refresh();
 }
 
 KerningEditorView::~KerningEditorView() = default;
+
+void KerningEditorView::colourSymbols() {
+  if (!minus_ || !plus_ || !newGroup_) return;  // a palette change while the form is being built
+  const QColor accent = studioColor(StudioColor::accent, palette());
+  const std::pair<QAbstractButton*, const char*> symbols[] = {
+      {minus_, "minus.circle.fill"}, {plus_, "plus.circle.fill"}, {newGroup_, "plus"}};
+  for (const auto& [button, name] : symbols)
+    if (const auto icon = symbolIcon(name, accent)) button->setIcon(*icon);
+}
+
+void KerningEditorView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) colourSymbols();
+}
 
 void KerningEditorView::openGroupSheet(const QString& id) {
   const auto groupID = Uuid::parse(id.toStdString());
@@ -291,7 +306,15 @@ void KerningEditorView::rebuildGroups() {
     row->addWidget(name);
     row->addWidget(mark);
     row->addWidget(members, 1);
-    auto* chevron = styledLabel(QStringLiteral("\u203A"), TextStyle::caption, StudioForeground::tertiary, button);
+    auto* chevron = new QLabel(button);
+    chevron->setObjectName(QStringLiteral("chevron"));
+    const int side = QFontMetrics(studioFont(TextStyle::caption)).height();
+    const qreal ratio = devicePixelRatioF();
+    if (auto image = symbolImage("chevron.right", studioForeground(StudioForeground::tertiary, palette()), QSize(side, side) * ratio)) {
+      QPixmap pixmap = QPixmap::fromImage(*image);
+      pixmap.setDevicePixelRatio(ratio);
+      chevron->setPixmap(pixmap);
+    }
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     const Uuid id = group.id;

@@ -54,8 +54,11 @@ class KerningEditorView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The step buttons' and "New group"'s symbols, in the accent of the current appearance.
+  void colourSymbols();
   QWidget* buildSide(bool rightSide, QVBoxLayout* column);
   void rebuildAdjust(bool rightSide);
   void rebuildGroups();

@@ -1,6 +1,5 @@
 #include "screens/learning/example_picker_sheet.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "library/font_store.h"
 #include "model/example_alphabets.h"
 #include "render_widgets/text_view_widgets.h"
+#include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_content.h"
 #include "screens/learning/learning_widgets.h"
 #include "ui/studio_fill.h"
@@ -113,11 +113,9 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
                              15, QFont::Normal, content, Shade::secondary);
   explanation->setObjectName(QStringLiteral("explanation"));
   column->addWidget(explanation);
-  gridHost_ = new QWidget(content);
-  grid_ = new QGridLayout(gridHost_);
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setSpacing(12);
-  column->addWidget(gridHost_);
+  // The cards are built as they come into view.
+  grid_ = new LazyGrid(columns, 160, Qt::AlignTop, content);
+  column->addWidget(grid_);
   column->addStretch(1);
 }
 
@@ -132,20 +130,22 @@ void ExamplePickerSheet::showEvent(QShowEvent* event) {
 void ExamplePickerSheet::loadExamples() {
   if (!examples_.empty()) return;
   examples_ = ExampleAlphabets::fonts();
-  for (std::size_t i = 0; i < examples_.size(); ++i) {
-    QPushButton* card = pickerCard(examples_[i], gridHost_);
-    const std::string name = examples_[i].name;
-    connect(card, &QPushButton::clicked, this, [this, name] {
+  grid_->setEntries(examples_.size(), [this](std::size_t index, QWidget* parent) {
+    QPushButton* card = pickerCard(examples_[index], parent);
+    connect(card, &QPushButton::clicked, this, [this, name = examples_[index].name] {
       for (const PixelFontDocument& example : examples_) {
         if (example.name == name) return pick(example);
       }
     });
-    grid_->addWidget(card, static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
-  }
+    return card;
+  });
 }
 
 QPushButton* ExamplePickerSheet::card(const std::string& name) const {
-  return gridHost_->findChild<QPushButton*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
+  for (std::size_t index = 0; index < examples_.size(); ++index) {
+    if (examples_[index].name == name) return qobject_cast<QPushButton*>(grid_->card(index));
+  }
+  return nullptr;
 }
 
 void ExamplePickerSheet::pick(const PixelFontDocument& example) {

@@ -9,12 +9,12 @@
 
 #include "model/pixel_font_document.h"
 
-class QGridLayout;
 class QPushButton;
 
 namespace kadrill {
 
 class FontStore;
+class LazyGrid;
 
 class ExamplePickerSheet : public QWidget {
   Q_OBJECT
@@ -26,8 +26,10 @@ class ExamplePickerSheet : public QWidget {
 
   const std::vector<PixelFontDocument>& examples() const { return examples_; }
   QPushButton* cancelButton() const { return cancel_; }
-  // The card of the example of that family name, once the examples are loaded.
+  // The card of the example of that family name, once the examples are loaded; the card is
+  // built if it was not yet.
   QPushButton* card(const std::string& name) const;
+  LazyGrid* grid() const { return grid_; }
   void pick(const PixelFontDocument& example);
 
  protected:
@@ -41,8 +43,7 @@ class ExamplePickerSheet : public QWidget {
   std::function<void()> dismiss_;
   std::vector<PixelFontDocument> examples_;
   QPushButton* cancel_ = nullptr;
-  QGridLayout* grid_ = nullptr;
-  QWidget* gridHost_ = nullptr;
+  LazyGrid* grid_ = nullptr;
   bool loadQueued_ = false;
 };
 

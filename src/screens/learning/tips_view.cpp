@@ -13,6 +13,7 @@
 #include "library/font_store.h"
 #include "model/example_alphabets.h"
 #include "render_widgets/text_view_widgets.h"
+#include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
@@ -38,14 +39,6 @@ QWidget* sectionHeading(const QString& title, const QString& note, QWidget* pare
   noteLabel->setWordWrap(false);
   layout->addWidget(noteLabel, 0, Qt::AlignBottom);
   return row;
-}
-
-QGridLayout* grid(QWidget* host, int columns) {
-  auto* layout = new QGridLayout(host);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
-  for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
-  return layout;
 }
 
 // The labels inside a card leave every click to the card.
@@ -207,35 +200,31 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
     line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,60); border: none;"));
     sections->addWidget(line);
   };
+  // Every grid builds a row of cards once the row comes into view.
   auto guideGrid = [&](const std::vector<Tutorial>& guides) {
-    auto* host = new QWidget(page);
-    QGridLayout* layout = grid(host, 2);
-    for (std::size_t i = 0; i < guides.size(); ++i) {
-      QPushButton* card = guideCardButton(guides[i], host);
-      const Tutorial guide = guides[i];
-      connect(card, &QPushButton::clicked, this, [this, guide] {
+    auto* grid = new LazyGrid(2, 138, Qt::AlignTop, page);
+    grid->setEntries(guides.size(), [this, list = &guides](std::size_t index, QWidget* parent) {
+      QPushButton* card = guideCardButton((*list)[index], parent);
+      connect(card, &QPushButton::clicked, this, [this, guide = (*list)[index]] {
         std::vector<Tutorial> next = path_;
         next.push_back(guide);
         setPath(std::move(next));
       });
-      layout->addWidget(card, static_cast<int>(i) / 2, static_cast<int>(i) % 2, Qt::AlignTop);
-    }
-    return host;
+      return card;
+    });
+    return grid;
   };
-  section(QStringLiteral("For starters"), QStringLiteral("Start here — in this order"), guideGrid(Tutorial::starterGuides()));
-  section(QStringLiteral("Deep dive"), QStringLiteral("Once your first font stands"), guideGrid(Tutorial::deepDiveGuides()));
+  starterGrid_ = guideGrid(Tutorial::starterGuides());
+  deepDiveGrid_ = guideGrid(Tutorial::deepDiveGuides());
+  section(QStringLiteral("For starters"), QStringLiteral("Start here — in this order"), starterGrid_);
+  section(QStringLiteral("Deep dive"), QStringLiteral("Once your first font stands"), deepDiveGrid_);
   divider();
-  examplesHost_ = new QWidget(page);
-  examplesGrid_ = grid(examplesHost_, 3);
-  section(QStringLiteral("Example typefaces"), QStringLiteral("Add a working system, then take it apart"), examplesHost_);
+  examplesGrid_ = new LazyGrid(3, 190, Qt::AlignTop, page);
+  section(QStringLiteral("Example typefaces"), QStringLiteral("Add a working system, then take it apart"), examplesGrid_);
   divider();
-  auto* tipsHost = new QWidget(page);
-  QGridLayout* tipsGrid = grid(tipsHost, 2);
-  const auto& tips = QuickTip::all();
-  for (std::size_t i = 0; i < tips.size(); ++i) {
-    tipsGrid->addWidget(tipTile(tips[i], tipsHost), static_cast<int>(i) / 2, static_cast<int>(i) % 2);
-  }
-  section(QStringLiteral("Field notes"), QStringLiteral("Small decisions that improve every glyph"), tipsHost);
+  tipsGrid_ = new LazyGrid(2, 120, {}, page);
+  tipsGrid_->setEntries(QuickTip::all().size(), [](std::size_t index, QWidget* parent) { return tipTile(QuickTip::all()[index], parent); });
+  section(QStringLiteral("Field notes"), QStringLiteral("Small decisions that improve every glyph"), tipsGrid_);
   column->addLayout(sections);
   column->addStretch(1);
 
@@ -275,49 +264,51 @@ void TipsView::showEvent(QShowEvent* event) {
   });
 }
 
+QWidget* TipsView::exampleTile(const PixelFontDocument& example, QWidget* parent) {
+  auto* tile = new RoundedPanel(StudioColor::panel, {}, 14, true, parent);
+  auto* tileColumn = new QVBoxLayout(tile);
+  tileColumn->setContentsMargins(0, 0, 0, 0);
+  tileColumn->setSpacing(0);
+  auto* sample = new RoundedPanel(std::nullopt, nearBlack(), 0, false, tile);
+  sample->setMinimumHeight(112);
+  auto* sampleLayout = new QVBoxLayout(sample);
+  sampleLayout->setContentsMargins(18, 18, 18, 18);
+  sampleLayout->addWidget(new PixelTextPreviewWidget(PixelTextPreview{.font = example,
+                                                                      .text = "Aa",
+                                                                      .weight = 400,
+                                                                      .color = RenderColor{.red = 1, .green = 1, .blue = 1, .alpha = 1},
+                                                                      .alignment = HorizontalAlignment::leading},
+                                                     sample));
+  tileColumn->addWidget(sample);
+  auto* info = new QHBoxLayout;
+  info->setContentsMargins(14, 14, 14, 14);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(3);
+  names->addWidget(text(QString::fromStdString(example.name), 14, QFont::DemiBold, tile));
+  QLabel* subtitle = text(QString::fromStdString(Learning::exampleSubtitle(example.name)), 10, QFont::Normal, tile, Shade::secondary);
+  subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
+  names->addWidget(subtitle);
+  info->addLayout(names, 1);
+  // The card asks the page's record of this visit, never the library.
+  const bool done = added_.contains(example.name);
+  auto* add = new QPushButton(done ? QStringLiteral("Added") : QStringLiteral("Add"), tile);
+  add->setEnabled(!done);
+  add->setObjectName(QString::fromStdString(example.name));
+  connect(add, &QPushButton::clicked, this, [this, name = example.name] {
+    for (const PixelFontDocument& candidate : examples_) {
+      if (candidate.name == name) return addExample(candidate);
+    }
+  });
+  info->addWidget(add, 0, Qt::AlignTop);
+  tileColumn->addLayout(info);
+  return tile;
+}
+
 void TipsView::loadExamples() {
   if (!examples_.empty()) return;
   examples_ = ExampleAlphabets::fonts();
-  for (std::size_t i = 0; i < examples_.size(); ++i) {
-    const PixelFontDocument& example = examples_[i];
-    auto* tile = new RoundedPanel(StudioColor::panel, {}, 14, true, examplesHost_);
-    auto* tileColumn = new QVBoxLayout(tile);
-    tileColumn->setContentsMargins(0, 0, 0, 0);
-    tileColumn->setSpacing(0);
-    auto* sample = new RoundedPanel(std::nullopt, nearBlack(), 0, false, tile);
-    sample->setMinimumHeight(112);
-    auto* sampleLayout = new QVBoxLayout(sample);
-    sampleLayout->setContentsMargins(18, 18, 18, 18);
-    sampleLayout->addWidget(new PixelTextPreviewWidget(PixelTextPreview{.font = example,
-                                                                        .text = "Aa",
-                                                                        .weight = 400,
-                                                                        .color = RenderColor{.red = 1, .green = 1, .blue = 1, .alpha = 1},
-                                                                        .alignment = HorizontalAlignment::leading},
-                                                       sample));
-    tileColumn->addWidget(sample);
-    auto* info = new QHBoxLayout;
-    info->setContentsMargins(14, 14, 14, 14);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(3);
-    names->addWidget(text(QString::fromStdString(example.name), 14, QFont::DemiBold, tile));
-    QLabel* subtitle = text(QString::fromStdString(Learning::exampleSubtitle(example.name)), 10, QFont::Normal, tile, Shade::secondary);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
-    names->addWidget(subtitle);
-    info->addLayout(names, 1);
-    auto* add = new QPushButton(QStringLiteral("Add"), tile);
-    add->setObjectName(QString::fromStdString(example.name));
-    const std::string name = example.name;
-    connect(add, &QPushButton::clicked, this, [this, name] {
-      for (const PixelFontDocument& candidate : examples_) {
-        if (candidate.name == name) return addExample(candidate);
-      }
-    });
-    info->addWidget(add, 0, Qt::AlignTop);
-    tileColumn->addLayout(info);
-    examplesGrid_->addWidget(tile, static_cast<int>(i) / 3, static_cast<int>(i) % 3, Qt::AlignTop);
-  }
+  examplesGrid_->setEntries(examples_.size(), [this](std::size_t index, QWidget* parent) { return exampleTile(examples_[index], parent); });
   countLine_->setText(QString::fromStdString(Learning::countLine(Tutorial::guideCount(), examples_.size())));
-  refreshAddButtons();
 }
 
 void TipsView::openStartGuide() {
@@ -348,7 +339,7 @@ void TipsView::addExample(const PixelFontDocument& example) {
 }
 
 void TipsView::refreshAddButtons() {
-  for (QPushButton* button : examplesHost_->findChildren<QPushButton*>()) {
+  for (QPushButton* button : examplesGrid_->findChildren<QPushButton*>()) {
     const bool done = added_.contains(button->objectName().toStdString());
     button->setText(done ? QStringLiteral("Added") : QStringLiteral("Add"));
     button->setEnabled(!done);
@@ -360,9 +351,21 @@ void TipsView::close() {
 }
 
 QPushButton* TipsView::addButton(const std::string& name) const {
-  return examplesHost_->findChild<QPushButton*>(QString::fromStdString(name));
+  for (std::size_t index = 0; index < examples_.size(); ++index) {
+    if (examples_[index].name != name) continue;
+    QWidget* tile = examplesGrid_->card(index);
+    return tile ? tile->findChild<QPushButton*>(QString::fromStdString(name)) : nullptr;
+  }
+  return nullptr;
 }
 
-QPushButton* TipsView::guideCard(const std::string& key) const { return overview_->findChild<QPushButton*>(QString::fromStdString(key)); }
+QPushButton* TipsView::guideCard(const std::string& key) const {
+  for (auto [grid, guides] : {std::pair{starterGrid_, &Tutorial::starterGuides()}, std::pair{deepDiveGrid_, &Tutorial::deepDiveGuides()}}) {
+    for (std::size_t index = 0; index < guides->size(); ++index) {
+      if ((*guides)[index].key == key) return qobject_cast<QPushButton*>(grid->card(index));
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace kadrill

@@ -13,7 +13,6 @@
 #include "model/pixel_font_document.h"
 #include "screens/learning/learning_content.h"
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -21,6 +20,7 @@ class QStackedWidget;
 namespace kadrill {
 
 class FontStore;
+class LazyGrid;
 class TutorialDetailView;
 
 class TipsView : public QWidget {
@@ -45,9 +45,16 @@ class TipsView : public QWidget {
   // The guide page on top, if any.
   TutorialDetailView* guidePage() const { return guidePage_; }
   QPushButton* backButton() const { return back_; }
-  // The "Add" button of the example card of that name, once the examples are loaded.
+  // The "Add" button of the example card of that name, once the examples are loaded; the card
+  // is built if it was not yet.
   QPushButton* addButton(const std::string& name) const;
+  // The card of the guide of that key, built if it was not yet.
   QPushButton* guideCard(const std::string& key) const;
+  // The grids of guides, examples and tips, in page order.
+  LazyGrid* starterGrid() const { return starterGrid_; }
+  LazyGrid* deepDiveGrid() const { return deepDiveGrid_; }
+  LazyGrid* examplesGrid() const { return examplesGrid_; }
+  LazyGrid* tipsGrid() const { return tipsGrid_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -56,6 +63,7 @@ class TipsView : public QWidget {
   void loadExamples();
   void openStartGuide();
   void refreshAddButtons();
+  QWidget* exampleTile(const PixelFontDocument& example, QWidget* parent);
 
   FontStore& store_;
   std::optional<std::string> startAt_;
@@ -70,8 +78,10 @@ class TipsView : public QWidget {
   TutorialDetailView* guidePage_ = nullptr;
   QPushButton* back_ = nullptr;
   QLabel* countLine_ = nullptr;
-  QWidget* examplesHost_ = nullptr;
-  QGridLayout* examplesGrid_ = nullptr;
+  LazyGrid* starterGrid_ = nullptr;
+  LazyGrid* deepDiveGrid_ = nullptr;
+  LazyGrid* examplesGrid_ = nullptr;
+  LazyGrid* tipsGrid_ = nullptr;
   bool tasksQueued_ = false;
 };
 

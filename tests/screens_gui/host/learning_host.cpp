@@ -1,10 +1,13 @@
 // A window "Kadrill Lab" that shows the field guide over an empty library, for screenshots under
 // a virtual display (scripts/screenshot.sh with KADRILL_LAB set to this program). The guide named
-// by the first argument ("grid", "spacing", …) opens first; "picker" shows the example picker and
-// "empty" the empty library screen instead.
+// by the first argument ("grid", "spacing", …) opens first; "examples" scrolls the overview down
+// to the example fonts; "picker" shows the example picker and "empty" the empty library screen
+// instead.
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -13,6 +16,7 @@
 #include "library/settings.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
+#include "screens/learning/lazy_grid.h"
 #include "screens/learning/tips_view.h"
 #include "ui/application_setup.h"
 
@@ -36,6 +40,14 @@ int main(int argc, char* argv[]) {
   } else if (start == "picker") {
     layout->addWidget(new ExamplePickerSheet(
         store, [](const PixelFontDocument&) {}, [] {}, &window));
+  } else if (start == "examples") {
+    // The overview scrolled down to the example fonts, once their cards are there to build.
+    auto* view = new TipsView(
+        store, std::nullopt, [] {}, &window);
+    layout->addWidget(view);
+    QTimer::singleShot(300, view, [view] {
+      if (auto* scroll = view->overview()->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(view->examplesGrid(), 0, 0);
+    });
   } else {
     std::optional<std::string> key;
     if (!start.isEmpty()) key = start.toStdString();

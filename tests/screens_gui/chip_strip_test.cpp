@@ -1,0 +1,128 @@
+// The editors' chip strip on the offscreen platform: the current chip placed in the centre when
+// the strip shows and glided there when it changes, and a pressed chip drawn smaller.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+
+#include "screens/kerning/editor_widgets.h"
+#include "ui/studio_colors.h"
+
+using namespace kadrill;
+
+namespace {
+
+// Turns the system's animations on or off for one test.
+class Effects {
+ public:
+  explicit Effects(bool on) : before_(QApplication::isEffectEnabled(Qt::UI_General)) { QApplication::setEffectEnabled(Qt::UI_General, on); }
+  ~Effects() { QApplication::setEffectEnabled(Qt::UI_General, before_); }
+  void set(bool on) { QApplication::setEffectEnabled(Qt::UI_General, on); }
+
+ private:
+  bool before_;
+};
+
+std::vector<ChipStrip::Chip> chipsOf(const std::string& characters) {
+  std::vector<ChipStrip::Chip> chips;
+  for (char c : characters) chips.push_back({std::string(1, c), {}, {}});
+  return chips;
+}
+
+const std::string sixty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+
+bool centred(const ChipStrip& strip, const std::string& character) {
+  const QRect chip = strip.chipRect(character);
+  return chip.isValid() && std::abs(chip.center().x() - strip.viewport()->width() / 2) <= 1;
+}
+
+TEST(ChipStripTest, PlacesTheCurrentChipAtOnceWhenShownThenGlidesToTheNext) {
+  Effects effects(true);
+  ChipStrip strip(44, false);
+  strip.resize(220, 44);
+  strip.setChips(chipsOf(sixty), "e");
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  QApplication::processEvents();
+  EXPECT_TRUE(centred(strip, "e"));
+  EXPECT_FALSE(strip.isScrolling());
+
+  // A new current character glides: not there yet, then centred once the animation ends.
+  strip.setChips(chipsOf(sixty), "y");
+  EXPECT_TRUE(strip.isScrolling());
+  EXPECT_FALSE(centred(strip, "y"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !strip.isScrolling(); }, 2000));
+  EXPECT_TRUE(centred(strip, "y"));
+
+  // With reduced motion it jumps; a character without a chip moves nothing.
+  effects.set(false);
+  strip.setChips(chipsOf(sixty), "M");
+  EXPECT_FALSE(strip.isScrolling());
+  EXPECT_TRUE(centred(strip, "M"));
+  const int before = strip.horizontalScrollBar()->value();
+  strip.setChips(chipsOf(sixty), " ");
+  EXPECT_EQ(strip.horizontalScrollBar()->value(), before);
+
+  // A new set of chips is a new strip: it jumps to the current chip even with animations on.
+  effects.set(true);
+  strip.setChips(chipsOf(sixty.substr(0, 50)), "m");
+  EXPECT_FALSE(strip.isScrolling());
+  EXPECT_TRUE(centred(strip, "m"));
+}
+
+// The width of the current chip's accent box as drawn: the columns of the chip holding a pixel
+// near the accent colour.
+int accentWidth(ChipStrip& strip, const std::string& character) {
+  const QImage image = strip.viewport()->grab().toImage();
+  const QColor accent = studioColor(StudioColor::accent, strip.palette());
+  const QRect chip = strip.chipRect(character);
+  int width = 0;
+  for (int x = chip.left(); x <= chip.right(); ++x) {
+    bool accentColumn = false;
+    for (int y = chip.top(); y <= chip.bottom() && !accentColumn; ++y) {
+      const QColor pixel = image.pixelColor(x, y);
+      accentColumn = std::abs(pixel.red() - accent.red()) < 40 && std::abs(pixel.green() - accent.green()) < 40 &&
+                     std::abs(pixel.blue() - accent.blue()) < 40;
+    }
+    width += accentColumn ? 1 : 0;
+  }
+  return width;
+}
+
+TEST(ChipStripTest, APressedChipShrinksAndAClickStillPicksIt) {
+  Effects effects(false);
+  ChipStrip strip(44, false);
+  strip.resize(220, 44);
+  strip.setChips(chipsOf("ABC"), "B");
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  QApplication::processEvents();
+  QSignalSpy picked(&strip, &ChipStrip::chipPressed);
+  const QPoint b = strip.chipRect("B").center();
+  EXPECT_EQ(accentWidth(strip, "B"), ChipStrip::chipSide);
+
+  QTest::mousePress(strip.viewport(), Qt::LeftButton, {}, b);
+  EXPECT_EQ(strip.pressProgress(1), 1.0);
+  EXPECT_EQ(strip.pressProgress(0), 0.0);
+  const int pressed = accentWidth(strip, "B");
+  EXPECT_LT(pressed, ChipStrip::chipSide);
+  EXPECT_GE(pressed, ChipStrip::chipSide - 3);  // 96 %
+  QTest::mouseRelease(strip.viewport(), Qt::LeftButton, {}, b);
+  EXPECT_EQ(strip.pressProgress(1), 0.0);
+  EXPECT_EQ(accentWidth(strip, "B"), ChipStrip::chipSide);
+  ASSERT_EQ(picked.count(), 1);
+  EXPECT_EQ(picked.at(0).at(0).toString(), "B");
+
+  // Dragged off its chip, a press lets go and picks nothing.
+  QTest::mousePress(strip.viewport(), Qt::LeftButton, {}, b);
+  QTest::mouseMove(strip.viewport(), strip.chipRect("C").center());
+  EXPECT_EQ(strip.pressProgress(1), 0.0);
+  QTest::mouseRelease(strip.viewport(), Qt::LeftButton, {}, strip.chipRect("C").center());
+  EXPECT_EQ(picked.count(), 1);
+}
+
+}  // namespace
