@@ -354,17 +354,6 @@ void drawBookmarkFill(QPainter& painter) {
   painter.drawPath(path);
 }
 
-void drawMinusCircleFill(QPainter& painter) {
-  // A filled disc with a bar cut out of it.
-  QPainterPath disc;
-  disc.addEllipse(QRectF(1.5, 1.5, 13, 13));
-  QPainterPath bar;
-  bar.addRoundedRect(QRectF(4.5, 7.1, 7, 1.8), 0.9, 0.9);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(ink);
-  painter.drawPath(disc.subtracted(bar));
-}
-
 // Every symbol a screen names. A name missing here is a fault the symbol test finds.
 constexpr SymbolEntry symbolEntries[] = {
     // Confirmations.
@@ -451,7 +440,7 @@ constexpr SymbolEntry symbolEntries[] = {
     {"arrow.left.and.right", "object-flip-horizontal-symbolic"},
     {"arrow.up.and.down", "object-flip-vertical-symbolic"},
     {"cursorarrow.click", "input-mouse-symbolic"},
-    // The kerning editor's step buttons.
+    // The kerning editor's step buttons and the palette's remove buttons.
     {"minus.circle.fill", "", drawMinusCircleFill},
     {"plus.circle.fill", "", drawPlusCircleFill},
     // The version history.
@@ -481,8 +470,6 @@ constexpr SymbolEntry symbolEntries[] = {
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"paintpalette", "color-select-symbolic"},
     {"arrow.down.doc", "document-save-symbolic"},
-    // The font settings form's palette.
-    {"minus.circle.fill", "", drawMinusCircleFill},
 };
 
 const QString themeName = QStringLiteral("Adwaita");
