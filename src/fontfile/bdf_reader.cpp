@@ -342,6 +342,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::vector<RawGlyph> kept;
   std::int64_t unencoded = 0;
   bool sawStartFont = false;
+  std::vector<std::string_view> tokens;  // of the line at hand; kept, so that its room is too
 
   forEachLine(text, [&](std::string_view rawLine) {
     const Characters characters(rawLine);
@@ -360,7 +361,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     }
 
     // Tokens at the space character only; a tab is part of a token.
-    std::vector<std::string_view> tokens;
+    tokens.clear();
     std::size_t tokenStart = line.first;
     for (std::size_t at = line.first; at <= line.second; ++at) {
       if (at < line.second && characters[at] != " ") continue;

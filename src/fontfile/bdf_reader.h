@@ -62,7 +62,7 @@ class ImportError : public std::runtime_error {
 };
 
 // The font document of a BDF text. The fallback name names the font when the text has no
-// FAMILY_NAME line. Throws ImportError.
+// FAMILY_NAME line. A text that is not UTF-8 is read as textOfFile reads it. Throws ImportError.
 Result read(std::string_view text, std::string_view fallbackName);
 
 // One bitmap line as exactly `width` pixels (none for a width below 1), the most significant bit

@@ -1,12 +1,18 @@
 #include "model/character_key.h"
 
+#include <algorithm>
+
 #include "platform/unicode.h"
 
 namespace kadrill::CharacterKey {
 
 namespace {
 
-std::size_t scalarCount(std::string_view text) { return Unicode::scalars(text).size(); }
+// Of well-formed UTF-8, such as every NFC form: the bytes that begin a scalar.
+std::size_t scalarCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 const Tables& sharedTables() {
   // A function-local static is initialised once; concurrent first callers wait for it.
@@ -50,11 +56,17 @@ std::string normalized(std::string_view text) {
   return Unicode::fromScalar(found->second);
 }
 
-std::optional<MapEntry> characterMapEntry(const std::string& key, const PixelGrid& grid) {
+std::optional<char32_t> characterMapScalar(std::string_view key, const PixelGrid& grid) {
   std::vector<char32_t> scalars = Unicode::scalars(normalized(key));
   if (scalars.size() != 1) return std::nullopt;
   if (grid.isEmpty()) return std::nullopt;  // drawn: a path, or ink inside the width
-  return MapEntry{scalars.front(), key, grid};
+  return scalars.front();
+}
+
+std::optional<MapEntry> characterMapEntry(const std::string& key, const PixelGrid& grid) {
+  const std::optional<char32_t> scalar = characterMapScalar(key, grid);
+  if (!scalar) return std::nullopt;
+  return MapEntry{*scalar, key, grid};
 }
 
 }  // namespace kadrill::CharacterKey

@@ -44,5 +44,7 @@ struct MapEntry {
 // The character-map entry of one upright glyph: present when its key normalises to one scalar
 // and the grid is drawn.
 std::optional<MapEntry> characterMapEntry(const std::string& key, const PixelGrid& grid);
+// Only that entry's scalar, without copying the grid.
+std::optional<char32_t> characterMapScalar(std::string_view key, const PixelGrid& grid);
 
 }  // namespace kadrill::CharacterKey

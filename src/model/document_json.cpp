@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,8 +136,15 @@ std::vector<T> readList(const Json::Reader& reader, Read read) {
 TextKeyedMap<std::int64_t> readIntMap(const Json::Reader& reader) {
   TextKeyedMap<std::int64_t> out;
   // Members come in code-point order, mostly the map's own order too: the end is the likely place.
-  for (const auto& [name, value] : reader.members()) out.insert_or_assign(out.end(), name, readInt(value));
+  for (const auto& [name, value] : reader.memberViews()) out.insert_or_assign(out.end(), std::string(name), readInt(value));
   return out;
+}
+
+// A map of text to integer that the repair replaces anyway: only read for the errors it holds,
+// the same ones, in the same order, as readIntMap finds.
+TextKeyedMap<std::int64_t> checkIntMap(const Json::Reader& reader) {
+  for (const auto& [name, value] : reader.memberViews()) readInt(value);
+  return {};
 }
 
 template <typename T, typename Read>
@@ -168,12 +176,23 @@ TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
 TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
   // Each glyph decodes on its own, so a large font's glyphs are shared among the cores; a
   // failure is the one of the first failing member, as when decoding in order.
-  std::vector<std::pair<std::string, Json::Reader>> members = reader.members();
-  std::vector<PixelGrid> grids(members.size());
-  Parallel::forEachIndex(members.size(), [&](std::size_t i) { grids[i] = GridJson::decodeGrid(members[i].second); });
+  const std::vector<std::pair<std::string_view, Json::Reader>> members = reader.memberViews();
+  std::vector<std::optional<PixelGrid>> grids(members.size());
+  std::vector<char> normal(members.size());  // the key is its own normalised key
+  Parallel::forEachIndex(members.size(), [&](std::size_t i) {
+    grids[i].emplace(GridJson::decodeGrid(members[i].second));
+    normal[i] = CharacterKey::normalized(members[i].first) == members[i].first;
+  });
+  if (std::all_of(normal.begin(), normal.end(), [](char yes) { return yes != 0; })) {
+    // The usual file: distinct keys, each already normalised, in code-point order, which is then
+    // the map's own order too; the result is the one of normalising them.
+    TextKeyedMap<PixelGrid> out;
+    for (std::size_t i = 0; i < members.size(); ++i) out.emplace_hint(out.end(), members[i].first, std::move(*grids[i]));
+    return out;
+  }
   std::map<std::string, PixelGrid> read;
   // Members come in key order, so each one goes at the end.
-  for (std::size_t i = 0; i < members.size(); ++i) read.emplace_hint(read.end(), std::move(members[i].first), std::move(grids[i]));
+  for (std::size_t i = 0; i < members.size(); ++i) read.emplace_hint(read.end(), members[i].first, std::move(*grids[i]));
   return PixelFontDocument::normalizedGlyphKeys(std::move(read));
 }
 
@@ -334,8 +353,11 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   doc.rowGaps = sized(optionalOr(object, Key::rowGaps, std::vector<double>{}, doubles), h + 1, 0.0);
 
   // 9. Bearings: the quarter maps default to the whole-cell ones × 4.
-  doc.leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, readIntMap);
-  doc.rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, readIntMap);
+  // The repair derives the whole-cell maps from the quarter ones: when those are there, the
+  // whole-cell maps are only checked.
+  const auto wholeCellMap = [&object](Key quarters) { return object.optional(k(quarters)) ? checkIntMap : readIntMap; };
+  doc.leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters));
+  doc.rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters));
   doc.leftBearingQuarters = optionalOr(object, Key::leftBearingQuarters, timesFour(doc.leftBearings), readIntMap);
   doc.rightBearingQuarters = optionalOr(object, Key::rightBearingQuarters, timesFour(doc.rightBearings), readIntMap);
 
@@ -452,6 +474,10 @@ std::string PixelFontDocument::sortedJsonText() const { return jsonText(Json::Te
 std::string PixelFontDocument::compactJsonText() const { return jsonText(Json::TextWriter::Layout::compact, Json::KeyOrder::declared); }
 
 std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order) const {
+  return jsonText(layout, order, modifiedAt);
+}
+
+std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order, const Date& writtenModifiedAt) const {
   Json::TextWriter writer(layout);
   // About what the glyphs take, so that a large font's text is not copied as it grows.
   std::size_t expected = 8192;
@@ -624,7 +650,7 @@ std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::K
         writer.string(ISO8601::format(createdAt));
         break;
       case Key::modifiedAt:
-        writer.string(ISO8601::format(modifiedAt));
+        writer.string(ISO8601::format(writtenModifiedAt));
         break;
     }
   }

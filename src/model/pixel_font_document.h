@@ -296,6 +296,8 @@ struct PixelFontDocument {
   std::string compactJsonText() const;
   // Either of the two, or another layout and order.
   std::string jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order) const;
+  // The same with another modification time written in place of the document's own.
+  std::string jsonText(Json::TextWriter::Layout layout, Json::KeyOrder order, const Date& modifiedAt) const;
   // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
   // Json::DecodeError at the first key that fails.
   static PixelFontDocument fromJson(const Json::Reader& reader);

@@ -300,14 +300,18 @@ std::optional<Reader> Reader::optional(std::string_view key) const {
   return Reader(*it, extend(path_, std::string(key)));
 }
 
-std::vector<std::pair<std::string, Reader>> Reader::members() const {
+template <typename Key>
+std::vector<std::pair<Key, Reader>> Reader::membersKeyedBy() const {
   requireObject();
-  std::vector<std::pair<std::string, Reader>> out;
+  std::vector<std::pair<Key, Reader>> out;
   if (!tape_) {
     out.reserve(value_->size());
     for (auto it = value_->begin(); it != value_->end(); ++it) out.emplace_back(it.key(), Reader(it.value(), extend(path_, it.key())));
     return out;
   }
+  std::size_t count = 0;
+  tape_->forEachMember(index_, [&count](std::string_view, std::size_t) { ++count; });
+  out.reserve(count);
   bool ascending = true;
   tape_->forEachMember(index_, [&](std::string_view key, std::size_t value) {
     if (!out.empty() && !(std::string_view(out.back().first) < key)) ascending = false;
@@ -316,7 +320,7 @@ std::vector<std::pair<std::string, Reader>> Reader::members() const {
   if (ascending) return out;
   // Key order, and of equal keys only the last, as in a parsed tree.
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<std::string, Reader>> unique;
+  std::vector<std::pair<Key, Reader>> unique;
   unique.reserve(out.size());
   for (auto& member : out) {
     if (!unique.empty() && unique.back().first == member.first) {
@@ -328,10 +332,17 @@ std::vector<std::pair<std::string, Reader>> Reader::members() const {
   return unique;
 }
 
+std::vector<std::pair<std::string, Reader>> Reader::members() const { return membersKeyedBy<std::string>(); }
+
+std::vector<std::pair<std::string_view, Reader>> Reader::memberViews() const { return membersKeyedBy<std::string_view>(); }
+
 std::vector<Reader> Reader::elements() const {
   std::vector<Reader> out;
   if (tape_) {
     if (tape_->type(index_) != '[') failType("an array");
+    std::size_t count = 0;
+    tape_->forEachElement(index_, [&count](std::size_t, std::size_t) { ++count; });
+    out.reserve(count);
     tape_->forEachElement(index_, [&](std::size_t, std::size_t value) { out.push_back(Reader(tape_, value)); });
     return out;
   }

@@ -66,6 +66,9 @@ class Reader {
   Reader required(std::string_view key) const;                  // keyNotFound when absent, valueNotFound when null
   std::optional<Reader> optional(std::string_view key) const;   // nullopt when absent or null
   std::vector<std::pair<std::string, Reader>> members() const;  // in key order
+  // The same members with their keys read in place: each key lives as long as the tree or
+  // Document, so a large object's keys are not copied.
+  std::vector<std::pair<std::string_view, Reader>> memberViews() const;
 
   // Array access; the value must be an array (typeMismatch otherwise).
   std::vector<Reader> elements() const;
@@ -121,6 +124,8 @@ class Reader {
   Reader(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
   std::optional<std::size_t> find(std::string_view key) const;  // the value's tape index
   Reader child(std::size_t index, std::string_view key) const;
+  template <typename Key>
+  std::vector<std::pair<Key, Reader>> membersKeyedBy() const;
   const Value* value_ = nullptr;
   CodingPath path_;
   const Tape* tape_ = nullptr;  // set for a value of a Document, with index_ its place on the tape

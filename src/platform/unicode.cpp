@@ -7,9 +7,12 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -128,10 +131,61 @@ const icu::Normalizer2& normalizer(bool compose) {
   return *instance;
 }
 
+// The scalars that are their own NFC (or NFD) form wherever they stand: quick check Yes and
+// combining class 0. A well-formed text of only such scalars is in that form, which answers for
+// nearly every key of a font without the normalizer. Asked of ICU a block at a time, on first
+// use, and kept for the process; threads that fill one block at once write the same bits.
+class InertScalars {
+ public:
+  // Every scalar below `firstToAsk` is inert.
+  constexpr InertScalars(UProperty quickCheck, char32_t firstToAsk) : quickCheck_(quickCheck), firstToAsk_(firstToAsk) {}
+
+  bool contains(char32_t c) {
+    if (c < firstToAsk_) return true;
+    const std::size_t block = c / blockSize;
+    if (!filled_[block].load(std::memory_order_acquire)) fill(block);
+    return (bits_[c / 64].load(std::memory_order_relaxed) >> (c % 64)) & 1;
+  }
+
+ private:
+  static constexpr std::size_t blockSize = 1024;
+  static constexpr std::size_t scalarCount = 0x110000;
+
+  void fill(std::size_t block) {
+    for (std::size_t word = block * blockSize / 64; word < (block + 1) * blockSize / 64; ++word) {
+      std::uint64_t bits = 0;
+      for (std::size_t bit = 0; bit < 64; ++bit) {
+        const auto c = static_cast<UChar32>(word * 64 + bit);
+        if (u_getCombiningClass(c) == 0 && u_getIntPropertyValue(c, quickCheck_) == UNORM_YES) bits |= std::uint64_t{1} << bit;
+      }
+      bits_[word].store(bits, std::memory_order_relaxed);
+    }
+    filled_[block].store(true, std::memory_order_release);
+  }
+
+  UProperty quickCheck_;
+  char32_t firstToAsk_;
+  std::array<std::atomic<bool>, scalarCount / blockSize> filled_{};
+  std::array<std::atomic<std::uint64_t>, scalarCount / 64> bits_{};
+};
+
+// U+0300 is the first scalar with a combining class or with another NFC form; U+00C0 the first
+// with another NFD form.
+constinit InertScalars inertInNfc(UCHAR_NFC_QUICK_CHECK, 0x300);
+constinit InertScalars inertInNfd(UCHAR_NFD_QUICK_CHECK, 0xC0);
+
+// Whether `text` is well-formed and certainly in the form already; false means maybe not.
+bool quicklyNormalized(std::string_view text, bool compose) {
+  InertScalars& inert = compose ? inertInNfc : inertInNfd;
+  bool yes = true;
+  const bool wellFormed = decode(text, [&](char32_t c) { yes = yes && inert.contains(c); });
+  return wellFormed && yes;
+}
+
 // The normalized form of `text`: the text itself when it is already normalized (always true for
 // ASCII), otherwise the normalized copy kept in `storage`.
 std::string_view normalized(std::string_view text, bool compose, std::string& storage) {
-  if (isAscii(text)) return text;
+  if (isAscii(text) || quicklyNormalized(text, compose)) return text;
   std::string repaired;
   const std::string_view valid = wellFormed(text, repaired);
   const icu::Normalizer2& n = normalizer(compose);

@@ -121,7 +121,7 @@ std::string transformGlyphs(PixelFontDocument& document, const std::string& path
     report += shownKey(*character, surface);
   } else {
     FontAutomation::applyToAllGlyphs(action, document);
-    report += std::to_string(drawnGlyphs(document.glyphs).size()) + " glyphs";
+    report += std::to_string(drawnGlyphCount(document.glyphs)) + " glyphs";
   }
   DocumentFile::write(document, path);
   return report;

@@ -39,13 +39,14 @@ std::string fallbackName(const std::string& path) {
 
 // Reads and converts the file; the reader's own errors pass unchanged.
 BDFReader::Result importFile(const std::string& path) {
-  // A file that is not UTF-8 is read as Latin-1, which old BDF files use in their comments.
-  return BDFReader::read(BDFReader::textOfFile(readDocumentBytes(path)), fallbackName(path));
+  // The reader takes a file that is not UTF-8 as Latin-1, which old BDF files use in their
+  // comments, so the bytes go to it as they are: no copy of a large font's text.
+  return BDFReader::read(readDocumentBytes(path), fallbackName(path));
 }
 
 std::vector<std::string> reportLines(const std::string& outPath, const BDFReader::Result& result, const ReportWords& words) {
   const PixelFontDocument& document = result.document;
-  const std::size_t drawn = drawnGlyphs(document.glyphs).size();
+  const std::size_t drawn = drawnGlyphCount(document.glyphs);
   std::string summary = outPath + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
                         std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
   if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";

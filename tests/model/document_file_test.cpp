@@ -219,6 +219,10 @@ TEST(DocumentFileTest, WriteStampsOnlyTheWrittenCopy) {
   PixelFontDocument expected = doc;
   expected.modifiedAt = january31;
   EXPECT_EQ(back, expected);
+  // Byte for byte the encoder's text of the stamped document.
+  PixelFontDocument stamped = doc;
+  stamped.modifiedAt = Date{january31.secondsSince1970 + 0.9};
+  EXPECT_EQ(FileIO::readFile(path), DocumentFile::encoder().encode(stamped));
 }
 
 TEST(DocumentFileTest, ANumberThatIsNotFiniteRefusesToWriteAndLeavesTheFile) {

@@ -390,6 +390,11 @@ TEST(DocumentJsonTest, DecodingFailsAtTheFirstKeyInReadingOrder) {
        ErrorKind::typeMismatch,
        {"rightBearings", "A"},
        ""},
+      {"whole bearings are checked though the quarter ones replace them",
+       [](Json::Value& o) { o["leftBearings"] = Json::Value::array({1}); },
+       ErrorKind::typeMismatch,
+       {"leftBearings"},
+       ""},
       {"a broken legacy kerning map names the legacy key",
        [](Json::Value& o) {
          o.erase("kerningQuarters");

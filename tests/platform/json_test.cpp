@@ -119,6 +119,14 @@ TEST(Json, DocumentsReadTextsAsParsedTreesDo) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : root.members()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "b2"}));
+  // Keys read in place come in the same order, of equal keys the last, as from a tree.
+  const Json::Value tree = Json::parse(R"({"b": 1, "a": 2, "b": 3, "c": 4})");
+  const Json::Document tape = Json::Document::parse(R"({"b": 1, "a": 2, "b": 3, "c": 4})");
+  for (const Json::Reader& reader : {Json::Reader(tree), tape.root()}) {
+    std::vector<std::pair<std::string, int>> views;
+    for (const auto& [key, value] : reader.memberViews()) views.emplace_back(key, value.asInt<int>());
+    EXPECT_EQ(views, (std::vector<std::pair<std::string, int>>{{"a", 2}, {"b", 3}, {"c", 4}}));
+  }
   const Json::Reader k = root.required("b").elements()[1].required("k");
   EXPECT_EQ(k.asString(), "two");  // the last of equal keys
   EXPECT_EQ(root.intAt<int>("b2"), 3);
