@@ -21,7 +21,7 @@ test_packages=(
   xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick qt6-base-private-dev
+  xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dbus-daemon dbus-bin
 )
 
