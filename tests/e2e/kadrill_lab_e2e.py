@@ -336,6 +336,9 @@ def main():
         save_through_dialog(app, save, ttf)
         wait_for("the TrueType file", lambda: os.path.isfile(ttf) and os.path.getsize(ttf) > 0)
         app.focus()
+        # Registered for testing: other programs see it in the system's font list.
+        app.click("Activate for testing", "check box")
+        wait_for("the test font in the system's font list", lambda: "Probe Sans" in run(["fc-list", ":", "family"], env=app.env).stdout)
         app.click("Sprite atlas (.fnt + .png)")
         atlas = os.path.join(out, "atlas")
         save_through_dialog(app, app.wait("Save …", "push button"), atlas)
@@ -411,10 +414,55 @@ def check_files(app, document, ttf, atlas, root):
     got_b = tool_get(document, "B")
     if ink_rows(got_b) != art(expected_a + [B_EXTRA]):
         fail(f"kadrill get B shows\n{got_b}\nexpected the ink\n{art(expected_a + [B_EXTRA])}")
+    # The quarter circle was turned once: from the north-east corner to the south-east ("6").
+    styles = [line for line in got_a.splitlines() if line and set(line) <= set(".#0123456789oxnesw")][11:]
+    if len(styles) < 2 or styles[QUARTER_CELL[1]][QUARTER_CELL[0]] != "6":
+        fail(f"the turned quarter circle is not a south-east quarter in\n{got_a}")
     got_c = tool_get(document, "C")
     if ink_rows(got_c) != art([C_LAST]):
         fail(f"the last edit before quitting was not saved: kadrill get C shows\n{got_c}")
-    print(got_a)
+
+    # The TrueType file: the sanitiser takes it, and FreeType draws A and B with exactly the cells
+    # of the library's document (as it was at the export: C came later).
+    run(["ots-sanitize", ttf, os.path.join(root, "sanitized.ttf")])
+    at_export = os.path.join(root, "at-export.json")
+    shutil.copyfile(document, at_export)
+    run([TOOL, "transform", at_export, "clear", "--char", "C"])
+    bdf = os.path.join(root, "at-export.bdf")
+    run([TOOL, "export", at_export, "--format", "bdf", "--out", bdf])
+    rendered = run([PIXEL_EXACT, bdf, ttf], check=False)
+    if rendered.returncode != 0:
+        fail(f"FreeType's rendering of the exported font differs from the drawn cells:\n{rendered.stdout}{rendered.stderr}")
+    print("e2e: FreeType on the exported font: " + rendered.stdout.strip().splitlines()[0])
+
+    # The sprite atlas: a BMFont parser reads A and B with their rectangles on the page.
+    fnt = [f for f in os.listdir(atlas) if f.endswith(".fnt")]
+    if len(fnt) != 1:
+        fail(f"the atlas folder holds {os.listdir(atlas)}")
+    parser = os.path.join(SOURCE, "tests/fontfile_interop/bmfont")
+    if not os.path.isfile(os.path.join(parser, "node_modules/parse-bmfont-ascii/package.json")):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=parser, check=True, capture_output=True)
+    parsed = json.loads(run(["node", os.path.join(parser, "parse.mjs"), os.path.join(atlas, fnt[0])]).stdout)
+    chars = {c["id"]: c for c in parsed["chars"]}
+    for code in (ord("A"), ord("B")):
+        if code not in chars or chars[code]["width"] <= 0 or chars[code]["height"] <= 0:
+            fail(f"the atlas has no drawn {chr(code)}: {parsed['chars']}")
+    if not all(os.path.isfile(os.path.join(atlas, page)) for page in parsed["pages"]):
+        fail(f"the atlas names pages it does not hold: {parsed['pages']}")
+
+    # The version history holds the automatic version taken before the first edit.
+    font_id = os.path.splitext(os.path.basename(document))[0]
+    with open(os.path.join(app.versions, "index.json")) as index:
+        versions = [v for v in json.load(index) if v["fontID"] == font_id and not v["isNamed"]]
+    if not versions or not all(os.path.isfile(os.path.join(app.versions, font_id, v["id"] + ".json")) for v in versions):
+        fail(f"no automatic version of the font in {app.versions}")
+
+    # The test font is gone from the system's font list and from its folder.
+    if "Probe Sans" in run(["fc-list", ":", "family"], env=app.env).stdout:
+        fail("the test font is still registered after quitting")
+    active = os.path.join(app.env["XDG_DATA_HOME"], "fonts/KadrillLab/AktiveSchriften")
+    if os.path.isdir(active) and os.listdir(active):
+        fail(f"test fonts left in {active}: {os.listdir(active)}")
 
 
 if __name__ == "__main__":
