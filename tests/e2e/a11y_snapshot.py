@@ -1,6 +1,6 @@
 """Reads, afresh over AT-SPI, the accessible elements that one running program shows on screen
-(a new process each time, so no cached tree is ever read) and prints them as JSON: role, name and
-extents in screen coordinates.
+(a new process each time, so no cached tree is ever read) and prints them as JSON: role, name,
+extents in screen coordinates and whether the element is active (a window with the focus).
 
   a11y_snapshot.py PID                 every element shown, as one list
   a11y_snapshot.py PID NAME [ROLE]     the first shown element with that name (and role), or null;
@@ -33,7 +33,7 @@ def walk(node, out, name, role):
             return
         extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         element = {"role": node.getRoleName(), "name": node.name, "x": extents.x, "y": extents.y, "w": extents.width,
-                   "h": extents.height}
+                   "h": extents.height, "active": states.contains(pyatspi.STATE_ACTIVE)}
         count = node.childCount
     except Exception:  # an element that went away while being read
         return

@@ -32,6 +32,16 @@ class StepFailed(Exception):
     pass
 
 
+step_started = time.monotonic()
+
+
+def begin(name):
+    global step_name, step_started
+    now = time.monotonic()
+    print(f"e2e: {step_name} took {now - step_started:.1f} s", flush=True)
+    step_name, step_started = name, now
+
+
 def fail(message):
     raise StepFailed(message)
 
@@ -101,7 +111,8 @@ class App:
         self.log = open(os.path.join(self.home, "app.log"), "w")
         self.process = subprocess.Popen([APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
-        self.focus()
+        if not sync_folder:
+            self.focus()
 
     def find_window(self):
         if self.process.poll() is not None:
@@ -112,10 +123,21 @@ class App:
                                capture_output=True, text=True).stdout.split()
         return found[0] if found else None
 
+    def bring_forward(self):
+        """Raises the window over the other program's, as a click on it would."""
+        self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
+        xdo("windowraise", self.window)
+
     def focus(self, window=None):
-        # No window manager runs on the virtual display: give the focus back after a dialog, as
-        # one would.
-        xdo("windowfocus", "--sync", window or self.window)
+        # No window manager runs on the virtual display: raise and focus the window as one would by
+        # clicking on it, and give the focus back after a dialog.
+        target = window or self.window
+        xdo("windowraise", target)
+        xdo("windowfocus", "--sync", target)
+        if window is not None:
+            return
+        # Keys reach the window's shortcuts only once the application has taken the focus in.
+        wait_for("the window to become active", lambda: (self.find("Kadrill Lab", "frame") or {}).get("active"))
 
     def snapshot(self, *query):
         out = run(["/usr/bin/python3", os.path.join(HERE, "a11y_snapshot.py"), str(self.process.pid), *query], env=self.env).stdout
@@ -128,6 +150,15 @@ class App:
 
     def wait(self, name, role=None, timeout=TIMEOUT):
         return wait_for(f"the element \"{name}\"", lambda: self.find(name, role), timeout)
+
+    def wait_all(self, names, role):
+        """Waits until every one of the names is shown with that role."""
+
+        def missing():
+            shown = {e["name"] for e in self.snapshot() if e["role"] == role and e["w"] > 0}
+            return [name for name in names if name not in shown]
+
+        wait_for(f"the {role}s {names}", lambda: not missing())
 
     def click(self, name, role=None):
         element = self.wait(name, role)
@@ -242,6 +273,7 @@ COPIED = [(1, 9), (1, 10)]
 QUARTER_CELL = (6, 1)
 B_EXTRA = (3, 3)
 C_LAST = (4, 4)
+SYNCED_CELL = (3, 3)
 
 
 def main():
@@ -258,7 +290,7 @@ def main():
         sync = os.path.join(root, "sync")
         os.makedirs(sync)
 
-        step_name = "1-empty-library"
+        begin("1-empty-library")
         app = App(root, "designer")
         apps.append(app)
         app.wait("Make your own pixel font")
@@ -274,7 +306,7 @@ def main():
         document = os.path.join(app.library, app.library_files()[0])
         shot("font-home")
 
-        step_name = "2-draw-A"
+        begin("2-draw-A")
         uppercase = app.wait("Uppercase")
         # The first tile of the uppercase grid, just below its heading.
         xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
@@ -302,7 +334,7 @@ def main():
         glyph_summary(app, "A", 25)
         shot("A-quarter")
 
-        step_name = "3-B-from-A"
+        begin("3-B-from-A")
         app.key("Right")
         glyph_summary(app, "B", 0)
         app.click("Start from another letter …")
@@ -314,19 +346,16 @@ def main():
         glyph_summary(app, "B", 26)
         shot("B-from-A")
 
-        step_name = "7-accessibility"
-        for title in ["Square", "Round", "Chamfer", "Quarter", "Triangle", "Half circle", "Concave", "Erase", "Line", "Path", "Cut",
-                      "Select", "Stretch grid"]:
-            app.wait(title, "push button")
+        begin("7-accessibility")
+        tools = ["Square", "Round", "Chamfer", "Quarter", "Triangle", "Half circle", "Concave", "Erase", "Line", "Path", "Cut", "Select",
+                 "Stretch grid"]
+        app.wait_all(tools, "push button")
         app.key("r")
-        for column in range(1, 9):
-            app.wait(f"Column {column} width")
-        for row in range(1, 12):
-            app.wait(f"Row {row} height")
+        app.wait_all([f"Column {c} width" for c in range(1, 9)] + [f"Row {r} height" for r in range(1, 12)], "slider")
         shot("stretch-grid-handles")
         app.key("1")
 
-        step_name = "4-export"
+        begin("4-export")
         app.click("Back", "push button")
         app.click("Export", "check box")
         app.click("TrueType (.ttf)")
@@ -346,7 +375,7 @@ def main():
         app.focus()
         shot("exported")
 
-        step_name = "5-quit-after-last-edit"
+        begin("5-quit-after-last-edit")
         app.key("ctrl+k")
         app.wait("Run", "label")  # the palette's footer
         app.type("Glyph B")
@@ -363,9 +392,13 @@ def main():
         if time.monotonic() - quit_started > 5:
             fail("quitting took more than five seconds")
 
-        step_name = "5-check-files"
+        begin("5-check-files")
         check_files(app, document, ttf, atlas, root)
 
+        begin("6-sync")
+        sync_two_libraries(root, sync, apps)
+
+        begin("done")
         print(f"e2e: all steps passed in {time.monotonic() - started:.1f} s")
         return 0
     except (StepFailed, OSError, ValueError, subprocess.SubprocessError) as error:
@@ -387,6 +420,57 @@ def main():
         for app in apps:
             app.stop()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def sync_two_libraries(root, sync, apps):
+    """Two computers on one sync folder: a font made and drawn on the first reaches the second,
+    with its drawing, after "Sync now" there."""
+    second = App(root, "second-computer", sync_folder=sync)
+    apps.append(second)
+    second.wait("Make your own pixel font")
+    first = App(root, "first-computer", sync_folder=sync)
+    apps.append(first)
+    # Two windows on a display without a window manager: the pointer alone works on both.
+    first.bring_forward()
+    first.click("Create a font", "push button")
+    first.wait("Create and start drawing")
+    first.type("Synced Probe")
+    first.key("Return")
+    uppercase = first.wait("Uppercase")
+    xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
+    glyph_summary(first, "A", 0)
+    Canvas(first, 8, 11).click(*SYNCED_CELL)  # the Square tool: where a new run starts
+    glyph_summary(first, "A", 1)
+    wait_for("the edit in the first computer's library",
+             lambda: first.library_files() and ink_rows(tool_get(os.path.join(first.library, first.library_files()[0]), "A")) == art([SYNCED_CELL]))
+    shot("sync-first-computer")
+
+    def arrived():
+        files = second.library_files()
+        return files and ink_rows(tool_get(os.path.join(second.library, files[0]), "A")) == art([SYNCED_CELL])
+
+    # The upload follows the save; until it is in the folder a sync brings nothing, so ask again.
+    deadline = time.monotonic() + 2 * TIMEOUT
+    second.bring_forward()
+    while True:
+        second.click("Sync with the sync folder now (Ctrl+Shift+R)", "push button")  # Sync now
+        try:
+            wait_for("the font on the second computer", arrived, timeout=3)
+            break
+        except StepFailed:
+            if time.monotonic() > deadline:
+                raise
+    second.wait("Synced Probe", "list item")
+    shot("sync-second-computer")
+    # Both end as at a log-out (the first computer's quit was proved by Ctrl+Q).
+    for app in (second, first):
+        app.process.terminate()
+        try:
+            app.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            fail("Kadrill Lab did not end when asked to terminate")
+        if app.process.returncode != 0:
+            fail(f"Kadrill Lab ended with {app.process.returncode} when asked to terminate")
 
 
 def save_through_dialog(app, save_button, path):
