@@ -171,14 +171,6 @@ class App:
     def type(self, text):
         xdo("type", "--delay", 10, text)
 
-    def quit(self):
-        self.focus()
-        self.key("ctrl+q")
-        try:
-            self.process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            fail("Kadrill Lab did not end after Ctrl+Q")
-
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -386,11 +378,16 @@ def main():
         canvas_c = Canvas(app, 8, 11)
         app.key("1")
         canvas_c.click(*C_LAST)
-        quit_started = time.monotonic()
-        app.quit()
+        edited = time.monotonic()
+        # Still inside the save's quiet period: only quitting itself can write this edit.
+        app.key("ctrl+q")
+        if time.monotonic() - edited > 0.5:
+            fail(f"Ctrl+Q came {time.monotonic() - edited:.2f} s after the last edit, not within half a second")
+        try:
+            app.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            fail("Kadrill Lab did not end within five seconds of Ctrl+Q")
         shot("after-quit")
-        if time.monotonic() - quit_started > 5:
-            fail("quitting took more than five seconds")
 
         begin("5-check-files")
         check_files(app, document, ttf, atlas, root)
