@@ -25,14 +25,13 @@ TIMEOUT = 30.0
 SCREEN_W, SCREEN_H = 1600, 1000
 
 step_name = "start"
+step_started = time.monotonic()
 shot_count = 0
 
 
 class StepFailed(Exception):
     pass
 
-
-step_started = time.monotonic()
 
 
 def begin(name):
@@ -398,8 +397,7 @@ def main():
         begin("done")
         print(f"e2e: all steps passed in {time.monotonic() - started:.1f} s")
         return 0
-    except (StepFailed, OSError, ValueError, subprocess.SubprocessError) as error:
-        path = None
+    except (StepFailed, OSError, ValueError, KeyError, IndexError, subprocess.SubprocessError) as error:
         try:
             shot(f"FAILED-{step_name}")
         except Exception:
