@@ -4,7 +4,9 @@ extents in screen coordinates and whether the element is active (a window with t
 
   a11y_snapshot.py PID                 every element shown, as one list
   a11y_snapshot.py PID NAME [ROLE]     the first shown element with that name (and role), or null;
-                                       a NAME ending in "…" matches every name it begins"""
+                                       a NAME ending in "…" matches every name it begins
+  a11y_snapshot.py PID --set NAME V    sets the value of the shown element with that name to V, as
+                                       assistive technology does, and prints the value it reads then"""
 
 import json
 import sys
@@ -13,9 +15,10 @@ import pyatspi
 
 
 class Found(Exception):
-    def __init__(self, element):
+    def __init__(self, element, node):
         super().__init__()
         self.element = element
+        self.node = node
 
 
 def matches(element, name, role):
@@ -40,7 +43,7 @@ def walk(node, out, name, role):
     if name is None:
         out.append(element)
     elif element["w"] > 0 and matches(element, name, role):
-        raise Found(element)
+        raise Found(element, node)
     for index in range(count):
         try:
             child = node.getChildAtIndex(index)
@@ -51,8 +54,10 @@ def walk(node, out, name, role):
 
 def main():
     pid = int(sys.argv[1])
-    name = sys.argv[2] if len(sys.argv) > 2 else None
-    role = sys.argv[3] if len(sys.argv) > 3 else None
+    setting = len(sys.argv) > 2 and sys.argv[2] == "--set"
+    arguments = sys.argv[3:] if setting else sys.argv[2:]
+    name = arguments[0] if arguments else None
+    role = None if setting else (arguments[1] if len(arguments) > 1 else None)
     desktop = pyatspi.Registry.getDesktop(0)
     out = []
     try:
@@ -66,6 +71,11 @@ def main():
             for child in range(application.childCount):
                 walk(application.getChildAtIndex(child), out, name, role)
     except Found as found:
+        if setting:
+            value = found.node.queryValue()
+            value.currentValue = float(arguments[1])
+            json.dump(value.currentValue, sys.stdout)
+            return
         json.dump(found.element, sys.stdout)
         return
     json.dump(out if name is None else None, sys.stdout)

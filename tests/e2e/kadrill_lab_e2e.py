@@ -343,6 +343,12 @@ def main():
         app.wait_all(tools, "push button")
         app.key("r")
         app.wait_all([f"Column {c} width" for c in range(1, 9)] + [f"Row {r} height" for r in range(1, 12)], "slider")
+        # A screen reader steps a weight up and back down: the font's column widths follow.
+        for weight in (2, 1):
+            if app.snapshot("--set", "Column 3 width", str(weight)) != weight:
+                fail(f"the accessible adjustment did not set column 3 to {weight}")
+            wait_for(f"column 3 at weight {weight} in the saved font",
+                     lambda: json.load(open(document)).get("columnWeights", [1] * 8)[2:3] in ([weight], [] if weight == 1 else [weight]))
         shot("stretch-grid-handles")
         app.key("1")
 
