@@ -3,7 +3,8 @@
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
 # Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
 # and libFuzzer runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
-# the application's screenshots, the desktop tools that check the desktop entry and the project
+# the application's screenshots, the accessibility bus with its Python client and NumPy for the
+# end-to-end run, the desktop tools that check the desktop entry and the project
 # file type, and a D-Bus daemon with its monitor). The application draws its icons from the
 # Adwaita theme, whose SVG files Qt reads through libqt6svg6.
 # Progress goes to standard error, so that callers can keep standard output for themselves.
@@ -21,7 +22,7 @@ test_packages=(
   xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick qt6-base-private-dev
+  xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dbus-daemon dbus-bin
 )
 

@@ -59,6 +59,8 @@ class SheetLayer final : public QWidget {
   QWidget* sheet() const { return sheet_; }
   QWidget* frame() const { return frame_; }
   QPushButton* confirmButton() const { return confirm_; }
+  // Where the keyboard focus was when the sheet came up; it returns there when the sheet goes.
+  QPointer<QWidget> focusBefore;
 
   void layOut() {
     setGeometry(parentWidget()->rect());
@@ -161,6 +163,7 @@ SheetHost::~SheetHost() {
 
 SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
   auto* layer = new SheetLayer(content_, sheet, std::move(options));
+  layer->focusBefore = QApplication::focusWidget();
   layers_.emplace_back(layer);
   layer->layOut();
   layer->show();
@@ -176,8 +179,17 @@ void SheetHost::dismiss(QWidget* sheet) {
   if (!layer) return;
   std::erase_if(layers_, [layer](const QPointer<SheetLayer>& entry) { return entry == layer || entry.isNull(); });
   // Out of sight and out of reach at once; gone when control returns to the event loop.
+  const QPointer<QWidget> before = layer->focusBefore;
   layer->hide();
   layer->deleteLater();
+  // Hiding the focused sheet hands the focus to the next widget in the chain, often a text field
+  // far from where the user was, which would then swallow the window's single-key shortcuts. Give
+  // it back to where it was, or, when that is gone, to the content itself.
+  if (before && before->isVisible() && before->isEnabled() && before->window() == content_->window()) {
+    before->setFocus(Qt::OtherFocusReason);
+  } else if (content_) {
+    content_->setFocus(Qt::OtherFocusReason);
+  }
   if (!layers_.empty()) keepFocusInTopSheet(QApplication::focusWidget());
   emit dismissed(sheet);
 }

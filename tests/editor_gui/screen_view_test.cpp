@@ -362,6 +362,39 @@ TEST(GlyphEditorView, ToolbarAndArrowKeys) {
   EXPECT_EQ(view.session().state().character, "B");
 }
 
+// Shown inside a page whose focus sits outside it (as the app shows it after a palette command),
+// the editor takes the focus, so its arrows and undo answer without a click on the canvas first.
+TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
+  ScreenWorld world;
+  world.draw("A");
+  QWidget page;
+  auto* outside = new QPushButton(QStringLiteral("Outside"), &page);
+  outside->setFocusPolicy(Qt::StrongFocus);
+  GlyphEditorView::Factories factories;
+  QWidget* canvas = nullptr;
+  factories.canvas = [&canvas](GlyphEditorSession&, QWidget* parent) {
+    canvas = new QWidget(parent);
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    return canvas;
+  };
+  auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
+                                   world.store->binding(world.id), "A", factories, &page);
+  view->hide();
+  page.resize(1240, 800);
+  view->resize(1240, 760);
+  page.show();
+  QApplication::setActiveWindow(&page);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  outside->setFocus();
+  outside->hide();
+  view->show();
+  QApplication::processEvents();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), canvas);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(view->session().state().character, "B");
+}
+
 TEST(GlyphEditorView, OfferAndPaletteScope) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("a");

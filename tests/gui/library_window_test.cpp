@@ -429,5 +429,32 @@ TEST(LibraryWindowLearningTest, ReturnOnTheEmptyLibraryOpensTheNewFontSheet) {
   EXPECT_NE(window.library->newFontSheet(), nullptr);
 }
 
+// At start the keyboard focus is in the sidebar's search field, which has no submit action of its
+// own: Return there still reaches the start screen's main action, and only while that screen shows.
+TEST(LibraryWindowLearningTest, ReturnInTheSearchFieldOpensTheNewFontSheetOnlyOnTheEmptyLibrary) {
+  Window window;
+  turn();
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+  QLineEdit* search = window.library->sidebar()->searchField();
+  QTest::keyClick(search, Qt::Key_Return);
+  turn();
+  EXPECT_TRUE(window.model().showNewFontDialog());
+  ASSERT_NE(window.library->newFontSheet(), nullptr);
+  QTest::keyClick(window.library->newFontSheet()->nameField(), Qt::Key_Escape);
+  turn();
+  ASSERT_FALSE(window.model().showNewFontDialog());
+
+  window.library->startScreen()->exampleButton()->click();
+  turn();
+  auto* picker = qobject_cast<ExamplePickerSheet*>(window.library->examplesSheet());
+  ASSERT_NE(picker, nullptr);
+  picker->card("Kadrill Dots")->click();
+  turn();
+  ASSERT_NE(window.library->detailStack()->currentWidget(), window.library->startScreen());
+  QTest::keyClick(search, Qt::Key_Return);
+  turn();
+  EXPECT_FALSE(window.model().showNewFontDialog());
+}
+
 }  // namespace
 }  // namespace kadrill

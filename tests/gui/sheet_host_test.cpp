@@ -118,6 +118,24 @@ TEST_F(SheetHostFixture, TheFocusStaysInTheTopSheet) {
   EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
 }
 
+// A dismissed sheet gives the focus back to where it was; when that widget went away meanwhile,
+// the focus goes to the content, not into a text field that nobody chose.
+TEST_F(SheetHostFixture, DismissingGivesTheFocusBackAndNeverToAFieldNobodyChose) {
+  below->setFocus();
+  QWidget* sheet = makeSheet(QStringLiteral("back"));
+  host->present(sheet);
+  ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+  host->dismiss(sheet);
+  EXPECT_EQ(QApplication::focusWidget(), below);
+
+  QWidget* again = makeSheet(QStringLiteral("gone"));
+  host->present(again);
+  below->hide();
+  host->dismiss(again);
+  EXPECT_NE(QApplication::focusWidget(), field);
+  EXPECT_EQ(QApplication::focusWidget(), &window);
+}
+
 TEST_F(SheetHostFixture, TheTitleBarConfirmsWithReturnAndCancelsWithItsButton) {
   int confirmed = 0;
   int cancelled = 0;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -134,6 +135,15 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
 
   refreshBanners();
   showDetail();
+}
+
+void LibraryWindow::keyPressEvent(QKeyEvent* event) {
+  const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier;
+  if (plainReturn && detail_->currentWidget() == startScreen_) {
+    startScreen_->createButton()->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 LibraryWindow::~LibraryWindow() {

@@ -88,6 +88,11 @@ class LibraryWindow : public QWidget {
   // The banners the sidebar shows now, status slot first.
   std::vector<LibraryBannerModel> currentBanners() const;
 
+ protected:
+  // Return that no widget took (the search field passes it on) runs the start screen's main
+  // action while that screen is shown.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void modelChanged();
   void fontsChanged();

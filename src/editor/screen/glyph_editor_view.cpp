@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -662,6 +663,11 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
     session_->loadOnAppear();
   }
   refresh();
+  // The editor's keys (arrows, undo, redo) answer while the focus is inside it: a freshly shown
+  // editor takes the focus, once whatever opened it (a palette, a sheet) has let go.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && canvas_ && !isAncestorOf(QApplication::focusWidget())) canvas_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void GlyphEditorView::paintEvent(QPaintEvent*) {
