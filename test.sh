@@ -21,7 +21,10 @@ export CCACHE_BASEDIR="$PWD"
 # Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+# The whole application through a real X server, three runs in a row: a run that passes only
+# sometimes fails here.
+ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON
 cmake --build build-asan -j "$jobs"

@@ -1,6 +1,8 @@
 #include "ui/application_setup.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProxyStyle>
 
@@ -19,6 +21,30 @@ class ApplicationStyle final : public QProxyStyle {
   }
 };
 
+// X11 key bindings give a text field Emacs keys, Ctrl+E and Ctrl+K among them, which the field
+// then claims before any shortcut is looked for: with the focus in the library's search field,
+// Ctrl+E (Export) and Ctrl+K (Commands) did nothing. A Ctrl+letter line binding goes to the
+// application's shortcut when one has it, and to the field otherwise.
+class MenuShortcutsOverLineKeys final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || !qobject_cast<QLineEdit*>(watched)) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::ControlModifier || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+    static constexpr QKeySequence::StandardKey lineKeys[] = {
+        QKeySequence::MoveToStartOfLine,  QKeySequence::MoveToEndOfLine, QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord,
+    };
+    for (const QKeySequence::StandardKey line : lineKeys) {
+      // Not accepted: the shortcut map looks for a shortcut, and without one the field gets the key.
+      if (key->matches(line)) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void setUpApplication(QApplication& application) {
@@ -31,6 +57,7 @@ void setUpApplication(QApplication& application) {
   QApplication::setFont(body);
   application.setStyle(new ApplicationStyle);  // the application owns it
   installSymbolTheme();
+  application.installEventFilter(new MenuShortcutsOverLineKeys(&application));
 }
 
 void followDesktopMotion(const QString& gsettings) {

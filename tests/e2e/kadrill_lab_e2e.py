@@ -354,7 +354,10 @@ def main():
 
         begin("4-export")
         app.click("Back", "push button")
-        app.click("Export", "check box")
+        # Ctrl+E opens the export screen even from the search field, whose X11 line keys take
+        # Ctrl+E as "end of line".
+        app.click("Search fonts")
+        app.key("ctrl+e")
         app.click("TrueType (.ttf)")
         save = app.wait("Save …", "push button")
         shot("export-screen")
