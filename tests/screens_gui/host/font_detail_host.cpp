@@ -4,13 +4,11 @@
 // argument ("versions", "export", …; "none" for none) open, settings by default.
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <memory>
 
+#include "host_library.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
-#include "model/starter_alphabet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "ui/application_setup.h"
 #include "ui/command_palette.h"
@@ -19,13 +17,11 @@ int main(int argc, char* argv[]) {
   using namespace kadrill;
   QApplication application(argc, argv);
   setUpApplication(application);
-  QTemporaryDir folder;
-  if (!folder.isValid()) return 1;
-  ManualScheduler scheduler;
-  Settings settings(std::make_unique<MemorySettingsStorage>());
-  FontStore store(folder.path().toStdString(), false, scheduler, settings);
-  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
-  StarterAlphabet::applyDrawn(font);
+  HostLibrary library;
+  if (!library.valid()) return 1;
+  FontStore& store = library.store;
+  Settings& settings = library.settings;
+  PixelFontDocument font = library.starterFont();
   store.update(font);
   CommandPalette palette;
   FontDetailView view(store, store.binding(font.id), &palette, settings, [] {});

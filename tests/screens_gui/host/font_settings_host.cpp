@@ -10,15 +10,12 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <string>
 
+#include "host_library.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
-#include "library/settings.h"
-#include "model/starter_alphabet.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/font_settings/gaps_section.h"
 #include "screens/font_settings/palette_section.h"
@@ -29,13 +26,10 @@ int main(int argc, char* argv[]) {
   using namespace kadrill;
   QApplication application(argc, argv);
   setUpApplication(application);
-  QTemporaryDir folder;
-  if (!folder.isValid()) return 1;
-  ManualScheduler scheduler;
-  Settings settings(std::make_unique<MemorySettingsStorage>());
-  FontStore store(folder.path().toStdString(), false, scheduler, settings);
-  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
-  StarterAlphabet::applyDrawn(font);
+  HostLibrary library;
+  if (!library.valid()) return 1;
+  FontStore& store = library.store;
+  PixelFontDocument font = library.starterFont();
   const std::string mode = argc > 1 ? argv[1] : qEnvironmentVariable("KADRILL_SETTINGS_MODE", QStringLiteral("sheet")).toStdString();
   const bool sectionsMode = mode == "sections" || mode == "gaps";
   if (mode == "custom") {

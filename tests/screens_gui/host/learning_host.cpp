@@ -6,13 +6,12 @@
 
 #include <QApplication>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "host_library.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
@@ -24,11 +23,9 @@ int main(int argc, char* argv[]) {
   using namespace kadrill;
   QApplication application(argc, argv);
   setUpApplication(application);
-  QTemporaryDir folder;
-  if (!folder.isValid()) return 1;
-  ManualScheduler scheduler;
-  Settings settings(std::make_unique<MemorySettingsStorage>());
-  FontStore store(folder.path().toStdString(), false, scheduler, settings);
+  HostLibrary library;
+  if (!library.valid()) return 1;
+  FontStore& store = library.store;
   const QByteArray start = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   QWidget window;
   window.setWindowTitle(QStringLiteral("Kadrill Lab"));

@@ -7,14 +7,12 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
+#include "host_library.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
-#include "model/starter_alphabet.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "ui/application_setup.h"
@@ -23,13 +21,10 @@ int main(int argc, char* argv[]) {
   using namespace kadrill;
   QApplication application(argc, argv);
   setUpApplication(application);
-  QTemporaryDir folder;
-  if (!folder.isValid()) return 1;
-  ManualScheduler scheduler;
-  Settings settings(std::make_unique<MemorySettingsStorage>());
-  FontStore store(folder.path().toStdString(), false, scheduler, settings);
-  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
-  StarterAlphabet::applyDrawn(font);
+  HostLibrary library;
+  if (!library.valid()) return 1;
+  FontStore& store = library.store;
+  PixelFontDocument font = library.starterFont();
   font.enabledCharacterSets.insert("greek");
   store.update(font);
   const std::string mode = argc > 1 ? argv[1] : qEnvironmentVariable("KADRILL_HOST_MODE", QStringLiteral("sets")).toStdString();

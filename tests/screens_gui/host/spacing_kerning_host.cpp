@@ -4,14 +4,12 @@
 // by the first argument or by KADRILL_HOST_TAB ("spacing" by default, or "kerning") open.
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
+#include "host_library.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
-#include "model/starter_alphabet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/spacing/spacing_editor_view.h"
@@ -22,13 +20,11 @@ int main(int argc, char* argv[]) {
   using namespace kadrill;
   QApplication application(argc, argv);
   setUpApplication(application);
-  QTemporaryDir folder;
-  if (!folder.isValid()) return 1;
-  ManualScheduler scheduler;
-  Settings settings(std::make_unique<MemorySettingsStorage>());
-  FontStore store(folder.path().toStdString(), false, scheduler, settings);
-  PixelFontDocument font = store.createFont("Pixel Grotesk", 12, 16, 3);
-  StarterAlphabet::applyDrawn(font);
+  HostLibrary library;
+  if (!library.valid()) return 1;
+  FontStore& store = library.store;
+  Settings& settings = library.settings;
+  PixelFontDocument font = library.starterFont();
   font.leftBearingQuarters["n"] = 2;
   font.rightBearingQuarters["n"] = -1;
   font.kerningQuarters["AV"] = -4;
