@@ -1,6 +1,7 @@
 #include "geometry/cell_contours.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "geometry/cell_shapes.h"
 #include "geometry/polygon_union.h"
@@ -81,10 +82,10 @@ CellContours cellContours(const PixelGrid& grid, const Offsets& columnOffsets, c
   const std::int64_t h = cutWidth / 2;
   CellContours result;
 
-  const auto append = [&result](const Contours& contours, const auto& centreOf) {
-    for (const Contour& contour : contours) {
+  const auto append = [&result](Contours&& contours, const auto& centreOf) {
+    for (Contour& contour : contours) {
       for (const OutlinePoint& p : contour) result.pointCenters.push_back(centreOf(p));
-      result.contours.push_back(contour);
+      result.contours.push_back(std::move(contour));
     }
   };
 
@@ -138,7 +139,7 @@ CellContours cellContours(const PixelGrid& grid, const Offsets& columnOffsets, c
         if (cut && !cut->empty()) shape = std::move(*cut);
       }
     }
-    append(shape, [&](const OutlinePoint& p) {
+    append(std::move(shape), [&](const OutlinePoint& p) {
       return cellCentre(p.x, p.y, l, r, columnOffsets, rowOffsets, columnInkWidths, rowInkHeights, originX, t, b, baseline);
     });
   }
