@@ -1,6 +1,7 @@
 #include "geometry/cell_contours.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "geometry/cell_shapes.h"
@@ -81,6 +82,11 @@ CellContours cellContours(const PixelGrid& grid, const Offsets& columnOffsets, c
   const Layout layout{columnOffsets, rowOffsets, columnInkWidths, rowInkHeights, originX, baseline, scaleX, scaleY};
   const std::int64_t h = cutWidth / 2;
   CellContours result;
+  // Most cells are plain squares: one contour of four points each.
+  std::size_t inkCells = 0;
+  for (const std::uint64_t row : grid.rows) inkCells += static_cast<std::size_t>(std::popcount(row & grid.rowMask()));
+  result.contours.reserve(inkCells);
+  result.pointCenters.reserve(4 * inkCells);
 
   const auto append = [&result](Contours&& contours, const auto& centreOf) {
     for (Contour& contour : contours) {
