@@ -89,9 +89,7 @@ Output write(const PixelFontDocument& document) {
   // Drawn glyphs whose key is one scalar, by code point, and a blank space unless one is drawn.
   std::vector<Entry> entries;
   for (const auto& [key, grid] : document.glyphs) {
-    if (std::optional<CharacterKey::MapEntry> entry = CharacterKey::characterMapEntry(key, grid)) {
-      entries.push_back(Entry{entry->scalar, key, grid});
-    }
+    if (const std::optional<char32_t> scalar = CharacterKey::characterMapScalar(key, grid)) entries.push_back(Entry{*scalar, key, grid});
   }
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.codePoint == U' '; })) {
     entries.push_back(Entry{U' ', " ", PixelGrid(gridWidth, pixelSize)});

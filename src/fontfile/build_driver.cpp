@@ -22,9 +22,11 @@ namespace {
 
 using Limit = FontBuildError::Limit;
 
+// A drawn glyph's grid stays where it is (in the document, or in the italic cut) while the
+// outlines are made; only the added space comes without one.
 struct BuildEntry {
   char32_t scalar = 0;
-  std::optional<PixelGrid> grid;
+  const PixelGrid* grid = nullptr;
 };
 
 // The largest step between two points, and the largest coordinate, that int16 fields hold.
@@ -41,11 +43,15 @@ Value valueFor(const TextKeyedMap<Value>& map, const std::string& character, Val
 TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
   // 1. The glyph source: drawn glyphs whose key is one scalar, in code point order.
   std::vector<BuildEntry> entries;
+  std::vector<PixelFontDocument::ItalicCutEntry> italicCut;
   if (italic) {
-    for (PixelFontDocument::ItalicCutEntry& entry : doc.italicCutGlyphs()) entries.push_back({entry.scalar, std::move(entry.grid)});
+    italicCut = doc.italicCutGlyphs();
+    entries.reserve(italicCut.size() + 1);
+    for (const PixelFontDocument::ItalicCutEntry& entry : italicCut) entries.push_back({entry.scalar, &entry.grid});
   } else {
+    entries.reserve(doc.glyphs.size() + 1);
     for (const auto& [key, grid] : doc.glyphs) {
-      if (auto entry = CharacterKey::characterMapEntry(key, grid)) entries.push_back({entry->scalar, std::move(entry->grid)});
+      if (const auto scalar = CharacterKey::characterMapScalar(key, grid)) entries.push_back({*scalar, &grid});
     }
   }
   if (entries.empty()) throw FontBuildError::noGlyphs();
@@ -58,7 +64,7 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
 
   // 3. Every font has a space.
   const bool hasSpace = std::any_of(entries.begin(), entries.end(), [](const BuildEntry& entry) { return entry.scalar == U' '; });
-  if (!hasSpace) entries.push_back({U' ', std::nullopt});
+  if (!hasSpace) entries.push_back({U' ', nullptr});
   std::stable_sort(entries.begin(), entries.end(), [](const BuildEntry& a, const BuildEntry& b) { return a.scalar < b.scalar; });
 
   GlyphSet set;
@@ -94,15 +100,15 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
     if (!entry.grid) continue;
     const PixelGrid& grid = *entry.grid;
 
-    // The outline of the grid, or of one layer of it measured as the whole grid. The grid stays
-    // in `entries` until the outlines are made.
+    // The outline of the grid, or of one layer of it measured as the whole grid.
     const auto outline = [&, source = &grid, character](std::optional<std::int64_t> slot) {
       return [&, source, slot, character] {
         // 5.3 Bearings in quarter cells, the shift in whole cells.
         const std::int64_t leftQuarters = valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0);
         const std::int64_t rightQuarters = valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0);
         const std::int64_t shift = doc.monospaced ? valueFor<std::int64_t>(doc.monospaceShifts, character, 0) : 0;
-        if (!slot) return buildGlyph(*source, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt);
+        if (!slot)
+          return buildGlyph(*source, shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, std::nullopt);
         return buildGlyph(source->layer(*slot), shapeTemplate, radiusFraction, metrics, false, leftQuarters, rightQuarters, shift, *source);
       };
     };

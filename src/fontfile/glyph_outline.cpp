@@ -140,14 +140,18 @@ TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::buildGlyph(const PixelGrid& grid, c
   // The per-cell route: every cell keeps its own contour; the balance trades width for height.
   const double coverage = doc.pixelCoverage;
   const double balance = std::clamp(doc.coverageBalance, -0.35, 0.35);
-  const CellContours cells = cellContoursOf(grid, metrics, originX, doc, shapeTemplate, doc.cutWidthUnits(unit), (1 + balance) * coverage,
-                                            (1 - balance) * coverage, radiusFraction);
-  const OutlineBuilder::RowShifted shifted = OutlineBuilder::applyRowShifts(cells.contours, cells.pointCenters, doc.rowShiftUnits(unit),
-                                                                            metrics.rowOffsets, metrics.rowInkHeights, doc.descenderRows);
-  std::vector<OutlinePoint> centres = shifted.centres.value_or(std::vector<OutlinePoint>{});
+  CellContours cells = cellContoursOf(grid, metrics, originX, doc, shapeTemplate, doc.cutWidthUnits(unit), (1 + balance) * coverage,
+                                      (1 - balance) * coverage, radiusFraction);
+  OutlineBuilder::RowShifted shifted =
+      OutlineBuilder::applyRowShifts(std::move(cells.contours), std::move(cells.pointCenters), doc.rowShiftUnits(unit), metrics.rowOffsets,
+                                     metrics.rowInkHeights, doc.descenderRows);
+  std::vector<OutlinePoint> centres = std::move(shifted.centres).value_or(std::vector<OutlinePoint>{});
 
+  // Without a band the cell contours are the outline as they are; they move into the glyph below.
   const double hollowWidth = hollowWidthCells(doc, coverage) * static_cast<double>(unit);
-  const Contours hollowed = OutlineBuilder::hollowOutline(shifted.contours, hollowWidth);
+  std::optional<Contours> walled;
+  if (hollowWidth > 0) walled = OutlineBuilder::hollowOutline(shifted.contours, hollowWidth);
+  const Contours& hollowed = walled ? *walled : shifted.contours;
   if (doc.outlineWidth > 0 && hollowWidth > 0) {
     const std::vector<OutlinePoint> inner = innerWallCentres(shifted.contours, hollowed, centres);
     centres.insert(centres.end(), inner.begin(), inner.end());
@@ -160,9 +164,9 @@ TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::buildGlyph(const PixelGrid& grid, c
       if (pointCount(thin) == pointCount(hollowed)) glyph.outlineDeltas = pointDeltas(flattened(thin), flattened(hollowed));
     }
   }
-  glyph.contours = hollowed;
+  glyph.contours = walled ? std::move(*walled) : std::move(shifted.contours);
   glyph.advance = advance;
-  glyph.leftSideBearing = smallestX(hollowed).value_or(0);
+  glyph.leftSideBearing = smallestX(glyph.contours).value_or(0);
   glyph.pointCenters = std::move(centres);
   return assembleBuiltGlyph(std::move(glyph), separatePathContours(grid, originX));
 }

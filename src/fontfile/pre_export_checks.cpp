@@ -47,7 +47,7 @@ std::string shortKeyList(const std::vector<std::string>& keys, const FontIssue::
 DrawnCharacters DrawnCharacters::of(const PixelFontDocument& document) {
   std::vector<std::pair<char32_t, std::string>> entries;
   for (const auto& [key, grid] : document.glyphs) {
-    if (const auto entry = CharacterKey::characterMapEntry(key, grid)) entries.emplace_back(entry->scalar, key);
+    if (const auto scalar = CharacterKey::characterMapScalar(key, grid)) entries.emplace_back(*scalar, key);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   DrawnCharacters drawn;

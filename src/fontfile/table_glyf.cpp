@@ -118,6 +118,8 @@ void TrueTypeBuilder::encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into) {
   const auto bounds = contourBounds(glyph.contours);
   if (!bounds) return;
 
+  into.reserve(into.size() + 12 + 2 * glyph.contours.size());
+
   // numberOfContours, then the bounding box xMin, yMin, xMax, yMax.
   Data::appendBigEndianInt16(into, FieldLimits::int16(static_cast<std::int64_t>(glyph.contours.size()), Limit::contours));
   Data::appendBigEndianInt16(into, FieldLimits::int16(bounds->xMin, Limit::coordinates));
@@ -137,9 +139,14 @@ void TrueTypeBuilder::encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into) {
   // instructionLength: no hinting instructions.
   Data::appendBigEndianUInt16(into, 0);
 
-  Bytes flags;
-  Bytes xBytes;
-  Bytes yBytes;
+  // The three point arrays are gathered first in buffers each thread keeps for its next glyph,
+  // so that the record is sized once.
+  thread_local Bytes flags;
+  thread_local Bytes xBytes;
+  thread_local Bytes yBytes;
+  flags.clear();
+  xBytes.clear();
+  yBytes.clear();
   OutlinePoint previous{0, 0, true};
   bool first = true;
   for (const Contour& contour : glyph.contours) {
@@ -154,6 +161,8 @@ void TrueTypeBuilder::encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into) {
       previous = point;
     }
   }
+  // Room for the padding to four bytes that follows a record as well.
+  into.reserve((into.size() + flags.size() + xBytes.size() + yBytes.size() + 3) / 4 * 4);
   Data::appendBytes(into, flags);
   Data::appendBytes(into, xBytes);
   Data::appendBytes(into, yBytes);

@@ -1,6 +1,8 @@
 #include "geometry/cell_contours.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "geometry/cell_shapes.h"
 #include "geometry/polygon_union.h"
@@ -80,11 +82,16 @@ CellContours cellContours(const PixelGrid& grid, const Offsets& columnOffsets, c
   const Layout layout{columnOffsets, rowOffsets, columnInkWidths, rowInkHeights, originX, baseline, scaleX, scaleY};
   const std::int64_t h = cutWidth / 2;
   CellContours result;
+  // Most cells are plain squares: one contour of four points each.
+  std::size_t inkCells = 0;
+  for (const std::uint64_t row : grid.rows) inkCells += static_cast<std::size_t>(std::popcount(row & grid.rowMask()));
+  result.contours.reserve(inkCells);
+  result.pointCenters.reserve(4 * inkCells);
 
-  const auto append = [&result](const Contours& contours, const auto& centreOf) {
-    for (const Contour& contour : contours) {
+  const auto append = [&result](Contours&& contours, const auto& centreOf) {
+    for (Contour& contour : contours) {
       for (const OutlinePoint& p : contour) result.pointCenters.push_back(centreOf(p));
-      result.contours.push_back(contour);
+      result.contours.push_back(std::move(contour));
     }
   };
 
@@ -138,7 +145,7 @@ CellContours cellContours(const PixelGrid& grid, const Offsets& columnOffsets, c
         if (cut && !cut->empty()) shape = std::move(*cut);
       }
     }
-    append(shape, [&](const OutlinePoint& p) {
+    append(std::move(shape), [&](const OutlinePoint& p) {
       return cellCentre(p.x, p.y, l, r, columnOffsets, rowOffsets, columnInkWidths, rowInkHeights, originX, t, b, baseline);
     });
   }

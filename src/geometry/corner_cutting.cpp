@@ -90,6 +90,27 @@ std::vector<std::size_t> cornersOf(const Contour& contour) {
   return corners;
 }
 
+// The points of a contour less consecutive duplicates and a closing duplicate, judged on the
+// reference (of the same length).
+Contour withoutRepeats(const Contour& points, const Contour& reference) {
+  const std::size_t n = reference.size();
+  bool repeats = n >= 2 && reference[n - 1] == reference[0];
+  for (std::size_t i = 1; i < n && !repeats; ++i) repeats = reference[i] == reference[i - 1];
+  if (!repeats) return points;
+
+  std::vector<std::size_t> kept;
+  kept.reserve(reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    if (kept.empty() || reference[i] != reference[kept.back()]) kept.push_back(i);
+  }
+  if (kept.size() >= 2 && reference[kept.back()] == reference[kept.front()]) kept.pop_back();
+
+  Contour result;
+  result.reserve(kept.size());
+  for (std::size_t i : kept) result.push_back(points[i]);
+  return result;
+}
+
 }  // namespace
 
 const Contour& referenceFor(std::size_t contourIndex, const Contour& contour, const Contours* references) {
@@ -103,6 +124,15 @@ Contour applyCornerCuts(std::size_t contourIndex, const Contour& contour, const 
   const std::size_t n = contour.size();
   if (n < 3) return contour;
   const Contour& reference = referenceFor(contourIndex, contour, references);
+
+  // No cut at any point (a square pixel, most often): the contour itself, less its repeated
+  // points, without the planning below.
+  bool anyCut = false;
+  for (std::size_t i = 0; i < n && !anyCut; ++i) {
+    const CornerCut cut = rule(i);
+    anyCut = cut.radiusX > 0 || cut.radiusY > 0;
+  }
+  if (!anyCut) return withoutRepeats(contour, reference);
 
   std::vector<CornerCut> cuts(n);
   bool single = true;
@@ -145,20 +175,8 @@ Contour applyCornerCuts(std::size_t contourIndex, const Contour& contour, const 
   }
 
   const std::vector<OutlinePoint> emitted = emit(contour, plan);
-  const std::vector<OutlinePoint> emittedReference = &reference == &contour ? emitted : emit(reference, plan);
-
-  // Drop consecutive duplicates and a closing duplicate, judged on the reference.
-  std::vector<std::size_t> kept;
-  kept.reserve(emittedReference.size());
-  for (std::size_t i = 0; i < emittedReference.size(); ++i) {
-    if (kept.empty() || emittedReference[i] != emittedReference[kept.back()]) kept.push_back(i);
-  }
-  if (kept.size() >= 2 && emittedReference[kept.back()] == emittedReference[kept.front()]) kept.pop_back();
-
-  Contour result;
-  result.reserve(kept.size());
-  for (std::size_t i : kept) result.push_back(emitted[i]);
-  return result;
+  if (&reference == &contour) return withoutRepeats(emitted, emitted);
+  return withoutRepeats(emitted, emit(reference, plan));
 }
 
 Contour cutLineCorners(std::size_t contourIndex, const Contour& contour, const Contours* references, std::int64_t radius, bool curved) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/cell_tracing.h"
 #include "geometry/contour_utilities.h"
@@ -89,6 +90,12 @@ struct CoverageMetrics {
 };
 
 }  // namespace
+
+RowShifted applyRowShifts(Contours&& contours, std::optional<std::vector<OutlinePoint>>&& centres, const Offsets& shifts,
+                          const Offsets& rowOffsets, const Offsets& rowInkHeights, std::int64_t descenderRows) {
+  if (std::all_of(shifts.begin(), shifts.end(), [](std::int64_t s) { return s == 0; })) return {std::move(contours), std::move(centres)};
+  return applyRowShifts(std::as_const(contours), std::as_const(centres), shifts, rowOffsets, rowInkHeights, descenderRows);
+}
 
 RowShifted applyRowShifts(const Contours& contours, const std::optional<std::vector<OutlinePoint>>& centres, const Offsets& shifts,
                           const Offsets& rowOffsets, const Offsets& rowInkHeights, std::int64_t descenderRows) {

@@ -27,6 +27,10 @@ struct RowShifted {
 RowShifted applyRowShifts(const Contours& contours, const std::optional<std::vector<OutlinePoint>>& centres,
                           const std::vector<std::int64_t>& shifts, const std::vector<std::int64_t>& rowOffsets,
                           const std::vector<std::int64_t>& rowInkHeights, std::int64_t descenderRows);
+// The same, taking the contours and centres over instead of copying them when no row shifts.
+RowShifted applyRowShifts(Contours&& contours, std::optional<std::vector<OutlinePoint>>&& centres, const std::vector<std::int64_t>& shifts,
+                          const std::vector<std::int64_t>& rowOffsets, const std::vector<std::int64_t>& rowInkHeights,
+                          std::int64_t descenderRows);
 
 // Moves every edge outwards by (coverage - 1) / 2 of the ink size of its cell, or inwards by at
 // most `cap` times that size; the side is read from the contour of largest area, so holes shrink

@@ -18,7 +18,7 @@ PixelFontDocument loadDocument(const std::string& path) { return DocumentFile::d
 std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs) {
   std::vector<DrawnGlyph> drawn;
   for (const auto& [key, grid] : glyphs) {
-    if (auto entry = CharacterKey::characterMapEntry(key, grid)) drawn.push_back({entry->scalar, entry->key, std::move(entry->grid)});
+    if (const auto scalar = CharacterKey::characterMapScalar(key, grid)) drawn.push_back({*scalar, key, grid});
   }
   return drawn;
 }

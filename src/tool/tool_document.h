@@ -4,6 +4,7 @@
 // readers and writers of outside text and numbers.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,8 @@ PixelFontDocument loadDocument(const std::string& path);
 // character: its key normalises to exactly one Unicode scalar.
 struct DrawnGlyph {
   char32_t scalar = 0;
-  std::string key;  // as stored
-  PixelGrid grid;
+  std::string key;                               // as stored
+  std::reference_wrapper<const PixelGrid> grid;  // in the glyph table, which must outlive it
 };
 // The drawn glyphs of a glyph table, in the table's order.
 std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs);

@@ -55,6 +55,23 @@ TEST(ApplyCornerCuts, TwoRadiusListsReachAlongTheirOwnAxis) {
             (Contour{on(0, 0), on(0, 70), on(0, 100), on(200, 100), on(200, 0)}));
 }
 
+TEST(ApplyCornerCuts, WithoutCutsOnlyRepeatedPointsGo) {
+  const auto none = [](std::size_t) { return CornerCut{}; };
+  const auto negative = [](std::size_t) { return CornerCut{-3, -7, true}; };
+  const Contour repeats{on(0, 0), on(0, 0), on(0, 100), on(100, 100), on(100, 0), on(0, 0)};
+  const Contour kept{on(0, 0), on(0, 100), on(100, 100), on(100, 0)};
+  EXPECT_EQ(applyCornerCuts(0, kSquare, nullptr, none), kSquare);
+  EXPECT_EQ(applyCornerCuts(0, repeats, nullptr, none), kept);
+  EXPECT_EQ(applyCornerCuts(0, repeats, nullptr, negative), kept);
+
+  // The repeats are judged on the reference: the contour loses the points where it repeats.
+  const Contour moved{on(1, 1), on(2, 2), on(3, 103), on(104, 104), on(105, 5), on(6, 6)};
+  const Contours references{repeats};
+  EXPECT_EQ(applyCornerCuts(0, moved, &references, none), (Contour{on(1, 1), on(3, 103), on(104, 104), on(105, 5)}));
+  // A reference of another length is not the contour's, which keeps all its points.
+  EXPECT_EQ(applyCornerCuts(0, kSquare, &references, none), kSquare);
+}
+
 TEST(CurveLineCorner, DetectionAndCut) {
   const Contour contour{on(0, 0), off(0, 100), on(100, 100), on(100, 0)};
   EXPECT_TRUE(isCorner(contour, 2, 4));
