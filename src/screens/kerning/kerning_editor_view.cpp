@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -55,18 +54,11 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
     : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
   connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
   if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(scroll);
-  auto* content = new QWidget(scroll);
-  scroll->setWidget(content);
-  auto* column = new QVBoxLayout(content);
+  // The tab's panel is narrow: a tighter form than a sheet's.
+  QVBoxLayout* column = layOutScrollingForm(this, QString(), {}).column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
+  QWidget* content = column->parentWidget();
 
   // 1. The pair preview.
   auto* previewSection = new FormSection(QString(), QString(), content);

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -82,18 +81,11 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
     : QWidget(parent),
       model_(std::make_unique<SpacingEditorModel>(std::move(font), start, &settings)),
       openKerning_(std::move(openKerning)) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(scroll);
-  auto* content = new QWidget(scroll);
-  scroll->setWidget(content);
-  auto* column = new QVBoxLayout(content);
+  // The tab's panel is narrow: a tighter form than a sheet's.
+  QVBoxLayout* column = layOutScrollingForm(this, QString(), {}).column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
+  QWidget* content = column->parentWidget();
 
   // 1. The glyph between control characters.
   auto* betweenSection = new FormSection(QString(), QString(), content);
