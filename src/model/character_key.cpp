@@ -23,8 +23,8 @@ const Tables& sharedTables() {
 }  // namespace
 
 void scanRange(char32_t first, char32_t last, Tables& tables) {
-  for (std::uint32_t c = first; c <= last; ++c) {
-    if (!Unicode::isValidScalar(c)) continue;
+  // A scalar whose quick check says Yes is its own NFC form and enters neither table.
+  for (const char32_t c : Unicode::nfcQuickCheckNotYes(first, last)) {
     std::string n = Unicode::nfc(Unicode::fromScalar(static_cast<char32_t>(c)));
     std::vector<char32_t> nScalars = Unicode::scalars(n);
     if (nScalars.size() == 1) {

@@ -1,40 +1,41 @@
 #include "platform/bitmap_font_face.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <climits>
 #include <memory>
+
+#include "platform/font_libraries.h"
 
 namespace kadrill::TextEngine {
 namespace {
 
 struct LibraryCloser {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+  void operator()(FT_Library library) const { FontLibraries::freeType()->Done_FreeType(library); }
 };
 struct FaceCloser {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
+  void operator()(FT_Face face) const { FontLibraries::freeType()->Done_Face(face); }
 };
 
 }  // namespace
 
 std::optional<BitmapFont> readBitmapFont(const Bytes& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return std::nullopt;
+  const FontLibraries::FreeType* ft = FontLibraries::freeType();
+  if (!ft) return std::nullopt;
   FT_Library rawLibrary = nullptr;
-  if (FT_Init_FreeType(&rawLibrary) != 0) return std::nullopt;
+  if (ft->Init_FreeType(&rawLibrary) != 0) return std::nullopt;
   const std::unique_ptr<FT_LibraryRec_, LibraryCloser> library(rawLibrary);
   FT_Face rawFace = nullptr;
-  if (FT_New_Memory_Face(rawLibrary, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &rawFace) != 0) return std::nullopt;
+  if (ft->New_Memory_Face(rawLibrary, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &rawFace) != 0) return std::nullopt;
   const std::unique_ptr<FT_FaceRec_, FaceCloser> face(rawFace);
-  if (rawFace->num_fixed_sizes < 1 || FT_Select_Size(rawFace, 0) != 0) return std::nullopt;
-  if (!rawFace->charmap && rawFace->num_charmaps > 0) FT_Set_Charmap(rawFace, rawFace->charmaps[0]);
+  if (rawFace->num_fixed_sizes < 1 || ft->Select_Size(rawFace, 0) != 0) return std::nullopt;
+  if (!rawFace->charmap && rawFace->num_charmaps > 0) ft->Set_Charmap(rawFace, rawFace->charmaps[0]);
 
   BitmapFont font;
   font.glyphCount = rawFace->num_glyphs;
   font.unicode = rawFace->charmap && rawFace->charmap->encoding == FT_ENCODING_UNICODE;
   FT_UInt index = 0;
-  for (FT_ULong code = FT_Get_First_Char(rawFace, &index); index != 0; code = FT_Get_Next_Char(rawFace, code, &index)) {
-    if (FT_Load_Glyph(rawFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
+  for (FT_ULong code = ft->Get_First_Char(rawFace, &index); index != 0; code = ft->Get_Next_Char(rawFace, code, &index)) {
+    if (ft->Load_Glyph(rawFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
     const FT_GlyphSlot slot = rawFace->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     BitmapGlyph glyph;

@@ -1,14 +1,11 @@
 #include "platform/text_engine.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_COLOR_H
-#include <hb.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
+
+#include "platform/font_libraries.h"
 
 namespace kadrill::TextEngine {
 
@@ -52,6 +49,9 @@ void composite(Codec::RgbaImage& image, const GlyphBitmap& bitmap, long long lef
 }  // namespace
 
 struct FontFace::Impl {
+  // Both present, or the face is never made.
+  const FontLibraries::FreeType* ft = FontLibraries::freeType();
+  const FontLibraries::HarfBuzz* hb = FontLibraries::harfBuzz();
   Bytes bytes;  // FreeType and HarfBuzz both read these in place
   FT_Library library = nullptr;
   FT_Face face = nullptr;
@@ -65,11 +65,13 @@ struct FontFace::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
-    hb_font_destroy(hbFont);
-    hb_face_destroy(hbFace);
-    hb_blob_destroy(blob);
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
+    if (hb) {
+      hb->font_destroy(hbFont);
+      hb->face_destroy(hbFace);
+      hb->blob_destroy(blob);
+    }
+    if (face) ft->Done_Face(face);
+    if (library) ft->Done_FreeType(library);
   }
 
   double pixelsPerUnit() const { return size / face->units_per_EM; }
@@ -79,7 +81,7 @@ struct FontFace::Impl {
     // FreeType rounds the size to whole pixels for fonts that ask for it (head flag bit 3); a
     // whole-pixel size with a scale below 1 keeps fractional sizes exact.
     const auto wholePixels = static_cast<FT_UInt>(std::ceil(pixels));
-    if (FT_Set_Pixel_Sizes(face, 0, wholePixels) != 0) return false;
+    if (ft->Set_Pixel_Sizes(face, 0, wholePixels) != 0) return false;
     size = pixels;
     scale = static_cast<FT_Fixed>(std::lround(pixels / wholePixels * 0x10000));
     return true;
@@ -90,12 +92,12 @@ struct FontFace::Impl {
   bool render(unsigned glyph, FT_Pos dx, FT_Pos dy, Rendering rendering) {
     FT_Matrix matrix{scale, 0, 0, scale};
     FT_Vector delta{dx, dy};
-    FT_Set_Transform(face, &matrix, &delta);
+    ft->Set_Transform(face, &matrix, &delta);
     const bool aliased = rendering == Rendering::aliased;
     const FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (aliased ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    const bool rendered = FT_Load_Glyph(face, glyph, flags) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-                          FT_Render_Glyph(face->glyph, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
-    FT_Set_Transform(face, nullptr, nullptr);
+    const bool rendered = ft->Load_Glyph(face, glyph, flags) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+                          ft->Render_Glyph(face->glyph, aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
+    ft->Set_Transform(face, nullptr, nullptr);
     return rendered;
   }
 
@@ -141,7 +143,7 @@ struct FontFace::Impl {
     FT_LayerIterator iterator;
     iterator.p = nullptr;
     FT_UInt layerGlyph = 0, colorIndex = 0;
-    while (FT_Get_Color_Glyph_Layer(face, glyph, &layerGlyph, &colorIndex, &iterator)) layers.emplace_back(layerGlyph, colorIndex);
+    while (ft->Get_Color_Glyph_Layer(face, glyph, &layerGlyph, &colorIndex, &iterator)) layers.emplace_back(layerGlyph, colorIndex);
     return layers;
   }
 
@@ -150,7 +152,7 @@ struct FontFace::Impl {
     if (index == 0xFFFF) return textColor;
     FT_Palette_Data data;
     FT_Color* palette = nullptr;
-    if (FT_Palette_Data_Get(face, &data) != 0 || FT_Palette_Select(face, 0, &palette) != 0 || !palette) return textColor;
+    if (ft->Palette_Data_Get(face, &data) != 0 || ft->Palette_Select(face, 0, &palette) != 0 || !palette) return textColor;
     if (index >= data.num_palette_entries) return textColor;
     const FT_Color& entry = palette[index];
     return {entry.red / 255.0, entry.green / 255.0, entry.blue / 255.0, entry.alpha / 255.0};
@@ -166,20 +168,23 @@ std::optional<FontFace> FontFace::load(Bytes bytes) {
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
   if (impl->bytes.empty() || impl->bytes.size() > static_cast<std::size_t>(UINT_MAX)) return std::nullopt;
-  if (FT_Init_FreeType(&impl->library) != 0) return std::nullopt;
-  if (FT_New_Memory_Face(impl->library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) != 0) {
+  if (!impl->ft || !impl->hb) return std::nullopt;
+  const FontLibraries::FreeType& ft = *impl->ft;
+  const FontLibraries::HarfBuzz& hb = *impl->hb;
+  if (ft.Init_FreeType(&impl->library) != 0) return std::nullopt;
+  if (ft.New_Memory_Face(impl->library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) != 0) {
     impl->face = nullptr;
     return std::nullopt;
   }
   if (!FT_IS_SFNT(impl->face) || !FT_IS_SCALABLE(impl->face) || impl->face->units_per_EM == 0) return std::nullopt;
 
-  impl->blob = hb_blob_create(reinterpret_cast<const char*>(impl->bytes.data()), static_cast<unsigned>(impl->bytes.size()),
+  impl->blob = hb.blob_create(reinterpret_cast<const char*>(impl->bytes.data()), static_cast<unsigned>(impl->bytes.size()),
                               HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  impl->hbFace = hb_face_create(impl->blob, 0);
-  impl->hbFont = hb_font_create(impl->hbFace);
+  impl->hbFace = hb.face_create(impl->blob, 0);
+  impl->hbFont = hb.font_create(impl->hbFace);
   // Positions come back in FreeType's font units, scaled to pixels here with full precision.
   const int unitsPerEm = impl->face->units_per_EM;
-  hb_font_set_scale(impl->hbFont, unitsPerEm, unitsPerEm);
+  hb.font_set_scale(impl->hbFont, unitsPerEm, unitsPerEm);
   if (!impl->setSize(initialPixelSize)) return std::nullopt;
   return FontFace(std::move(impl));
 }
@@ -197,25 +202,26 @@ double FontFace::leading() const {
 
 std::uint16_t FontFace::glyphIndex(char32_t codePoint) const {
   hb_codepoint_t glyph = 0;
-  if (!hb_font_get_nominal_glyph(impl_->hbFont, codePoint, &glyph) || glyph > 0xFFFF) return 0;
+  if (!impl_->hb->font_get_nominal_glyph(impl_->hbFont, codePoint, &glyph) || glyph > 0xFFFF) return 0;
   return static_cast<std::uint16_t>(glyph);
 }
 
-double FontFace::advance(std::uint16_t glyph) const { return hb_font_get_glyph_h_advance(impl_->hbFont, glyph) * impl_->pixelsPerUnit(); }
+double FontFace::advance(std::uint16_t glyph) const { return impl_->hb->font_get_glyph_h_advance(impl_->hbFont, glyph) * impl_->pixelsPerUnit(); }
 
 std::optional<Line> FontFace::shapeLine(std::string_view text) const {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(), hb_buffer_destroy);
+  const FontLibraries::HarfBuzz& hb = *impl_->hb;
+  std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb.buffer_create(), hb.buffer_destroy);
   const int length = static_cast<int>(text.size());
-  hb_buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
-  hb_buffer_guess_segment_properties(buffer.get());
+  hb.buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
+  hb.buffer_guess_segment_properties(buffer.get());
   const hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
-  hb_shape(impl_->hbFont, buffer.get(), &kerning, 1);
-  if (!hb_buffer_allocation_successful(buffer.get())) return std::nullopt;
+  hb.shape(impl_->hbFont, buffer.get(), &kerning, 1);
+  if (!hb.buffer_allocation_successful(buffer.get())) return std::nullopt;
 
   unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+  const hb_glyph_info_t* infos = hb.buffer_get_glyph_infos(buffer.get(), &count);
+  const hb_glyph_position_t* positions = hb.buffer_get_glyph_positions(buffer.get(), &count);
   const double unit = impl_->pixelsPerUnit();
   Line line;
   line.glyphs.reserve(count);

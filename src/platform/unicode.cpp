@@ -6,6 +6,7 @@
 #include <unicode/localpointer.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uniset.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utext.h>
@@ -330,6 +331,22 @@ std::string nfd(std::string_view text) {
   std::string storage;
   const std::string_view result = normalized(text, false, storage);
   return result.data() == storage.data() ? std::move(storage) : std::string(result);
+}
+
+std::vector<char32_t> nfcQuickCheckNotYes(char32_t first, char32_t last) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeSet set;
+  set.applyIntPropertyValue(UCHAR_NFC_QUICK_CHECK, UNORM_YES, status);
+  check(status, "reading the NFC quick check");
+  set.complement();
+  set.retain(static_cast<UChar32>(first), static_cast<UChar32>(last));
+  std::vector<char32_t> out;
+  for (int32_t range = 0; range < set.getRangeCount(); ++range) {
+    for (UChar32 c = set.getRangeStart(range); c <= set.getRangeEnd(range); ++c) {
+      if (isValidScalar(static_cast<std::uint32_t>(c))) out.push_back(static_cast<char32_t>(c));
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> graphemes(std::string_view text) {

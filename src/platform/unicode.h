@@ -23,6 +23,10 @@ bool isValidScalar(std::uint32_t value);  // 0…0x10FFFF without surrogates
 std::string nfc(std::string_view text);
 // Normalization Form D (canonical decomposition).
 std::string nfd(std::string_view text);
+// The scalars of first…last, ascending, whose NFC quick check is not Yes: the only scalars that
+// NFC can change when they stand alone. Found from ICU's property ranges, without asking every
+// code point.
+std::vector<char32_t> nfcQuickCheckNotYes(char32_t first, char32_t last);
 
 // Extended grapheme clusters (user-perceived characters), in order.
 std::vector<std::string> graphemes(std::string_view text);

@@ -72,6 +72,24 @@ TEST(CharacterKeyTest, AliasListsAscendAcrossBothRanges) {
   EXPECT_EQ(aliases.count(U'a'), 0u);  // its own form, and nothing folds to it
 }
 
+// The scan asks only the scalars whose quick check is not Yes; asking every code point must give
+// the same tables.
+TEST(CharacterKeyTest, TablesMatchAScanOfEveryCodePoint) {
+  CharacterKey::Tables every;
+  for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x0000, 0xFFFF}, {0x2F800, 0x2FA1F}}) {
+    for (char32_t c = first; c <= last; ++c) {
+      if (!Unicode::isValidScalar(c)) continue;
+      std::string n = Unicode::nfc(Unicode::fromScalar(c));
+      const std::vector<char32_t> nScalars = Unicode::scalars(n);
+      if (nScalars.size() == 1 && nScalars.front() != c) every.canonicalAliases[nScalars.front()].push_back(c);
+      if (nScalars.size() >= 2) every.compositeScalars.try_emplace(std::move(n), c);
+    }
+  }
+  const CharacterKey::Tables scanned = CharacterKey::initTables();
+  EXPECT_EQ(scanned.canonicalAliases, every.canonicalAliases);
+  EXPECT_EQ(scanned.compositeScalars, every.compositeScalars);
+}
+
 TEST(CharacterKeyTest, ScanRangeEntersBothEndsAndSkipsSurrogates) {
   CharacterKey::Tables tables;
   CharacterKey::scanRange(0x212A, 0x212B, tables);
