@@ -466,18 +466,22 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   // key (the Kelvin sign and K, a Greek oxia and its tonos), the one whose own character is the
   // key wins, wherever it stands in the file: the look-alikes are placed first and it replaces
   // them, and the font build still shows it for their code points.
+  // Glyphs are also placed in the key order of the document's maps (the code-point order of each
+  // key's NFC form), so that every key lands at a map's end without a search.
   std::vector<std::string> characters(kept.size());
   std::vector<std::string> storedKeys(kept.size());
-  std::vector<std::size_t> order;
-  order.reserve(kept.size());
+  std::vector<std::string> orderKeys(kept.size());
+  std::vector<std::size_t> order(kept.size());
   for (std::size_t index = 0; index < kept.size(); ++index) {
     characters[index] = Unicode::fromScalar(static_cast<char32_t>(kept[index].encoding));
     storedKeys[index] = CharacterKey::normalized(characters[index]);
-    if (storedKeys[index] != characters[index]) order.push_back(index);
+    orderKeys[index] = Unicode::nfc(storedKeys[index]);
+    order[index] = index;
   }
-  for (std::size_t index = 0; index < kept.size(); ++index) {
-    if (storedKeys[index] == characters[index]) order.push_back(index);
-  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (const int byKey = orderKeys[a].compare(orderKeys[b]); byKey != 0) return byKey < 0;
+    return storedKeys[a] != characters[a] && storedKeys[b] == characters[b];  // look-alikes first
+  });
 
   // Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
   // the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
@@ -518,7 +522,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
       if (std::abs(monospaceShift) > maxMonospaceShift) clipped[index] = true;
       if (monospaceShift != 0) {
-        doc.monospaceShifts.insert_or_assign(stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
+        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
       } else {
         doc.monospaceShifts.erase(stored);
       }
