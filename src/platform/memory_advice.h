@@ -1,9 +1,9 @@
 #pragma once
-// Advice to the kernel about large buffers that are about to be filled once from start to end
-// (a parsed document's tape, a written document's text). Fresh memory is mapped page by page as
-// it is first touched, and on a virtual machine each such fault can cost tens of microseconds:
-// filling tens of megabytes in 4 KiB pages then takes longer than the work itself. Backed by
-// 2 MiB pages where the kernel offers them on request, the same buffer faults a few dozen times.
+// Advice to the kernel about memory that is about to be filled. Fresh memory is mapped page by
+// page as it is first touched, and on a virtual machine each such fault can cost tens of
+// microseconds: filling tens of megabytes in 4 KiB pages then takes longer than the work itself.
+// Backed by 2 MiB pages where the kernel offers them on request, the same memory faults a few
+// dozen times.
 
 #include <cstddef>
 
@@ -12,5 +12,13 @@ namespace kadrill::MemoryAdvice {
 // Asks for large pages over the whole 2 MiB blocks inside the buffer; buffers below a few
 // megabytes and systems without large pages are left as they are. Never fails.
 void preferLargePages(const void* buffer, std::size_t bytes);
+
+// For a process that runs one command and ends: the allocator's heaps take large pages. The
+// main heap is grown by `reserve` bytes at once and advised (address space only: pages are
+// still mapped as they are touched), and every thread that calls `preferLargePagesForThisThread`
+// afterwards has its own heap advised as well. The allocator must keep freed memory rather than
+// hand it back (a trim threshold above `reserve` plus its top pad). Never fails.
+void preferLargePagesForHeaps(std::size_t reserve);
+void preferLargePagesForThisThread();
 
 }  // namespace kadrill::MemoryAdvice

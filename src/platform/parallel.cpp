@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory_advice.h"
+
 namespace kadrill::Parallel {
 
 namespace {
@@ -49,7 +51,12 @@ void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& wor
   std::vector<std::jthread> helpers;
   const std::size_t threads = std::min(cores, count);
   helpers.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+  for (std::size_t t = 1; t < threads; ++t) {
+    helpers.emplace_back([&] {
+      MemoryAdvice::preferLargePagesForThisThread();
+      run();
+    });
+  }
   run();
   helpers.clear();  // joins
   if (failure) std::rethrow_exception(failure);
