@@ -8,6 +8,18 @@ namespace kadrill::CharacterKey {
 
 namespace {
 
+// The tables as the build scanned them from ICU (character_key_tables.inc), so that no run has
+// to ask ICU about sixty-five thousand code points before its first font build.
+struct GeneratedAlias {
+  char32_t scalar;
+  char32_t alias;
+};
+struct GeneratedComposite {
+  std::string_view nfc;
+  char32_t scalar;
+};
+#include "character_key_tables.inc"
+
 // Of well-formed UTF-8, such as every NFC form: the bytes that begin a scalar.
 std::size_t scalarCount(std::string_view text) {
   return static_cast<std::size_t>(
@@ -22,25 +34,10 @@ const Tables& sharedTables() {
 
 }  // namespace
 
-void scanRange(char32_t first, char32_t last, Tables& tables) {
-  // A scalar whose quick check says Yes is its own NFC form and enters neither table.
-  for (const char32_t c : Unicode::nfcQuickCheckNotYes(first, last)) {
-    std::string n = Unicode::nfc(Unicode::fromScalar(static_cast<char32_t>(c)));
-    std::vector<char32_t> nScalars = Unicode::scalars(n);
-    if (nScalars.size() == 1) {
-      char32_t d = nScalars.front();
-      if (d != c) tables.canonicalAliases[d].push_back(static_cast<char32_t>(c));
-    } else if (nScalars.size() >= 2) {
-      // The scan ascends, so the first entry is the lowest code point.
-      tables.compositeScalars.try_emplace(std::move(n), static_cast<char32_t>(c));
-    }
-  }
-}
-
 Tables initTables() {
   Tables tables;
-  scanRange(0x0000, 0xFFFF, tables);
-  scanRange(0x2F800, 0x2FA1F, tables);
+  for (const GeneratedAlias& entry : generatedAliases) tables.canonicalAliases[entry.scalar].push_back(entry.alias);
+  for (const GeneratedComposite& entry : generatedComposites) tables.compositeScalars.emplace(entry.nfc, entry.scalar);
   return tables;
 }
 

@@ -30,6 +30,8 @@ std::string normalized(std::string_view text);
 // Enters every code point of first…last (inclusive) into the tables.
 void scanRange(char32_t first, char32_t last, Tables& tables);
 // Builds both tables from scratch over U+0000…U+FFFF and U+2F800…U+2FA1F.
+Tables scanTables();
+// Both tables from what the build scanned with scanTables.
 Tables initTables();
 
 // The process-wide tables, built once on first use; read-only afterwards and safe to share.
