@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/unicode.h"
@@ -28,6 +28,29 @@ void writeFully(int fd, std::string_view bytes) {
 }
 
 constexpr int logDescriptor = STDERR_FILENO;
+
+// Calls onLine with every line read from the descriptor, without its newline, and with the
+// text after the last newline when the input ends there. Read straight from the descriptor:
+// the tool's other commands never touch the C++ streams, so none is set up at start.
+template <class OnLine>
+void forEachLine(int fd, OnLine&& onLine) {
+  std::string pending;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    std::string_view bytes(chunk, static_cast<std::size_t>(count));
+    for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
+      pending.append(bytes.substr(0, end));
+      onLine(pending);
+      pending.clear();
+      bytes.remove_prefix(end + 1);
+    }
+    pending.append(bytes);
+  }
+  if (!pending.empty()) onLine(pending);
+}
 
 // No message of the protocol nests deeper than a handful of levels; a line that does is refused
 // like text that is not JSON, because reading and echoing such a tree recurses once per level.
@@ -107,7 +130,6 @@ int serveMCP() {
   // Replies go to a private copy of standard output; the standard output descriptor itself is
   // pointed at standard error, so nothing a tool prints can corrupt the JSON-RPC stream.
   std::fflush(stdout);
-  std::cout.flush();
   int replyDescriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (replyDescriptor < 0) {
     replyDescriptor = STDOUT_FILENO;
@@ -118,13 +140,12 @@ int serveMCP() {
   const std::size_t toolCount = MCPService::tools().size();
   mcpLog("ready \u2014 " + std::to_string(toolCount) + " tools");
 
-  std::string rawLine;
-  while (std::getline(std::cin, rawLine)) {
+  forEachLine(STDIN_FILENO, [&](const std::string& rawLine) {
     std::optional<std::string> reply = replyToLine(rawLine);
-    if (!reply) continue;
+    if (!reply) return;
     *reply += '\n';
     writeFully(replyDescriptor, *reply);
-  }
+  });
   return 0;
 }
 

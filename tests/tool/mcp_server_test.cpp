@@ -70,6 +70,16 @@ TEST(MCPServer, RepliesAreCompactLinesInRequestOrder) {
   EXPECT_EQ(result.err, readyLine);
 }
 
+TEST(MCPServer, ALineLongerThanOneReadIsReadWhole) {
+  const std::string padding(200000, 'x');
+  auto result = serve("{\"id\":1,\"method\":\"ping\",\"params\":{\"pad\":\"" + padding + "\"}}\n{\"id\":2,\"method\":\"ping\"}\n");
+  auto lines = replies(result.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["id"], 1);
+  EXPECT_EQ(lines[1]["id"], 2);
+  EXPECT_EQ(result.err, readyLine);
+}
+
 TEST(MCPServer, BlankLinesAndNotificationsGetNoReplyAndNoLog) {
   auto result = serve(
       "\n   \n\t \r\n\xC2\xA0\n"
