@@ -155,6 +155,7 @@ std::string quotedValueText(std::string_view text) {
 }
 
 TextEngine::FontFace loadFont(const Bytes& fontBytes, std::int64_t size) {
+  if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
   std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
   if (!face || !face->setPixelSize(static_cast<double>(size))) throw CLIError("The built file contains no font.");
   return std::move(*face);

@@ -16,6 +16,7 @@ constexpr TextEngine::Color textColor{0.05, 0.05, 0.06, 1.0};
 }
 
 void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize) {
+  if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
   std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
   if (!face) throw CLIError("The built file contains no font.");
 

@@ -159,6 +159,11 @@ struct FontFace::Impl {
   }
 };
 
+std::optional<std::string> unavailable() {
+  if (FontLibraries::freeType() && FontLibraries::harfBuzz()) return std::nullopt;
+  return std::string("Text cannot be set: FreeType (libfreetype.so.6) or HarfBuzz (libharfbuzz.so.0) could not be loaded.");
+}
+
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontFace::FontFace(FontFace&&) noexcept = default;
 FontFace& FontFace::operator=(FontFace&&) noexcept = default;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct GlyphBitmap {
   int height = 0;
   Bytes coverage;  // width × height bytes
 };
+
+// Null when text can be set; otherwise the sentence that says why not: the engine's libraries
+// (FreeType and HarfBuzz) are opened on first use, and a system can lack them.
+std::optional<std::string> unavailable();
 
 class FontFace {
  public:
