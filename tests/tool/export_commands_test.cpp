@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <filesystem>
+#include <fstream>
 
 #include "fontfile/atlas_builder.h"
 #include "fontfile/bdf_reader.h"
@@ -217,6 +218,20 @@ TEST_F(ExportCommands, ColourFallbackMainShowsOnlyTheTextColourCells) {
   ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", main, "--fallback", "main"}).status, 0);
   EXPECT_NE(fileBytes(all), fileBytes(main));
   EXPECT_EQ(fileBytes(main), expected(path, FontFormat::ttf, 400, false, ColorFallback::mainLayer));
+}
+
+TEST_F(ExportCommands, AnExistingFileIsReplacedWhole) {
+  const std::string path = source();
+  const std::string fresh = file("fresh.ttf"), longer = file("longer.ttf");
+  ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", fresh}).status, 0);
+  {
+    std::ofstream stale(longer, std::ios::binary);
+    stale << std::string(fileBytes(fresh).size() * 3, 'z');
+  }
+  ASSERT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", longer}).status, 0);
+  EXPECT_EQ(fileBytes(longer), fileBytes(fresh));
+  // What is not a regular file is written without being cut to length.
+  EXPECT_EQ(runCaptured({"export", path, "--format", "ttf", "--out", "/dev/null"}).status, 0);
 }
 
 TEST_F(ExportCommands, BuilderAndFileFailures) {
