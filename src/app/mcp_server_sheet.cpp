@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <nlohmann/json.hpp>
 
 #include "app/mcp_snippets.h"
 #include "tool/mcp_service.h"

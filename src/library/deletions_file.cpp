@@ -1,5 +1,7 @@
 #include "library/deletions_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/file_io.h"
 #include "platform/json.h"
 

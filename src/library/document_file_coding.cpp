@@ -1,5 +1,7 @@
 #include "library/document_file_coding.h"
 
+#include <nlohmann/json.hpp>
+
 #include "model/document_file.h"
 #include "model/document_recovery.h"
 #include "platform/json.h"

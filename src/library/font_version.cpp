@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 #include "model/hasher.h"
 #include "platform/unicode.h"

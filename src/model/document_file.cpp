@@ -1,5 +1,6 @@
 #include "model/document_file.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/date.h"

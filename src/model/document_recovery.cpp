@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "model/character_key.h"
 #include "model/document_file.h"

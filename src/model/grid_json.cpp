@@ -1,6 +1,7 @@
 #include "model/grid_json.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "model/kerning_json.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "model/pixel_color.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/numbers.h"
 #include "platform/unicode.h"
 

@@ -8,6 +8,8 @@
 // /usr/bin/python3 (python3-fonttools) and FreeType.
 
 #include <ft2build.h>
+
+#include <nlohmann/json.hpp>
 #include FT_FREETYPE_H
 
 #include <gtest/gtest.h>

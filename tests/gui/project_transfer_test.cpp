@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../library/test_support.h"

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "../support/german_locale.h"
 #include "platform/bits.h"

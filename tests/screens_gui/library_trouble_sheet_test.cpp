@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "../library/test_support.h"
 #include "library/manual_scheduler.h"
