@@ -2,11 +2,21 @@
 # Builds everything and runs every test: installs the Debian packages the build and the tests
 # need when they are missing (scripts/install-deps.sh), then configures, builds and runs ctest;
 # then builds once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit
-# tests there; last it runs each fuzz target for a few seconds.
+# tests there; last it runs each fuzz target for a few seconds. Each stage prints its wall time,
+# and a summary of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash scripts/install-deps.sh --tests
+stages=()
+stage() {  # stage NAME COMMAND…: runs the command and records how long it took
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  stages+=("$(printf '%-14s %5d s' "$name" $((SECONDS - start)))")
+  echo "stage $name: $((SECONDS - start)) s" >&2
+}
+
+stage install bash scripts/install-deps.sh --tests
 # The locale tests need a German locale to prove that no number text follows the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"
@@ -19,26 +29,48 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 
 # Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+# Debug information is line tables only (-g1): backtraces and sanitizer reports still name file
+# and line, while compiling takes a fifth less time and objects a fifth of the space.
+lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+build_all() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON "${lines_only[@]}"
+  cmake --build build -j "$jobs"
+}
+stage build build_all
+stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
 # The whole application through a real X server, three runs in a row: a run that passes only
 # sometimes fails here.
-ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
+stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON
-cmake --build build-asan -j "$jobs"
+# The sanitizer build runs the unit tests only, so it builds only them and what they link.
+build_asan() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON \
+    "${lines_only[@]}"
+  cmake --build build-asan -j "$jobs" --target unit_tests
+}
+stage build-asan build_asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
 
 # The fuzz targets, five seconds each from their seed corpora, in a clang build of their own. New
 # inputs go to a scratch folder; a crash is written to build-fuzz/ and fails the run.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON
-cmake --build build-fuzz -j "$jobs"
-for target in document glyph_art mcp_line bdf; do
-  scratch=$(mktemp -d)
-  build-fuzz/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
-    -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-fuzz/" || { rm -rf "$scratch"; exit 1; }
-  rm -rf "$scratch"
-done
+build_fuzz() {
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${lines_only[@]}"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+}
+stage build-fuzz build_fuzz
+run_fuzz() {
+  local target scratch
+  for target in document glyph_art mcp_line bdf; do
+    scratch=$(mktemp -d)
+    build-fuzz/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
+      -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-fuzz/" || { rm -rf "$scratch"; return 1; }
+    rm -rf "$scratch"
+  done
+}
+stage fuzz run_fuzz
+
+echo "Wall time of each stage:" >&2
+printf '  %s\n' "${stages[@]}" >&2

@@ -22,6 +22,25 @@ function(kadrill_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# Many tests run the built `kadrill` (from the build folder) as a real process: building a test
+# builds the tool too, so a build of only some tests (see kadrill_label_target) can run them.
+function(kadrill_test_needs_tool target)
+  if(TARGET kadrill)
+    add_dependencies(${target} kadrill)
+  endif()
+endfunction()
+
+# A target `<label>_tests` that builds every test executable of one ctest label and what they
+# link, and nothing else: a configuration that runs only `ctest -L <label>` builds only that.
+# Called once, after every test folder has registered its executables.
+function(kadrill_label_target label)
+  get_property(targets GLOBAL PROPERTY KADRILL_TESTS_${label})
+  add_custom_target(${label}_tests)
+  if(targets)
+    add_dependencies(${label}_tests ${targets})
+  endif()
+endfunction()
+
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.
 # Tests run from the fixtures folder's parent so they can find tests/fixtures.
 function(kadrill_tests folder)
@@ -40,6 +59,8 @@ function(kadrill_tests folder)
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kadrill_test_needs_tool(${target})
+  set_property(GLOBAL APPEND PROPERTY KADRILL_TESTS_${ARG_LABEL} ${target})
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${ARG_LABEL}
     DISCOVERY_TIMEOUT 60)
@@ -65,6 +86,8 @@ function(kadrill_gui_tests folder)
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kadrill_test_needs_tool(${target})
+  set_property(GLOBAL APPEND PROPERTY KADRILL_TESTS_gui ${target})
   gtest_discover_tests(${target}
     PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
