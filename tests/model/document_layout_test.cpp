@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/pixel_font_document.h"
 #include "model_test_support.h"
 #include "platform/date.h"
