@@ -292,7 +292,21 @@ Bytes TrueTypeBuilder::buildSfnt() const {
   return assembleSfnt(std::move(tables));
 }
 
+BDFWriter::Output TrueTypeBuilder::buildBDF() const {
+  const bool drawn = std::any_of(doc.glyphs.begin(), doc.glyphs.end(),
+                                 [](const auto& entry) { return CharacterKey::characterMapScalar(entry.first, entry.second).has_value(); });
+  if (!drawn) throw FontBuildError::noGlyphs();
+  PixelFontDocument named = doc;
+  named.name = familyName;
+  return BDFWriter::write(named);
+}
+
 Bytes TrueTypeBuilder::build(FontFormat format) const {
+  // A bitmap font is written from the cells themselves; it needs no outline, so no sfnt is made.
+  if (format == FontFormat::bdf) {
+    const std::string text = buildBDF().text;
+    return Bytes(text.begin(), text.end());
+  }
   Bytes sfnt = buildSfnt();
   switch (format) {
     case FontFormat::ttf:
@@ -315,10 +329,9 @@ Bytes TrueTypeBuilder::build(FontFormat format) const {
       // The page of an atlas at the grid's whole-pixel height, one pixel between glyphs.
       return AtlasBuilder::build(doc, familyName, 400, GridMetrics::wholePixelHeight(gridMetrics()), 1).image;
     case FontFormat::bdf:
-      break;
+      break;  // written above
   }
-  // The other formats wrap or replace the sfnt; each comes with its own writer.
-  throw std::logic_error("the " + std::string(fontFormatRawValue(format)) + " format is not built yet");
+  throw std::logic_error("no writer for the " + std::string(fontFormatRawValue(format)) + " format");
 }
 
 }  // namespace kadrill

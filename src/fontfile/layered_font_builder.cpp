@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
@@ -61,6 +62,16 @@ WeightAndCoverage weightAndCoverage(const PixelFontDocument& document, double re
   return {weight, coverage};
 }
 
+// Every slot the ink of the upright glyphs uses, ascending: also a slot the palette has no colour
+// for, whose cells would otherwise be in no layer at all.
+std::vector<std::int64_t> slotsOfInk(const PixelFontDocument& document) {
+  std::set<std::int64_t> slots;
+  for (const auto& [key, grid] : document.glyphs) {
+    for (const std::int64_t slot : grid.usedColorSlots()) slots.insert(slot);
+  }
+  return std::vector<std::int64_t>(slots.begin(), slots.end());
+}
+
 }  // namespace
 
 std::string fileNameCharacter(char32_t scalar) { return isLetterMarkOrNumber(scalar) ? Unicode::fromScalar(scalar) : "-"; }
@@ -84,7 +95,7 @@ std::string fileName(std::string_view layerFamily) {
 std::vector<Layer> build(const PixelFontDocument& document, const std::optional<std::string>& familyName, bool connected, double weight) {
   // 1–2. The base family and the slots the ink uses; a single colour cannot be split.
   const std::string family = baseFamily(document, familyName);
-  const std::vector<std::int64_t> slots = document.usedColorSlots();
+  const std::vector<std::int64_t> slots = slotsOfInk(document);
   if (!document.isColored() || slots.size() < 2) {
     throw CLIError("\u201C" + family +
                    "\u201D has no second colour. The layered export splits a font into one file per colour, so it needs at least two.");

@@ -1,7 +1,9 @@
 // 'head' — font header: version, revision, the em, the dates, the font's bounding box and the
 // form of 'loca'. checkSumAdjustment stays 0 here; the sfnt assembly fills it in.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "fontfile/byte_writer.h"
 #include "fontfile/field_limits.h"
@@ -73,7 +75,10 @@ double TrueTypeBuilder::fontVersion() const {
     const double elapsed = (doc.modifiedAt.secondsSince1970 - doc.createdAt.secondsSince1970) / 60;
     minutes = std::max<std::int64_t>(0, Saturating::fromDouble(std::trunc(elapsed)));
   }
-  return 1 + static_cast<double>(minutes) / 65536;
+  // The 16.16 field holds at most 0x7FFFFFFF, 32767.99998; a longer history stays there rather
+  // than wrapping, and the naming table, which reads the same value, says the same number.
+  constexpr std::int64_t largestMinutes = INT32_MAX - 65536;
+  return 1 + static_cast<double>(std::min(minutes, largestMinutes)) / 65536;
 }
 
 TrueTypeBuilder::Bounds TrueTypeBuilder::fontBoundingBox(const std::vector<WrittenFacts>& glyphs) const {

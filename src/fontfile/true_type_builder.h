@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "fontfile/bdf_writer.h"
 #include "fontfile/sfnt_container.h"
 #include "geometry/cell_tracing.h"
 #include "geometry/outline_point.h"
@@ -365,6 +366,10 @@ struct TrueTypeBuilder {
 
   // The bytes of one file of the format. Throws FontBuildError.
   Bytes build(FontFormat format) const;
+  // The BDF file of the build (its text is what build gives for bdf), with the lists of what the
+  // bitmap form loses: the document's upright cells under the build's family name. Throws
+  // noGlyphs, as every format does, when no drawn glyph has a one-character key.
+  BDFWriter::Output buildBDF() const;
 
   // The glyph source, glyph list and character map of the build, before any table is written.
   struct GlyphSet {

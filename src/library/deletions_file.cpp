@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/font_store.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
 
@@ -52,7 +53,9 @@ std::string encode(const Tombstones& tombstones) {
 
 std::optional<std::string> readBytes(const std::filesystem::path& directory) {
   try {
-    return FileIO::readFile(directory / fileName);
+    // Read as every file of the library folder is: a FIFO, a link or an outsized file there is
+    // unreadable rather than a wait or a read without end.
+    return FontStore::readLibraryFile(directory / fileName);
   } catch (const FileError&) {
     return std::nullopt;
   }

@@ -36,7 +36,8 @@ std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes)
 std::string encode(const Tombstones& tombstones);
 
 // Reads the folder's file into `tombstones`, entry by entry, calling `changed` after each
-// accepted element. A missing, unreadable or malformed file changes nothing.
+// accepted element. A missing, unreadable or malformed file changes nothing; so does anything
+// but a regular file of at most the document size cap (a FIFO, a symbolic link, a folder).
 template <class Changed>
 void load(const std::filesystem::path& directory, Tombstones& tombstones, Changed changed);
 void load(const std::filesystem::path& directory, Tombstones& tombstones);
@@ -45,7 +46,7 @@ void load(const std::filesystem::path& directory, Tombstones& tombstones);
 // write tries again with the whole list); the result tells whether the file was written.
 bool save(const std::filesystem::path& directory, const Tombstones& tombstones);
 
-// The file's bytes, or nullopt when it cannot be read.
+// The file's bytes, or nullopt when it cannot be read or is refused by the library's guarded read.
 std::optional<std::string> readBytes(const std::filesystem::path& directory);
 
 template <class Changed>

@@ -398,6 +398,9 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   }
   auto salvage = coding_.salvage(bytes, file.name);
   if (!salvage || salvage->recoveredGlyphs <= 0) return std::nullopt;
+  // The salvage keeps its glyphs as they were drawn; the font enters the library as its file will
+  // read back, fitted to one grid size, so the screens show now what they will show after a restart.
+  salvage->document.normalizeAfterDecode();
   PixelFontDocument added = addImportedFont(salvage->document);
   // Its file was not written: the damaged one stays where it is, in the list.
   if (saveFailures_.count(added.id) != 0) return added;

@@ -200,11 +200,11 @@ TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
 // ---- writing
 
 Json::OrderedValue intMap(const TextKeyedMap<std::int64_t>& map) {
-  // Keys go out in NFC, so that equal documents write equal text whatever spelling a key came in.
-  // The map keeps one key per canonical form, so the written keys are distinct and are appended
-  // without the search operator[] makes over every member.
+  // Keys go out as they are stored: other readers of the file may rely on the spelling. The map
+  // keeps one key per canonical form, so the written keys are distinct and are appended without
+  // the search operator[] makes over every member.
   Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, value] : map) Json::appendMember(out, Unicode::nfc(key), value);
+  for (const auto& [key, value] : map) Json::appendMember(out, key, value);
   return out;
 }
 
@@ -237,7 +237,7 @@ std::vector<std::pair<std::string, const T*>> membersOf(const Map& map, Spell sp
 void writeIntMap(Json::TextWriter& writer, const TextKeyedMap<std::int64_t>& map, Json::KeyOrder order) {
   writer.beginObject();
   for (const auto& [key, value] : membersOf<std::int64_t>(
-           map, [](const std::string& key) { return Unicode::nfc(key); }, order)) {
+           map, [](const std::string& key) { return key; }, order)) {
     writer.key(key);
     writer.integer(*value);
   }

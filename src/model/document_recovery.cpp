@@ -125,9 +125,8 @@ std::optional<Salvage> salvage(const Json::Value& object, std::string_view fileN
       }
     }
   }
-  // Glyphs came in at the size they were drawn, which the reset settings may not share. A document
-  // read from JSON always has one grid size, so the salvage gets the same repair as any reading.
-  out.document.normalizeAfterDecode();
+  // Grids stay at the size they were drawn, which the reset settings may not share: the repair of
+  // the next decode fits them, as it fits any file's glyphs.
   out.document.modifiedAt = Clock::now();
   return out;
 }

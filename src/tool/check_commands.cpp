@@ -115,7 +115,10 @@ int commandPreview(const CommandArguments& arguments) {
   if (!out) throw CLIError("--out is missing");
   const std::string text = parsed.stringOption("text").value_or(Operations::defaultSampleText(document));
   const double size = parsed.doubleOption("size").value_or(96);
-  TrueTypeBuilder::renderPreviewPNG(Operations::previewFont(document), text, *out, size);
+  const Bytes font = Operations::previewFont(document);
+  // Margins alone would make a blank image of an empty text.
+  if (text.empty()) throw CLIError("Empty text makes no image.");
+  TrueTypeBuilder::renderPreviewPNG(font, text, *out, size);
   printLine(*out + ": " + Operations::previewCaption(text, size));
   return 0;
 }

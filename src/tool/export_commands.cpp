@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "fontfile/atlas_builder.h"
@@ -117,10 +118,11 @@ CLIError unknownFormat(const std::string& word) { return CLIError("Unknown forma
 Bytes utf8Bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Writes the BDF and returns the lines that report it: the count of drawn glyphs (the space the
-// writer adds to an undrawn font is not one of them), then one line per kind of drawing lost.
-// The command and the tool word the loss lines a little differently.
+// writer adds is not one of them), then one line per kind of drawing lost. The command and the
+// tool word the loss lines a little differently. A font with nothing drawn is refused, as in every
+// other format.
 std::vector<std::string> exportBDF(const PixelFontDocument& document, const std::string& out, Operations::Surface surface) {
-  const BDFWriter::Output output = BDFWriter::write(document);
+  const BDFWriter::Output output = Operations::exportBuilder(document, false, 400, ColorFallback::allInk).buildBDF();
   Operations::writeOutputFile(out, utf8Bytes(output.text));
   const bool command = surface == Operations::Surface::commandLine;
   std::vector<std::string> lines{out + ": " + std::to_string(drawnGlyphCount(document.glyphs)) + " glyphs"};
@@ -157,13 +159,27 @@ ColorFallback fallbackOption(const ParsedArguments& parsed) {
   throw CLIError("--fallback knows all and main, not " + *text);
 }
 
+// Makes the folder `out` and any missing folders above it. A failure reads as every other write
+// failure does, naming the folder and the folder it was to be made in.
+void createOutputFolder(const std::string& out) {
+  std::error_code error;
+  std::filesystem::create_directories(out, error);
+  if (!error) return;
+  std::filesystem::path folder(out);
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
+  throw FileError("The folder \u201C" + folder.filename().string() + "\u201D couldn\u2019t be saved in the folder \u201C" +
+                      parent.string() + "\u201D: " + std::generic_category().message(error.value()) + ".",
+                  error.value());
+}
+
 // Writes one file per colour into the folder `out` and returns the names written. The tool
 // refuses a layer that came out empty; files written before a failure stay.
 std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& out, double weight,
                                       Operations::Surface surface) {
   // Fails before the folder exists when the font has fewer than two colours.
   const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(document, document.name, true, weight);
-  std::filesystem::create_directories(out);
+  createOutputFolder(out);
   std::vector<std::string> names;
   for (const LayeredFontBuilder::Layer& layer : layers) {
     if (surface == Operations::Surface::tool && layer.data.empty()) {
@@ -253,7 +269,7 @@ Object buildFont(const Object& arguments) {
     case ExportFormat::atlas: {
       const std::string out = stringArgument(arguments, "out");
       const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, wholePixelLineHeight(document), 1);
-      std::filesystem::create_directories(out);
+      createOutputFolder(out);
       Operations::writeOutputFile((std::filesystem::path(out) / atlas.descriptorName).string(), atlas.descriptor);
       Operations::writeOutputFile((std::filesystem::path(out) / atlas.imageName).string(), atlas.image);
       return textContent(out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", " + std::to_string(atlas.glyphCount) + " glyphs");

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "font_build_support.h"
+#include "fontfile/bdf_writer.h"
 #include "fontfile/byte_writer.h"
 #include "fontfile/html_preview.h"
 #include "fontfile/true_type_builder.h"
@@ -58,16 +59,41 @@ TEST(BuildDriver, OnlyAGivesNotdefSpaceAndA) {
   EXPECT_EQ(Data::readBigEndianUInt16(ttf, tables.at("maxp").first + 4), 3);
 }
 
-TEST(BuildDriver, NothingDrawnIsAnError) {
+TEST(BuildDriver, NothingDrawnIsAnErrorInEveryFormat) {
   PixelFontDocument doc = smallDocument();
   PixelGrid twoLetters = letterA();
   doc.glyphs["AB"] = twoLetters;  // a sequence never reaches the font
-  try {
-    builderFor(doc).build(FontFormat::ttf);
-    FAIL() << "built a font without glyphs";
-  } catch (const FontBuildError& error) {
-    EXPECT_EQ(error.kind(), FontBuildError::Kind::noGlyphs);
+  for (const FontFormat format : allFontFormats) {
+    try {
+      builderFor(doc).build(format);
+      ADD_FAILURE() << "built a font without glyphs as " << fontFormatRawValue(format);
+    } catch (const FontBuildError& error) {
+      EXPECT_EQ(error.kind(), FontBuildError::Kind::noGlyphs) << fontFormatRawValue(format);
+      EXPECT_STREQ(error.what(), "This font has no drawn glyphs.");
+    }
   }
+  EXPECT_THROW(builderFor(doc).buildBDF(), FontBuildError);
+}
+
+// A BDF build is the BDF writer's text of the document under the build's family name, with no
+// sfnt inside; the weight, the italic cut and a variable build change nothing in it.
+TEST(BuildDriver, BdfIsTheWritersTextUnderTheFamilyName) {
+  PixelFontDocument doc = smallDocument();
+  doc.name = "Document Name";
+  doc.setGlyph(letterA(), "A");
+  doc.setGlyph(filledBlock(5, 7, 1, 2, 3, 5), "o");
+  TrueTypeBuilder builder = builderFor(doc);
+  builder.familyName = "Family \"Name\"";
+  PixelFontDocument named = doc;
+  named.name = builder.familyName;
+  const std::string text = BDFWriter::write(named).text;
+  ASSERT_NE(text.find("FAMILY_NAME \"Family 'Name'\""), std::string::npos);
+  EXPECT_EQ(builder.build(FontFormat::bdf), Bytes(text.begin(), text.end()));
+  EXPECT_EQ(builder.buildBDF().text, text);
+  builder.weight = 700;
+  builder.italic = true;
+  builder.variable = true;
+  EXPECT_EQ(builder.build(FontFormat::bdf), Bytes(text.begin(), text.end()));
 }
 
 TEST(BuildDriver, DecomposedKeysAndLookAlikes) {

@@ -194,6 +194,33 @@ TEST(LayeredFonts, OneFontPerUsedSlot) {
   EXPECT_EQ(builder.build(FontFormat::layers), layers[0].data);
 }
 
+// Cells of a slot the palette has no colour for are a layer of their own, with no colour; they are
+// missing from no layer file.
+TEST(LayeredFonts, ASlotBeyondThePaletteStillGetsItsLayer) {
+  PixelFontDocument doc = twoColourDocument(3);
+  doc.palette.resize(1);
+  const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(doc, "Pixel", true, 400);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].slot, 0);
+  EXPECT_EQ(layers[1].slot, 3);
+  EXPECT_EQ(layers[1].familyName, "Pixel Layer 2");
+  EXPECT_FALSE(layers[1].color.has_value());
+  TrueTypeBuilder expected = builderFor(doc);
+  expected.familyName = layers[1].familyName;
+  expected.colorLayer = 3;
+  EXPECT_EQ(layers[1].data, expected.build(FontFormat::ttf));
+  EXPECT_NE(tableData(layers[1].data, "glyf"), tableData(layers[0].data, "glyf"));
+  // Slot 3 in a palette of one colour and slot 2 beside it: three layers, the last two uncoloured.
+  PixelGrid extra = filledBlock(5, 7, 0, 0, 1, 1);
+  extra.setColor(2, 0, 0);
+  doc.setGlyph(extra, "B");
+  const std::vector<LayeredFontBuilder::Layer> three = LayeredFontBuilder::build(doc, "Pixel", true, 400);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[1].slot, 2);
+  EXPECT_EQ(three[2].slot, 3);
+  EXPECT_FALSE(three[1].color.has_value() || three[2].color.has_value());
+}
+
 TEST(LayeredFonts, FileNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Pixel Grotesk Layer 1", "Pixel-Grotesk-Layer-1.ttf"},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "font_build_support.h"
 #include "fontfile/byte_writer.h"
 #include "fontfile/true_type_builder.h"
@@ -237,7 +240,11 @@ TEST(HeadTable, RevisionDatesAndStyle) {
     std::uint32_t revision;
   };
   for (const Case& c :
-       {Case{90, std::nullopt, 0x0001005A}, Case{90, 7, 0x00010007}, Case{-5, std::nullopt, 0x00010000}, Case{0, -3, 0x00010000}}) {
+       {Case{90, std::nullopt, 0x0001005A}, Case{90, 7, 0x00010007}, Case{-5, std::nullopt, 0x00010000}, Case{0, -3, 0x00010000},
+        // The largest revision the 16.16 field holds, and histories beyond it, which stay there.
+        Case{2147418111, std::nullopt, 0x7FFFFFFF}, Case{2147418112, std::nullopt, 0x7FFFFFFF},
+        Case{5000 * 525960.0, std::nullopt, 0x7FFFFFFF}, Case{0, 2147418112, 0x7FFFFFFF},
+        Case{0, std::numeric_limits<std::int64_t>::max(), 0x7FFFFFFF}}) {
     builder.doc.modifiedAt = Date{c.minutes * 60};
     builder.testBuild = c.testBuild;
     EXPECT_EQ(u32(builder.writeHeadTable(noGlyphs), 4), c.revision) << c.minutes;

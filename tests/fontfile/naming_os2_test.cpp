@@ -123,6 +123,11 @@ TEST(NameTable, CopyrightUniqueIDAndVersion) {
   builder.testBuild = std::nullopt;
   builder.doc.modifiedAt = Date{doc.createdAt.secondsSince1970 + 90 * 60};
   EXPECT_EQ(names(builder).at(5), "Version 1.00137");
+
+  // Five thousand years of editing: the largest version head can hold, and the name says it too.
+  builder.doc.modifiedAt = Date{doc.createdAt.secondsSince1970 + 5000 * 365.25 * 86400};
+  EXPECT_EQ(builder.fontVersion() * 65536, 2147483647.0);
+  EXPECT_EQ(names(builder).at(5), "Version 32767.99998");
 }
 
 TEST(NameTable, MacRomanConversion) {

@@ -1,8 +1,14 @@
 #include "library/deletions_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 
 #include "platform/file_io.h"
@@ -109,6 +115,50 @@ TEST(DeletionsFileTest, NoFileLoadsNothingAndCreatesNothing) {
   DeletionsFile::load(folder.path(), tombstones);
   EXPECT_TRUE(tombstones.empty());
   EXPECT_FALSE(fs::exists(folder.path() / "deletions.json"));
+}
+
+// Only a regular file within the document cap is read; anything else counts as an empty list. A
+// FIFO would otherwise hold the library's start for ever: the load runs on a thread of its own,
+// and should it open the FIFO after all, a writer that comes and goes ends its read, so the test
+// fails rather than hangs.
+TEST(DeletionsFileTest, AnythingButARegularFileWithinTheCapCountsAsEmpty) {
+  const std::string list = DeletionsFile::encode({{idA, jan31}});
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& folder, const fs::path& file)> make;
+  } cases[] = {
+      {"a FIFO", [](const fs::path&, const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to a list",
+       [&list](const fs::path& folder, const fs::path& file) {
+         std::ofstream(folder / "elsewhere", std::ios::binary) << list;
+         fs::create_symlink("elsewhere", file);
+       }},
+      // Leading white space keeps the list valid JSON however long the file is.
+      {"a list beyond the cap",
+       [&list](const fs::path&, const fs::path& file) {
+         std::ofstream(file, std::ios::binary) << std::string(FileIO::maximumDocumentBytes, ' ') << list;
+       }},
+  };
+  for (const auto& c : cases) {
+    test_support::TemporaryFolder folder;
+    const fs::path file = folder.path() / "deletions.json";
+    c.make(folder.path(), file);
+    Tombstones tombstones;
+    auto loading = std::async(std::launch::async, [&] { DeletionsFile::load(folder.path(), tombstones); });
+    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+      loading.wait();
+      ADD_FAILURE() << c.what << " held the load";
+    }
+    EXPECT_TRUE(tombstones.empty()) << c.what;
+  }
+  // The same list in a plain file is read.
+  test_support::TemporaryFolder folder;
+  std::ofstream(folder.path() / "deletions.json", std::ios::binary) << std::string(1000, ' ') << list;
+  Tombstones tombstones;
+  DeletionsFile::load(folder.path(), tombstones);
+  EXPECT_EQ(tombstones, (Tombstones{{idA, jan31}}));
 }
 
 TEST(DeletionsFileTest, AFailedWriteKeepsTheEarlierFileWhole) {

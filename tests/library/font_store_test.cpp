@@ -57,11 +57,15 @@ class FakeCoding final : public FontFileCoding {
   }
 
   std::optional<Salvage> salvage(std::string_view bytes, const std::string&) const override {
-    // "damaged:N:name" is a damaged file of which N glyphs survive.
+    // "damaged:N:name" is a damaged file of which N glyphs survive; the salvage keeps its glyph A
+    // at the 6 × 9 it was drawn at, while the reset settings say 8 × 11.
     const std::string text(bytes);
     if (text.rfind("damaged:", 0) != 0) return std::nullopt;
     const auto colon = text.find(':', 8);
     PixelFontDocument document(text.substr(colon + 1), 8, 11, 2);
+    PixelGrid drawn(6, 9);
+    drawn.setInk(true, 2, 3);
+    document.glyphs.insert_or_assign("A", drawn);
     return Salvage{document, std::stoll(text.substr(8, colon - 8))};
   }
 
@@ -650,6 +654,10 @@ TEST_F(FontStoreTest, SalvagingAddsTheFontAndSetsTheDamagedFileAside) {
   auto rescued = fonts.recoverUnreadableFile(lost);
   ASSERT_TRUE(rescued);
   EXPECT_EQ(rescued->name, "Rescued 2");
+  // It enters the library fitted to one grid size, as its file will read back.
+  EXPECT_EQ(rescued->gridWidth, 6);
+  EXPECT_EQ(rescued->gridHeight, 9);
+  EXPECT_TRUE(rescued->glyphs.at("A").isInk(2, 3));
   EXPECT_TRUE(fs::exists(library / "lost.json.damaged"));
   EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{hopeless}));
 }

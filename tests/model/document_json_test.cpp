@@ -159,14 +159,26 @@ TEST(DocumentJsonTest, RoundTripChangesOnlyWhatReadingNormalises) {
   EXPECT_EQ(back.customCharacters, "\u00E9");
 }
 
-TEST(DocumentJsonTest, KeysAreWrittenInTheirNormalForm) {
+// Glyph keys are written in their normal form; the keys of the spacing and kerning maps as they are
+// stored, through both writers.
+TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) {
   PixelFontDocument doc = richDocument();
   doc.glyphs = {{"e\u0301", inkGrid(6, 9, {{1, 1}})}, {"\u0915\u093C", inkGrid(6, 9, {{2, 2}})}};
-  doc.leftBearingQuarters = {{"e\u0301", 4}};
+  const std::string decomposed = "e\u0301", kelvin = "\u212A";
+  for (auto* map : {&doc.leftBearingQuarters, &doc.rightBearingQuarters, &doc.leftBearings, &doc.rightBearings, &doc.monospaceShifts})
+    *map = {{decomposed, 4}, {kelvin, 1}};
+  doc.kerningQuarters = {{decomposed + kelvin, -2}};
+
   const Json::OrderedValue out = doc.toJson();
   EXPECT_TRUE(out["glyphs"].contains("\u00E9"));
   EXPECT_TRUE(out["glyphs"].contains("\u0958"));  // the glyph key form: one code point where one stands for it
-  EXPECT_TRUE(out["leftBearingQuarters"].contains("\u00E9"));
+  const Json::Value tree = Json::parse(Json::write(out));
+  const Json::Value direct = Json::parse(doc.sortedJsonText());
+  for (const Json::Value* written : {&tree, &direct}) {
+    for (const char* map : {"leftBearingQuarters", "rightBearingQuarters", "leftBearings", "rightBearings", "monospaceShifts"})
+      EXPECT_EQ((*written)[map], (Json::Value{{decomposed, 4}, {kelvin, 1}})) << map;
+    EXPECT_EQ((*written)["kerningQuarters"], (Json::Value{{decomposed + kelvin, -2}}));
+  }
 }
 
 TEST(DocumentJsonTest, DecodingAppliesDefaultsAndAdjustments) {

@@ -37,11 +37,17 @@ Diagnosis diagnosed(const std::string& bytes, std::string_view fileName = "Speci
   return DocumentRecovery::diagnose(bytes, fileName);
 }
 
-// Every glyph of a salvaged document has the document's grid size.
+// Every glyph of a document has the document's grid size.
 void expectOneGridSize(const PixelFontDocument& doc) {
   for (const auto& [key, grid] : doc.glyphs) EXPECT_TRUE(grid.width == doc.gridWidth && grid.height == doc.gridHeight) << key;
   for (const auto& [key, grid] : doc.italicGlyphs) EXPECT_TRUE(grid.width == doc.gridWidth && grid.height == doc.gridHeight) << key;
 }
+
+// The document as its file reads back: the repair of every decode fits the glyphs.
+PixelFontDocument reread(const PixelFontDocument& doc) { return DocumentFile::decode(DocumentFile::encoder().encode(doc), "Salvage.json"); }
+
+// A glyph of the specimen as written.
+PixelGrid specimenGlyph(const std::string& key) { return DocumentFile::decode(FileIO::readFile(specimen), "Specimen.json").glyphs.at(key); }
 
 TEST(DocumentRecoveryTest, SpecimenFixtureIsAWrittenDocument) {
   const PixelFontDocument doc = DocumentFile::decode(FileIO::readFile(specimen), "Specimen.json");
@@ -75,15 +81,19 @@ TEST(DocumentRecoveryTest, DamagedFilesDerivedFromOneWrittenFile) {
          EXPECT_EQ(d.italicGlyphs.size(), 1u);
          EXPECT_EQ(d.glyphs.at("\u00E9").paths.size(), 1u);
        }},
-      // The reset width would be 8; the glyphs, all 6 × 9, bring the font back to their size.
+      // The width is reset to 8 and the glyphs stay 6 × 9 as drawn; the next decode brings the
+      // font back to their size.
       {"a grid width that is no number",
        ".gridWidth = \"wide\"",
        {"gridWidth"},
        5,
        5,
        [](const PixelFontDocument& d) {
-         EXPECT_EQ(d.gridWidth, 6);
-         EXPECT_EQ(d.columnWeights.size(), 6u);
+         EXPECT_EQ(d.gridWidth, 8);
+         EXPECT_EQ(d.columnWeights.size(), 8u);
+         EXPECT_EQ(d.glyphs.at("A").width, 6);
+         EXPECT_EQ(d.glyphs.at("A").rows, specimenGlyph("A").rows);
+         EXPECT_EQ(reread(d).gridWidth, 6);
        }},
       {"both grid numbers broken",
        ".gridWidth = \"wide\" | .gridHeight = null",
@@ -91,8 +101,10 @@ TEST(DocumentRecoveryTest, DamagedFilesDerivedFromOneWrittenFile) {
        5,
        5,
        [](const PixelFontDocument& d) {
-         EXPECT_EQ(d.gridWidth, 6);
-         EXPECT_EQ(d.gridHeight, 9);
+         EXPECT_EQ(d.gridWidth, 8);
+         EXPECT_EQ(d.gridHeight, 11);
+         EXPECT_EQ(d.glyphs.at("B").height, 9);
+         EXPECT_EQ(reread(d).gridHeight, 9);
        }},
       {"a custom block without rows",
        ".customBlock |= del(.rows)",
@@ -154,13 +166,17 @@ TEST(DocumentRecoveryTest, DamagedFilesDerivedFromOneWrittenFile) {
        [](const PixelFontDocument& d) { EXPECT_EQ(d.italicGlyphs.size(), 2u); }},
       {"no glyphs key", "del(.glyphs)", {}, 0, 0, [](const PixelFontDocument& d) { EXPECT_TRUE(d.glyphs.empty()); }},
       {"glyphs that are no object", ".glyphs = 5", {}, 0, 0, [](const PixelFontDocument& d) { EXPECT_TRUE(d.glyphs.empty()); }},
-      // Grids kept at the size they were drawn would read as missing and be overwritten by drawing.
-      {"a glyph of another size is fitted",
+      {"a glyph of another size is kept as drawn",
        ".glyphs.A.width = 8 | .glyphs.A.height = 11 | .gridWidth = \"wide\"",
        {"gridWidth"},
        5,
        5,
-       [](const PixelFontDocument& d) { EXPECT_EQ(d.gridWidth, 6); }},
+       [](const PixelFontDocument& d) {
+         EXPECT_EQ(d.gridWidth, 8);
+         EXPECT_EQ(d.glyphs.at("A").height, 11);
+         EXPECT_EQ(d.glyphs.at("B").height, 9);
+         EXPECT_EQ(reread(d).gridWidth, 6);
+       }},
       {"glyphs without a majority take the reset size",
        ".gridWidth = \"wide\" | .glyphs |= with_entries(if .key < \"C\" then .value.width = 10 elif .key == \"C\" then .value.width = 7 "
        "else . end)",
@@ -170,6 +186,9 @@ TEST(DocumentRecoveryTest, DamagedFilesDerivedFromOneWrittenFile) {
        [](const PixelFontDocument& d) {
          EXPECT_EQ(d.gridWidth, 8);
          EXPECT_EQ(d.gridHeight, 9);
+         EXPECT_EQ(d.glyphs.at("A").width, 10);
+         EXPECT_EQ(d.glyphs.at("C").width, 7);
+         EXPECT_EQ(reread(d).gridWidth, 8);
        }},
   };
   for (const Case& c : cases) {
@@ -183,7 +202,8 @@ TEST(DocumentRecoveryTest, DamagedFilesDerivedFromOneWrittenFile) {
     EXPECT_EQ(salvage.totalGlyphs, c.total);
     EXPECT_NE(salvage.document.id.string(), specimenId);  // always a new id
     EXPECT_EQ(salvage.document.modifiedAt, salvageTime);
-    expectOneGridSize(salvage.document);
+    // Written and read back, as the library stores it, the font has one grid size.
+    expectOneGridSize(reread(salvage.document));
     c.check(salvage.document);
   }
 }

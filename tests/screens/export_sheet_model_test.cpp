@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "export_sheet_test_support.h"
@@ -363,6 +364,30 @@ TEST(ExportSheetModel, CancelShowsNothingAndAllowsANewBuild) {
   EXPECT_FALSE(screen.model.saving());
   screen.model.startExport();
   EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+}
+
+// The BDF export goes through the build: the writer's text under the family name, and a font with
+// nothing drawn refused with the build's sentence, as every other format is.
+TEST(ExportSheetModel, BdfIsBuiltLikeEveryFormat) {
+  const std::filesystem::path folder = tempFolder("bdf");
+  Screen screen;
+  screen.model.setFormat(FontFormat::bdf);
+  screen.model.setFamilyName("Other");
+  screen.dialog.answers.push_back({.path = folder / "Other.bdf", .error = std::nullopt});
+  screen.model.startExport();
+  screen.finishBuild();
+  ASSERT_EQ(screen.model.errorMessage(), std::nullopt);
+  PixelFontDocument named = drawnFont();
+  named.name = "Other";
+  std::ifstream file(folder / "Other.bdf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), BDFWriter::write(named).text);
+
+  Screen empty(PixelFontDocument("Empty", 8, 16, 3));
+  empty.model.setFormat(FontFormat::bdf);
+  empty.model.startExport();
+  empty.finishBuild();
+  EXPECT_EQ(empty.model.errorMessage(), "This font has no drawn glyphs.");
+  EXPECT_TRUE(empty.dialog.requests.empty());
 }
 
 TEST(ExportSheetModel, FailedSaveAlerts) {

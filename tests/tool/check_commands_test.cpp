@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -124,14 +123,12 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", "12"});
   EXPECT_GT(height129, png(out).height);
 
-  // An empty text is taken as given: the renderer still makes the margins and the line's height,
-  // a blank image.
+  // An empty text is refused rather than drawn as a blank image of margins; no file is written.
   auto empty = runCaptured({"preview", path, "--out", file("e.png"), "--text", ""});
-  ASSERT_EQ(empty.status, 0) << empty.err;
-  EXPECT_EQ(empty.out, file("e.png") + ": \u201C\u201D at 96 pt\n");
-  const Codec::RgbaImage blank = png(file("e.png"));
-  EXPECT_EQ(blank.width, 96);
-  EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](std::uint8_t value) { return value == 0xFF; }));
+  EXPECT_EQ(empty.status, 65);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "Error: Empty text makes no image.\n");
+  EXPECT_FALSE(std::filesystem::exists(file("e.png")));
 
   // Sizes no canvas can take are refused in words, never a crash.
   for (const std::string size : {"0", "-5", "nan", "inf", "1e300"}) {

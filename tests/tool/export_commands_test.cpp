@@ -235,14 +235,21 @@ TEST_F(ExportCommands, AnExistingFileIsReplacedWhole) {
 }
 
 TEST_F(ExportCommands, BuilderAndFileFailures) {
+  // A font with nothing drawn is refused in every format that builds through the driver, BDF too.
   const std::string empty = font("empty.json");
-  auto nothing = runCaptured({"export", empty, "--format", "woff", "--out", file("e.woff")});
-  EXPECT_EQ(nothing.status, 70);  // the builder's error is not one the command words itself
-  EXPECT_EQ(nothing.err, "Error: This font has no drawn glyphs.\n");
-  EXPECT_FALSE(std::filesystem::exists(file("e.woff")));
-  auto tool = callTool("build_font", {{"path", empty}, {"format", "html"}, {"out", file("e.html")}});
-  EXPECT_TRUE(tool.isError);
-  EXPECT_EQ(tool.text, "Error: This font has no drawn glyphs.");
+  for (const std::string format : {"woff", "bdf"}) {
+    auto nothing = runCaptured({"export", empty, "--format", format, "--out", file("e." + format)});
+    EXPECT_EQ(nothing.status, 70) << format;  // the builder's error is not one the command words itself
+    EXPECT_EQ(nothing.err, "Error: This font has no drawn glyphs.\n") << format;
+    EXPECT_EQ(nothing.out, "") << format;
+    EXPECT_FALSE(std::filesystem::exists(file("e." + format))) << format;
+  }
+  for (const std::string format : {"html", "bdf"}) {
+    auto tool = callTool("build_font", {{"path", empty}, {"format", format}, {"out", file("e." + format)}});
+    EXPECT_TRUE(tool.isError) << format;
+    EXPECT_EQ(tool.text, "Error: This font has no drawn glyphs.") << format;
+    EXPECT_FALSE(std::filesystem::exists(file("e." + format))) << format;
+  }
 
   // The output folder is not made for a single file.
   const std::string path = source();
@@ -293,6 +300,21 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
   auto tool = callTool("build_font", {{"path", path}, {"format", "layers"}, {"out", out}});
   EXPECT_FALSE(tool.isError) << tool.text;
   EXPECT_EQ(tool.text, out + ": 3 layers \u2014 " + names[0] + ", " + names[1] + ", " + names[2]);
+
+  // A folder that cannot be made is reported as every other write failure is, for the layers and
+  // for the tool's atlas folder alike.
+  const std::string blocker = file("file.json");
+  std::ofstream(blocker) << "{}";
+  const std::string refusal =
+      "Error: The folder \u201Csub\u201D couldn\u2019t be saved in the folder \u201C" + blocker + "\u201D: Not a directory.";
+  auto blocked = runCaptured({"export", path, "--format", "layers", "--out", blocker + "/sub"});
+  EXPECT_EQ(blocked.status, 70);
+  EXPECT_EQ(blocked.err, refusal + "\n");
+  for (const std::string format : {"layers", "atlas"}) {
+    auto blockedTool = callTool("build_font", {{"path", path}, {"format", format}, {"out", blocker + "/sub"}});
+    EXPECT_TRUE(blockedTool.isError) << format;
+    EXPECT_EQ(blockedTool.text, refusal) << format;
+  }
 }
 
 TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
@@ -369,13 +391,6 @@ TEST_F(ExportCommands, BdfNamesTheGlyphsThatLoseDrawingOnEachSurface) {
                            "Without cell shapes (BDF knows only on and off): O\n"
                            "Without cut edges: H\n"
                            "WITHOUT PATHS \u2014 anything drawn only as a path sits in no cell and is missing from the file: A H");
-
-  // Nothing drawn: no glyph counted, and the file holds the space the writer adds.
-  const std::string empty = font("empty.json");
-  auto none = runCaptured({"export", empty, "--format", "bdf", "--out", file("empty.bdf")});
-  ASSERT_EQ(none.status, 0) << none.err;
-  EXPECT_EQ(none.out, file("empty.bdf") + ": 0 glyphs\n");
-  EXPECT_NE(bytes(file("empty.bdf")).find("CHARS 1\n"), std::string::npos);
 
   // The tool reports an unknown format before a missing output, and a missing output for bdf.
   EXPECT_EQ(callTool("build_font", {{"path", path}, {"format", "bdf"}}).text, "Error: \u201Cout\u201D is missing");

@@ -349,13 +349,6 @@ ExportSheetModel::Built ExportSheetModel::buildPayload(const Captured& values) {
       const AtlasBuilder::Atlas atlas = AtlasBuilder::build(values.font, values.familyName, values.weight, values.atlasLineHeight, 1);
       return ExportedPayload::Folder{{atlas.descriptorName, bytesText(atlas.descriptor)}, {atlas.imageName, bytesText(atlas.image)}};
     }
-    case FontFormat::bdf: {
-      // A BDF file holds whole cells, so the weight changes nothing in it; it carries the
-      // family name as its own.
-      PixelFontDocument named = values.font;
-      named.name = values.familyName;
-      return BDFWriter::write(named).text;
-    }
     default:
       return bytesText(ExportBuild::builder(values.font, ExportBuild::Options{.familyName = values.familyName,
                                                                               .variable = values.variable,
