@@ -1,5 +1,5 @@
 // The reference image import on pictures ImageMagick makes at test time (and one PNG too large
-// to decode, written row by row with zlib so that making it takes no memory either).
+// to decode in full, written row by row with zlib so that making it takes no memory either).
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -151,20 +151,30 @@ TEST_F(ReferenceImageImportTest, AnOrientationTagIsApplied) {
 TEST_F(ReferenceImageImportTest, WhatIsNoPictureChangesNothing) {
   ASSERT_TRUE(run("convert -size 64x32 xc:white " + file("small.png").toStdString()));
   std::ofstream(world.folder.path() / "notes.png") << "These are notes, not a picture.\n";
-  writeHugePng(world.folder.path() / "huge.png", 20000);
-  ASSERT_LT(fs::file_size(world.folder.path() / "huge.png"), 4u * 1024 * 1024);
   fs::create_directory(world.folder.path() / "folder.png");
 
   auto session = world.open("a");
   importInto(*session, file("small.png"));
   ASSERT_NE(image(*session), nullptr);
-  for (const char* name : {"notes.png", "huge.png", "missing.png", "folder.png"}) {
+  for (const char* name : {"notes.png", "missing.png", "folder.png"}) {
     importInto(*session, file(name));
     ASSERT_NE(image(*session), nullptr) << name;
     EXPECT_EQ(image(*session)->size(), QSize(64, 32)) << name;
   }
-  // Past the decoder's memory limit the huge picture is refused before anything is decoded.
-  EXPECT_FALSE(ReferenceImageImport::decode(file("huge.png")));
+}
+
+TEST_F(ReferenceImageImportTest, APictureTooLargeToDecodeInFullArrivesDownsampled) {
+  // 9000 × 9000 pixels would take 324 MB decoded in full, past the decoder's memory limit; the
+  // PNG decodes row by row straight into the reduced picture.
+  writeHugePng(world.folder.path() / "huge.png", 9000);
+  ASSERT_LT(fs::file_size(world.folder.path() / "huge.png"), 4u * 1024 * 1024);
+  auto session = world.open("a");
+  importInto(*session, file("huge.png"));
+  const QImage* shown = image(*session);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size(), QSize(2048, 2048));
+  EXPECT_DOUBLE_EQ(session->state().referenceAspect, 1.0);
+  EXPECT_EQ(shown->pixelColor(1024, 1024), QColor(Qt::white));
 }
 
 TEST_F(ReferenceImageImportTest, ImportsApplyAsTheyFinishAndNeverAfterTheEditor) {
