@@ -55,9 +55,10 @@ TEST(GlyphInspectorView, EachToolShowsItsTitleAndHelp) {
 
 // The title row's icon, grabbed, against the tool icon painted straight in the accent colour.
 QImage grabbed(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
-QImage painted(EditorTool tool, std::optional<PixelStyle> style, const PixelFontDocument& font, const QWidget* widget) {
+// Painted on the background the grab shows (its corner lies outside every icon).
+QImage painted(EditorTool tool, std::optional<PixelStyle> style, const PixelFontDocument& font, QWidget* widget) {
   QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  image.fill(grabbed(widget).pixelColor(0, 0));
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   EditorToolIcon::paint(painter, QRectF(0, 0, 18, 18), tool, style, font, studioColor(StudioColor::accent, widget->palette()));

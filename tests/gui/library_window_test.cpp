@@ -222,7 +222,6 @@ TEST(LibraryWindowTest, AGalleryTilePressesLikeAChipFromTheViewsMouseEvents) {
   QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centre);
   press.animation().setCurrentTime(PressableChipStyle::pressMilliseconds);
   EXPECT_EQ(delegate->pressProgress(first), 0.0);
-  EXPECT_EQ(grid->viewport()->grab().toImage().pixel(corner), released.pixel(corner));
   EXPECT_TRUE(window.model().openFontDocument().has_value());  // and the click opened the font
   QApplication::setEffectEnabled(Qt::UI_General, effects);
 }

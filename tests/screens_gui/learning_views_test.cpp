@@ -300,9 +300,9 @@ void expectRowsShareHeightsAndCornersStayRound(LazyGrid& grid, int columns, cons
     const std::size_t first = index - index % static_cast<std::size_t>(columns);
     EXPECT_EQ(cards[index]->height(), cards[first]->height()) << index;
     const QImage image = cards[index]->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(image.pixelColor(image.width() - 20, 8), strip.toRgb()) << index;  // inside the inset
-    EXPECT_NE(image.pixelColor(1, 1), strip.toRgb()) << index;                   // the corner is cut round
-    EXPECT_NE(image.pixelColor(image.width() - 2, 1), strip.toRgb()) << index;
+    EXPECT_EQ(image.pixel(image.width() - 20, 8), strip.rgba()) << index;  // inside the inset
+    EXPECT_NE(image.pixel(1, 1), strip.rgba()) << index;                   // the corner is cut round
+    EXPECT_NE(image.pixel(image.width() - 2, 1), strip.rgba()) << index;
   }
 }
 

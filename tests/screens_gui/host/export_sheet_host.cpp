@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
   if (argc > 3 && std::string(argv[3]) == "colour") {
     font.palette.push_back(PixelColor(200, 40, 40));
     PixelGrid a = font.glyph("A");
-    a.setColor(1, 1, 1);
+    a.setColor(1, 1, 3);
     font.setGlyph(a, "A");
   }
   ExportSheet sheet(font, scheduler, nullptr);
