@@ -36,18 +36,19 @@ void writeChunk(std::ofstream& file, const char* type, const std::string& data) 
   file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-// A white greyscale PNG of one bit per pixel, compressed row by row.
+// A white RGB PNG of eight bits per channel, compressed row by row. (Qt's PNG reader decodes
+// truecolour pictures scaled, row by row; greyscale and palette ones it decodes in full.)
 void writeHugePng(const fs::path& path, std::uint32_t side) {
   std::ofstream file(path, std::ios::binary);
   file.write("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   appendBig32(header, side);
   appendBig32(header, side);
-  header += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, greyscale, deflate, filter 0, no interlace
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, filter 0, no interlace
   writeChunk(file, "IHDR", header);
   z_stream stream{};
   deflateInit(&stream, Z_BEST_COMPRESSION);
-  std::string row(1 + (side + 7) / 8, '\xFF');
+  std::string row(1 + 3 * static_cast<std::size_t>(side), '\xFF');
   row[0] = 0;  // filter: none
   std::string compressed;
   std::vector<unsigned char> buffer(1 << 16);
