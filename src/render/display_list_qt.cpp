@@ -64,6 +64,13 @@ QPointF anchoredTopLeft(TextAnchor anchor, QPointF point, QSizeF size) {
   return {point.x() - fx * size.width(), point.y() - fy * size.height()};
 }
 
+// How many device pixels one unit of the painter's drawing covers (the average over both axes;
+// the device transform holds the device pixel ratio as well).
+double deviceScaleOf(const QPainter& painter) {
+  const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
 // One open gradient clip: the layer being drawn into, its painter, and the mask to apply.
 struct Layer {
   std::unique_ptr<QImage> image;
@@ -137,17 +144,27 @@ void replay(const DisplayList& list, QPainter& root) {
     } else if (const auto* text = std::get_if<DisplayList::Text>(&command)) {
       QFont font = text->monospaced ? QFont(QStringLiteral("monospace")) : QFont();
       if (text->monospaced) font.setStyleHint(QFont::Monospace);
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(text->pointSize))));
+      QPainter& painter = current();
+      // A text size is fractional (the canvas divides its labels' sizes by the magnification),
+      // but a font's pixel size is whole. Take the font at the whole size nearest to what reaches
+      // the device and scale it to the size asked for, so a label keeps its size at every zoom.
+      const double asked = std::isfinite(text->pointSize) ? std::max(text->pointSize, 0.0) : 0.0;
+      const double deviceScale = deviceScaleOf(painter);
+      const int pixelSize = std::clamp(static_cast<int>(std::lround(asked * deviceScale)), 1, 4096);
+      const double textScale = asked > 0 ? asked / pixelSize : 1.0 / (pixelSize * deviceScale);
+      font.setPixelSize(pixelSize);
       font.setWeight(static_cast<QFont::Weight>(std::clamp(text->weight, 100, 900)));
       const QString string = QString::fromUtf8(text->text.data(), static_cast<qsizetype>(text->text.size()));
-      const QFontMetricsF metrics(font);
-      const QSizeF size(metrics.horizontalAdvance(string), metrics.ascent() + metrics.descent());
-      const QPointF topLeft = anchoredTopLeft(text->anchor, q(text->anchorPoint), size);
-      QPainter& painter = current();
+      // Measured with the font as the painter resolves it on its device, the one drawn.
       painter.save();
       painter.setFont(font);
+      const QFontMetricsF metrics(painter.font(), painter.device());
+      const QSizeF size(metrics.horizontalAdvance(string) * textScale, (metrics.ascent() + metrics.descent()) * textScale);
+      const QPointF topLeft = anchoredTopLeft(text->anchor, q(text->anchorPoint), size);
+      painter.translate(topLeft);
+      painter.scale(textScale, textScale);
       painter.setPen(toQColor(text->color));
-      painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), string);
+      painter.drawText(QPointF(0, metrics.ascent()), string);
       painter.restore();
     } else if (const auto* image = std::get_if<DisplayList::Image>(&command)) {
       const Codec::RgbaImage& rgba = image->image;

@@ -377,6 +377,18 @@ void FormSegmentedPicker::setCurrentIndex(int index) {
 
 QString FormSegmentedPicker::accessibleValueText() const { return current_ >= 0 ? options_.value(current_) : QString(); }
 
+void FormSegmentedPicker::setTitle(const QString& title) {
+  if (title_ == nullptr) {
+    title_ = new QLabel(this);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(0, title_);
+    row->insertSpacing(1, 8);
+    if (!segments_.empty()) title_->setBuddy(segments_.front());
+  }
+  title_->setText(title);
+  setAccessibleName(title);
+}
+
 // ---- inline picker
 
 FormInlinePicker::FormInlinePicker(QStringList options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {

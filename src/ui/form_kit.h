@@ -177,6 +177,9 @@ class FormSegmentedPicker : public QWidget, public FormAccessibleValue {
   void setCurrentIndex(int index);
   QPushButton* segment(int index) const { return segments_.at(static_cast<std::size_t>(index)); }
   QString accessibleValueText() const override;
+  // A visible title before the segments, also the picker's accessible name; none at first.
+  void setTitle(const QString& title);
+  QLabel* titleLabel() const { return title_; }
 
  signals:
   void currentIndexChanged(int index);
@@ -185,6 +188,7 @@ class FormSegmentedPicker : public QWidget, public FormAccessibleValue {
   QStringList options_;
   std::vector<QPushButton*> segments_;
   int current_ = 0;
+  QLabel* title_ = nullptr;
 };
 
 // One of several options listed one per line, the chosen one marked with a tick.

@@ -17,10 +17,14 @@ std::optional<QImage> downsampledImage(const QByteArray& bytes, int maxPixelSize
   // The stored size, before the orientation tag turns it.
   const QSize stored = reader.size();
   if (!stored.isValid() || stored.isEmpty()) return std::nullopt;
-  // Refuse a picture whose full decode would pass the limit before anything is decoded, whatever
-  // the format's reader does with the limit itself.
-  const double fullBytes = 4.0 * stored.width() * stored.height();
-  if (fullBytes > static_cast<double>(allocationLimitMegabytes) * 1024.0 * 1024.0) return std::nullopt;
+  // Formats with a scaled decode (PNG row by row, JPEG by its DCT scaling) never hold the full
+  // picture, so their memory is bounded by the output and any size is fine. The others decode in
+  // full before scaling: refuse those whose full decode would pass the limit before anything is
+  // decoded, whatever the format's reader does with the limit itself.
+  if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const double fullBytes = 4.0 * stored.width() * stored.height();
+    if (fullBytes > static_cast<double>(allocationLimitMegabytes) * 1024.0 * 1024.0) return std::nullopt;
+  }
 
   const int longer = std::max(stored.width(), stored.height());
   if (longer > maxPixelSize) {

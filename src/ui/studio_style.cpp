@@ -146,6 +146,9 @@ PressProgress::PressProgress(int milliseconds, std::function<void()> changed) : 
 }
 
 void PressProgress::moveTo(double target) {
+  // Already there, or on the way: a repeated move (the pointer moving over a pressed item) does
+  // not start the ease again.
+  if (isAnimating() ? animation_.endValue().toDouble() == target : progress_ == target) return;
   animation_.stop();
   if (!QApplication::isEffectEnabled(Qt::UI_General)) {
     progress_ = target;

@@ -51,6 +51,9 @@ class PressProgress {
   PressProgress& operator=(const PressProgress&) = delete;
   double progress() const { return progress_; }
   void moveTo(double target);
+  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+  // The running animation: its length and curve, and a clock that tests can set.
+  QVariantAnimation& animation() { return animation_; }
 
  private:
   QVariantAnimation animation_;

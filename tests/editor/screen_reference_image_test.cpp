@@ -1,5 +1,5 @@
 // The reference image import on pictures ImageMagick makes at test time (and one PNG too large
-// to decode, written row by row with zlib so that making it takes no memory either).
+// to decode in full, written row by row with zlib so that making it takes no memory either).
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -36,18 +36,19 @@ void writeChunk(std::ofstream& file, const char* type, const std::string& data) 
   file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-// A white greyscale PNG of one bit per pixel, compressed row by row.
+// A white RGB PNG of eight bits per channel, compressed row by row. (Qt's PNG reader decodes
+// truecolour pictures scaled, row by row; greyscale and palette ones it decodes in full.)
 void writeHugePng(const fs::path& path, std::uint32_t side) {
   std::ofstream file(path, std::ios::binary);
   file.write("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   appendBig32(header, side);
   appendBig32(header, side);
-  header += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, greyscale, deflate, filter 0, no interlace
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, filter 0, no interlace
   writeChunk(file, "IHDR", header);
   z_stream stream{};
   deflateInit(&stream, Z_BEST_COMPRESSION);
-  std::string row(1 + (side + 7) / 8, '\xFF');
+  std::string row(1 + 3 * static_cast<std::size_t>(side), '\xFF');
   row[0] = 0;  // filter: none
   std::string compressed;
   std::vector<unsigned char> buffer(1 << 16);
@@ -151,20 +152,30 @@ TEST_F(ReferenceImageImportTest, AnOrientationTagIsApplied) {
 TEST_F(ReferenceImageImportTest, WhatIsNoPictureChangesNothing) {
   ASSERT_TRUE(run("convert -size 64x32 xc:white " + file("small.png").toStdString()));
   std::ofstream(world.folder.path() / "notes.png") << "These are notes, not a picture.\n";
-  writeHugePng(world.folder.path() / "huge.png", 20000);
-  ASSERT_LT(fs::file_size(world.folder.path() / "huge.png"), 4u * 1024 * 1024);
   fs::create_directory(world.folder.path() / "folder.png");
 
   auto session = world.open("a");
   importInto(*session, file("small.png"));
   ASSERT_NE(image(*session), nullptr);
-  for (const char* name : {"notes.png", "huge.png", "missing.png", "folder.png"}) {
+  for (const char* name : {"notes.png", "missing.png", "folder.png"}) {
     importInto(*session, file(name));
     ASSERT_NE(image(*session), nullptr) << name;
     EXPECT_EQ(image(*session)->size(), QSize(64, 32)) << name;
   }
-  // Past the decoder's memory limit the huge picture is refused before anything is decoded.
-  EXPECT_FALSE(ReferenceImageImport::decode(file("huge.png")));
+}
+
+TEST_F(ReferenceImageImportTest, APictureTooLargeToDecodeInFullArrivesDownsampled) {
+  // 9000 × 9000 pixels would take 324 MB decoded in full, past the decoder's memory limit; the
+  // PNG decodes row by row straight into the reduced picture.
+  writeHugePng(world.folder.path() / "huge.png", 9000);
+  ASSERT_LT(fs::file_size(world.folder.path() / "huge.png"), 4u * 1024 * 1024);
+  auto session = world.open("a");
+  importInto(*session, file("huge.png"));
+  const QImage* shown = image(*session);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size(), QSize(2048, 2048));
+  EXPECT_DOUBLE_EQ(session->state().referenceAspect, 1.0);
+  EXPECT_EQ(shown->pixelColor(1024, 1024), QColor(Qt::white));
 }
 
 TEST_F(ReferenceImageImportTest, ImportsApplyAsTheyFinishAndNeverAfterTheEditor) {

@@ -2,16 +2,20 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "editor/chrome/editor_tool_icon.h"
 #include "editor/editor_test_support.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/inspector/inspector_widgets.h"
 #include "platform/date.h"
 #include "ui/form_kit.h"
+#include "ui/studio_colors.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -47,6 +51,53 @@ TEST(GlyphInspectorView, EachToolShowsItsTitleAndHelp) {
     EXPECT_EQ(find(editor.view, QStringLiteral("tool.slopes")) != nullptr, tool == EditorTool::line);
     EXPECT_EQ(find(editor.view, QStringLiteral("tool.resetToEven")) != nullptr, tool == EditorTool::raster);
   }
+}
+
+// The title row's icon, grabbed, against the tool icon painted straight in the accent colour.
+QImage grabbed(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+// Painted on the background the grab shows (its corner lies outside every icon).
+QImage painted(EditorTool tool, std::optional<PixelStyle> style, const PixelFontDocument& font, QWidget* widget) {
+  QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
+  image.fill(grabbed(widget).pixelColor(0, 0));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  EditorToolIcon::paint(painter, QRectF(0, 0, 18, 18), tool, style, font, studioColor(StudioColor::accent, widget->palette()));
+  return image;
+}
+
+TEST(GlyphInspectorView, TheTitleRowShowsTheToolsOwnIconTurnedAndWithTheFontsCorners) {
+  EditorWorld world;
+  Editor editor(world);
+  // The section is rebuilt when the tool changes: look the icon up each time.
+  const auto icon = [&] { return find<ActiveToolIcon>(editor.view, QStringLiteral("tool.icon")); };
+  const auto fontNow = [&] { return editor.session->font(); };
+
+  world.tools.setTool(EditorTool::quarter);
+  ASSERT_TRUE(icon());
+  ASSERT_EQ(icon()->tool(), EditorTool::quarter);
+  ASSERT_TRUE(icon()->style());
+  const QImage upright = grabbed(icon());
+  EXPECT_EQ(upright, painted(EditorTool::quarter, icon()->style(), fontNow(), icon()));
+  const std::optional<PixelStyle> first = icon()->style();
+  world.tools.turn(EditorTool::quarter);
+  EXPECT_NE(icon()->style(), first);
+  const QImage turned = grabbed(icon());
+  EXPECT_EQ(turned, painted(EditorTool::quarter, icon()->style(), fontNow(), icon()));
+  EXPECT_NE(turned, upright);
+
+  // A round tool follows the font's corner radius.
+  world.tools.setTool(EditorTool::round);
+  const QImage before = grabbed(icon());
+  PixelFontDocument font = fontNow();
+  font.cornerRadius = font.cornerRadius > 0.8 ? 0.5 : 1.0;
+  editor.session->fontBinding().set(font);
+  editor.view.refresh();
+  EXPECT_NE(grabbed(icon()), before);
+  EXPECT_EQ(grabbed(icon()), painted(EditorTool::round, icon()->style(), fontNow(), icon()));
+
+  // Tools without a shape show their own drawing or symbol.
+  world.tools.setTool(EditorTool::line);
+  EXPECT_EQ(grabbed(icon()), painted(EditorTool::line, std::nullopt, fontNow(), icon()));
 }
 
 TEST(GlyphInspectorView, SelectToolRowsFollowAreaAndClipboard) {

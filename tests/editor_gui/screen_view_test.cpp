@@ -281,6 +281,73 @@ TEST(GlyphEditorView, GlyphListPopover) {
   EXPECT_NE(view.glyphList(), nullptr);
 }
 
+TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys) {
+  ScreenWorld world;
+  world.draw("b");
+  GlyphEditorView& view = world.open("c");
+  view.positionButton()->click();
+  GlyphListPopover* list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  GlyphListGrid* grid = list->grid();
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(grid);
+  ASSERT_NE(access, nullptr);
+  ASSERT_EQ(access->childCount(), static_cast<int>(grid->tileCount()));
+  const auto tileOf = [&](const std::string& character) { return access->child(grid->indexOfTile(character)); };
+  ASSERT_NE(tileOf("b"), nullptr);
+  EXPECT_EQ(tileOf("b")->role(), QAccessible::Button);
+  EXPECT_EQ(tileOf("b")->text(QAccessible::Name), "Glyph b");
+  EXPECT_EQ(tileOf("a")->text(QAccessible::Name), "Glyph a, empty");
+  EXPECT_TRUE(tileOf("c")->state().selected);
+  EXPECT_FALSE(tileOf("b")->state().selected);
+  EXPECT_EQ(tileOf("b")->parent(), access);
+  EXPECT_EQ(access->indexOfChild(tileOf("b")), grid->indexOfTile("b"));
+  // Each tile lies where it is painted.
+  const QRect b = grid->tileRect("b");
+  EXPECT_EQ(tileOf("b")->rect(), QRect(grid->mapToGlobal(b.topLeft()), b.size()));
+  EXPECT_EQ(access->childAt(tileOf("b")->rect().center().x(), tileOf("b")->rect().center().y()), tileOf("b"));
+
+  // The keys start on the current tile and move across, down a row, to the ends.
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  EXPECT_EQ(grid->keyTile(), "c");
+  EXPECT_TRUE(tileOf("c")->state().focused);
+  EXPECT_EQ(access->focusChild(), tileOf("c"));
+  QTest::keyClick(grid, Qt::Key_Left);
+  EXPECT_EQ(grid->keyTile(), "b");
+  EXPECT_TRUE(tileOf("b")->state().focused);
+  EXPECT_FALSE(tileOf("c")->state().focused);
+  QTest::keyClick(grid, Qt::Key_Down);
+  const QRect below = grid->tileRect(grid->keyTile());
+  EXPECT_EQ(below.left(), b.left());
+  EXPECT_EQ(below.top(), b.bottom() + 1 + GlyphListGrid::gap);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(grid->keyTile(), "b");
+  QTest::keyClick(grid, Qt::Key_End);
+  EXPECT_EQ(grid->keyTile(), grid->tileCharacter(grid->tileCount() - 1));
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->keyTile(), grid->tileCharacter(0));
+  QTest::keyClick(grid, Qt::Key_Right);
+  const std::string second = grid->tileCharacter(1);
+  EXPECT_EQ(grid->keyTile(), second);
+
+  // Space picks the key tile; pressing a tile through its action does the same.
+  QTest::keyClick(grid, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(view.session().state().character, second);
+  EXPECT_EQ(view.glyphList(), nullptr);
+
+  view.positionButton()->click();
+  list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  access = QAccessible::queryAccessibleInterface(list->grid());
+  QAccessibleInterface* tileB = access->child(list->grid()->indexOfTile("b"));
+  ASSERT_NE(tileB->actionInterface(), nullptr);
+  EXPECT_TRUE(tileB->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  tileB->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QApplication::processEvents();
+  EXPECT_EQ(view.session().state().character, "b");
+}
+
 TEST(GlyphEditorView, GlyphListBuildsThumbnailsForVisibleTilesOnly) {
   ScreenWorld world;
   std::string custom;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
@@ -35,7 +37,10 @@
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
+#include "ui/item_press_tracker.h"
+#include "ui/line_limited_label.h"
 #include "ui/sheet_host.h"
+#include "ui/studio_style.h"
 
 namespace kadrill {
 namespace {
@@ -183,6 +188,44 @@ TEST(LibraryWindowTest, TheGalleryFitsColumnsOfAtLeastThreeHundred) {
   }
 }
 
+TEST(LibraryWindowTest, AGalleryTilePressesLikeAChipFromTheViewsMouseEvents) {
+  const bool effects = QApplication::isEffectEnabled(Qt::UI_General);
+  QApplication::setEffectEnabled(Qt::UI_General, true);
+  Window window;
+  window.store->createFont("Kestrel", 8, 11, 2);
+  window.store->createFont("Lapwing", 8, 11, 2);
+  window.main->resize(1100, 800);
+  QApplication::processEvents();
+  LibraryGallery* gallery = window.library->gallery();
+  QListView* grid = gallery->grid();
+  auto* delegate = qobject_cast<FontGalleryTileDelegate*>(grid->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  const QModelIndex first = gallery->gridModel()->index(0);
+  const QModelIndex second = gallery->gridModel()->index(1);
+  const QRect tile = grid->visualRect(first);
+  const QPoint centre = tile.center();
+  // Far enough into the corner that the 96 % tile leaves it; inside the card, off its rounding.
+  const QPoint corner = tile.topLeft() + QPoint(16, 3);
+  const QImage released = grid->viewport()->grab().toImage();
+
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centre);
+  PressProgress& press = delegate->pressTracker()->press();
+  EXPECT_TRUE(press.isAnimating());
+  EXPECT_EQ(press.animation().duration(), PressableChipStyle::pressMilliseconds);
+  press.animation().setCurrentTime(PressableChipStyle::pressMilliseconds);
+  EXPECT_EQ(delegate->pressProgress(first), 1.0);
+  EXPECT_EQ(delegate->pressProgress(second), 0.0);
+  const QImage pressed = grid->viewport()->grab().toImage();
+  EXPECT_NE(pressed.pixel(corner), released.pixel(corner));  // shrunk away from the corner
+  EXPECT_NE(pressed.pixel(centre), released.pixel(centre));  // the overlay tints the preview
+
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centre);
+  press.animation().setCurrentTime(PressableChipStyle::pressMilliseconds);
+  EXPECT_EQ(delegate->pressProgress(first), 0.0);
+  EXPECT_TRUE(window.model().openFontDocument().has_value());  // and the click opened the font
+  QApplication::setEffectEnabled(Qt::UI_General, effects);
+}
+
 TEST(LibraryWindowTest, TheSyncControlHasThreeFaces) {
   int settings = 0, syncs = 0;
   SyncStatusControl control([&] { ++settings; }, [&] { ++syncs; });
@@ -324,6 +367,42 @@ TEST(LibraryWindowTest, TheLibraryScopeIsRegisteredAndFollowsTheIds) {
 
 namespace kadrill {
 namespace {
+
+TEST(LibraryBannerViewTest, ALongDetailStopsAfterFourLinesWithTheWholeTextInItsTooltipAndDescription) {
+  LibraryActivationFacts activation;
+  std::string sentence;
+  for (int i = 0; i < 30; ++i) sentence += "The system refused the font file for a reason it explained at length. ";
+  sentence += "THE END";
+  activation.lastError = sentence;
+  LibraryBannerView view(*activationBanner(activation, {}), {}, [] {}, {});
+  view.resize(260, view.heightForWidth(260));
+  view.show();
+  QApplication::processEvents();
+  auto* detail = qobject_cast<LineLimitedLabel*>(view.detailLabel());
+  ASSERT_NE(detail, nullptr);
+  const QString whole = QString::fromStdString(sentence);
+  EXPECT_EQ(detail->text(), whole);
+  EXPECT_EQ(detail->toolTip(), whole);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(detail)->text(QAccessible::Description), whole);
+  const QStringList lines = detail->shownLines(detail->contentsRect().width());
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+  EXPECT_FALSE(lines.join(' ').contains(QStringLiteral("THE END")));
+  const QFontMetricsF metrics(detail->font());
+  EXPECT_LE(detail->height(), std::ceil(4 * metrics.lineSpacing()) + 1);
+  // No ink below the fourth line.
+  const QImage image = detail->grab().toImage();
+  for (int y = static_cast<int>(std::ceil(4 * metrics.lineSpacing())) + 1; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), image.pixel(0, image.height() - 1)) << x << "," << y;
+
+  // A short one shows whole, on as many lines as it needs.
+  activation.lastError = "Short.";
+  LibraryBannerView shortView(*activationBanner(activation, {}), {}, [] {}, {});
+  shortView.resize(260, shortView.heightForWidth(260));
+  auto* shortDetail = qobject_cast<LineLimitedLabel*>(shortView.detailLabel());
+  ASSERT_NE(shortDetail, nullptr);
+  EXPECT_EQ(shortDetail->shownLines(200), QStringList{QStringLiteral("Short.")});
+}
 
 TEST(LibraryBannerViewTest, TheUploadBannersButtonIsDisabledWhileSyncingAndTheErrorCanBeDismissed) {
   LibraryStatusFacts facts;

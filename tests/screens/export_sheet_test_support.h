@@ -28,6 +28,16 @@ inline PixelFontDocument drawnFont(const std::string& name = "Pixel Grotesk") {
   return font;
 }
 
+// The drawn font with one more palette colour that one cell of the A wears: a colour font.
+inline PixelFontDocument colouredFont() {
+  PixelFontDocument font = drawnFont();
+  font.palette.push_back(PixelColor(200, 40, 40));
+  PixelGrid a = font.glyph("A");
+  a.setColor(1, 1, 3);
+  font.setGlyph(a, "A");
+  return font;
+}
+
 // Answers every request with the next prepared answer (a cancel when none is left).
 class FakeSaveDialog : public ExportSaveDialog {
  public:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,20 @@ TEST_F(ExportSheetViewTest, FormatsInOrderAndTheRowsEachShows) {
   italic.setItalicGlyph(grid, "A");
   sheet->setFont(italic);
   EXPECT_TRUE(sheet->italicToggle()->isVisibleTo(sheet.get()));
+}
+
+TEST_F(ExportSheetViewTest, TheColourFallbackPickerShowsItsTitle) {
+  make(export_test::colouredFont());
+  ASSERT_TRUE(sheet->colorNote()->isVisibleTo(sheet.get()));
+  auto* picker = sheet->colorNote()->findChild<FormSegmentedPicker*>();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_NE(picker->titleLabel(), nullptr);
+  EXPECT_TRUE(picker->titleLabel()->isVisibleTo(sheet.get()));
+  EXPECT_EQ(picker->titleLabel()->text(), "Without colour support");
+  // Before the segments, on their line.
+  EXPECT_LT(picker->titleLabel()->geometry().right(), picker->segment(0)->geometry().left());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), "Without colour support");
+  EXPECT_NE(shownText().find("Without colour support"), std::string::npos);
 }
 
 TEST_F(ExportSheetViewTest, LineHeightPickerFillsInOnceAndKeepsAChoice) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -126,6 +127,13 @@ TEST(FontDetailView, Toolbar) {
   for (Tab tab : {Tab::versions, Tab::export_}) order.push_back(view.tabButton(tab));
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
   EXPECT_EQ(view.groupSeparator()->size(), QSize(10, 1));
+  // Screen readers pass over the clear item: nameless and invisible to them.
+  QAccessibleInterface* separator = QAccessible::queryAccessibleInterface(view.groupSeparator());
+  ASSERT_NE(separator, nullptr);
+  EXPECT_TRUE(separator->state().invisible);
+  EXPECT_TRUE(separator->text(QAccessible::Name).isEmpty());
+  EXPECT_EQ(separator->role(), QAccessible::NoRole);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(view.tabButton(Tab::versions))->state().invisible);
   EXPECT_GT(view.tabButton(Tab::export_)->geometry().right(), view.toolbar()->width() - 60);
 
   EXPECT_EQ(view.tabGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::ExclusiveOptional);

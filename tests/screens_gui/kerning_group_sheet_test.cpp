@@ -14,6 +14,7 @@
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/form_kit.h"
+#include "ui/studio_colors.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -75,6 +76,9 @@ TEST(KerningGroupSheet, SideAndMembers) {
   sheet.show();
   EXPECT_EQ(sheet.memberGrid()->chipCount(), 4);
   EXPECT_EQ(sheet.memberCount()->text(), "1");
+  // The count is in the secondary colour, beside the "Members" title.
+  EXPECT_EQ(sheet.memberCount()->palette().color(QPalette::WindowText),
+            studioForeground(StudioForeground::secondary, sheet.memberCount()->parentWidget()->palette()));
 
   sheet.memberGrid()->press("O");
   EXPECT_EQ(world.stored(world.edited).members, "QO");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -285,6 +286,42 @@ TEST(ExamplePickerSheetTest, PickAddsTheExampleDismissesThenHandsOverTheStoredCo
   EXPECT_EQ(library.store->fonts().front().id, picked.id);
   EXPECT_NE(picked.id, sheet->examples()[2].id);
   EXPECT_EQ(sheet->examples()[2].name, "Kadrill Dots");  // the example itself is untouched
+}
+
+// The cards of each row of the grid are equally tall, and the black strip across a card's top
+// stays inside its rounded corners.
+void expectRowsShareHeightsAndCornersStayRound(LazyGrid& grid, int columns, const QColor& strip) {
+  std::vector<QWidget*> cards;
+  for (std::size_t index = 0; index < grid.count(); ++index) cards.push_back(grid.card(index));
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (std::size_t index = 0; index < cards.size(); ++index) {
+    ASSERT_NE(cards[index], nullptr);
+    const std::size_t first = index - index % static_cast<std::size_t>(columns);
+    EXPECT_EQ(cards[index]->height(), cards[first]->height()) << index;
+    const QImage image = cards[index]->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image.pixel(image.width() - 20, 8), strip.rgba()) << index;  // inside the inset
+    EXPECT_NE(image.pixel(1, 1), strip.rgba()) << index;                   // the corner is cut round
+    EXPECT_NE(image.pixel(image.width() - 2, 1), strip.rgba()) << index;
+  }
+}
+
+TEST(ExamplePickerSheetTest, CardsOfARowShareAHeightAndTheirStripsKeepTheRoundCorners) {
+  Library library;
+  ExamplePickerSheet sheet(
+      *library.store, [](const PixelFontDocument&) {}, [] {});
+  sheet.show();
+  firstTurn();
+  ASSERT_EQ(sheet.examples().size(), 12u);
+  expectRowsShareHeightsAndCornersStayRound(*sheet.findChild<LazyGrid*>(), 3, Qt::black);
+
+  TipsView view(*library.store, std::nullopt, {});
+  view.resize(900, 700);
+  view.show();
+  firstTurn();
+  firstTurn();
+  ASSERT_EQ(view.examplesGrid()->count(), 12u);
+  expectRowsShareHeightsAndCornersStayRound(*view.examplesGrid(), 3, learning_ui::nearBlack());
 }
 
 TEST(ExamplePickerSheetTest, CancelOnlyDismissesEvenBeforeTheExamplesLoad) {

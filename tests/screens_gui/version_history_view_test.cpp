@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "render_widgets/text_view_widgets.h"
 #include "screens/version_history/elided_label.h"
@@ -63,6 +64,22 @@ struct VersionHistoryViewTest : ::testing::Test {
     QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
   }
   int rowCount() const { return static_cast<int>(view->rows().size()); }
+  // Lets new rows take their places in the list.
+  static void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
+  // A touchpad's two-finger scroll over the row: a horizontal move of `dx` pixels in the phase.
+  static void scroll(QWidget* target, QPoint pixels, Qt::ScrollPhase phase, bool inverted = false) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), pixels, pixels * 2, Qt::NoButton, Qt::NoModifier, phase, inverted);
+    QApplication::sendEvent(target, &event);
+  }
+  static void swipe(QWidget* target, int dx, bool end = true) {
+    scroll(target, {}, Qt::ScrollBegin);
+    for (int moved = 0; moved < std::abs(dx); moved += 10) scroll(target, {dx < 0 ? -10 : 10, 1}, Qt::ScrollUpdate);
+    if (end) scroll(target, {}, Qt::ScrollEnd);
+  }
   // Two named versions (one with a note) and one automatic one, newest first.
   void makeHistory() {
     view->model().saveVersion();  // "First version"
@@ -197,6 +214,86 @@ TEST_F(VersionHistoryViewTest, TheBackButtonAndTheMenusRestoreAskTheSameQuestion
   EXPECT_EQ(rowTexts(0).front(), "Before restoring");
   EXPECT_EQ(world.font().glyphs, world.history->document(oldest)->glyphs);
   delete menu;
+}
+
+TEST_F(VersionHistoryViewTest, ATouchpadSwipeShowsDeleteAndBackAndAFullSwipeDeletes) {
+  makeHistory();
+  settle();
+  const FontVersion middle = view->model().versions()[1];
+  VersionRow* swiped = row(1);
+  ASSERT_GT(swiped->width(), 2 * VersionRow::swipeActionWidth / VersionRow::fullSwipeShare);
+  EXPECT_FALSE(swiped->swipeDeleteButton()->isVisible());
+
+  // A vertical scroll is the list's; the row stays.
+  scroll(swiped, {0, -30}, Qt::ScrollUpdate);
+  EXPECT_EQ(swiped->swipeOffset(), 0);
+
+  // Part of the way: the content follows, the actions show beside it; let go before half of
+  // them and the row closes.
+  swipe(swiped, -50, false);
+  EXPECT_EQ(swiped->swipeOffset(), 50);
+  EXPECT_TRUE(swiped->swipeDeleteButton()->isVisible());
+  EXPECT_EQ(swiped->titleLabel()->mapTo(swiped, QPoint(0, 0)).x(), row(0)->titleLabel()->mapTo(row(0), QPoint(0, 0)).x() - 50);
+  scroll(swiped, {}, Qt::ScrollEnd);
+  EXPECT_EQ(swiped->swipeOffset(), 0);
+  EXPECT_FALSE(swiped->swipeActionsOpen());
+
+  // Past half: the two actions stay open, "Delete" at the trailing edge, "Back" before it.
+  swipe(swiped, -120);
+  EXPECT_TRUE(swiped->swipeActionsOpen());
+  EXPECT_EQ(swiped->swipeOffset(), 2 * VersionRow::swipeActionWidth);
+  QPushButton* remove = swiped->swipeDeleteButton();
+  QPushButton* back = swiped->swipeBackButton();
+  EXPECT_EQ(remove->text(), "Delete");
+  EXPECT_EQ(back->text(), "Back");
+  EXPECT_EQ(remove->geometry().right(), swiped->width() - 1);
+  EXPECT_EQ(back->geometry().right() + 1, remove->geometry().left());
+  // "Back" asks the restore question; nothing is restored yet.
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_FALSE(swiped->swipeActionsOpen());
+  EXPECT_EQ(view->model().pendingRestore(), middle);
+  ASSERT_NE(view->restoreAlert(), nullptr);
+  for (QAbstractButton* button : view->restoreAlert()->buttons())
+    if (button->text() == "Cancel") button->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(rowCount(), 3);
+
+  // Open again and swiped back the other way, or a click on the row, closes it.
+  swipe(swiped, -150);
+  ASSERT_TRUE(swiped->swipeActionsOpen());
+  swipe(swiped, 150);
+  EXPECT_FALSE(swiped->swipeActionsOpen());
+  swipe(swiped, -150);
+  clickRow(1);
+  EXPECT_FALSE(swiped->swipeActionsOpen());
+  EXPECT_FALSE(view->model().preview());  // the click only closed the actions
+
+  // Without scroll phases the row settles a moment after the last event.
+  scroll(swiped, {-100, 0}, Qt::NoScrollPhase);
+  EXPECT_EQ(swiped->swipeOffset(), 100);
+  swiped->endSwipe();
+  EXPECT_TRUE(swiped->swipeActionsOpen());
+  swiped->closeSwipe();
+
+  // "Delete" in the open actions deletes at once.
+  swipe(swiped, -150);
+  QTest::mouseClick(swiped->swipeDeleteButton(), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(rowCount(), 2);
+  EXPECT_NE(view->model().versions()[1].id, middle.id);
+
+  // A full swipe deletes without a question; natural scrolling reverses the fingers.
+  settle();
+  const FontVersion newest = view->model().versions()[0];
+  VersionRow* first = row(0);
+  scroll(first, {}, Qt::ScrollBegin, true);
+  for (int moved = 0; moved < first->width(); moved += 20) scroll(first, {20, 0}, Qt::ScrollUpdate, true);
+  EXPECT_GE(first->swipeOffset(), VersionRow::fullSwipeShare * first->width());
+  scroll(first, {}, Qt::ScrollEnd, true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view->restoreAlert(), nullptr);
+  ASSERT_EQ(rowCount(), 1);
+  EXPECT_NE(view->model().versions()[0].id, newest.id);
 }
 
 TEST_F(VersionHistoryViewTest, ARightClickOnARowOffersTheMenuWhoseViewOpensThePreview) {

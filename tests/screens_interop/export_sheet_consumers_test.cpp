@@ -100,11 +100,7 @@ TEST(ExportSheetConsumers, FontFilesPassTheSanitiserAndFontTools) {
 }
 
 TEST(ExportSheetConsumers, LayeredFolderHoldsOneSanitaryFontPerColour) {
-  PixelFontDocument font = drawnFont();
-  font.palette.push_back(PixelColor(200, 40, 40));
-  PixelGrid a = font.glyph("A");
-  a.setColor(1, 1, 3);
-  font.setGlyph(a, "A");
+  const PixelFontDocument font = export_test::colouredFont();
   Export run("layers", font);
   run.model.setFormat(FontFormat::layers);
   const fs::path folder = run.save();

@@ -1,12 +1,14 @@
 // A small window for looking at the version history by eye (scripts/screenshot.sh with
 // KADRILL_LAB pointing at it): a font drawn from the starter alphabet with a few versions, named
 // and automatic, and the Versions panel beside an empty stand-in for the font's home screen.
-// Started with --preview it opens the preview of the oldest version.
+// Started with --preview it opens the preview of the oldest version; with --swiped the newest
+// row shows its swipe actions, as a horizontal touchpad scroll leaves them.
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
 
@@ -19,6 +21,7 @@
 #include "model/starter_alphabet.h"
 #include "platform/date.h"
 #include "screens/version_history/version_history_view.h"
+#include "screens/version_history/version_row.h"
 #include "ui/application_setup.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_fill.h"
@@ -29,6 +32,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   setUpApplication(application);
   const bool openPreview = application.arguments().contains(QStringLiteral("--preview"));
+  const bool swiped = application.arguments().contains(QStringLiteral("--swiped"));
 
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
@@ -77,5 +81,15 @@ int main(int argc, char* argv[]) {
   window.move(0, 0);
   window.show();
   if (openPreview) view->model().setPreview(history.versionsOf(id).back());
+  if (swiped && !view->rows().empty()) {
+    // Two fingers moving left over the first row, as the touchpad sends them.
+    VersionRow* first = view->rows().front();
+    const QPointF at(first->width() / 2.0, first->height() / 2.0);
+    for (const Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}) {
+      const QPoint pixels = phase == Qt::ScrollUpdate ? QPoint(-60, 0) : QPoint();
+      QWheelEvent event(at, first->mapToGlobal(at), pixels, pixels, Qt::NoButton, Qt::NoModifier, phase, false);
+      QApplication::sendEvent(first, &event);
+    }
+  }
   return application.exec();
 }

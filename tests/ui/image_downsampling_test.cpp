@@ -116,16 +116,38 @@ TEST(ImageDownsamplingTest, AnEmbeddedThumbnailIsNotUsed) {
   EXPECT_TRUE(reddish(image->pixelColor(8, 4)));
 }
 
-TEST(ImageDownsamplingTest, BytesThatAreNoPictureOrTooBigGiveNothing) {
+TEST(ImageDownsamplingTest, BytesThatAreNoPictureGiveNothing) {
   EXPECT_FALSE(Platform::downsampledImage(QByteArray(), 64));
   EXPECT_FALSE(Platform::downsampledImage(QByteArray("Not a picture at all, only words.\n"), 64));
   EXPECT_FALSE(Platform::downsampledImage(encoded(halves({20, 10}, Qt::red, Qt::blue), "png"), 0));
+}
 
-  // 1000 × 600 pixels need 2.3 MB decoded: past a 1 MB limit, within a 4 MB one.
-  const QByteArray big = encoded(halves({1000, 600}, Qt::red, Qt::blue), "png");
-  EXPECT_FALSE(Platform::downsampledImage(big, 100, 1));
-  ASSERT_TRUE(Platform::downsampledImage(big, 100, 4));
-  EXPECT_EQ(Platform::downsampledImage(big, 100, 4)->size(), QSize(100, 60));
+// 1000 × 600 pixels need 2.3 MB decoded in full: past a 1 MB limit, within a 4 MB one. A photo
+// under the file cap can need far more than the default limit; the limit stands in for that.
+TEST(ImageDownsamplingTest, APictureTooBigToDecodeInFullComesBackWhereTheFormatDecodesScaled) {
+  const QImage big = halves({1000, 600}, Qt::red, Qt::blue);
+  for (const char* format : {"png", "jpeg"}) {
+    const auto image = Platform::downsampledImage(encoded(big, format), 100, 1);
+    ASSERT_TRUE(image) << format;
+    EXPECT_EQ(image->size(), QSize(100, 60)) << format;
+    EXPECT_TRUE(reddish(image->pixelColor(20, 30))) << format;
+    EXPECT_TRUE(bluish(image->pixelColor(80, 30))) << format;
+  }
+
+  // Turned by its orientation tag as well.
+  QImage thumbnail(8, 4, QImage::Format_RGB32);
+  thumbnail.fill(Qt::green);
+  const auto turned = Platform::downsampledImage(withExif(encoded(big, "jpeg"), 6, encoded(thumbnail, "jpeg")), 100, 1);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->size(), QSize(60, 100));
+  EXPECT_TRUE(reddish(turned->pixelColor(30, 20)));
+  EXPECT_TRUE(bluish(turned->pixelColor(30, 80)));
+
+  // A format that can only decode in full is still held to the limit.
+  const QByteArray bmp = encoded(big, "bmp");
+  EXPECT_FALSE(Platform::downsampledImage(bmp, 100, 1));
+  ASSERT_TRUE(Platform::downsampledImage(bmp, 100, 4));
+  EXPECT_EQ(Platform::downsampledImage(bmp, 100, 4)->size(), QSize(100, 60));
 }
 
 }  // namespace

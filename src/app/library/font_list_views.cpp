@@ -1,11 +1,13 @@
 #include "app/library/font_list_views.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "app/library/library_texts.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/item_press_tracker.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -130,17 +132,22 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   const PixelFontDocument* font = model ? model->font(index) : nullptr;
   if (!font) return;
   const QRectF cell = QRectF(option.rect).adjusted(0, 0, -GalleryColumns::spacing, -GalleryColumns::rowSpacing);
-  const bool pressed = (option.state & QStyle::State_Sunken) != 0;
-  paintTile(*painter, cell, *font, option.palette, pressed);
+  paintTile(*painter, cell, *font, option.palette, pressProgress(index));
 }
 
+FontGalleryTileDelegate::FontGalleryTileDelegate(QAbstractItemView* view)
+    : QStyledItemDelegate(view), press_(new ItemPressTracker(view, PressableChipStyle::pressMilliseconds)) {}
+
+double FontGalleryTileDelegate::pressProgress(const QModelIndex& index) const { return press_->progress(index); }
+
 void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
-                                        bool pressed) {
+                                        double pressProgress) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  if (pressed) {
+  if (pressProgress > 0) {
+    const double scale = PressAnimatedStyle::pressScale(pressProgress);
     painter.translate(rect.center());
-    painter.scale(PressAnimatedStyle::pressScale(1), PressAnimatedStyle::pressScale(1));
+    painter.scale(scale, scale);
     painter.translate(-rect.center());
   }
   QPainterPath shape;
@@ -182,6 +189,11 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
   // The border inside the shape: the primary colour at 8 %.
   painter.setPen(QPen(studioPrimary(palette, 0.08), 1));
   painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+  // The press's highlight over everything, kept inside the card's rounded corners.
+  if (pressProgress > 0) {
+    painter.setClipPath(shape);
+    PressableChipStyle::paintPressOverlay(painter, rect, palette, pressProgress);
+  }
   painter.restore();
 }
 

@@ -12,7 +12,11 @@
 #include "model/pixel_font_document.h"
 #include "platform/uuid.h"
 
+class QAbstractItemView;
+
 namespace kadrill {
+
+class ItemPressTracker;
 
 // The fonts shown, in order. It points into the store's list and is reset whenever that list
 // changes, so it never outlives what it points to.
@@ -60,10 +64,19 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
   static constexpr int footerHeight = 64;
   static constexpr int tileHeight = previewHeight + footerHeight;
 
-  using QStyledItemDelegate::QStyledItemDelegate;
+  // The tiles press like chips: scaled to 96 % under a faint rounded overlay, eased in and out.
+  // The press follows the view's mouse events.
+  explicit FontGalleryTileDelegate(QAbstractItemView* view);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  static void paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette, bool pressed);
+  // How far the tile of the index is pressed: 0 released, 1 pressed.
+  double pressProgress(const QModelIndex& index) const;
+  ItemPressTracker* pressTracker() const { return press_; }
+  static void paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
+                        double pressProgress);
+
+ private:
+  ItemPressTracker* press_;
 };
 
 }  // namespace kadrill

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/line_limited_label.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -18,11 +20,8 @@ QColor tintColor(BannerTint tint, const QPalette& palette) {
   return tint == BannerTint::red ? QColor(0xFF, 0x3B, 0x30) : studioForeground(StudioForeground::secondary, palette);
 }
 
-void setInk(QWidget* widget, const QColor& ink) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ink);
-  palette.setColor(QPalette::ButtonText, ink);
-  widget->setPalette(palette);
+QColor detailColor(BannerTint tint, bool strong, const QPalette& palette) {
+  return strong ? tintColor(tint, palette) : studioForeground(StudioForeground::tertiary, palette);
 }
 
 QPushButton* plainButton(QWidget* parent) {
@@ -39,7 +38,7 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
                                      std::function<void()> press, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), press_(std::move(press)) {
   const QColor tint = tintColor(model_.tint, palette());
-  const QColor detailInk = model_.strong ? tint : studioForeground(StudioForeground::tertiary, palette());
+  const QColor detailInk = detailColor(model_.tint, model_.strong, palette());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(2);
@@ -51,7 +50,7 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
   title_ = new QLabel(QString::fromStdString(model_.title), this);
   title_->setFont(studioFont(TextStyle::caption));
   title_->setWordWrap(true);
-  setInk(title_, tint);
+  followShade(title_, [tint = model_.tint](const QPalette& palette) { return tintColor(tint, palette); });
   row->addWidget(title_, 1);
   if (model_.actionTitle && action) {
     action_ = plainButton(this);
@@ -78,10 +77,11 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
   }
   column->addLayout(row);
   if (model_.detail) {
-    detail_ = new QLabel(QString::fromStdString(*model_.detail), this);
+    // A long failure message stops after four lines; the whole of it is in the tooltip.
+    detail_ = new LineLimitedLabel(QString::fromStdString(*model_.detail), 4, this);
     detail_->setFont(studioFont(TextStyle::caption2));
-    detail_->setWordWrap(true);
-    setInk(detail_, detailInk);
+    followShade(detail_,
+                [tint = model_.tint, strong = model_.strong](const QPalette& palette) { return detailColor(tint, strong, palette); });
     column->addWidget(detail_);
   }
   setAccessibleName(QString::fromStdString(model_.title));

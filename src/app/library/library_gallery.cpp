@@ -15,6 +15,7 @@
 #include "app/library/library_sidebar.h"
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -23,13 +24,16 @@
 namespace kadrill {
 namespace {
 
-QLabel* text(const QString& content, const QFont& font, const QColor& ink, QWidget* parent) {
+QLabel* text(const QString& content, const QFont& font, ShadeOf ink, QWidget* parent) {
   auto* label = new QLabel(content, parent);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ink);
-  label->setPalette(palette);
+  followShade(label, std::move(ink));
   return label;
+}
+
+QColor accent(const QPalette& palette) { return studioColor(StudioColor::accent, palette); }
+ShadeOf foreground(StudioForeground shade) {
+  return [shade](const QPalette& palette) { return studioForeground(shade, palette); };
 }
 
 }  // namespace
@@ -49,12 +53,12 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   QFont kicker = studioFont(10, QFont::Bold);
   kicker.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-  titles->addWidget(text(QStringLiteral("TYPE LIBRARY"), kicker, studioColor(StudioColor::accent, palette()), this));
+  titles->addWidget(text(QStringLiteral("TYPE LIBRARY"), kicker, accent, this));
   QFont title = studioFont(28, QFont::DemiBold);
   title.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-  titles->addWidget(text(QStringLiteral("Your fonts, at a glance"), title, studioForeground(StudioForeground::primary, palette()), this));
+  titles->addWidget(text(QStringLiteral("Your fonts, at a glance"), title, foreground(StudioForeground::primary), this));
   titles->addWidget(text(QStringLiteral("Open a project to draw, space and export a working typeface."), studioFont(TextStyle::body),
-                         studioForeground(StudioForeground::secondary, palette()), this));
+                         foreground(StudioForeground::secondary), this));
   header->addLayout(titles);
   header->addStretch(1);
   import_ = new QPushButton(QStringLiteral("Import"), this);

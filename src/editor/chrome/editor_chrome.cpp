@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "ui/studio_colors.h"
+#include "ui/studio_style.h"
 
 namespace kadrill {
 
@@ -76,7 +77,13 @@ void RoundedFill::paintEvent(QPaintEvent*) {
 }
 
 EditorChromeButton::EditorChromeButton(Look look, QSize size, LabelPainter label, QWidget* parent)
-    : QAbstractButton(parent), look_(look), size_(size), label_(std::move(label)) {
+    : QAbstractButton(parent),
+      look_(look),
+      size_(size),
+      label_(std::move(label)),
+      press_(std::make_unique<PressProgress>(100, [this] { update(); })) {
+  connect(this, &QAbstractButton::pressed, this, [this] { press_->moveTo(1); });
+  connect(this, &QAbstractButton::released, this, [this] { press_->moveTo(0); });
   static const bool accessible = [] {
     QAccessible::installFactory(chromeAccessibleFactory);
     return true;
@@ -86,6 +93,10 @@ EditorChromeButton::EditorChromeButton(Look look, QSize size, LabelPainter label
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
 }
+
+EditorChromeButton::~EditorChromeButton() = default;
+
+double EditorChromeButton::pressProgress() const { return press_->progress(); }
 
 void EditorChromeButton::setSelected(bool selected) {
   if (selected == selected_) return;
@@ -140,14 +151,17 @@ void EditorChromeButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = rect();
-  if (isDown()) {
-    const double scale = pressedScale(look_);
+  const double press = pressProgress();
+  if (press > 0) {
+    const double scale = 1 + (pressedScale(look_) - 1) * press;
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
   }
   if (!isEnabled()) painter.setOpacity(0.4);
-  const QColor fill = fillColor(look_, selected_, isDown(), palette());
+  // A selected button keeps its accent fill; otherwise the pressed fill fades in with the press.
+  QColor fill = fillColor(look_, selected_, true, palette());
+  if (!selected_ || look_ == Look::zoomToolbar) fill.setAlphaF(fill.alphaF() * static_cast<float>(press));
   if (fill.alpha() > 0) {
     QPainterPath shape;
     if (look_ == Look::floatingTool) {

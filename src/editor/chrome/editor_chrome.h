@@ -11,10 +11,13 @@
 #include <QPalette>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QHBoxLayout;
 
 namespace kadrill {
+
+class PressProgress;
 
 class EditorChromeButton : public QAbstractButton {
   Q_OBJECT
@@ -29,6 +32,7 @@ class EditorChromeButton : public QAbstractButton {
   using LabelPainter = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
   EditorChromeButton(Look look, QSize size, LabelPainter label, QWidget* parent = nullptr);
+  ~EditorChromeButton() override;
 
   Look look() const { return look_; }
   // What assistive technologies read as the button's value ("Shown", "Hidden"); empty: none.
@@ -43,6 +47,10 @@ class EditorChromeButton : public QAbstractButton {
   // The background's colour; transparent when nothing is drawn.
   static QColor fillColor(Look look, bool selected, bool pressed, const QPalette& palette);
   static double pressedScale(Look look);
+  // How far the button is pressed: 0 released, 1 pressed; scale and fill ease between the two
+  // over 0.1 s (at once with reduced motion).
+  double pressProgress() const;
+  PressProgress& press() { return *press_; }
 
   QSize sizeHint() const override { return size_; }
 
@@ -57,6 +65,7 @@ class EditorChromeButton : public QAbstractButton {
   LabelPainter label_;
   bool selected_ = false;
   QString accessibleValue_;
+  std::unique_ptr<PressProgress> press_;
 };
 
 // A plain area filled with a colour in a rounded rectangle (a capsule for a negative radius),

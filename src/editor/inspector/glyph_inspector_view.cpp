@@ -17,6 +17,7 @@
 #include "library/settings.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -59,11 +60,7 @@ GlyphInspectorView::Layout GlyphInspectorView::layoutOf(const GlyphInspectorMode
 
 namespace {
 
-void setSecondary(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-  widget->setPalette(palette);
-}
+void setSecondary(QWidget* widget) { followShade(widget, StudioForeground::secondary); }
 
 QLabel* paragraph(const QString& text, TextStyle style, QWidget* parent, bool secondary = true) {
   auto* label = new QLabel(text, parent);
@@ -216,22 +213,18 @@ QWidget* GlyphInspectorView::buildToolSection() {
   auto* line = new QHBoxLayout(titleRow);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  auto* icon = new QLabel(titleRow);
-  icon->setFixedSize(18, 18);
-  icon->setAlignment(Qt::AlignCenter);
+  auto* icon = new ActiveToolIcon(titleRow);
+  icon->setObjectName(QStringLiteral("tool.icon"));
   auto* title = new QLabel(titleRow);
   title->setObjectName(QStringLiteral("tool.title"));
   title->setFont(studioFont(14, QFont::DemiBold));
-  QPalette accent = title->palette();
-  accent.setColor(QPalette::WindowText, studioColor(StudioColor::accent, accent));
-  title->setPalette(accent);
+  followShade(title, [](const QPalette& palette) { return studioColor(StudioColor::accent, palette); });
   line->addWidget(icon);
   line->addWidget(title, 1);
   section->addRow(titleRow);
   updaters_.push_back([icon, title](const GlyphInspectorModel& model) {
     title->setText(fromView(editorToolTitle(model.tool)));
-    if (const auto image = symbolIcon(editorToolSymbol(model.tool), studioColor(StudioColor::accent, icon->palette())))
-      icon->setPixmap(image->pixmap(18, 18));
+    icon->setTool(model.tool, model.toolStyle, model.font);
   });
 
   auto* help = paragraph(fromView(GlyphInspectorModel::toolHelpText(model_.tool)), TextStyle::callout, section);

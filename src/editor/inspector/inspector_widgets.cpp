@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/chrome/editor_tool_icon.h"
 #include "ui/studio_colors.h"
+#include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
 
@@ -26,11 +28,55 @@ constexpr int tileGap = 4;
 }  // namespace
 
 InspectorTile::InspectorTile(std::string_view symbol, const QString& title, bool destructive, QWidget* parent)
-    : QAbstractButton(parent), symbol_(symbol), destructive_(destructive) {
+    : QAbstractButton(parent),
+      symbol_(symbol),
+      destructive_(destructive),
+      press_(std::make_unique<PressProgress>(100, [this] { update(); })) {
   setText(title);
+  connect(this, &QAbstractButton::pressed, this, [this] { press_->moveTo(1); });
+  connect(this, &QAbstractButton::released, this, [this] { press_->moveTo(0); });
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+InspectorTile::~InspectorTile() = default;
+
+double InspectorTile::pressProgress() const { return press_->progress(); }
+
+double InspectorTile::titleScale(const QString& title, const QFont& font, double width) {
+  const QFontMetricsF metrics(font);
+  const auto fits = [&](double scale) {
+    return metrics.boundingRect(QRectF(0, 0, width / scale, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, title).height() <=
+           2 * metrics.lineSpacing() + 0.5;
+  };
+  if (fits(1.0)) return 1.0;
+  if (!fits(minimumTitleScale)) return minimumTitleScale;
+  // The largest scale that fits, found by halving the interval.
+  double low = minimumTitleScale;
+  double high = 1.0;
+  for (int step = 0; step < 12; ++step) {
+    const double middle = (low + high) / 2;
+    (fits(middle) ? low : high) = middle;
+  }
+  return low;
+}
+
+ActiveToolIcon::ActiveToolIcon(QWidget* parent) : QWidget(parent), font_("", 1, 1, 0) {
+  setFixedSize(static_cast<int>(EditorToolIcon::size), static_cast<int>(EditorToolIcon::size));
+}
+
+void ActiveToolIcon::setTool(EditorTool tool, std::optional<PixelStyle> style, const PixelFontDocument& font) {
+  tool_ = tool;
+  style_ = style;
+  font_ = font;
+  update();
+}
+
+void ActiveToolIcon::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  EditorToolIcon::paint(painter, QRectF(rect()), tool_, style_, font_, studioColor(StudioColor::accent, palette()));
 }
 
 QColor InspectorTile::labelColor() const {
@@ -46,45 +92,43 @@ QSize InspectorTile::minimumSizeHint() const { return QSize(10, minimumTileHeigh
 void InspectorTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool pressed = isDown();
+  const double press = pressProgress();
+  const auto between = [press](double released, double pressed) { return released + (pressed - released) * press; };
   if (!isEnabled()) painter.setOpacity(0.4);
-  if (pressed) {
+  if (press > 0) {
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
-    painter.scale(0.985, 0.985);
+    painter.scale(between(1, 0.985), between(1, 0.985));
     painter.translate(-centre);
   }
   const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
   QPainterPath shape;
   shape.addRoundedRect(box, tileRadius, tileRadius);
-  painter.fillPath(shape, studioPrimary(palette(), pressed ? 0.105 : 0.045));
-  painter.strokePath(shape, QPen(studioPrimary(palette(), pressed ? 0.1 : 0.055), 0.5));
+  painter.fillPath(shape, studioPrimary(palette(), between(0.045, 0.105)));
+  painter.strokePath(shape, QPen(studioPrimary(palette(), between(0.055, 0.1)), 0.5));
 
   const QColor color = labelColor();
-  // The title wraps over at most two lines, shrinking to 82 % before it is cut short.
-  QFont font = titleFont();
+  // The title wraps over at most two lines, shrinking smoothly to 82 % before it is cut short.
+  const QFont font = titleFont();
   const double width = std::max(1.0, box.width() - 8);
-  QString title = text();
-  for (double factor = 1.0; factor >= 0.82 - 1e-9; factor -= 0.06) {
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(10.5 * factor))));
-    QFontMetricsF metrics(font);
-    if (metrics.boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, title).height() <=
-        2 * metrics.lineSpacing() + 0.5)
-      break;
-  }
-  QFontMetricsF metrics(font);
-  const QRectF measured = metrics.boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, title);
-  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing());
+  const QString title = text();
+  const double scale = titleScale(title, font, width);
+  const QFontMetricsF metrics(font);
+  const QRectF measured = metrics.boundingRect(QRectF(0, 0, width / scale, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, title);
+  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing()) * scale;
   const double total = symbolBox + tileGap + textHeight;
   const double top = box.top() + std::max<double>(tilePadding, (box.height() - total) / 2);
   if (const auto icon = symbolIcon(symbol_, color)) {
     const QRectF iconRect(box.center().x() - symbolSize / 2.0, top + (symbolBox - symbolSize) / 2.0, symbolSize, symbolSize);
     icon->paint(&painter, iconRect.toRect());
   }
+  painter.save();
+  painter.translate(box.left() + 4, top + symbolBox + tileGap);
+  painter.scale(scale, scale);
   painter.setFont(font);
   painter.setPen(color);
-  painter.drawText(QRectF(box.left() + 4, top + symbolBox + tileGap, width, textHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   title);
+  painter.drawText(QRectF(0, 0, width / scale, textHeight / scale), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+  painter.restore();
 }
 
 AdvanceBar::AdvanceBar(QWidget* parent) : QWidget(parent) {

@@ -6,12 +6,15 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "editor/inspector/glyph_inspector_model.h"
 
 namespace kadrill {
+
+class PressProgress;
 
 // A button drawn as a tile: a rounded rectangle faintly filled and bordered with the text
 // colour, the symbol and the title centred in it, red when destructive; a little smaller and
@@ -21,9 +24,18 @@ class InspectorTile : public QAbstractButton {
 
  public:
   static constexpr int minimumTileHeight = 58;
+  static constexpr double minimumTitleScale = 0.82;
 
   InspectorTile(std::string_view symbol, const QString& title, bool destructive, QWidget* parent = nullptr);
+  ~InspectorTile() override;
   const std::string& symbol() const { return symbol_; }
+  // How far the tile is pressed: 0 released, 1 pressed, eased over 0.1 s (at once with reduced
+  // motion).
+  double pressProgress() const;
+  PressProgress& press() { return *press_; }
+  // The title's scale at a width: 1 when it fits in two lines, down to 0.82 smoothly, where it
+  // is cut short.
+  static double titleScale(const QString& title, const QFont& font, double width);
   bool isDestructive() const { return destructive_; }
   // The colour the symbol and title are drawn in.
   QColor labelColor() const;
@@ -38,6 +50,27 @@ class InspectorTile : public QAbstractButton {
 
   std::string symbol_;
   bool destructive_;
+  std::unique_ptr<PressProgress> press_;
+};
+
+// The current tool's own icon beside its title: the cell shape it draws in its current
+// orientation with the font's corner radius, or the tool's drawing or symbol, in the accent.
+class ActiveToolIcon : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ActiveToolIcon(QWidget* parent = nullptr);
+  void setTool(EditorTool tool, std::optional<PixelStyle> style, const PixelFontDocument& font);
+  EditorTool tool() const { return tool_; }
+  std::optional<PixelStyle> style() const { return style_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  EditorTool tool_ = EditorTool::toggle;
+  std::optional<PixelStyle> style_;
+  PixelFontDocument font_;
 };
 
 // The spacing section's bar: positive bearings in the accent colour, the ink in the text colour,

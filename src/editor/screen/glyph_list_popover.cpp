@@ -1,5 +1,7 @@
 #include "editor/screen/glyph_list_popover.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -8,14 +10,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "editor/chrome/editor_chrome.h"
 #include "editor/screen/glyph_list_model.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -25,17 +31,154 @@ namespace {
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
+// One painted tile as a button: its label, the selected state of the current glyph, the focus of
+// the tile the keys move, and a press that picks it. It lives as long as its grid; while its
+// character is filtered out of the list it is invalid.
+class GlyphTileAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  GlyphTileAccessible(const GlyphListGrid* grid, std::string character) : grid_(grid), character_(std::move(character)) {}
+
+  bool isValid() const override { return grid_ && grid_->indexOfTile(character_) >= 0; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return grid_ ? QAccessible::queryAccessibleInterface(const_cast<GlyphListGrid*>(grid_.data())) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QString text(QAccessible::Text kind) const override {
+    if (!isValid()) return {};
+    if (kind == QAccessible::Name) return grid_->tileLabel(character_);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect local = grid_->tileRect(character_);
+    return QRect(grid_->mapToGlobal(local.topLeft()), local.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    state.focusable = true;
+    state.selectable = true;
+    state.selected = character_ == grid_->current();
+    state.focused = grid_->hasFocus() && character_ == grid_->keyTile();
+    state.invisible = !grid_->isVisible();
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) const_cast<GlyphListGrid*>(grid_.data())->pick(character_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<const GlyphListGrid> grid_;
+  std::string character_;
+};
+
+// The grid as a list of its tiles.
+class GlyphListGridAccessible final : public QAccessibleWidget {
+ public:
+  explicit GlyphListGridAccessible(GlyphListGrid* grid) : QAccessibleWidget(grid, QAccessible::List, QStringLiteral("Glyphs")) {}
+
+  int childCount() const override { return static_cast<int>(grid()->tileCount()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return grid()->tileAccessible(grid()->tileCharacter(static_cast<std::size_t>(index)));
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (grid()->tileAccessible(grid()->tileCharacter(static_cast<std::size_t>(i))) == child) return i;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint local = grid()->mapFromGlobal(QPoint(x, y));
+    for (std::size_t i = 0; i < grid()->tileCount(); ++i)
+      if (grid()->tileRect(grid()->tileCharacter(i)).contains(local)) return grid()->tileAccessible(grid()->tileCharacter(i));
+    return nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    if (!grid()->hasFocus() || grid()->keyTile().empty()) return nullptr;
+    return grid()->tileAccessible(grid()->keyTile());
+  }
+
+ private:
+  GlyphListGrid* grid() const { return static_cast<GlyphListGrid*>(widget()); }
+};
+
+QAccessibleInterface* glyphListAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("kadrill::GlyphListGrid") && object && object->isWidgetType())
+    return new GlyphListGridAccessible(static_cast<GlyphListGrid*>(object));
+  return nullptr;
+}
+
 }  // namespace
 
 GlyphListGrid::GlyphListGrid(PixelFontDocument font, std::string current, std::function<void(const std::string&)> pick, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), current_(std::move(current)), pick_(std::move(pick)) {
+  static const bool installed = [] {
+    QAccessible::installFactory(glyphListAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
   setMouseTracking(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Glyphs"));
+}
+
+GlyphListGrid::~GlyphListGrid() {
+  for (const auto& [character, id] : accessibleTiles_) QAccessible::deleteAccessibleInterface(id);
+}
+
+int GlyphListGrid::indexOfTile(const std::string& character) const {
+  for (std::size_t i = 0; i < tiles_.size(); ++i)
+    if (tiles_[i].character == character) return static_cast<int>(i);
+  return -1;
+}
+
+bool GlyphListGrid::isDrawn(const std::string& character) const { return GlyphListModel::isDrawn(font_, character); }
+
+QString GlyphListGrid::tileLabel(const std::string& character) const {
+  return qText(GlyphListModel::tileAccessibilityLabel(character, isDrawn(character)));
+}
+
+QAccessibleInterface* GlyphListGrid::tileAccessible(const std::string& character) const {
+  if (const auto found = accessibleTiles_.find(character); found != accessibleTiles_.end())
+    return QAccessible::accessibleInterface(found->second);
+  auto* tile = new GlyphTileAccessible(this, character);
+  accessibleTiles_.emplace(character, QAccessible::registerAccessibleInterface(tile));
+  return tile;
+}
+
+void GlyphListGrid::pick(const std::string& character) {
+  // The pick may close and delete the list: nothing of this grid is touched after it.
+  const std::string chosen = character;
+  pick_(chosen);
 }
 
 void GlyphListGrid::setSections(std::vector<PixelFontDocument::Section> sections) {
   sections_ = std::move(sections);
   layOut();
+  if (indexOfTile(keyTile_) < 0)
+    keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tiles_.empty() ? std::string() : tiles_.front().character);
   update();
+  if (QAccessible::isActive()) {
+    QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void GlyphListGrid::layOut() {
@@ -117,18 +260,116 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(t.rect).adjusted(1, 1, -1, -1), 6, 6);
     }
+    // The tile the keys move, while the grid has the focus: a ring just outside the tile.
+    if (hasFocus() && t.character == keyTile_) {
+      painter.setPen(QPen(accent, 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(t.rect).adjusted(-2, -2, 2, 2), 9, 9);
+    }
   }
 }
 
 void GlyphListGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (const Tile* t = tileAt(event->position().toPoint())) {
-    const std::string character = t->character;
-    pick_(character);
+  if (const Tile* t = tileAt(event->position().toPoint())) pick(t->character);
+}
+
+void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      moveKeyTile(-1);
+      return;
+    case Qt::Key_Right:
+      moveKeyTile(1);
+      return;
+    case Qt::Key_Up:
+      moveKeyTile(-2);
+      return;
+    case Qt::Key_Down:
+      moveKeyTile(2);
+      return;
+    case Qt::Key_Home:
+      if (!tiles_.empty()) setKeyTile(tiles_.front().character);
+      return;
+    case Qt::Key_End:
+      if (!tiles_.empty()) setKeyTile(tiles_.back().character);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (indexOfTile(keyTile_) >= 0) pick(keyTile_);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
   }
 }
 
+void GlyphListGrid::moveKeyTile(int direction) {
+  const int index = indexOfTile(keyTile_);
+  if (index < 0) {
+    if (!tiles_.empty()) setKeyTile(tiles_.front().character);
+    return;
+  }
+  if (direction == -1 || direction == 1) {
+    const int next = index + direction;
+    if (next >= 0 && next < static_cast<int>(tiles_.size())) setKeyTile(tiles_[static_cast<std::size_t>(next)].character);
+    return;
+  }
+  // Up or down: the nearest row that way (sections start new grids), the tile in the same
+  // column, or the row's last one when it is shorter.
+  const QRect from = tiles_[static_cast<std::size_t>(index)].rect;
+  const Tile* best = nullptr;
+  for (const Tile& t : tiles_) {
+    const bool beyond = direction > 0 ? t.rect.top() > from.top() : t.rect.top() < from.top();
+    if (!beyond) continue;
+    const bool nearerRow = !best || (direction > 0 ? t.rect.top() < best->rect.top() : t.rect.top() > best->rect.top());
+    const bool sameRow = best && t.rect.top() == best->rect.top();
+    if (nearerRow || (sameRow && std::abs(t.rect.left() - from.left()) < std::abs(best->rect.left() - from.left()))) best = &t;
+  }
+  if (best) setKeyTile(best->character);
+}
+
+void GlyphListGrid::setKeyTile(const std::string& character) {
+  if (character == keyTile_) return;
+  keyTile_ = character;
+  update();
+  const QRect rect = tileRect(character);
+  if (auto* area = parentWidget() ? qobject_cast<QScrollArea*>(parentWidget()->parentWidget()) : nullptr)
+    area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4, rect.height() / 2 + 4);
+  if (hasFocus() && QAccessible::isActive()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(indexOfTile(character));
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void GlyphListGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (indexOfTile(keyTile_) < 0 && !tiles_.empty()) keyTile_ = tiles_.front().character;
+  update();
+  if (QAccessible::isActive() && indexOfTile(keyTile_) >= 0) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(indexOfTile(keyTile_));
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void GlyphListGrid::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 bool GlyphListGrid::event(QEvent* event) {
+  // The keys that move among the tiles are the grid's, not a shortcut's elsewhere in the app.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    static constexpr int keys[] = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,    Qt::Key_Down, Qt::Key_Home,
+                                   Qt::Key_End,  Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+    if (key->modifiers() == Qt::NoModifier && std::find(std::begin(keys), std::end(keys), key->key()) != std::end(keys)) {
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (const Tile* t = tileAt(help->pos())) {
@@ -198,13 +439,12 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   scroll_->setWidget(grid_);
   scroll_->setWidgetResizable(false);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   column->addWidget(scroll_, 1);
   empty_->setFont(studioFont(12));
-  QPalette secondary = empty_->palette();
-  secondary.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
-  empty_->setPalette(secondary);
+  followShade(empty_, StudioForeground::secondary);
   empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   empty_->setContentsMargins(12, 12, 12, 12);
   empty_->setTextFormat(Qt::PlainText);

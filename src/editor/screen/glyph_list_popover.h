@@ -14,12 +14,16 @@
 #include "model/pixel_font_document.h"
 #include "render/display_list.h"
 
+class QAccessibleInterface;
 class QLineEdit;
 class QLabel;
 
 namespace kadrill {
 
-// The scrolling content: section titles and tile grids, laid out for the popover's width.
+// The scrolling content: section titles and tile grids, laid out for the popover's width. The
+// tiles are painted, but each is a button to assistive technology ("Glyph a", "Glyph b, empty",
+// the current one selected), and with the focus the arrow keys, Home and End move among them and
+// Return or Space picks one.
 class GlyphListGrid : public QWidget {
   Q_OBJECT
 
@@ -38,11 +42,29 @@ class GlyphListGrid : public QWidget {
   // How many thumbnails were built so far.
   std::size_t thumbnailsBuilt() const { return thumbnails_.size(); }
 
+  // The tiles in order, as their characters; the one the keys move, empty when none is shown.
+  std::size_t tileCount() const { return tiles_.size(); }
+  const std::string& tileCharacter(std::size_t index) const { return tiles_.at(index).character; }
+  int indexOfTile(const std::string& character) const;
+  const std::string& current() const { return current_; }
+  const std::string& keyTile() const { return keyTile_; }
+  // Whether the character's glyph has a drawing; its accessible label.
+  bool isDrawn(const std::string& character) const;
+  QString tileLabel(const std::string& character) const;
+  // Picks the tile's character, as a click on it does.
+  void pick(const std::string& character);
+  // The accessible tile of the character, made on first use and kept while the grid lives.
+  QAccessibleInterface* tileAccessible(const std::string& character) const;
+
   QSize sizeHint() const override;
+  ~GlyphListGrid() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -56,6 +78,9 @@ class GlyphListGrid : public QWidget {
   };
   void layOut();
   const Tile* tileAt(const QPoint& point) const;
+  // Moves the key tile: to the neighbour across (±1) or in the row above or below (±2).
+  void moveKeyTile(int direction);
+  void setKeyTile(const std::string& character);
   const DisplayList& thumbnail(const std::string& character);
 
   PixelFontDocument font_;
@@ -66,6 +91,8 @@ class GlyphListGrid : public QWidget {
   std::vector<Title> titles_;
   int height_ = 0;
   std::map<std::string, DisplayList> thumbnails_;
+  std::string keyTile_;
+  mutable std::map<std::string, unsigned> accessibleTiles_;
 };
 
 class GlyphListPopover : public QFrame {

@@ -187,7 +187,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
                                           "one text frame per file."),
                            8, colorLayout, content);
     fallback_ = new FormSegmentedPicker({QStringLiteral("All ink"), QStringLiteral("Main layer only")}, colorNote_);
-    fallback_->setAccessibleName(QStringLiteral("Without colour support"));
+    fallback_->setTitle(QStringLiteral("Without colour support"));
     colorLayout->addWidget(fallback_);
     fallbackText_ = wrappingLabel(TextStyle::caption, true, colorNote_);
     colorLayout->addWidget(fallbackText_);

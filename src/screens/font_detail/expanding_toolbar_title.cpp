@@ -1,5 +1,6 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
@@ -11,8 +12,33 @@
 #include "ui/optical_centre.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/text_styles.h"
 
 namespace kadrill {
+namespace {
+
+// The picture moved down by a fraction of a pixel (0 ≤ fraction < 1), one row taller: each row
+// blends the row above it into its own, in premultiplied colour.
+QImage shiftedDown(const QImage& source, double fraction) {
+  const QImage in = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(in.width(), in.height() + 1, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  const double keep = 1 - fraction;
+  for (int y = 0; y < out.height(); ++y) {
+    const auto* own = y < in.height() ? reinterpret_cast<const QRgb*>(in.constScanLine(y)) : nullptr;
+    const auto* above = y > 0 ? reinterpret_cast<const QRgb*>(in.constScanLine(y - 1)) : nullptr;
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb a = own ? own[x] : 0;
+      const QRgb b = above ? above[x] : 0;
+      const auto mix = [&](int (*channel)(QRgb)) { return static_cast<int>(std::lround(keep * channel(a) + fraction * channel(b))); };
+      line[x] = qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 ExpandingToolbarTitle::ExpandingToolbarTitle(QString title, QWidget* parent)
     : QWidget(parent), title_(std::move(title)), animation_(this, "progress") {
@@ -91,9 +117,11 @@ void ToolbarSymbolButton::setOpticallyCentred(bool centred) {
   update();
 }
 
-int ToolbarSymbolButton::lift() const {
+double ToolbarSymbolButton::lift() const {
   if (!opticallyCentred_) return 0;
-  return static_cast<int>(std::lround(-OpticalCentre::offset(symbol_, 1.0).y()));
+  // One unit is a pixel at the 13-pixel body size and grows with the application font.
+  const double unit = fontPixelSize(QApplication::font()) / bodyPixelSize;
+  return -OpticalCentre::offset(symbol_, unit).y();
 }
 
 QSize ToolbarSymbolButton::sizeHint() const {
@@ -104,7 +132,8 @@ QSize ToolbarSymbolButton::sizeHint() const {
 
 void ToolbarSymbolButton::placeTitle() {
   const QSize size = title_->sizeHint();
-  title_->setGeometry(padding + shift_ + symbolSize, (height() - size.height()) / 2 - lift(), size.width(), size.height());
+  // Only the symbol is lifted; the title keeps its line.
+  title_->setGeometry(padding + shift_ + symbolSize, (height() - size.height()) / 2, size.width(), size.height());
 }
 
 void ToolbarSymbolButton::resizeEvent(QResizeEvent* event) {
@@ -120,11 +149,16 @@ void ToolbarSymbolButton::paintEvent(QPaintEvent*) {
   if (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On))
     painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
   const QColor colour = isChecked() ? studioColor(StudioColor::accent, palette()) : palette().color(QPalette::ButtonText);
-  const QRect box(padding + shift_, (height() - symbolSize) / 2 - lift(), symbolSize, symbolSize);
-  if (const auto image = symbolImage(symbol_, colour, box.size() * devicePixelRatio())) {
-    QImage scaled = *image;
-    scaled.setDevicePixelRatio(devicePixelRatio());
-    painter.drawImage(box.topLeft(), scaled);
+  const double ratio = devicePixelRatioF();
+  const QPoint box(padding + shift_, (height() - symbolSize) / 2);
+  if (const auto image = symbolImage(symbol_, colour, QSize(symbolSize, symbolSize) * ratio)) {
+    // The lift is fractional (1.62 and 2.12 units differ): whole device pixels move the picture,
+    // the rest is blended between neighbouring rows.
+    const double deviceLift = lift() * ratio;
+    const double whole = std::ceil(deviceLift);
+    QImage shifted = shiftedDown(*image, whole - deviceLift);
+    shifted.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(box.x(), box.y() - whole / ratio), shifted);
   }
 }
 

@@ -55,8 +55,9 @@ class ExpandingToolbarTitle : public QWidget {
 };
 
 // A checkable or plain toolbar button: 5 pixels, the symbol, the expanding title, 5 pixels. The
-// whole label may be shifted sideways (the export tab's 2 pixels to the right) and lifted
-// towards its symbol's optical centre; its size does not change with either.
+// whole label may be shifted sideways (the export tab's 2 pixels to the right), and the symbol
+// alone lifted towards its optical centre, by a fraction of a pixel where the lift has one; the
+// button's size does not change with either.
 class ToolbarSymbolButton : public QToolButton {
   Q_OBJECT
 
@@ -71,6 +72,9 @@ class ToolbarSymbolButton : public QToolButton {
   void setLabelShift(int pixels);
   void setOpticallyCentred(bool centred);
   int labelShift() const { return shift_; }
+  // How far the symbol is drawn above its place, in pixels: (its nudge + 1) units, a unit being
+  // one pixel at the 13-pixel body size; 0 when not optically centred.
+  double lift() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -81,7 +85,6 @@ class ToolbarSymbolButton : public QToolButton {
 
  private:
   void placeTitle();
-  int lift() const;
 
   std::string symbol_;
   ExpandingToolbarTitle* title_ = nullptr;

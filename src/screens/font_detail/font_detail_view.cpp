@@ -28,6 +28,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -286,10 +287,10 @@ void FontDetailView::buildToolbar() {
   for (FontInspectorTab tab : allFontInspectorTabs) {
     const FontInspectorTabInfo& info = fontInspectorTabInfo(tab);
     if (tab == FontInspectorTab::versions) {
-      // Between the two groups: a clear item 10 wide and 1 high.
+      // Between the two groups: a clear item 10 wide and 1 high, passed over by screen readers.
       groupSeparator_ = new QWidget(toolbar_);
       groupSeparator_->setFixedSize(10, 1);
-      groupSeparator_->setFocusPolicy(Qt::NoFocus);
+      hideFromAccessibility(groupSeparator_);
       toolbar_->addWidget(groupSeparator_);
     }
     auto* action = new QAction(qt(info.label), tabGroup_);

@@ -46,13 +46,20 @@ QFont captionFont(const QWidget& widget) {
 QColor GlyphTileGrid::darkFill() { return QColor::fromRgbF(0.055f, 0.058f, 0.068f); }
 
 GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* parent)
-    : QWidget(parent), characters_(std::move(characters)), drawn_(characters_.size()) {
+    : QWidget(parent),
+      characters_(std::move(characters)),
+      drawn_(characters_.size()),
+      press_(std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] {
+        if (animated_) update(tileRect(*animated_));
+      })) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
 }
+
+GlyphTileGrid::~GlyphTileGrid() = default;
 
 void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   auto settings = std::make_shared<const PixelFontDocument>(thumbnailSettings(font));
@@ -154,11 +161,12 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       if (!tile.intersects(exposed)) continue;
       const QString text = QString::fromStdString(characters_[index]);
       painter.save();
-      if (pressed_ == index) {
+      const double press = pressProgress(index);
+      if (press > 0) {
         // The chip style's press: slightly smaller.
         const QPointF centre = QRectF(tile).center();
         painter.translate(centre);
-        painter.scale(PressAnimatedStyle::pressScale(1), PressAnimatedStyle::pressScale(1));
+        painter.scale(PressAnimatedStyle::pressScale(press), PressAnimatedStyle::pressScale(press));
         painter.translate(-centre);
       }
       const QRectF box(tile.left(), tile.top(), tile.width(), boxHeight);
@@ -185,7 +193,7 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       painter.setPen(secondary);
       painter.drawText(QRect(tile.left(), tile.top() + boxHeight + faceSpacing, tile.width(), captionHeight()),
                        Qt::AlignHCenter | Qt::AlignTop, text);
-      if (pressed_ == index) PressableChipStyle::paintPressOverlay(painter, QRectF(tile), palette(), 1);
+      PressableChipStyle::paintPressOverlay(painter, QRectF(tile), palette(), press);
       if (hasFocus() && focusIndex_ == index) {
         painter.setPen(QPen(studioColor(StudioColor::accent, palette()), 2));
         painter.setBrush(Qt::NoBrush);
@@ -196,17 +204,34 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
   }
 }
 
+double GlyphTileGrid::pressProgress(std::size_t index) const { return animated_ == index ? press_->progress() : 0.0; }
+
 void GlyphTileGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   pressed_ = tileAt(event->position().toPoint());
-  if (pressed_) update(tileRect(*pressed_));
+  if (!pressed_) return;
+  if (animated_ && animated_ != pressed_) {
+    // Another tile still easing out lets go at once.
+    const std::size_t before = *animated_;
+    animated_.reset();
+    update(tileRect(before));
+    press_->moveTo(0);
+  }
+  animated_ = pressed_;
+  press_->moveTo(1);
+}
+
+void GlyphTileGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  // Like a button: the tile lets go while the pointer is off it and presses again on return.
+  press_->moveTo(tileAt(event->position().toPoint()) == pressed_ ? 1 : 0);
 }
 
 void GlyphTileGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
   const std::size_t pressed = *pressed_;
   pressed_.reset();
-  update(tileRect(pressed));
+  press_->moveTo(0);
   if (tileAt(event->position().toPoint()) == pressed) emit tileActivated(characters_[pressed]);
 }
 

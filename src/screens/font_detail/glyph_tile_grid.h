@@ -20,6 +20,8 @@
 
 namespace kadrill {
 
+class PressProgress;
+
 class GlyphTileGrid : public QWidget {
   Q_OBJECT
 
@@ -33,6 +35,7 @@ class GlyphTileGrid : public QWidget {
   static QColor darkFill();
 
   explicit GlyphTileGrid(std::vector<std::string> characters, QWidget* parent = nullptr);
+  ~GlyphTileGrid() override;
 
   const std::vector<std::string>& characters() const { return characters_; }
   // A new state of the font: the thumbnails of glyphs that changed are made again when painted.
@@ -50,6 +53,10 @@ class GlyphTileGrid : public QWidget {
   static std::int64_t totalThumbnailsMade();
   // The tiles whose thumbnail is made and kept.
   std::vector<std::size_t> tilesWithThumbnails() const;
+  // How far the tile is pressed: 0 released, 1 pressed, in between while the press eases (the
+  // chip style's 0.12 s, at once with reduced motion).
+  double pressProgress(std::size_t index) const;
+  PressProgress& press() { return *press_; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -62,6 +69,7 @@ class GlyphTileGrid : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -82,6 +90,9 @@ class GlyphTileGrid : public QWidget {
   std::map<std::size_t, Made> thumbnails_;
   std::int64_t thumbnailsMade_ = 0;
   std::optional<std::size_t> pressed_;
+  // The tile the press animation belongs to; it keeps it while easing back out.
+  std::optional<std::size_t> animated_;
+  std::unique_ptr<PressProgress> press_;
   std::size_t focusIndex_ = 0;
 };
 

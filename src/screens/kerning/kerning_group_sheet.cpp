@@ -10,6 +10,7 @@
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_editor_model.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -67,6 +68,7 @@ KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std:
 
   auto* membersSection = new FormSection(QStringLiteral("Members"), QString(), form_);
   count_ = new QLabel(membersSection->headerLabel());
+  followShade(count_, StudioForeground::secondary);
   auto* headerRow = new QHBoxLayout(membersSection->headerLabel());
   headerRow->setContentsMargins(0, 0, 0, 0);
   headerRow->addStretch(1);

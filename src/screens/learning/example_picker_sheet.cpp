@@ -36,6 +36,7 @@ QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* strip = new RoundedPanel(std::nullopt, Qt::black, 0, false, card);
+  strip->setParentCornerRadius(14);
   strip->setFixedHeight(96);
   auto* stripLayout = new QVBoxLayout(strip);
   stripLayout->setContentsMargins(16, 16, 16, 16);
@@ -57,9 +58,11 @@ QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
   column->addWidget(info);
   for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
   // A button does not ask its layout for a height: take the one the card needs at the width of a
-  // column (the sheet's inner width less the gaps and the scroll bar, in thirds).
+  // column (the sheet's inner width less the gaps and the scroll bar, in thirds) as its least; the
+  // grid stretches the cards of a row to the tallest.
   constexpr int cardWidth = (620 - 40 - 2 * 12 - 20) / columns;
-  card->setFixedHeight(column->hasHeightForWidth() ? column->heightForWidth(cardWidth) : column->sizeHint().height());
+  card->setMinimumHeight(column->hasHeightForWidth() ? column->heightForWidth(cardWidth) : column->sizeHint().height());
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   return card;
 }
 
@@ -114,7 +117,8 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
   explanation->setObjectName(QStringLiteral("explanation"));
   column->addWidget(explanation);
   // The cards are built as they come into view.
-  grid_ = new LazyGrid(columns, 160, Qt::AlignTop, content);
+  // Cards fill their cells, so the cards of a row share the row's height.
+  grid_ = new LazyGrid(columns, 160, {}, content);
   column->addWidget(grid_);
   column->addStretch(1);
 }

@@ -62,9 +62,19 @@ QLabel* symbol(const std::string& name, QSize frame, int pointSize, const QColor
 RoundedPanel::RoundedPanel(std::optional<StudioColor> studio, QColor fill, double radius, bool hairline, QWidget* parent)
     : QWidget(parent), studio_(studio), fill_(fill), radius_(radius), hairline_(hairline) {}
 
+void RoundedPanel::setParentCornerRadius(double radius) {
+  parentCornerRadius_ = radius;
+  update();
+}
+
 void RoundedPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (parentCornerRadius_ > 0 && parentWidget()) {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(parentWidget()->rect()).translated(-QPointF(pos())), parentCornerRadius_, parentCornerRadius_);
+    painter.setClipPath(card);
+  }
   const QRectF area = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
   QPainterPath shape;
   shape.addRoundedRect(area, radius_, radius_);

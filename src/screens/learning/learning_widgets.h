@@ -30,6 +30,9 @@ QLabel* symbol(const std::string& name, QSize frame, int pointSize, const QColor
 class RoundedPanel : public QWidget {
  public:
   RoundedPanel(std::optional<StudioColor> studio, QColor fill, double radius, bool hairline, QWidget* parent = nullptr);
+  // Keeps the fill inside the parent's rounded corners of the radius (a strip across the top of
+  // a card); 0, the default, does not.
+  void setParentCornerRadius(double radius);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,6 +42,7 @@ class RoundedPanel : public QWidget {
   QColor fill_;
   double radius_;
   bool hairline_;
+  double parentCornerRadius_ = 0;
 };
 
 // The near-black of the sample tiles, the hero and the goal panel.

@@ -219,7 +219,8 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   section(QStringLiteral("For starters"), QStringLiteral("Start here — in this order"), starterGrid_);
   section(QStringLiteral("Deep dive"), QStringLiteral("Once your first font stands"), deepDiveGrid_);
   divider();
-  examplesGrid_ = new LazyGrid(3, 190, Qt::AlignTop, page);
+  // Tiles fill their cells, so the tiles of a row share the row's height.
+  examplesGrid_ = new LazyGrid(3, 190, {}, page);
   section(QStringLiteral("Example typefaces"), QStringLiteral("Add a working system, then take it apart"), examplesGrid_);
   divider();
   tipsGrid_ = new LazyGrid(2, 120, {}, page);
@@ -270,6 +271,7 @@ QWidget* TipsView::exampleTile(const PixelFontDocument& example, QWidget* parent
   tileColumn->setContentsMargins(0, 0, 0, 0);
   tileColumn->setSpacing(0);
   auto* sample = new RoundedPanel(std::nullopt, nearBlack(), 0, false, tile);
+  sample->setParentCornerRadius(14);
   sample->setMinimumHeight(112);
   auto* sampleLayout = new QVBoxLayout(sample);
   sampleLayout->setContentsMargins(18, 18, 18, 18);

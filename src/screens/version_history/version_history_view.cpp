@@ -134,6 +134,7 @@ void VersionHistoryView::rebuildList() {
     VersionRow::Actions actions;
     actions.open = [this, version] { model_.setPreview(version); };
     actions.back = [this, version] { model_.setPendingRestore(version); };
+    actions.remove = [this, version] { model_.deleteVersion(version); };
     actions.menu = [this, version](QPoint at) {
       QMenu* menu = makeContextMenu(version, this);
       menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,8 +6,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "screens/version_history/elided_label.h"
 #include "screens/version_history/version_history_model.h"
@@ -28,7 +33,10 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
     : QWidget(parent), version_(version), actions_(std::move(actions)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
-  auto* row = new QHBoxLayout(this);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  content_ = new QWidget(this);
+  content_->installEventFilter(this);
+  auto* row = new QHBoxLayout(content_);
   row->setContentsMargins(insetX, insetY, insetX, insetY);
   row->setSpacing(10);
   auto* column = new QVBoxLayout;
@@ -37,13 +45,13 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
   const QString title = QString::fromStdString(VersionHistoryModel::versionTitle(version));
-  title_ = new ElidedLabel(title, this);
+  title_ = new ElidedLabel(title, content_);
   QFont titleFont = studioFont(TextStyle::callout);
   titleFont.setWeight(version.isNamed ? QFont::DemiBold : QFont::Normal);
   title_->setFont(titleFont);
   titleLine->addWidget(title_, 0);
   if (version.isNamed) {
-    bookmark_ = new QLabel(this);
+    bookmark_ = new QLabel(content_);
     bookmark_->setAccessibleName(QStringLiteral("Named version"));
     titleLine->addWidget(bookmark_, 0, Qt::AlignVCenter);
   }
@@ -51,18 +59,18 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   column->addLayout(titleLine);
 
   if (std::optional<std::string> summary = VersionHistoryModel::summaryLine(version)) {
-    summary_ = new ElidedLabel(QString::fromStdString(*summary), this);
+    summary_ = new ElidedLabel(QString::fromStdString(*summary), content_);
     summary_->setFont(studioFont(TextStyle::caption));
     summary_->setShade(StudioForeground::secondary);
     column->addWidget(summary_);
   }
-  date_ = new ElidedLabel(dateText, this);
+  date_ = new ElidedLabel(dateText, content_);
   date_->setFont(studioFont(TextStyle::caption2));
   date_->setShade(StudioForeground::tertiary);
   column->addWidget(date_);
   row->addLayout(column, 1);
 
-  back_ = new QToolButton(this);
+  back_ = new QToolButton(content_);
   back_->setAutoRaise(true);
   back_->setToolTip(backTooltip);
   back_->setAccessibleName(QStringLiteral("Back"));
@@ -75,15 +83,104 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   });
   row->addWidget(back_, 0, Qt::AlignVCenter);
 
+  // The swipe's actions, beside the content as it slides away: "Back" first, "Delete" at the edge.
+  const auto swipeButton = [this](const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(studioFont(TextStyle::callout));
+    button->hide();
+    return button;
+  };
+  swipeBack_ = swipeButton(QStringLiteral("Back"));
+  swipeBack_->setToolTip(backTooltip);
+  connect(swipeBack_, &QPushButton::clicked, this, [this] {
+    closeSwipe();
+    if (actions_.back) actions_.back();
+  });
+  swipeDelete_ = swipeButton(QStringLiteral("Delete"));
+  connect(swipeDelete_, &QPushButton::clicked, this, [this] {
+    closeSwipe();
+    if (actions_.remove) actions_.remove();
+  });
+  swipeIdle_ = new QTimer(this);
+  swipeIdle_->setSingleShot(true);
+  swipeIdle_->setInterval(250);
+  connect(swipeIdle_, &QTimer::timeout, this, &VersionRow::endSwipe);
+
   setAccessibleName(title);
   setAccessibleDescription(summary_ ? summary_->text() + QStringLiteral(", ") + dateText : dateText);
   recolour();
 }
 
+QSize VersionRow::sizeHint() const { return content_->sizeHint(); }
+QSize VersionRow::minimumSizeHint() const { return content_->minimumSizeHint(); }
+
+bool VersionRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::eventFilter(watched, event);
+}
+
+void VersionRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  setOffset(offset_);
+}
+
+void VersionRow::setOffset(double offset) {
+  // Never to the right; to the left at most the row's width.
+  offset_ = std::clamp(offset, -static_cast<double>(width()), 0.0);
+  const int shift = static_cast<int>(std::lround(offset_));
+  content_->setGeometry(shift, 0, width(), height());
+  // The actions share the uncovered strip: "Back" up to its width, "Delete" the rest, so a long
+  // swipe stretches "Delete" towards the row's leading edge.
+  const int strip = -shift;
+  const int back = std::min(swipeActionWidth, strip / 2);
+  swipeBack_->setGeometry(width() - strip, 0, back, height() - 1);
+  swipeDelete_->setGeometry(width() - strip + back, 0, strip - back, height() - 1);
+  swipeBack_->setVisible(strip > 0);
+  swipeDelete_->setVisible(strip > 0);
+  update();
+}
+
+void VersionRow::wheelEvent(QWheelEvent* event) {
+  const QPoint pixels = event->pixelDelta();
+  const bool horizontal = std::abs(pixels.x()) > std::abs(pixels.y());
+  // A vertical scroll goes to the list; a horizontal one (or the rest of a swipe) slides the row.
+  if (!swiping_ && (!horizontal || event->phase() == Qt::ScrollMomentum)) return QWidget::wheelEvent(event);
+  event->accept();
+  if (event->phase() == Qt::ScrollEnd) {
+    endSwipe();
+    return;
+  }
+  if (event->phase() == Qt::ScrollMomentum) return;  // the fingers have left: the end decides
+  swiping_ = true;
+  const int dx = event->inverted() ? -pixels.x() : pixels.x();
+  setOffset(offset_ + dx);
+  if (event->phase() == Qt::NoScrollPhase) swipeIdle_->start();
+}
+
+void VersionRow::endSwipe() {
+  swipeIdle_->stop();
+  swiping_ = false;
+  const double slid = -offset_;
+  if (slid >= fullSwipeShare * width() && slid > revealWidth()) {
+    // A full swipe runs the first action, "Delete".
+    setOffset(0);
+    if (actions_.remove) actions_.remove();
+    return;
+  }
+  setOffset(slid >= revealWidth() / 2 ? -revealWidth() : 0);
+}
+
+void VersionRow::closeSwipe() {
+  swipeIdle_->stop();
+  swiping_ = false;
+  setOffset(0);
+}
+
 void VersionRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (pressed_ || hovered_ || hasFocus()) {
-    painter.fillRect(rect().adjusted(4, 1, -4, -1), studioPrimary(palette(), pressed_ ? 0.12 : 0.05));
+    painter.fillRect(content_->geometry().adjusted(4, 1, -4, -1), studioPrimary(palette(), pressed_ ? 0.12 : 0.05));
   }
   // The divider between rows, inset like the content.
   painter.fillRect(QRect(insetX, height() - 1, width() - 2 * insetX, 1), studioPrimary(palette(), 0.08));
@@ -101,6 +198,11 @@ void VersionRow::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   update();
   event->accept();
+  // With the swipe's actions open, a click on the row closes them.
+  if (swipeActionsOpen()) {
+    closeSwipe();
+    return;
+  }
   // The whole row takes the click, as long as the press ends on it.
   if (rect().contains(event->position().toPoint()) && actions_.open) actions_.open();
 }
@@ -111,6 +213,10 @@ void VersionRow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void VersionRow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && swipeActionsOpen()) {
+    closeSwipe();
+    return;
+  }
   if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
     if (actions_.open) actions_.open();
     return;
@@ -142,6 +248,11 @@ void VersionRow::recolour() {
     if (auto icon = symbolIcon("bookmark.fill", tint)) bookmark_->setPixmap(icon->pixmap(QSize(side, side), devicePixelRatioF()));
   }
   if (auto icon = symbolIcon("arrow.uturn.backward", tint)) back_->setIcon(*icon);
+  const auto actionLook = [](QPushButton* button, const QColor& fill) {
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 0; color: white; background: %1; }").arg(fill.name()));
+  };
+  actionLook(swipeBack_, tint);
+  actionLook(swipeDelete_, QColor(0xFF, 0x3B, 0x30));
 }
 
 }  // namespace kadrill

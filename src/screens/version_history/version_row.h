@@ -3,6 +3,11 @@
 // for a named version), the summary when a note took the title's place, the date, and the icon
 // button "Back" that asks to jump back to the version. A click anywhere else on the row and a
 // context menu request are handed to the list's owner.
+//
+// A horizontal two-finger scroll on a touchpad swipes the row: its content slides left and shows
+// the trailing actions "Delete" (red) and "Back" (the accent). Let go past half of them and they
+// stay open; past the full-swipe distance "Delete" runs at once; otherwise the row closes again.
+// The row moves the way a horizontally scrolled list's content would.
 
 #include <QPoint>
 #include <QString>
@@ -12,6 +17,8 @@
 #include "library/font_version.h"
 
 class QLabel;
+class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace kadrill {
@@ -26,7 +33,13 @@ class VersionRow : public QWidget {
     std::function<void()> open;                       // a click on the row
     std::function<void()> back;                       // the "Back" button
     std::function<void(QPoint globalPosition)> menu;  // a context menu request
+    std::function<void()> remove;                     // the swipe's "Delete"
   };
+
+  // The width of each swipe action, and how far the content has to slide for a full swipe, as a
+  // share of the row's width.
+  static constexpr int swipeActionWidth = 74;
+  static constexpr double fullSwipeShare = 0.6;
 
   VersionRow(const FontVersion& version, const QString& dateText, Actions actions, QWidget* parent = nullptr);
 
@@ -38,6 +51,19 @@ class VersionRow : public QWidget {
   ElidedLabel* summaryLabel() const { return summary_; }
   ElidedLabel* dateLabel() const { return date_; }
   QToolButton* backButton() const { return back_; }
+  // How far the content is slid to the left, in pixels (0: closed).
+  double swipeOffset() const { return -offset_; }
+  bool swipeActionsOpen() const { return offset_ < 0; }
+  QPushButton* swipeDeleteButton() const { return swipeDelete_; }
+  QPushButton* swipeBackButton() const { return swipeBack_; }
+  // Ends a swipe as letting go does: open, closed or "Delete". Run at the end of a scroll, or a
+  // moment after the last one where the system sends no scroll phases.
+  void endSwipe();
+  // Slides the actions closed.
+  void closeSwipe();
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,9 +74,14 @@ class VersionRow : public QWidget {
   void changeEvent(QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void recolour();
+  void setOffset(double offset);
+  double revealWidth() const { return 2.0 * swipeActionWidth; }
 
   FontVersion version_;
   Actions actions_;
@@ -61,6 +92,13 @@ class VersionRow : public QWidget {
   QToolButton* back_ = nullptr;
   bool pressed_ = false;
   bool hovered_ = false;
+  // The row's content, slid by the swipe; the two actions beside it.
+  QWidget* content_ = nullptr;
+  QPushButton* swipeDelete_ = nullptr;
+  QPushButton* swipeBack_ = nullptr;
+  double offset_ = 0;
+  bool swiping_ = false;
+  QTimer* swipeIdle_ = nullptr;
 };
 
 }  // namespace kadrill

@@ -1,10 +1,12 @@
 // A window "Kadrill Lab" that shows only the export tab on the drawn starter alphabet, for
 // screenshots: under a virtual display with scripts/screenshot.sh (KADRILL_LAB set to this
 // program), or offscreen with an image path as the first argument, where it writes the window's
-// picture there and quits. A second argument names the format to show: its position 0…6.
+// picture there and quits. A second argument names the format to show: its position 0…6; a third,
+// "colour", gives the A a coloured cell so that the colour font note shows.
 
 #include <QApplication>
 #include <QTimer>
+#include <string>
 
 #include "library/manual_scheduler.h"
 #include "model/starter_alphabet.h"
@@ -18,6 +20,12 @@ int main(int argc, char* argv[]) {
   ManualScheduler scheduler;
   PixelFontDocument font("Pixel Grotesk", 12, 16, 3);
   StarterAlphabet::applyDrawn(font);
+  if (argc > 3 && std::string(argv[3]) == "colour") {
+    font.palette.push_back(PixelColor(200, 40, 40));
+    PixelGrid a = font.glyph("A");
+    a.setColor(1, 1, 3);
+    font.setGlyph(a, "A");
+  }
   ExportSheet sheet(font, scheduler, nullptr);
   if (argc > 2) sheet.model().setFormat(ExportSheetModel::formats().at(static_cast<std::size_t>(std::stoi(argv[2]))));
   sheet.setWindowTitle(QStringLiteral("Kadrill Lab"));

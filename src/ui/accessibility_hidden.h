@@ -1,0 +1,13 @@
+#pragma once
+// Widgets that assistive technology should pass over, such as a spacer between toolbar groups:
+// their accessible interface has no name and reads as invisible.
+
+class QWidget;
+
+namespace kadrill {
+
+// Call before the widget is first shown or asked about.
+void hideFromAccessibility(QWidget* widget);
+bool isHiddenFromAccessibility(const QWidget* widget);
+
+}  // namespace kadrill
