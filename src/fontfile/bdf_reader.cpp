@@ -490,7 +490,8 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
       if (std::abs(monospaceShift) > maxMonospaceShift) clipped[index] = true;
       if (monospaceShift != 0) {
-        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
+        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored,
+                                             std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
       } else {
         doc.monospaceShifts.erase(stored);
       }

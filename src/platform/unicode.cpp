@@ -6,8 +6,8 @@
 #include <unicode/localpointer.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uniset.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unorm2.h>
 #include <unicode/utext.h>
 
@@ -311,7 +311,9 @@ void appendCodePointName(std::string& out, char32_t c) {
   out += "U+" + hex;
 }
 
-bool isBidiControl(char32_t c) { return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+bool isBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 }  // namespace
 
