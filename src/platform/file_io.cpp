@@ -245,6 +245,19 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
   // concurrent write of the same path removed it as stale), so the caller names it again.
   auto takeName = [&] {
     if (planned == FailureStep::rename) failAndRemove(EIO);
+    // ext4 takes a rename over an existing file for an application's replace-by-rename and
+    // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
+    // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
+    // swaps the two names instead, which that heuristic leaves alone, and then removes the old
+    // file from the sibling's name (a kill in between leaves it there for the next write).
+    if (!options.durable && replacing) {
+      if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(directory.get(), temporary.c_str(), 0);
+        return true;
+      }
+      // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) failAndRemove(errno);
+    }
     if (::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) == 0) return true;
     if (errno == ENOENT) return false;
     failAndRemove(errno);
