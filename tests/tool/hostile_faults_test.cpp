@@ -277,17 +277,7 @@ TEST_F(HostileFaults, AKilledWriteLeavesTheOldOrTheNewFileAndNoStrayOne) {
         ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), moment), 0);
         std::vector<std::string> argv{kadrillBinary};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          const int quiet = ::open("/dev/null", O_WRONLY);
-          ::dup2(quiet, STDOUT_FILENO);
-          ::dup2(quiet, STDERR_FILENO);
-          std::vector<char*> args;
-          for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-          args.push_back(nullptr);
-          ::execv(args[0], args.data());
-          ::_exit(127);
-        }
+        const pid_t pid = startQuietly(argv);
         // Woken by the first such event; a process that ended first has made its events already.
         pollfd ready{watch, POLLIN, 0};
         ASSERT_EQ(::poll(&ready, 1, timeLimit * 1000), 1);

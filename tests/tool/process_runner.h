@@ -121,6 +121,23 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
   return result;
 }
 
+// Starts a program with its output and errors thrown away and returns its process id, for a
+// test that ends it itself.
+inline pid_t startQuietly(const std::vector<std::string>& argv) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 inline ProcessResult runKadrill(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
   // Appended rather than inserted at the front: GCC 12 at -O3 takes the shifting insert into a
   // one-element vector for an access out of bounds (-Warray-bounds).
