@@ -8,7 +8,10 @@ First, what no font can be, which each run must turn down at once and in little 
 Each BDF font is also converted by the peer, a plain fontTools script (fonttools_bdf_to_ttf.py
 beside this one, run by Debian's /usr/bin/python3 with python3-fonttools), unless --no-peer.
 
-    python3 bench/process_bench.py build-release [--runs 10] [--no-peer]
+    python3 bench/process_bench.py build-release [--runs 10] [--no-peer] [--against build-previous]
+
+With --against, each BDF conversion is also run by the kadrill of that other build, the two
+taking turns run by run, so that both are measured under the same load.
 
 Prints, per step, the median, fastest and slowest wall time over the runs and the largest peak
 resident size of one process.
@@ -63,6 +66,7 @@ def main():
     parser.add_argument("build", help="the build folder (Release), e.g. build-release")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--no-peer", action="store_true", help="leave out the fontTools script")
+    parser.add_argument("--against", help="another build folder whose kadrill converts the BDF fonts in turn with this one")
     args = parser.parse_args()
     kadrill = os.path.join(args.build, "src/tool/kadrill")
     writer = os.path.join(args.build, "bench/write_bench_documents")
@@ -112,17 +116,26 @@ def main():
                 plain.write(compressed.read())
             subprocess.run(["pcf2bdf", "-o", bdf, path(font + ".pcf")], check=True)
             runs = args.runs if font != "unifont" else max(3, args.runs // 2)
-            imports, exports_, both = [], [], []
+            builds = [("", kadrill)]
+            if args.against:
+                builds.append((" [" + args.against + "]", os.path.join(args.against, "src/tool/kadrill")))
+            samples = {label: ([], [], []) for label, _ in builds}
             for _ in range(runs):
-                a = run([kadrill, "import", bdf, "--out", path(font + ".json")])
-                b = run([kadrill, "export", path(font + ".json"), "--format", "ttf", "--out", path(font + ".ttf")])
-                imports.append(a)
-                exports_.append(b)
-                both.append((a[0] + b[0], max(a[1], b[1])))
+                for label, binary in builds:
+                    # Each build replaces its own files of the run before, as a conversion run again does.
+                    stem = path(font + (".previous" if label else ""))
+                    a = run([binary, "import", bdf, "--out", stem + ".json"])
+                    b = run([binary, "export", stem + ".json", "--format", "ttf", "--out", stem + ".ttf"])
+                    imports, exports_, both = samples[label]
+                    imports.append(a)
+                    exports_.append(b)
+                    both.append((a[0] + b[0], max(a[1], b[1])))
             glyphs = len(json.load(open(path(font + ".json")))["glyphs"])
-            report(f"{font}: import ({glyphs} glyphs)", imports)
-            report(f"{font}: export", exports_)
-            report(f"{font}: BDF → TTF", both)
+            for label, _ in builds:
+                imports, exports_, both = samples[label]
+                report(f"{font}: import ({glyphs} glyphs){label}", imports)
+                report(f"{font}: export{label}", exports_)
+                report(f"{font}: BDF → TTF{label}", both)
             if not args.no_peer:
                 peer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fonttools_bdf_to_ttf.py")
                 peer_runs = 1 if font == "unifont" else max(1, args.runs // 3)

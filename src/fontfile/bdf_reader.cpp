@@ -250,38 +250,6 @@ void forEachLine(std::string_view text, Take take) {
   take(text.substr(start));
 }
 
-bool isValidUTF8(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t scalar = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, scalar = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, scalar = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, scalar = lead & 0x07, smallest = 0x10000;
-    } else {
-      return false;
-    }
-    if (text.size() - at < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      scalar = scalar << 6 | (next & 0x3F);
-    }
-    if (scalar < smallest || !Unicode::isValidScalar(scalar)) return false;
-    at += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 ImportError ImportError::tooWide(std::int64_t width) {
@@ -293,7 +261,7 @@ ImportError ImportError::notBDF() { return ImportError(Kind::notBDF, 0, "This is
 ImportError ImportError::noGlyphs() { return ImportError(Kind::noGlyphs, 0, "The file contains no readable glyphs."); }
 
 std::string textOfFile(std::string_view bytes) {
-  if (isValidUTF8(bytes)) return std::string(bytes);
+  if (Unicode::isValidUTF8(bytes)) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const char c : bytes) {
@@ -326,7 +294,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   // The walk below relies on whole UTF-8 sequences; anything else is read as Latin-1.
   std::string latin1;
   std::string_view text = givenText;
-  if (!isValidUTF8(text)) {
+  if (!Unicode::isValidUTF8(text)) {
     latin1 = textOfFile(text);
     text = latin1;
   }
@@ -522,7 +490,8 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
       if (std::abs(monospaceShift) > maxMonospaceShift) clipped[index] = true;
       if (monospaceShift != 0) {
-        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored, std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
+        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored,
+                                             std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
       } else {
         doc.monospaceShifts.erase(stored);
       }

@@ -58,9 +58,11 @@ void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::
     throw CLIError("The PNG could not be written.");
   }
   try {
-    FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  } catch (const FileError&) {
-    throw CLIError("The PNG came out incomplete.");
+    FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                            FileIO::toolWriteOptions(/*durable=*/false));
+  } catch (const FileError& error) {
+    // The sentence names the file and the reason; the old image stays as it was.
+    throw CLIError(error.what());
   }
 }
 

@@ -77,7 +77,7 @@ void write(const PixelFontDocument& document, const std::string& path) {
   // The text of the document with the time of writing as its modification time, as the encoder
   // writes it, without copying a large font to change one field.
   const std::string bytes = document.jsonText(Json::TextWriter::Layout::pretty, Json::KeyOrder::sorted, Clock::now());
-  FileIO::writeAtomically(std::filesystem::path(path), bytes);
+  FileIO::writeAtomically(std::filesystem::path(path), bytes, FileIO::toolWriteOptions(/*durable=*/true));
 }
 
 }  // namespace kadrill::DocumentFile

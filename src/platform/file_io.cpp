@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 
 #include "platform/unique_fd.h"
 
@@ -69,16 +69,69 @@ void refuseUnlessRegularWithin(const struct stat& info, std::uint64_t maxBytes, 
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
 }
 
+// The one hidden sibling a write of `name` may use. It is the same for every write of that name, so
+// that the next write finds and removes one a killed process left. A leading dot hides it from
+// file listings; it never ends in ".json", so nothing that scans a folder for documents picks it
+// up. A long name is cut to stay within the 255-byte limit of a file name, and then carries a
+// hash of the whole name, so that two long names sharing their start never share a sibling.
 std::string temporaryName(const std::string& name) {
-  // A leading dot hides it from file listings; the random hex tail means it never ends in
-  // ".json", so nothing that scans a folder for documents picks it up.
-  thread_local std::mt19937_64 generator{std::random_device{}()};
+  constexpr std::size_t kept = 200;
+  if (name.size() <= kept) return "." + name + ".tmp-kadrill";
+  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a: the same in every process
+  for (unsigned char c : name) hash = (hash ^ c) * 0x100000001b3;
   static constexpr char digits[] = "0123456789abcdef";
-  std::uint64_t bits = generator();
   std::string tail;
-  for (int i = 0; i < 12; ++i, bits >>= 4) tail.push_back(digits[bits & 0xF]);
-  // Stay within the 255-byte limit of a file name however long the target's name is.
-  return "." + name.substr(0, 200) + ".tmp-" + tail;
+  for (int i = 0; i < 16; ++i, hash >>= 4) tail.push_back(digits[hash & 0xF]);
+  return "." + name.substr(0, kept) + "." + tail + ".tmp-kadrill";
+}
+
+// The file at the end of the chain of symbolic links that starts at `path`, which need not exist
+// (a link may point to a file still to be made). A relative link is read from the link's folder.
+std::filesystem::path followLinks(const std::filesystem::path& path, const std::string& couldNotSave) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[4096];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+    // Not a link, or nothing there: the write itself tells what is wrong, if anything.
+    if (length < 0) return current;
+    if (static_cast<std::size_t>(length) == sizeof target) fail(couldNotSave, ENAMETOOLONG);
+    const std::filesystem::path next(std::string(target, static_cast<std::size_t>(length)));
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  fail(couldNotSave, ELOOP);
+}
+
+[[noreturn]] void refuseTarget(const std::filesystem::path& path, const struct stat& info) {
+  const std::string name = quoted(path);
+  if (S_ISDIR(info.st_mode)) throw WriteRefusedError(name + " is a folder, not a file; nothing was written.", EISDIR);
+  if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
+    throw WriteRefusedError(name + " is not a regular file and is never replaced; nothing was written.", EINVAL);
+  }
+  throw WriteRefusedError(name + " is not a regular file; nothing was written.", EINVAL);
+}
+
+// Writes into an existing FIFO or character device in place. The open never waits: a FIFO that
+// nobody reads from is refused at once rather than left to block the process.
+void writeIntoStream(int directory, const std::string& name, const std::filesystem::path& shown, std::string_view bytes,
+                     const std::string& couldNotSave) {
+  UniqueFd fd(::openat(directory, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) {
+    if (errno == ENXIO) throw WriteRefusedError(quoted(shown) + " is a FIFO, and nobody is reading from it; nothing was written.", ENXIO);
+    fail(couldNotSave, errno);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) fail(couldNotSave, errno);
+  if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) refuseTarget(shown, info);
+  // A reader is there: from now on the writes wait for it like any pipe's.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) fail(couldNotSave, errno);
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd.get(), bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) fail(couldNotSave, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (int closeError = fd.close(); closeError != 0) fail(couldNotSave, closeError);
 }
 
 }  // namespace
@@ -130,8 +183,10 @@ std::string readStream(int fd, std::uint64_t maxBytes) {
   return bytes;
 }
 
-void writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
+void writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
+  const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
+  const std::filesystem::path path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
   const std::string name = path.filename().string();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
@@ -140,63 +195,161 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
   UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) fail(couldNotSave, errno);
 
-  // Keep the permissions of the file being replaced; a new file gets rw-r--r-- (less the umask).
+  // What is there now decides: a regular file is replaced keeping its permissions, a new file
+  // gets rw-r--r-- (less the umask), and anything else is never replaced.
   struct stat old {};
-  const bool replacing = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
-
-  std::string temporary;
-  UniqueFd file;
-  if (planned == FailureStep::create) fail(couldNotSave, EACCES);
-  for (int attempt = 0; file.get() < 0; ++attempt) {
-    temporary = temporaryName(name);
-    int fd = ::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-      file.reset(fd);
-      break;
+  const bool exists = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    if (options.intoStreams && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
+      writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
+      return;
     }
-    if (errno != EEXIST || attempt >= 16) fail(couldNotSave, errno);
+    refuseTarget(requested, old);
   }
+  const bool replacing = exists && S_ISREG(old.st_mode);
+  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
+  const std::string temporary = temporaryName(name);
+  if (planned == FailureStep::create) fail(couldNotSave, EACCES);
 
-  // From here on the temporary file exists: every failure removes it before reporting.
+  // Writes the bytes into `file` and flushes them; on failure closes it, removes the sibling
+  // when it has one, and throws.
+  UniqueFd file;
+  bool named = false;
   auto failAndRemove = [&](int code) {
     if (file.get() >= 0) file.close();
-    ::unlinkat(directory.get(), temporary.c_str(), 0);
+    if (named) ::unlinkat(directory.get(), temporary.c_str(), 0);
     fail(couldNotSave, code);
   };
-
-  if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
-
-  if (planned == FailureStep::write) {
-    // Part of the bytes get through first, as when a disk fills up mid-write.
-    [[maybe_unused]] ssize_t partial = ::write(file.get(), bytes.data(), bytes.size() / 2);
-    failAndRemove(ENOSPC);
-  }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t wrote = ::write(file.get(), data, left);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      failAndRemove(errno);
+  auto fill = [&] {
+    if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
+    if (planned == FailureStep::write) {
+      // Part of the bytes get through first, as when a disk fills up mid-write.
+      [[maybe_unused]] ssize_t partial = ::write(file.get(), bytes.data(), bytes.size() / 2);
+      failAndRemove(ENOSPC);
     }
-    data += wrote;
-    left -= static_cast<std::size_t>(wrote);
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t wrote = ::write(file.get(), data, left);
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        failAndRemove(errno);
+      }
+      data += wrote;
+      left -= static_cast<std::size_t>(wrote);
+    }
+    if (planned == FailureStep::sync) failAndRemove(EIO);
+    if (options.durable && ::fsync(file.get()) != 0) failAndRemove(errno);
+  };
+  // Gives the hidden sibling the target's name. False when the sibling was gone by then (a
+  // concurrent write of the same path removed it as stale), so the caller names it again.
+  auto takeName = [&] {
+    if (planned == FailureStep::rename) failAndRemove(EIO);
+    // ext4 takes a rename over an existing file for an application's replace-by-rename and
+    // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
+    // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
+    // swaps the two names instead, which that heuristic leaves alone, and then removes the old
+    // file from the sibling's name (a kill in between leaves it there for the next write).
+    if (!options.durable && replacing) {
+      if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(directory.get(), temporary.c_str(), 0);
+        return true;
+      }
+      // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) failAndRemove(errno);
+    }
+    if (::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    failAndRemove(errno);
+    return false;
+  };
+
+  // Unnamed first: a process killed while writing leaves nothing behind. Naming it takes /proc
+  // (or the right to link by descriptor); without either, the named way below is taken.
+  bool placed = false;
+  file.reset(::openat(directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(couldNotSave, errno);
+  if (file.get() >= 0) {
+    fill();
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0; !placed; ++attempt) {
+      if (attempt >= 16) failAndRemove(EEXIST);
+      int linked = ::linkat(AT_FDCWD, self.c_str(), directory.get(), temporary.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) linked = ::linkat(file.get(), "", directory.get(), temporary.c_str(), AT_EMPTY_PATH);
+      if (linked != 0) {
+        // One a killed write left, or one being named this moment by another write of the path.
+        if (errno == EEXIST) {
+          ::unlinkat(directory.get(), temporary.c_str(), 0);
+          continue;
+        }
+        if (errno != ENOENT && errno != EPERM && errno != EACCES) failAndRemove(errno);
+        break;
+      }
+      named = true;
+      placed = takeName();
+      named = false;
+    }
+    file.close();
   }
-
-  if (planned == FailureStep::sync) failAndRemove(EIO);
-  if (::fsync(file.get()) != 0) failAndRemove(errno);
-  if (int closeError = file.close(); closeError != 0) failAndRemove(closeError);
-
-  if (planned == FailureStep::rename) failAndRemove(EIO);
-  if (::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) failAndRemove(errno);
+  for (int attempt = 0; !placed; ++attempt) {
+    if (attempt >= 16) fail(couldNotSave, EEXIST);
+    file.reset(::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (file.get() < 0) {
+      if (errno == EEXIST) {
+        ::unlinkat(directory.get(), temporary.c_str(), 0);
+        continue;
+      }
+      fail(couldNotSave, errno);
+    }
+    named = true;
+    fill();
+    if (int closeError = file.close(); closeError != 0) failAndRemove(closeError);
+    placed = takeName();
+    named = false;
+  }
 
   // The new bytes are in place; flushing the folder makes the rename itself survive a power
   // loss. Some file systems cannot flush a folder (EINVAL) and need not.
-  if (::fsync(directory.get()) != 0 && errno != EINVAL) {
+  if (options.durable && ::fsync(directory.get()) != 0 && errno != EINVAL) {
     const int code = errno;
     fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
          code);
+  }
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileLock FileLock::lockExisting(const std::filesystem::path& path) {
+  const std::string couldNotLock = "The file " + quoted(path) + " couldn\u2019t be locked";
+  for (;;) {
+    // Without blocking, so that a FIFO put in its place is opened and passed over, never waited on.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      if (errno == ENOENT) return FileLock();
+      fail(couldNotLock, errno);
+    }
+    struct stat locked {};
+    if (::fstat(fd.get(), &locked) != 0) fail(couldNotLock, errno);
+    if (!S_ISREG(locked.st_mode)) return FileLock();
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) fail(couldNotLock, errno);
+    }
+    struct stat now {};
+    const bool same = ::stat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino;
+    if (same) {
+      return FileLock(fd.release());
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// Whole-file reading, guarded reading of outside input, and atomic writing. A write goes to a
-// sibling temporary file (created exclusively, never named *.json), is flushed to disk and
-// renamed over the target, so readers see the old bytes or the new ones and never a mix. On
-// failure the old file stays as it was and no temporary file is left behind.
+// Whole-file reading, guarded reading of outside input, atomic writing and locks on files. A
+// write is made complete aside, in an unnamed temporary file in the target's folder where the
+// file system offers one (else a hidden sibling, never named *.json), is flushed to disk and
+// then takes the target's name in one step, so readers see the old bytes or the new ones and
+// never a mix. On failure the old file stays as it was and no temporary file is left behind; a
+// process killed at the last moment may leave the hidden sibling, which the next write of the
+// same path removes.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +35,13 @@ class ReadRefusedError : public FileError {
 
 enum class SymbolicLinks { follow, refuse };
 
+// A write that turned down what the path names rather than write to it: a folder, a socket, a
+// block device, a FIFO that nobody reads from. The message is the whole sentence.
+class WriteRefusedError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 namespace FileIO {
 // The most a document file (a library font, a project file the user opens) may hold before it
 // counts as unreadable; such files are read whole on the main thread.
@@ -53,7 +63,44 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
 // the read with ReadRefusedError tooLarge and the rest stays unread.
 std::string readStream(int fd, std::uint64_t maxBytes);
 
-void writeAtomically(const std::filesystem::path& path, std::string_view bytes);  // throws FileError
+struct WriteOptions {
+  // A symbolic link is followed: the file at the end of its chain gets the bytes and the link
+  // stays. Otherwise the link itself is replaced by the file.
+  bool followLinks = false;
+  // An existing FIFO or character device is written into directly, opened without blocking (a
+  // FIFO with no reader is refused at once). Otherwise it is refused. Neither is ever replaced.
+  bool intoStreams = false;
+  // The file and the folder's entry are flushed to disk before the call returns.
+  bool durable = true;
+};
+
+// Throws FileError, or WriteRefusedError for a target that is not a regular file.
+void writeAtomically(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
+// The rules of every file the command-line tool writes: links followed, FIFOs and character
+// devices written into, flushed to disk as `durable` says.
+inline WriteOptions toolWriteOptions(bool durable) { return WriteOptions{.followLinks = true, .intoStreams = true, .durable = durable}; }
+
+// An exclusive advisory lock (flock) on an existing regular file, held until destroyed.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+  bool held() const { return fd_ >= 0; }
+
+  // Waits for the lock on the file the path names (a link followed) and returns it once the path
+  // still names that same file: a write that replaced the file while this one waited leaves the
+  // lock on a file nobody will read again, so the new one is locked instead. Returns a lock that
+  // holds nothing when there is no regular file at the path (nothing to keep apart yet).
+  static FileLock lockExisting(const std::filesystem::path& path);
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Swaps two existing items of one file system in one step (a folder for a file too); throws

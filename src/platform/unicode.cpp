@@ -6,8 +6,8 @@
 #include <unicode/localpointer.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uniset.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unorm2.h>
 #include <unicode/utext.h>
 
@@ -301,6 +301,22 @@ std::string fromScalars(const std::vector<char32_t>& scalars) {
   return out;
 }
 
+namespace {
+
+// "U+001B", "U+1F600": at least four upper-case hex digits.
+void appendCodePointName(std::string& out, char32_t c) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char32_t rest = c; rest != 0 || hex.size() < 4; rest >>= 4) hex.insert(hex.begin(), digits[rest & 0xF]);
+  out += "U+" + hex;
+}
+
+bool isBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
 std::string visibleKey(std::string_view key) {
   const std::vector<char32_t> decoded = scalars(key);
   const bool hidden = std::any_of(decoded.begin(), decoded.end(), [](char32_t c) {
@@ -309,14 +325,58 @@ std::string visibleKey(std::string_view key) {
   });
   // Rebuilt from the scalars, so that bytes that are no UTF-8 leave as U+FFFD.
   if (!hidden) return fromScalars(decoded);
-  static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
-  for (char32_t c : decoded) {
-    std::string hex;
-    for (char32_t rest = c; rest != 0 || hex.size() < 4; rest >>= 4) hex.insert(hex.begin(), digits[rest & 0xF]);
-    out += "U+" + hex;
+  for (char32_t c : decoded) appendCodePointName(out, c);
+  return out;
+}
+
+std::string visibleText(std::string_view text) {
+  // Most lines are printable ASCII and leave as they came.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t'; });
+  if (plain) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : scalars(text)) {
+    const bool control = (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c <= 0x9F);
+    if (control || isBidiControl(c)) {
+      appendCodePointName(out, c);
+    } else {
+      out += fromScalar(c);
+    }
   }
   return out;
+}
+
+bool isValidUTF8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t scalar = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2, scalar = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, scalar = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, scalar = lead & 0x07, smallest = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - at < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      scalar = scalar << 6 | (next & 0x3F);
+    }
+    if (scalar < smallest || !isValidScalar(scalar)) return false;
+    at += length;
+  }
+  return true;
 }
 
 bool isValidScalar(std::uint32_t value) { return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }

@@ -18,6 +18,9 @@ std::vector<char32_t> scalars(std::string_view text);
 std::string fromScalar(char32_t scalar);
 std::string fromScalars(const std::vector<char32_t>& scalars);
 bool isValidScalar(std::uint32_t value);  // 0…0x10FFFF without surrogates
+// Whether the bytes are well-formed UTF-8: no stray or cut-off sequence, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool isValidUTF8(std::string_view bytes);
 
 // Normalization Form C (canonical composition).
 std::string nfc(std::string_view text);
@@ -52,6 +55,12 @@ GeneralCategory generalCategory(char32_t scalar);
 // "U+0041U+200D"), so that no key can steer the terminal or vanish from the line; any other key
 // stays as it is.
 std::string visibleKey(std::string_view key);
+
+// A text as a terminal is to show it: each control character other than line feed and tab, and
+// each bidi format character (Bidi_Control), becomes "U+XXXX" as in visibleKey, and bytes that
+// are not UTF-8 become U+FFFD, so that no name can steer the terminal or reorder the line; any
+// other character stays as it is.
+std::string visibleText(std::string_view text);
 
 enum class NumericType { none, decimal, digit, numeric };
 NumericType numericType(char32_t scalar);

@@ -8,8 +8,10 @@
 
 #include "model/cli_error.h"
 #include "platform/file_io.h"
+#include "platform/unicode.h"
 #include "tool/commands.h"
 #include "tool/mcp_server.h"
+#include "tool/tool_document.h"
 #include "tool/usage_text.h"
 
 namespace kadrill {
@@ -47,7 +49,7 @@ constexpr CommandEntry dispatchTable[] = {
 
 const std::string leftQuote = "\u201C";
 const std::string rightQuote = "\u201D";
-const std::string artTooLarge = "The art is larger than 1 MiB, more than any grid can take.";
+const std::string artTooLarge(artTooLargeSentence);
 
 // The sentence the user reads for what a guarded read turned down.
 CLIError refusal(const ReadRefusedError& refused, const std::string& path, const std::string& tooLarge) {
@@ -57,7 +59,7 @@ CLIError refusal(const ReadRefusedError& refused, const std::string& path, const
 
 int reportError(std::string_view description, int status) {
   std::string line = "Error: ";
-  line += description;
+  line += Unicode::visibleText(description);  // it quotes paths and names from outside
   line += '\n';
   std::fflush(stdout);  // what the handler printed before it failed comes first
   writeAll(stderr, line);
@@ -74,12 +76,15 @@ int runCommand(const std::vector<std::string>& arguments) {
   const std::string& word = arguments.front();
   CommandArguments rest(arguments.begin() + 1, arguments.end());
   try {
+    const DocumentChangeScope changes;
     for (const CommandEntry& entry : dispatchTable) {
       if (entry.word == word) return entry.run(rest);
     }
     throw CLIError("Unknown command \u201C" + word + "\u201D.\n\n" + std::string(usageText));
   } catch (const CLIError& error) {
     return reportError(error.message, exitReported);
+  } catch (const WriteRefusedError& error) {
+    return reportError(error.what(), exitReported);  // a whole sentence of ours, as a CLIError's
   } catch (const std::exception& error) {
     return reportError(error.what(), exitFailure);
   } catch (...) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kadrill {
@@ -20,8 +21,11 @@ int runCommand(const std::vector<std::string>& arguments);
 
 // The most a document or a BDF file may hold: ten times the largest real font known (22 MB).
 inline constexpr std::uint64_t maximumFontFileBytes = std::uint64_t{256} << 20;
-// The most art or style text may hold; no grid takes anywhere near as much.
+// The most art or style text may hold; no grid takes anywhere near as much. Every other text an
+// MCP call carries inline is held to the same cap.
 inline constexpr std::uint64_t maximumArtBytes = std::uint64_t{1} << 20;
+// The sentence for art or styles over the cap, on the command line and over MCP alike.
+inline constexpr std::string_view artTooLargeSentence = "The art is larger than 1 MiB, more than any grid can take.";
 
 // The first step of reading a font document or a BDF file: the whole file at `path`, taken
 // exactly as typed (relative to the working directory; a symbolic link is followed). Throws the

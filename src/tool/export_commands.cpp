@@ -1,10 +1,6 @@
 // Building font files from a document: the command `export` and its MCP twin `build_font`. The
 // document is read and never written back; the files go where the caller says.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -48,31 +44,16 @@ TrueTypeBuilder exportBuilder(PixelFontDocument document, bool variable, double 
 }
 
 void writeOutputFile(const std::string& path, const Bytes& bytes) {
-  const auto fail = [&path](int code) {
-    throw FileError("The file \u201C" + path + "\u201D could not be written: " + std::strerror(code) + ".", code);
-  };
-  // A regular file is written over in place and then cut to the new length, rather than emptied
-  // on opening: ext4 pushes the data of a file emptied that way to the disk when it is closed,
-  // which cost every export over an earlier one, and the next synced write of any other file,
-  // milliseconds. The outcome is the same, also after a failed write.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno);
-  struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  std::size_t written = 0;
-  const auto failAfter = [&](int code) {
-    if (regular) (void)::ftruncate(fd, static_cast<off_t>(written));
-    ::close(fd);
-    fail(code);
-  };
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) failAfter(errno);
-    written += static_cast<std::size_t>(count);
+  try {
+    // Not flushed to disk before the command ends: an export is rebuilt from its document, and
+    // the rename in one step keeps the previous file whole until the new one is complete.
+    FileIO::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            FileIO::toolWriteOptions(/*durable=*/false));
+  } catch (const WriteRefusedError&) {
+    throw;
+  } catch (const FileError& error) {
+    throw FileError("The file \u201C" + path + "\u201D could not be written: " + std::strerror(error.code) + ".", error.code);
   }
-  if (regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) failAfter(errno);
-  if (::close(fd) != 0 && errno != EINTR) fail(errno);
 }
 
 std::string exportFontFile(PixelFontDocument document, FontFormat format, const std::string& out, bool variable, double weight,

@@ -28,7 +28,7 @@ std::string shownKey(std::string_view key, Surface surface) {
 std::string createFont(const NewFont& request) {
   PixelFontDocument document(request.name, request.width.value_or(8), request.height.value_or(11), request.descenders.value_or(2));
   if (request.starter) addStarterAlphabet(document);
-  DocumentFile::write(document, request.path);
+  writeDocument(document, request.path);
   return request.path + ": \u201C" + document.name + "\u201D, " + std::to_string(document.gridWidth) + "\u00D7" +
          std::to_string(document.gridHeight) + ", " + std::to_string(document.glyphs.size()) + " glyphs";
 }
@@ -100,7 +100,7 @@ std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, con
                        std::optional<std::string_view> styles) {
   PixelGrid grid = GlyphArt::parse(ink, styles, document.gridWidth, document.gridHeight);
   document.setGlyph(grid, character);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return inkCellCount(grid);
 }
 
@@ -123,7 +123,7 @@ std::string transformGlyphs(PixelFontDocument& document, const std::string& path
     FontAutomation::applyToAllGlyphs(action, document);
     report += std::to_string(drawnGlyphCount(document.glyphs)) + " glyphs";
   }
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return report;
 }
 
@@ -136,14 +136,14 @@ using Operations::Surface;
 // Art from standard input; input that is not UTF-8 counts as empty text.
 std::string readStandardInput() {
   std::string bytes = readArtFromStandardInput();
-  return isValidUTF8(bytes) ? bytes : std::string();
+  return Unicode::isValidUTF8(bytes) ? bytes : std::string();
 }
 
 // An art or style file the user names; failures other than the guarded read's refusals are the
 // platform's, not sentences of the command.
 std::string readTextFile(const std::string& path) {
   std::string bytes = readArtFile(path);
-  if (!isValidUTF8(bytes)) throw std::runtime_error("The file \u201C" + path + "\u201D is not UTF-8 text.");
+  if (!Unicode::isValidUTF8(bytes)) throw std::runtime_error("The file \u201C" + path + "\u201D is not UTF-8 text.");
   return bytes;
 }
 
@@ -178,7 +178,7 @@ int commandSet(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
   auto art = parsed.stringOption("art");
   std::string ink = (!art || *art == "-") ? readStandardInput() : readTextFile(*art);
@@ -194,7 +194,7 @@ int commandTransform(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and an action. Available: " + Operations::actionList());
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& word = parsed.positionals[1];
   auto action = glyphActionNamed(word);
   if (!action) throw CLIError("Unknown action \u201C" + word + "\u201D. Available: " + Operations::actionList());
@@ -230,7 +230,7 @@ Object readGlyph(const Object& arguments) {
 
 Object setGlyph(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
   std::string ink = stringArgument(arguments, "ink");
   std::optional<std::string> styles = optionalString(arguments, "styles");
@@ -241,7 +241,7 @@ Object setGlyph(const Object& arguments) {
 
 Object transformGlyphs(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string name = stringArgument(arguments, "action");
   auto action = glyphActionNamed(name);
   if (!action) throw CLIError("Unknown transform \u201C" + name + "\u201D");

@@ -78,7 +78,7 @@ int commandImport(const CommandArguments& arguments) {
       throw CLIError(error.what());
     }
   }();
-  DocumentFile::write(result.document, *out);
+  writeDocument(result.document, *out);
   printLines(reportLines(*out, result, commandWords));
   return exitSuccess;
 }
@@ -89,7 +89,7 @@ Object convertBDF(const Object& arguments) {
   const std::string source = stringArgument(arguments, "source");
   const std::string out = stringArgument(arguments, "out");
   const BDFReader::Result result = importFile(source);
-  DocumentFile::write(result.document, out);
+  writeDocument(result.document, out);
   return textContent(joinLines(reportLines(out, result, toolWords)));
 }
 

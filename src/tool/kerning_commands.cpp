@@ -60,7 +60,7 @@ std::optional<std::int64_t> quartersFromCells(double cells) {
 void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
                 std::int64_t quarters) {
   document.setKerningEntry(quarters, sides.first, sides.second);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
 }
 
 std::string groupLine(const KerningGroup& group) {
@@ -98,7 +98,7 @@ std::string removeGroup(PixelFontDocument& document, const std::string& path, co
   const KerningGroup* existing = groupNamed(document, name);
   if (!existing) throw CLIError("There is no group @" + name);
   document.removeKerningGroup(existing->id);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return name;
 }
 
@@ -117,7 +117,7 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
     document.kerningGroups.push_back(group);
     document.setKerningGroupMembers(change.members.value_or(""), id);
   }
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return *groupWithId(document, id);
 }
 
@@ -127,7 +127,7 @@ int commandKern(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   auto pair = parsed.stringOption("pair");
   if (!pair) {
     printLines(Operations::kerningListing(document));
@@ -150,7 +150,7 @@ int commandGroup(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   auto name = parsed.stringOption("name");
   if (!name) {
     if (document.kerningGroups.empty()) printLine("No groups");
@@ -174,7 +174,7 @@ namespace MCPService {
 
 Object setKerning(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string pair = stringArgument(arguments, "pair");
   auto sides = KerningGroup::splitPairSpec(pair);
   if (!sides) {
@@ -188,7 +188,7 @@ Object setKerning(const Object& arguments) {
 
 Object setKerningGroup(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string name = stringArgument(arguments, "name");
   if (isTrue(arguments, "remove")) {
     return textContent("@" + Operations::removeGroup(document, path, Operations::groupNameOf(name)) + " removed");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,26 +31,48 @@ void writeFully(int fd, std::string_view bytes) {
 constexpr int logDescriptor = STDERR_FILENO;
 
 // Calls onLine with every line read from the descriptor, without its newline, and with the
-// text after the last newline when the input ends there. Read straight from the descriptor:
-// the tool's other commands never touch the C++ streams, so none is set up at start.
-template <class OnLine>
-void forEachLine(int fd, OnLine&& onLine) {
+// text after the last newline when the input ends there. A line longer than maximumMessageBytes
+// is never held: its head is kept for the log, the rest is read and dropped, and onOverlong gets
+// the head once the line has ended. Read straight from the descriptor: the tool's other commands
+// never touch the C++ streams, so none is set up at start.
+template <class OnLine, class OnOverlong>
+void forEachLine(int fd, OnLine&& onLine, OnOverlong&& onOverlong) {
   std::string pending;
+  bool overlong = false;
   char chunk[65536];
+  const auto take = [&](std::string_view bytes) {
+    if (overlong) return;
+    if (pending.size() + bytes.size() <= maximumMessageBytes) {
+      pending.append(bytes);
+      return;
+    }
+    overlong = true;
+    pending.resize(std::min<std::size_t>(pending.size(), overlongHeadBytes));
+    pending.append(bytes.substr(0, overlongHeadBytes - pending.size()));
+    pending.shrink_to_fit();
+  };
+  const auto end = [&] {
+    if (overlong) {
+      onOverlong(std::string_view(pending));
+    } else {
+      onLine(pending);
+    }
+    pending.clear();
+    overlong = false;
+  };
   for (;;) {
     const ssize_t count = ::read(fd, chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     std::string_view bytes(chunk, static_cast<std::size_t>(count));
-    for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
-      pending.append(bytes.substr(0, end));
-      onLine(pending);
-      pending.clear();
-      bytes.remove_prefix(end + 1);
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n')) {
+      take(bytes.substr(0, at));
+      end();
+      bytes.remove_prefix(at + 1);
     }
-    pending.append(bytes);
+    take(bytes);
   }
-  if (!pending.empty()) onLine(pending);
+  if (!pending.empty() || overlong) end();
 }
 
 // No message of the protocol nests deeper than a handful of levels; a line that does is refused
@@ -82,16 +105,22 @@ bool nestsTooDeep(std::string_view line) {
 
 void mcpLog(std::string_view text) {
   std::string line = "[kadrill-mcp] ";
-  line += text;
+  line += Unicode::visibleText(text);
   line += '\n';
   writeFully(logDescriptor, line);
 }
 
-std::string cleanMessageLine(std::string_view line) {
-  return Unicode::trimmed(line);  // U+FFFD for each bad sequence
-}
+std::string cleanMessageLine(std::string_view line) { return Unicode::trimmed(line); }
 
 std::string firstCharacters(std::string_view text, std::size_t count) {
+  // Only the head is looked at: a character is rarely more than a few dozen bytes, and the
+  // cut is moved back to the start of a UTF-8 sequence.
+  const std::size_t headBytes = count * 64;
+  if (text.size() > headBytes) {
+    std::size_t cut = headBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
   std::string out;
   std::size_t taken = 0;
   for (const std::string& character : Unicode::graphemes(text)) {
@@ -101,7 +130,16 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
   return out;
 }
 
+std::string parseErrorReply(const std::string& message) {
+  return Json::write(Json::Value{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", message}}}});
+}
+
 std::optional<std::string> replyToLine(std::string_view rawLine) {
+  // Bytes that are no UTF-8 are refused, never repaired into a name or key nobody sent.
+  if (!Unicode::isValidUTF8(rawLine)) {
+    mcpLog("not UTF-8: " + firstCharacters(rawLine, 120));
+    return parseErrorReply("The message is not valid UTF-8.");
+  }
   std::string line = cleanMessageLine(rawLine);
   if (line.empty()) return std::nullopt;
 
@@ -140,12 +178,19 @@ int serveMCP() {
   const std::size_t toolCount = MCPService::tools().size();
   mcpLog("ready \u2014 " + std::to_string(toolCount) + " tools");
 
-  forEachLine(STDIN_FILENO, [&](const std::string& rawLine) {
-    std::optional<std::string> reply = replyToLine(rawLine);
-    if (!reply) return;
-    *reply += '\n';
-    writeFully(replyDescriptor, *reply);
-  });
+  const auto send = [&](std::string reply) {
+    reply += '\n';
+    writeFully(replyDescriptor, reply);
+  };
+  forEachLine(
+      STDIN_FILENO,
+      [&](const std::string& rawLine) {
+        if (std::optional<std::string> reply = replyToLine(rawLine)) send(std::move(*reply));
+      },
+      [&](std::string_view head) {
+        mcpLog("a message longer than 16 MiB was dropped: " + firstCharacters(head, 120));
+        send(parseErrorReply("The message is longer than 16 MiB, more than any call of these tools needs."));
+      });
   return 0;
 }
 

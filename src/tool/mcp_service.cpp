@@ -5,6 +5,8 @@
 
 #include "model/cli_error.h"
 #include "platform/numbers.h"
+#include "tool/command_line.h"
+#include "tool/tool_document.h"
 
 namespace kadrill::MCPService {
 namespace {
@@ -72,6 +74,17 @@ Object toolsListResult() {
   return Object{{"tools", list}};
 }
 
+// Text arrives inline, so a call could carry any amount of it: anything over the cap of art is
+// refused before a tool reads it. Art and styles are refused in the command line's words.
+std::optional<std::string> oversizedArgument(const Object& arguments) {
+  for (const auto& [key, value] : arguments.items()) {
+    if (!value.is_string() || value.get_ref<const std::string&>().size() <= maximumArtBytes) continue;
+    if (key == "ink" || key == "styles") return std::string(artTooLargeSentence);
+    return leftQuote + key + rightQuote + " is larger than 1 MiB, more than any call of these tools needs.";
+  }
+  return std::nullopt;
+}
+
 Object callTool(const Object* params) {
   static const Object noArguments = Object::object();
   const Object& callParams = params ? *params : noArguments;
@@ -79,7 +92,11 @@ Object callTool(const Object* params) {
   const Object* arguments = objectMember(callParams, "arguments");
   for (const Tool& tool : tools()) {
     if (tool.name != name) continue;
+    if (arguments) {
+      if (std::optional<std::string> refusal = oversizedArgument(*arguments)) return toolErrorResult(*refusal);
+    }
     try {
+      const DocumentChangeScope changes;
       return tool.call(arguments ? *arguments : noArguments);
     } catch (const CLIError& error) {
       return toolErrorResult(error.message);

@@ -124,8 +124,9 @@ TrueTypeBuilder exportBuilder(PixelFontDocument document, bool variable, double 
 // Builds the format and writes it to `out`, replacing any file there; returns "out: N bytes".
 std::string exportFontFile(PixelFontDocument document, FontFormat format, const std::string& out, bool variable, double weight,
                            ColorFallback fallback);
-// Writes the bytes to the path with a plain write that replaces an existing file; throws
-// FileError.
+// Writes the bytes to the path by the rules of every file the tool writes (complete aside, then
+// renamed in; a link followed; a FIFO or character device written into); throws FileError, or
+// WriteRefusedError for what is never written to.
 void writeOutputFile(const std::string& path, const Bytes& bytes);
 
 // ---- checks and previews

@@ -39,7 +39,7 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
     }
   }
   document.setGlyph(grid, character);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return grid;
 }
 
@@ -49,7 +49,7 @@ int commandPath(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
   const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
 
@@ -89,7 +89,7 @@ int commandPath(const CommandArguments& arguments) {
     // The width shown is the width stored.
     if (change.strokeWidth) {
       document.strokeWidth = *change.strokeWidth;
-      DocumentFile::write(document, path);
+      writeDocument(document, path);
     }
     printLine(listPaths(document.glyph(CharacterKey::normalized(character)), shown, document));
     return 0;
@@ -107,7 +107,7 @@ namespace MCPService {
 
 Object setPath(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
 
   Operations::PathChange change;

@@ -25,7 +25,7 @@ PixelGrid glyphOf(const PixelFontDocument& document, const std::string& characte
 std::string storeAndList(PixelFontDocument& document, const std::string& path, const std::string& character, const PixelGrid& grid,
                          Surface surface) {
   document.setGlyph(grid, character);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   return listRegions(grid, shownKey(character, surface));
 }
 
@@ -109,7 +109,7 @@ int commandCut(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
   auto at = parsed.stringOption("at");
   if (!at) throw CLIError("--at x,y is missing");
@@ -142,7 +142,7 @@ int commandCut(const CommandArguments& arguments) {
     throw CLIError(uncuttableEdge(grid, edgeName, x, y, shown));
   }
   document.setGlyph(grid, character);
-  DocumentFile::write(document, path);
+  writeDocument(document, path);
   printLine(shown + ": edge " + edgeName + " at " + std::to_string(x) + "," + std::to_string(y) + (off ? " closed" : " cut open"));
   return 0;
 }
@@ -151,7 +151,7 @@ int commandRegion(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
   if (parsed.flags.count("clear")) {
     printLine(Operations::clearRegions(document, path, character, Operations::Surface::commandLine));
@@ -184,7 +184,7 @@ namespace MCPService {
 
 Object placeRegion(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
-  PixelFontDocument document = loadDocument(path);
+  PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
   std::string mode = optionalString(arguments, "mode").value_or("add");
   if (mode == "clear") return textContent(Operations::clearRegions(document, path, character, Operations::Surface::tool));

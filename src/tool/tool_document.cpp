@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "model/character_key.h"
 #include "model/document_file.h"
 #include "model/glyph_art.h"
+#include "platform/file_io.h"
 #include "platform/numbers.h"
 #include "platform/unicode.h"
 #include "tool/command_line.h"
@@ -14,6 +16,37 @@
 namespace kadrill {
 
 PixelFontDocument loadDocument(const std::string& path) { return DocumentFile::decode(readDocumentBytes(path), path); }
+
+namespace {
+// The innermost open scope; none outside every command and tool call.
+DocumentChangeScope* currentScope = nullptr;
+}  // namespace
+
+DocumentChangeScope::DocumentChangeScope() : outer_(currentScope) { currentScope = this; }
+
+DocumentChangeScope::~DocumentChangeScope() { currentScope = outer_; }
+
+void lockDocument(const std::string& path) {
+  if (!currentScope) return;
+  for (const auto& [held, lock] : currentScope->locks_) {
+    if (held == path) return;
+  }
+  try {
+    currentScope->locks_.emplace_back(path, FileIO::FileLock::lockExisting(path));
+  } catch (const FileError&) {
+    // Reading or writing it says what is wrong, in the words of the command.
+  }
+}
+
+PixelFontDocument loadDocumentForChange(const std::string& path) {
+  lockDocument(path);
+  return loadDocument(path);
+}
+
+void writeDocument(const PixelFontDocument& document, const std::string& path) {
+  lockDocument(path);
+  DocumentFile::write(document, path);
+}
 
 std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs) {
   std::vector<DrawnGlyph> drawn;
@@ -64,7 +97,8 @@ std::int64_t inkCellCount(const PixelGrid& grid) {
 }
 
 void printLine(const std::string& line) {
-  std::string text = line + "\n";
+  // Names, keys and paths come from outside: none may steer the terminal.
+  std::string text = Unicode::visibleText(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -80,11 +114,6 @@ std::string joinLines(const std::vector<std::string>& lines, std::string_view se
     text += lines[i];
   }
   return text;
-}
-
-bool isValidUTF8(std::string_view bytes) {
-  // Decoding replaces every ill-formed sequence, so a text that survives the round trip was whole.
-  return Unicode::fromScalars(Unicode::scalars(bytes)) == bytes;
 }
 
 }  // namespace kadrill

@@ -8,16 +8,42 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "platform/file_io.h"
 
 namespace kadrill {
 
 // Reads and decodes the document at `path`, taken exactly as typed. Throws the CLIError
 // "“path” could not be read", or the decoder's CLIError for a newer or foreign file.
 PixelFontDocument loadDocument(const std::string& path);
+
+// Changes to a document run one after the other, whichever processes make them: a command or a
+// tool call that changes a document locks it from reading it to replacing it. The locks taken
+// within a scope are released when it ends; `runCommand` and each MCP tool call open one.
+class DocumentChangeScope {
+ public:
+  DocumentChangeScope();
+  ~DocumentChangeScope();
+  DocumentChangeScope(const DocumentChangeScope&) = delete;
+  DocumentChangeScope& operator=(const DocumentChangeScope&) = delete;
+
+ private:
+  friend void lockDocument(const std::string& path);
+  DocumentChangeScope* outer_;
+  std::vector<std::pair<std::string, FileIO::FileLock>> locks_;
+};
+// Locks the document at `path` for the current scope, waiting for any other process that holds
+// it; nothing to lock when there is no file yet (a new document builds on nothing). Once per path
+// and scope.
+void lockDocument(const std::string& path);
+// loadDocument, with the document locked first.
+PixelFontDocument loadDocumentForChange(const std::string& path);
+// Writes the document, locking it first unless the scope holds it already.
+void writeDocument(const PixelFontDocument& document, const std::string& path);
 
 // One glyph that is drawn (a path, or ink within the grid's width) and addressable by one
 // character: its key normalises to exactly one Unicode scalar.
@@ -46,14 +72,11 @@ std::string decimalText(double value);
 // The count of ink cells within the grid's width.
 std::int64_t inkCellCount(const PixelGrid& grid);
 
-// Writes each line followed by a line feed on standard output.
+// Writes each line followed by a line feed on standard output, as Unicode::visibleText shows it.
 void printLines(const std::vector<std::string>& lines);
 void printLine(const std::string& line);
 
 // The lines joined by single line feeds, none after the last.
 std::string joinLines(const std::vector<std::string>& lines, std::string_view separator = "\n");
-
-// Whether the bytes are well-formed UTF-8.
-bool isValidUTF8(std::string_view bytes);
 
 }  // namespace kadrill

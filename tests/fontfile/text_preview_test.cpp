@@ -170,13 +170,16 @@ TEST_F(TextPreview, AFailedWriteKeepsTheOldFile) {
   for (auto step : {FileIO::FailureStep::create, FileIO::FailureStep::write, FileIO::FailureStep::rename}) {
     FileIO::writeAtomically(output, "old");
     FileIO::failNextWriteForTesting(step);
-    EXPECT_EQ(messageOf([&] { renderPreviewPNG(font, "A", output, 24); }), "The PNG came out incomplete.");
+    // The sentence names the file and gives the reason.
+    const std::string message = messageOf([&] { renderPreviewPNG(font, "A", output, 24); });
+    EXPECT_TRUE(message.starts_with("The file \u201Cpreview.png\u201D couldn\u2019t be saved in the folder ")) << message;
+    EXPECT_TRUE(message.ends_with(".")) << message;
     EXPECT_EQ(FileIO::readFile(output), "old");
     EXPECT_EQ(filesInFolder(), std::set<std::string>{"preview.png"});
   }
   FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
 
   const fs::path missing = folder / "missing" / "preview.png";
-  EXPECT_EQ(messageOf([&] { renderPreviewPNG(font, "A", missing, 24); }), "The PNG came out incomplete.");
+  EXPECT_TRUE(messageOf([&] { renderPreviewPNG(font, "A", missing, 24); }).ends_with(": No such file or directory."));
   EXPECT_FALSE(fs::exists(folder / "missing"));
 }

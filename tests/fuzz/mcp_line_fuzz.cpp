@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/json.h"
+#include "platform/unicode.h"
 #include "tool/mcp_server.h"
 
 using namespace kadrill;
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.find('\n') != std::string_view::npos) return 0;  // the server reads one line at a time
   // Deep nesting is refused by the server before it parses; the check here parses every line.
   if (std::count_if(line.begin(), line.end(), [](char c) { return c == '[' || c == '{'; }) > 256) return 0;
+
+  // What is not UTF-8 is refused unread.
+  if (!Unicode::isValidUTF8(line)) {
+    std::optional<std::string> refused = replyToLine(line);
+    if (!refused || *refused != parseErrorReply("The message is not valid UTF-8.")) std::abort();
+    return 0;
+  }
 
   // The same reading the server does, only to keep the tools' files in the folder.
   Json::Value message = Json::Value::parse(cleanMessageLine(line), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);

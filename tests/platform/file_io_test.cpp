@@ -96,12 +96,13 @@ TEST_F(FileIOTest, TheTemporaryFileIsAHiddenSiblingNeverNamedJson) {
   for (ssize_t offset = 0; offset < length;) {
     const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
     const std::string name = event->name;
-    EXPECT_EQ(name.rfind(".font.json.tmp-", 0), 0u) << name;
+    // One name for every write of the path, so that the next write finds one a killed write left.
+    EXPECT_EQ(name, ".font.json.tmp-kadrill");
     EXPECT_FALSE(name.ends_with(".json")) << name;
     ++created;
     offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
-  EXPECT_EQ(created, 20);
+  EXPECT_GE(created, 1);  // the kernel merges identical events that follow each other unread
   EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
 }
 
@@ -154,6 +155,60 @@ TEST_F(FileIOTest, WritingIntoAMissingFolderOrOverAFolderFailsCleanly) {
   EXPECT_EQ(overFolder.code, EISDIR);
   EXPECT_TRUE(fs::is_directory(folder / "taken"));
   EXPECT_EQ(entries(folder), std::set<std::string>{"taken"});
+}
+
+TEST_F(FileIOTest, ASiblingAKilledWriteLeftIsRemovedByTheNextWrite) {
+  const fs::path target = folder / "font.ttf";
+  put(target, "old");
+  put(folder / ".font.ttf.tmp-kadrill", "left by a killed write");
+  FileIO::writeAtomically(target, "new");
+  EXPECT_EQ(FileIO::readFile(target), "new");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"font.ttf"});
+}
+
+TEST_F(FileIOTest, WhatIsNotARegularFileIsNeverReplaced) {
+  const fs::path fifo = folder / "fifo", link = folder / "link", real = folder / "real";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // The app's own files: a FIFO is refused at once, a link is replaced as a name of the folder.
+  EXPECT_THROW(FileIO::writeAtomically(fifo, "x"), WriteRefusedError);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  put(real, "real");
+  fs::create_symlink("real", link);
+  FileIO::writeAtomically(link, "replaced");
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(FileIO::readFile(real), "real");
+
+  // The tool's rules: the link is followed, a FIFO without a reader is refused without waiting.
+  fs::remove(link);
+  fs::create_symlink("real", link);
+  FileIO::writeAtomically(link, "through", FileIO::toolWriteOptions(false));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(FileIO::readFile(real), "through");
+  try {
+    FileIO::writeAtomically(fifo, "x", FileIO::toolWriteOptions(false));
+    ADD_FAILURE() << "no refusal";
+  } catch (const WriteRefusedError& error) {
+    EXPECT_EQ(error.code, ENXIO);
+    EXPECT_EQ(std::string(error.what()),
+              "\u201C" + fifo.string() + "\u201D is a FIFO, and nobody is reading from it; nothing was written.");
+  }
+  // A chain of links that never ends.
+  fs::create_symlink("loop2", folder / "loop1");
+  fs::create_symlink("loop1", folder / "loop2");
+  EXPECT_EQ(failure([&] { FileIO::writeAtomically(folder / "loop1", "x", FileIO::toolWriteOptions(false)); }).code, ELOOP);
+}
+
+TEST_F(FileIOTest, ALockFollowsTheFileThatReplacedTheLockedOne) {
+  const fs::path target = folder / "doc.json";
+  EXPECT_FALSE(FileIO::FileLock::lockExisting(target).held());  // nothing there yet
+  put(target, "one");
+  FileIO::FileLock first = FileIO::FileLock::lockExisting(target);
+  ASSERT_TRUE(first.held());
+  // Another holder of the same file would wait; once the file is replaced, the next lock is on
+  // the new one and does not wait for the old lock.
+  FileIO::writeAtomically(target, "two");
+  FileIO::FileLock second = FileIO::FileLock::lockExisting(target);
+  EXPECT_TRUE(second.held());
 }
 
 TEST_F(FileIOTest, ReadFileReportsMissingFilesAndFolders) {

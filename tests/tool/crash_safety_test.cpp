@@ -40,21 +40,6 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-pid_t start(const std::vector<std::string>& argv) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // The document with the stamp of writing taken from `stamp`, so that two writes compare by content.
 PixelFontDocument withStamp(PixelFontDocument document, const PixelFontDocument& stamp) {
   document.modifiedAt = stamp.modifiedAt;
@@ -92,7 +77,7 @@ TEST(CrashSafety, AKilledRewriteLeavesTheOldOrTheNewDocument) {
   int round = 0;
   for (; round < rounds && Clock::now() < deadline; ++round) {
     writeFile(file, oldBytes);
-    pid_t pid = start(rewrite);
+    pid_t pid = testing::startQuietly(rewrite);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(pid, SIGKILL);

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Due { result, toolError, rpcError, nothing };
+enum class Due { result, toolError, rpcError, parseError, nothing };
 
 struct Message {
   std::string line;
@@ -92,7 +92,8 @@ TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
       case 9:  // text that is not a JSON object gets no answer, whatever id it seems to carry
         unanswered(R"({"jsonrpc":"2.0","id":)" + std::to_string(messages.size()) + R"(,"method":"ping")");
         unanswered("[1, 2, 3]");
-        unanswered("\xff\xfe not even text");
+        // Bytes that are not UTF-8 get a parse error, whose id is null.
+        messages.push_back({"\xff\xfe not even text", Due::parseError, nullptr});
         break;
       case 10:  // a notification runs but is not answered; blank lines are skipped
         unanswered(Json::Value{{"jsonrpc", "2.0"}, {"method", "tools/call"}, {"params", call("describe_font", {{"path", font}})}}.dump());
@@ -132,6 +133,9 @@ TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
         break;
       case Due::rpcError:
         EXPECT_EQ(answer["error"].value("code", 0), -32601) << reply;
+        break;
+      case Due::parseError:
+        EXPECT_EQ(answer["error"].value("code", 0), -32700) << reply;
         break;
       case Due::nothing:
         break;

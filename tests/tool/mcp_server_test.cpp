@@ -108,11 +108,28 @@ TEST(MCPServer, LogsOnlyTheFirst120CharactersOfALineThatIsNoMessage) {
   EXPECT_EQ(result.out, "");
 }
 
-TEST(MCPServer, InvalidUTF8IsReadAsReplacementCharacters) {
-  auto result = serve("{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"x\xFFy\"}}\n");
+TEST(MCPServer, InvalidUTF8IsRefusedWithAParseError) {
+  auto result = serve("{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"x\xFFy\"}}\n{\"id\":2,\"method\":\"ping\"}\n");
   auto lines = replies(result.out);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["result"]["content"][0]["text"], "Error: Unknown tool \u201Cx\uFFFDy\u201D");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            Json::Value::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"The message is not valid UTF-8."}})"));
+  EXPECT_EQ(lines[1]["id"], 2);
+  EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not UTF-8: {\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"x\uFFFDy\"}}\n");
+}
+
+TEST(MCPServer, ALineLongerThanTheCapIsDroppedWithOneErrorAndTheServerGoesOn) {
+  // Just over the cap, then a line that fits it exactly (it is no JSON: logged, not answered).
+  std::string input(maximumMessageBytes + 1, 'a');
+  input += "\n" + std::string(maximumMessageBytes, 'b') + "\n{\"id\":3,\"method\":\"ping\"}";
+  auto result = serve(std::move(input));
+  auto lines = replies(result.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0]["id"].is_null());
+  EXPECT_EQ(lines[0]["error"]["code"], -32700);
+  EXPECT_EQ(lines[1]["id"], 3);
+  EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] a message longer than 16 MiB was dropped: " + std::string(120, 'a') + "\n" +
+                            "[kadrill-mcp] not a JSON message: " + std::string(120, 'b') + "\n");
 }
 
 TEST(MCPServer, ALineNestedTooDeepIsRefusedAndTheServerGoesOn) {
@@ -139,15 +156,23 @@ TEST(MCPServer, AClientThatClosesItsEndDoesNotKillTheServer) {
 TEST(MCPLineReading, CleansAndCutsByCharacters) {
   EXPECT_EQ(cleanMessageLine(" \t{}\r"), "{}");
   EXPECT_EQ(cleanMessageLine("\u2003{}\u3000\u0085"), "{}");
-  EXPECT_EQ(cleanMessageLine("a\xC3"), "a\uFFFD");
-  EXPECT_EQ(cleanMessageLine("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate is no scalar
-  EXPECT_EQ(cleanMessageLine("\xF0\x9F\x98"), "\uFFFD");              // a cut-off sequence is one replacement
+  // What is not UTF-8 is answered with a parse error before it is cleaned or read.
+  for (std::string_view bad : {"a\xC3", "\xED\xA0\x80", "\xF0\x9F\x98", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+    EXPECT_EQ(replyToLine(bad), parseErrorReply("The message is not valid UTF-8.")) << bad;
+  }
   EXPECT_EQ(firstCharacters("\u00E9t\u00E9", 2), "\u00E9t");
   EXPECT_EQ(firstCharacters("ab", 120), "ab");
   EXPECT_EQ(firstCharacters("\U0001F600x", 1), "\U0001F600");
   // Characters as a reader counts them: a letter with its combining accent is one.
   EXPECT_EQ(firstCharacters("e\u0301e\u0301x", 2), "e\u0301e\u0301");
   EXPECT_EQ(firstCharacters("\U0001F1E9\U0001F1EAab", 1), "\U0001F1E9\U0001F1EA");
+  // Only the head of a long text is looked at, and a cut within a character is moved back.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "\u00E9";
+  std::string twoHundred;
+  for (int i = 0; i < 200; ++i) twoHundred += "\u00E9";
+  EXPECT_EQ(firstCharacters(many, 200), twoHundred);
+  EXPECT_EQ(firstCharacters("a" + many, 1), "a");
 }
 
 }  // namespace

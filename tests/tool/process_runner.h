@@ -34,6 +34,9 @@ struct ProcessOptions {
   // A child still running after this many seconds is ended by SIGALRM (the alarm survives the
   // exec), so a test of something that must not block fails instead of waiting for ever.
   unsigned timeLimitSeconds = 0;
+  // When not 0, no file the child writes may grow beyond this many bytes: a write past it fails
+  // with EFBIG, as on a full disk (SIGXFSZ, which would end the child instead, is ignored).
+  long fileSizeLimitBytes = 0;
 };
 
 inline ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
@@ -52,6 +55,11 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
     ::signal(SIGPIPE, SIG_DFL);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
     if (options.timeLimitSeconds > 0) ::alarm(options.timeLimitSeconds);
+    if (options.fileSizeLimitBytes > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimitBytes), static_cast<rlim_t>(options.fileSizeLimitBytes)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -111,6 +119,23 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const Proc
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+// Starts a program with its output and errors thrown away and returns its process id, for a
+// test that ends it itself.
+inline pid_t startQuietly(const std::vector<std::string>& argv) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
 }
 
 inline ProcessResult runKadrill(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
