@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "font_build_support.h"
 
 using namespace kadrill;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "font_build_support.h"
 #include "fontfile/byte_writer.h"
 #include "fontfile/true_type_builder.h"
