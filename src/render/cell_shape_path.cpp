@@ -1,10 +1,15 @@
 // Cell shapes as screen paths: the same shape codes the outline geometry draws in font units,
-// built here directly in points inside the cell's rectangle.
+// built here in points inside the cell's rectangle. A round or circle pixel shape is not drawn
+// here at all: it comes from the pixel-shape template through the outline geometry, so its
+// curves are the ones the font file holds.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numbers>
 
+#include "geometry/cell_shapes.h"
+#include "geometry/pixel_shape_template.h"
 #include "render/pixel_text_renderer.h"
 
 namespace kadrill::PixelTextRenderer {
@@ -41,22 +46,42 @@ bool customBlockIsEmpty(const PixelGrid& block) {
   return std::none_of(block.rows.begin(), block.rows.end(), [mask](std::uint64_t row) { return (row & mask) != 0; });
 }
 
-RenderPath pixelShapePath(const PixelFontDocument& font, const RectF& rect) {
+// The template's shape is built on a lattice this fine in points, far below a device pixel.
+constexpr double templateUnitsPerPoint = 64;
+
+// The pixel-shape template's cell in the rectangle: the outline geometry's own contour of a plain
+// cell, built on a fine integer box and placed back in points. A region (uniformRadius) takes
+// both reaches of a corner from its shorter side, as the font file does.
+RenderPath templateShapePath(const OutlineBuilder::PixelShapeTemplate& shapeTemplate, const RectF& rect, bool uniformRadius) {
+  const std::int64_t width = std::llround(rect.width * templateUnitsPerPoint);
+  const std::int64_t height = std::llround(rect.height * templateUnitsPerPoint);
+  RenderPath path;
+  if (width < 1 || height < 1) {
+    path.addRect(rect);
+    return path;
+  }
+  Contours contours = OutlineBuilder::shapeContours(0, width, height, 0, shapeTemplate, PixelStyle(0), uniformRadius, 0.0);
+  // The contours run clockwise with y up; reversed they run clockwise on screen, as a rectangle.
+  for (Contour& contour : contours) std::reverse(contour.begin(), contour.end());
+  return contoursPath(contours, height, 1 / templateUnitsPerPoint).transformed(Affine2D::translation(rect.minX(), rect.minY()));
+}
+
+RenderPath pixelShapePath(const PixelFontDocument& font, const RectF& rect, bool uniformRadius) {
   RenderPath path;
   switch (font.pixelShape) {
     case PixelShapeKind::square:
       path.addRect(rect);
       break;
     case PixelShapeKind::rounded:
-      if (font.cornerRadius <= 0) {
-        path.addRect(rect);
+    case PixelShapeKind::circle: {
+      const OutlineBuilder::PixelShapeTemplate shapeTemplate = OutlineBuilder::pixelShapeTemplate(font);
+      if (shapeTemplate.radius > 0) {
+        path = templateShapePath(shapeTemplate, rect, uniformRadius);
       } else {
-        path.addRoundedRect(rect, rect.width * std::min(0.5, font.cornerRadius));
+        path.addRect(rect);
       }
       break;
-    case PixelShapeKind::circle:
-      path.addRoundedRect(rect, rect.width * 0.5);
-      break;
+    }
     case PixelShapeKind::custom: {
       const PixelGrid& block = font.customBlock;
       if (customBlockIsEmpty(block)) {
@@ -221,7 +246,7 @@ RenderPath cellShapePath(const PixelFontDocument& font, std::uint8_t style, cons
   } else if (const auto side = code.side()) {
     path = halfCirclePath(*side, rect);
   } else {
-    path = pixelShapePath(font, rect);
+    path = pixelShapePath(font, rect, radiusBasis.has_value());
   }
   return path.transformed(transform);
 }
