@@ -60,10 +60,32 @@ RenderPath templateShapePath(const OutlineBuilder::PixelShapeTemplate& shapeTemp
     path.addRect(rect);
     return path;
   }
-  Contours contours = OutlineBuilder::shapeContours(0, width, height, 0, shapeTemplate, PixelStyle(0), uniformRadius, 0.0);
-  // The contours run clockwise with y up; reversed they run clockwise on screen, as a rectangle.
-  for (Contour& contour : contours) std::reverse(contour.begin(), contour.end());
-  return contoursPath(contours, height, 1 / templateUnitsPerPoint).transformed(Affine2D::translation(rect.minX(), rect.minY()));
+  const auto place = [&](const OutlinePoint& p) {
+    return PointF{rect.minX() + static_cast<double>(p.x) / templateUnitsPerPoint,
+                  rect.minY() + static_cast<double>(height - p.y) / templateUnitsPerPoint};
+  };
+  // The contours run clockwise with y up; walked backwards they run clockwise on screen, as a
+  // rectangle does. Every control point of these shapes lies between two points on the curve.
+  // Four corners, each a line and a curve, and the move and close.
+  path.reserve(10);
+  for (const Contour& contour : OutlineBuilder::shapeContours(0, width, height, 0, shapeTemplate, PixelStyle(0), uniformRadius, 0.0)) {
+    const std::size_t n = contour.size();
+    const auto start = std::find_if(contour.rbegin(), contour.rend(), [](const OutlinePoint& p) { return p.onCurve; });
+    if (n < 3 || start == contour.rend()) continue;
+    const std::size_t first = n - 1 - static_cast<std::size_t>(start - contour.rbegin());
+    const auto at = [&](std::size_t step) -> const OutlinePoint& { return contour[(first + n - step % n) % n]; };
+    path.moveTo(place(at(0)));
+    for (std::size_t step = 1; step <= n; ++step) {
+      if (at(step).onCurve) {
+        path.lineTo(place(at(step)));
+      } else {
+        path.quadTo(place(at(step)), place(at(step + 1)));
+        ++step;
+      }
+    }
+    path.closeSubpath();
+  }
+  return path;
 }
 
 RenderPath pixelShapePath(const PixelFontDocument& font, const RectF& rect, bool uniformRadius) {
