@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "font_build_support.h"
 #include "fontfile/true_type_builder.h"
 #include "model/example_alphabets.h"
 
@@ -52,15 +53,8 @@ class OutlineDigest {
 
 // Every glyph's contours and advance, and in a variable build its master deltas.
 std::uint64_t outlineDigest(const PixelFontDocument& doc, bool connected, bool variable) {
-  const TrueTypeBuilder builder{.doc = doc,
-                                .familyName = "Pin",
-                                .variable = variable,
-                                .connected = connected,
-                                .colorFallback = ColorFallback::allInk,
-                                .colorLayer = std::nullopt,
-                                .italic = false,
-                                .weight = 400,
-                                .testBuild = std::nullopt};
+  TrueTypeBuilder builder = test::builderFor(doc, connected);
+  builder.variable = variable;
   OutlineDigest digest;
   const TrueTypeBuilder::GlyphSet set = builder.buildGlyphs();
   digest.add(static_cast<std::int64_t>(set.glyphs.size()));
