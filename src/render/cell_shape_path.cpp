@@ -64,10 +64,10 @@ RenderPath templateShapePath(const OutlineBuilder::PixelShapeTemplate& shapeTemp
     return PointF{rect.minX() + static_cast<double>(p.x) / templateUnitsPerPoint,
                   rect.minY() + static_cast<double>(height - p.y) / templateUnitsPerPoint};
   };
-  // The contours run clockwise with y up; walked backwards they run clockwise on screen, as a
-  // rectangle does. Every control point of these shapes lies between two points on the curve.
   // Four corners, each a line and a curve, and the move and close.
   path.reserve(10);
+  // The contours run clockwise with y up; walked backwards they run clockwise on screen, as a
+  // rectangle does. Every control point of these shapes lies between two points on the curve.
   for (const Contour& contour : OutlineBuilder::shapeContours(0, width, height, 0, shapeTemplate, PixelStyle(0), uniformRadius, 0.0)) {
     const std::size_t n = contour.size();
     const auto start = std::find_if(contour.rbegin(), contour.rend(), [](const OutlinePoint& p) { return p.onCurve; });
