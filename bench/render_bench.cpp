@@ -102,5 +102,13 @@ BENCHMARK(BM_DrawLineOfFortyCharactersWithSilhouettes)->Unit(benchmark::kMicrose
 void BM_DrawLineOfFortyCharactersWithCells(benchmark::State& state) { drawFortyCharacters(state, bench::starterFont()); }
 BENCHMARK(BM_DrawLineOfFortyCharactersWithCells)->Unit(benchmark::kMicrosecond);
 
+// Every cell of a circle pixel shape is drawn as its own shape, from the pixel-shape template.
+void BM_DrawLineOfFortyCharactersWithCircleCells(benchmark::State& state) {
+  PixelFontDocument doc = bench::starterFont();
+  doc.pixelShape = PixelShapeKind::circle;
+  drawFortyCharacters(state, doc);
+}
+BENCHMARK(BM_DrawLineOfFortyCharactersWithCircleCells)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace kadrill

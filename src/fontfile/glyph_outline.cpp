@@ -13,6 +13,7 @@
 #include "geometry/contour_merge.h"
 #include "geometry/contour_utilities.h"
 #include "geometry/corner_cutting.h"
+#include "geometry/glyph_corners.h"
 #include "geometry/path_contours.h"
 #include "geometry/polygon_union.h"
 #include "geometry/row_shifts.h"
@@ -292,8 +293,7 @@ Contours TrueTypeBuilder::separatePathContours(const PixelGrid& grid, std::int64
   const std::int64_t unit = unitsPerCell();
   const GridMetrics metrics = gridMetrics();
   const std::int64_t stroke = doc.strokeWidthUnits(unit);
-  const std::int64_t radius = cornerRadiusUnits();
-  const SilhouetteStyle style = doc.silhouetteRadius > 0 ? doc.silhouetteStyle : SilhouetteStyle::round;
+  const OutlineBuilder::GlyphCorners corners = OutlineBuilder::glyphCorners(doc, unit);
   const double hollowWidth = hollowWidthCells(doc, doc.pixelCoverage) * static_cast<double>(unit);
 
   const auto finish = [&](Contours contours) {
@@ -301,20 +301,7 @@ Contours TrueTypeBuilder::separatePathContours(const PixelGrid& grid, std::int64
     contours = OutlineBuilder::applyRowShifts(contours, std::nullopt, doc.rowShiftUnits(unit), metrics.rowOffsets, metrics.rowInkHeights,
                                               doc.descenderRows)
                    .contours;
-    if (radius > 0) {
-      switch (style) {
-        case SilhouetteStyle::round:
-          contours = OutlineBuilder::cutCorners(contours, radius, true);
-          break;
-        case SilhouetteStyle::chamfer:
-          contours = OutlineBuilder::cutCorners(contours, radius, false);
-          break;
-        case SilhouetteStyle::softChamfer:
-          contours = OutlineBuilder::cutCorners(OutlineBuilder::cutCorners(contours, radius, false), radius / 2, true);
-          break;
-      }
-    }
-    return contours;
+    return OutlineBuilder::cutGlyphCorners(contours, corners);
   };
 
   std::vector<GlyphPath> filled;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fontfile/text_preview.h"
+#include "geometry/glyph_corners.h"
 
 namespace kadrill {
 
@@ -163,26 +164,7 @@ std::int64_t TrueTypeBuilder::ascender() const {
 
 std::int64_t TrueTypeBuilder::descender() const { return unitsPerEm() - ascender(); }
 
-std::int64_t TrueTypeBuilder::cornerRadiusUnits() const {
-  double radius = 0;
-  if (doc.silhouetteRadius > 0) {
-    radius = std::min(doc.silhouetteRadius, 4.0);
-  } else {
-    switch (doc.pixelShape) {
-      case PixelShapeKind::square:
-      case PixelShapeKind::custom:
-        radius = 0;
-        break;
-      case PixelShapeKind::rounded:
-        radius = doc.cornerRadius > 0 ? std::min(doc.cornerRadius, 0.5) : 0;
-        break;
-      case PixelShapeKind::circle:
-        radius = 0.5;
-        break;
-    }
-  }
-  return OutlineBuilder::roundHalfAway(static_cast<double>(unitsPerCell()) * radius);
-}
+std::int64_t TrueTypeBuilder::cornerRadiusUnits() const { return OutlineBuilder::glyphCorners(doc, unitsPerCell()).radius; }
 
 std::optional<TrueTypeBuilder::AxisRange> TrueTypeBuilder::outlineAxisRange() const {
   const double width = doc.outlineWidth;

@@ -232,7 +232,8 @@ std::optional<PixelFontDocument::InkExtent> PixelFontDocument::horizontalInkExte
   }
 
   if (!grid.paths.empty()) {
-    const PathExtentInput input{columns.offsets, rows.offsets, rows.inkSizes, grid.height, strokeWidthUnits(unit), shifts, descenderRows};
+    const PathExtentInput input{columns.offsets,        rows.offsets, rows.inkSizes, grid.height,
+                                strokeWidthUnits(unit), shifts,       descenderRows, OutlineBuilder::glyphCorners(*this, unit)};
     for (double x : pathContourXs(grid.paths, input)) {
       lo = std::min(lo, x);
       hi = std::max(hi, x);

@@ -8,12 +8,14 @@ namespace kadrill {
 
 namespace {
 
-Contours tiltedPathContours(const std::vector<GlyphPath>& paths, const PathExtentInput& input) {
+Contours finishedPathContours(const std::vector<GlyphPath>& paths, const PathExtentInput& input) {
   Contours contours = OutlineBuilder::pathContours(paths, input.columnOffsets, input.rowOffsets, input.rowInkHeights, input.gridHeight,
                                                    input.strokeWidth, 0, input.descenderRows);
   if (contours.empty()) return contours;
-  return OutlineBuilder::applyRowShifts(contours, std::nullopt, input.rowShifts, input.rowOffsets, input.rowInkHeights, input.descenderRows)
-      .contours;
+  contours =
+      OutlineBuilder::applyRowShifts(contours, std::nullopt, input.rowShifts, input.rowOffsets, input.rowInkHeights, input.descenderRows)
+          .contours;
+  return OutlineBuilder::cutGlyphCorners(contours, input.corners);
 }
 
 void appendXs(const Contours& contours, std::vector<double>& xs) {
@@ -31,8 +33,8 @@ std::vector<double> pathContourXs(const std::vector<GlyphPath>& paths, const Pat
   std::vector<double> xs;
   // The areas go through the hollow outline as the glyph outline does; the ink extent never asks
   // for a wall, so the width is 0 and the contours stay as they are.
-  appendXs(OutlineBuilder::hollowOutline(tiltedPathContours(areas, input), 0.0), xs);
-  appendXs(tiltedPathContours(strokes, input), xs);
+  appendXs(OutlineBuilder::hollowOutline(finishedPathContours(areas, input), 0.0), xs);
+  appendXs(finishedPathContours(strokes, input), xs);
   return xs;
 }
 

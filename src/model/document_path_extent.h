@@ -1,11 +1,13 @@
 #pragma once
 // The horizontal reach of a glyph's paths, as the document's ink extent needs it: the x of
 // every point of the paths' outlines (filled polygons and stroked bands with their flat ends and
-// mitred joins), tilted by the row shifts exactly as the font outlines are.
+// mitred joins), tilted by the row shifts and cut at the glyph corners exactly as the font
+// outlines are, so a bevelled corner measures where the file puts it.
 
 #include <cstdint>
 #include <vector>
 
+#include "geometry/glyph_corners.h"
 #include "model/glyph_path.h"
 
 namespace kadrill {
@@ -18,6 +20,7 @@ struct PathExtentInput {
   std::int64_t strokeWidth = 0;         // units
   std::vector<std::int64_t> rowShifts;  // units, one per row boundary, top first
   std::int64_t descenderRows = 0;
+  OutlineBuilder::GlyphCorners corners;  // radius in units
 };
 
 // The x of every contour point of the paths' outlines: first the closed and filled paths, then

@@ -1,10 +1,15 @@
 // Cell shapes as screen paths: the same shape codes the outline geometry draws in font units,
-// built here directly in points inside the cell's rectangle.
+// built here in points inside the cell's rectangle. A round or circle pixel shape is not drawn
+// here at all: it comes from the pixel-shape template through the outline geometry, so its
+// curves are the ones the font file holds.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numbers>
 
+#include "geometry/cell_shapes.h"
+#include "geometry/pixel_shape_template.h"
 #include "render/pixel_text_renderer.h"
 
 namespace kadrill::PixelTextRenderer {
@@ -41,22 +46,64 @@ bool customBlockIsEmpty(const PixelGrid& block) {
   return std::none_of(block.rows.begin(), block.rows.end(), [mask](std::uint64_t row) { return (row & mask) != 0; });
 }
 
-RenderPath pixelShapePath(const PixelFontDocument& font, const RectF& rect) {
+// The template's shape is built on a lattice this fine in points, far below a device pixel.
+constexpr double templateUnitsPerPoint = 64;
+
+// The pixel-shape template's cell in the rectangle: the outline geometry's own contour of a plain
+// cell, built on a fine integer box and placed back in points. A region (uniformRadius) takes
+// both reaches of a corner from its shorter side, as the font file does.
+RenderPath templateShapePath(const OutlineBuilder::PixelShapeTemplate& shapeTemplate, const RectF& rect, bool uniformRadius) {
+  const std::int64_t width = std::llround(rect.width * templateUnitsPerPoint);
+  const std::int64_t height = std::llround(rect.height * templateUnitsPerPoint);
+  RenderPath path;
+  if (width < 1 || height < 1) {
+    path.addRect(rect);
+    return path;
+  }
+  const auto place = [&](const OutlinePoint& p) {
+    return PointF{rect.minX() + static_cast<double>(p.x) / templateUnitsPerPoint,
+                  rect.minY() + static_cast<double>(height - p.y) / templateUnitsPerPoint};
+  };
+  // Four corners, each a line and a curve, and the move and close.
+  path.reserve(10);
+  // The contours run clockwise with y up; walked backwards they run clockwise on screen, as a
+  // rectangle does. Every control point of these shapes lies between two points on the curve.
+  for (const Contour& contour : OutlineBuilder::shapeContours(0, width, height, 0, shapeTemplate, PixelStyle(0), uniformRadius, 0.0)) {
+    const std::size_t n = contour.size();
+    const auto start = std::find_if(contour.rbegin(), contour.rend(), [](const OutlinePoint& p) { return p.onCurve; });
+    if (n < 3 || start == contour.rend()) continue;
+    const std::size_t first = n - 1 - static_cast<std::size_t>(start - contour.rbegin());
+    const auto at = [&](std::size_t step) -> const OutlinePoint& { return contour[(first + n - step % n) % n]; };
+    path.moveTo(place(at(0)));
+    for (std::size_t step = 1; step <= n; ++step) {
+      if (at(step).onCurve) {
+        path.lineTo(place(at(step)));
+      } else {
+        path.quadTo(place(at(step)), place(at(step + 1)));
+        ++step;
+      }
+    }
+    path.closeSubpath();
+  }
+  return path;
+}
+
+RenderPath pixelShapePath(const PixelFontDocument& font, const RectF& rect, bool uniformRadius) {
   RenderPath path;
   switch (font.pixelShape) {
     case PixelShapeKind::square:
       path.addRect(rect);
       break;
     case PixelShapeKind::rounded:
-      if (font.cornerRadius <= 0) {
-        path.addRect(rect);
+    case PixelShapeKind::circle: {
+      const OutlineBuilder::PixelShapeTemplate shapeTemplate = OutlineBuilder::pixelShapeTemplate(font);
+      if (shapeTemplate.radius > 0) {
+        path = templateShapePath(shapeTemplate, rect, uniformRadius);
       } else {
-        path.addRoundedRect(rect, rect.width * std::min(0.5, font.cornerRadius));
+        path.addRect(rect);
       }
       break;
-    case PixelShapeKind::circle:
-      path.addRoundedRect(rect, rect.width * 0.5);
-      break;
+    }
     case PixelShapeKind::custom: {
       const PixelGrid& block = font.customBlock;
       if (customBlockIsEmpty(block)) {
@@ -221,7 +268,7 @@ RenderPath cellShapePath(const PixelFontDocument& font, std::uint8_t style, cons
   } else if (const auto side = code.side()) {
     path = halfCirclePath(*side, rect);
   } else {
-    path = pixelShapePath(font, rect);
+    path = pixelShapePath(font, rect, radiusBasis.has_value());
   }
   return path.transformed(transform);
 }

@@ -10,10 +10,12 @@
 #include "geometry/contour_merge.h"
 #include "geometry/contour_utilities.h"
 #include "geometry/corner_cutting.h"
+#include "geometry/glyph_corners.h"
 #include "geometry/path_contours.h"
 #include "geometry/pixel_shape_template.h"
 #include "geometry/polygon_union.h"
 #include "geometry/row_shifts.h"
+#include "geometry/traced_corners.h"
 #include "platform/bits.h"
 #include "render/pixel_text_renderer.h"
 
@@ -29,38 +31,6 @@ constexpr double coverageInwardLimit = 0.45;
 bool anyRowShift(const PixelFontDocument& font) {
   // A NaN shift counts as set.
   return std::any_of(font.rowBoundaryShifts.begin(), font.rowBoundaryShifts.end(), [](double shift) { return !(shift == 0); });
-}
-
-// The glyph-corner radius in units: the silhouette radius (at most 4 cells) when set, else the
-// radius of a rounded or circle pixel shape.
-std::int64_t glyphCornerRadiusUnits(const PixelFontDocument& font) {
-  double radius = 0;
-  if (font.silhouetteRadius > 0) {
-    radius = std::min(4.0, font.silhouetteRadius);
-  } else if (font.pixelShape == PixelShapeKind::rounded) {
-    radius = font.cornerRadius > 0 ? std::min(0.5, font.cornerRadius) : 0;
-  } else if (font.pixelShape == PixelShapeKind::circle) {
-    radius = 0.5;
-  }
-  return OutlineBuilder::roundHalfAway(radius * static_cast<double>(unitsPerCell));
-}
-
-// The corner style: the silhouette style when a silhouette radius is set, else round.
-SilhouetteStyle glyphCornerStyle(const PixelFontDocument& font) {
-  return font.silhouetteRadius > 0 ? font.silhouetteStyle : SilhouetteStyle::round;
-}
-
-Contours cutGlyphCorners(const Contours& contours, std::int64_t radius, SilhouetteStyle style) {
-  if (radius <= 0) return contours;
-  switch (style) {
-    case SilhouetteStyle::round:
-      return OutlineBuilder::cutCorners(contours, radius, true);
-    case SilhouetteStyle::chamfer:
-      return OutlineBuilder::cutCorners(contours, radius, false);
-    case SilhouetteStyle::softChamfer:
-      return OutlineBuilder::cutCorners(OutlineBuilder::cutCorners(contours, radius, false), radius / 2, true);
-  }
-  return contours;
 }
 
 // The hollow band width in units; the cap follows the document's stored coverage.
@@ -120,8 +90,6 @@ std::optional<SilhouetteOutline> silhouetteOutline(const PixelGrid& grid, const 
 
   const GridMetrics metrics = screenMetrics(font);
   const std::int64_t xOffset = placementOffset(font, metrics, aligned, *alignedBounds, alignToInk, monospaceShift);
-  const std::int64_t radius = glyphCornerRadiusUnits(font);
-
   Contours pathContours;
   if (!grid.paths.empty()) {
     const SplitPaths split = splitPaths(grid.paths);
@@ -130,13 +98,26 @@ std::optional<SilhouetteOutline> silhouetteOutline(const PixelGrid& grid, const 
     pathContours.insert(pathContours.end(), others.begin(), others.end());
   }
 
+  // Without a silhouette radius the glyph corners are those of a round or circle pixel shape,
+  // and they are rounded where the font file rounds them: before the coverage moves the edges,
+  // traced cells each by its own ink size.
+  const OutlineBuilder::GlyphCorners corners = OutlineBuilder::glyphCorners(font, unitsPerCell);
+  const bool pixelShapeCorners = font.silhouetteRadius <= 0 && corners.radius > 0;
   SilhouetteOutline outline;
+  outline.baseline = OutlineBuilder::baselinePosition(grid.height, font.descenderRows, metrics.rowOffsets, metrics.rowInkHeights);
   const bool fastRoute = font.pixelShape != PixelShapeKind::custom && grid.styles.empty() && grid.regions.empty() && grid.cuts.empty() &&
                          pathContours.empty() && !anyRowShift(font) && !font.hasGaps();
   Contours contours;
   if (fastRoute) {
     contours =
         OutlineBuilder::traceCells(grid, metrics.columnOffsets, metrics.rowOffsets, metrics.rowInkHeights, xOffset, font.descenderRows);
+    if (pixelShapeCorners) {
+      const double radius = OutlineBuilder::pixelShapeTemplate(font).radius;
+      for (Contour& contour : contours) {
+        contour = OutlineBuilder::roundTracedCorners(radius, contour, metrics.columnOffsets, metrics.rowOffsets, metrics.columnInkWidths,
+                                                     metrics.rowInkHeights, xOffset, grid.height, outline.baseline);
+      }
+    }
   } else {
     const Contours cells =
         OutlineBuilder::cellContours(grid, metrics.columnOffsets, metrics.rowOffsets, metrics.columnInkWidths, metrics.rowInkHeights,
@@ -161,14 +142,14 @@ std::optional<SilhouetteOutline> silhouetteOutline(const PixelGrid& grid, const 
     contours = OutlineBuilder::applyRowShifts(merged, std::nullopt, font.rowShiftUnits(unitsPerCell), metrics.rowOffsets,
                                               metrics.rowInkHeights, font.descenderRows)
                    .contours;
+    if (pixelShapeCorners) contours = OutlineBuilder::cutCorners(contours, corners.radius, true);
   }
 
-  outline.baseline = OutlineBuilder::baselinePosition(grid.height, font.descenderRows, metrics.rowOffsets, metrics.rowInkHeights);
   if (coverage != 1) {
     contours = OutlineBuilder::applyCoverage(contours, metrics.columnOffsets, metrics.rowOffsets, metrics.columnInkWidths,
                                              metrics.rowInkHeights, xOffset, outline.baseline, coverage, coverageInwardLimit);
   }
-  contours = cutGlyphCorners(contours, radius, glyphCornerStyle(font));
+  if (font.silhouetteRadius > 0) contours = OutlineBuilder::cutGlyphCorners(contours, corners);
   outline.contours = OutlineBuilder::hollowOutline(contours, hollowWidthUnits(font));
   return outline;
 }
@@ -225,15 +206,14 @@ RenderPath contoursPath(const Contours& contours, std::int64_t baseline, double 
 std::optional<SilhouetteOutline> pathOutlineContours(const PixelGrid& grid, const PixelFontDocument& font, std::int64_t xOffsetUnits) {
   if (grid.paths.empty()) return std::nullopt;
   const GridMetrics metrics = screenMetrics(font);
-  const std::int64_t radius = glyphCornerRadiusUnits(font);
-  const SilhouetteStyle style = glyphCornerStyle(font);
+  const OutlineBuilder::GlyphCorners corners = OutlineBuilder::glyphCorners(font, unitsPerCell);
   const auto finish = [&](const std::vector<GlyphPath>& paths) {
     Contours contours = contoursOfPaths(paths, metrics, grid, font, xOffsetUnits);
     if (contours.empty()) return contours;
     contours = OutlineBuilder::applyRowShifts(contours, std::nullopt, font.rowShiftUnits(unitsPerCell), metrics.rowOffsets,
                                               metrics.rowInkHeights, font.descenderRows)
                    .contours;
-    return cutGlyphCorners(contours, radius, style);
+    return OutlineBuilder::cutGlyphCorners(contours, corners);
   };
   const SplitPaths split = splitPaths(grid.paths);
   SilhouetteOutline outline;

@@ -38,8 +38,9 @@ RectF cellRect(const RectF& inkBox, double coverage, double balance);
 double cornerRadiusFactor(double cornerRadius);
 
 // The path of shape code `style` in the rectangle, then mapped by the transform. The radius
-// basis defaults to the rectangle's width. Only the font's pixel shape, corner radius and custom
-// block are read.
+// basis defaults to the rectangle's width; a region passes one, and its round or circle pixel
+// shape then takes both reaches of a corner from the shorter side, as the font file does. Only
+// the font's pixel shape, corner radius and custom block are read.
 RenderPath cellShapePath(const PixelFontDocument& font, std::uint8_t style, const RectF& rect, const Affine2D& transform,
                          std::optional<double> radiusBasis = std::nullopt);
 // Rounded corners by mask (1 ne, 2 se, 4 sw, 8 nw): a smooth rounded rectangle for all four,

@@ -36,8 +36,39 @@ TEST(PathInkExtent, FilledAreasAndRings) {
   EXPECT_EQ(doc.horizontalInkExtent(ring), (PixelFontDocument::InkExtent{82, 318}));
 }
 
+// A bevelled glyph corner cuts a path's corner back, in the ink extent as in the font file; a
+// round one keeps the corner as the control point of its curve, so the reach stays.
+TEST(PathInkExtent, FollowsTheGlyphCornersOfPaths) {
+  // A triangle whose leftmost point is a corner at (0, 200) between edges at 45 degrees: a cut of
+  // 25 units along each edge ends 25 / sqrt(2) = 17.7 units to the right of it.
+  PixelGrid triangle(5, 6);
+  triangle.addPath({{0, 3}, {3, 0}, {3, 6}}, true, true);
+  struct Case {
+    const char* name;
+    PixelShapeKind pixelShape;
+    double silhouetteRadius;
+    SilhouetteStyle style;
+    PixelFontDocument::InkExtent extent;
+  };
+  const Case cases[] = {
+      {"no glyph corners", PixelShapeKind::square, 0, SilhouetteStyle::chamfer, {0, 300}},
+      {"round", PixelShapeKind::square, 0.25, SilhouetteStyle::round, {0, 300}},
+      {"chamfer", PixelShapeKind::square, 0.25, SilhouetteStyle::chamfer, {18, 300}},
+      {"soft chamfer", PixelShapeKind::square, 0.25, SilhouetteStyle::softChamfer, {18, 300}},
+      {"round pixel shape", PixelShapeKind::circle, 0, SilhouetteStyle::chamfer, {0, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelFontDocument doc("T", 5, 6, 1);
+    doc.pixelShape = c.pixelShape;
+    doc.silhouetteRadius = c.silhouetteRadius;
+    doc.silhouetteStyle = c.style;
+    EXPECT_EQ(doc.horizontalInkExtent(triangle), c.extent);
+  }
+}
+
 TEST(PathInkExtent, ContourXsListAreasFirst) {
-  PathExtentInput input{{0, 100, 200, 300}, {0, 100, 200, 300}, {100, 100, 100}, 3, 20, {0, 0, 0, 0}, 0};
+  PathExtentInput input{{0, 100, 200, 300}, {0, 100, 200, 300}, {100, 100, 100}, 3, 20, {0, 0, 0, 0}, 0, {}};
   const std::vector<GlyphPath> paths{GlyphPath{{{0, 0}, {3, 0}}, false, false}, GlyphPath{{{1, 1}, {2, 1}, {2, 2}}, true, true}};
   EXPECT_EQ(pathContourXs(paths, input), (std::vector<double>{100, 200, 200, 0, 300, 300, 0}));
   // Without a stroke width nothing is outlined.

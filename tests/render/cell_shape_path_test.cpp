@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -104,12 +105,58 @@ TEST(CellShapePath, OrientedShapesPointTheirCornerTheRightWay) {
 }
 
 TEST(CellShapePath, PixelShapes) {
-  // Rounded with radius 0 is the plain rectangle; circle rounds by half the width.
+  // Rounded with radius 0 is the plain rectangle.
   EXPECT_EQ(cellShapePath(font(PixelShapeKind::rounded, 0), 0, cell, {}), rectangle(cell));
-  const RenderPath circle = cellShapePath(font(PixelShapeKind::circle), 0, cell, {});
-  EXPECT_NEAR(PathBoolean::filledArea(circle), std::numbers::pi * 25, 0.5);
   // Codes 19 … 31 and 64 and up draw the pixel shape.
+  const RenderPath circle = cellShapePath(font(PixelShapeKind::circle), 0, cell, {});
   for (const std::uint8_t code : {19, 31, 64, 255}) EXPECT_EQ(cellShapePath(font(PixelShapeKind::circle), code, cell, {}), circle);
+}
+
+// The round and circle pixel shapes are the pixel-shape template's curves, as the font file
+// holds them: each corner one quadratic curve whose control point is the rectangle's corner,
+// reaching the radius share of the width along the top and bottom and of the height along the
+// sides. A region (a radius basis is given) takes both reaches from its shorter side.
+TEST(CellShapePath, RoundPixelShapesAreTheTemplatesCurves) {
+  struct Case {
+    const char* name;
+    PixelShapeKind shape;
+    double cornerRadius;
+    RectF rect;
+    std::optional<double> basis;
+    double reachX;
+    double reachY;
+  };
+  const Case cases[] = {
+      {"circle", PixelShapeKind::circle, 0.25, cell, std::nullopt, 5, 5},
+      {"rounded, tall cell", PixelShapeKind::rounded, 0.3, RectF{10, 20, 10, 20}, std::nullopt, 3, 6},
+      {"circle, wide cell", PixelShapeKind::circle, 0.25, RectF{0, 0, 20, 10}, std::nullopt, 10, 5},
+      {"rounded, wide region", PixelShapeKind::rounded, 0.3, RectF{0, 0, 40, 10}, 10.0, 3, 3},
+      {"circle, wide region", PixelShapeKind::circle, 0.25, RectF{0, 0, 20, 10}, 10.0, 5, 5},
+  };
+  using Point = std::pair<double, double>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RenderPath path = cellShapePath(font(c.shape, c.cornerRadius), 0, c.rect, {}, c.basis);
+    const RectF& r = c.rect;
+    std::set<Point> controls;
+    std::set<Point> ends;
+    for (const RenderPath::Element& element : path.elements()) {
+      ASSERT_NE(element.verb, RenderPath::Verb::cubic);
+      if (element.verb == RenderPath::Verb::quad) {
+        controls.insert({element.points[0].x, element.points[0].y});
+        ends.insert({element.points[1].x, element.points[1].y});
+      } else if (element.verb != RenderPath::Verb::close) {
+        ends.insert({element.points[0].x, element.points[0].y});
+      }
+    }
+    EXPECT_EQ(controls, (std::set<Point>{{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}}));
+    const std::set<Point> expectedEnds = {{r.minX() + c.reachX, r.minY()}, {r.maxX() - c.reachX, r.minY()}, {r.maxX(), r.minY() + c.reachY},
+                                          {r.maxX(), r.maxY() - c.reachY}, {r.maxX() - c.reachX, r.maxY()}, {r.minX() + c.reachX, r.maxY()},
+                                          {r.minX(), r.maxY() - c.reachY}, {r.minX(), r.minY() + c.reachY}};
+    EXPECT_EQ(ends, expectedEnds);
+    // Between its curve and the corner each corner leaves out a sixth of reachX × reachY.
+    EXPECT_NEAR(PathBoolean::filledArea(path), r.width * r.height - 4 * c.reachX * c.reachY / 6, 0.5);
+  }
 }
 
 TEST(CellShapePath, CustomBlocks) {

@@ -2,8 +2,7 @@
 // screen and in the file (no axis balance, no bearings, the merged outline of a connected
 // export), the silhouette's contours, with the separate path outline when the silhouette did not
 // take the paths in, are the contours FreeType reads back from the built TrueType font, point
-// for point with their on-curve flags. Where the file rounds a rounded or circle pixel shape at
-// another stage than the screen, the filled areas agree within 1 %.
+// for point with their on-curve flags, round and circle pixel shapes included.
 //
 // Needs FreeType (libfreetype-dev).
 
@@ -34,8 +33,6 @@ namespace {
 struct Fixture {
   std::string name;
   PixelFontDocument doc;
-  // Compare filled areas only: the file rounds the pixel shape on traced cells.
-  bool areaOnly = false;
 };
 
 // An "o": a ring of cells with a hole.
@@ -49,8 +46,8 @@ PixelGrid hollowRing() {
   return grid;
 }
 
-// The glyphs every fixture carries: A, a ring, a bar with cuts, a region with a cut through it
-// and a glyph with a closed filled path over a cell.
+// The glyphs every fixture carries: A, a ring, a bar with cuts, a region with a cut through it,
+// a glyph with a closed filled path over a cell and one whose leftmost ink is a path's corner.
 PixelFontDocument withGlyphs(PixelFontDocument doc) {
   doc.setGlyph(letterA(), "A");
   doc.setGlyph(hollowRing(), "o");
@@ -65,20 +62,24 @@ PixelFontDocument withGlyphs(PixelFontDocument doc) {
   PixelGrid path(5, 7);
   path.setInk(true, 2, 3);
   path.setInk(true, 2, 4);
-  // The ink reaches further left than the path, so the glyph is placed by its cells: the
-  // document's ink extent does not cut a path's corners, the builder's does.
+  // The ink reaches further left than the path, so the glyph is placed by its cells.
   path.setInk(true, 0, 5);
   path.addPath({{1, 1}, {4, 3}, {2, 6}}, true, true);
   doc.setGlyph(path, "p");
+  // Placed by a path corner: where a glyph corner bevels it, by what the bevel leaves.
+  PixelGrid corner(5, 7);
+  corner.setInk(true, 3, 3);
+  corner.addPath({{0, 3}, {3, 1}, {4, 5}, {1, 6}}, true, true);
+  doc.setGlyph(corner, "k");
   return doc;
 }
 
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> list;
-  const auto add = [&](std::string name, const std::function<void(PixelFontDocument&)>& set, bool areaOnly = false) {
+  const auto add = [&](std::string name, const std::function<void(PixelFontDocument&)>& set) {
     PixelFontDocument doc = smallDocument();
     set(doc);
-    list.push_back({std::move(name), withGlyphs(doc), areaOnly});
+    list.push_back({std::move(name), withGlyphs(doc)});
   };
   add("round corners", [](PixelFontDocument& d) { d.silhouetteRadius = 0.3; });
   add("chamfered corners", [](PixelFontDocument& d) {
@@ -102,21 +103,28 @@ std::vector<Fixture> fixtures() {
     d.cornerRadius = 0.3;
     d.rampRowShifts(0.25);
   });
-  add(
-      "rounded cells outlined",
-      [](PixelFontDocument& d) {
-        d.pixelShape = PixelShapeKind::rounded;
-        d.cornerRadius = 0.3;
-        d.outlineWidth = 0.2;
-      },
-      true);
-  add(
-      "circle cells outlined",
-      [](PixelFontDocument& d) {
-        d.pixelShape = PixelShapeKind::circle;
-        d.outlineWidth = 0.15;
-      },
-      true);
+  add("rounded cells outlined", [](PixelFontDocument& d) {
+    d.pixelShape = PixelShapeKind::rounded;
+    d.cornerRadius = 0.3;
+    d.outlineWidth = 0.2;
+  });
+  add("circle cells outlined", [](PixelFontDocument& d) {
+    d.pixelShape = PixelShapeKind::circle;
+    d.outlineWidth = 0.15;
+  });
+  // The file rounds a pixel shape's corners before the coverage moves the edges, and traced
+  // cells each by its own ink width and height.
+  add("circle cells outlined at coverage 0.8", [](PixelFontDocument& d) {
+    d.pixelShape = PixelShapeKind::circle;
+    d.outlineWidth = 0.15;
+    d.pixelCoverage = 0.8;
+  });
+  add("rounded cells of unequal widths outlined", [](PixelFontDocument& d) {
+    d.pixelShape = PixelShapeKind::rounded;
+    d.cornerRadius = 0.3;
+    d.outlineWidth = 0.15;
+    d.columnWeights = {1, 2, 1, 1, 1};
+  });
   return list;
 }
 
@@ -167,7 +175,7 @@ TEST(SilhouetteFontFile, ScreenContoursAreTheFileContours) {
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
     bool anyPathAbsorbed = false;
-    for (const char* key : {"A", "o", "c", "r", "p"}) {
+    for (const char* key : {"A", "o", "c", "r", "p", "k"}) {
       SCOPED_TRACE(key);
       const PixelGrid grid = fixture.doc.glyph(key);
       const Contours file = contoursFromFile(face, static_cast<char32_t>(key[0]));
@@ -178,17 +186,12 @@ TEST(SilhouetteFontFile, ScreenContoursAreTheFileContours) {
         continue;
       }
       const Contours screen = contoursOnScreen(grid, fixture.doc);
-      if (fixture.areaOnly) {
-        const double fileArea = areaOf(file);
-        EXPECT_NEAR(areaOf(screen), fileArea, fileArea * 0.01);
-        continue;
-      }
       EXPECT_EQ(screen, file);
       const auto silhouette = PixelTextRenderer::silhouetteOutline(grid, fixture.doc, fixture.doc.pixelCoverage, true, 0, std::nullopt);
       anyPathAbsorbed = anyPathAbsorbed || (silhouette && silhouette->absorbsPaths);
     }
     // The closed filled path over a cell is taken into the silhouette on the general route.
-    if (!fixture.areaOnly && fixture.name != "cuts only") {
+    if (fixture.name != "cuts only") {
       EXPECT_TRUE(anyPathAbsorbed);
     }
     FT_Done_Face(face);

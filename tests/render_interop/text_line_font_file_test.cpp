@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -42,9 +41,6 @@ struct Fixture {
   PixelFontDocument doc;
   bool connected = false;
   std::vector<std::string> lines;
-  // Set where the file's cells are known to be shaped otherwise than the screen's: the pixel
-  // comparison then holds only the mean difference, and prints the share of pixels far off.
-  std::string knownDifference;
 };
 
 PixelGrid ring() {
@@ -72,29 +68,71 @@ std::vector<Fixture> fixtures() {
   std::vector<Fixture> list;
   const std::vector<std::string> plainLines = {"AoA lo", "l A  o"};
   const auto add = [&](std::string name, bool connected, const std::function<void(PixelFontDocument&)>& set,
-                       std::vector<std::string> lines = {}, std::string knownDifference = {}) {
+                       std::vector<std::string> lines = {}) {
     PixelFontDocument doc = base();
     set(doc);
-    list.push_back({std::move(name), std::move(doc), connected, lines.empty() ? plainLines : std::move(lines), std::move(knownDifference)});
+    list.push_back({std::move(name), std::move(doc), connected, lines.empty() ? plainLines : std::move(lines)});
   };
-  const std::string roundCells =
-      "the file's rounded and circle cells come from the pixel-shape template, flatter at the sides than the screen's round "
-      "cells, so up to 1.5 % of pixels differ by more than a quarter along every cell's edge";
+  // Round cells of unequal sides, and a region of the pixel shape, whose corners take both
+  // reaches from its shorter side.
+  const auto roundCells = [](PixelFontDocument& d) {
+    d.columnWeights = {1, 2, 1, 1, 1};
+    PixelGrid region = filledBlock(5, 7, 0, 1, 0, 5);
+    region.addRegion(ShapeRegion{2, 2, 3, 2, PixelStyle(0)});
+    d.setGlyph(region, "r");
+  };
+  const std::vector<std::string> roundLines = {"AoA lo", "l A  o", "rAr or"};
   add("plain", false, [](PixelFontDocument&) {});
   add(
       "rounded", false,
-      [](PixelFontDocument& d) {
+      [&](PixelFontDocument& d) {
         d.pixelShape = PixelShapeKind::rounded;
         d.cornerRadius = 0.3;
+        roundCells(d);
       },
-      {}, roundCells);
+      roundLines);
   add(
-      "circle", false, [](PixelFontDocument& d) { d.pixelShape = PixelShapeKind::circle; }, {}, roundCells);
+      "circle", false,
+      [&](PixelFontDocument& d) {
+        d.pixelShape = PixelShapeKind::circle;
+        roundCells(d);
+      },
+      roundLines);
   add("custom", false, [](PixelFontDocument& d) {
     d.pixelShape = PixelShapeKind::custom;
     d.customBlock = PixelGrid::defaultCustomBlock();
   });
   add("glyph corners", true, [](PixelFontDocument& d) { d.silhouetteRadius = 0.5; });
+  // Glyphs placed by a path's corner or a stroke's end, which bevelled glyph corners cut back.
+  const auto pathCorners = [](PixelFontDocument& d) {
+    PixelGrid corner(5, 7);
+    corner.setInk(true, 3, 3);
+    corner.addPath({{0, 3}, {3, 1}, {4, 5}, {1, 6}}, true, true);
+    d.setGlyph(corner, "k");
+    PixelGrid stroke(5, 7);
+    stroke.setInk(true, 3, 2);
+    stroke.addPath({{0, 5}, {2, 1}, {5, 4}}, false, false);
+    d.setGlyph(stroke, "v");
+  };
+  const std::vector<std::string> cornerLines = {"AkA vk", "kv ovA"};
+  add(
+      "chamfered path corners", true,
+      [&](PixelFontDocument& d) {
+        d.silhouetteRadius = 0.25;
+        d.silhouetteStyle = SilhouetteStyle::chamfer;
+        pathCorners(d);
+      },
+      cornerLines);
+  // A balance draws cells, and the paths apart from them.
+  add(
+      "soft path corners beside cells at balance 0.1", false,
+      [&](PixelFontDocument& d) {
+        d.coverageBalance = 0.1;
+        d.silhouetteRadius = 0.4;
+        d.silhouetteStyle = SilhouetteStyle::softChamfer;
+        pathCorners(d);
+      },
+      cornerLines);
   add("outline", true, [](PixelFontDocument& d) { d.outlineWidth = 0.2; });
   add("tilt", true, [](PixelFontDocument& d) { d.rampRowShifts(0.5); });
   add("gaps", true, [](PixelFontDocument& d) { d.setUniformGaps(0.2); });
@@ -243,14 +281,8 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
 
       const Comparison result = compare(screenBytes, fileBytes);
       EXPECT_LE(result.meanDifference, 0.01);
-      if (fixture.knownDifference.empty()) {
-        EXPECT_LE(result.shareFarOff, 0.005);
-      } else {
-        std::printf("%s, \"%s\": %.2f %% of pixels far off (%s)\n", fixture.name.c_str(), text.c_str(), result.shareFarOff * 100,
-                    fixture.knownDifference.c_str());
-      }
-      if (result.meanDifference > 0.01 || (fixture.knownDifference.empty() && result.shareFarOff > 0.005) ||
-          std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {
+      EXPECT_LE(result.shareFarOff, 0.005);
+      if (result.meanDifference > 0.01 || result.shareFarOff > 0.005 || std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {
         std::string stem = fixture.name + "-" + std::to_string(n);
         std::replace(stem.begin(), stem.end(), ' ', '-');
         save(stem + "-screen", imageWidth, imageHeight, screenBytes);
