@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -265,6 +266,10 @@ void FontStore::update(const PixelFontDocument& edited) {
   // date the edit would lose to the copy other devices keep, and their next upload would send that
   // copy back over it; so a changed font is dated now unless the edit already brings a later date.
   committed.modifiedAt = edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now();
+  // Files and records keep whole seconds, and another device keeps its copy unless ours is later:
+  // an edit in the same second as the stored date goes one second past it.
+  const double storedSecond = std::floor(stored.modifiedAt.secondsSince1970);
+  if (!(std::floor(committed.modifiedAt.secondsSince1970) > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed);
   scheduleSave(edited.id);

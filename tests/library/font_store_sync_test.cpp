@@ -705,6 +705,26 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   EXPECT_EQ(coding().decode(readAll(rig.library() / (pending.id.string() + ".json")), "f").name, "Pending edit");
 }
 
+// A legacy file over the size cap is read no more than a library file is: it stays where it is,
+// and the fonts beside it are adopted.
+TEST(FontStoreSyncTest, ALegacyFileOverTheSizeCapStaysInTheLegacyFolder) {
+  Rig rig;
+  const fs::path sync = rig.folder.path() / "sync";
+  rig.access->folder = sync;
+  const fs::path legacy = FontStore::legacyFolder(sync);
+  const PixelFontDocument adopted = font("Adopted", 1000);
+  writeFile(legacy / "A.json", coding().encode(adopted));
+  writeFile(legacy / "Huge.json", "");
+  fs::resize_file(legacy / "Huge.json", FileIO::maximumDocumentBytes + 1);
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+  FontStore& store = rig.openAndSettle();
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Adopted"});
+  EXPECT_FALSE(fs::exists(legacy / "A.json"));
+  EXPECT_TRUE(fs::exists(legacy / "Huge.json"));
+  EXPECT_FALSE(fs::exists(rig.library() / "Huge.json"));
+  EXPECT_TRUE(store.unreadableFiles().empty());
+}
+
 // ---- two devices on one sync folder
 
 namespace {
@@ -857,6 +877,54 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
   EXPECT_FALSE(b.store->hasPendingSave(created.id));
   EXPECT_EQ(b.only()->modifiedAt, a.only()->modifiedAt);
+}
+
+// Dates travel as whole seconds: an edit in the same second as the date the other device holds
+// still reaches it, on either device, and a later second is taken as it is.
+TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
+  test_support::TemporaryFolder folder;
+  const fs::path sync = folder.path() / "sync";
+  fs::create_directories(sync);
+  ManualScheduler scheduler;
+  double now = 1.7e9 + 0.1;
+  ScopedClock clock([&] { return Date{now}; });
+  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
+  drive(scheduler);
+  auto refreshBoth = [&] {
+    for (Device* device : {&a, &b, &a}) {
+      device->store->refresh();
+      drive(scheduler);
+    }
+  };
+  auto saveOn = [&](Device& device, const std::string& name) {
+    PixelFontDocument edited = *device.only();
+    edited.name = name;
+    device.store->update(edited);
+    scheduler.advance(FontStore::saveDelaySeconds);
+    drive(scheduler);
+  };
+  a.store->createFont("Alpha", 8, 11, 2);
+  drive(scheduler);
+  refreshBoth();
+  ASSERT_TRUE(b.only());
+
+  now += 0.3;  // the same second
+  saveOn(a, "First edit on A");
+  EXPECT_EQ(a.only()->modifiedAt, Date{1.7e9 + 1});
+  refreshBoth();
+  EXPECT_EQ(b.only()->name, "First edit on A");
+  now += 0.3;  // still the same second
+  saveOn(b, "Second edit on B");
+  EXPECT_EQ(b.only()->modifiedAt, Date{1.7e9 + 2});
+  refreshBoth();
+  EXPECT_EQ(a.only()->name, "Second edit on B");
+  EXPECT_EQ(b.only()->name, "Second edit on B");
+
+  now += 5;
+  saveOn(a, "Later on A");
+  EXPECT_EQ(a.only()->modifiedAt, Date{now});
+  refreshBoth();
+  EXPECT_EQ(b.only()->name, "Later on A");
 }
 
 // The application's scheduler: database calls on worker threads, their answers on the main thread.
