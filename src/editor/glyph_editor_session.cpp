@@ -6,6 +6,7 @@
 #include "editor/screen/glyph_navigation.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 
@@ -426,7 +427,7 @@ void GlyphEditorSession::copyGlyph() {
     return;
   }
   store_.setGlyphClipboard(state_.grid);
-  showToast("\u201C" + state_.character + "\u201D copied");
+  showToast("\u201C" + Unicode::visibleKey(state_.character) + "\u201D copied");
 }
 
 void GlyphEditorSession::pasteGlyph() {
@@ -497,7 +498,7 @@ void GlyphEditorSession::setUnderlay(const std::optional<std::string>& letter) {
 
 void GlyphEditorSession::startFromLetter(const std::string& letter) {
   replaceGrid(font_.get().glyph(letter));
-  showToast("Started from \u201C" + letter + "\u201D");
+  showToast("Started from \u201C" + Unicode::visibleKey(letter) + "\u201D");
 }
 
 void GlyphEditorSession::pickTool(EditorTool tool) { tools_.pick(tool); }

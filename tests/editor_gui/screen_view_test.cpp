@@ -446,6 +446,20 @@ TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
   EXPECT_EQ(view->session().state().character, "B");
 }
 
+// A key that is a control character reads as its code point in the title, its description and
+// the toast; the glyph's drawing is no text and stays as it is.
+TEST(GlyphEditorView, AControlCharacterKeyReadsAsItsCodePoint) {
+  ScreenWorld world;
+  world.draw("\x01");
+  GlyphEditorView& view = world.open("\x01");
+  EXPECT_EQ(view.glyphKeyLabel()->text(), QStringLiteral("U+0001"));
+  EXPECT_TRUE(view.glyphLabel()->accessibleName().startsWith(QStringLiteral("Glyph U+0001, ")))
+      << view.glyphLabel()->accessibleName().toStdString();
+  view.session().copyGlyph();
+  view.refresh();
+  EXPECT_EQ(view.toast()->message(), QString::fromUtf8("\u201CU+0001\u201D copied"));
+}
+
 // Each copy shows its toast, also the same text again after the first has gone or while it is on.
 TEST(GlyphEditorView, EveryCopyShowsItsToast) {
   ScreenWorld world;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,27 @@ TEST(ExportSheetModel, ANewScreenLeavesTheRegistrationAsItWas) {
   EXPECT_EQ(registered(font)->familyName, "Renamed");
   EXPECT_TRUE(registered(font)->variable);
   EXPECT_TRUE(registered(font)->connected);
+}
+
+// Keys in findings read as the app prints keys: control characters as U+XXXX, never as bytes a
+// font draws as boxes.
+TEST(ExportSheetModel, FindingsShowControlCharacterKeysAsCodePoints) {
+  PixelFontDocument font("Mono", 5, 7, 1);
+  font.monospaced = true;
+  font.trackingQuarters = 0;
+  for (const char* key : {"\x01", "\x1F", "A"}) {
+    PixelGrid grid(font.gridWidth, font.gridHeight);
+    for (std::int64_t x = 0; x < font.gridWidth; ++x) grid.setInk(true, x, 3);
+    font.setGlyph(grid, key);
+  }
+  Screen screen(font);
+  bool found = false;
+  for (const FontIssue& issue : screen.model.issues()) {
+    for (const std::string* text : {&issue.title, &issue.detail})
+      EXPECT_TRUE(std::none_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) << *text;
+    if (issue.detail.find("U+0001") != std::string::npos && issue.detail.find("U+001F") != std::string::npos) found = true;
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(ExportSheetModel, WeightStep) {

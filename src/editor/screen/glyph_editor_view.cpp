@@ -31,6 +31,7 @@
 #include "library/settings.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -529,7 +530,7 @@ void GlyphEditorView::refresh() {
   const EditorTool tool = services_.tools.tool();
 
   // The glyph label.
-  glyphKey_->setText(qText(state.character));
+  glyphKey_->setText(keyText(state.character));
   gridCaption_->setText(qText(Text::gridCaption(document_, state.grid)));
   glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
 

@@ -75,7 +75,8 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
 }
 
 void ExportSheetModel::readFont() {
-  issues_ = FontIssue::findIssues(font_);
+  // Keys in findings as the app prints keys: a control character reads U+XXXX, not a box.
+  issues_ = FontIssue::findIssues(font_, [](std::string_view key) { return Unicode::visibleKey(key); });
   bdf_ = BDFWriter::write(font_);
   bdf_.text.clear();
   h_ = ExportBuild::wholePixelHeight(font_);

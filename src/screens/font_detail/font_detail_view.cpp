@@ -29,6 +29,7 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -679,7 +680,7 @@ void FontDetailView::openGlyph(const std::string& character) {
     auto* backButton = new QPushButton(QStringLiteral("Back"), editor);
     connect(backButton, &QPushButton::clicked, editor, [back] { back(); });
     layout->addWidget(backButton, 0, Qt::AlignLeft);
-    auto* label = new QLabel(QStringLiteral("Glyph ") + QString::fromStdString(character), editor);
+    auto* label = new QLabel(QStringLiteral("Glyph ") + keyText(character), editor);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(studioFont(TextStyle::largeTitle));
     layout->addWidget(label, 1);

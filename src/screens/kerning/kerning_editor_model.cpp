@@ -81,8 +81,8 @@ std::string KerningEditorModel::sideKey(bool rightSide) const {
 bool KerningEditorModel::sidesArePlain() const { return sideKey(false) == left && sideKey(true) == right; }
 
 std::string KerningEditorModel::header() const {
-  if (sidesArePlain()) return "Kerning " + left + right;
-  return "Kerning " + sideKey(false) + " " + sideKey(true);
+  if (sidesArePlain()) return "Kerning " + Unicode::visibleKey(left) + Unicode::visibleKey(right);
+  return "Kerning " + Unicode::visibleKey(sideKey(false)) + " " + Unicode::visibleKey(sideKey(true));
 }
 
 void KerningEditorModel::adoptDrawnCharacters() {
