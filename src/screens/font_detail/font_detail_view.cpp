@@ -533,6 +533,8 @@ void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
   rebuildSections(font);
   addButton_->setEnabled(model_->canAddCharacter());
   if (pageDocumentChanged_) pageDocumentChanged_(font);
+  // An open specimen sheet shows the document as it is now.
+  if (auto* specimen = qobject_cast<SpecimenView*>(specimenSheet_.data())) specimen->setFont(font);
   if (registration_) registration_->setValue(font.name);
 }
 
