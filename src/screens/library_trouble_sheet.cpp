@@ -1,13 +1,11 @@
 #include "screens/library_trouble_sheet.h"
 
-#include <QDBusMessage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/unicode.h"
@@ -42,14 +40,6 @@ QWidget* imageLabel(std::string_view symbol, const QString& text, const QColor& 
 }
 
 }  // namespace
-
-void showInFileManager(const std::filesystem::path& file, QDBusConnection bus) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)} << QString();
-  bus.send(call);
-}
 
 // ---- the model
 

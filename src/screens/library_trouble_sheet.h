@@ -6,7 +6,6 @@
 // LibraryTroubleModel holds the sheet's state for one presentation and its actions; the widget
 // LibraryTroubleSheet lays it out. Main thread only.
 
-#include <QDBusConnection>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
@@ -17,14 +16,11 @@
 
 #include "library/font_store.h"
 #include "model/document_recovery.h"
+#include "screens/file_manager.h"
 
 class QVBoxLayout;
 
 namespace kadrill {
-
-// Asks the desktop's file manager, over the session bus, to show the folder holding the file
-// with the file selected (org.freedesktop.FileManager1.ShowItems). Does not wait for an answer.
-void showInFileManager(const std::filesystem::path& file, QDBusConnection bus = QDBusConnection::sessionBus());
 
 class LibraryTroubleModel {
  public:

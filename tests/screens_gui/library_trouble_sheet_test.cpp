@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <fstream>
 
@@ -126,44 +130,125 @@ TEST_F(LibraryTroubleSheetTest, ACardLooksFirstThenSaysWhatIsLeftAndOffersItsBut
   EXPECT_EQ(reads, 2);
 }
 
-TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
-  if (QProcess::execute(QStringLiteral("sh"),
-                        {QStringLiteral("-c"), QStringLiteral("command -v dbus-daemon && command -v dbus-monitor >/dev/null")}) != 0) {
-    GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
-  }
-  QProcess bus;
-  bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(bus.waitForStarted(10000));
-  QByteArray address;
-  while (!address.contains('\n') && bus.waitForReadyRead(10000)) address += bus.readAllStandardOutput();
-  address = address.trimmed();
-  ASSERT_FALSE(address.isEmpty());
+namespace {
 
-  QProcess monitor;
-  monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), QString::fromUtf8(address)});
-  ASSERT_TRUE(monitor.waitForStarted(10000));
-  QByteArray seen;
-  // It reports its own name once it is listening.
-  while (!seen.contains("NameLost") && monitor.waitForReadyRead(10000)) seen += monitor.readAllStandardOutput();
-  ASSERT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+// A private session bus for one test, with dbus-monitor watching it; skipped without the tools.
+struct PrivateBus {
+  QProcess bus, monitor;
+  QByteArray address, seen;
+  bool start() {
+    if (QProcess::execute(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("command -v dbus-daemon && command -v dbus-monitor >/dev/null")}) != 0)
+      return false;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    EXPECT_TRUE(bus.waitForStarted(10000));
+    while (!address.contains('\n') && bus.waitForReadyRead(10000)) address += bus.readAllStandardOutput();
+    address = address.trimmed();
+    EXPECT_FALSE(address.isEmpty());
+    monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), QString::fromUtf8(address)});
+    EXPECT_TRUE(monitor.waitForStarted(10000));
+    // It reports its own name once it is listening.
+    while (!seen.contains("NameLost") && monitor.waitForReadyRead(10000)) seen += monitor.readAllStandardOutput();
+    EXPECT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+    return true;
+  }
+  ~PrivateBus() {
+    monitor.kill();
+    monitor.waitForFinished();
+    bus.kill();
+    bus.waitForFinished();
+  }
+};
+
+// Answers ShowItems as a file manager does.
+class FakeFileManager final : public QDBusVirtualObject {
+ public:
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QStringLiteral("ShowItems")) return false;
+    shown += message.arguments().value(0).toStringList();
+    connection.send(message.createReply());
+    return true;
+  }
+  QString introspect(const QString&) const override { return {}; }
+  QStringList shown;
+};
+
+// Waits (without sleeping) until the call's answer has come back and been handled.
+void awaitAnswer(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(10000);
+  while (!done() && guard.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
+TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
+  QByteArray& seen = bus.seen;
 
   const fs::path file = "/tmp/Kadrill Fonts/a b.json";
   {
-    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("kadrill-reveal-test"));
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-reveal-test"));
     ASSERT_TRUE(connection.isConnected());
-    showInFileManager(file, connection);
+    showInFileManager(file, connection, [](const QUrl&) {});
     QApplication::processEvents();
   }
   const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toUtf8();
-  while (!(seen.contains("member=ShowItems") && seen.contains(uri)) && monitor.waitForReadyRead(10000))
-    seen += monitor.readAllStandardOutput();
+  while (!(seen.contains("member=ShowItems") && seen.contains(uri)) && bus.monitor.waitForReadyRead(10000))
+    seen += bus.monitor.readAllStandardOutput();
   EXPECT_TRUE(seen.contains("destination=org.freedesktop.FileManager1 serial=")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("path=/org/freedesktop/FileManager1; interface=org.freedesktop.FileManager1; member=ShowItems"))
       << seen.toStdString();
   EXPECT_TRUE(seen.contains("string \"" + uri + "\"")) << seen.toStdString();
   QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-reveal-test"));
-  monitor.kill();
-  monitor.waitForFinished();
-  bus.kill();
-  bus.waitForFinished();
+}
+
+// A queued call is no shown file: without a file manager to answer, or without a bus, the folder
+// opens instead; with one, nothing else opens.
+TEST(ShowInFileManager, WithoutAFileManagerTheFolderOpensInstead) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
+  const fs::path file = "/tmp/Kadrill Fonts/a b.json";
+  const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/tmp/Kadrill Fonts"));
+  QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-reveal-none"));
+  ASSERT_TRUE(connection.isConnected());
+
+  std::vector<QUrl> opened;
+  bool answered = false;
+  showInFileManager(file, connection, [&](const QUrl& url) {
+    opened.push_back(url);
+    answered = true;
+  });
+  awaitAnswer([&] { return answered; });
+  EXPECT_EQ(opened, std::vector<QUrl>{folder});
+
+  // A file manager on the bus shows the file; the folder is not opened as well.
+  QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-file-manager"));
+  FakeFileManager manager;
+  ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+  opened.clear();
+  showInFileManager(file, connection, [&](const QUrl& url) { opened.push_back(url); });
+  awaitAnswer([&] { return !manager.shown.isEmpty(); });
+  // The caller's messages arrive in order: once a later round trip has come back, so has the
+  // answer to ShowItems, and its handler runs with the next events.
+  connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)});
+  EXPECT_TRUE(opened.empty());
+  service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-file-manager"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-reveal-none"));
+
+  // No bus at all.
+  opened.clear();
+  showInFileManager(file, QDBusConnection(QStringLiteral("kadrill-no-bus")), [&](const QUrl& url) { opened.push_back(url); });
+  EXPECT_EQ(opened, std::vector<QUrl>{folder});
 }
