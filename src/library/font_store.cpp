@@ -410,15 +410,16 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   return added;
 }
 
-void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
+std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile& file) {
   // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
   // every name is taken the file stays, in the list.
-  const bool moved = FileIO::moveAsideAsDamaged(directory_ / file.name);
-  if (!moved) return;
+  std::string why;
+  if (!FileIO::moveAsideAsDamaged(directory_ / file.name, &why)) return why;
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
+  return std::nullopt;
 }
 
 void FontStore::removeFilesOf(const Uuid& id) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -39,6 +40,9 @@ class LibraryTroubleModel {
   const std::map<std::string, DocumentRecovery::Diagnosis>& diagnoses() const { return diagnoses_; }
   const std::set<std::string>& checking() const { return checking_; }
   const std::map<std::string, std::string>& recovered() const { return recovered_; }
+  // Why the last "Move aside" of the file did not move it; nothing when it did or was not tried.
+  std::optional<std::string> moveFailure(const std::string& name) const;
+  static std::string moveFailureText(const std::string& reason);
   FileState state(const std::string& name) const;
 
   // Examines the file once per presentation: reads it, diagnoses it, keeps the diagnosis.
@@ -67,6 +71,7 @@ class LibraryTroubleModel {
   std::map<std::string, DocumentRecovery::Diagnosis> diagnoses_;
   std::set<std::string> checking_;
   std::map<std::string, std::string> recovered_;
+  std::map<std::string, std::string> moveFailures_;
 };
 
 class LibraryTroubleSheet : public QWidget {

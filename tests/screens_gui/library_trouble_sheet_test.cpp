@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
@@ -185,6 +187,55 @@ void awaitAnswer(const std::function<bool()>& done) {
 }
 
 }  // namespace
+
+// The sheet reads a file when its card comes into view, not every damaged file as it opens.
+TEST_F(LibraryTroubleSheetTest, CardsReadTheirFilesWhenTheyComeIntoView) {
+  constexpr int count = 24;
+  for (int i = 0; i < count; ++i) put("broken-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".json", "{\"name\": ");
+  open();
+  ASSERT_EQ(store->unreadableFiles().size(), static_cast<std::size_t>(count));
+  auto sheet = makeSheet();
+  sheet->resize(LibraryTroubleSheet::sheetMinimumWidth, LibraryTroubleSheet::sheetMinimumHeight);
+  sheet->show();
+  for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+  EXPECT_GT(reads, 0);
+  EXPECT_LT(reads, count / 2);
+  const std::string last = store->unreadableFiles().back().name;
+  EXPECT_EQ(sheet->model().state(last), LibraryTroubleModel::FileState::waiting);
+
+  auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("troubleList"));
+  ASSERT_NE(list, nullptr);
+  for (int turn = 0; turn < 8 && sheet->model().state(last) == LibraryTroubleModel::FileState::waiting; ++turn) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(sheet->model().state(last), LibraryTroubleModel::FileState::diagnosed);
+  EXPECT_LT(reads, count);
+}
+
+// A file that cannot be moved aside stays listed, and its card says why.
+TEST_F(LibraryTroubleSheetTest, AMoveAsideThatFailsSaysWhyInTheCard) {
+  put("stuck.json", "{\"name\": ");
+  put("stuck.json.damaged", "earlier");
+  for (int counter = 2; counter <= 99; ++counter) put("stuck.json.damaged-" + std::to_string(counter), "earlier");
+  open();
+  auto sheet = makeSheet();
+  sheet->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  QPushButton* aside = button(sheet.get(), QStringLiteral("moveAsideButton"));
+  ASSERT_NE(aside, nullptr);
+  aside->click();
+  QApplication::processEvents();
+  ASSERT_EQ(store->unreadableFiles().size(), 1u);
+  EXPECT_TRUE(fs::exists(library() / "stuck.json"));
+  const QStringList texts = labelTexts(sheet.get());
+  EXPECT_TRUE(
+      texts.contains(QStringLiteral("Could not be moved: every name for a set-aside copy (\u201C.damaged\u201D to "
+                                    "\u201C.damaged-99\u201D) is taken.")))
+      << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(button(sheet.get(), QStringLiteral("moveAsideButton")), nullptr);  // it can be tried again
+}
 
 TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
   PrivateBus bus;
