@@ -879,52 +879,65 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   EXPECT_EQ(b.only()->modifiedAt, a.only()->modifiedAt);
 }
 
-// Dates travel as whole seconds: an edit in the same second as the date the other device holds
-// still reaches it, on either device, and a later second is taken as it is.
-TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
-  test_support::TemporaryFolder folder;
-  const fs::path sync = folder.path() / "sync";
-  fs::create_directories(sync);
-  ManualScheduler scheduler;
-  double now = 1.7e9 + 0.1;
-  ScopedClock clock([&] { return Date{now}; });
-  Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  drive(scheduler);
-  auto refreshBoth = [&] {
+namespace {
+
+// Two devices on one sync folder and the clock they read, which the test moves.
+struct TwoDevices {
+  explicit TwoDevices(double start) : now(start) { drive(scheduler); }
+  void refreshBoth() {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
       drive(scheduler);
     }
-  };
-  auto saveOn = [&](Device& device, const std::string& name) {
+  }
+  // Renames the device's only font and lets its save run.
+  void rename(Device& device, const std::string& name) {
     PixelFontDocument edited = *device.only();
     edited.name = name;
     device.store->update(edited);
     scheduler.advance(FontStore::saveDelaySeconds);
     drive(scheduler);
-  };
-  a.store->createFont("Alpha", 8, 11, 2);
-  drive(scheduler);
-  refreshBoth();
-  ASSERT_TRUE(b.only());
+  }
 
-  now += 0.3;  // the same second
-  saveOn(a, "First edit on A");
-  EXPECT_EQ(a.only()->modifiedAt, Date{1.7e9 + 1});
-  refreshBoth();
-  EXPECT_EQ(b.only()->name, "First edit on A");
-  now += 0.3;  // still the same second
-  saveOn(b, "Second edit on B");
-  EXPECT_EQ(b.only()->modifiedAt, Date{1.7e9 + 2});
-  refreshBoth();
-  EXPECT_EQ(a.only()->name, "Second edit on B");
-  EXPECT_EQ(b.only()->name, "Second edit on B");
+  test_support::TemporaryFolder folder;
+  fs::path sync = folder.path() / "sync";
+  bool syncMade = fs::create_directories(sync);
+  ManualScheduler scheduler;
+  double now;
+  ScopedClock clock{[this] { return Date{now}; }};
+  Device a{scheduler, sync, folder.path() / "a"};
+  Device b{scheduler, sync, folder.path() / "b"};
+};
 
-  now += 5;
-  saveOn(a, "Later on A");
-  EXPECT_EQ(a.only()->modifiedAt, Date{now});
-  refreshBoth();
-  EXPECT_EQ(b.only()->name, "Later on A");
+}  // namespace
+
+// Dates travel as whole seconds: an edit in the same second as the date the other device holds
+// still reaches it, on either device, and a later second is taken as it is.
+TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
+  const double start = 1.7e9;
+  TwoDevices devices(start + 0.1);
+  devices.a.store->createFont("Alpha", 8, 11, 2);
+  drive(devices.scheduler);
+  devices.refreshBoth();
+  ASSERT_TRUE(devices.b.only());
+
+  devices.now += 0.3;  // the same second
+  devices.rename(devices.a, "First edit on A");
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 1});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.b.only()->name, "First edit on A");
+  devices.now += 0.3;  // still the same second
+  devices.rename(devices.b, "Second edit on B");
+  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start + 2});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.a.only()->name, "Second edit on B");
+  EXPECT_EQ(devices.b.only()->name, "Second edit on B");
+
+  devices.now += 5;
+  devices.rename(devices.a, "Later on A");
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{devices.now});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.b.only()->name, "Later on A");
 }
 
 // The application's scheduler: database calls on worker threads, their answers on the main thread.
