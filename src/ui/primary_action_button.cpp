@@ -1,5 +1,7 @@
 #include "ui/primary_action_button.h"
 
+#include <QFontMetrics>
+
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -25,6 +27,23 @@ PrimaryActionButton::PrimaryActionButton(const QString& title, const std::string
   connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
     if (action) action();
   });
+}
+
+void PrimaryActionButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  fitTitle();
+}
+
+void PrimaryActionButton::fitTitle() {
+  constexpr int padding = 18 + 18;
+  const int room = width() - padding - (icon().isNull() ? 0 : iconSize().width() + 7);
+  double size = 17;
+  QFont title = studioFont(size, QFont::DemiBold);
+  while (size > 13 && QFontMetrics(title).horizontalAdvance(text()) > room) {
+    size -= 0.5;
+    title = studioFont(size, QFont::DemiBold);
+  }
+  if (title != font()) setFont(title);
 }
 
 }  // namespace kadrill

@@ -18,7 +18,14 @@ class PrimaryActionButton : public QPushButton {
                       QWidget* parent = nullptr);
   bool prominent() const { return prominent_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // A title wider than the room (a wide system font in a narrow sheet) steps down in size, to no
+  // less than 13, rather than being cut off.
+  void fitTitle();
+
   bool prominent_;
 };
 

@@ -134,6 +134,8 @@ TEST(LibraryWindowTest, TheCreateButtonIsTheLargePrimaryButton) {
   EXPECT_TRUE(create->prominent());
   EXPECT_EQ(create->text(), QStringLiteral("Create and start drawing"));
   EXPECT_GE(create->height(), 44);
+  // The whole title fits inside the capsule's padding, whatever the system font's width.
+  EXPECT_LE(QFontMetrics(create->font()).horizontalAdvance(create->text()), create->width() - 36 - create->iconSize().width() - 7);
   create->click();
   EXPECT_EQ(window.store->fonts().size(), 1U);
 }

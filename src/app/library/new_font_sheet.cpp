@@ -195,7 +195,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   buttons->addWidget(cancel_);
   buttons->addSpacing(12);
   buttons->addStretch(1);
-  buttons->addWidget(create_);
+  buttons->addWidget(create_, 1000);  // as wide as the row allows, up to its 300
   column->addLayout(buttons);
   gridChanged();
 }
