@@ -29,6 +29,7 @@
 #include "editor/screen/proof_strip.h"
 #include "platform/unicode.h"
 #include "ui/command_palette.h"
+#include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
 
 namespace kadrill {
