@@ -102,8 +102,8 @@ TEST_F(LibraryTroubleSheetTest, ACardLooksFirstThenSaysWhatIsLeftAndOffersItsBut
   EXPECT_EQ(button(sheet.get(), QStringLiteral("moveAsideButton")), nullptr);
   EXPECT_EQ(reads, 0);
 
-  QApplication::processEvents();
-  QApplication::processEvents();
+  // One turn paints the cards, the next examines them, the next shows what they now say.
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
   texts = labelTexts(sheet.get());
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(texts.count(QStringLiteral("Looking at what is left \u2026")), 0);
