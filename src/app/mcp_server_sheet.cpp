@@ -1,9 +1,6 @@
 #include "app/mcp_server_sheet.h"
 
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,11 +8,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include "app/mcp_snippets.h"
+#include "screens/file_manager.h"
 #include "tool/mcp_service.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -157,13 +154,8 @@ void McpServerSheet::refreshCopyButtons() {
 }
 
 void McpServerSheet::showInFileManager() {
-  const QString address = QUrl::fromLocalFile(helperPath_).toString();
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{address} << QString();
   // Without a file manager on the bus, the folder opens instead.
-  if (!QDBusConnection::sessionBus().send(call)) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helperPath_).absolutePath()));
+  kadrill::showInFileManager(helperPath_.toStdString());
 }
 
 }  // namespace kadrill

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 namespace kadrill {
@@ -25,9 +26,20 @@ void ProjectTransferAlerts::sync() {
     importer_->setWindowModality(Qt::WindowModal);
     importer_->setAcceptMode(QFileDialog::AcceptOpen);
     importer_->setFileMode(QFileDialog::ExistingFile);
-    QStringList types;
-    for (const std::string& type : KadrillLabProjectFile::readableContentTypes()) types << QString::fromStdString(type);
-    importer_->setMimeTypeFilters(types);
+    // Name patterns rather than content types: without the installed MIME package Qt drops the
+    // project type from a type filter, and the chooser would offer JSON files alone.
+    QStringList filters;
+    const QMimeDatabase mimeDatabase;
+    for (const std::string& type : KadrillLabProjectFile::readableContentTypes()) {
+      if (type == KadrillLabProjectFile::contentType) {
+        filters << QStringLiteral("Kadrill Lab project (*.%1)")
+                       .arg(QString::fromUtf8(KadrillLabProjectFile::fileExtension.data(),
+                                              static_cast<qsizetype>(KadrillLabProjectFile::fileExtension.size())));
+      } else if (const QMimeType mime = mimeDatabase.mimeTypeForName(QString::fromStdString(type)); mime.isValid()) {
+        filters << mime.filterString();
+      }
+    }
+    importer_->setNameFilters(filters);
     connect(importer_, &QFileDialog::finished, this, [this, dialog = importer_.data()](int result) {
       const QStringList chosen = dialog->selectedFiles();
       transfer_.setShowProjectImporter(false);

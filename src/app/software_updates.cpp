@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 
 namespace kadrill {
 
@@ -43,10 +44,12 @@ SoftwareUpdates::Outcome unreadable(const QString& reason) {
   return {QStringLiteral("The update feed could not be read: %1").arg(reason), std::nullopt};
 }
 
+SoftwareUpdates::Outcome tooLarge() { return unreadable(QStringLiteral("it is larger than 64 KiB.")); }
+
 }  // namespace
 
 SoftwareUpdates::Outcome SoftwareUpdates::outcomeOf(const QByteArray& feedContent, const QString& currentVersion) {
-  if (feedContent.size() > feedSizeLimit) return unreadable(QStringLiteral("it is larger than 64 KiB."));
+  if (feedContent.size() > feedSizeLimit) return tooLarge();
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(feedContent, &error);
   if (!document.isObject()) return unreadable(QStringLiteral("it is not a JSON object."));
@@ -61,6 +64,8 @@ SoftwareUpdates::Outcome SoftwareUpdates::outcomeOf(const QByteArray& feedConten
     return {QStringLiteral("Kadrill Lab %1 is available \u2014 you have %2.").arg(version, currentVersion), url.toString()};
   return {QStringLiteral("You have the newest version of Kadrill Lab (%1).").arg(currentVersion), std::nullopt};
 }
+
+QNetworkAccessManager* SoftwareUpdates::makeNetwork() { return new QNetworkAccessManager(this); }
 
 void SoftwareUpdates::check(std::function<void(const Outcome&)> done) {
   if (!canCheck()) return;
@@ -79,17 +84,25 @@ void SoftwareUpdates::check(std::function<void(const Outcome&)> done) {
     return;
   }
   checking_ = true;
-  auto* network = new QNetworkAccessManager(this);
+  QNetworkAccessManager* network = makeNetwork();
   QNetworkReply* reply = network->get(QNetworkRequest(address));
   QPointer<SoftwareUpdates> guard(this);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > feedSizeLimit) reply->abort();
+  // A feed cut off for its size ends as a cancelled reply; it reports the size, not the cancel.
+  auto cutOff = std::make_shared<bool>(false);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cutOff](qint64 received, qint64) {
+    if (received <= feedSizeLimit || *cutOff) return;
+    *cutOff = true;
+    reply->abort();
   });
-  QObject::connect(reply, &QNetworkReply::finished, this, [this, guard, reply, network, done = std::move(done)] {
+  QObject::connect(reply, &QNetworkReply::finished, this, [this, guard, reply, network, cutOff, done = std::move(done)] {
     reply->deleteLater();
     network->deleteLater();
     if (!guard) return;
     checking_ = false;
+    if (*cutOff) {
+      done(tooLarge());
+      return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
       done(unreadable(reply->errorString() + QLatin1Char('.')));
       return;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace kadrill {
 
 class SoftwareUpdates : public QObject {
@@ -36,6 +38,10 @@ class SoftwareUpdates : public QObject {
 
   // Reads the feed (file: at once, https in the background) and hands the outcome to `done`.
   void check(std::function<void(const Outcome&)> done);
+
+ protected:
+  // The network an https check reads through, owned by this object; deleted after the check.
+  virtual QNetworkAccessManager* makeNetwork();
 
  private:
   QString feed_;

@@ -73,7 +73,8 @@ void GlyphEditorSession::handleDrag(GlyphHitTest::Point point, DragKeys keys, do
     return;
   }
   const GlyphHitTest hit = hitTest(scale);
-  const EditorTool tool = tools_.tool();
+  // A stretch-grid press goes on as one, also when the tool changed during it.
+  const EditorTool tool = state_.rasterDrag ? EditorTool::raster : tools_.tool();
   switch (tool) {
     case EditorTool::stroke:
       pathDrag(point, hit);
@@ -452,7 +453,7 @@ void GlyphEditorSession::turnClickedShape() {
 }
 
 void GlyphEditorSession::endDrag(GlyphHitTest::Point point) {
-  if (tools_.tool() == EditorTool::stroke) {
+  if (tools_.tool() == EditorTool::stroke && !state_.rasterDrag) {
     const auto press = state_.pathPress;
     const bool dragged = state_.pathDragged;
     state_.pathPress.reset();

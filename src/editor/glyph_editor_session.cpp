@@ -6,6 +6,7 @@
 #include "editor/screen/glyph_navigation.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 
@@ -188,9 +189,8 @@ void GlyphEditorSession::resetDragState() {
   state_.pathBase.reset();
   state_.dragCut.reset();
   state_.dragCutEdge.reset();
-  state_.rasterDrag.reset();
-  state_.rasterStart.reset();
-  state_.canvasBadgeText.reset();
+  // A stretch-grid press and its badge are left alone: its release still steps or ends it and
+  // drops an entry that changed nothing.
   state_.referenceDragBase.reset();
   state_.referenceDragStart.reset();
 }
@@ -416,13 +416,18 @@ void GlyphEditorSession::applyTransform(GlyphAction action) {
   replaceGridIfChanged(std::move(edited));
 }
 
+void GlyphEditorSession::showToast(std::string text) {
+  state_.toast = std::move(text);
+  ++state_.toastToken;
+}
+
 void GlyphEditorSession::copyGlyph() {
   if (state_.area) {
     copyArea();
     return;
   }
   store_.setGlyphClipboard(state_.grid);
-  state_.toast = "\u201C" + state_.character + "\u201D copied";
+  showToast("\u201C" + Unicode::visibleKey(state_.character) + "\u201D copied");
 }
 
 void GlyphEditorSession::pasteGlyph() {
@@ -441,7 +446,7 @@ void GlyphEditorSession::copyArea() {
   const auto held = state_.grid.copyAreaTrimmed(*state_.area);
   if (!held) return;
   store_.setAreaClipboard(FontStore::AreaClip{state_.grid.copyArea(*held), held->x, held->y});
-  state_.toast = "Area copied";
+  showToast("Area copied");
 }
 
 void GlyphEditorSession::pasteArea() {
@@ -493,7 +498,7 @@ void GlyphEditorSession::setUnderlay(const std::optional<std::string>& letter) {
 
 void GlyphEditorSession::startFromLetter(const std::string& letter) {
   replaceGrid(font_.get().glyph(letter));
-  state_.toast = "Started from \u201C" + letter + "\u201D";
+  showToast("Started from \u201C" + Unicode::visibleKey(letter) + "\u201D");
 }
 
 void GlyphEditorSession::pickTool(EditorTool tool) { tools_.pick(tool); }

@@ -123,6 +123,7 @@ class GlyphEditorSession : public QObject {
     std::optional<AreaMove> areaMove;
     std::optional<CellRect> areaUnionBase;
     std::optional<std::string> toast;
+    std::int64_t toastToken = 0;  // counts the toasts, so the same text twice shows twice
     UndoStack<UndoEntry> history;
     std::any referenceImage;  // whatever image the window shows; never stored in the font
     double referenceAspect = 1.0;
@@ -275,6 +276,7 @@ class GlyphEditorSession : public QObject {
   // Pushes a pixels entry of the working grid, stores the new grid and commits.
   void replaceGrid(PixelGrid grid);
   void replaceGridIfChanged(PixelGrid grid);
+  void showToast(std::string text);
   // Removes the area's cells or the selected object, whichever is there.
   void removeSelected();
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -265,6 +266,10 @@ void FontStore::update(const PixelFontDocument& edited) {
   // date the edit would lose to the copy other devices keep, and their next upload would send that
   // copy back over it; so a changed font is dated now unless the edit already brings a later date.
   committed.modifiedAt = edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now();
+  // Files and records keep whole seconds, and another device keeps its copy unless ours is later:
+  // an edit in the same second as the stored date goes one second past it.
+  const double storedSecond = std::floor(stored.modifiedAt.secondsSince1970);
+  if (!(std::floor(committed.modifiedAt.secondsSince1970) > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed);
   scheduleSave(edited.id);
@@ -408,15 +413,16 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   return added;
 }
 
-void FontStore::moveDamagedFileAside(const UnreadableFile& file) {
+std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile& file) {
   // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
   // every name is taken the file stays, in the list.
-  const bool moved = FileIO::moveAsideAsDamaged(directory_ / file.name);
-  if (!moved) return;
+  std::string why;
+  if (!FileIO::moveAsideAsDamaged(directory_ / file.name, &why)) return why;
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
+  return std::nullopt;
 }
 
 void FontStore::removeFilesOf(const Uuid& id) {

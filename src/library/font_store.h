@@ -206,7 +206,8 @@ class FontStore : public QObject {
   PixelFontDocument replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void deleteFont(const PixelFontDocument& document);
   std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);
-  void moveDamagedFileAside(const UnreadableFile& file);
+  // Returns why the file stayed, or nothing when it was moved.
+  std::optional<std::string> moveDamagedFileAside(const UnreadableFile& file);
   // Sets aside the unreadable file of this name, if one is listed; false when it is listed and
   // still in place.
   bool setAsideUnreadableFileNamed(const std::string& name);

@@ -568,7 +568,8 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
     if (fs::exists(fs::symlink_status(destination, existsError))) continue;
     std::string bytes;
     try {
-      bytes = FileIO::readFile(entry);
+      // The guarded read of the library's own files: a regular file, no link, at most 64 MiB.
+      bytes = readLibraryFile(entry);
       FileIO::writeAtomically(destination, bytes);
     } catch (const std::exception&) {
       continue;  // the legacy file stays, the only copy, and is tried again at the next start

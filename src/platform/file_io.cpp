@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "platform/unique_fd.h"
 
@@ -386,7 +387,7 @@ void exchange(const std::filesystem::path& first, const std::filesystem::path& s
   fail("The items " + quoted(first) + " and " + quoted(second) + " couldn\u2019t be swapped", code);
 }
 
-bool moveAsideAsDamaged(const std::filesystem::path& path) {
+bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why) {
   for (int counter = 1; counter <= 99; ++counter) {
     std::filesystem::path target = path;
     target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
@@ -394,9 +395,12 @@ bool moveAsideAsDamaged(const std::filesystem::path& path) {
       moveNoReplace(path, target);
       return true;
     } catch (const FileError& failure) {
-      if (failure.code != EEXIST) return false;
+      if (failure.code == EEXIST) continue;
+      if (why) *why = std::generic_category().message(failure.code);
+      return false;
     }
   }
+  if (why) *why = "every name for a set-aside copy (\u201C.damaged\u201D to \u201C.damaged-99\u201D) is taken";
   return false;
 }
 

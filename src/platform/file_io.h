@@ -109,8 +109,8 @@ void exchange(const std::filesystem::path& first, const std::filesystem::path& s
 
 // Moves a file to "<name>.damaged", or the first free of "<name>.damaged-2" … "-99", never
 // replacing anything; returns whether it moved (false when every name is taken or the move
-// failed, and the file then stays where it is).
-bool moveAsideAsDamaged(const std::filesystem::path& path);
+// failed, and the file then stays where it is, with the reason in `why` when one is given).
+bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why = nullptr);
 
 // Test hook: the next atomic writes fail at the given step, as a disk would.
 enum class FailureStep { none, create, write, sync, rename };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "render/display_list_qt.h"
@@ -99,7 +100,16 @@ SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font) {
 
 void SpecimenView::setFont(PixelFontDocument font) {
   sheet_.font = std::move(font);
+  // The page is built anew; the reader keeps the place and, typing, the sample field.
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  const bool typing = sampleField_ && sampleField_->hasFocus();
+  const int cursor = sampleField_ ? sampleField_->cursorPosition() : 0;
   rebuild();
+  scroll_->verticalScrollBar()->setValue(scrolled);
+  if (typing) {
+    sampleField_->setFocus();
+    sampleField_->setCursorPosition(cursor);
+  }
 }
 
 void SpecimenView::showEvent(QShowEvent* event) {
@@ -109,6 +119,7 @@ void SpecimenView::showEvent(QShowEvent* event) {
   // Characters the font has not drawn give way to drawn ones before anything is shown.
   sheet_.prepareSample();
   sampleField_->setText(QString::fromStdString(sheet_.sample));
+  sampleEdited(sampleField_->text());  // setText reports no edit: the lines follow here
 }
 
 void SpecimenView::resizeEvent(QResizeEvent* event) {
@@ -236,7 +247,7 @@ QWidget* SpecimenView::buildSections() {
   // A column of labelled rows, a divider below each row that asks for one: the scale rows with
   // their sizes, the inventory rows with their section titles.
   const auto rowColumn = [&](const std::vector<SpecimenSheet::Row>& rows, int spacing, const QFont& labelFont, int labelWidth, int padding,
-                             bool followsSample) {
+                             bool followsSample, bool translatedLabels) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -244,7 +255,8 @@ QWidget* SpecimenView::buildSections() {
     for (const SpecimenSheet::Row& row : rows) {
       auto* line = new QHBoxLayout;
       line->setSpacing(spacing);
-      QLabel* name = label(QString::fromStdString(row.label), labelFont, secondary);
+      // The scale's sizes are fixed labels looked up for translation; inventory titles are shown as they are.
+      QLabel* name = label(translatedLabels ? tr(row.label.c_str()) : QString::fromStdString(row.label), labelFont, secondary);
       name->setFixedWidth(labelWidth);
       line->addWidget(name);
       line->addWidget(padded(lineWidget(row.line, followsSample), padding), 1);
@@ -253,8 +265,8 @@ QWidget* SpecimenView::buildSections() {
     }
     return box;
   };
-  QWidget* scale = rowColumn(sheet_.scaleRows(primary), 16, textFont(11, QFont::Medium, 0, true), 34, 11, true);
-  QWidget* inventory = rowColumn(sheet_.inventoryRows(primary), 18, textFont(12, QFont::DemiBold), 92, 15, false);
+  QWidget* scale = rowColumn(sheet_.scaleRows(primary), 16, textFont(11, QFont::Medium, 0, true), 34, 11, true, true);
+  QWidget* inventory = rowColumn(sheet_.inventoryRows(primary), 18, textFont(12, QFont::DemiBold), 92, 15, false, false);
 
   // Variable behaviour: two cards sharing the width.
   auto* variable = new QWidget;

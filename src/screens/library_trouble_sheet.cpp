@@ -1,13 +1,11 @@
 #include "screens/library_trouble_sheet.h"
 
-#include <QDBusMessage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/unicode.h"
@@ -42,14 +40,6 @@ QWidget* imageLabel(std::string_view symbol, const QString& text, const QColor& 
 }
 
 }  // namespace
-
-void showInFileManager(const std::filesystem::path& file, QDBusConnection bus) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)} << QString();
-  bus.send(call);
-}
 
 // ---- the model
 
@@ -157,8 +147,20 @@ void LibraryTroubleModel::recover(const FontStore::UnreadableFile& given) {
 
 void LibraryTroubleModel::moveAside(const FontStore::UnreadableFile& given) {
   const FontStore::UnreadableFile file = given;
-  store_.moveDamagedFileAside(file);
+  // A file that stays is still listed; its card says why, or the button would seem dead.
+  if (std::optional<std::string> why = store_.moveDamagedFileAside(file))
+    moveFailures_[file.name] = *why;
+  else
+    moveFailures_.erase(file.name);
 }
+
+std::optional<std::string> LibraryTroubleModel::moveFailure(const std::string& name) const {
+  const auto found = moveFailures_.find(name);
+  if (found == moveFailures_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string LibraryTroubleModel::moveFailureText(const std::string& reason) { return "Could not be moved: " + reason + "."; }
 
 void LibraryTroubleModel::showInFileManager(const FontStore::UnreadableFile& file) { reveal_(store_.directory() / file.name); }
 
@@ -166,8 +168,9 @@ void LibraryTroubleModel::showInFileManager(const FontStore::UnreadableFile& fil
 
 namespace {
 
-// One file's card: examined the first time it is shown, on the next turn of the event loop, so
-// that it says "Looking at what is left …" until then.
+// One file's card: examined the first time it comes into view (is painted), on the next turn of
+// the event loop, so that it says "Looking at what is left …" until then. Cards further down the
+// list read their files only when scrolled to: each may hold up to 64 MiB.
 class TroubleCard : public QWidget {
  public:
   TroubleCard(LibraryTroubleModel& model, FontStore::UnreadableFile file, QLabel* header, QWidget* parent = nullptr)
@@ -244,14 +247,21 @@ class TroubleCard : public QWidget {
       connect(reveal, &QPushButton::clicked, this, [this] { model_.showInFileManager(file_); });
       row->addWidget(reveal);
       row->addStretch(1);
+      if (const auto why = model_.moveFailure(name)) {
+        auto* failure = imageLabel("exclamationmark.triangle", QString::fromStdString(LibraryTroubleModel::moveFailureText(*why)),
+                                   QColor(0xFF, 0x3B, 0x30), TextStyle::callout);
+        failure->setObjectName(QStringLiteral("moveAsideFailure"));
+        status_->layout()->addWidget(failure);
+      }
     }
     actions_->setVisible(state != LibraryTroubleModel::FileState::waiting && state != LibraryTroubleModel::FileState::examining);
   }
 
  protected:
-  void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    if (model_.state(file_.name) != LibraryTroubleModel::FileState::waiting) return;
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    if (examinationPosted_ || model_.state(file_.name) != LibraryTroubleModel::FileState::waiting) return;
+    examinationPosted_ = true;
     QTimer::singleShot(0, this, [this] {
       model_.diagnoseTask(file_.name);
       refresh();
@@ -281,6 +291,7 @@ class TroubleCard : public QWidget {
   QLabel* header_;
   QWidget* status_ = nullptr;
   QWidget* actions_ = nullptr;
+  bool examinationPosted_ = false;
 };
 
 }  // namespace

@@ -6,25 +6,22 @@
 // LibraryTroubleModel holds the sheet's state for one presentation and its actions; the widget
 // LibraryTroubleSheet lays it out. Main thread only.
 
-#include <QDBusConnection>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "library/font_store.h"
 #include "model/document_recovery.h"
+#include "screens/file_manager.h"
 
 class QVBoxLayout;
 
 namespace kadrill {
-
-// Asks the desktop's file manager, over the session bus, to show the folder holding the file
-// with the file selected (org.freedesktop.FileManager1.ShowItems). Does not wait for an answer.
-void showInFileManager(const std::filesystem::path& file, QDBusConnection bus = QDBusConnection::sessionBus());
 
 class LibraryTroubleModel {
  public:
@@ -43,6 +40,9 @@ class LibraryTroubleModel {
   const std::map<std::string, DocumentRecovery::Diagnosis>& diagnoses() const { return diagnoses_; }
   const std::set<std::string>& checking() const { return checking_; }
   const std::map<std::string, std::string>& recovered() const { return recovered_; }
+  // Why the last "Move aside" of the file did not move it; nothing when it did or was not tried.
+  std::optional<std::string> moveFailure(const std::string& name) const;
+  static std::string moveFailureText(const std::string& reason);
   FileState state(const std::string& name) const;
 
   // Examines the file once per presentation: reads it, diagnoses it, keeps the diagnosis.
@@ -71,6 +71,7 @@ class LibraryTroubleModel {
   std::map<std::string, DocumentRecovery::Diagnosis> diagnoses_;
   std::set<std::string> checking_;
   std::map<std::string, std::string> recovered_;
+  std::map<std::string, std::string> moveFailures_;
 };
 
 class LibraryTroubleSheet : public QWidget {

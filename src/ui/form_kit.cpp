@@ -280,7 +280,17 @@ void FormStepButtons::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 constexpr int continuousPositions = 1000;
+
+// The number of decimals a step is written with (0.05 → 2, 25 → 0), at most 9.
+int decimalsOf(double step) {
+  double scale = 1;
+  for (int decimals = 0; decimals < 9; ++decimals, scale *= 10) {
+    const double scaled = step * scale;
+    if (std::abs(scaled - std::round(scaled)) < 1e-9 * scale) return decimals;
+  }
+  return 9;
 }
+}  // namespace
 
 FormSlider::FormSlider(double minimum, double maximum, double step, std::function<QString(double)> label, QWidget* parent)
     : QWidget(parent),
@@ -307,8 +317,14 @@ FormSlider::FormSlider(double minimum, double maximum, double step, std::functio
 double FormSlider::snapped(double value) const {
   if (!std::isfinite(value)) return value_;
   value = std::clamp(value, minimum_, maximum_);
-  if (step_ > 0) value = std::min(maximum_, minimum_ + std::round((value - minimum_) / step_) * step_);
-  return value;
+  if (step_ <= 0) return value;
+  // Whole multiples of the step counted from zero, written with the step's decimals: counting from
+  // the minimum would store 5.55e-17 for the middle of −0.35…0.35 and 0.13000000000000003 for a cut
+  // width, and a stored value that is almost but not exactly 0 changes what an export draws.
+  const double scale = std::pow(10.0, decimalsOf(step_));
+  const double multiple = std::round(value / step_) * step_;
+  const double rounded = std::round(multiple * scale) / scale;
+  return std::clamp(rounded == 0 ? 0.0 : rounded, minimum_, maximum_);
 }
 
 int FormSlider::positionOf(double value) const {

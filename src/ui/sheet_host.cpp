@@ -78,6 +78,9 @@ class SheetLayer final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     // The press is the backdrop's whatever happens: it never reaches the content below.
     event->accept();
+    // A press inside the card that no widget took (a label, empty space) bubbles up to here; only
+    // one outside the card is an outside click.
+    if (frame_->geometry().contains(event->position().toPoint())) return;
     const bool button = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
     if (button && options_.onOutsideClick) {
       const auto action = options_.onOutsideClick;  // the action may dismiss this layer

@@ -356,6 +356,35 @@ TEST(EditorGestures, StretchGridClicksStepAWeight) {
   EXPECT_EQ(editor.world.font().columnWeights[1], 1);
 }
 
+// Changing the tool during a stretch-grid press keeps the press: its release still steps the
+// weight, a drag still stretches, and a drag back to the start leaves no entry.
+TEST(EditorGestures, AStretchGridPressOutlivesAChangeOfTool) {
+  for (const EditorTool next : {EditorTool::toggle, EditorTool::stroke}) {
+    SCOPED_TRACE(editorToolTitle(next));
+    Editor editor(PixelGrid(8, 8), EditorTool::raster);
+    const Pointer pointer = editor.pointer();
+    const Point rowHandle{-3, pointer.cell(0, 2).y};
+    editor.session->handleDrag(rowHandle, {}, scale);
+    editor.world.tools.setTool(next);
+    editor.session->endDrag(rowHandle);
+    EXPECT_EQ(editor.world.font().rowWeights[2], 2);
+    EXPECT_EQ(depth(*editor.session), 1u);
+    EXPECT_FALSE(editor.session->state().rasterDrag);
+
+    editor.world.tools.setTool(EditorTool::raster);
+    const Point start = pointer.cell(4, 4);
+    editor.session->handleDrag(start, {}, scale);
+    editor.session->handleDrag(Point{start.x + 8, start.y}, {}, scale);
+    editor.world.tools.setTool(next);
+    EXPECT_EQ(editor.session->state().canvasBadgeText, "Column 5 \u00B7 2\u00D7");
+    editor.session->handleDrag(Point{start.x + 1, start.y}, {}, scale);
+    EXPECT_EQ(editor.world.font().columnWeights[4], 1);
+    editor.session->endDrag(Point{start.x + 1, start.y});
+    EXPECT_EQ(depth(*editor.session), 1u);
+    EXPECT_TRUE(editor.grid().isEmpty());
+  }
+}
+
 TEST(EditorGestures, CutDragsKeepTheirEdgeKindAndDirection) {
   Editor editor(gridFromRows(8, 8, {"", "####", "####"}), EditorTool::cut);
   const Pointer pointer = editor.pointer();

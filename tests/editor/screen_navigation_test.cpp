@@ -32,6 +32,8 @@ TEST(GlyphNavigation, NeighboursAndTextsAtTheEdges) {
       // Outside the order: it stands first, and next is the second entry.
       {alphabet(), "\u00E9", "No previous glyph", "Next glyph: B \u00B7 \u2192", "1 / 26"},
       {{"A"}, "A", "No previous glyph", "No next glyph", "1 / 1"},
+      // Control and format characters read as code points.
+      {{"\x01", "\x02", "\u200D"}, "\x02", "Previous glyph: U+0001 \u00B7 \u2190", "Next glyph: U+200D \u00B7 \u2192", "2 / 3"},
   };
   for (const Case& c : cases) {
     const GlyphNavigation navigation{c.order, c.character};
@@ -45,6 +47,7 @@ TEST(GlyphNavigation, NeighboursAndTextsAtTheEdges) {
   EXPECT_EQ(b.positionAccessibilityLabel(), "Glyph B, 2 of 26. Jump to a glyph");
   EXPECT_EQ((GlyphNavigation{alphabet(), "A"}.previousAccessibilityLabel()), "No previous glyph");
   EXPECT_EQ(std::string(GlyphNavigation::jumpHelp), "Jump to a glyph \u00B7 Ctrl+G");
+  EXPECT_EQ((GlyphNavigation{{"\x1B"}, "\x1B"}.positionAccessibilityLabel()), "Glyph U+001B, 1 of 1. Jump to a glyph");
 }
 
 // Presses the Square tool on the top-left cell without ending the gesture: an unsaved change.

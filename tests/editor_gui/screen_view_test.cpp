@@ -11,13 +11,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "../editor/editor_test_support.h"
 #include "editor/chrome/editor_chrome.h"
@@ -26,6 +29,8 @@
 #include "editor/screen/proof_strip.h"
 #include "platform/unicode.h"
 #include "ui/command_palette.h"
+#include "ui/confirmation_toast.h"
+#include "ui/form_kit.h"
 
 namespace kadrill {
 namespace {
@@ -429,6 +434,53 @@ TEST(GlyphEditorView, ToolbarAndArrowKeys) {
   EXPECT_EQ(view.session().state().character, "B");
 }
 
+// A focused slider, spin box, stepper, list or text field in the inspector keeps Left and Right;
+// a button there does not, and the arrows step through the glyphs.
+TEST(GlyphEditorView, ArrowKeysBelongToAFocusedControlThatUsesThem) {
+  ScreenWorld world;
+  GlyphEditorView::Factories factories;
+  FormSlider* slider = nullptr;
+  QSpinBox* spin = nullptr;
+  FormStepper* stepper = nullptr;
+  QListWidget* list = nullptr;
+  QPushButton* button = nullptr;
+  factories.inspector = [&](GlyphEditorSession&, QWidget* parent) {
+    auto* inspector = new QWidget(parent);
+    auto* column = new QVBoxLayout(inspector);
+    slider = new FormSlider(0.08, 0.85, 0);
+    spin = new QSpinBox;
+    stepper = new FormStepper(0, 9, 1, [](int value) { return QString::number(value); });
+    list = new QListWidget;
+    list->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    list->setCurrentRow(0);
+    button = new QPushButton(QStringLiteral("Button"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* widget : std::initializer_list<QWidget*>{slider, spin, stepper, list, button}) column->addWidget(widget);
+    return inspector;
+  };
+  GlyphEditorView view(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
+                       world.store->binding(world.id), "B", factories);
+  view.resize(1240, 760);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+  slider->setValue(0.35);
+  for (QWidget* control : std::initializer_list<QWidget*>{slider, spin, stepper, list}) {
+    control->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view.session().state().character, "B") << control->metaObject()->className();
+  }
+  EXPECT_GT(slider->value(), 0.35);
+  EXPECT_EQ(stepper->value(), 1);
+
+  button->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(view.session().state().character, "C");
+}
+
 // Shown inside a page whose focus sits outside it (as the app shows it after a palette command),
 // the editor takes the focus, so its arrows and undo answer without a click on the canvas first.
 TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
@@ -460,6 +512,43 @@ TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
   EXPECT_EQ(QApplication::focusWidget(), canvas);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
   EXPECT_EQ(view->session().state().character, "B");
+}
+
+// A key that is a control character reads as its code point in the title, its description and
+// the toast; the glyph's drawing is no text and stays as it is.
+TEST(GlyphEditorView, AControlCharacterKeyReadsAsItsCodePoint) {
+  ScreenWorld world;
+  world.draw("\x01");
+  GlyphEditorView& view = world.open("\x01");
+  EXPECT_EQ(view.glyphKeyLabel()->text(), QStringLiteral("U+0001"));
+  EXPECT_TRUE(view.glyphLabel()->accessibleName().startsWith(QStringLiteral("Glyph U+0001, ")))
+      << view.glyphLabel()->accessibleName().toStdString();
+  view.session().copyGlyph();
+  view.refresh();
+  EXPECT_EQ(view.toast()->message(), QString::fromUtf8("\u201CU+0001\u201D copied"));
+}
+
+// Each copy shows its toast, also the same text again after the first has gone or while it is on.
+TEST(GlyphEditorView, EveryCopyShowsItsToast) {
+  ScreenWorld world;
+  world.draw("a");
+  GlyphEditorView& view = world.open("a");
+  const QString copied = QString::fromUtf8("\u201Ca\u201D copied");
+  view.session().copyGlyph();
+  view.refresh();
+  EXPECT_EQ(view.toast()->message(), copied);
+  world.scheduler.advance(3);
+  EXPECT_FALSE(view.toast()->message());
+  view.session().copyGlyph();
+  view.refresh();
+  EXPECT_EQ(view.toast()->message(), copied);
+  world.scheduler.advance(2);
+  view.session().copyGlyph();  // while the toast is on: it waits anew
+  view.refresh();
+  world.scheduler.advance(2);
+  EXPECT_EQ(view.toast()->message(), copied);
+  world.scheduler.advance(1);
+  EXPECT_FALSE(view.toast()->message());
 }
 
 TEST(GlyphEditorView, OfferAndPaletteScope) {

@@ -10,6 +10,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
+#include <string>
+
+#include "platform/numbers.h"
 
 namespace kadrill {
 namespace {
@@ -66,6 +70,50 @@ TEST(FormKitTest, ASteppedSliderSnapsAndAContinuousOneDoesNot) {
   FormSlider continuous(0.0, 2.0, 0);
   continuous.setValue(0.37);
   EXPECT_NEAR(continuous.value(), 0.37, 1e-12);
+}
+
+// Every stepped slider the app builds stores the step's own decimals at every handle position, and
+// a slider whose range holds 0 comes back to exactly 0 (an export connects cells only at 0).
+TEST(FormKitTest, ASteppedSliderStoresWholeStepsWrittenWithTheStepsDecimals) {
+  struct Case {
+    double minimum, maximum, step;
+    int decimals;
+  };
+  const Case cases[] = {
+      {0, 0.5, 0.05, 2},       // corner radius
+      {0.25, 4, 0.25, 2},      // silhouette radius
+      {0, 0.4, 0.05, 2},       // outline width
+      {0.02, 0.5, 0.01, 2},    // cut width
+      {0.5, 2.0, 0.05, 2},     // standard coverage
+      {0.3, 1.0, 0.05, 2},     // light coverage
+      {1.0, 2.2, 0.05, 2},     // heavy coverage
+      {-0.35, 0.35, 0.01, 2},  // axis balance
+      {100, 900, 100, 0},      // export weight
+      {100, 900, 25, 0},       // preview weight
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minimum << "…" << c.maximum << " by " << c.step);
+    FormSlider slider(c.minimum, c.maximum, c.step);
+    for (int position = 0; position <= slider.slider()->maximum(); ++position) {
+      slider.slider()->setValue(position);
+      const std::string text = Numbers::shortest(slider.value());
+      const auto point = text.find('.');
+      EXPECT_LE(point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1), c.decimals) << text;
+      EXPECT_NEAR(slider.value(), c.minimum + position * c.step, 1e-9);
+    }
+    EXPECT_EQ(slider.value(), c.maximum);
+    if (c.minimum < 0 && c.maximum > 0) {
+      slider.slider()->setValue(static_cast<int>(std::lround(-c.minimum / c.step)));
+      EXPECT_EQ(slider.value(), 0.0);
+      EXPECT_FALSE(std::signbit(slider.value()));
+      slider.setValue(0.2);
+      slider.setValue(5.551115123125783e-17);  // a value stored before
+      EXPECT_EQ(slider.value(), 0.0);
+    }
+  }
+  FormSlider cut(0.02, 0.5, 0.01);
+  cut.setValue(0.13000000000000003);
+  EXPECT_EQ(cut.value(), 0.13);
 }
 
 TEST(FormKitTest, NamesAndValuesReadThroughAccessibility) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "ui/form_kit.h"
 #include "ui/item_press_tracker.h"
 #include "ui/line_limited_label.h"
+#include "ui/primary_action_button.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_style.h"
 
@@ -107,15 +109,40 @@ TEST(LibraryWindowTest, LoweringTheHeightLowersTheDescendersAndThePreviewFollows
   Window window;
   NewFontSheet* sheet = window.openNewFontSheet();
   ASSERT_TRUE(sheet);
-  for (int i = 0; i < 7; ++i) sheet->descenderStepper()->incrementButton()->click();
+  FormStepper* descenders = sheet->descenderStepper();
+  QSignalSpy announced(descenders, &FormStepper::valueChanged);
+  for (int i = 0; i < 7; ++i) descenders->incrementButton()->click();
   EXPECT_EQ(sheet->grid().descenders(), 9);
+  // "+" stops at the real bound, height − 2, and says nothing it would take back.
+  EXPECT_FALSE(descenders->incrementButton()->isEnabled());
+  descenders->stepUp();
+  EXPECT_EQ(descenders->value(), 9);
+  EXPECT_EQ(announced.count(), 7);
   for (int i = 0; i < 6; ++i) sheet->heightStepper()->decrementButton()->click();
   EXPECT_EQ(sheet->grid().height(), 5);
   EXPECT_EQ(sheet->grid().descenders(), 3);
-  EXPECT_EQ(sheet->descenderStepper()->labelText(), "3 rows");
+  EXPECT_EQ(descenders->labelText(), "3 rows");
   EXPECT_EQ(sheet->preview()->canvas()->descenders(), 3);
-  for (int i = 0; i < 3; ++i) sheet->descenderStepper()->incrementButton()->click();
-  EXPECT_EQ(sheet->grid().descenders(), 3);  // bound to height − 2
+  EXPECT_FALSE(descenders->incrementButton()->isEnabled());
+  EXPECT_EQ(descenders->numericMaximum(), 3);
+  for (int i = 0; i < 3; ++i) sheet->heightStepper()->incrementButton()->click();
+  EXPECT_TRUE(descenders->incrementButton()->isEnabled());
+  EXPECT_EQ(descenders->numericMaximum(), 6);
+}
+
+TEST(LibraryWindowTest, TheCreateButtonIsTheLargePrimaryButton) {
+  Window window;
+  NewFontSheet* sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  PrimaryActionButton* create = sheet->createButton();
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(create->prominent());
+  EXPECT_EQ(create->text(), QStringLiteral("Create and start drawing"));
+  EXPECT_GE(create->height(), 44);
+  // The whole title fits inside the capsule's padding, whatever the system font's width.
+  EXPECT_LE(QFontMetrics(create->font()).horizontalAdvance(create->text()), create->width() - 36 - create->iconSize().width() - 7);
+  create->click();
+  EXPECT_EQ(window.store->fonts().size(), 1U);
 }
 
 TEST(LibraryWindowTest, ReturnInTheNameFieldCreatesExactlyOneFontAndEscapeNone) {

@@ -183,8 +183,11 @@ TEST_F(ProjectTransferTest, TheImporterOffersProjectFilesThenJSONAndImportsTheCh
   alerts->showImporter();
   QFileDialog* importer = alerts->importer();
   ASSERT_NE(importer, nullptr);
-  EXPECT_EQ(importer->mimeTypeFilters(),
-            (QStringList{QStringLiteral("application/x-kadrill-project"), QStringLiteral("application/json")}));
+  // By name pattern, so project files are offered whether or not the MIME package is installed.
+  const QStringList filters = importer->nameFilters();
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], QStringLiteral("Kadrill Lab project (*.kadrill)"));
+  EXPECT_TRUE(filters[1].contains(QStringLiteral("*.json"))) << filters[1].toStdString();
   importer->reject();
   QApplication::processEvents();
   EXPECT_FALSE(alerts->transfer().showProjectImporter());

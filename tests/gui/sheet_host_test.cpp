@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,6 +98,17 @@ TEST_F(SheetHostFixture, PressesInsidePassAndReleasesMovesWheelsAndKeysNeverDism
   QSignalSpy insideClicked(inside, &QPushButton::clicked);
   QTest::mouseClick(inside, Qt::LeftButton);
   EXPECT_EQ(insideClicked.count(), 1);
+
+  // Presses no widget inside takes (a label, the card's empty space, its edge) stay inside too.
+  auto* label = new QLabel(QStringLiteral("A label"), sheet);
+  sheet->layout()->addWidget(label);
+  QApplication::processEvents();
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    press(button, label->mapTo(&window, label->rect().center()));
+    press(button, sheet->mapTo(&window, QPoint(sheet->width() - 2, sheet->height() - 2)));
+    press(button, sheet->mapTo(&window, QPoint(1, 1)));
+  }
+  EXPECT_EQ(outsideClicks, 0);
 
   QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, outside);
   QTest::mouseMove(window.windowHandle(), outside);

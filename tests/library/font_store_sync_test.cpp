@@ -705,6 +705,26 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   EXPECT_EQ(coding().decode(readAll(rig.library() / (pending.id.string() + ".json")), "f").name, "Pending edit");
 }
 
+// A legacy file over the size cap is read no more than a library file is: it stays where it is,
+// and the fonts beside it are adopted.
+TEST(FontStoreSyncTest, ALegacyFileOverTheSizeCapStaysInTheLegacyFolder) {
+  Rig rig;
+  const fs::path sync = rig.folder.path() / "sync";
+  rig.access->folder = sync;
+  const fs::path legacy = FontStore::legacyFolder(sync);
+  const PixelFontDocument adopted = font("Adopted", 1000);
+  writeFile(legacy / "A.json", coding().encode(adopted));
+  writeFile(legacy / "Huge.json", "");
+  fs::resize_file(legacy / "Huge.json", FileIO::maximumDocumentBytes + 1);
+  rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
+  FontStore& store = rig.openAndSettle();
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Adopted"});
+  EXPECT_FALSE(fs::exists(legacy / "A.json"));
+  EXPECT_TRUE(fs::exists(legacy / "Huge.json"));
+  EXPECT_FALSE(fs::exists(rig.library() / "Huge.json"));
+  EXPECT_TRUE(store.unreadableFiles().empty());
+}
+
 // ---- two devices on one sync folder
 
 namespace {
@@ -857,6 +877,67 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   EXPECT_EQ(scheduler.waitingBackgroundJobs(), 0u);
   EXPECT_FALSE(b.store->hasPendingSave(created.id));
   EXPECT_EQ(b.only()->modifiedAt, a.only()->modifiedAt);
+}
+
+namespace {
+
+// Two devices on one sync folder and the clock they read, which the test moves.
+struct TwoDevices {
+  explicit TwoDevices(double start) : now(start) { drive(scheduler); }
+  void refreshBoth() {
+    for (Device* device : {&a, &b, &a}) {
+      device->store->refresh();
+      drive(scheduler);
+    }
+  }
+  // Renames the device's only font and lets its save run.
+  void rename(Device& device, const std::string& name) {
+    PixelFontDocument edited = *device.only();
+    edited.name = name;
+    device.store->update(edited);
+    scheduler.advance(FontStore::saveDelaySeconds);
+    drive(scheduler);
+  }
+
+  test_support::TemporaryFolder folder;
+  fs::path sync = folder.path() / "sync";
+  bool syncMade = fs::create_directories(sync);
+  ManualScheduler scheduler;
+  double now;
+  ScopedClock clock{[this] { return Date{now}; }};
+  Device a{scheduler, sync, folder.path() / "a"};
+  Device b{scheduler, sync, folder.path() / "b"};
+};
+
+}  // namespace
+
+// Dates travel as whole seconds: an edit in the same second as the date the other device holds
+// still reaches it, on either device, and a later second is taken as it is.
+TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
+  const double start = 1.7e9;
+  TwoDevices devices(start + 0.1);
+  devices.a.store->createFont("Alpha", 8, 11, 2);
+  drive(devices.scheduler);
+  devices.refreshBoth();
+  ASSERT_TRUE(devices.b.only());
+
+  devices.now += 0.3;  // the same second
+  devices.rename(devices.a, "First edit on A");
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 1});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.b.only()->name, "First edit on A");
+  devices.now += 0.3;  // still the same second
+  devices.rename(devices.b, "Second edit on B");
+  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start + 2});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.a.only()->name, "Second edit on B");
+  EXPECT_EQ(devices.b.only()->name, "Second edit on B");
+
+  devices.now += 5;
+  devices.rename(devices.a, "Later on A");
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{devices.now});
+  devices.refreshBoth();
+  EXPECT_EQ(devices.b.only()->name, "Later on A");
 }
 
 // The application's scheduler: database calls on worker threads, their answers on the main thread.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "model/example_alphabets.h"
 #include "render_widgets/text_view_widgets.h"
@@ -63,6 +64,10 @@ TEST_F(SpecimenViewFixture, SampleMappedOnShowingTypedTextKeptClearingEmptiesAll
   QCoreApplication::processEvents();
   const std::string mapped = font.drawableText(SpecimenSheet::defaultSample);
   EXPECT_EQ(view->sampleField()->text().toStdString(), mapped);
+  // Every line that shows the sample shows the mapped one, from the first moment.
+  std::size_t showing = 0;
+  for (SpecimenLineWidget* line : view->lines()) showing += line->line().text == mapped ? 1 : 0;
+  EXPECT_EQ(showing, 1u + 5 + 3 + 4);
   view->sampleField()->clear();
   QTest::keyClicks(view->sampleField(), QStringLiteral("zz"));
   EXPECT_EQ(view->sheet().sample, "zz");
@@ -72,6 +77,40 @@ TEST_F(SpecimenViewFixture, SampleMappedOnShowingTypedTextKeptClearingEmptiesAll
   for (SpecimenLineWidget* line : view->lines()) (line->line().text.empty() ? empty : kept) += 1;
   EXPECT_EQ(empty, 1u + 5 + 3 + 4);
   EXPECT_EQ(kept, view->sheet().inventoryRows({}).size());
+}
+
+// A new copy of the font redraws every line with it and keeps the sample.
+TEST_F(SpecimenViewFixture, ANewFontRedrawsTheLinesAndKeepsTheSample) {
+  PixelFontDocument font("Bars", 8, 11, 2);
+  for (const char* key : {"A", "B", "o"}) font.setGlyph(bar(), key);
+  SpecimenView* view = SpecimenView::present(*host, font);
+  QCoreApplication::processEvents();
+  const std::string mapped = view->sheet().sample;
+  font.setGlyph(bar(), "T");
+  view->setFont(font);
+  EXPECT_EQ(view->sheet().sample, mapped);
+  EXPECT_EQ(view->sampleField()->text().toStdString(), mapped);
+  EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("4 GLYPHS   /   8×11 GRID"));
+  for (SpecimenLineWidget* line : view->lines()) EXPECT_TRUE(line->line().font.glyphs.contains("T"));
+}
+
+// Fixed labels are looked up for translation, the scale's sizes among them; inventory section
+// titles are shown as they are.
+TEST_F(SpecimenViewFixture, ScaleLabelsAreLookedUpForTranslation) {
+  class Marking : public QTranslator {
+   public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+      return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+  } marking;
+  QCoreApplication::installTranslator(&marking);
+  SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2));
+  QCoreApplication::removeTranslator(&marking);
+  QStringList texts;
+  for (QLabel* label : view->findChildren<QLabel*>()) texts << label->text();
+  for (const char* size : {"<64>", "<46>", "<17>", "<LIVE PROOF>"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(size))) << size;
+  for (const auto& row : view->sheet().inventoryRows({})) EXPECT_TRUE(texts.contains(QString::fromStdString(row.label))) << row.label;
 }
 
 TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
+#include "../library/test_support.h"
 #include "export_sheet_test_support.h"
 #include "fontfile/export_build.h"
 #include "library/manual_scheduler.h"
+#include "platform/font_registrar.h"
+#include "platform/test_font_folders.h"
 
 namespace kadrill {
 namespace {
@@ -81,6 +85,11 @@ TEST(ExportSheetModel, FamilyNameTrimsAndFallsBack) {
   EXPECT_EQ(screen.model.activationOptions().familyName, "My  Font");
   screen.model.setFamilyName(" \n ");
   EXPECT_EQ(screen.model.activationOptions().familyName, "Pixel Grotesk");
+  // White_Space beyond ASCII is trimmed too: no-break and ideographic spaces, a line separator.
+  screen.model.setFamilyName("\u00A0Probe\u3000\u2028");
+  EXPECT_EQ(screen.model.exportFamilyName(), "Probe");
+  screen.model.setFamilyName("\u2003");
+  EXPECT_EQ(screen.model.exportFamilyName(), "Pixel Grotesk");
 
   // A nameless font exports as "Font", never as a hidden ".ttf".
   Screen blank(drawnFont("  "));
@@ -103,6 +112,82 @@ TEST(ExportSheetModel, FamilyNameTrimsAndFallsBack) {
                                                                            .colorFallback = ColorFallback::allInk,
                                                                            .atlasLineHeight = 16}),
             "Font-Atlas");
+}
+
+// Registers any file that exists.
+class AcceptingRegistrar final : public FontRegistrar {
+ public:
+  RegistrationResult registerFont(const std::filesystem::path& file) override {
+    return std::filesystem::is_regular_file(file) ? RegistrationResult::success() : RegistrationResult::failure("missing");
+  }
+  void unregisterFont(const std::filesystem::path&) override {}
+};
+
+// A registration outlives its screen: a new screen (the tab opened again) and a changed document
+// leave it as the user set it; only a change of an option by the user re-registers.
+TEST(ExportSheetModel, ANewScreenLeavesTheRegistrationAsItWas) {
+  test_support::TemporaryFolder folder;
+  ManualScheduler scheduler;
+  AcceptingRegistrar registrar;
+  FontActivation activation(scheduler, registrar, TestFontFolders::under(folder.path()));
+  FakeSaveDialog dialog;
+  const auto settle = [&] {
+    scheduler.advance(0);
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  };
+  const auto registered = [&](const PixelFontDocument& font) {
+    const auto entry = activation.registered().find(font.id);
+    return entry == activation.registered().end() ? std::optional<ActivationOptions>() : entry->second.options;
+  };
+  PixelFontDocument font = drawnFont();
+  {
+    ExportSheetModel first(font, scheduler, dialog, &activation);
+    first.setFamilyName("Probe");
+    first.setConnected(false);
+    first.setTestActivated();
+    settle();
+  }
+  ASSERT_TRUE(registered(font));
+  const ActivationOptions probe = *registered(font);
+  EXPECT_EQ(probe.familyName, "Probe");
+  EXPECT_FALSE(probe.connected);
+
+  ExportSheetModel again(font, scheduler, dialog, &activation);
+  settle();
+  EXPECT_EQ(registered(font), probe);
+  font.name = "Renamed";
+  again.setFont(font);
+  settle();
+  EXPECT_EQ(registered(font), probe);
+  EXPECT_EQ(activation.lastActivated()->family, "Probe");
+
+  again.setVariable(true);  // the user's change: registered with this screen's options
+  settle();
+  ASSERT_TRUE(registered(font));
+  EXPECT_EQ(registered(font)->familyName, "Renamed");
+  EXPECT_TRUE(registered(font)->variable);
+  EXPECT_TRUE(registered(font)->connected);
+}
+
+// Keys in findings read as the app prints keys: control characters as U+XXXX, never as bytes a
+// font draws as boxes.
+TEST(ExportSheetModel, FindingsShowControlCharacterKeysAsCodePoints) {
+  PixelFontDocument font("Mono", 5, 7, 1);
+  font.monospaced = true;
+  font.trackingQuarters = 0;
+  for (const char* key : {"\x01", "\x1F", "A"}) {
+    PixelGrid grid(font.gridWidth, font.gridHeight);
+    for (std::int64_t x = 0; x < font.gridWidth; ++x) grid.setInk(true, x, 3);
+    font.setGlyph(grid, key);
+  }
+  Screen screen(font);
+  bool found = false;
+  for (const FontIssue& issue : screen.model.issues()) {
+    for (const std::string* text : {&issue.title, &issue.detail})
+      EXPECT_TRUE(std::none_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) << *text;
+    if (issue.detail.find("U+0001") != std::string::npos && issue.detail.find("U+001F") != std::string::npos) found = true;
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(ExportSheetModel, WeightStep) {

@@ -105,12 +105,13 @@ TEST(KerningEditorModel, EntryValueTable) {
     std::int64_t entry;
     std::int64_t effective;
   };
-  // Duplicate class pairs are the renderer's tables' business.
+  // Of duplicate class pairs the entry shows the one the lookup uses: the last that is not 0.
   constexpr std::int64_t notChecked = 99;
   const std::vector<Case> cases = {
       {"plain pair ignores class pairs", false, {{"@bowl", "V", 7}}, 3, 3, 3},
       {"group side reads its class pair", true, {{"@bowl", "V", 7}}, 3, 7, 3},
-      {"first class pair in stored order", true, {{"@bowl", "V", 5}, {"@bowl", "V", 9}}, 0, 5, notChecked},
+      {"the last duplicate takes effect", true, {{"@bowl", "V", 5}, {"@bowl", "V", 9}}, 0, 9, 9},
+      {"a duplicate of 0 takes no effect", true, {{"@bowl", "V", 5}, {"@bowl", "V", 0}}, 0, 5, 5},
       {"no entry reads 0", true, {{"@other", "V", 5}}, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -126,6 +127,25 @@ TEST(KerningEditorModel, EntryValueTable) {
       EXPECT_EQ(editor.model.effectiveValue(), c.effective) << c.name;
     }
   }
+}
+
+// Plus and minus on a class pair stored twice change what the preview and the font use; 0 removes
+// every copy.
+TEST(KerningEditorModel, EditingADuplicatedClassPairEditsEveryCopy) {
+  Editor editor;
+  editor.draw("AV");
+  editor.addGroup("bowl", "A", KerningSide::left);
+  editor.document.kerningClassPairs = {{"@bowl", "V", 5}, {"@bowl", "V", 9}};
+  editor.model.leftIsGroup = true;
+  editor.model.increase();
+  EXPECT_EQ(editor.model.entryValue(), 10);
+  EXPECT_EQ(editor.model.effectiveValue(), 10);
+  EXPECT_EQ(editor.document.kerningClassPairs, (std::vector<KerningClassPair>{{"@bowl", "V", 10}, {"@bowl", "V", 10}}));
+  editor.model.decrease();
+  EXPECT_EQ(editor.model.effectiveValue(), 9);
+  editor.model.setValue(0);
+  EXPECT_TRUE(editor.document.kerningClassPairs.empty());
+  EXPECT_EQ(editor.model.effectiveValue(), 0);
 }
 
 TEST(KerningEditorModel, LeftSideGroupWinsOverBothSidesGroup) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/settings.h"
+#include "model/example_alphabets.h"
 #include "render/pixel_text_renderer.h"
 
 using namespace kadrill;
@@ -155,6 +157,32 @@ TEST(SpacingEditorModel, InkWidthCountsWeightsAndInnerGaps) {
   editor.document.columnGaps = std::vector<double>(9, 0.5);
   // Columns 1…3: 100 + 200 + 100 of ink and two inner gaps of 50.
   EXPECT_EQ(editor.model->inkWidth(), 500);
+}
+
+// The advance reads what the font file advances, also where row shifts, the tilt or paths reach
+// past the columns the cells fill.
+TEST(SpacingEditorModel, AdvanceIsTheFontFilesAdvanceInTheSlantedExamples) {
+  for (const PixelFontDocument& example : ExampleAlphabets::fonts()) {
+    if (example.name != "Kadrill Slant" && example.name != "Kadrill Diagonal") continue;
+    SCOPED_TRACE(example.name);
+    ASSERT_FALSE(example.monospaced);
+    Editor editor;
+    editor.document = example;
+    editor.rebuild();
+    int differing = 0;
+    for (const auto& [key, grid] : example.glyphs) {
+      if (!example.horizontalInkExtent(grid)) continue;
+      editor.model->setCharacter(key);
+      EXPECT_EQ(editor.model->advance(), std::llround(PixelTextRenderer::advance(key, example))) << key;
+      const auto columns = grid.inkBounds();
+      if (columns && editor.model->inkWidth() != 100 * (columns->maxX - columns->minX + 1)) ++differing;
+    }
+    EXPECT_GT(differing, 0);  // the examples do reach past their columns
+    if (example.name == "Kadrill Slant") {
+      editor.model->setCharacter("A");
+      EXPECT_EQ(editor.model->advanceText(), "Advance 8.5 cells");
+    }
+  }
 }
 
 TEST(SpacingEditorModel, BearingsStoreQuartersAndWholeCells) {

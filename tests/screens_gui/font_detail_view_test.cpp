@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "font_detail_test_support.h"
+#include "render_widgets/specimen_view.h"
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
@@ -151,6 +152,24 @@ TEST(FontDetailView, Toolbar) {
   EXPECT_EQ(view.sheets().sheetCount(), 1);
   view.sheets().dismiss(view.sheets().topSheet());
   EXPECT_FALSE(view.model().showsSpecimen());
+}
+
+// An open specimen sheet is handed the document when it changes.
+TEST(FontDetailView, AnOpenSpecimenSheetFollowsTheDocument) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  QTest::mouseClick(view.previewButton(), Qt::LeftButton);
+  auto* specimen = qobject_cast<SpecimenView*>(view.sheets().topSheet());
+  ASSERT_NE(specimen, nullptr);
+  EXPECT_FALSE(specimen->sheet().font.glyphs.contains("A"));
+  shown.world.edit([](PixelFontDocument& font) {
+    font.name = "Renamed";
+    font.setGlyph(FontDetailWorld::inked(font), "A");
+  });
+  QApplication::processEvents();
+  ASSERT_EQ(view.sheets().topSheet(), specimen);
+  EXPECT_TRUE(specimen->sheet().font.glyphs.contains("A"));
+  EXPECT_EQ(specimen->sheet().font.name, "Renamed");
 }
 
 TEST(ExpandingToolbarTitle, CollapsedHasNoWidthAndOneLinesHeight) {

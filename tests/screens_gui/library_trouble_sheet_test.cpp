@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -97,8 +103,8 @@ TEST_F(LibraryTroubleSheetTest, ACardLooksFirstThenSaysWhatIsLeftAndOffersItsBut
   EXPECT_EQ(button(sheet.get(), QStringLiteral("moveAsideButton")), nullptr);
   EXPECT_EQ(reads, 0);
 
-  QApplication::processEvents();
-  QApplication::processEvents();
+  // One turn paints the cards, the next examines them, the next shows what they now say.
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
   texts = labelTexts(sheet.get());
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(texts.count(QStringLiteral("Looking at what is left \u2026")), 0);
@@ -127,44 +133,174 @@ TEST_F(LibraryTroubleSheetTest, ACardLooksFirstThenSaysWhatIsLeftAndOffersItsBut
   EXPECT_EQ(reads, 2);
 }
 
-TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
-  if (QProcess::execute(QStringLiteral("sh"),
-                        {QStringLiteral("-c"), QStringLiteral("command -v dbus-daemon && command -v dbus-monitor >/dev/null")}) != 0) {
-    GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
-  }
-  QProcess bus;
-  bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(bus.waitForStarted(10000));
-  QByteArray address;
-  while (!address.contains('\n') && bus.waitForReadyRead(10000)) address += bus.readAllStandardOutput();
-  address = address.trimmed();
-  ASSERT_FALSE(address.isEmpty());
+namespace {
 
-  QProcess monitor;
-  monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), QString::fromUtf8(address)});
-  ASSERT_TRUE(monitor.waitForStarted(10000));
-  QByteArray seen;
-  // It reports its own name once it is listening.
-  while (!seen.contains("NameLost") && monitor.waitForReadyRead(10000)) seen += monitor.readAllStandardOutput();
-  ASSERT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+// A private session bus for one test, with dbus-monitor watching it; skipped without the tools.
+struct PrivateBus {
+  QProcess bus, monitor;
+  QByteArray address, seen;
+  bool start() {
+    if (QProcess::execute(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("command -v dbus-daemon && command -v dbus-monitor >/dev/null")}) != 0)
+      return false;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    EXPECT_TRUE(bus.waitForStarted(10000));
+    while (!address.contains('\n') && bus.waitForReadyRead(10000)) address += bus.readAllStandardOutput();
+    address = address.trimmed();
+    EXPECT_FALSE(address.isEmpty());
+    monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), QString::fromUtf8(address)});
+    EXPECT_TRUE(monitor.waitForStarted(10000));
+    // It reports its own name once it is listening.
+    while (!seen.contains("NameLost") && monitor.waitForReadyRead(10000)) seen += monitor.readAllStandardOutput();
+    EXPECT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+    return true;
+  }
+  ~PrivateBus() {
+    monitor.kill();
+    monitor.waitForFinished();
+    bus.kill();
+    bus.waitForFinished();
+  }
+};
+
+// Answers ShowItems as a file manager does.
+class FakeFileManager final : public QDBusVirtualObject {
+ public:
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QStringLiteral("ShowItems")) return false;
+    shown += message.arguments().value(0).toStringList();
+    connection.send(message.createReply());
+    return true;
+  }
+  QString introspect(const QString&) const override { return {}; }
+  QStringList shown;
+};
+
+// Waits (without sleeping) until the call's answer has come back and been handled.
+void awaitAnswer(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(10000);
+  while (!done() && guard.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
+// The sheet reads a file when its card comes into view, not every damaged file as it opens.
+TEST_F(LibraryTroubleSheetTest, CardsReadTheirFilesWhenTheyComeIntoView) {
+  constexpr int count = 24;
+  for (int i = 0; i < count; ++i) put("broken-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".json", "{\"name\": ");
+  open();
+  ASSERT_EQ(store->unreadableFiles().size(), static_cast<std::size_t>(count));
+  auto sheet = makeSheet();
+  sheet->resize(LibraryTroubleSheet::sheetMinimumWidth, LibraryTroubleSheet::sheetMinimumHeight);
+  sheet->show();
+  for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+  EXPECT_GT(reads, 0);
+  EXPECT_LT(reads, count / 2);
+  const std::string last = store->unreadableFiles().back().name;
+  EXPECT_EQ(sheet->model().state(last), LibraryTroubleModel::FileState::waiting);
+
+  auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("troubleList"));
+  ASSERT_NE(list, nullptr);
+  for (int turn = 0; turn < 8 && sheet->model().state(last) == LibraryTroubleModel::FileState::waiting; ++turn) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(sheet->model().state(last), LibraryTroubleModel::FileState::diagnosed);
+  EXPECT_LT(reads, count);
+}
+
+// A file that cannot be moved aside stays listed, and its card says why.
+TEST_F(LibraryTroubleSheetTest, AMoveAsideThatFailsSaysWhyInTheCard) {
+  put("stuck.json", "{\"name\": ");
+  put("stuck.json.damaged", "earlier");
+  for (int counter = 2; counter <= 99; ++counter) put("stuck.json.damaged-" + std::to_string(counter), "earlier");
+  open();
+  auto sheet = makeSheet();
+  sheet->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  QPushButton* aside = button(sheet.get(), QStringLiteral("moveAsideButton"));
+  ASSERT_NE(aside, nullptr);
+  aside->click();
+  QApplication::processEvents();
+  ASSERT_EQ(store->unreadableFiles().size(), 1u);
+  EXPECT_TRUE(fs::exists(library() / "stuck.json"));
+  const QStringList texts = labelTexts(sheet.get());
+  EXPECT_TRUE(
+      texts.contains(QStringLiteral("Could not be moved: every name for a set-aside copy (\u201C.damaged\u201D to "
+                                    "\u201C.damaged-99\u201D) is taken.")))
+      << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(button(sheet.get(), QStringLiteral("moveAsideButton")), nullptr);  // it can be tried again
+}
+
+TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
+  QByteArray& seen = bus.seen;
 
   const fs::path file = "/tmp/Kadrill Fonts/a b.json";
   {
-    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("kadrill-reveal-test"));
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-reveal-test"));
     ASSERT_TRUE(connection.isConnected());
-    showInFileManager(file, connection);
+    showInFileManager(file, connection, [](const QUrl&) {});
     QApplication::processEvents();
   }
   const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toUtf8();
-  while (!(seen.contains("member=ShowItems") && seen.contains(uri)) && monitor.waitForReadyRead(10000))
-    seen += monitor.readAllStandardOutput();
+  while (!(seen.contains("member=ShowItems") && seen.contains(uri)) && bus.monitor.waitForReadyRead(10000))
+    seen += bus.monitor.readAllStandardOutput();
   EXPECT_TRUE(seen.contains("destination=org.freedesktop.FileManager1 serial=")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("path=/org/freedesktop/FileManager1; interface=org.freedesktop.FileManager1; member=ShowItems"))
       << seen.toStdString();
   EXPECT_TRUE(seen.contains("string \"" + uri + "\"")) << seen.toStdString();
   QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-reveal-test"));
-  monitor.kill();
-  monitor.waitForFinished();
-  bus.kill();
-  bus.waitForFinished();
+}
+
+// A queued call is no shown file: without a file manager to answer, or without a bus, the folder
+// opens instead; with one, nothing else opens.
+TEST(ShowInFileManager, WithoutAFileManagerTheFolderOpensInstead) {
+  PrivateBus bus;
+  if (!bus.start()) GTEST_SKIP() << "dbus-daemon and dbus-monitor are needed (Debian: dbus, dbus-bin)";
+  const fs::path file = "/tmp/Kadrill Fonts/a b.json";
+  const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/tmp/Kadrill Fonts"));
+  QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-reveal-none"));
+  ASSERT_TRUE(connection.isConnected());
+
+  std::vector<QUrl> opened;
+  bool answered = false;
+  showInFileManager(file, connection, [&](const QUrl& url) {
+    opened.push_back(url);
+    answered = true;
+  });
+  awaitAnswer([&] { return answered; });
+  EXPECT_EQ(opened, std::vector<QUrl>{folder});
+
+  // A file manager on the bus shows the file; the folder is not opened as well.
+  QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("kadrill-file-manager"));
+  FakeFileManager manager;
+  ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+  opened.clear();
+  showInFileManager(file, connection, [&](const QUrl& url) { opened.push_back(url); });
+  awaitAnswer([&] { return !manager.shown.isEmpty(); });
+  // The caller's messages arrive in order: once a later round trip has come back, so has the
+  // answer to ShowItems, and its handler runs with the next events.
+  connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)});
+  EXPECT_TRUE(opened.empty());
+  service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-file-manager"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("kadrill-reveal-none"));
+
+  // No bus at all.
+  opened.clear();
+  showInFileManager(file, QDBusConnection(QStringLiteral("kadrill-no-bus")), [&](const QUrl& url) { opened.push_back(url); });
+  EXPECT_EQ(opened, std::vector<QUrl>{folder});
 }

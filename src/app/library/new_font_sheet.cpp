@@ -11,8 +11,8 @@
 
 #include "app/library/grid_shape_preview.h"
 #include "ui/form_kit.h"
+#include "ui/primary_action_button.h"
 #include "ui/studio_colors.h"
-#include "ui/symbols.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -167,8 +167,9 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   column->addSpacing(8);
   height_ = makeRow(QStringLiteral("Height"), NewFontGrid::minHeight, NewFontGrid::maxHeight, grid_.height(), QStringLiteral("cells"));
   column->addSpacing(8);
-  // The upper end follows the height; the grid model clamps, the stepper allows the widest range.
-  descenders_ = makeRow(QStringLiteral("Descenders"), 0, NewFontGrid::maxHeight - 2, grid_.descenders(), QStringLiteral("rows"));
+  // The upper end follows the height (gridChanged sets it).
+  descenders_ =
+      makeRow(QStringLiteral("Descenders"), 0, NewFontGrid::descenderBound(grid_.height()), grid_.descenders(), QStringLiteral("rows"));
   connect(width_, &FormStepper::valueChanged, this, [this](int v) {
     grid_.setWidth(v);
     gridChanged();
@@ -186,16 +187,15 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   cancel_ = new StudioSheetButton(QStringLiteral("Cancel"), false, this);
-  create_ = new StudioSheetButton(QStringLiteral("Create and start drawing"), true, this);
-  if (auto icon = symbolIcon("pencil.and.outline", Qt::white)) create_->setIcon(*icon);
+  create_ = new PrimaryActionButton(
+      QStringLiteral("Create and start drawing"), "pencil.and.outline", true, [this] { confirm(); }, this);
   cancel_->setFocusPolicy(Qt::NoFocus);
   create_->setFocusPolicy(Qt::NoFocus);
   connect(cancel_, &QPushButton::clicked, this, &NewFontSheet::cancel);
-  connect(create_, &QPushButton::clicked, this, &NewFontSheet::confirm);
   buttons->addWidget(cancel_);
   buttons->addSpacing(12);
   buttons->addStretch(1);
-  buttons->addWidget(create_);
+  buttons->addWidget(create_, 1000);  // as wide as the row allows, up to its 300
   column->addLayout(buttons);
   gridChanged();
 }
@@ -205,6 +205,7 @@ void NewFontSheet::gridChanged() {
   const QSignalBlocker blockWidth(width_), blockHeight(height_), blockDescenders(descenders_);
   width_->setValue(grid_.width());
   height_->setValue(grid_.height());
+  descenders_->setRange(0, NewFontGrid::descenderBound(grid_.height()));
   descenders_->setValue(grid_.descenders());
   preview_->setGrid(grid_.width(), grid_.height(), grid_.descenders());
 }

@@ -16,6 +16,7 @@ namespace kadrill {
 
 class FormStepper;
 class GridShapePreview;
+class PrimaryActionButton;
 
 // The sheet's capsule buttons: the accent with white text when prominent, else a faint fill.
 class StudioSheetButton : public QPushButton {
@@ -50,7 +51,7 @@ class NewFontSheet : public QWidget {
   FormStepper* descenderStepper() const { return descenders_; }
   GridShapePreview* preview() const { return preview_; }
   QPushButton* cancelButton() const { return cancel_; }
-  QPushButton* createButton() const { return create_; }
+  PrimaryActionButton* createButton() const { return create_; }
 
   // "Create and start drawing" and Return: dismiss, then create, once per sheet.
   void confirm();
@@ -74,7 +75,7 @@ class NewFontSheet : public QWidget {
   FormStepper* descenders_ = nullptr;
   GridShapePreview* preview_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  QPushButton* create_ = nullptr;
+  PrimaryActionButton* create_ = nullptr;
 };
 
 }  // namespace kadrill

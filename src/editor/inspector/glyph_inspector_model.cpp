@@ -7,6 +7,7 @@
 #include "editor/glyph_selection.h"
 #include "editor/picker/glyph_source_picker.h"
 #include "platform/date.h"
+#include "ui/key_text.h"
 
 namespace kadrill {
 
@@ -176,7 +177,7 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::glyphTiles() const {
   using Kind = GlyphInspectorAction::Kind;
   return {
       Tile{"doc.on.doc", QStringLiteral("Copy"), Kind::copyGlyph, QStringLiteral("Copy glyph \u00B7 Ctrl+C"),
-           QStringLiteral("Copy glyph \u201C") + QString::fromStdString(character) + QStringLiteral("\u201D"), QStringLiteral("Ctrl+C")},
+           QStringLiteral("Copy glyph \u201C") + keyText(character) + QStringLiteral("\u201D"), QStringLiteral("Ctrl+C")},
       Tile{"doc.on.clipboard", QStringLiteral("Paste"), Kind::pasteGlyph, QStringLiteral("Paste glyph \u00B7 Ctrl+V"),
            QStringLiteral("Paste glyph"), QStringLiteral("Ctrl+V"), false, hasClipboard},
       Tile{"trash", QStringLiteral("Clear"), GlyphInspectorAction::transformWith(GlyphAction::clear), QStringLiteral("Clear glyph"),

@@ -11,6 +11,7 @@
 
 #include "editor/glyph_editor_session.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -62,7 +63,7 @@ QPushButton* makeTile(const GlyphSourcePicker& picker, const std::string& charac
   tile->setFlat(true);
   tile->setCursor(Qt::PointingHandCursor);
   tile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-  tile->setAccessibleName(QString::fromStdString(picker.title + ": " + character));
+  tile->setAccessibleName(QString::fromStdString(picker.title + ": ") + keyText(character));
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
@@ -76,7 +77,7 @@ QPushButton* makeTile(const GlyphSourcePicker& picker, const std::string& charac
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(panel);
 
-  auto* caption = new QLabel(QString::fromStdString(character), tile);
+  auto* caption = new QLabel(keyText(character), tile);
   caption->setFont(studioFont(12, QFont::Medium));
   caption->setAlignment(Qt::AlignHCenter);
   QPalette captionPalette = caption->palette();

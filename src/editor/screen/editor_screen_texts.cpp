@@ -21,8 +21,8 @@ std::int64_t pixelCount(const PixelGrid& grid) {
 }
 
 std::string accessibilitySummary(const std::string& character, const PixelFontDocument& font, const PixelGrid& grid) {
-  return "Glyph " + character + ", " + number(font.gridWidth) + " by " + number(font.gridHeight) + " grid, " + number(pixelCount(grid)) +
-         " pixels";
+  return "Glyph " + Unicode::visibleKey(character) + ", " + number(font.gridWidth) + " by " + number(font.gridHeight) + " grid, " +
+         number(pixelCount(grid)) + " pixels";
 }
 
 std::string gridCaption(const PixelFontDocument& font, const PixelGrid& grid) {

@@ -1,14 +1,21 @@
 #include "editor/screen/glyph_editor_view.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,6 +30,8 @@
 #include "editor/screen/reference_image_import.h"
 #include "library/settings.h"
 #include "ui/confirmation_toast.h"
+#include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -521,7 +530,7 @@ void GlyphEditorView::refresh() {
   const EditorTool tool = services_.tools.tool();
 
   // The glyph label.
-  glyphKey_->setText(qText(state.character));
+  glyphKey_->setText(keyText(state.character));
   gridCaption_->setText(qText(Text::gridCaption(document_, state.grid)));
   glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
 
@@ -581,9 +590,13 @@ void GlyphEditorView::refresh() {
   redo_->setEnabled(!state.history.redoEntries.empty());
   noticeTimer_.follow(state.canvasNoticeToken, state.canvasNotice.has_value());
   registration_->setValue(session_->paletteKey());
-  if (state.toast != lastToast_) {
-    lastToast_ = state.toast;
-    if (state.toast) toast_->setMessage(qText(*state.toast));
+  if (state.toastToken != lastToastToken_) {
+    lastToastToken_ = state.toastToken;
+    // Each event shows its toast: the same text again announces again and waits anew.
+    if (state.toast) {
+      toast_->setMessage(std::nullopt);
+      toast_->setMessage(qText(*state.toast));
+    }
   }
 
   layOutCanvasSide();
@@ -673,6 +686,35 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
 void GlyphEditorView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), studioColor(StudioColor::background, palette()));
+}
+
+namespace {
+// Controls that move their own value or cursor with Left and Right.
+bool takesArrowKeys(const QWidget* focus) {
+  for (const QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+    if (qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const FormStepper*>(widget) ||
+        qobject_cast<const FormStepButtons*>(widget))
+      return true;
+    if (widget->isWindow()) break;
+  }
+  return false;
+}
+}  // namespace
+
+bool GlyphEditorView::event(QEvent* event) {
+  // The bare arrows step through the glyphs only when the focused control has no use for them:
+  // a slider, spin box, stepper, list or text field keeps them.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+    if (arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && takesArrowKeys(QApplication::focusWidget())) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {

@@ -119,6 +119,7 @@ class GlyphEditorView : public QWidget {
   void refreshed();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -184,7 +185,7 @@ class GlyphEditorView : public QWidget {
   QAction* zoomOutKey_ = nullptr;
   QAction* zoomInKey_ = nullptr;
   ConfirmationToast* toast_ = nullptr;
-  std::optional<std::string> lastToast_;
+  std::int64_t lastToastToken_ = 0;
   bool appeared_ = false;
   bool refreshPending_ = false;
   bool refreshing_ = false;

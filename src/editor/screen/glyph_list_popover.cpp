@@ -21,6 +21,7 @@
 #include "editor/screen/glyph_list_model.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -253,7 +254,7 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
     } else {
       painter.setFont(letterFont);
       painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
-      painter.drawText(t.rect, Qt::AlignCenter, qText(t.character));
+      painter.drawText(t.rect, Qt::AlignCenter, keyText(t.character));
     }
     if (t.character == current_) {
       painter.setPen(QPen(accent, 2));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/unicode.h"
+
 namespace kadrill {
 
 std::size_t GlyphNavigation::position() const {
@@ -20,7 +22,7 @@ std::optional<std::string> GlyphNavigation::nextCharacter() const { return stepT
 
 std::string GlyphNavigation::previousAccessibilityLabel() const {
   const auto previous = previousCharacter();
-  return previous ? "Previous glyph: " + *previous : "No previous glyph";
+  return previous ? "Previous glyph: " + Unicode::visibleKey(*previous) : "No previous glyph";
 }
 
 std::string GlyphNavigation::previousHelp() const {
@@ -29,7 +31,7 @@ std::string GlyphNavigation::previousHelp() const {
 
 std::string GlyphNavigation::nextAccessibilityLabel() const {
   const auto next = nextCharacter();
-  return next ? "Next glyph: " + *next : "No next glyph";
+  return next ? "Next glyph: " + Unicode::visibleKey(*next) : "No next glyph";
 }
 
 std::string GlyphNavigation::nextHelp() const {
@@ -39,7 +41,8 @@ std::string GlyphNavigation::nextHelp() const {
 std::string GlyphNavigation::positionLabel() const { return std::to_string(position() + 1) + " / " + std::to_string(order.size()); }
 
 std::string GlyphNavigation::positionAccessibilityLabel() const {
-  return "Glyph " + character + ", " + std::to_string(position() + 1) + " of " + std::to_string(order.size()) + ". Jump to a glyph";
+  return "Glyph " + Unicode::visibleKey(character) + ", " + std::to_string(position() + 1) + " of " + std::to_string(order.size()) +
+         ". Jump to a glyph";
 }
 
 }  // namespace kadrill

@@ -9,19 +9,10 @@
 #include "fontfile/layered_font_builder.h"
 #include "library/project_file.h"
 #include "model/grid_metrics.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::string joined(const std::vector<std::string>& items, std::size_t count) {
   std::string text;
@@ -57,7 +48,9 @@ ExportSheetModel::ExportSheetModel(PixelFontDocument font, Scheduler& scheduler,
       dialog_(dialog),
       activation_(activation),
       alive_(std::make_shared<ExportSheetModel*>(this)) {
-  setFont(font_);
+  // A registration outlives the screen: a new screen starts from its own options and leaves the
+  // registration as it is until the user changes one of them.
+  readFont();
   lastActivationOptions_ = activationOptions();
 }
 
@@ -74,13 +67,21 @@ void ExportSheetModel::changed() {
 
 void ExportSheetModel::setFont(PixelFontDocument font) {
   font_ = std::move(font);
-  issues_ = FontIssue::findIssues(font_);
+  readFont();
+  // A change of the document is no change of an option by the user (the activation service
+  // rebuilds a registered font on its own).
+  lastActivationOptions_ = activationOptions();
+  changed();
+}
+
+void ExportSheetModel::readFont() {
+  // Keys in findings as the app prints keys: a control character reads U+XXXX, not a box.
+  issues_ = FontIssue::findIssues(font_, [](std::string_view key) { return Unicode::visibleKey(key); });
   bdf_ = BDFWriter::write(font_);
   bdf_.text.clear();
   h_ = ExportBuild::wholePixelHeight(font_);
   colored_ = font_.isColored();
   hasItalic_ = font_.hasItalic();
-  changed();
 }
 
 void ExportSheetModel::setFormat(FontFormat format) { assign(format_, format); }
@@ -105,10 +106,10 @@ void ExportSheetModel::clearToast() {
 // ---- derived values
 
 std::string ExportSheetModel::exportFamilyName() const {
-  std::string name = trimmed(familyName_);
+  std::string name = Unicode::trimmed(familyName_);
   if (!name.empty()) return name;
   // A nameless font would make a hidden ".ttf" and a family without a name.
-  return trimmed(font_.name).empty() ? std::string("Font") : font_.name;
+  return Unicode::trimmed(font_.name).empty() ? std::string("Font") : font_.name;
 }
 
 ActivationOptions ExportSheetModel::activationOptions() const {

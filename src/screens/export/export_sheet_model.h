@@ -182,6 +182,8 @@ class ExportSheetModel {
     changed();
   }
   Captured capture() const;
+  // Reads what the screen derives from font_.
+  void readFont();
 
   PixelFontDocument font_;
   Scheduler& scheduler_;

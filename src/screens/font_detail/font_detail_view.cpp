@@ -30,6 +30,7 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/accessibility_hidden.h"
 #include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -533,6 +534,8 @@ void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
   rebuildSections(font);
   addButton_->setEnabled(model_->canAddCharacter());
   if (pageDocumentChanged_) pageDocumentChanged_(font);
+  // An open specimen sheet shows the document as it is now.
+  if (auto* specimen = qobject_cast<SpecimenView*>(specimenSheet_.data())) specimen->setFont(font);
   if (registration_) registration_->setValue(font.name);
 }
 
@@ -680,7 +683,7 @@ void FontDetailView::openGlyph(const std::string& character) {
     auto* backButton = new QPushButton(QStringLiteral("Back"), editor);
     connect(backButton, &QPushButton::clicked, editor, [back] { back(); });
     layout->addWidget(backButton, 0, Qt::AlignLeft);
-    auto* label = new QLabel(QStringLiteral("Glyph ") + QString::fromStdString(character), editor);
+    auto* label = new QLabel(QStringLiteral("Glyph ") + keyText(character), editor);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(studioFont(TextStyle::largeTitle));
     layout->addWidget(label, 1);

@@ -13,6 +13,7 @@
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
 #include "screens/font_detail/font_detail_model.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -159,7 +160,7 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       if (index >= characters_.size()) break;
       const QRect tile = tileRect(index);
       if (!tile.intersects(exposed)) continue;
-      const QString text = QString::fromStdString(characters_[index]);
+      const QString text = keyText(characters_[index]);
       painter.save();
       const double press = pressProgress(index);
       if (press > 0) {

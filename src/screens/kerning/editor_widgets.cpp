@@ -13,6 +13,7 @@
 
 #include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int currentRole = Qt::UserRole + 1;
 constexpr int captionRole = Qt::UserRole + 2;
+constexpr int characterRole = Qt::UserRole + 3;  // the key; the display text is its visible form
 
 class ChipDelegate : public QStyledItemDelegate {
  public:
@@ -111,7 +113,7 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
   setFrameShape(QFrame::NoFrame);
   setFixedHeight(height);
   viewport()->setAutoFillBackground(false);
-  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit chipPressed(index.data(Qt::DisplayRole).toString()); });
+  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit chipPressed(index.data(characterRole).toString()); });
   scroll_ = new QVariantAnimation(this);
   scroll_->setDuration(scrollMilliseconds);
   scroll_->setEasingCurve(QEasingCurve::OutQuad);
@@ -127,7 +129,7 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
   current_ = current;
   bool same = items_->rowCount() == static_cast<int>(chips.size());
   for (int row = 0; same && row < items_->rowCount(); ++row)
-    same = items_->item(row)->text().toStdString() == chips[static_cast<std::size_t>(row)].character;
+    same = items_->item(row)->data(characterRole).toString().toStdString() == chips[static_cast<std::size_t>(row)].character;
   if (!same) {
     if (pressedRow_ >= 0) press_->moveTo(0);
     pressedRow_ = -1;
@@ -137,10 +139,12 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
   for (std::size_t row = 0; row < chips.size(); ++row) {
     QStandardItem* item = items_->item(static_cast<int>(row));
     const Chip& chip = chips[row];
-    item->setText(QString::fromStdString(chip.character));
+    item->setText(keyText(chip.character));
+    item->setData(QString::fromStdString(chip.character), characterRole);
     item->setData(chip.highlighted || chip.character == current, currentRole);
     item->setData(QString::fromStdString(chip.caption), captionRole);
-    item->setData(QString::fromStdString(chip.accessibleLabel.empty() ? chip.character : chip.accessibleLabel), Qt::AccessibleTextRole);
+    item->setData(chip.accessibleLabel.empty() ? keyText(chip.character) : QString::fromStdString(chip.accessibleLabel),
+                  Qt::AccessibleTextRole);
   }
   // A new set of chips is a new strip: it jumps. A new current character glides there.
   if (!same) {
@@ -165,7 +169,7 @@ void ChipStrip::press(const std::string& character) { emit chipPressed(QString::
 
 int ChipStrip::rowOf(const std::string& character) const {
   for (int row = 0; row < items_->rowCount(); ++row)
-    if (items_->item(row)->text().toStdString() == character) return row;
+    if (items_->item(row)->data(characterRole).toString().toStdString() == character) return row;
   return -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "library/font_version_store.h"
 #include "model/grid_metrics.h"
+#include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 
 namespace kadrill {
@@ -80,8 +81,8 @@ std::string KerningEditorModel::sideKey(bool rightSide) const {
 bool KerningEditorModel::sidesArePlain() const { return sideKey(false) == left && sideKey(true) == right; }
 
 std::string KerningEditorModel::header() const {
-  if (sidesArePlain()) return "Kerning " + left + right;
-  return "Kerning " + sideKey(false) + " " + sideKey(true);
+  if (sidesArePlain()) return "Kerning " + Unicode::visibleKey(left) + Unicode::visibleKey(right);
+  return "Kerning " + Unicode::visibleKey(sideKey(false)) + " " + Unicode::visibleKey(sideKey(true));
 }
 
 void KerningEditorModel::adoptDrawnCharacters() {
@@ -99,9 +100,13 @@ std::int64_t KerningEditorModel::entryValue() const {
   }
   const std::string leftKey = sideKey(false);
   const std::string rightKey = sideKey(true);
+  // The entry that takes effect: where a file holds several pairs with these sides, the lookup
+  // (preview, renderer, export) reads the last that is not 0; an edit changes all of them.
+  std::int64_t value = 0;
   for (const KerningClassPair& pair : font.kerningClassPairs)
-    if (pair.left == leftKey && pair.right == rightKey) return pair.quarters;
-  return 0;
+    if (pair.quarters != 0 && Unicode::canonicallyEqual(pair.left, leftKey) && Unicode::canonicallyEqual(pair.right, rightKey))
+      value = pair.quarters;
+  return value;
 }
 
 std::int64_t KerningEditorModel::effectiveValue() const {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
@@ -369,11 +370,13 @@ void KerningEditorView::rebuildPairs() {
   };
   for (const KerningPair& pair : model_->plainPairs())
     addRow(
-        pair.left + pair.right, pair.value, KerningEditorModel::removeLabel(pair.left, pair.right, false),
+        Unicode::visibleKey(pair.left) + Unicode::visibleKey(pair.right), pair.value,
+        KerningEditorModel::removeLabel(Unicode::visibleKey(pair.left), Unicode::visibleKey(pair.right), false),
         [this, pair] { model_->selectPair(pair); }, [this, pair] { model_->removePair(pair); });
   for (const KerningClassPair& pair : model_->orderedClassPairs())
     addRow(
-        pair.left + " " + pair.right, pair.quarters, KerningEditorModel::removeLabel(pair.left, pair.right, true),
+        Unicode::visibleKey(pair.left) + " " + Unicode::visibleKey(pair.right), pair.quarters,
+        KerningEditorModel::removeLabel(Unicode::visibleKey(pair.left), Unicode::visibleKey(pair.right), true),
         [this, pair] { model_->selectClassPair(pair); }, [this, pair] { model_->removeClassPair(pair); });
   pairsHolder_->layout()->addWidget(pairs_);
 }

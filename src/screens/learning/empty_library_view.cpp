@@ -16,27 +16,6 @@ namespace kadrill {
 
 using namespace learning_ui;
 
-PrimaryActionButton::PrimaryActionButton(const QString& title, const std::string& systemImage, bool prominent, std::function<void()> action,
-                                         QWidget* parent)
-    : QPushButton(title, parent), prominent_(prominent) {
-  auto* style = new StudioControlStyle(prominent, QMargins(18, 6, 18, 6), 0);
-  style->setParent(this);
-  setStyle(style);
-  setFont(studioFont(17, QFont::DemiBold));
-  const QColor iconColor = StudioControlStyle::labelColor(prominent, palette());
-  if (auto icon = symbolIcon(systemImage, iconColor)) {
-    setIcon(*icon);
-    setIconSize(QSize(17, 17));
-  }
-  setMinimumHeight(44);
-  setMinimumWidth(1);
-  setMaximumWidth(300);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
-    if (action) action();
-  });
-}
-
 EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::function<void()> chooseExample,
                                    std::function<void(const std::string&)> openGuide, QWidget* parent)
     : QWidget(parent) {

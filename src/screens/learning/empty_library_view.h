@@ -7,22 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "ui/primary_action_button.h"
+
 namespace kadrill {
-
-// The large rounded action: symbol and title, 17 semibold, capsule, at most 300 wide and
-// centred in a wider space. A prominent one is filled with the accent and is the screen's
-// Return action (its screen handles the key).
-class PrimaryActionButton : public QPushButton {
-  Q_OBJECT
-
- public:
-  PrimaryActionButton(const QString& title, const std::string& systemImage, bool prominent, std::function<void()> action,
-                      QWidget* parent = nullptr);
-  bool prominent() const { return prominent_; }
-
- private:
-  bool prominent_;
-};
 
 class EmptyLibraryView : public QWidget {
   Q_OBJECT

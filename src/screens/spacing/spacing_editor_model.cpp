@@ -5,7 +5,6 @@
 
 #include "library/font_version_store.h"
 #include "library/settings.h"
-#include "model/grid_metrics.h"
 #include "render/pixel_text_renderer.h"
 
 namespace kadrill {
@@ -83,17 +82,13 @@ ProofPlacement SpacingEditorModel::wordsPlacement(double w, double h) const {
 }
 
 std::int64_t SpacingEditorModel::inkWidth() const {
+  // The document's own measure, as the font file and the glyph inspector take it: row shifts,
+  // the tilt and paths count, not only the columns the cells fill.
   const PixelFontDocument font = document();
   const auto found = font.glyphs.find(character_);
   if (found == font.glyphs.end()) return 0;
-  const auto bounds = found->second.inkBounds();
-  if (!bounds) return 0;
-  const auto columns = GridMetrics::axisLayout(font.columnWeights, font.columnGaps, PixelTextRenderer::unitsPerCell);
-  if (columns.inkSizes.empty()) return 0;
-  const auto last = static_cast<std::int64_t>(columns.inkSizes.size()) - 1;
-  const auto minX = static_cast<std::size_t>(std::clamp(bounds->minX, std::int64_t{0}, last));
-  const auto maxX = static_cast<std::size_t>(std::clamp(bounds->maxX, std::int64_t{0}, last));
-  return columns.offsets[maxX] + columns.inkSizes[maxX] - columns.offsets[minX];
+  const auto extent = font.horizontalInkExtent(found->second);
+  return extent ? std::max<std::int64_t>(0, std::llround(extent->maxX - extent->minX)) : 0;
 }
 
 std::int64_t SpacingEditorModel::leftQuarters() const { return quartersIn(document().leftBearingQuarters, character_); }
