@@ -169,7 +169,7 @@ Uuid readUuid(const Json::Reader& reader) {
 // The whole-cell map with every value × 4, saturating: a legacy value that large is out of range
 // anyway, and the repair clamps it.
 TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
-  for (auto& [key, value] : map) value = Saturating::mul(value, 4);
+  map.updateEach([](const std::string&, std::int64_t& value) { value = Saturating::mul(value, 4); });
   return map;
 }
 
@@ -368,7 +368,7 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
     doc.kerningQuarters = readIntMap(*kerning);
   } else if (const std::optional<Json::Reader> legacy = object.optional(DocumentKeys::stringValue(LegacyCodingKeys::kerningPairs))) {
     doc.kerningQuarters = readIntMap(*legacy);
-    for (auto& [pair, value] : doc.kerningQuarters) value = std::clamp<std::int64_t>(value, -8, 8) * 4;
+    doc.kerningQuarters.updateEach([](const std::string&, std::int64_t& value) { value = std::clamp<std::int64_t>(value, -8, 8) * 4; });
   } else {
     doc.kerningQuarters.clear();
   }

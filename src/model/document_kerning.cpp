@@ -93,7 +93,7 @@ void PixelFontDocument::setKerning(std::int64_t quarters, std::string_view left,
     } else if (it->second == value) {
       return;
     } else {
-      it->second = value;
+      kerningQuarters.writableValue(it) = value;
     }
   } else {
     if (quarters == 0) return;

@@ -54,10 +54,8 @@ void PixelFontDocument::setGridSize(std::int64_t width, std::int64_t height, std
 
   const std::int64_t oldDescenders = descenderRows;
   for (TextKeyedMap<PixelGrid>* map : {&glyphs, &italicGlyphs}) {
-    for (auto entry = map->begin(); entry != map->end();) {
-      entry->second = resizedOnBaseline(entry->second, w, h, oldDescenders, d);
-      entry = entry->second.isEmpty() ? map->erase(entry) : std::next(entry);
-    }
+    map->updateEach([&](const std::string&, PixelGrid& grid) { grid = resizedOnBaseline(grid, w, h, oldDescenders, d); });
+    map->eraseIf([](const std::string&, const PixelGrid& grid) { return grid.isEmpty(); });
   }
   gridWidth = w;
   gridHeight = h;

@@ -46,7 +46,7 @@ void cutToCharacters(std::string& text, std::size_t limit) {
 }
 
 void clampValues(TextKeyedMap<std::int64_t>& map, std::int64_t lo, std::int64_t hi) {
-  for (auto& [key, value] : map) value = std::clamp(value, lo, hi);
+  map.updateEach([&](const std::string&, std::int64_t& value) { value = std::clamp(value, lo, hi); });
 }
 
 template <typename T>
@@ -55,9 +55,9 @@ void resetLength(std::vector<T>& list, std::int64_t length, T fill) {
 }
 
 void fitGlyphs(TextKeyedMap<PixelGrid>& glyphs, std::int64_t w, std::int64_t h, std::int64_t d) {
-  for (auto& [key, grid] : glyphs) {
+  glyphs.updateEach([&](const std::string&, PixelGrid& grid) {
     if (grid.width != w || grid.height != h) grid = resizedOnBaseline(grid, w, h, d, d);
-  }
+  });
 }
 
 }  // namespace

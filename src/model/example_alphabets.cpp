@@ -202,7 +202,7 @@ namespace {
 // The per-glyph treatments: each changes a copy of every upright glyph and writes it back under
 // its key.
 void treatEveryGlyph(PixelFontDocument& document, const std::function<void(PixelGrid&)>& treatment) {
-  for (auto& [key, grid] : document.glyphs) treatment(grid);
+  document.glyphs.updateEach([&](const std::string&, PixelGrid& grid) { treatment(grid); });
 }
 
 // Top-edge cuts across the row two above the baseline, where every stem it crosses opens.

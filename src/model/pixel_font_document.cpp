@@ -20,10 +20,10 @@ bool textsEqual(const std::string& a, const std::string& b) { return Unicode::ca
 
 template <typename Value>
 bool mapsEqual(const TextKeyedMap<Value>& a, const TextKeyedMap<Value>& b) {
-  // Both maps are ordered by the canonical form of their keys, so equal maps line up entry by entry.
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-           return textsEqual(x.first, y.first) && x.second == y.second;
-         });
+  // Both maps are ordered by the canonical form of their keys, so equal maps line up entry by
+  // entry; the storage they share needs no look.
+  return TextKeyedMap<Value>::equal(a, b,
+                                    [](const auto& x, const auto& y) { return textsEqual(x.first, y.first) && x.second == y.second; });
 }
 
 bool setsEqual(const TextSet& a, const TextSet& b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), textsEqual); }

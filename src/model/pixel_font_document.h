@@ -21,6 +21,7 @@
 #include "model/character_set_group.h"
 #include "model/hasher.h"
 #include "model/kerning_group.h"
+#include "model/persistent_map.h"
 #include "model/pixel_color.h"
 #include "model/pixel_grid.h"
 #include "platform/date.h"
@@ -48,9 +49,10 @@ std::string_view silhouetteStyleName(SilhouetteStyle style);
 std::optional<SilhouetteStyle> silhouetteStyleNamed(std::string_view name);
 
 // A map keyed by text, ordered (and so iterated) by the code points of the keys' NFC forms;
-// canonically equivalent keys are one key.
+// canonically equivalent keys are one key. Copies share their storage (model/persistent_map.h),
+// so a document is copied, compared and handed on in time that does not grow with its glyphs.
 template <typename Value>
-using TextKeyedMap = std::map<std::string, Value, Unicode::CanonicalLess>;
+using TextKeyedMap = PersistentMap<std::string, Value, Unicode::CanonicalLess>;
 using TextSet = std::set<std::string, Unicode::CanonicalLess>;
 
 struct PixelFontDocument {

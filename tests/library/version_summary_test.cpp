@@ -66,7 +66,7 @@ TEST(VersionSummary, ChangeItemsInTheirOrder) {
          for (const char* key : {"E", "D", "C", "B", "A"}) f.setGlyph(inked(0, 0), key);
        },
        {"5 glyphs (A, B, C, D \u2026)"}},
-      {"a glyph's colour map alone", [](PixelFontDocument& f) { f.glyphs.at("A").colors[PixelGrid::cellKey(1, 3)] = 2; }, {"1 glyphs (A)"}},
+      {"a glyph's colour map alone", [](PixelFontDocument& f) { f.glyphs.atForWriting("A").colors[PixelGrid::cellKey(1, 3)] = 2; }, {"1 glyphs (A)"}},
       {"italic only", [](PixelFontDocument& f) { f.setItalicGlyph(inked(2, 2), "A"); }, {"Italic changed"}},
       {"grid resized with every glyph refitted",
        [](PixelFontDocument& f) { f.setGridSize(9, 12, 2); },

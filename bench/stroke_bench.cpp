@@ -1,0 +1,142 @@
+// One click of the Square tool in the glyph editor, as the app takes it: the font home screen with
+// the editor pushed over it (real canvas and inspector), the editor session and the library store
+// on a temporary folder with its version history, all offscreen. Each iteration is a press and
+// release on one cell of "A" (alternately inking and clearing it) and the events that follow, on
+// Debian's bitmap fonts converted as `kadrill import` converts them (pcf2bdf, then the BDF
+// reader): 10x20 Latin-1 (221 glyphs), 6x13 (4,048) and Unifont (56,585).
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_stroke
+//
+// Needs xfonts-base, xfonts-unifont and pcf2bdf; a font that is missing is skipped with a note.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../tests/library/test_support.h"
+#include "editor/canvas/canvas_layout.h"
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/editor_tool.h"
+#include "editor/inspector/glyph_inspector_view.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "fontfile/bdf_reader.h"
+#include "library/font_store.h"
+#include "library/font_version_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "ui/command_palette.h"
+#include "widget_bench_main.h"
+
+namespace kadrill {
+namespace {
+
+// pcf2bdf's BDF text of an X11 font, or nothing when the font or the converter is missing.
+std::optional<std::string> bdfText(const std::string& pcf) {
+  if (!std::filesystem::exists(pcf) || !std::filesystem::exists("/usr/bin/pcf2bdf")) return std::nullopt;
+  FILE* pipe = ::popen(("/usr/bin/pcf2bdf " + pcf).c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string text;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return text;
+}
+
+// The imported documents, made once per run.
+const PixelFontDocument* importedFont(const std::string& name) {
+  static std::map<std::string, std::optional<PixelFontDocument>> made;
+  auto found = made.find(name);
+  if (found == made.end()) {
+    std::optional<PixelFontDocument> document;
+    if (auto text = bdfText("/usr/share/fonts/X11/misc/" + name + ".pcf.gz"))
+      document = BDFReader::read(BDFReader::textOfFile(*text), name).document;
+    found = made.emplace(name, std::move(document)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
+// The screens as the app wires them (app/screen_wiring.cpp), around one imported font.
+struct StrokeWorld {
+  test_support::TemporaryFolder folder;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  EditorToolSelection tools;
+  CommandPalette palette;
+  std::unique_ptr<FontStore> store;
+  std::unique_ptr<FontVersionStore> history;
+  std::unique_ptr<FontDetailView> home;
+  GlyphEditorCanvas* canvas = nullptr;
+  Uuid id;
+
+  explicit StrokeWorld(const PixelFontDocument& imported) {
+    store = std::make_unique<FontStore>(folder.path() / "library", false, scheduler, settings);
+    history = std::make_unique<FontVersionStore>(folder.path() / "versions", 600, scheduler);
+    store->setHistory(history.get());
+    id = store->addImportedFont(imported).id;
+    home = std::make_unique<FontDetailView>(*store, store->binding(id), &palette, settings);
+    home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
+      GlyphInspectorView* inspector = nullptr;
+      GlyphEditorView::Factories factories;
+      factories.canvas = [this](GlyphEditorSession& session, QWidget* side) { return canvas = new GlyphEditorCanvas(session, side); };
+      factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
+        return inspector = new GlyphInspectorView(session, column);
+      };
+      auto* view =
+          new GlyphEditorView({*store, tools, settings, scheduler, &palette}, std::move(font), character, std::move(factories), parent);
+      QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
+      QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
+      QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
+      return view;
+    });
+    home->resize(1440, 900);
+    home->show();
+    QApplication::processEvents();
+    home->openGlyph("A");
+    QApplication::processEvents();
+    tools.setTool(EditorTool::toggle);  // the Square tool
+    QApplication::processEvents();
+  }
+
+  // The viewport point at the centre of a cell.
+  QPoint cellPoint(std::int64_t x, std::int64_t y) const {
+    const CanvasLayout::Frame& frame = canvas->frame();
+    const double cell = 100 * frame.scale;
+    return canvas->host()
+        ->contentToViewport(
+            QPointF(frame.margin + (static_cast<double>(x) + 0.5) * cell, frame.margin + (static_cast<double>(y) + 0.5) * cell))
+        .toPoint();
+  }
+};
+
+void BM_SquareClick(benchmark::State& state, const std::string& fontName) {
+  const PixelFontDocument* imported = importedFont(fontName);
+  if (!imported) {
+    state.SkipWithError(("install xfonts-base, xfonts-unifont and pcf2bdf (" + fontName + ")").c_str());
+    return;
+  }
+  StrokeWorld world(*imported);
+  const QPoint point = world.cellPoint(1, 1);
+  QWidget* viewport = world.canvas->host()->viewport();
+  for (auto _ : state) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    QApplication::processEvents();
+  }
+  state.counters["glyphs"] = static_cast<double>(imported->glyphs.size());
+  state.counters["ink"] = world.store->fontWithID(world.id)->glyph("A").isInk(1, 1) ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_SquareClick, glyphs221, std::string("10x20-ISO8859-1"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SquareClick, glyphs4048, std::string("6x13"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SquareClick, glyphs56585, std::string("unifont"))->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kadrill
+
+int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }
