@@ -311,6 +311,22 @@ TEST(FontDetailView, GlyphEditorAndBackKeepTheScreensState) {
   EXPECT_EQ(view.currentPage(), view.homePage());
 }
 
+TEST(FontDetailView, UnderAGlyphEditorTheHomeWaitsAndCatchesUpOnReturn) {
+  Shown shown;
+  shown.world.draw("A");
+  FontDetailView& view = *shown.view;
+  const QString one = view.countLabel()->text();
+  view.openGlyph("A");
+  ASSERT_NE(view.currentPage(), view.homePage());
+
+  // Edits made while the editor is on show leave the hidden home page as it was…
+  shown.world.draw("BC");
+  EXPECT_EQ(view.countLabel()->text(), one);
+  // …and it shows them as soon as it is back.
+  view.goBack();
+  EXPECT_EQ(view.countLabel()->text(), "3 GLYPHS  /  8\u00D711 GRID");
+}
+
 TEST(FontDetailView, AddField) {
   Shown shown;
   FontDetailView& view = *shown.view;

@@ -518,6 +518,13 @@ void FontDetailView::rebuildSections(const PixelFontDocument& font) {
 // ---- the document
 
 void FontDetailView::documentChanged() {
+  // Under a glyph editor the home page is not on show: an edit there would redraw every tile of
+  // the font for nothing. It catches up when it comes back (see eventFilter).
+  if (stack_->currentWidget() != home_) {
+    homeStale_ = true;
+    return;
+  }
+  homeStale_ = false;
   PixelFontDocument font = font_.get();
   if (font == shown_) return;
   shown_ = std::move(font);
@@ -702,6 +709,7 @@ void FontDetailView::goBack() {
   editors_.pop_back();
   QWidget* below = editors_.empty() ? home_ : editors_.back().data();
   stack_->setCurrentWidget(below ? below : home_);
+  if (homeStale_ && stack_->currentWidget() == home_) documentChanged();
   if (editor) {
     stack_->removeWidget(editor);
     editor->deleteLater();
@@ -712,6 +720,7 @@ void FontDetailView::goBack() {
 bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
   if (watched == home_ && event->type() == QEvent::Show) {
+    if (homeStale_) documentChanged();
     // Each time the screen is shown: the proof shows only what the font has drawn.
     model_->screenShown();
   }

@@ -160,6 +160,7 @@ class FontDetailView : public QWidget {
   std::function<void()> onBackToLibrary_;
   std::unique_ptr<FontDetailModel> model_;
   PixelFontDocument shown_;  // the value of the font the screen shows
+  bool homeStale_ = false;   // the font changed while the home page was not on show
   std::vector<PixelFontDocument::Section> sections_;
 
   GlyphEditorFactory glyphEditorFactory_;
