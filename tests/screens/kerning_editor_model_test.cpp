@@ -50,7 +50,8 @@ TEST(KerningEditorModel, CellsNumberTextAndRowText) {
 TEST(KerningEditorModel, DrawnCharactersFollowSectionsWithoutSpaceOrItalics) {
   Editor editor;
   editor.draw("a1A ");
-  editor.document.glyphs["\u2603"] = editor.document.glyphs["A"];  // a custom character
+  const PixelGrid drawn = editor.document.glyphs.at("A");  // a reference would not outlive the insertion
+  editor.document.glyphs["\u2603"] = drawn;                 // a custom character
   editor.document.italicGlyphs["B"] = editor.document.glyphs["A"];
   EXPECT_EQ(KerningEditorModel::drawnCharacters(editor.document), (std::vector<std::string>{"A", "a", "1", "\u2603"}));
 }

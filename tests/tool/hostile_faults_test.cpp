@@ -447,8 +447,11 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
   const ProcessResult server = run({"mcp"}, options);
   EXPECT_EQ(server.signal, 0);
   EXPECT_EQ(server.status, 0);
-  // The line buffer holds at most one message of 16 MiB, which grows by doubling.
+  // The line buffer holds at most one message of 16 MiB, which grows by doubling. Under
+  // AddressSanitizer freed memory stays in its quarantine, so the bound says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(server.peakResidentKiB, 80 * 1024);
+#endif
   const std::vector<Json::Value> answers = replies(server.out);
   ASSERT_EQ(answers.size(), 6u) << server.out.substr(0, 2000);
   for (int i : {0, 1}) {
