@@ -2,7 +2,8 @@
 """Whole-process timings of `kadrill`: exports to ttf of the starter font, the largest example
 font and a font of 100 glyphs, and BDF → TTF (`kadrill import`, then `kadrill export`) of
 Debian's bitmap fonts: 6x13-ISO8859-1 (223 glyphs) and 6x13 from xfonts-base, Unifont from
-xfonts-unifont, each converted from PCF with pcf2bdf. A font whose package is missing is left out.
+xfonts-unifont, each converted from PCF with pcf2bdf, and the same documents exported to WOFF.
+A font whose package is missing is left out.
 First, what no font can be, which each run must turn down at once and in little memory: a FIFO,
 /dev/zero, a 257 MiB sparse file, 2 MiB of art in a file and 16 MiB on standard input.
 Each BDF font is also converted by the peer, a plain fontTools script (fonttools_bdf_to_ttf.py
@@ -119,23 +120,27 @@ def main():
             builds = [("", kadrill)]
             if args.against:
                 builds.append((" [" + args.against + "]", os.path.join(args.against, "src/tool/kadrill")))
-            samples = {label: ([], [], []) for label, _ in builds}
+            samples = {label: ([], [], [], []) for label, _ in builds}
             for _ in range(runs):
                 for label, binary in builds:
                     # Each build replaces its own files of the run before, as a conversion run again does.
                     stem = path(font + (".previous" if label else ""))
                     a = run([binary, "import", bdf, "--out", stem + ".json"])
                     b = run([binary, "export", stem + ".json", "--format", "ttf", "--out", stem + ".ttf"])
-                    imports, exports_, both = samples[label]
+                    c = run([binary, "export", stem + ".json", "--format", "woff", "--out", stem + ".woff"])
+                    imports, exports_, both, woffs = samples[label]
                     imports.append(a)
                     exports_.append(b)
                     both.append((a[0] + b[0], max(a[1], b[1])))
+                    woffs.append(c)
             glyphs = len(json.load(open(path(font + ".json")))["glyphs"])
             for label, _ in builds:
-                imports, exports_, both = samples[label]
+                imports, exports_, both, woffs = samples[label]
                 report(f"{font}: import ({glyphs} glyphs){label}", imports)
                 report(f"{font}: export{label}", exports_)
                 report(f"{font}: BDF → TTF{label}", both)
+                woff = path(font + (".previous" if label else "") + ".woff")
+                report(f"{font}: export woff, {os.path.getsize(woff)} bytes{label}", woffs)
             if not args.no_peer:
                 peer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fonttools_bdf_to_ttf.py")
                 peer_runs = 1 if font == "unifont" else max(1, args.runs // 3)
