@@ -12,7 +12,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config ccache mold
-  nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev
+  nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libdeflate-dev libpng-dev libfreetype-dev libharfbuzz-dev
   qt6-base-dev libqt6svg6 adwaita-icon-theme libpolyclipping-dev libfontconfig-dev
 )
 test_packages=(

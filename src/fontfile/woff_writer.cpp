@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
 
+// Small tables get libdeflate's level 10, which searches for the shortest parse: about as fast as
+// zlib's best level, and shorter (the starter font's WOFF shrinks). On a glyph table of megabytes
+// that search is as slow as zlib's, so large tables get level 6: Unifont's 40 MB glyph table in
+// half a second instead of over six, for a WOFF about a seventh larger.
+constexpr std::size_t kSmallTable = 128 * 1024;
+constexpr int kSmallTableLevel = 10;
+constexpr int kLargeTableLevel = 6;
+
 std::vector<Entry> readDirectory(const Bytes& sfnt) {
   if (sfnt.size() < 12) throw std::invalid_argument("The font data is shorter than its header.");
   const std::uint16_t numTables = Data::readBigEndianUInt16(sfnt, 4);
@@ -35,12 +43,13 @@ Bytes zlibCompress(const Bytes& bytes) {
   if (bytes.empty()) return bytes;
   Bytes deflated;
   try {
-    deflated = Codec::deflateRaw(bytes.data(), bytes.size());
+    // One call into a fixed buffer of input length + 64 bytes; nothing written means no fit.
+    const int level = bytes.size() < kSmallTable ? kSmallTableLevel : kLargeTableLevel;
+    deflated = Codec::deflateRawFast(bytes.data(), bytes.size(), bytes.size() + 64, level);
   } catch (const std::exception&) {
     return bytes;
   }
-  // The stream must fit the encoder's fixed buffer of input length + 64 bytes.
-  if (deflated.empty() || deflated.size() > bytes.size() + 64) return bytes;
+  if (deflated.empty()) return bytes;
   Bytes out{0x78, 0x9C};
   Data::appendBytes(out, deflated);
   Data::appendBigEndianUInt32(out, Codec::adler32(bytes.data(), bytes.size()));

@@ -1,5 +1,6 @@
 #include "platform/codec.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -193,6 +195,15 @@ Bytes deflateRaw(const std::uint8_t* data, std::size_t size) {
   Bytes out;
   Deflater deflater;
   deflater.run(data, size, out);
+  return out;
+}
+
+Bytes deflateRawFast(const std::uint8_t* data, std::size_t size, std::size_t capacity, int level) {
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(libdeflate_alloc_compressor(level),
+                                                                                           &libdeflate_free_compressor);
+  if (!compressor) return {};
+  Bytes out(capacity);
+  out.resize(libdeflate_deflate_compress(compressor.get(), data, size, out.data(), out.size()));
   return out;
 }
 

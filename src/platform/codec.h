@@ -14,6 +14,10 @@ using Bytes = std::vector<std::uint8_t>;
 namespace Codec {
 std::uint32_t adler32(const std::uint8_t* data, std::size_t size);
 Bytes deflateRaw(const std::uint8_t* data, std::size_t size);  // raw deflate, best compression
+// Raw deflate in one call into at most `capacity` bytes, by libdeflate at `level` (1 to 12; 6
+// compresses large data many times faster than deflateRaw, 10 to 12 shorter). Other bytes than
+// deflateRaw's. Empty when the data does not fit in `capacity` or the compressor cannot start.
+Bytes deflateRawFast(const std::uint8_t* data, std::size_t size, std::size_t capacity, int level);
 // A zlib stream: 0x78 0xDA, the raw deflate data, then the Adler-32 of the input, big-endian.
 Bytes zlibCompress(const std::uint8_t* data, std::size_t size);
 // Throws std::runtime_error for a damaged or truncated stream, bytes after its end, or output

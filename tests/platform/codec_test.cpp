@@ -73,6 +73,26 @@ TEST(Zlib, StreamsCarryOurHeaderAndChecksumAndDecodeWithZlibItself) {
   EXPECT_EQ(zlibCompress(text.data(), text.size()), reference);
 }
 
+// The fast encoder's raw deflate, between a zlib header and the Adler-32, decodes with zlib
+// itself; the same input gives the same bytes; and it writes nothing when the data does not fit.
+TEST(Zlib, FastRawDeflateDecodesWithZlibAndKeepsToItsRoom) {
+  for (const Bytes& input : {bytesOf("a"), sampleData(100000, false), sampleData(70000, true)}) {
+    for (int level : {1, 6, 12}) {
+      SCOPED_TRACE(std::to_string(input.size()) + " bytes at level " + std::to_string(level));
+      const Bytes raw = deflateRawFast(input.data(), input.size(), input.size() + 64, level);
+      ASSERT_FALSE(raw.empty());
+      Bytes stream{0x78, 0x9C};
+      stream.insert(stream.end(), raw.begin(), raw.end());
+      const std::uint32_t check = adler32(input.data(), input.size());
+      for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(check >> shift));
+      EXPECT_EQ(zlibUncompress(stream, input.size()), input);
+      EXPECT_EQ(zlibDecompress(stream.data(), stream.size()), input);
+      EXPECT_EQ(deflateRawFast(input.data(), input.size(), input.size() + 64, level), raw);
+      EXPECT_TRUE(deflateRawFast(input.data(), input.size(), raw.size() - 1, level).empty());
+    }
+  }
+}
+
 TEST(Zlib, DecompressRefusesDamagedStreams) {
   const Bytes input = sampleData(5000, true);
   const Bytes good = zlibCompress(input.data(), input.size());
