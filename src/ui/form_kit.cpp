@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/numbers.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -146,7 +147,7 @@ QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
 
 QToolButton* symbolButton(const char* symbol, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  if (auto icon = symbolIcon(symbol, studioForeground(StudioForeground::primary, parent->palette()))) button->setIcon(*icon);
+  followIcon(button, symbol, StudioForeground::primary);
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setAutoRaise(true);
