@@ -423,7 +423,8 @@ FormInlinePicker::FormInlinePicker(QStringList options, QWidget* parent) : QWidg
     column->addWidget(row);
     rows_.push_back(row);
   }
-  refresh();
+  // The tick is tinted in the accent: drawn again after a switch between light and dark.
+  followPalette(this, "refresh", [this](const QPalette&) { refresh(); });
 }
 
 void FormInlinePicker::setCurrentIndex(int index) {
@@ -462,7 +463,7 @@ FormDisclosureGroup::FormDisclosureGroup(const QString& title, QWidget* content,
   column->addWidget(content_);
   setAccessibleName(title);
   connect(toggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
-  refresh();
+  followPalette(this, "refresh", [this](const QPalette&) { refresh(); });  // the chevron's tint
 }
 
 void FormDisclosureGroup::setExpanded(bool expanded) {
