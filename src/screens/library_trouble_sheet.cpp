@@ -354,7 +354,7 @@ void LibraryTroubleSheet::rebuild() {
   auto* note = new FormSection(QString(), QString());
   note->addRow(imageLabel("checkmark.shield",
                           QStringLiteral("Nothing was deleted. These files are still on this device, exactly as they were."),
-                          palette().color(QPalette::WindowText), TextStyle::callout));
+                          shadeOf(QPalette::WindowText), TextStyle::callout));
   column->addWidget(note);
   for (const FontStore::UnreadableFile& file : files) column->addWidget(makeSection(file));
   column->addStretch(1);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ Bytes writtenPng(const PngSpec& spec, const Samples& sample) {
   std::vector<png_color> palette;
   for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
     palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  // No more entries than the bit depth can index.
+  if (palette.size() > (1u << spec.bitDepth)) palette.resize(1u << spec.bitDepth);
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!spec.transparency.empty()) {
     if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -115,7 +118,7 @@ RgbaImage reducedReference(const RgbaImage& full, int outWidth, int outHeight) {
       const int outX = static_cast<int>(static_cast<std::int64_t>(x) * outWidth / full.width);
       const std::uint8_t* p = &full.pixels[(static_cast<std::size_t>(y) * full.width + x) * 4];
       double* s = &sums[(static_cast<std::size_t>(outY) * outWidth + outX) * 5];
-      for (int c = 0; c < 3; ++c) s[c] += double{p[c]} * p[3];
+      for (int c = 0; c < 3; ++c) s[c] += static_cast<double>(p[c]) * p[3];
       s[3] += p[3];
       s[4] += 1;
     }
@@ -193,8 +196,11 @@ TEST(PngScaledDecode, EveryColourTypeDepthAndInterlacingReducesLikeTheFullDecode
         ASSERT_NEAR(scaled.pixels[i], reference.pixels[i], 1) << "pixel " << i / 4 << " channel " << i % 4;
       }
     }
-    // Not reduced, it is the full decode itself.
-    EXPECT_EQ(decodePngScaled(png.data(), png.size(), 2048).image.pixels, full.pixels);
+    // Not reduced, it is the full decode itself (where nothing shows, no colour is kept).
+    Bytes shown = full.pixels;
+    for (std::size_t i = 0; i < shown.size(); i += 4)
+      if (shown[i + 3] == 0) std::fill(shown.begin() + static_cast<std::ptrdiff_t>(i), shown.begin() + static_cast<std::ptrdiff_t>(i) + 3, 0);
+    EXPECT_EQ(decodePngScaled(png.data(), png.size(), 2048).image.pixels, shown);
   }
 }
 
