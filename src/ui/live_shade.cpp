@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <string>
@@ -21,6 +22,7 @@ class PaletteFollower final : public QObject {
     setObjectName(key);
     run();
     widget->installEventFilter(this);
+    watchParent();
   }
 
   void run() {
@@ -31,21 +33,71 @@ class PaletteFollower final : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    // A change reaches the widgets one by one: work the colours out once all have it. A change
-    // this follower makes itself is no reason to run again.
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !queued_ && !applying_) {
-      queued_ = true;
-      QTimer::singleShot(0, this, [this] { run(); });
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The parent's palette is the natural one: its change is reason enough, also for a widget
+    // under a style sheet, whose own palette the style sheet holds fixed.
+    if (watched != widget_) {
+      if (watched == parent_ && event->type() == QEvent::PaletteChange) queue();
+      return false;
     }
+    if (event->type() == QEvent::ParentChange) watchParent();
+    // A change reaches the widgets one by one: work the colours out once all have it. A change
+    // this follower makes itself is no reason to run again. A widget under a style sheet takes
+    // no PaletteChange of its own when the application's palette changes, only the application's.
+    const QEvent::Type type = event->type();
+    const bool changed = type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange || type == QEvent::ThemeChange ||
+                         type == QEvent::ParentChange;
+    if (changed && !applying_) queue();
     return false;
+  }
+
+ public:
+  void watchParent() {
+    if (parent_ == widget_->parentWidget()) return;
+    if (parent_) parent_->removeEventFilter(this);
+    parent_ = widget_->parentWidget();
+    if (parent_) parent_->installEventFilter(this);
+  }
+
+  void queue() {
+    if (queued_) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] { run(); });
   }
 
  private:
   QWidget* widget_;
+  QPointer<QWidget> parent_;
   std::function<void(const QPalette&)> apply_;
   bool queued_ = false;
   bool applying_ = false;
+};
+
+const QString followerPrefix = QStringLiteral("followPalette:");
+const QString watchName = QStringLiteral("followPalette.applicationWatch");
+
+// A widget under a style sheet takes no PaletteChange when the application's palette changes;
+// the application itself always takes an ApplicationPaletteChange. One watch on it queues every
+// follower then.
+class ApplicationPaletteWatch final : public QObject {
+ public:
+  explicit ApplicationPaletteWatch(QCoreApplication* application) : QObject(application) {
+    setObjectName(watchName);
+    application->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == QCoreApplication::instance() &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)) {
+      for (QWidget* widget : QApplication::allWidgets()) {
+        for (QObject* child : widget->children()) {
+          if (child->objectName().startsWith(followerPrefix)) static_cast<PaletteFollower*>(child)->queue();
+        }
+      }
+    }
+    return false;
+  }
 };
 
 void setRoles(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& colour) {
@@ -60,7 +112,9 @@ void setRoles(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,
 }  // namespace
 
 void followPalette(QWidget* widget, std::string_view key, std::function<void(const QPalette& natural)> apply) {
-  const QString name = QStringLiteral("followPalette:") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application && !application->findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly)) new ApplicationPaletteWatch(application);
+  const QString name = followerPrefix + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
   for (auto* old : widget->findChildren<PaletteFollower*>(name, Qt::FindDirectChildrenOnly)) delete old;
   new PaletteFollower(widget, name, std::move(apply));
 }
