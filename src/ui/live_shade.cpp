@@ -91,6 +91,9 @@ class ApplicationPaletteWatch final : public QObject {
     if (watched == QCoreApplication::instance() &&
         (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)) {
       for (QWidget* widget : QApplication::allWidgets()) {
+        // A style sheet fixes the palette of its widget, and so of everything inside it, as it
+        // was when the sheet was set: set again, it starts from the new palette.
+        if (!widget->styleSheet().isEmpty()) widget->setStyleSheet(widget->styleSheet());
         for (QObject* child : widget->children()) {
           if (child->objectName().startsWith(followerPrefix)) static_cast<PaletteFollower*>(child)->queue();
         }

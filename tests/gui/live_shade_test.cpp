@@ -113,6 +113,33 @@ TEST(LiveShade, BackgroundsStyleSheetsAndTintedSymbolsFollowTheSwitch) {
   EXPECT_TRUE(darkInk(inkOf(symbol)));
 }
 
+// A style sheet holds its widget's palette, and so its children's, as it was when it was set; the
+// application's palette change (sent to the application while it runs) sets the sheet again.
+TEST(LiveShade, WidgetsUnderAStyleSheetTakeTheNewPalette) {
+  const QPalette light = QApplication::palette();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* bar = new QWidget(&window);
+  bar->setObjectName(QStringLiteral("bar"));
+  bar->setStyleSheet(QStringLiteral("QWidget#bar { background: transparent; }"));
+  auto* inside = new QWidget(bar);
+  auto* label = new QLabel(QStringLiteral("Shade"), &window);
+  column->addWidget(bar);
+  column->addWidget(label);
+  followShade(label, StudioForeground::secondary);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(inside->palette().color(QPalette::Window), light.color(QPalette::Window));
+
+  QApplication::setPalette(darkPalette());
+  QEvent changed(QEvent::ApplicationPaletteChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(inside->palette().color(QPalette::Window), darkPalette().color(QPalette::Window));
+  switchTo(light);
+}
+
 // A library banner: its symbol, title, detail and dismiss control, all tinted when it was made.
 TEST(LiveShade, ABannersSymbolAndTextsFollowTheSwitch) {
   const QPalette light = QApplication::palette();
