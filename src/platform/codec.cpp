@@ -308,6 +308,54 @@ void pngBoxes(std::uint32_t inputs, std::uint32_t outputs, std::vector<std::uint
   }
 }
 
+// libpng's read state over bytes in memory, with its header read and the conversion to 8-bit
+// RGBA set up; freed on every way out, exceptions included (no frame that holds it is ever
+// longjmp'd over). With `memory`, every byte libpng takes is counted there.
+class PngReadState {
+ public:
+  PngReadState(const std::uint8_t* data, std::size_t size, bool handleInterlace, PngMemory* memory = nullptr) : source_{data, size, 0} {
+    reader_ = memory ? png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error_, pngOnError, pngOnWarning, memory, pngAllocate, pngFree)
+                     : png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, pngOnError, pngOnWarning);
+    info_ = reader_ ? png_create_info_struct(reader_) : nullptr;
+    if (!info_) {
+      destroy();
+      throw std::runtime_error("The PNG could not be read: the decoder could not start.");
+    }
+    png_set_read_fn(reader_, &source_, pngRead);
+    if (!pngReadHeader(reader_, info_, &width_, &height_, &rowBytes_, handleInterlace)) {
+      const std::string message = error_.message;
+      destroy();
+      throw std::runtime_error("The PNG could not be read: " + message + ".");
+    }
+  }
+  PngReadState(const PngReadState&) = delete;
+  PngReadState& operator=(const PngReadState&) = delete;
+  ~PngReadState() { destroy(); }
+
+  png_structp reader() const { return reader_; }
+  png_infop info() const { return info_; }
+  png_uint_32 width() const { return width_; }
+  png_uint_32 height() const { return height_; }
+  png_size_t rowBytes() const { return rowBytes_; }
+  // The refusal after a libpng error, in its words.
+  std::runtime_error failure() const { return std::runtime_error(std::string("The PNG could not be read: ") + error_.message + "."); }
+
+ private:
+  void destroy() {
+    png_destroy_read_struct(reader_ ? &reader_ : nullptr, info_ ? &info_ : nullptr, nullptr);
+    reader_ = nullptr;
+    info_ = nullptr;
+  }
+
+  PngSource source_;
+  PngErrorState error_{};
+  png_structp reader_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 width_ = 0;
+  png_uint_32 height_ = 0;
+  png_size_t rowBytes_ = 0;
+};
+
 // Bounds a decoded image (1 GiB of pixels), so a small hostile file cannot ask for terabytes.
 constexpr std::size_t maxPngPixels = std::size_t{1} << 28;
 
@@ -458,29 +506,13 @@ Bytes encodePng(const RgbaImage& image) {
 
 RgbaImage decodePng(const Bytes& png) {
   if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) throw std::runtime_error("The data is not a PNG image.");
-
-  PngSource source{png.data(), png.size(), 0};
-  PngErrorState error{};
-  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning);
-  png_infop info = reader ? png_create_info_struct(reader) : nullptr;
-  // Frees libpng's state on every way out, exceptions included; this frame is never longjmp'd over.
-  struct Cleanup {
-    png_structp* reader;
-    png_infop* info;
-    ~Cleanup() { png_destroy_read_struct(*reader ? reader : nullptr, *info ? info : nullptr, nullptr); }
-  } cleanup{&reader, &info};
-  if (!info) throw std::runtime_error("The PNG could not be read: the decoder could not start.");
-  png_set_read_fn(reader, &source, pngRead);
-
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  png_size_t rowBytes = 0;
-  if (!pngReadHeader(reader, info, &width, &height, &rowBytes)) {
-    throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
-  }
+  PngReadState state(png.data(), png.size(), true);
+  const png_uint_32 width = state.width();
+  const png_uint_32 height = state.height();
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX || width > maxPngPixels / height) {
     throw std::runtime_error("The PNG could not be read: the image is too large.");
   }
+  const png_size_t rowBytes = state.rowBytes();
   if (rowBytes != std::size_t{width} * 4) throw std::runtime_error("The PNG could not be read: its pixels could not be converted.");
 
   RgbaImage image;
@@ -489,33 +521,20 @@ RgbaImage decodePng(const Bytes& png) {
   image.pixels.resize(std::size_t{width} * height * 4);
   std::vector<png_bytep> rows(height);
   for (std::size_t y = 0; y < height; ++y) rows[y] = image.pixels.data() + y * rowBytes;
-  if (!pngReadRows(reader, info, rows.data())) throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
+  if (!pngReadRows(state.reader(), state.info(), rows.data())) throw state.failure();
   return image;
 }
 
 ScaledPng decodePngScaled(const std::uint8_t* data, std::size_t size, int maxPixelSize) {
   if (maxPixelSize < 1) throw std::runtime_error("The PNG could not be read: the size to reduce it to is empty.");
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw std::runtime_error("The data is not a PNG image.");
-
-  PngSource source{data, size, 0};
-  PngErrorState error{};
   PngMemory memory;
-  png_structp reader = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning, &memory, pngAllocate, pngFree);
-  png_infop info = reader ? png_create_info_struct(reader) : nullptr;
-  struct Cleanup {
-    png_structp* reader;
-    png_infop* info;
-    ~Cleanup() { png_destroy_read_struct(*reader ? reader : nullptr, *info ? info : nullptr, nullptr); }
-  } cleanup{&reader, &info};
-  if (!info) throw std::runtime_error("The PNG could not be read: the decoder could not start.");
-  png_set_read_fn(reader, &source, pngRead);
-
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  png_size_t rowBytes = 0;
-  if (!pngReadHeader(reader, info, &width, &height, &rowBytes, false)) {
-    throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
-  }
+  PngReadState state(data, size, false, &memory);
+  png_structp reader = state.reader();
+  png_infop info = state.info();
+  const png_uint_32 width = state.width();
+  const png_uint_32 height = state.height();
+  const png_size_t rowBytes = state.rowBytes();
   // libpng's own limits keep each side within a million pixels.
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
     throw std::runtime_error("The PNG could not be read: the image is too large.");
@@ -561,9 +580,7 @@ ScaledPng decodePngScaled(const std::uint8_t* data, std::size_t size, int maxPix
                                rowCounts.data(),
                                sums.data(),
                                image.pixels.data()};
-  if (!pngReadScaled(reader, info, &target)) {
-    throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
-  }
+  if (!pngReadScaled(reader, info, &target)) throw state.failure();
   // An eXIf chunk before or after the pixels is in the info by now.
   png_uint_32 exifSize = 0;
   png_bytep exif = nullptr;
