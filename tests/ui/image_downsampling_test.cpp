@@ -153,8 +153,9 @@ TEST(ImageDownsamplingTest, APictureTooBigToDecodeInFullComesBackWhereTheFormatD
 
 // Qt's PNG reader decodes only truecolour pictures scaled; greyscale and palette ones it would
 // decode in full, and its allocation limit refused them.
+// 2000 × 1200 pixels take 2.3 MB even at one byte a pixel: past a 1 MB limit.
 TEST(ImageDownsamplingTest, AGreyOrPalettePngTooBigToDecodeInFullComesBackReduced) {
-  const QImage big = halves({1000, 600}, QColor(0x30, 0x30, 0x30), QColor(0xD0, 0xD0, 0xD0));
+  const QImage big = halves({2000, 1200}, QColor(0x30, 0x30, 0x30), QColor(0xD0, 0xD0, 0xD0));
   const auto grey = Platform::downsampledImage(encoded(big.convertToFormat(QImage::Format_Grayscale8), "png"), 100, 1);
   ASSERT_TRUE(grey);
   EXPECT_EQ(grey->size(), QSize(100, 60));
@@ -162,11 +163,11 @@ TEST(ImageDownsamplingTest, AGreyOrPalettePngTooBigToDecodeInFullComesBackReduce
   EXPECT_EQ(grey->pixelColor(80, 30), QColor(0xD0, 0xD0, 0xD0));
 
   // A palette whose second colour is half transparent.
-  QImage indexed(1000, 600, QImage::Format_Indexed8);
+  QImage indexed(2000, 1200, QImage::Format_Indexed8);
   indexed.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 128)});
   for (int y = 0; y < indexed.height(); ++y) {
     uchar* line = indexed.scanLine(y);
-    for (int x = 0; x < indexed.width(); ++x) line[x] = x < 500 ? 0 : 1;
+    for (int x = 0; x < indexed.width(); ++x) line[x] = x < 1000 ? 0 : 1;
   }
   const auto palette = Platform::downsampledImage(encoded(indexed, "png"), 100, 1);
   ASSERT_TRUE(palette);
