@@ -18,6 +18,7 @@
 
 #include "library/scheduler.h"
 #include "ui/command_palette.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -146,15 +147,15 @@ class Divider final : public QWidget {
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), studioPrimary(palette(), 0.12)); }
 };
 
-QLabel* symbolLabel(std::string_view symbol, const QColor& color, int size, QWidget* parent) {
+QLabel* symbolLabel(std::string_view symbol, const ShadeOf& color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
-  if (const auto icon = symbolIcon(symbol, color)) label->setPixmap(icon->pixmap(QSize(size, size)));
+  followSymbol(label, symbol, QSize(size, size), color);
   label->setFixedSize(size, size);
   return label;
 }
 
 // A footer hint: the symbol, then the text.
-QWidget* footerLabel(std::string_view symbol, const QString& caption, const QColor& color, QWidget* parent) {
+QWidget* footerLabel(std::string_view symbol, const QString& caption, const ShadeOf& color, QWidget* parent) {
   auto* label = new QWidget(parent);
   auto* row = new QHBoxLayout(label);
   row->setContentsMargins(0, 0, 0, 0);
@@ -175,10 +176,7 @@ bool isPaletteKey(int key) {
 CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), palette_(palette), scheduler_(scheduler) {
   setFixedWidth(sheetWidth);
-  const QColor secondary = studioForeground(StudioForeground::secondary, this->palette());
-  QPalette secondaryText = this->palette();
-  secondaryText.setColor(QPalette::WindowText, secondary);
-  secondaryText.setColor(QPalette::ButtonText, secondary);
+  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +238,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   column->addWidget(new Divider(this));
 
   auto* footer = new QWidget(this);
-  footer->setPalette(secondaryText);
+  followShade(footer, secondary);
   auto* footerRow = new QHBoxLayout(footer);
   footerRow->setContentsMargins(16, 8, 16, 8);
   footerRow->setSpacing(14);

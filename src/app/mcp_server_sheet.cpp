@@ -14,6 +14,7 @@
 #include "app/mcp_snippets.h"
 #include "screens/file_manager.h"
 #include "tool/mcp_service.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -42,9 +43,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   jsonBlock_ = mcpJsonConfiguration(helperPath_);
   setFixedSize(520, 560);
   setAutoFillBackground(true);
-  QPalette surface = palette();
-  surface.setColor(QPalette::Window, studioColor(StudioColor::surface, surface));
-  setPalette(surface);
+  followRole(this, QPalette::Window, shadeOf(StudioColor::surface));
   setAccessibleName(QStringLiteral("MCP server"));
 
   auto* outer = new QVBoxLayout(this);
@@ -95,9 +94,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   auto codeBox = [&](const QString& snippet, int index) {
     auto* box = new QWidget(content);
     box->setAutoFillBackground(true);
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Window, studioColor(StudioColor::control, colours));
-    box->setPalette(colours);
+    followRole(box, QPalette::Window, shadeOf(StudioColor::control));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
@@ -127,7 +124,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   show_ = new QPushButton(QStringLiteral("Show in File Manager"), content);
-  if (auto icon = symbolIcon("folder", palette().color(QPalette::ButtonText))) show_->setIcon(*icon);
+  followIcon(show_, "folder", shadeOf(QPalette::ButtonText));
   show_->setEnabled(helperPresent_);
   connect(show_, &QPushButton::clicked, this, &McpServerSheet::showInFileManager);
   buttons->addWidget(show_);

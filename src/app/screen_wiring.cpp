@@ -22,6 +22,7 @@
 #include "screens/library_trouble_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
+#include "ui/live_shade.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -61,8 +62,10 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font
       view, services.sheets, [](const GlyphEditorSession::State& state) { return state.showUnderlayPicker; }, presentUnderlayPicker);
 
   // The way back to the font's home screen leads the editor's toolbar.
-  auto* backAction =
-      new QAction(symbolIcon("chevron.left", view->palette().color(QPalette::ButtonText)).value_or(QIcon()), QStringLiteral("Back"), view);
+  auto* backAction = new QAction(QStringLiteral("Back"), view);
+  followPalette(view, "backIcon", [backAction](const QPalette& natural) {
+    if (auto icon = symbolIcon("chevron.left", natural.color(QPalette::ButtonText))) backAction->setIcon(*icon);
+  });
   backAction->setToolTip(QStringLiteral("Back"));
   QObject::connect(backAction, &QAction::triggered, view, [view, back = std::move(back)] {
     view->session().commitGrid();  // what is drawn is kept before the editor goes

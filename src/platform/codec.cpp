@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -151,9 +154,11 @@ bool pngWriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_
   return true;
 }
 
-// Reads the header and sets up the conversion of any PNG to 8-bit RGBA. Returns false after a
-// libpng error.
-bool pngReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, png_size_t* rowBytes) {
+// Reads the header and sets up the conversion of any PNG to 8-bit RGBA. Without interlace
+// handling, an interlaced picture's rows come pass by pass, each pass a small picture of its own.
+// Returns false after a libpng error.
+bool pngReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, png_size_t* rowBytes,
+                   bool handleInterlace = true) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   const int colorType = png_get_color_type(png, info);
@@ -166,7 +171,7 @@ bool pngReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint
   if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   }
-  png_set_interlace_handling(png);
+  if (handleInterlace) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   *width = png_get_image_width(png, info);
   *height = png_get_image_height(png, info);
@@ -180,6 +185,178 @@ bool pngReadRows(png_structp png, png_infop info, png_bytepp rows) {
   png_read_end(png, info);
   return true;
 }
+
+// ---- PNG decoded straight to a reduced size ----------------------------------------------------
+//
+// Rows are read one at a time and added into sums of the output pixels they fall in (a box
+// filter), so nothing of the full picture is held but one row. An interlaced picture arrives
+// pass by pass, each pass spread over the whole picture, so its sums are kept for every output
+// pixel; otherwise for one output row, written out as soon as its last input row is in.
+
+// Every byte libpng (and zlib under it) takes goes through these, so a decode can report the
+// most it held at once.
+struct PngMemory {
+  std::size_t current = 0;
+  std::size_t peak = 0;
+  void take(std::size_t bytes) {
+    current += bytes;
+    peak = std::max(peak, current);
+  }
+  void give(std::size_t bytes) { current -= bytes; }
+};
+
+constexpr std::size_t pngBlockHeader = alignof(std::max_align_t);
+
+png_voidp pngAllocate(png_structp png, png_alloc_size_t size) {
+  if (size > SIZE_MAX - pngBlockHeader) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + pngBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  if (auto* memory = static_cast<PngMemory*>(png_get_mem_ptr(png))) memory->take(size);
+  return block + pngBlockHeader;
+}
+
+void pngFree(png_structp png, png_voidp pointer) {
+  if (!pointer) return;
+  unsigned char* block = static_cast<unsigned char*>(pointer) - pngBlockHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  if (auto* memory = static_cast<PngMemory*>(png_get_mem_ptr(png))) memory->give(size);
+  std::free(block);
+}
+
+// Plain C data only: the reading function below calls setjmp.
+struct PngScaledTarget {
+  png_uint_32 width;  // the stored picture
+  png_uint_32 height;
+  bool interlaced;
+  std::uint32_t outWidth;
+  std::uint32_t outHeight;
+  png_bytep row;                      // one input row, 8-bit RGBA
+  const std::uint32_t* outColumn;     // per input column, the output column it falls in
+  const std::uint32_t* outRow;        // per input row, the output row
+  const std::uint32_t* columnCounts;  // per output column, how many input columns fall in it
+  const std::uint32_t* rowCounts;     // per output row, how many input rows
+  std::uint64_t* sums;                // red, green and blue times alpha, and alpha, per output pixel
+  std::uint8_t* out;                  // the output, 8-bit RGBA with straight alpha
+};
+
+// Writes one output row from its sums and clears them.
+void pngFinishOutputRow(const PngScaledTarget& target, std::uint32_t outY, std::uint64_t* sums) {
+  std::uint8_t* pixel = target.out + std::size_t{outY} * target.outWidth * 4;
+  for (std::uint32_t outX = 0; outX < target.outWidth; ++outX, sums += 4, pixel += 4) {
+    const std::uint64_t count = std::uint64_t{target.columnCounts[outX]} * target.rowCounts[outY];
+    const std::uint64_t alpha = sums[3];
+    pixel[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
+    for (int channel = 0; channel < 3; ++channel) {
+      // Weighted by alpha, so the colour of transparent pixels does not bleed into their neighbours.
+      pixel[channel] = alpha == 0 ? 0 : static_cast<std::uint8_t>((sums[channel] + alpha / 2) / alpha);
+    }
+    std::fill(sums, sums + 4, 0);
+  }
+}
+
+// Reads every row into the sums and writes the output. A libpng error longjmps out of it.
+[[gnu::noinline]] void pngReadScaledRows(png_structp png, const PngScaledTarget* target) {
+  const int passes = target->interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const png_uint_32 columns = target->interlaced ? PNG_PASS_COLS(target->width, pass) : target->width;
+    const png_uint_32 rows = target->interlaced ? PNG_PASS_ROWS(target->height, pass) : target->height;
+    if (columns == 0 || rows == 0) continue;  // libpng skips empty passes too
+    for (png_uint_32 passY = 0; passY < rows; ++passY) {
+      png_read_row(png, target->row, nullptr);
+      const png_uint_32 y = target->interlaced ? PNG_ROW_FROM_PASS_ROW(passY, pass) : passY;
+      const std::uint32_t outY = target->outRow[y];
+      std::uint64_t* rowSums = target->sums + (target->interlaced ? std::size_t{outY} * target->outWidth * 4 : 0);
+      const png_byte* pixel = target->row;
+      for (png_uint_32 passX = 0; passX < columns; ++passX, pixel += 4) {
+        const png_uint_32 x = target->interlaced ? PNG_COL_FROM_PASS_COL(passX, pass) : passX;
+        std::uint64_t* sums = rowSums + std::size_t{target->outColumn[x]} * 4;
+        const unsigned alpha = pixel[3];
+        sums[0] += pixel[0] * alpha;
+        sums[1] += pixel[1] * alpha;
+        sums[2] += pixel[2] * alpha;
+        sums[3] += alpha;
+      }
+      if (!target->interlaced && (y + 1 == target->height || target->outRow[y + 1] != outY)) {
+        pngFinishOutputRow(*target, outY, target->sums);
+      }
+    }
+  }
+  if (target->interlaced) {
+    for (std::uint32_t outY = 0; outY < target->outHeight; ++outY) {
+      pngFinishOutputRow(*target, outY, target->sums + std::size_t{outY} * target->outWidth * 4);
+    }
+  }
+}
+
+// Returns false after a libpng error. (The loops live in a function of their own, so that no
+// variable they change is in the frame that setjmp returns to.)
+bool pngReadScaled(png_structp png, png_infop info, const PngScaledTarget* target) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  pngReadScaledRows(png, target);
+  png_read_end(png, info);
+  return true;
+}
+
+// For each of `inputs` positions the output position it falls in (input i goes to i · outputs ÷
+// inputs, rounded down), and for each output position how many inputs fall in it.
+void pngBoxes(std::uint32_t inputs, std::uint32_t outputs, std::vector<std::uint32_t>& outOf, std::vector<std::uint32_t>& counts) {
+  outOf.resize(inputs);
+  counts.assign(outputs, 0);
+  for (std::uint32_t i = 0; i < inputs; ++i) {
+    outOf[i] = static_cast<std::uint32_t>(std::uint64_t{i} * outputs / inputs);
+    ++counts[outOf[i]];
+  }
+}
+
+// libpng's read state over bytes in memory, with its header read and the conversion to 8-bit
+// RGBA set up; freed on every way out, exceptions included (no frame that holds it is ever
+// longjmp'd over). With `memory`, every byte libpng takes is counted there.
+class PngReadState {
+ public:
+  PngReadState(const std::uint8_t* data, std::size_t size, bool handleInterlace, PngMemory* memory = nullptr) : source_{data, size, 0} {
+    reader_ = memory ? png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error_, pngOnError, pngOnWarning, memory, pngAllocate, pngFree)
+                     : png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, pngOnError, pngOnWarning);
+    info_ = reader_ ? png_create_info_struct(reader_) : nullptr;
+    if (!info_) {
+      destroy();
+      throw std::runtime_error("The PNG could not be read: the decoder could not start.");
+    }
+    png_set_read_fn(reader_, &source_, pngRead);
+    if (!pngReadHeader(reader_, info_, &width_, &height_, &rowBytes_, handleInterlace)) {
+      const std::string message = error_.message;
+      destroy();
+      throw std::runtime_error("The PNG could not be read: " + message + ".");
+    }
+  }
+  PngReadState(const PngReadState&) = delete;
+  PngReadState& operator=(const PngReadState&) = delete;
+  ~PngReadState() { destroy(); }
+
+  png_structp reader() const { return reader_; }
+  png_infop info() const { return info_; }
+  png_uint_32 width() const { return width_; }
+  png_uint_32 height() const { return height_; }
+  png_size_t rowBytes() const { return rowBytes_; }
+  // The refusal after a libpng error, in its words.
+  std::runtime_error failure() const { return std::runtime_error(std::string("The PNG could not be read: ") + error_.message + "."); }
+
+ private:
+  void destroy() {
+    png_destroy_read_struct(reader_ ? &reader_ : nullptr, info_ ? &info_ : nullptr, nullptr);
+    reader_ = nullptr;
+    info_ = nullptr;
+  }
+
+  PngSource source_;
+  PngErrorState error_{};
+  png_structp reader_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 width_ = 0;
+  png_uint_32 height_ = 0;
+  png_size_t rowBytes_ = 0;
+};
 
 // Bounds a decoded image (1 GiB of pixels), so a small hostile file cannot ask for terabytes.
 constexpr std::size_t maxPngPixels = std::size_t{1} << 28;
@@ -340,29 +517,13 @@ Bytes encodePng(const RgbaImage& image) {
 
 RgbaImage decodePng(const Bytes& png) {
   if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) throw std::runtime_error("The data is not a PNG image.");
-
-  PngSource source{png.data(), png.size(), 0};
-  PngErrorState error{};
-  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning);
-  png_infop info = reader ? png_create_info_struct(reader) : nullptr;
-  // Frees libpng's state on every way out, exceptions included; this frame is never longjmp'd over.
-  struct Cleanup {
-    png_structp* reader;
-    png_infop* info;
-    ~Cleanup() { png_destroy_read_struct(*reader ? reader : nullptr, *info ? info : nullptr, nullptr); }
-  } cleanup{&reader, &info};
-  if (!info) throw std::runtime_error("The PNG could not be read: the decoder could not start.");
-  png_set_read_fn(reader, &source, pngRead);
-
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  png_size_t rowBytes = 0;
-  if (!pngReadHeader(reader, info, &width, &height, &rowBytes)) {
-    throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
-  }
+  PngReadState state(png.data(), png.size(), true);
+  const png_uint_32 width = state.width();
+  const png_uint_32 height = state.height();
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX || width > maxPngPixels / height) {
     throw std::runtime_error("The PNG could not be read: the image is too large.");
   }
+  const png_size_t rowBytes = state.rowBytes();
   if (rowBytes != std::size_t{width} * 4) throw std::runtime_error("The PNG could not be read: its pixels could not be converted.");
 
   RgbaImage image;
@@ -371,8 +532,98 @@ RgbaImage decodePng(const Bytes& png) {
   image.pixels.resize(std::size_t{width} * height * 4);
   std::vector<png_bytep> rows(height);
   for (std::size_t y = 0; y < height; ++y) rows[y] = image.pixels.data() + y * rowBytes;
-  if (!pngReadRows(reader, info, rows.data())) throw std::runtime_error(std::string("The PNG could not be read: ") + error.message + ".");
+  if (!pngReadRows(state.reader(), state.info(), rows.data())) throw state.failure();
   return image;
+}
+
+ScaledPng decodePngScaled(const std::uint8_t* data, std::size_t size, int maxPixelSize) {
+  if (maxPixelSize < 1) throw std::runtime_error("The PNG could not be read: the size to reduce it to is empty.");
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw std::runtime_error("The data is not a PNG image.");
+  PngMemory memory;
+  PngReadState state(data, size, false, &memory);
+  png_structp reader = state.reader();
+  png_infop info = state.info();
+  const png_uint_32 width = state.width();
+  const png_uint_32 height = state.height();
+  const png_size_t rowBytes = state.rowBytes();
+  // libpng's own limits keep each side within a million pixels.
+  if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
+    throw std::runtime_error("The PNG could not be read: the image is too large.");
+  }
+  const bool interlaced = png_get_interlace_type(reader, info) != PNG_INTERLACE_NONE;
+  // Each row read is at most this long (a pass of an interlaced picture is narrower).
+  if (rowBytes != std::size_t{width} * 4) {
+    throw std::runtime_error("The PNG could not be read: its pixels could not be converted.");
+  }
+
+  // The longer side at the maximum, the other in proportion (never below one pixel), never enlarged.
+  const auto maximum = static_cast<std::uint32_t>(maxPixelSize);
+  std::uint32_t outWidth = width;
+  std::uint32_t outHeight = height;
+  if (std::max(width, height) > maximum) {
+    const double scale = static_cast<double>(maximum) / std::max(width, height);
+    outWidth = std::clamp(static_cast<std::uint32_t>(std::lround(width * scale)), std::uint32_t{1}, maximum);
+    outHeight = std::clamp(static_cast<std::uint32_t>(std::lround(height * scale)), std::uint32_t{1}, maximum);
+  }
+
+  std::vector<std::uint32_t> outColumn, columnCounts, outRow, rowCounts;
+  pngBoxes(width, outWidth, outColumn, columnCounts);
+  pngBoxes(height, outHeight, outRow, rowCounts);
+  std::vector<png_byte> row(std::size_t{width} * 4);
+  std::vector<std::uint64_t> sums(std::size_t{outWidth} * 4 * (interlaced ? outHeight : 1), 0);
+  ScaledPng result;
+  RgbaImage& image = result.image;
+  image.width = static_cast<int>(outWidth);
+  image.height = static_cast<int>(outHeight);
+  image.pixels.resize(std::size_t{outWidth} * outHeight * 4);
+  memory.take((outColumn.size() + columnCounts.size() + outRow.size() + rowCounts.size()) * sizeof(std::uint32_t) + row.size() +
+              sums.size() * sizeof(std::uint64_t) + image.pixels.size());
+
+  const PngScaledTarget target{width,
+                               height,
+                               interlaced,
+                               outWidth,
+                               outHeight,
+                               row.data(),
+                               outColumn.data(),
+                               outRow.data(),
+                               columnCounts.data(),
+                               rowCounts.data(),
+                               sums.data(),
+                               image.pixels.data()};
+  if (!pngReadScaled(reader, info, &target)) throw state.failure();
+  // An eXIf chunk before or after the pixels is in the info by now.
+  png_uint_32 exifSize = 0;
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(reader, info, &exifSize, &exif) != 0 && exif) result.orientation = exifOrientation(exif, exifSize);
+  result.peakMemory = memory.peak;
+  return result;
+}
+
+int exifOrientation(const std::uint8_t* tiff, std::size_t size) {
+  if (size < 8) return 1;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+  const auto read16 = [&](std::size_t at) {
+    return little ? static_cast<unsigned>(tiff[at] | tiff[at + 1] << 8) : static_cast<unsigned>(tiff[at] << 8 | tiff[at + 1]);
+  };
+  const auto read32 = [&](std::size_t at) {
+    return little ? std::uint32_t{read16(at)} | std::uint32_t{read16(at + 2)} << 16 : std::uint32_t{read16(at)} << 16 | read16(at + 2);
+  };
+  if (read16(2) != 42) return 1;
+  const std::size_t directory = read32(4);
+  if (directory > size - 2) return 1;
+  const std::size_t entries = read16(directory);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * i;
+    if (size < 12 || entry > size - 12) return 1;
+    // Orientation: tag 0x0112, one SHORT, held in the entry itself.
+    if (read16(entry) == 0x0112 && read16(entry + 2) == 3 && read32(entry + 4) == 1) {
+      const unsigned orientation = read16(entry + 8);
+      return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
+    }
+  }
+  return 1;
 }
 
 }  // namespace kadrill::Codec

@@ -36,6 +36,21 @@ struct RgbaImage {
 };
 Bytes encodePng(const RgbaImage& image);  // throws std::runtime_error
 RgbaImage decodePng(const Bytes& png);    // throws std::runtime_error
+// Any PNG (every colour type and bit depth, interlaced or not) decoded straight to a picture whose
+// longer side is at most `maxPixelSize`, in proportion, never enlarged: each output pixel is the
+// alpha-weighted mean of the stored pixels it covers. Rows are read one at a time, so memory is
+// bounded by the output (and, for an interlaced picture, sums for every output pixel), not by the
+// stored size. Throws std::runtime_error for what is no PNG or cannot be decoded.
+struct ScaledPng {
+  RgbaImage image;             // as stored, not yet turned
+  int orientation = 1;         // the EXIF orientation its eXIf chunk gives (1 … 8), else 1
+  std::size_t peakMemory = 0;  // the most bytes the decode held at once
+};
+ScaledPng decodePngScaled(const std::uint8_t* data, std::size_t size, int maxPixelSize);
+
+// The Orientation tag (1 … 8) of an EXIF block (a TIFF header and its first directory); 1 when it
+// has none or the block is damaged.
+int exifOrientation(const std::uint8_t* tiff, std::size_t size);
 }  // namespace Codec
 
 }  // namespace kadrill

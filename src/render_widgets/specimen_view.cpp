@@ -11,6 +11,7 @@
 
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -67,9 +68,7 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
   setFixedWidth(sheetWidth);
   setMinimumHeight(minimumSheetHeight);
   setAutoFillBackground(true);
-  QPalette own = palette();
-  own.setColor(QPalette::Window, studioColor(StudioColor::background, palette()));
-  setPalette(own);
+  followRole(this, QPalette::Window, shadeOf(StudioColor::background));
 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -84,6 +83,13 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
       },
       this);
   rebuild();
+  // The page's labels and lines hold the colours they were built with: a switch between light
+  // and dark builds the page again.
+  followPalette(this, "page", [this](const QPalette& natural) {
+    const std::pair colours{natural.color(QPalette::Window).rgba(), natural.color(QPalette::WindowText).rgba()};
+    if (builtFor_ && *builtFor_ != colours) setFont(sheet_.font);
+    builtFor_ = colours;
+  });
 }
 
 SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font) {

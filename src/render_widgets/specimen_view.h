@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "render/specimen_sheet.h"
@@ -68,6 +70,8 @@ class SpecimenView : public QWidget {
   QWidget* sections_ = nullptr;
   // The lines that show the sample, updated as it is typed.
   std::vector<SpecimenLineWidget*> sampleLines_;
+  // The natural window and text colours the page was last built for.
+  std::optional<std::pair<QRgb, QRgb>> builtFor_;
 };
 
 }  // namespace kadrill

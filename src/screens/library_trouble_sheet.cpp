@@ -10,31 +10,30 @@
 
 #include "platform/unicode.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
 namespace {
 
-QLabel* symbolLabel(std::string_view symbol, const QColor& color, int size) {
-  auto* label = new QLabel;
-  if (auto icon = symbolIcon(symbol, color)) label->setPixmap(icon->pixmap(size, size));
+QLabel* symbolLabel(std::string_view symbol, const ShadeOf& color, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  followSymbol(label, symbol, QSize(size, size), color);
   label->setFixedSize(size, size);
   return label;
 }
 
 // A symbol and a text side by side, as a label with an image.
-QWidget* imageLabel(std::string_view symbol, const QString& text, const QColor& color, TextStyle style) {
+QWidget* imageLabel(std::string_view symbol, const QString& text, const ShadeOf& color, TextStyle style) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(symbolLabel(symbol, color, 16), 0, Qt::AlignTop);
-  auto* label = new QLabel(text);
+  layout->addWidget(symbolLabel(symbol, color, 16, row), 0, Qt::AlignTop);
+  auto* label = new QLabel(text, row);
   label->setWordWrap(true);
   label->setFont(studioFont(style));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  followShade(label, color);
   layout->addWidget(label, 1);
   return row;
 }
@@ -195,9 +194,7 @@ class TroubleCard : public QWidget {
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     reason->setFont(mono);
-    QPalette palette = reason->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    reason->setPalette(palette);
+    followShade(reason, shadeOf(QPalette::PlaceholderText));
     auto* detail = new FormDisclosureGroup(QStringLiteral("Technical detail"), reason);
     detail->setFont(studioFont(TextStyle::caption));
     layout->addWidget(detail);
@@ -210,7 +207,7 @@ class TroubleCard : public QWidget {
     clear(status_);
     clear(actions_);
     const auto state = model_.state(name);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const ShadeOf secondary = shadeOf(QPalette::PlaceholderText);
     if (state == LibraryTroubleModel::FileState::diagnosed || state == LibraryTroubleModel::FileState::recovered) {
       auto* text = new QLabel(QString::fromStdString(LibraryTroubleModel::diagnosisText(model_.diagnoses().at(name))));
       text->setObjectName(QStringLiteral("diagnosis"));
@@ -225,7 +222,7 @@ class TroubleCard : public QWidget {
     if (state == LibraryTroubleModel::FileState::recovered) {
       auto* done =
           imageLabel("checkmark.circle.fill", QString::fromStdString(LibraryTroubleModel::recoveredLabel(model_.recovered().at(name))),
-                     QColor(0x34, 0xC7, 0x59), TextStyle::callout);
+                     fixedShade(QColor(0x34, 0xC7, 0x59)), TextStyle::callout);
       done->setObjectName(QStringLiteral("recoveredLabel"));
       actions_->layout()->addWidget(done);
     } else if (state == LibraryTroubleModel::FileState::diagnosed) {
@@ -249,7 +246,7 @@ class TroubleCard : public QWidget {
       row->addStretch(1);
       if (const auto why = model_.moveFailure(name)) {
         auto* failure = imageLabel("exclamationmark.triangle", QString::fromStdString(LibraryTroubleModel::moveFailureText(*why)),
-                                   QColor(0xFF, 0x3B, 0x30), TextStyle::callout);
+                                   fixedShade(QColor(0xFF, 0x3B, 0x30)), TextStyle::callout);
         failure->setObjectName(QStringLiteral("moveAsideFailure"));
         status_->layout()->addWidget(failure);
       }
@@ -338,8 +335,7 @@ void LibraryTroubleSheet::rebuild() {
     content_->setObjectName(QStringLiteral("emptyState"));
     auto* column = new QVBoxLayout(content_);
     column->addStretch(1);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
-    column->addWidget(symbolLabel("checkmark.circle", secondary, 48), 0, Qt::AlignHCenter);
+    column->addWidget(symbolLabel("checkmark.circle", shadeOf(QPalette::PlaceholderText), 48, this), 0, Qt::AlignHCenter);
     auto* heading = new QLabel(QStringLiteral("Nothing damaged"));
     heading->setFont(studioFont(TextStyle::title2));
     column->addWidget(heading, 0, Qt::AlignHCenter);
@@ -358,7 +354,7 @@ void LibraryTroubleSheet::rebuild() {
   auto* note = new FormSection(QString(), QString());
   note->addRow(imageLabel("checkmark.shield",
                           QStringLiteral("Nothing was deleted. These files are still on this device, exactly as they were."),
-                          palette().color(QPalette::WindowText), TextStyle::callout));
+                          shadeOf(QPalette::WindowText), TextStyle::callout));
   column->addWidget(note);
   for (const FontStore::UnreadableFile& file : files) column->addWidget(makeSection(file));
   column->addStretch(1);

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/numbers.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -146,7 +147,7 @@ QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
 
 QToolButton* symbolButton(const char* symbol, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  if (auto icon = symbolIcon(symbol, studioForeground(StudioForeground::primary, parent->palette()))) button->setIcon(*icon);
+  followIcon(button, symbol, StudioForeground::primary);
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setAutoRaise(true);
@@ -422,7 +423,8 @@ FormInlinePicker::FormInlinePicker(QStringList options, QWidget* parent) : QWidg
     column->addWidget(row);
     rows_.push_back(row);
   }
-  refresh();
+  // The tick is tinted in the accent: drawn again after a switch between light and dark.
+  followPalette(this, "refresh", [this](const QPalette&) { refresh(); });
 }
 
 void FormInlinePicker::setCurrentIndex(int index) {
@@ -461,7 +463,7 @@ FormDisclosureGroup::FormDisclosureGroup(const QString& title, QWidget* content,
   column->addWidget(content_);
   setAccessibleName(title);
   connect(toggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
-  refresh();
+  followPalette(this, "refresh", [this](const QPalette&) { refresh(); });  // the chevron's tint
 }
 
 void FormDisclosureGroup::setExpanded(bool expanded) {

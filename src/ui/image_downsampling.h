@@ -10,15 +10,14 @@
 namespace kadrill::Platform {
 
 // The most memory one decode may take by default, in megabytes. Only formats without a scaled
-// decode come near it: they decode the full picture before it is scaled.
+// decode (BMP, GIF, …) come near it: they decode the full picture before it is scaled.
 inline constexpr int defaultAllocationLimitMegabytes = 256;
 
 // The picture with its longer side at most `maxPixelSize` (never enlarged), its proportions kept
-// and its orientation tag applied. JPEG and truecolour PNG are decoded straight to the reduced
-// size, so a picture of any dimensions comes back (Qt's PNG reader decodes greyscale and palette
-// pictures in full all the same, and its own allocation limit refuses those past it). Nothing for bytes that are no picture, for a maximum
-// below 1, and for a picture in a format without a scaled decode whose full decode would take
-// more than the allocation limit.
+// and its orientation tag applied. PNG (of every colour type and depth) and JPEG are decoded
+// straight to the reduced size, so a picture of any dimensions comes back with memory bounded by
+// the output. Nothing for bytes that are no picture, for a maximum below 1, and for a picture in
+// a format without a scaled decode whose full decode would take more than the allocation limit.
 std::optional<QImage> downsampledImage(const QByteArray& bytes, int maxPixelSize,
                                        int allocationLimitMegabytes = defaultAllocationLimitMegabytes);
 

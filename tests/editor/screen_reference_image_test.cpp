@@ -36,19 +36,19 @@ void writeChunk(std::ofstream& file, const char* type, const std::string& data) 
   file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-// A white RGB PNG of eight bits per channel, compressed row by row. (Qt's PNG reader decodes
-// truecolour pictures scaled, row by row; greyscale and palette ones it decodes in full.)
+// A white greyscale PNG of eight bits, compressed row by row. (Qt's own PNG reader would decode a
+// greyscale picture in full; ours reads it row by row into the reduced picture.)
 void writeHugePng(const fs::path& path, std::uint32_t side) {
   std::ofstream file(path, std::ios::binary);
   file.write("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   appendBig32(header, side);
   appendBig32(header, side);
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, filter 0, no interlace
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // depth 8, grey, deflate, filter 0, no interlace
   writeChunk(file, "IHDR", header);
   z_stream stream{};
   deflateInit(&stream, Z_BEST_COMPRESSION);
-  std::string row(1 + 3 * static_cast<std::size_t>(side), '\xFF');
+  std::string row(1 + static_cast<std::size_t>(side), '\xFF');
   row[0] = 0;  // filter: none
   std::string compressed;
   std::vector<unsigned char> buffer(1 << 16);
@@ -166,7 +166,7 @@ TEST_F(ReferenceImageImportTest, WhatIsNoPictureChangesNothing) {
 
 TEST_F(ReferenceImageImportTest, APictureTooLargeToDecodeInFullArrivesDownsampled) {
   // 9000 × 9000 pixels would take 324 MB decoded in full, past the decoder's memory limit; the
-  // PNG decodes row by row straight into the reduced picture.
+  // greyscale PNG decodes row by row straight into the reduced picture.
   writeHugePng(world.folder.path() / "huge.png", 9000);
   ASSERT_LT(fs::file_size(world.folder.path() / "huge.png"), 4u * 1024 * 1024);
   auto session = world.open("a");

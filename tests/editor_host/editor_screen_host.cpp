@@ -1,18 +1,23 @@
 // Shows the glyph editor's screen on a font document in a window titled "Kadrill Lab", for
 // looking at it (scripts/screenshot.sh with KADRILL_LAB pointing here). The font is copied into a
 // fresh library folder; the window shows the proof strip, a small palette and the Stretch grid
-// tool, with stand-ins for the canvas and the inspector.
+// tool, with stand-ins for the canvas and the inspector. With --full it shows the real canvas and
+// inspector (the Quarter tool); with --dark it switches the application to a dark palette a moment
+// after the window shows, as a live switch of the desktop's appearance does.
 //
-//   editor_screen_host FONT.json|FONT.bdf [CHARACTER]
+//   editor_screen_host FONT.json|FONT.bdf [CHARACTER] [--full] [--dark]
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/editor_tool.h"
+#include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "fontfile/bdf_reader.h"
 #include "library/font_store.h"
@@ -53,15 +58,42 @@ int main(int argc, char* argv[]) {
   document.proofText = "Hamburgefonts";
   store.update(document);
 
+  const QStringList options = application.arguments();
+  const bool full = options.contains(QStringLiteral("--full"));
+  const bool dark = options.contains(QStringLiteral("--dark"));
   EditorToolSelection tools;
-  tools.setTool(EditorTool::raster);
+  tools.setTool(full ? EditorTool::quarter : EditorTool::raster);
   CommandPalette palette;
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Kadrill Lab"));
-  const std::string character = argc > 2 ? argv[2] : "g";
-  auto* view = new GlyphEditorView({store, tools, settings, scheduler, &palette}, store.binding(document.id), character);
+  const std::string character = argc > 2 && argv[2][0] != '-' ? argv[2] : "g";
+  GlyphEditorView::Factories factories;
+  GlyphEditorCanvas* canvas = nullptr;
+  GlyphInspectorView* inspector = nullptr;
+  if (full) {
+    factories.canvas = [&canvas](GlyphEditorSession& session, QWidget* side) { return canvas = new GlyphEditorCanvas(session, side); };
+    factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
+      return inspector = new GlyphInspectorView(session, column);
+    };
+  }
+  auto* view = new GlyphEditorView({store, tools, settings, scheduler, &palette}, store.binding(document.id), character, factories);
+  if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
+  if (inspector) {
+    QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
+    QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
+  }
   window.setCentralWidget(view);
   window.resize(1240, 760);
   window.show();
+  if (dark) {
+    QTimer::singleShot(500, &application, [] {
+      QPalette night(QColor(58, 58, 60), QColor(30, 30, 32));
+      for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        night.setColor(role, QColor(235, 235, 240));
+      night.setColor(QPalette::Base, QColor(40, 40, 42));
+      night.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
+      QApplication::setPalette(night);
+    });
+  }
   return application.exec();
 }

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "render_widgets/text_view_widgets.h"
@@ -31,6 +32,13 @@
 
 namespace kadrill {
 namespace {
+
+// Reduced motion (no transitions) on or off for one test.
+struct MotionEffects {
+  bool before = QApplication::isEffectEnabled(Qt::UI_General);
+  explicit MotionEffects(bool on) { QApplication::setEffectEnabled(Qt::UI_General, on); }
+  ~MotionEffects() { QApplication::setEffectEnabled(Qt::UI_General, before); }
+};
 
 struct VersionHistoryViewTest : ::testing::Test {
   test_support::VersionHistoryWorld world;
@@ -217,6 +225,7 @@ TEST_F(VersionHistoryViewTest, TheBackButtonAndTheMenusRestoreAskTheSameQuestion
 }
 
 TEST_F(VersionHistoryViewTest, ATouchpadSwipeShowsDeleteAndBackAndAFullSwipeDeletes) {
+  const MotionEffects reducedMotion(false);  // the row settles at once
   makeHistory();
   settle();
   const FontVersion middle = view->model().versions()[1];
@@ -294,6 +303,63 @@ TEST_F(VersionHistoryViewTest, ATouchpadSwipeShowsDeleteAndBackAndAFullSwipeDele
   EXPECT_EQ(view->restoreAlert(), nullptr);
   ASSERT_EQ(rowCount(), 1);
   EXPECT_NE(view->model().versions()[0].id, newest.id);
+}
+
+TEST_F(VersionHistoryViewTest, LettingGoTheRowSlidesOpenOrClosedUnlessMotionIsReduced) {
+  const MotionEffects motion(true);
+  makeHistory();
+  settle();
+  VersionRow* swiped = row(1);
+  QVariantAnimation* slide = swiped->swipeAnimation();
+  const double open = 2 * VersionRow::swipeActionWidth;
+  // Where the animation has brought the row at a given time into it.
+  const auto at = [&](int milliseconds) {
+    slide->setCurrentTime(milliseconds);
+    return swiped->swipeOffset();
+  };
+
+  // Past half: from where the fingers left it, the row slides the rest of the way open.
+  swipe(swiped, -120);
+  EXPECT_EQ(swiped->swipeOffset(), 120);
+  EXPECT_TRUE(swiped->swipeActionsOpen());
+  ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+  EXPECT_EQ(slide->duration(), VersionRow::slideMilliseconds);
+  EXPECT_GT(at(VersionRow::slideMilliseconds / 2), 120);
+  EXPECT_LT(swiped->swipeOffset(), open);
+  EXPECT_EQ(at(VersionRow::slideMilliseconds), open);
+  EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+
+  // Closing (a click on the row) slides back; it counts as closed from the start.
+  clickRow(1);
+  EXPECT_FALSE(swiped->swipeActionsOpen());
+  ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+  EXPECT_GT(at(VersionRow::slideMilliseconds / 2), 0);
+  EXPECT_LT(swiped->swipeOffset(), open);
+  EXPECT_EQ(at(VersionRow::slideMilliseconds), 0);
+  EXPECT_FALSE(swiped->swipeDeleteButton()->isVisible());
+
+  // Let go short of half: it snaps back, sliding. Fingers on the row again stop the slide there.
+  swipe(swiped, -50);
+  ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+  const double between = at(VersionRow::slideMilliseconds / 3);
+  EXPECT_GT(between, 0);
+  EXPECT_LT(between, 50);
+  scroll(swiped, {}, Qt::ScrollBegin);
+  scroll(swiped, {-10, 0}, Qt::ScrollUpdate);
+  EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+  EXPECT_DOUBLE_EQ(swiped->swipeOffset(), between + 10);
+  scroll(swiped, {}, Qt::ScrollEnd);
+  at(VersionRow::slideMilliseconds);
+  EXPECT_EQ(swiped->swipeOffset(), 0);
+
+  // With reduced motion, every move is at once.
+  QApplication::setEffectEnabled(Qt::UI_General, false);
+  swipe(swiped, -120);
+  EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+  EXPECT_EQ(swiped->swipeOffset(), open);
+  swiped->closeSwipe();
+  EXPECT_EQ(slide->state(), QAbstractAnimation::Stopped);
+  EXPECT_EQ(swiped->swipeOffset(), 0);
 }
 
 TEST_F(VersionHistoryViewTest, ARightClickOnARowOffersTheMenuWhoseViewOpensThePreview) {

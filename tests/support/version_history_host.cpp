@@ -2,7 +2,8 @@
 // KADRILL_LAB pointing at it): a font drawn from the starter alphabet with a few versions, named
 // and automatic, and the Versions panel beside an empty stand-in for the font's home screen.
 // Started with --preview it opens the preview of the oldest version; with --swiped the newest
-// row shows its swipe actions, as a horizontal touchpad scroll leaves them.
+// row shows its swipe actions, as a horizontal touchpad scroll leaves them; with --mid-swipe the
+// fingers are still on the touchpad, the row part of the way open.
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
+#include <vector>
 
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
   setUpApplication(application);
   const bool openPreview = application.arguments().contains(QStringLiteral("--preview"));
   const bool swiped = application.arguments().contains(QStringLiteral("--swiped"));
+  const bool midSwipe = application.arguments().contains(QStringLiteral("--mid-swipe"));
 
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
@@ -81,12 +84,14 @@ int main(int argc, char* argv[]) {
   window.move(0, 0);
   window.show();
   if (openPreview) view->model().setPreview(history.versionsOf(id).back());
-  if (swiped && !view->rows().empty()) {
+  if ((swiped || midSwipe) && !view->rows().empty()) {
     // Two fingers moving left over the first row, as the touchpad sends them.
     VersionRow* first = view->rows().front();
     const QPointF at(first->width() / 2.0, first->height() / 2.0);
-    for (const Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}) {
-      const QPoint pixels = phase == Qt::ScrollUpdate ? QPoint(-60, 0) : QPoint();
+    std::vector<Qt::ScrollPhase> phases{Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate};
+    if (!midSwipe) phases.push_back(Qt::ScrollEnd);
+    for (const Qt::ScrollPhase phase : phases) {
+      const QPoint pixels = phase == Qt::ScrollUpdate ? QPoint(midSwipe ? -45 : -60, 0) : QPoint();
       QWheelEvent event(at, first->mapToGlobal(at), pixels, pixels, Qt::NoButton, Qt::NoModifier, phase, false);
       QApplication::sendEvent(first, &event);
     }

@@ -4,6 +4,7 @@
 #include "ui/image_downsampling.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -148,6 +149,60 @@ TEST(ImageDownsamplingTest, APictureTooBigToDecodeInFullComesBackWhereTheFormatD
   EXPECT_FALSE(Platform::downsampledImage(bmp, 100, 1));
   ASSERT_TRUE(Platform::downsampledImage(bmp, 100, 4));
   EXPECT_EQ(Platform::downsampledImage(bmp, 100, 4)->size(), QSize(100, 60));
+}
+
+// Qt's PNG reader decodes only truecolour pictures scaled; greyscale and palette ones it would
+// decode in full, and its allocation limit refused them.
+// 2000 × 1200 pixels take 2.3 MB even at one byte a pixel: past a 1 MB limit.
+TEST(ImageDownsamplingTest, AGreyOrPalettePngTooBigToDecodeInFullComesBackReduced) {
+  const QImage big = halves({2000, 1200}, QColor(0x30, 0x30, 0x30), QColor(0xD0, 0xD0, 0xD0));
+  const auto grey = Platform::downsampledImage(encoded(big.convertToFormat(QImage::Format_Grayscale8), "png"), 100, 1);
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->size(), QSize(100, 60));
+  EXPECT_EQ(grey->pixelColor(20, 30), QColor(0x30, 0x30, 0x30));
+  EXPECT_EQ(grey->pixelColor(80, 30), QColor(0xD0, 0xD0, 0xD0));
+
+  // A palette whose second colour is half transparent.
+  QImage indexed(2000, 1200, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 128)});
+  for (int y = 0; y < indexed.height(); ++y) {
+    uchar* line = indexed.scanLine(y);
+    for (int x = 0; x < indexed.width(); ++x) line[x] = x < 1000 ? 0 : 1;
+  }
+  const auto palette = Platform::downsampledImage(encoded(indexed, "png"), 100, 1);
+  ASSERT_TRUE(palette);
+  EXPECT_EQ(palette->size(), QSize(100, 60));
+  EXPECT_EQ(palette->pixelColor(20, 30), QColor(255, 0, 0));
+  EXPECT_EQ(palette->pixelColor(80, 30), QColor(0, 0, 255, 128));
+}
+
+// The PNG with an eXIf chunk (an EXIF block holding only the orientation) before its pixels.
+QByteArray withExifChunk(const QByteArray& png, quint16 orientation) {
+  QByteArray tiff("MM\x00\x2A", 4);
+  appendBig32(tiff, 8);
+  appendBig16(tiff, 1);
+  appendBig16(tiff, 0x0112);
+  appendBig16(tiff, 3);
+  appendBig32(tiff, 1);
+  appendBig16(tiff, orientation);
+  appendBig16(tiff, 0);
+  appendBig32(tiff, 0);
+  QByteArray chunk;
+  appendBig32(chunk, static_cast<quint32>(tiff.size()));
+  const QByteArray body = QByteArray("eXIf") + tiff;
+  chunk.append(body);
+  appendBig32(chunk, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+  const qsizetype pixels = png.indexOf("IDAT") - 4;
+  return png.left(pixels) + chunk + png.mid(pixels);
+}
+
+TEST(ImageDownsamplingTest, APngsExifOrientationTurnsItUpright) {
+  // Orientation 6, as for the JPEG: shown, the stored left half is on top.
+  const auto image = Platform::downsampledImage(withExifChunk(encoded(halves({64, 32}, Qt::red, Qt::blue), "png"), 6), 32);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(16, 32));
+  EXPECT_TRUE(reddish(image->pixelColor(8, 4)));
+  EXPECT_TRUE(bluish(image->pixelColor(8, 28)));
 }
 
 }  // namespace

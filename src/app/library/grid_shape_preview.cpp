@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/library/library_texts.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -54,9 +55,7 @@ GridShapePreview::GridShapePreview(int width, int height, int descenders, double
   caption_->setFont(studioFont(TextStyle::footnote));
   caption_->setAlignment(Qt::AlignHCenter);
   caption_->setWordWrap(true);
-  QPalette palette = caption_->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-  caption_->setPalette(palette);
+  followShade(caption_, StudioForeground::secondary);
   column->addWidget(canvas_);
   column->addWidget(caption_);
   setGrid(width, height, descenders);

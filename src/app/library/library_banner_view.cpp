@@ -37,20 +37,23 @@ QPushButton* plainButton(QWidget* parent) {
 LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<void()> action, std::function<void()> dismiss,
                                      std::function<void()> press, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), press_(std::move(press)) {
-  const QColor tint = tintColor(model_.tint, palette());
-  const QColor detailInk = detailColor(model_.tint, model_.strong, palette());
+  const ShadeOf tint = [tint = model_.tint](const QPalette& palette) { return tintColor(tint, palette); };
+  const ShadeOf detailInk = [tint = model_.tint, strong = model_.strong](const QPalette& palette) {
+    return detailColor(tint, strong, palette);
+  };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(2);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
   auto* icon = new QLabel(this);
-  if (auto image = symbolIcon(model_.icon, tint)) icon->setPixmap(image->pixmap(12, 12));
+  icon->setObjectName(QStringLiteral("bannerIcon"));
+  followSymbol(icon, model_.icon, QSize(12, 12), tint);
   row->addWidget(icon, 0, Qt::AlignTop);
   title_ = new QLabel(QString::fromStdString(model_.title), this);
   title_->setFont(studioFont(TextStyle::caption));
   title_->setWordWrap(true);
-  followShade(title_, [tint = model_.tint](const QPalette& palette) { return tintColor(tint, palette); });
+  followShade(title_, tint);
   row->addWidget(title_, 1);
   if (model_.actionTitle && action) {
     action_ = plainButton(this);
@@ -59,16 +62,16 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
     font.setWeight(QFont::DemiBold);
     action_->setFont(font);
     action_->setEnabled(!model_.actionBusy);
-    const QColor ink =
-        model_.actionBusy ? studioForeground(StudioForeground::tertiary, palette()) : studioColor(StudioColor::accent, palette());
-    action_->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: %1; }").arg(ink.name(QColor::HexArgb)));
+    followStyleSheet(action_, [busy = model_.actionBusy](const QPalette& palette) {
+      const QColor ink = busy ? studioForeground(StudioForeground::tertiary, palette) : studioColor(StudioColor::accent, palette);
+      return QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: %1; }").arg(ink.name(QColor::HexArgb));
+    });
     connect(action_, &QPushButton::clicked, this, [action] { action(); });
     row->addWidget(action_, 0, Qt::AlignTop);
   }
   if (model_.dismissable && dismiss) {
     dismiss_ = plainButton(this);
-    if (auto image = symbolIcon("xmark", detailInk)) dismiss_->setIcon(*image);
+    followIcon(dismiss_, "xmark", detailInk);
     dismiss_->setIconSize(QSize(10, 10));
     dismiss_->setAccessibleName(QStringLiteral("Dismiss"));
     dismiss_->setToolTip(QStringLiteral("Dismiss"));
@@ -80,8 +83,7 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
     // A long failure message stops after four lines; the whole of it is in the tooltip.
     detail_ = new LineLimitedLabel(QString::fromStdString(*model_.detail), 4, this);
     detail_->setFont(studioFont(TextStyle::caption2));
-    followShade(detail_,
-                [tint = model_.tint, strong = model_.strong](const QPalette& palette) { return detailColor(tint, strong, palette); });
+    followShade(detail_, detailInk);
     column->addWidget(detail_);
   }
   setAccessibleName(QString::fromStdString(model_.title));

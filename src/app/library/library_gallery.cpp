@@ -32,9 +32,6 @@ QLabel* text(const QString& content, const QFont& font, ShadeOf ink, QWidget* pa
 }
 
 QColor accent(const QPalette& palette) { return studioColor(StudioColor::accent, palette); }
-ShadeOf foreground(StudioForeground shade) {
-  return [shade](const QPalette& palette) { return studioForeground(shade, palette); };
-}
 
 }  // namespace
 
@@ -56,14 +53,14 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   titles->addWidget(text(QStringLiteral("TYPE LIBRARY"), kicker, accent, this));
   QFont title = studioFont(28, QFont::DemiBold);
   title.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-  titles->addWidget(text(QStringLiteral("Your fonts, at a glance"), title, foreground(StudioForeground::primary), this));
+  titles->addWidget(text(QStringLiteral("Your fonts, at a glance"), title, shadeOf(StudioForeground::primary), this));
   titles->addWidget(text(QStringLiteral("Open a project to draw, space and export a working typeface."), studioFont(TextStyle::body),
-                         foreground(StudioForeground::secondary), this));
+                         shadeOf(StudioForeground::secondary), this));
   header->addLayout(titles);
   header->addStretch(1);
   import_ = new QPushButton(QStringLiteral("Import"), this);
   import_->setStyle(new StudioControlStyle(false, QMargins(12, 0, 12, 0), 34));
-  if (auto icon = symbolIcon("square.and.arrow.down", StudioControlStyle::labelColor(false, palette()))) import_->setIcon(*icon);
+  followIcon(import_, "square.and.arrow.down", [](const QPalette& palette) { return StudioControlStyle::labelColor(false, palette); });
   import_->setToolTip(QStringLiteral("Import a Kadrill Lab project (Ctrl+O)"));
   import_->setAccessibleName(QStringLiteral("Import project"));
   newFont_ = new QPushButton(QStringLiteral("New font"), this);

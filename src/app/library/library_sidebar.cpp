@@ -17,6 +17,7 @@
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
 #include "app/library/sync_status_control.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
@@ -41,18 +42,11 @@ class SearchBox : public QWidget {
   }
 };
 
-void setInk(QWidget* widget, const QColor& ink) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ink);
-  palette.setColor(QPalette::Text, ink);
-  widget->setPalette(palette);
-}
-
 QPushButton* actionButton(const QString& title, const char* symbol, bool selected, QFont::Weight weight, int padding, QWidget* parent) {
   auto* button = new QPushButton(title, parent);
   button->setStyle(new StudioControlStyle(selected, QMargins(padding, 0, padding, 0), 28));
   button->setFont(studioFont(12, weight));
-  if (auto icon = symbolIcon(symbol, StudioControlStyle::labelColor(selected, button->palette()))) button->setIcon(*icon);
+  followIcon(button, symbol, [selected](const QPalette& palette) { return StudioControlStyle::labelColor(selected, palette); });
   button->setCursor(Qt::PointingHandCursor);
   return button;
 }
@@ -93,8 +87,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   searchRow->setContentsMargins(10, 0, 10, 0);
   searchRow->setSpacing(7);
   auto* glass = new QLabel(box);
-  if (auto icon = symbolIcon("magnifyingglass", studioForeground(StudioForeground::secondary, palette())))
-    glass->setPixmap(icon->pixmap(12, 12));
+  followSymbol(glass, "magnifyingglass", QSize(12, 12), shadeOf(StudioForeground::secondary));
   searchRow->addWidget(glass);
   search_ = new QLineEdit(box);
   search_->setFrame(false);
@@ -108,7 +101,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   clear_ = new QToolButton(box);
   clear_->setAutoRaise(true);
   clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-  if (auto icon = symbolIcon("xmark.circle.fill", studioForeground(StudioForeground::tertiary, palette()))) clear_->setIcon(*icon);
+  followIcon(clear_, "xmark.circle.fill", StudioForeground::tertiary);
   clear_->setIconSize(QSize(12, 12));
   clear_->setAccessibleName(QStringLiteral("Clear search"));
   clear_->setToolTip(QStringLiteral("Clear search"));
@@ -129,7 +122,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   headerFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   header_->setFont(headerFont);
-  setInk(header_, studioForeground(StudioForeground::secondary, palette()));
+  followShade(header_, StudioForeground::secondary);
   headerRow->addWidget(header_);
   headerRow->addStretch(1);
   sync_ = new SyncStatusControl(
@@ -173,8 +166,9 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(
-      QStringLiteral("QFrame { border: none; background: %1; }").arg(studioPrimary(palette(), 0.12).name(QColor::HexArgb)));
+  followStyleSheet(divider, [](const QPalette& palette) {
+    return QStringLiteral("QFrame { border: none; background: %1; }").arg(studioPrimary(palette, 0.12).name(QColor::HexArgb));
+  });
   column->addWidget(divider);
   auto* actions = new QWidget(this);
   auto* actionRow = new QHBoxLayout(actions);

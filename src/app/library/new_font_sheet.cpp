@@ -11,6 +11,7 @@
 
 #include "app/library/grid_shape_preview.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/primary_action_button.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -42,11 +43,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   return l;
 }
 
-void setSecondary(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-  widget->setPalette(palette);
-}
+void setSecondary(QWidget* widget) { followShade(widget, StudioForeground::secondary); }
 
 }  // namespace
 
@@ -104,9 +101,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   kickerFont.setFamily(QStringLiteral("monospace"));
   kickerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
   kicker->setFont(kickerFont);
-  QPalette accent = kicker->palette();
-  accent.setColor(QPalette::WindowText, studioColor(StudioColor::accent, accent));
-  kicker->setPalette(accent);
+  followShade(kicker, shadeOf(StudioColor::accent));
   column->addWidget(kicker);
   column->addSpacing(5);
   auto* title = label(QStringLiteral("New font"), studioFont(24, QFont::DemiBold), this);

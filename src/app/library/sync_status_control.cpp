@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 #include <QToolButton>
 
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 
@@ -56,10 +57,9 @@ void SyncStatusControl::setState(CloudSyncStatus status, bool syncEnabled) {
   button_->setAccessibleName(toolTip());
   button_->setVisible(face_ != Face::spinner);
   if (face_ == Face::settingsLink) {
-    if (auto icon = symbolIcon("icloud.slash", studioForeground(StudioForeground::tertiary, palette()))) button_->setIcon(*icon);
+    followIcon(button_, "icloud.slash", StudioForeground::tertiary);
   } else if (face_ == Face::syncButton) {
-    if (auto icon = symbolIcon("arrow.triangle.2.circlepath", studioForeground(StudioForeground::secondary, palette())))
-      button_->setIcon(*icon);
+    followIcon(button_, "arrow.triangle.2.circlepath", StudioForeground::secondary);
   }
   if (face_ == Face::spinner && spinTimer_ == 0) spinTimer_ = startTimer(80);
   if (face_ != Face::spinner && spinTimer_ != 0) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 
@@ -223,9 +224,7 @@ QWidget* makeDockDivider(QWidget* parent) {
   auto* line = new QWidget(holder);
   line->setGeometry(3, 0, 1, 24);
   line->setAutoFillBackground(true);
-  QPalette colours = line->palette();
-  colours.setColor(QPalette::Window, studioPrimary(parent ? parent->palette() : QPalette(), 0.15));
-  line->setPalette(colours);
+  followRole(line, QPalette::Window, [](const QPalette& palette) { return studioPrimary(palette, 0.15); });
   return holder;
 }
 

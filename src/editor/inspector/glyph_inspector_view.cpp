@@ -102,9 +102,7 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   setFixedWidth(columnWidth);
   setObjectName(QStringLiteral("GlyphInspectorView"));
   setAutoFillBackground(true);
-  QPalette panel = palette();
-  panel.setColor(QPalette::Window, studioColor(StudioColor::panel, palette()));
-  setPalette(panel);
+  followRole(this, QPalette::Window, shadeOf(StudioColor::panel));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -433,8 +431,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
     eye->setObjectName(QStringLiteral("reference.eye"));
     connect(eye, &QToolButton::clicked, this, [this] { perform(Kind::toggleUnderlay); });
     updaters_.push_back([eye](const GlyphInspectorModel& model) {
-      if (const auto icon = symbolIcon(model.underlayEyeSymbol(), studioForeground(StudioForeground::primary, eye->palette())))
-        eye->setIcon(*icon);
+      followIcon(eye, model.underlayEyeSymbol(), StudioForeground::primary);
       eye->setToolTip(model.underlayEyeHelp());
       eye->setAccessibleName(model.underlayEyeHelp());
     });
@@ -453,8 +450,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
   } else if (model_.canUnderlay) {
     auto* choose = new QPushButton(QStringLiteral("Underlay a letter \u2026"), section);
     choose->setObjectName(QStringLiteral("reference.chooseUnderlay"));
-    if (const auto icon = symbolIcon("square.2.layers.3d.bottom.filled", studioForeground(StudioForeground::primary, choose->palette())))
-      choose->setIcon(*icon);
+    followIcon(choose, "square.2.layers.3d.bottom.filled", StudioForeground::primary);
     connect(choose, &QPushButton::clicked, this, [this] { perform(Kind::chooseUnderlay); });
     section->addRow(choose);
     section->addRow(paragraph(QStringLiteral("Another letter of this font, shown faintly behind this one \u2014 an o under the e. It "
@@ -469,7 +465,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
   if (!model_.hasReferenceImage) {
     auto* place = new QPushButton(QStringLiteral("Place image \u2026"), section);
     place->setObjectName(QStringLiteral("reference.place"));
-    if (const auto icon = symbolIcon("photo", studioForeground(StudioForeground::primary, place->palette()))) place->setIcon(*icon);
+    followIcon(place, "photo", StudioForeground::primary);
     connect(place, &QPushButton::clicked, this, openImporter);
     section->addRow(place);
     section->addRow(paragraph(QStringLiteral("A photo or logo, shown faintly under the grid \u2014 for tracing. It stays out of the font "

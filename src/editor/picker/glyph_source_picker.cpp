@@ -12,6 +12,7 @@
 #include "editor/glyph_editor_session.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/key_text.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -80,9 +81,7 @@ QPushButton* makeTile(const GlyphSourcePicker& picker, const std::string& charac
   auto* caption = new QLabel(keyText(character), tile);
   caption->setFont(studioFont(12, QFont::Medium));
   caption->setAlignment(Qt::AlignHCenter);
-  QPalette captionPalette = caption->palette();
-  captionPalette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, caption->palette()));
-  caption->setPalette(captionPalette);
+  followShade(caption, StudioForeground::secondary);
   caption->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(caption);
   tile->setMinimumHeight(previewHeight + 6 + caption->sizeHint().height());
@@ -110,9 +109,7 @@ GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::func
   auto* intro = new QLabel(QString::fromStdString(picker_.introText()), content);
   intro->setWordWrap(true);
   intro->setFont(studioFont(15));
-  QPalette introPalette = intro->palette();
-  introPalette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, intro->palette()));
-  intro->setPalette(introPalette);
+  followShade(intro, StudioForeground::secondary);
   stack->addWidget(intro);
 
   auto* grid = new QGridLayout();

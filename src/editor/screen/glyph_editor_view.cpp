@@ -32,6 +32,7 @@
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -102,9 +103,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   divider_ = new QWidget(body_);
   divider_->setFixedWidth(1);
   divider_->setAutoFillBackground(true);
-  QPalette line = divider_->palette();
-  line.setColor(QPalette::Window, studioPrimary(palette(), 0.12));
-  divider_->setPalette(line);
+  followRole(divider_, QPalette::Window, [](const QPalette& palette) { return studioPrimary(palette, 0.12); });
   row->addWidget(divider_);
   inspector_ = factories.inspector ? factories.inspector(*session_, body_) : placeholder(body_, QStringLiteral("inspectorPlaceholder"));
   inspector_->setFixedWidth(inspectorWidth);
@@ -127,9 +126,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   gridCaption_->setFont(captionFont);
   gridCaption_->setTextFormat(Qt::PlainText);
   gridCaption_->setAlignment(Qt::AlignHCenter);
-  QPalette secondary = gridCaption_->palette();
-  secondary.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
-  gridCaption_->setPalette(secondary);
+  followShade(gridCaption_, StudioForeground::secondary);
   labelColumn->addWidget(glyphKey_);
   labelColumn->addWidget(gridCaption_);
 
@@ -216,22 +213,15 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
   items->setContentsMargins(0, 0, 0, 0);
   items->setSpacing(20);
   items->addStretch(1);
-  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
   for (const auto& [symbol, text] : {std::pair{"arrow.left.and.right", "Column width"}, std::pair{"arrow.up.and.down", "Row height"},
                                      std::pair{"cursorarrow.click", "Click steps"}}) {
     auto* item = new QHBoxLayout;
     item->setSpacing(5);
     auto* icon = new QLabel(hint_);
-    if (const auto image = symbolImage(symbol, secondary, QSize(24, 24))) {
-      QPixmap pixmap = QPixmap::fromImage(*image);
-      pixmap.setDevicePixelRatio(2);
-      icon->setPixmap(pixmap);
-    }
+    followSymbol(icon, symbol, QSize(12, 12), shadeOf(StudioForeground::secondary));
     auto* label = new QLabel(QString::fromUtf8(text), hint_);
     label->setFont(studioFont(11, QFont::Medium));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, secondary);
-    label->setPalette(colours);
+    followShade(label, StudioForeground::secondary);
     item->addWidget(icon);
     item->addWidget(label);
     items->addLayout(item);
@@ -248,7 +238,7 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
   stack->setSizeConstraint(QLayout::SetFixedSize);
 
   offer_ = new QPushButton(QStringLiteral("Start from another letter \u2026"), bottomStack_);
-  if (const auto icon = symbolIcon("square.on.square", studioForeground(StudioForeground::primary, palette()))) offer_->setIcon(*icon);
+  followIcon(offer_, "square.on.square", StudioForeground::primary);
   offer_->setFont(studioFont(13));
   offer_->setMinimumHeight(34);
   offer_->setStyleSheet(

@@ -11,6 +11,7 @@
 
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -92,7 +93,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
   clear_->setFocusPolicy(Qt::NoFocus);
   clear_->setToolTip(QStringLiteral("Clear the proof text"));
   clear_->setAccessibleName(QStringLiteral("Clear proof text"));
-  if (const auto icon = symbolIcon("xmark.circle.fill", studioForeground(StudioForeground::tertiary, palette()))) clear_->setIcon(*icon);
+  followIcon(clear_, "xmark.circle.fill", StudioForeground::tertiary);
   clear_->setIconSize(QSize(14, 14));
   clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
   boxLayout->addWidget(clear_);
@@ -101,9 +102,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
   caption_ = new QLabel(QStringLiteral("The same stems around every glyph"), this);
   caption_->setFont(studioFont(11));
   caption_->setTextFormat(Qt::PlainText);
-  QPalette secondary = caption_->palette();
-  secondary.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
-  caption_->setPalette(secondary);
+  followShade(caption_, StudioForeground::secondary);
   controls->addWidget(caption_, 1);
 
   auto* picker = new RoundedFill([](const QPalette& colours) { return studioPrimary(colours, 0.08); }, -1, this);

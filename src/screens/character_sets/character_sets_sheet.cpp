@@ -8,6 +8,7 @@
 
 #include "screens/character_sets/character_sets_model.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -22,9 +23,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QLabel* shadedLabel(const QString& text, StudioForeground shade, QFont font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(shade, palette));
-  label->setPalette(palette);
+  followShade(label, shade);
   return label;
 }
 

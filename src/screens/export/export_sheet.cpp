@@ -15,6 +15,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -29,25 +30,15 @@ QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   label->setFont(studioFont(style));
-  if (secondary) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-    label->setPalette(palette);
-  }
+  if (secondary) followShade(label, StudioForeground::secondary);
   return label;
 }
 
-void tint(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
-
 // The symbol of a note or finding at the callout size; nothing when the table lacks it.
-QLabel* symbolLabel(std::string_view name, const QColor& color, const QString& accessibleName, QWidget* parent) {
+QLabel* symbolLabel(std::string_view name, const ShadeOf& color, const QString& accessibleName, QWidget* parent) {
   auto* label = new QLabel(parent);
   const int side = static_cast<int>(textStylePixelSize(TextStyle::callout)) + 2;
-  if (const std::optional<QIcon> icon = symbolIcon(name, color)) label->setPixmap(icon->pixmap(side, side));
+  followSymbol(label, name, QSize(side, side), color);
   label->setFixedWidth(side);
   label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   label->setAccessibleName(accessibleName);
@@ -60,7 +51,7 @@ QWidget* noteHeading(std::string_view symbol, const QString& name, QLabel*& titl
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(symbolLabel(symbol, studioForeground(StudioForeground::secondary, row->palette()), name, row), 0, Qt::AlignTop);
+  layout->addWidget(symbolLabel(symbol, shadeOf(StudioForeground::secondary), name, row), 0, Qt::AlignTop);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(2);
   title = wrappingLabel(TextStyle::callout, false, row);
@@ -74,7 +65,7 @@ QWidget* noteHeading(std::string_view symbol, const QString& name, QLabel*& titl
 
 // A line of text after a symbol, added to `into`; the line shows and hides as a whole through
 // the text label (its "lineRow" property names the row).
-QLabel* symbolLine(std::string_view symbol, const QColor& symbolColor, TextStyle style, bool secondary, QVBoxLayout* into,
+QLabel* symbolLine(std::string_view symbol, const ShadeOf& symbolColor, TextStyle style, bool secondary, QVBoxLayout* into,
                    QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
@@ -199,9 +190,9 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     bitmapNote_ = noteBlock("square.grid.3x3", QStringLiteral("Bitmap format"), QStringLiteral("BDF stores cells, not shapes"),
                             QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."),
                             6, bitmapLayout, content);
-    const QColor orange(255, 149, 0);
+    const ShadeOf orange = fixedShade(QColor(255, 149, 0));
     bitmapPaths_ = symbolLine("exclamationmark.triangle", orange, TextStyle::caption, false, bitmapLayout, bitmapNote_);
-    tint(bitmapPaths_, orange);
+    followShade(bitmapPaths_, orange);
     bitmapShapes_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
     bitmapCuts_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
     bitmapLayout->addWidget(bitmapShapes_);
@@ -254,7 +245,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     header->addStretch(1);
     weightValue_ = new QLabel(weightBlock_);
     weightValue_->setFont(studioFont(TextStyle::callout));
-    tint(weightValue_, studioForeground(StudioForeground::secondary, weightValue_->palette()));
+    followShade(weightValue_, StudioForeground::secondary);
     header->addWidget(weightValue_);
     block->addLayout(header);
     weightSlider_ = new FormSlider(100, 900, 100, {}, weightBlock_);
@@ -295,8 +286,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     auto* note = new QVBoxLayout(savedNote_);
     note->setContentsMargins(0, 2, 0, 2);
     note->setSpacing(8);
-    QLabel* text = symbolLine("arrow.down.doc", studioForeground(StudioForeground::primary, savedNote_->palette()), TextStyle::callout,
-                              false, note, savedNote_);
+    QLabel* text = symbolLine("arrow.down.doc", shadeOf(StudioForeground::primary), TextStyle::callout, false, note, savedNote_);
     text->setText(QStringLiteral(
         "Saved. The font is still registered for testing, so the system's font list will report the file as already installed."));
     unregister_ = new QPushButton(QStringLiteral("Unregister so the file can be installed"), savedNote_);
@@ -309,14 +299,14 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     auto* lines = new QVBoxLayout(status);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    const QColor secondary = studioForeground(StudioForeground::secondary, status->palette());
-    const QColor red(255, 59, 48);
+    const ShadeOf secondary = shadeOf(StudioForeground::secondary);
+    const ShadeOf red = fixedShade(QColor(255, 59, 48));
     registered_ = symbolLine("checkmark.circle", secondary, TextStyle::footnote, false, lines, status);
     installHint_ = symbolLine("info.circle", secondary, TextStyle::footnote, true, lines, status);
     unregistered_ = wrappingLabel(TextStyle::footnote, true, status);
     lines->addWidget(unregistered_);
     activationError_ = symbolLine("exclamationmark.triangle", red, TextStyle::footnote, false, lines, status);
-    tint(activationError_, red);
+    followShade(activationError_, red);
   }
   auto* systemWide = new QWidget(content);
   {
@@ -348,9 +338,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   if (embedded) {
     auto* bar = new QWidget(this);
     bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, studioMaterial(palette));
-    bar->setPalette(palette);
+    followRole(bar, QPalette::Window, studioMaterial);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 10, 10, 10);
     row->addStretch(1);
@@ -402,13 +390,13 @@ void ExportSheet::buildFindings() {
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
     std::string_view symbol = "info.circle";
-    QColor color = studioForeground(StudioForeground::secondary, row->palette());
+    ShadeOf color = shadeOf(StudioForeground::secondary);
     if (issue.severity == FontIssue::Severity::error) {
       symbol = "exclamationmark.octagon.fill";
-      color = QColor(255, 59, 48);
+      color = fixedShade(QColor(255, 59, 48));
     } else if (issue.severity == FontIssue::Severity::warning) {
       symbol = "exclamationmark.triangle.fill";
-      color = QColor(255, 149, 0);
+      color = fixedShade(QColor(255, 149, 0));
     }
     layout->addWidget(symbolLabel(symbol, color, severityWord(issue.severity), row), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;

@@ -31,6 +31,7 @@
 #include "ui/accessibility_hidden.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
+#include "ui/live_shade.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -50,12 +51,10 @@ QFont monospaced(double pixelSize, QFont::Weight weight) {
   return font;
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+QLabel* makeLabel(const QString& text, const QFont& font, ShadeOf colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+  followShade(label, std::move(colour));
   label->setTextFormat(Qt::PlainText);
   return label;
 }
@@ -95,13 +94,15 @@ class RoundedCard : public QWidget {
 };
 
 // A text field on a rounded fill with a thin outline, drawn by a style sheet.
-void styleField(QLineEdit& field, const QColor& fill, const QColor& outline, double lineWidth, int horizontalMargin) {
+void styleField(QLineEdit& field, ShadeOf fill, ShadeOf outline, double lineWidth, int horizontalMargin) {
   field.setFrame(false);
-  field.setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: %2px solid %3; border-radius: 8px; padding: 0 %4px; }")
-                          .arg(rgba(fill))
-                          .arg(lineWidth < 1 ? 1 : static_cast<int>(lineWidth))
-                          .arg(rgba(outline))
-                          .arg(horizontalMargin));
+  followStyleSheet(&field, [=](const QPalette& palette) {
+    return QStringLiteral("QLineEdit { background: %1; border: %2px solid %3; border-radius: 8px; padding: 0 %4px; }")
+        .arg(rgba(fill(palette)))
+        .arg(lineWidth < 1 ? 1 : static_cast<int>(lineWidth))
+        .arg(rgba(outline(palette)))
+        .arg(horizontalMargin);
+  });
 }
 
 }  // namespace
@@ -255,9 +256,11 @@ void FontDetailView::buildToolbar() {
   toolbar_->setMovable(false);
   toolbar_->setFloatable(false);
   toolbar_->setIconSize(QSize(16, 16));
-  const QColor ink = palette().color(QPalette::ButtonText);
   if (onBackToLibrary_) {
-    backAction_ = new QAction(symbolIcon("chevron.left", ink).value_or(QIcon()), QStringLiteral("Back to font library"), this);
+    backAction_ = new QAction(QStringLiteral("Back to font library"), this);
+    followPalette(toolbar_, "backIcon", [action = backAction_](const QPalette& natural) {
+      if (auto icon = symbolIcon("chevron.left", natural.color(QPalette::ButtonText))) action->setIcon(*icon);
+    });
     backAction_->setToolTip(QStringLiteral("Back to font library"));
     connect(backAction_, &QAction::triggered, this, [this] {
       if (onBackToLibrary_) onBackToLibrary_();
@@ -326,10 +329,8 @@ void FontDetailView::refreshToggles(bool animate) {
 QWidget* FontDetailView::buildColumn() {
   auto* column = new QWidget;
   column->setAutoFillBackground(true);
-  QPalette background = column->palette();
-  background.setColor(QPalette::Window, studioColor(StudioColor::background, palette()));
-  column->setPalette(background);
-  scroll_->viewport()->setPalette(background);
+  followRole(column, QPalette::Window, shadeOf(StudioColor::background));
+  followRole(scroll_->viewport(), QPalette::Window, shadeOf(StudioColor::background));
   scroll_->viewport()->setAutoFillBackground(true);
 
   auto* layout = new QVBoxLayout(column);
@@ -342,13 +343,13 @@ QWidget* FontDetailView::buildColumn() {
   headerRow->setContentsMargins(0, 0, 0, 0);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(5);
-  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
   QFont kicker = monospaced(10, QFont::Bold);
   kicker.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-  titles->addWidget(makeLabel(QStringLiteral("TYPEFACE"), kicker, studioColor(StudioColor::accent, palette()), header));
+  titles->addWidget(makeLabel(QStringLiteral("TYPEFACE"), kicker, shadeOf(StudioColor::accent), header));
   QFont nameFont = studioFont(28, QFont::DemiBold);
   nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-  nameLabel_ = makeLabel({}, nameFont, palette().color(QPalette::WindowText), header);
+  nameLabel_ = makeLabel({}, nameFont, shadeOf(StudioForeground::primary), header);
   titles->addWidget(nameLabel_);
   auto* hint = makeLabel(QStringLiteral("Pick a glyph to start drawing \u2014 grid, shape and colour live in font settings."),
                          studioFont(TextStyle::body), secondary, header);
@@ -394,7 +395,8 @@ QWidget* FontDetailView::buildLiveProof() {
   stack->addWidget(previewHolder, 0, 0);
   QFont badgeFont = monospaced(9, QFont::Bold);
   badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-  auto* badge = makeLabel(QStringLiteral("LIVE PROOF"), badgeFont, QColor::fromRgbF(1, 1, 1, 0.42f), panel);
+  auto* badge = makeLabel(
+      QStringLiteral("LIVE PROOF"), badgeFont, [](const QPalette&) { return QColor::fromRgbF(1, 1, 1, 0.42f); }, panel);
   badge->setContentsMargins(14, 14, 14, 14);
   stack->addWidget(badge, 0, 0, Qt::AlignTop | Qt::AlignRight);
   return panel;
@@ -409,14 +411,15 @@ QWidget* FontDetailView::buildPreviewControls() {
   previewField_->setPlaceholderText(QStringLiteral("Preview text"));
   previewField_->setFont(studioFont(14, QFont::Medium));
   previewField_->setFixedHeight(34);
-  styleField(*previewField_, studioColor(StudioColor::surface, palette()), studioPrimary(palette(), 0.08), 1, 12);
+  styleField(
+      *previewField_, shadeOf(StudioColor::surface), [](const QPalette& palette) { return studioPrimary(palette, 0.08); }, 1, 12);
   previewField_->setText(QString::fromStdString(model_->previewText()));
   connect(previewField_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setPreviewText(text.toStdString());
     livePreview_->setPreview(PixelTextPreview{shown_, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
   });
   layout->addWidget(previewField_, 1);
-  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
   layout->addWidget(makeLabel(QStringLiteral("WGT"), monospaced(9, QFont::Bold), secondary, row));
   weightSlider_ = new FormSlider(
       FontDetailModel::minimumWeight, FontDetailModel::maximumWeight, FontDetailModel::weightStep,
@@ -450,15 +453,14 @@ QWidget* FontDetailView::buildAddCard() {
   header->setSpacing(20);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
-  texts->addWidget(
-      makeLabel(QStringLiteral("Add characters"), studioFont(15, QFont::DemiBold), palette().color(QPalette::WindowText), card));
+  texts->addWidget(makeLabel(QStringLiteral("Add characters"), studioFont(15, QFont::DemiBold), shadeOf(StudioForeground::primary), card));
   texts->addWidget(makeLabel(QStringLiteral("Add one character, or choose a complete language set."), studioFont(TextStyle::callout),
-                             studioForeground(StudioForeground::secondary, palette()), card));
+                             shadeOf(StudioForeground::secondary), card));
   header->addLayout(texts);
   header->addSpacing(24);
   header->addStretch(1);
-  characterSetsButton_ = new QPushButton(symbolIcon("character.book.closed", palette().color(QPalette::ButtonText)).value_or(QIcon()),
-                                         QStringLiteral("Load Character sets"), card);
+  characterSetsButton_ = new QPushButton(QStringLiteral("Load Character sets"), card);
+  followIcon(characterSetsButton_, "character.book.closed", shadeOf(QPalette::ButtonText));
   connect(characterSetsButton_, &QPushButton::clicked, this, [this] { model_->showCharacterSets(); });
   header->addWidget(characterSetsButton_);
   layout->addLayout(header);
@@ -469,7 +471,9 @@ QWidget* FontDetailView::buildAddCard() {
   characterField_->setPlaceholderText(QStringLiteral("Character, e.g. \u20AC"));
   characterField_->setMaximumWidth(320);
   characterField_->setMinimumHeight(32);
-  styleField(*characterField_, palette().color(QPalette::Base), studioPrimary(palette(), 0.10), 0.5, 10);
+  styleField(
+      *characterField_, [](const QPalette& palette) { return palette.color(QPalette::Base); },
+      [](const QPalette& palette) { return studioPrimary(palette, 0.10); }, 0.5, 10);
   connect(characterField_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setNewCharacter(text.toStdString());
     addButton_->setEnabled(model_->canAddCharacter());
@@ -499,7 +503,7 @@ void FontDetailView::rebuildSections(const PixelFontDocument& font) {
     delete item;
   }
   grids_.clear();
-  const QColor secondary = studioForeground(StudioForeground::secondary, palette());
+  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
   for (const PixelFontDocument::Section& section : sections_) {
     auto* block = new QWidget;
     auto* layout = new QVBoxLayout(block);

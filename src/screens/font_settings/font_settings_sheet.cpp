@@ -21,6 +21,7 @@
 #include "screens/font_settings/palette_section.h"
 #include "screens/font_settings/tilt_section.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -36,9 +37,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QLabel* secondaryLabel(TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFont(studioFont(style));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette));
-  label->setPalette(palette);
+  followShade(label, StudioForeground::secondary);
   return label;
 }
 

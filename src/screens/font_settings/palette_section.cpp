@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "screens/font_settings/section_parts.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -214,7 +215,7 @@ PaletteSectionView::SlotRow& PaletteSectionView::makeRow() {
   row->remove = new QToolButton(row->widget);
   row->remove->setAutoRaise(true);
   row->remove->setMinimumSize(44, 34);
-  if (auto icon = symbolIcon("minus.circle.fill", studioForeground(StudioForeground::secondary, palette()))) row->remove->setIcon(*icon);
+  followIcon(row->remove, "minus.circle.fill", StudioForeground::secondary);
   line->addWidget(row->well);
   line->addWidget(row->slot);
   line->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -43,15 +44,11 @@ QWidget* presetButtonRow(const QStringList& titles, const std::function<void(int
 QLabel* sectionLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(studioFont(style));
-  if (secondary) tintLabel(label, studioForeground(StudioForeground::secondary, parent ? parent->palette() : label->palette()));
+  if (secondary) tintLabel(label, shadeOf(StudioForeground::secondary));
   return label;
 }
 
-void tintLabel(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
+void tintLabel(QLabel* label, ShadeOf shade) { followShade(label, std::move(shade)); }
 
 namespace {
 
@@ -80,9 +77,7 @@ void showLine(const LineRow& row, const std::string& name, const std::string& va
   row.name->setText(title);
   row.value->setText(QString::fromStdString(value));
   row.stepper->setAccessibleName(title);
-  // The colours come from the row's own palette: the value's WindowText is the one being replaced.
-  const QPalette& base = row.widget->palette();
-  tintLabel(row.value, accent ? studioColor(StudioColor::accent, base) : studioForeground(StudioForeground::secondary, base));
+  tintLabel(row.value, accent ? shadeOf(StudioColor::accent) : shadeOf(StudioForeground::secondary));
 }
 
 void showLineRows(std::vector<LineRow>& rows, QWidget* box, std::size_t count, const std::function<void(std::int64_t, int)>& step,

@@ -11,6 +11,7 @@
 
 #include "library/font_store.h"
 #include "model/pixel_font_document.h"
+#include "ui/live_shade.h"
 #include "ui/text_styles.h"
 
 class QColor;
@@ -33,7 +34,8 @@ void writeOperation(const FontStore::Binding& font, const std::function<void(Pix
 
 // A label in the text style, in the secondary colour when asked; tinted later with tintLabel.
 QLabel* sectionLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent);
-void tintLabel(QLabel* label, const QColor& color);
+// The label's text in the shade, which follows a switch between light and dark.
+void tintLabel(QLabel* label, ShadeOf shade);
 
 // A row of bordered buttons 10 points apart in the callout style; `pressed` gets the index.
 QWidget* presetButtonRow(const QStringList& titles, const std::function<void(int)>& pressed, std::vector<QPushButton*>* buttons);

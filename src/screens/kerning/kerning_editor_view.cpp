@@ -12,6 +12,7 @@
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -26,9 +27,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(studioFont(style));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(shade, label->palette()));
-  label->setPalette(palette);
+  followShade(label, shade);
   return label;
 }
 
@@ -225,10 +224,7 @@ void KerningEditorView::refresh() {
   adjustmentHeader_->setText(q(model_->header()));
   const std::int64_t entry = model_->entryValue();
   value_->setText(q(KerningEditorModel::cellsNumberText(entry)));
-  QPalette valuePalette = value_->palette();
-  valuePalette.setColor(QPalette::WindowText, entry == 0 ? studioForeground(StudioForeground::secondary, palette())
-                                                         : studioColor(StudioColor::accent, palette()));
-  value_->setPalette(valuePalette);
+  followShade(value_, entry == 0 ? shadeOf(StudioForeground::secondary) : shadeOf(StudioColor::accent));
   groupNote_->setVisible(model_->valueFromGroup());
   groupNote_->setText(q(KerningEditorModel::cellsNumberText(model_->effectiveValue()) + " from group"));
   minus_->setEnabled(model_->canDecrease());
@@ -302,12 +298,7 @@ void KerningEditorView::rebuildGroups() {
     auto* chevron = new QLabel(button);
     chevron->setObjectName(QStringLiteral("chevron"));
     const int side = QFontMetrics(studioFont(TextStyle::caption)).height();
-    const qreal ratio = devicePixelRatioF();
-    if (auto image = symbolImage("chevron.right", studioForeground(StudioForeground::tertiary, palette()), QSize(side, side) * ratio)) {
-      QPixmap pixmap = QPixmap::fromImage(*image);
-      pixmap.setDevicePixelRatio(ratio);
-      chevron->setPixmap(pixmap);
-    }
+    followSymbol(chevron, "chevron.right", QSize(side, side), shadeOf(StudioForeground::tertiary));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     const Uuid id = group.id;
@@ -342,9 +333,7 @@ void KerningEditorView::rebuildPairs() {
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* value = new QLabel(q(KerningEditorModel::cellsText(quarters)), button);
     value->setFont(studioFont(TextStyle::subheadline));
-    QPalette accent = value->palette();
-    accent.setColor(QPalette::WindowText, studioColor(StudioColor::accent, palette()));
-    value->setPalette(accent);
+    followShade(value, shadeOf(StudioColor::accent));
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* trash = new QToolButton(button);
     trash->setAutoRaise(true);

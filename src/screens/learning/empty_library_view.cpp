@@ -7,6 +7,7 @@
 
 #include "screens/learning/learning_content.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -20,18 +21,15 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
                                    std::function<void(const std::string&)> openGuide, QWidget* parent)
     : QWidget(parent) {
   setAutoFillBackground(true);
-  QPalette own = palette();
-  own.setColor(QPalette::Window, studioColor(StudioColor::background, palette()));
-  setPalette(own);
+  followRole(this, QPalette::Window, shadeOf(StudioColor::background));
   setFocusPolicy(Qt::StrongFocus);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 0, 24, 0);
   column->setSpacing(0);
   column->addStretch(1);
-  column->addWidget(
-      symbol("square.grid.3x3.topleft.filled", QSize(52, 52), 44, studioForeground(StudioForeground::secondary, palette()), this), 0,
-      Qt::AlignHCenter);
+  column->addWidget(symbol("square.grid.3x3.topleft.filled", QSize(52, 52), 44, shadeOf(StudioForeground::secondary), this), 0,
+                    Qt::AlignHCenter);
   column->addSpacing(18);
   QLabel* title = text(QStringLiteral("Make your own pixel font"), 24, QFont::DemiBold, this);
   title->setAlignment(Qt::AlignHCenter);
@@ -54,8 +52,10 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   example_ = new QPushButton(QStringLiteral("or start from an example"), this);
   example_->setFlat(true);
   example_->setFont(studioFont(15));
-  example_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                              .arg(studioColor(StudioColor::accent, palette()).name()));
+  followStyleSheet(example_, [](const QPalette& palette) {
+    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+        .arg(studioColor(StudioColor::accent, palette).name());
+  });
   example_->setCursor(Qt::PointingHandCursor);
   connect(example_, &QPushButton::clicked, this, [chooseExample] {
     if (chooseExample) chooseExample();
@@ -75,7 +75,7 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   guideText->setWordWrap(false);
   guideText->setAttribute(Qt::WA_TransparentForMouseEvents);
   guideRow->addWidget(guideText);
-  QLabel* chevron = symbol("chevron.right", QSize(11, 11), 11, studioForeground(StudioForeground::secondary, palette()), guide_);
+  QLabel* chevron = symbol("chevron.right", QSize(11, 11), 11, shadeOf(StudioForeground::secondary), guide_);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   guideRow->addWidget(chevron);
   // It keeps its natural size but gives way in a very narrow area rather than widen the screen.

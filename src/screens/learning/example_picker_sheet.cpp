@@ -13,6 +13,7 @@
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_content.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/live_shade.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -29,8 +30,10 @@ QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
   auto* card = new QPushButton(parent);
   card->setObjectName(QString::fromStdString(example.name));
   card->setFlat(true);
-  card->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; background: %1; }")
-                          .arg(studioPrimary(parent->palette(), 0.05).name(QColor::HexArgb)));
+  followStyleSheet(card, [](const QPalette& palette) {
+    return QStringLiteral("QPushButton { border: none; border-radius: 14px; background: %1; }")
+        .arg(studioPrimary(palette, 0.05).name(QColor::HexArgb));
+  });
   card->setMinimumWidth(160);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
@@ -73,9 +76,7 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
     : QWidget(parent), store_(store), onPick_(std::move(onPick)), dismiss_(std::move(dismiss)) {
   setFixedSize(620, 560);
   setAutoFillBackground(true);
-  QPalette own = palette();
-  own.setColor(QPalette::Window, studioColor(StudioColor::surface, palette()));
-  setPalette(own);
+  followRole(this, QPalette::Window, shadeOf(StudioColor::surface));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

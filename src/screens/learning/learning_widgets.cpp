@@ -8,6 +8,7 @@
 
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/live_shade.h"
 #include "ui/studio_fill.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -23,39 +24,34 @@ QLabel* text(const QString& content, double size, QFont::Weight weight, QWidget*
   label->setFont(font);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  const QPalette& palette = parent ? parent->palette() : label->palette();
-  QColor color;
-  switch (shade) {
-    case Shade::primary:
-      color = studioForeground(StudioForeground::primary, palette);
-      break;
-    case Shade::secondary:
-      color = studioForeground(StudioForeground::secondary, palette);
-      break;
-    case Shade::accent:
-      color = studioColor(StudioColor::accent, palette);
-      break;
-    case Shade::white:
-      color = Qt::white;
-      break;
-  }
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
   // A style sheet, so that no widget style it ends up under (chip buttons) recolours it.
-  label->setStyleSheet(
-      QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
+  followStyleSheet(label, [shade, opacity](const QPalette& palette) {
+    QColor color;
+    switch (shade) {
+      case Shade::primary:
+        color = studioForeground(StudioForeground::primary, palette);
+        break;
+      case Shade::secondary:
+        color = studioForeground(StudioForeground::secondary, palette);
+        break;
+      case Shade::accent:
+        color = studioColor(StudioColor::accent, palette);
+        break;
+      case Shade::white:
+        color = Qt::white;
+        break;
+    }
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+  });
   return label;
 }
 
-QLabel* symbol(const std::string& name, QSize frame, int pointSize, const QColor& color, QWidget* parent, Qt::Alignment alignment) {
+QLabel* symbol(const std::string& name, QSize frame, int pointSize, const ShadeOf& color, QWidget* parent, Qt::Alignment alignment) {
   auto* label = new QLabel(parent);
   label->setFixedSize(frame);
   label->setAlignment(alignment);
-  const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
-  if (auto image = symbolImage(name, color, QSize(pointSize, pointSize) * ratio)) {
-    QPixmap pixmap = QPixmap::fromImage(*image);
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
-  }
+  followSymbol(label, name, QSize(pointSize, pointSize), color);
   return label;
 }
 
@@ -158,7 +154,7 @@ TutorialDetailView::TutorialDetailView(const Tutorial& tutorial, QWidget* parent
   auto* goalColumn = new QVBoxLayout(goal);
   goalColumn->setContentsMargins(24, 24, 24, 24);
   goalColumn->setSpacing(14);
-  goalColumn->addWidget(symbol(tutorial.symbol, QSize(40, 40), 34, Qt::white, goal, Qt::AlignLeft | Qt::AlignVCenter));
+  goalColumn->addWidget(symbol(tutorial.symbol, QSize(40, 40), 34, fixedShade(Qt::white), goal, Qt::AlignLeft | Qt::AlignVCenter));
   QLabel* goalText = text(QString::fromStdString(tutorial.goal), 21, QFont::Medium, goal, Shade::white, 1, -0.25);
   goalText->setObjectName(QStringLiteral("goal"));
   goalColumn->addWidget(goalText);

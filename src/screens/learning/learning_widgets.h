@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screens/learning/learning_content.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 
 namespace kadrill::learning_ui {
@@ -22,7 +23,7 @@ QLabel* text(const QString& content, double size, QFont::Weight weight, QWidget*
              double tracking = 0);
 // The symbol in a frame of the given size, drawn `pointSize` large; an unknown symbol leaves the
 // frame empty.
-QLabel* symbol(const std::string& name, QSize frame, int pointSize, const QColor& color, QWidget* parent,
+QLabel* symbol(const std::string& name, QSize frame, int pointSize, const ShadeOf& color, QWidget* parent,
                Qt::Alignment alignment = Qt::AlignCenter);
 
 // A rounded rectangle in a fill colour (a studio colour when `studio` is set, else `fill`),

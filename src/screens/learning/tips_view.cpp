@@ -15,6 +15,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/live_shade.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -67,7 +68,7 @@ QPushButton* guideCardButton(const Tutorial& guide, QWidget* parent) {
   iconDisc->setFixedSize(38, 38);
   auto* discLayout = new QVBoxLayout(iconDisc);
   discLayout->setContentsMargins(0, 0, 0, 0);
-  discLayout->addWidget(symbol(guide.symbol, QSize(38, 38), 17, accent, iconDisc));
+  discLayout->addWidget(symbol(guide.symbol, QSize(38, 38), 17, shadeOf(StudioColor::accent), iconDisc));
   row->addWidget(iconDisc, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(5);
@@ -82,7 +83,7 @@ QPushButton* guideCardButton(const Tutorial& guide, QWidget* parent) {
   QLabel* openText = text(QStringLiteral("Open guide"), 10, QFont::DemiBold, surface, Shade::accent);
   openText->setWordWrap(false);
   open->addWidget(openText);
-  open->addWidget(symbol("arrow.up.right", QSize(10, 10), 10, accent, surface));
+  open->addWidget(symbol("arrow.up.right", QSize(10, 10), 10, shadeOf(StudioColor::accent), surface));
   open->addStretch(1);
   column->addLayout(open);
   row->addLayout(column, 1);
@@ -97,9 +98,8 @@ QWidget* tipTile(const QuickTip& tip, QWidget* parent) {
   auto* row = new QHBoxLayout(tile);
   row->setContentsMargins(16, 16, 16, 16);
   row->setSpacing(14);
-  row->addWidget(symbol(tip.symbol, QSize(30, 22), 16, studioForeground(StudioForeground::secondary, parent->palette()), tile,
-                        Qt::AlignHCenter | Qt::AlignTop),
-                 0, Qt::AlignTop);
+  row->addWidget(symbol(tip.symbol, QSize(30, 22), 16, shadeOf(StudioForeground::secondary), tile, Qt::AlignHCenter | Qt::AlignTop), 0,
+                 Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(6);
   column->addWidget(text(QString::fromStdString(tip.title), 14, QFont::DemiBold, tile));
@@ -178,7 +178,8 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   heroLayout->addSpacing(12);
   QColor badge = Qt::white;
   badge.setAlphaF(0.72f);
-  heroLayout->addWidget(symbol("character.book.closed.fill", QSize(60, 60), 50, badge, hero), 0, Qt::AlignBottom | Qt::AlignRight);
+  heroLayout->addWidget(symbol("character.book.closed.fill", QSize(60, 60), 50, fixedShade(badge), hero), 0,
+                        Qt::AlignBottom | Qt::AlignRight);
   heroRow->addWidget(hero);
   column->addLayout(heroRow);
 
@@ -240,7 +241,7 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   auto* backStyle = new StudioControlStyle(false, QMargins(12, 0, 12, 0), 28);
   backStyle->setParent(back_);
   back_->setStyle(backStyle);
-  if (auto icon = symbolIcon("chevron.left", studioForeground(StudioForeground::primary, palette()))) back_->setIcon(*icon);
+  followIcon(back_, "chevron.left", StudioForeground::primary);
   connect(back_, &QPushButton::clicked, this, [this] {
     std::vector<Tutorial> next = path_;
     if (!next.empty()) next.pop_back();

@@ -12,6 +12,7 @@
 #include "library/settings.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/form_kit.h"
+#include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -29,9 +30,7 @@ QLabel* shaded(const QString& text, TextStyle style, StudioForeground shade, QWi
   auto* label = new QLabel(text, parent);
   label->setFont(studioFont(style));
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, studioForeground(shade, label->palette()));
-  label->setPalette(palette);
+  followShade(label, shade);
   return label;
 }
 
@@ -67,12 +66,6 @@ class AdvanceBar : public QWidget {
  private:
   SpacingEditorModel& model_;
 };
-
-void colourLabel(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-}
 
 }  // namespace
 
@@ -135,9 +128,8 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   buttons->setSpacing(10);
   tighter_ = new QPushButton(QStringLiteral("Tighter"), cells);
   looser_ = new QPushButton(QStringLiteral("Looser"), cells);
-  const QColor accent = studioColor(StudioColor::accent, palette());
-  if (const auto icon = symbolIcon("arrow.right.and.line.vertical.and.arrow.left", accent)) tighter_->setIcon(*icon);
-  if (const auto icon = symbolIcon("arrow.left.and.line.vertical.and.arrow.right", accent)) looser_->setIcon(*icon);
+  followIcon(tighter_, "arrow.right.and.line.vertical.and.arrow.left", shadeOf(StudioColor::accent));
+  followIcon(looser_, "arrow.left.and.line.vertical.and.arrow.right", shadeOf(StudioColor::accent));
   buttons->addWidget(tighter_, 1);
   buttons->addWidget(looser_, 1);
   cellsColumn->addLayout(buttons);
@@ -315,8 +307,7 @@ void SpacingEditorView::refresh() {
   right_->setValue(static_cast<int>(model_->rightQuarters()));
   for (FormStepper* stepper : {left_, right_})
     for (QLabel* label : stepper->findChildren<QLabel*>())
-      colourLabel(label, stepper->value() != 0 ? studioColor(StudioColor::accent, palette())
-                                               : studioForeground(StudioForeground::secondary, palette()));
+      followShade(label, stepper->value() != 0 ? shadeOf(StudioColor::accent) : shadeOf(StudioForeground::secondary));
   reset_->setEnabled(model_->canReset());
   bar_->update();
 

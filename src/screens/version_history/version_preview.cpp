@@ -10,6 +10,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/version_history/elided_label.h"
 #include "screens/version_history/unavailable_notice.h"
+#include "ui/live_shade.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
 
@@ -118,9 +119,7 @@ QWidget* VersionPreview::buildDetails() {
   summary_->setFont(studioFont(TextStyle::callout));
   summary_->setWordWrap(true);
   summary_->setTextFormat(Qt::PlainText);
-  QPalette shades = summary_->palette();
-  shades.setColor(QPalette::WindowText, studioForeground(StudioForeground::secondary, palette()));
-  summary_->setPalette(shades);
+  followShade(summary_, StudioForeground::secondary);
   details->addWidget(summary_);
 
   details->addWidget(labelledRow(QStringLiteral("Saved"), qt(content_.savedText), page));

@@ -1,5 +1,6 @@
 #include "screens/version_history/version_row.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -106,6 +108,10 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   swipeIdle_->setSingleShot(true);
   swipeIdle_->setInterval(250);
   connect(swipeIdle_, &QTimer::timeout, this, &VersionRow::endSwipe);
+  slide_ = new QVariantAnimation(this);
+  slide_->setDuration(slideMilliseconds);
+  slide_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOffset(value.toDouble()); });
 
   setAccessibleName(title);
   setAccessibleDescription(summary_ ? summary_->text() + QStringLiteral(", ") + dateText : dateText);
@@ -141,6 +147,21 @@ void VersionRow::setOffset(double offset) {
   update();
 }
 
+bool VersionRow::swipeActionsOpen() const {
+  return (slide_->state() == QAbstractAnimation::Running ? slide_->endValue().toDouble() : offset_) < 0;
+}
+
+void VersionRow::slideTo(double offset) {
+  slide_->stop();
+  if (!QApplication::isEffectEnabled(Qt::UI_General) || offset == offset_) {
+    setOffset(offset);
+    return;
+  }
+  slide_->setStartValue(offset_);
+  slide_->setEndValue(offset);
+  slide_->start();
+}
+
 void VersionRow::wheelEvent(QWheelEvent* event) {
   const QPoint pixels = event->pixelDelta();
   const bool horizontal = std::abs(pixels.x()) > std::abs(pixels.y());
@@ -153,6 +174,7 @@ void VersionRow::wheelEvent(QWheelEvent* event) {
   }
   if (event->phase() == Qt::ScrollMomentum) return;  // the fingers have left: the end decides
   swiping_ = true;
+  slide_->stop();  // the fingers take the row wherever a slide has brought it
   const int dx = event->inverted() ? -pixels.x() : pixels.x();
   setOffset(offset_ + dx);
   if (event->phase() == Qt::NoScrollPhase) swipeIdle_->start();
@@ -164,17 +186,18 @@ void VersionRow::endSwipe() {
   const double slid = -offset_;
   if (slid >= fullSwipeShare * width() && slid > revealWidth()) {
     // A full swipe runs the first action, "Delete".
+    slide_->stop();
     setOffset(0);
     if (actions_.remove) actions_.remove();
     return;
   }
-  setOffset(slid >= revealWidth() / 2 ? -revealWidth() : 0);
+  slideTo(slid >= revealWidth() / 2 ? -revealWidth() : 0);
 }
 
 void VersionRow::closeSwipe() {
   swipeIdle_->stop();
   swiping_ = false;
-  setOffset(0);
+  slideTo(0);
 }
 
 void VersionRow::paintEvent(QPaintEvent*) {

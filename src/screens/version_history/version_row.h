@@ -7,7 +7,8 @@
 // A horizontal two-finger scroll on a touchpad swipes the row: its content slides left and shows
 // the trailing actions "Delete" (red) and "Back" (the accent). Let go past half of them and they
 // stay open; past the full-swipe distance "Delete" runs at once; otherwise the row closes again.
-// The row moves the way a horizontally scrolled list's content would.
+// The row moves the way a horizontally scrolled list's content would. Letting go, the row slides
+// the rest of the way open or closed over a short animation (at once with reduced motion).
 
 #include <QPoint>
 #include <QString>
@@ -19,6 +20,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+class QVariantAnimation;
 class QToolButton;
 
 namespace kadrill {
@@ -53,7 +55,11 @@ class VersionRow : public QWidget {
   QToolButton* backButton() const { return back_; }
   // How far the content is slid to the left, in pixels (0: closed).
   double swipeOffset() const { return -offset_; }
-  bool swipeActionsOpen() const { return offset_ < 0; }
+  // Whether the actions show, or are sliding open.
+  bool swipeActionsOpen() const;
+  // The slide after letting go: its length and curve, and a clock that tests can set.
+  QVariantAnimation* swipeAnimation() const { return slide_; }
+  static constexpr int slideMilliseconds = 250;
   QPushButton* swipeDeleteButton() const { return swipeDelete_; }
   QPushButton* swipeBackButton() const { return swipeBack_; }
   // Ends a swipe as letting go does: open, closed or "Delete". Run at the end of a scroll, or a
@@ -81,6 +87,8 @@ class VersionRow : public QWidget {
  private:
   void recolour();
   void setOffset(double offset);
+  // Slides to the offset over the animation, or moves there at once with reduced motion.
+  void slideTo(double offset);
   double revealWidth() const { return 2.0 * swipeActionWidth; }
 
   FontVersion version_;
@@ -99,6 +107,7 @@ class VersionRow : public QWidget {
   double offset_ = 0;
   bool swiping_ = false;
   QTimer* swipeIdle_ = nullptr;
+  QVariantAnimation* slide_ = nullptr;
 };
 
 }  // namespace kadrill

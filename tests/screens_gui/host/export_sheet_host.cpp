@@ -22,8 +22,17 @@ int main(int argc, char* argv[]) {
   StarterAlphabet::applyDrawn(font);
   if (argc > 3 && std::string(argv[3]) == "colour") {
     font.palette.push_back(PixelColor(200, 40, 40));
+    // The new colour (slot 1) on the A's first inked cell: colour only ever sits on ink.
     PixelGrid a = font.glyph("A");
-    a.setColor(1, 1, 3);
+    bool coloured = false;
+    for (std::int64_t y = 0; y < font.gridHeight && !coloured; ++y) {
+      for (std::int64_t x = 0; x < font.gridWidth && !coloured; ++x) {
+        if (a.isInk(x, y)) {
+          a.setColor(1, x, y);
+          coloured = true;
+        }
+      }
+    }
     font.setGlyph(a, "A");
   }
   ExportSheet sheet(font, scheduler, nullptr);
