@@ -11,7 +11,7 @@ HOME, on a virtual display. Not a test: it prints figures and gates nothing.
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
-    python3 tests/e2e/stroke_latency.py build/src/app/KadrillLab build/src/tool/kadrill [CLICKS]
+    /usr/bin/python3 tests/e2e/stroke_latency.py build/src/app/KadrillLab build/src/tool/kadrill [CLICKS [GAP_SECONDS]]
 """
 
 import json
@@ -25,6 +25,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 APP, TOOL = (os.path.abspath(p) for p in sys.argv[1:3])
 CLICKS = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+# Seconds between clicks. The library saves a font 0.4 s after its last edit; a gap longer than
+# that save lets each click meet an idle main thread.
+GAP = float(sys.argv[4]) if len(sys.argv) > 4 else 0.5
 SHOTS = tempfile.mkdtemp(prefix="kadrill-latency-shots-")
 # The end-to-end test's helpers (App, Canvas, xdo, …) read their arguments at import.
 sys.argv = [sys.argv[0], APP, TOOL, "0", SHOTS, os.path.join(HERE, "..", "..")]
@@ -54,6 +57,10 @@ def main():
         home = os.path.join(root, "user")
         library = os.path.join(home, "Documents", "KadrillFonts")
         os.makedirs(library)
+        # The small fonts first: the library lists the latest first, and Unifont should be in view.
+        for n in range(99):
+            subprocess.run([TOOL, "new", os.path.join(library, f"small-{n:02d}.json"), "--name", f"Small {n:02d}", "--width", "8",
+                            "--height", "11"], check=True, capture_output=True)
         bdf = os.path.join(root, "unifont.bdf")
         with open(bdf, "wb") as out:
             subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/unifont.pcf.gz"], stdout=out, check=True)
@@ -62,15 +69,12 @@ def main():
         with open(uni) as f:
             document = json.load(f)
         columns, rows = document["gridWidth"], document["gridHeight"]
-        for n in range(99):
-            subprocess.run([TOOL, "new", os.path.join(library, f"small-{n:02d}.json"), "--name", f"Small {n:02d}", "--width", "8",
-                            "--height", "11"], check=True, capture_output=True)
 
         started = time.monotonic()
         app = e2e.App(root, "user")
         first_window = time.monotonic() - started
         name = document["name"]
-        app.click(name, "list item")
+        app.click(name)
         uppercase = app.wait("Uppercase")
         e2e.xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
         app.wait("Glyph editor")
@@ -89,13 +93,13 @@ def main():
             if wait.wait() != 0 or not changed:
                 e2e.fail("the clicked cell did not change on screen")
             latencies.append((float(changed) - clicked) * 1000)
-            time.sleep(0.5)  # the next click is a new click, not a double click
+            time.sleep(GAP)  # at least 0.5 s: the next click is a new click, not a double click
         resident = rss_mb(app.process.pid)
         print(f"first window: {first_window * 1000:.0f} ms (library: {name}, {len(document['glyphs'])} glyphs, and 99 small fonts)")
         print("click to pixel (ms): " + " ".join(f"{v:.1f}" for v in latencies))
         print(f"median {percentile(latencies, 50):.1f} ms, 95th percentile {percentile(latencies, 95):.1f} ms, "
               f"max {max(latencies):.1f} ms")
-        print(f"resident memory after {CLICKS} clicks: {resident:.0f} MB")
+        print(f"resident memory after {CLICKS} clicks ({GAP} s apart): {resident:.0f} MB")
     finally:
         if app:
             app.stop()
