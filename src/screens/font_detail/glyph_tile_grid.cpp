@@ -99,7 +99,9 @@ void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<s
 }
 
 void GlyphTileGrid::invalidate(const QRect& area) {
+  // Nobody may take the record for a long while: it stays a handful of rectangles.
   invalidated_ += area;
+  if (invalidated_.rectCount() > 64) invalidated_ = invalidated_.boundingRect();
   update(area);
 }
 

@@ -45,7 +45,8 @@ class GlyphTileGrid : public QWidget {
   // A new state of the font in which only the glyphs under these keys changed (the settings are
   // as before): only their tiles are looked at and redrawn.
   void setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys);
-  // The area redrawn since the last call (instrumentation for the tests).
+  // The area redrawn since the last call, or a rectangle around it once it grew to many
+  // (instrumentation for the tests).
   QRegion takeInvalidated();
 
   int columns() const;
