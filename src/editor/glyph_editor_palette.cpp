@@ -63,13 +63,11 @@ std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
         std::nullopt, {"transform", "glyph", title}, running([action](GlyphEditorSession& s) { s.applyTransform(action); }));
   }
 
-  const std::vector<std::string> order = allCharacters();
-  const auto at = std::find(order.begin(), order.end(), state_.character);
-  const std::size_t position = at == order.end() ? 0 : static_cast<std::size_t>(at - order.begin());
-  if (position > 0)
+  const GlyphNavigation::Place place = navigationPlace();
+  if (place.previous)
     add("editor.previousglyph", "Previous character", "chevron.left", "\u2190", {"back"},
         running([](GlyphEditorSession& s) { s.stepGlyph(-1); }));
-  if (position + 1 < order.size())
+  if (place.next)
     add("editor.nextglyph", "Next character", "chevron.right", "\u2192", {"forward"},
         running([](GlyphEditorSession& s) { s.stepGlyph(+1); }));
   return commands;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "editor/glyph_underlay.h"
-#include "editor/screen/glyph_navigation.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"
 #include "platform/unicode.h"
@@ -31,8 +30,12 @@ GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font
                                        Settings& settings, Scheduler& scheduler, QObject* parent)
     : QObject(parent), store_(store), font_(std::move(font)), tools_(tools), settings_(settings), scheduler_(scheduler) {
   state_.character = std::move(character);
-  noteFontSeen(font_.get());
-  QObject::connect(&store_, &FontStore::fontsChanged, this, [this] { documentChanged(); });
+  const PixelFontDocument seen = font_.get();
+  fontId_ = seen.id;
+  noteFontSeen(seen);
+  QObject::connect(&store_, &FontStore::fontsChanged, this, [this](const FontChange& change) {
+    if (concerns(change)) documentChanged();
+  });
   QObject::connect(&tools_, &EditorToolSelection::toolChanged, this, [this] { toolChanged(); });
 }
 
@@ -81,15 +84,17 @@ void GlyphEditorSession::documentChanged() {
   externalGlyphChanged();
 }
 
-std::vector<std::string> GlyphEditorSession::allCharacters() const {
-  std::vector<std::string> characters;
-  for (const auto& section : font_.get().characterSections())
-    characters.insert(characters.end(), section.characters.begin(), section.characters.end());
-  return characters;
+const std::vector<std::string>& GlyphEditorSession::allCharacters() const { return sections_.characters(font_.get()); }
+
+GlyphNavigation::Place GlyphEditorSession::navigationPlace() const {
+  const PixelFontDocument font = font_.get();
+  const std::size_t position = sections_.position(font, state_.character).value_or(0);
+  return GlyphNavigation::Place::at(sections_.characters(font), position, state_.character);
 }
 
 void GlyphEditorSession::stepGlyph(int direction) {
-  const std::optional<std::string> target = GlyphNavigation{allCharacters(), state_.character}.stepTarget(direction < 0 ? -1 : 1);
+  const GlyphNavigation::Place place = navigationPlace();
+  const std::optional<std::string> target = direction < 0 ? place.previous : place.next;
   if (!target) return;  // a refused step commits nothing
   commitGrid();
   setCharacter(*target);

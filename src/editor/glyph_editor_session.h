@@ -24,9 +24,11 @@
 #include "editor/glyph_hit_test.h"
 #include "editor/glyph_inspector_action.h"
 #include "editor/glyph_selection.h"
+#include "editor/screen/glyph_navigation.h"
 #include "editor/undo_stack.h"
 #include "library/font_store.h"
 #include "library/scheduler.h"
+#include "model/character_sections_memo.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
@@ -145,6 +147,10 @@ class GlyphEditorSession : public QObject {
 
   const State& state() const { return state_; }
   PixelFontDocument font() const { return font_.get(); }
+  // The edited font's id, as it was when the session began.
+  const Uuid& fontId() const { return fontId_; }
+  // Whether a change of the library may concern the edited font.
+  bool concerns(const FontChange& change) const { return change.concerns(fontId_); }
   EditorToolSelection& tools() const { return tools_; }
   // What the inspector and the letter pickers work with beside the state.
   FontStore& store() const { return store_; }
@@ -161,8 +167,11 @@ class GlyphEditorSession : public QObject {
   void setEditingItalic(bool italic);
   // The store's fonts changed: rebuilds the token and reacts to a change of the edited glyph.
   void documentChanged();
-  // The characters of all sections of the font, in section order.
-  std::vector<std::string> allCharacters() const;
+  // The characters of all sections of the font, in section order; valid until the next call.
+  // Made again only when the font's glyph keys or its character sets changed.
+  const std::vector<std::string>& allCharacters() const;
+  // Where the edited character stands among them, with its neighbours.
+  GlyphNavigation::Place navigationPlace() const;
   // Commits, then moves to the previous (−1) or next (+1) character; nothing at either end. A
   // character missing from the order steps as if it stood first.
   void stepGlyph(int direction);
@@ -305,6 +314,8 @@ class GlyphEditorSession : public QObject {
 
   std::optional<ExternalGlyphToken> seenToken_;
   std::size_t seenGlyphCount_ = 0;
+  mutable CharacterSectionsMemo sections_;
+  Uuid fontId_;
   // The grid last loaded from or written to the font for this character and drawing.
   std::optional<PixelGrid> fontGrid_;
   bool appeared_ = false;

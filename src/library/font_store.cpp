@@ -84,7 +84,7 @@ void FontStore::setFonts(std::vector<PixelFontDocument> fonts) {
     return;
   }
   fonts_ = std::move(fonts);
-  emit fontsChanged();
+  emit fontsChanged(FontChange::everything());
 }
 
 void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
@@ -258,10 +258,11 @@ void FontStore::update(const PixelFontDocument& edited) {
   auto index = indexOf(edited.id);
   if (!index) return;
   const PixelFontDocument& stored = fonts_[*index];
+  // A commit that changes nothing is no edit: no version, no save, no upload. The comparison
+  // passes over what the two states share, so it costs what the edit changed.
+  const DocumentDifference difference = DocumentDifference::between(stored, edited);
+  if (difference.empty()) return;
   PixelFontDocument committed = edited;
-  committed.modifiedAt = stored.modifiedAt;
-  // A commit that changes nothing is no edit: no version, no save, no upload.
-  if (committed == stored) return;
   // Many edits leave the date alone (settings, stroke width, palette, tracking, …). Under its old
   // date the edit would lose to the copy other devices keep, and their next upload would send that
   // copy back over it; so a changed font is dated now unless the edit already brings a later date.
@@ -271,7 +272,7 @@ void FontStore::update(const PixelFontDocument& edited) {
   const double storedSecond = std::floor(stored.modifiedAt.secondsSince1970);
   if (!(std::floor(committed.modifiedAt.secondsSince1970) > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
   if (history_) history_->recordAutomaticVersion(stored);
-  replaceFont(*index, committed);
+  replaceFont(*index, committed, FontChange::of(edited.id, difference));
   scheduleSave(edited.id);
 }
 
@@ -292,14 +293,24 @@ FontStore::Binding FontStore::binding(const Uuid& id) {
 
 void FontStore::insertAtFront(const PixelFontDocument& document) {
   fonts_.insert(fonts_.begin(), document);
-  emit fontsChanged();
+  emit fontsChanged(FontChange::everything());
 }
 
 void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document) {
   // Only the replaced element can differ, so only it is compared.
-  const bool changed = !(fonts_[index] == document);
+  const PixelFontDocument& before = fonts_[index];
+  const DocumentDifference difference = DocumentDifference::between(before, document);
+  if (difference.empty() && before.modifiedAt == document.modifiedAt) {
+    fonts_[index] = document;
+    return;
+  }
+  const FontChange change = before.id == document.id ? FontChange::of(document.id, difference) : FontChange::everything();
+  replaceFont(index, document, change);
+}
+
+void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change) {
   fonts_[index] = document;
-  if (changed) emit fontsChanged();
+  emit fontsChanged(change);
 }
 
 PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) {
@@ -369,7 +380,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
   cancelPendingSave(id);
   const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
-  if (removed > 0) emit fontsChanged();
+  if (removed > 0) emit fontsChanged(FontChange::everything());
   saveFailures_.erase(id);
   emit saveFailuresChanged();
   pushFailures_.erase(id);

@@ -28,6 +28,7 @@
 #include "library/font_file_coding.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
+#include "model/document_difference.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
 #include "platform/cloud_database.h"
@@ -37,6 +38,29 @@
 namespace kadrill {
 
 class Settings;
+
+// What one change of the library touched, as the store's fontsChanged tells it, so that a view
+// redraws what changed rather than all it shows.
+struct FontChange {
+  // The one font that changed in place; none when the list itself may have changed (fonts read,
+  // added, removed, reordered or merged), and then everything counts as changed.
+  std::optional<Uuid> font;
+  // The keys whose upright or italic grid changed in that font, in the glyph tables' order.
+  std::vector<std::string> glyphKeys;
+  // Something of that font beside its glyph tables and its date changed: a setting, its name,
+  // spacing, kerning, the character sets…
+  bool settings = true;
+
+  static FontChange everything() { return {}; }
+  static FontChange of(const Uuid& id, const DocumentDifference& difference) {
+    return FontChange{id, difference.glyphKeys, difference.otherFields};
+  }
+  // Whether the font may have changed at all.
+  bool concerns(const Uuid& id) const { return !font || *font == id; }
+  // Whether, of that font, only glyphs (and its date) changed.
+  bool onlyGlyphsOf(const Uuid& id) const { return font && *font == id && !settings; }
+  friend bool operator==(const FontChange&, const FontChange&) = default;
+};
 
 enum class CloudSyncStatus : std::uint8_t { checking, off, unavailable, available };
 std::string_view cloudSyncStatusName(CloudSyncStatus status);
@@ -223,7 +247,7 @@ class FontStore : public QObject {
   void persistAndPush(const Uuid& id);
 
  signals:
-  void fontsChanged();
+  void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
   void pendingPersistsChanged();
   void glyphClipboardChanged();
@@ -246,6 +270,8 @@ class FontStore : public QObject {
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
+  // The same when the caller has compared the two states already.
+  void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
   bool cancelPendingSave(const Uuid& id);
   void startUpload(const PixelFontDocument& document);
   std::filesystem::path fileFor(const Uuid& id) const;

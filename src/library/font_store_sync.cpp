@@ -117,7 +117,7 @@ void FontStore::syncFolderChanged() {
 void FontStore::sortFontsByDate() {
   std::stable_sort(fonts_.begin(), fonts_.end(),
                    [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
-  emit fontsChanged();
+  emit fontsChanged(FontChange::everything());
 }
 
 // ---- one pass
@@ -276,7 +276,7 @@ void FontStore::removeMergedFont(std::size_t index) {
   const Uuid id = fonts_[index].id;
   cancelPendingSave(id);
   fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
-  emit fontsChanged();
+  emit fontsChanged(FontChange::everything());
   if (history_) history_->removeVersions(id);
   removeFilesOf(id);
   // The font is gone, so are the troubles shown for it.
@@ -351,7 +351,7 @@ std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>
       // it is set aside first, and the record waits while it cannot be.
       if (!setAsideUnreadableFileNamed(record.recordName + ".json")) continue;
       fonts_.push_back(*decoded);
-      emit fontsChanged();
+      emit fontsChanged(FontChange::everything());
       persist(*decoded);
       continue;
     }

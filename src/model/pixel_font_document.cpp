@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "model/character_key.h"
+#include "model/document_difference.h"
 
 namespace kadrill {
 
@@ -242,7 +243,7 @@ std::vector<std::int64_t> PixelFontDocument::usedColorSlots() const {
 
 // ---- equality and hashing
 
-bool operator==(const PixelFontDocument& a, const PixelFontDocument& b) {
+bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b) {
   return a.formatVersion == b.formatVersion && a.id == b.id && textsEqual(a.name, b.name) && textsEqual(a.designer, b.designer) &&
          textsEqual(a.designerURL, b.designerURL) && textsEqual(a.copyrightNotice, b.copyrightNotice) && textsEqual(a.license, b.license) &&
          textsEqual(a.licenseURL, b.licenseURL) && textsEqual(a.proofText, b.proofText) && a.gridWidth == b.gridWidth &&
@@ -258,9 +259,13 @@ bool operator==(const PixelFontDocument& a, const PixelFontDocument& b) {
          mapsEqual(a.rightBearingQuarters, b.rightBearingQuarters) && mapsEqual(a.leftBearings, b.leftBearings) &&
          mapsEqual(a.rightBearings, b.rightBearings) && mapsEqual(a.monospaceShifts, b.monospaceShifts) &&
          mapsEqual(a.kerningQuarters, b.kerningQuarters) && a.kerningGroups == b.kerningGroups &&
-         a.kerningClassPairs == b.kerningClassPairs && mapsEqual(a.glyphs, b.glyphs) && mapsEqual(a.italicGlyphs, b.italicGlyphs) &&
-         textsEqual(a.customCharacters, b.customCharacters) && setsEqual(a.enabledCharacterSets, b.enabledCharacterSets) &&
-         a.createdAt == b.createdAt && a.modifiedAt == b.modifiedAt;
+         a.kerningClassPairs == b.kerningClassPairs && textsEqual(a.customCharacters, b.customCharacters) &&
+         setsEqual(a.enabledCharacterSets, b.enabledCharacterSets) && a.createdAt == b.createdAt;
+}
+
+bool operator==(const PixelFontDocument& a, const PixelFontDocument& b) {
+  return equalBesideGlyphs(a, b) && mapsEqual(a.glyphs, b.glyphs) && mapsEqual(a.italicGlyphs, b.italicGlyphs) &&
+         a.modifiedAt == b.modifiedAt;
 }
 
 void PixelFontDocument::hash(Hasher& hasher) const {

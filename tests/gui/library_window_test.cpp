@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "app/library/font_list_views.h"
 #include "app/library/grid_shape_preview.h"
@@ -32,6 +33,7 @@
 #include "library/document_file_coding.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "platform/unicode.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
@@ -341,6 +343,55 @@ TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDelet
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
   for (const auto& font : std::vector<PixelFontDocument>(window.store->fonts())) window.store->deleteFont(font);
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+}
+
+TEST(LibraryWindowTest, RowsAndTilesRedrawOnlyForTheGlyphsTheyShow) {
+  Window window;
+  window.store->createFont("Other", 8, 11, 2);
+  const Uuid id = window.store->createFont("Edited", 8, 11, 2).id;
+  FontListModel* rows = window.library->sidebar()->listModel();
+  FontListModel* tiles = window.library->gallery()->gridModel();
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
+  QSignalSpy rowResets(rows, &QAbstractItemModel::modelReset), tileResets(tiles, &QAbstractItemModel::modelReset);
+  std::vector<std::pair<FontListModel*, int>> redrawn;
+  for (FontListModel* model : {rows, tiles})
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&redrawn, model](const QModelIndex& top, const QModelIndex& bottom) {
+      for (int row = top.row(); row <= bottom.row(); ++row) redrawn.emplace_back(model, row);
+    });
+  const int row = *rows->rowOf(id);
+  ASSERT_EQ(tiles->rowOf(id), row);
+  const auto draw = [&](const std::string& character, std::int64_t x) {
+    PixelFontDocument font = *window.store->fontWithID(id);
+    PixelGrid grid(8, 11);
+    grid.setInk(true, x, 4);
+    font.setGlyph(grid, character);
+    window.store->update(font);
+    return std::exchange(redrawn, {});
+  };
+  using Redrawn = std::vector<std::pair<FontListModel*, int>>;
+  const Redrawn both{{rows, row}, {tiles, row}};
+  // The sidebar shows "Aa", the gallery "Hamburg" and "fonts 123", both the glyph count; with
+  // every one of those drawn, no stand-ins.
+  for (const std::string& character : Unicode::graphemes("AaHmburgfonts123")) draw(character, 1);
+  EXPECT_EQ(draw("A", 2), (Redrawn{{rows, row}}));
+  EXPECT_EQ(draw("H", 2), (Redrawn{{tiles, row}}));
+  EXPECT_EQ(draw("a", 2), both);
+  EXPECT_EQ(draw("Q", 3), both);  // the count
+  EXPECT_EQ(draw("Q", 4), Redrawn{});
+  EXPECT_EQ(rowResets.count() + tileResets.count(), 0);
+
+  // The gallery hidden under the font's page does nothing (the sidebar, reset by the selection,
+  // redraws the row once to learn what it shows).
+  window.model().selectFont(id);
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->fontPage());
+  draw("H", 5);
+  EXPECT_EQ(draw("H", 6), Redrawn{});
+
+  // A setting changes the list as before.
+  PixelFontDocument font = *window.store->fontWithID(id);
+  font.name = "Renamed";
+  window.store->update(font);
+  EXPECT_GT(rowResets.count(), 0);
 }
 
 TEST(LibraryWindowTest, TheFontPageComesFromTheFactoryWithTheBindingAndTheWayBack) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -351,6 +352,57 @@ TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   fonts.update(stranger);
   EXPECT_FALSE(fonts.hasPendingSave(stranger.id));
   EXPECT_EQ(fontSignals, 1);
+}
+
+TEST_F(FontStoreTest, ChangesSayWhichFontAndWhichGlyphsChanged) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  std::vector<FontChange> heard;
+  QObject::connect(&fonts, &FontStore::fontsChanged, [&](const FontChange& change) { heard.push_back(change); });
+  PixelGrid ink(8, 11);
+  ink.setInk(true, 1, 1);
+
+  struct Case {
+    const char* what;
+    std::function<void(PixelFontDocument&)> edit;
+    std::vector<std::string> glyphKeys;
+    bool settings;
+  };
+  const std::vector<Case> cases = {
+      {"a drawn glyph", [&](PixelFontDocument& f) { f.setGlyph(ink, "A"); }, {"A"}, false},
+      {"two more, one italic",
+       [&](PixelFontDocument& f) {
+         f.setGlyph(ink, "b");
+         f.setItalicGlyph(ink, "A");
+       },
+       {"A", "b"},
+       false},
+      {"a glyph removed", [&](PixelFontDocument& f) { f.setGlyph(PixelGrid(8, 11), "b"); }, {"b"}, false},
+      {"a setting", [](PixelFontDocument& f) { f.cornerRadius = 0.4; }, {}, true},
+      {"a name and a glyph",
+       [&](PixelFontDocument& f) {
+         f.name = "Renamed";
+         f.setGlyph(ink, "C");
+       },
+       {"C"},
+       true},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    PixelFontDocument edited = *fonts.fontWithID(font.id);
+    c.edit(edited);
+    fonts.update(edited);
+    ASSERT_EQ(heard.size(), 1u) << c.what;
+    EXPECT_EQ(heard[0], (FontChange{font.id, c.glyphKeys, c.settings})) << c.what;
+  }
+
+  // Changes of the list itself name no font: everything may have changed.
+  heard.clear();
+  fonts.createFont("Another", 8, 11, 2);
+  fonts.deleteFont(font);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], FontChange::everything());
+  EXPECT_EQ(heard[1], FontChange::everything());
 }
 
 TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothingIsDropped) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "model/character_sections_memo.h"
 #include "model/character_set_group.h"
 #include "model/pixel_font_document.h"
 
@@ -221,4 +224,44 @@ TEST(CharacterSets, QuarterCellsText) {
   EXPECT_EQ(PixelFontDocument::quarterCellsText(-4),
             "\xE2\x88\x92"
             "1 cell");
+}
+
+TEST(CharacterSets, TheMemoMakesSectionsAgainOnlyWhenTheKeysOrSetsChange) {
+  CharacterSectionsMemo memo;
+  PixelFontDocument font = fontWith({"A", "\u4E00", "\u4E01"});
+  const auto expectCurrent = [&memo](const PixelFontDocument& f) {
+    EXPECT_EQ(memo.sections(f), f.characterSections());
+    std::vector<std::string> all;
+    for (const auto& section : f.characterSections()) all.insert(all.end(), section.characters.begin(), section.characters.end());
+    EXPECT_EQ(memo.characters(f), all);
+  };
+  expectCurrent(font);
+  EXPECT_EQ(memo.builds(), 1u);
+
+  // Redrawing glyphs keeps the keys: nothing is made again.
+  PixelGrid other = drawnGrid();
+  other.setInk(true, 0, 0);
+  font.setGlyph(other, "A");
+  font.setGlyph(other, "\u4E00");
+  expectCurrent(font);
+  EXPECT_EQ(memo.builds(), 1u);
+
+  // A new key, a removed key, a custom character or a switched-on set is followed.
+  const std::vector<std::function<void(PixelFontDocument&)>> changes = {
+      [&](PixelFontDocument& f) { f.setGlyph(other, "\u4E02"); },
+      [](PixelFontDocument& f) { f.setGlyph(PixelGrid(8, 11), "\u4E01"); },
+      [](PixelFontDocument& f) { f.customCharacters += "\u00DF"; },
+      [](PixelFontDocument& f) { f.enabledCharacterSets.insert("greek"); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i](font);
+    expectCurrent(font);
+    EXPECT_EQ(memo.builds(), i + 2);
+  }
+
+  // Positions are those of the first entry equal to the character.
+  const std::vector<std::string>& order = memo.characters(font);
+  EXPECT_EQ(memo.position(font, "A"), 0u);
+  EXPECT_EQ(memo.position(font, "\u4E02"), static_cast<std::size_t>(std::find(order.begin(), order.end(), "\u4E02") - order.begin()));
+  EXPECT_EQ(memo.position(font, "\u4E01"), std::nullopt);
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "model/document_difference.h"
 #include "model_test_support.h"
 #include "platform/date.h"
 
@@ -270,6 +274,63 @@ TEST(PixelFontDocumentTest, EqualityAndHashFollowCanonicalTextsAndSignlessZeros)
   PixelFontDocument n = a;
   n.cutWidth = std::nan("");
   EXPECT_NE(n, n);
+}
+
+TEST(PixelFontDocumentTest, DifferenceNamesChangedGlyphsAndOtherFieldsAndAgreesWithEquality) {
+  FakeClock clock;
+  PixelFontDocument base("Diff", 5, 6, 1);
+  for (char c = 'A'; c <= 'Z'; ++c) base.glyphs[std::string(1, c)] = inkGrid(5, 6, {{1, c % 5}});
+  for (int n = 0; n < 300; ++n) base.glyphs["k" + std::to_string(n)] = inkGrid(5, 6, {{n % 5, 2}});
+  base.italicGlyphs["B"] = inkGrid(5, 6, {{2, 2}});
+
+  using Keys = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(PixelFontDocument&)> change;
+    Keys glyphKeys;
+    bool otherFields;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](PixelFontDocument&) {}, {}, false},
+      {"the date alone", [&](PixelFontDocument& d) { d.modifiedAt = clock.advance(); }, {}, false},
+      {"one cell", [](PixelFontDocument& d) { d.glyphs.atForWriting("Q").setInk(true, 4, 4); }, {"Q"}, false},
+      {"a glyph written back unchanged", [](PixelFontDocument& d) { d.glyphs["k7"] = PixelGrid(d.glyphs.at("k7")); }, {}, false},
+      {"a glyph added",
+       [](PixelFontDocument& d) {
+         d.glyphs["k150a"] = inkGrid(5, 6, {{0, 0}});
+       },
+       {"k150a"},
+       false},
+      {"added, removed and italic",
+       [](PixelFontDocument& d) {
+         d.glyphs["\u00E9"] = inkGrid(5, 6, {{0, 0}});
+         d.glyphs.erase("k42");
+         d.italicGlyphs["B"] = inkGrid(5, 6, {{3, 3}});
+         d.italicGlyphs["A"] = inkGrid(5, 6, {{3, 3}});
+       },
+       {"A", "B", "k42", "\u00E9"},
+       false},
+      {"a setting", [](PixelFontDocument& d) { d.cornerRadius = 0.5; }, {}, true},
+      {"a bearing and a glyph",
+       [](PixelFontDocument& d) {
+         d.leftBearingQuarters["A"] = 2;
+         d.glyphs.atForWriting("A").setInk(true, 0, 5);
+       },
+       {"A"},
+       true},
+      {"the character sets", [](PixelFontDocument& d) { d.enabledCharacterSets.insert("greek"); }, {}, true},
+  };
+  for (const Case& c : cases) {
+    PixelFontDocument after = base;
+    c.change(after);
+    const DocumentDifference difference = DocumentDifference::between(base, after);
+    EXPECT_EQ(difference.glyphKeys, c.glyphKeys) << c.what;
+    EXPECT_EQ(difference.otherFields, c.otherFields) << c.what;
+    // Nothing differs exactly when the two are equal once the dates agree.
+    after.modifiedAt = base.modifiedAt;
+    EXPECT_EQ(difference.empty(), after == base) << c.what;
+    EXPECT_EQ(DocumentDifference::between(after, base).glyphKeys, c.glyphKeys) << c.what;
+  }
 }
 
 TEST(PixelFontDocumentTest, KerningTypesCompareByCanonicalText) {

@@ -94,3 +94,54 @@ TEST(FontDetailLazyTiles, ThumbnailsAreMadeOnlyNearTheViewport) {
   view.grab();
   EXPECT_EQ(custom->thumbnailsMade(), made + 1);
 }
+
+TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
+  FontDetailWorld world;
+  world.draw("ABC");
+  FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
+  view.resize(1440, 900);
+  view.show();
+  QApplication::processEvents();
+  view.grab();
+  const std::vector<GlyphTileGrid*> grids = view.tileGrids();
+  GlyphTileGrid* uppercase = grids.front();
+  ASSERT_EQ(uppercase->characters().front(), "A");
+  const auto takeAll = [&grids] {
+    std::vector<QRegion> regions;
+    for (GlyphTileGrid* grid : grids) regions.push_back(grid->takeInvalidated());
+    return regions;
+  };
+  // Only the uppercase grid was redrawn, and only in the tiles of these indices.
+  const auto expectOnlyUppercaseTiles = [&](std::initializer_list<std::size_t> tiles, const char* what) {
+    const std::vector<QRegion> regions = takeAll();
+    QRegion expected;
+    for (std::size_t tile : tiles) expected += uppercase->tileRect(tile);
+    EXPECT_EQ(regions.front(), expected) << what;
+    for (std::size_t i = 1; i < regions.size(); ++i) EXPECT_TRUE(regions[i].isEmpty()) << what << " " << i;
+  };
+  const auto redraw = [&world](const std::string& character, std::int64_t x) {
+    world.edit([&](PixelFontDocument& font) { font.glyphs[character] = FontDetailWorld::inked(font, x); });
+  };
+  takeAll();
+  const std::int64_t made = uppercase->thumbnailsMade();
+
+  redraw("A", 1);
+  expectOnlyUppercaseTiles({0}, "one glyph");
+  view.grab();
+  EXPECT_EQ(uppercase->thumbnailsMade(), made + 1);
+  redraw("D", 1);  // a new glyph with a tile of its own
+  expectOnlyUppercaseTiles({3}, "a new glyph");
+
+  // A setting reaches every tile of every grid.
+  world.edit([](PixelFontDocument& font) { font.cornerRadius = 0.5; });
+  const std::vector<QRegion> all = takeAll();
+  for (std::size_t i = 0; i < grids.size(); ++i) EXPECT_EQ(all[i], QRegion(grids[i]->rect())) << i;
+
+  // Under a glyph editor nothing is redrawn; back on show, the tiles of the glyphs edited meanwhile are.
+  view.openGlyph("A");
+  redraw("B", 3);
+  redraw("C", 3);
+  expectOnlyUppercaseTiles({}, "hidden");
+  view.goBack();
+  expectOnlyUppercaseTiles({1, 2}, "back");
+}

@@ -3,8 +3,10 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/library/library_texts.h"
+#include "platform/unicode.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
 #include "ui/item_press_tracker.h"
@@ -40,10 +42,25 @@ QFont monospaced(double pixelSize, QFont::Weight weight) {
 
 }  // namespace
 
+FontListModel::FontListModel(ShownOf shownOf, QObject* parent) : QAbstractListModel(parent), shownOf_(std::move(shownOf)) {}
+
 void FontListModel::setFonts(std::vector<const PixelFontDocument*> fonts) {
   beginResetModel();
   fonts_ = std::move(fonts);
+  shown_.clear();
   endResetModel();
+}
+
+void FontListModel::glyphsChanged(const Uuid& id, const std::vector<std::string>& keys) {
+  const std::optional<int> row = rowOf(id);
+  if (!row) return;
+  Shown shown = shownOf_(*fonts_[static_cast<std::size_t>(*row)]);
+  const auto before = shown_.find(id);
+  bool redraw = before == shown_.end() || !(before->second == shown);
+  for (const std::string& character : Unicode::graphemes(shown.sample))
+    redraw = redraw || std::binary_search(keys.begin(), keys.end(), character, Unicode::CanonicalLess());
+  shown_.insert_or_assign(id, std::move(shown));
+  if (redraw) emit dataChanged(index(*row), index(*row));
 }
 
 int FontListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(fonts_.size()); }
@@ -86,6 +103,14 @@ void FontSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   paintRow(*painter, rect, *font, selected && *selected == font->id, option.palette);
 }
 
+FontListModel::Shown FontSidebarRowDelegate::shown(const PixelFontDocument& font) {
+  return {font.drawableText("Aa"), sidebarRowDetails(font)};
+}
+
+FontListModel::Shown FontGalleryTileDelegate::shown(const PixelFontDocument& font) {
+  return {font.galleryPreviewText(), galleryTileFacts(font)};
+}
+
 void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, const PixelFontDocument& font, bool selected,
                                       const QPalette& palette) {
   painter.save();
@@ -101,7 +126,7 @@ void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, cons
   painter.fillPath(clip, previewBackground);
   painter.save();
   painter.setClipPath(clip);
-  drawPreview(painter, thumb.adjusted(4, 4, -4, -4), font, font.drawableText("Aa"));
+  drawPreview(painter, thumb.adjusted(4, 4, -4, -4), font, shown(font).sample);
   painter.restore();
 
   const double textLeft = thumb.right() + 10;
@@ -158,7 +183,7 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
   painter.setClipPath(shape);
   const QRectF panel(rect.left(), rect.top(), rect.width(), previewHeight);
   painter.fillRect(panel, previewBackground);
-  drawPreview(painter, panel.adjusted(20, 20, -20, -20), font, font.galleryPreviewText());
+  drawPreview(painter, panel.adjusted(20, 20, -20, -20), font, shown(font).sample);
   painter.setFont(monospaced(10, QFont::DemiBold));
   painter.setPen(QColor::fromRgbF(1, 1, 1, 0.52f));
   painter.drawText(panel.adjusted(10, 10, -10, -10), Qt::AlignTop | Qt::AlignRight, QString::fromStdString(galleryTileGridSize(font)));

@@ -6,7 +6,10 @@
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/pixel_font_document.h"
@@ -26,8 +29,20 @@ class FontListModel : public QAbstractListModel {
  public:
   static constexpr int fontIdRole = Qt::UserRole + 1;
 
-  using QAbstractListModel::QAbstractListModel;
+  // What a row shows of its font that an edit of glyphs can change: the sample mapped onto
+  // drawn glyphs, and the facts (such as the glyph count).
+  struct Shown {
+    std::string sample;
+    std::string facts;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  using ShownOf = std::function<Shown(const PixelFontDocument&)>;
+
+  explicit FontListModel(ShownOf shownOf, QObject* parent = nullptr);
   void setFonts(std::vector<const PixelFontDocument*> fonts);
+  // Only the glyphs under these keys of the font changed: its row is redrawn when its sample
+  // shows one of them, or when the sample or the facts changed with them; else nothing is.
+  void glyphsChanged(const Uuid& id, const std::vector<std::string>& keys);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   const PixelFontDocument* font(const QModelIndex& index) const;
@@ -36,6 +51,9 @@ class FontListModel : public QAbstractListModel {
 
  private:
   std::vector<const PixelFontDocument*> fonts_;
+  ShownOf shownOf_;
+  // What each font's row showed when last redrawn for an edit; a font missing here is redrawn.
+  std::map<Uuid, Shown> shown_;
 };
 
 // Draws a sidebar row; `selected` tells which font is open.
@@ -50,6 +68,8 @@ class FontSidebarRowDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   static void paintRow(QPainter& painter, const QRect& rect, const PixelFontDocument& font, bool selected, const QPalette& palette);
+  // The row's sample ("Aa" on drawn glyphs) and its facts.
+  static FontListModel::Shown shown(const PixelFontDocument& font);
 
  private:
   std::function<std::optional<Uuid>()> selected_;
@@ -74,6 +94,8 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
   ItemPressTracker* pressTracker() const { return press_; }
   static void paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
                         double pressProgress);
+  // The tile's two sample lines and its facts.
+  static FontListModel::Shown shown(const PixelFontDocument& font);
 
  private:
   ItemPressTracker* press_;

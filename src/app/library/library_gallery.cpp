@@ -76,7 +76,7 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   connect(newFont_, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
 
   grid_ = new QListView(this);
-  gridModel_ = new FontListModel(grid_);
+  gridModel_ = new FontListModel(&FontGalleryTileDelegate::shown, grid_);
   grid_->setModel(gridModel_);
   grid_->setItemDelegate(new FontGalleryTileDelegate(grid_));
   grid_->setViewMode(QListView::IconMode);
@@ -107,8 +107,22 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
 }
 
 void LibraryGallery::refresh() {
+  stale_ = false;
   gridModel_->setFonts(model_.filteredFonts());
   layOutGrid();
+}
+
+void LibraryGallery::glyphsChanged(const Uuid& id, const std::vector<std::string>& keys) {
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
+  gridModel_->glyphsChanged(id, keys);
+}
+
+void LibraryGallery::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) refresh();
 }
 
 int LibraryGallery::gridWidth() const { return grid_->viewport()->width() - static_cast<int>(GalleryColumns::spacing); }

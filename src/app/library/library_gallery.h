@@ -3,6 +3,10 @@
 // a grid of tiles, one per font that matches the search. A click on a tile opens its font.
 
 #include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/uuid.h"
 
 class QListView;
 class QPushButton;
@@ -19,6 +23,9 @@ class LibraryGallery : public QWidget {
   explicit LibraryGallery(LibraryWindowModel& model, QWidget* parent = nullptr);
 
   void refresh();
+  // Only glyphs of one font changed: its tile is redrawn if it shows them. While the gallery is
+  // hidden (a font is open over it) nothing is done; it refreshes when shown again.
+  void glyphsChanged(const Uuid& id, const std::vector<std::string>& keys);
   QListView* grid() const { return grid_; }
   FontListModel* gridModel() const { return gridModel_; }
   QPushButton* importButton() const { return import_; }
@@ -28,10 +35,12 @@ class LibraryGallery : public QWidget {
   int columnCount() const;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool stale_ = false;  // glyphs changed while hidden
   void layOutGrid();
 
   LibraryWindowModel& model_;

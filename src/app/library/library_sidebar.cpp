@@ -132,7 +132,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
 
   // The fonts.
   list_ = new QListView(this);
-  listModel_ = new FontListModel(list_);
+  listModel_ = new FontListModel(&FontSidebarRowDelegate::shown, list_);
   list_->setModel(listModel_);
   list_->setItemDelegate(new FontSidebarRowDelegate(
       [this]() -> std::optional<Uuid> {
@@ -198,6 +198,8 @@ void LibrarySidebar::refreshList() {
   clear_->setVisible(!text.isEmpty());
   listModel_->setFonts(model_.filteredFonts());
 }
+
+void LibrarySidebar::glyphsChanged(const Uuid& id, const std::vector<std::string>& keys) { listModel_->glyphsChanged(id, keys); }
 
 void LibrarySidebar::refreshHeader() {
   const FontStore& store = model_.store();

@@ -5,9 +5,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/library/library_banners.h"
+#include "platform/uuid.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,8 @@ class LibrarySidebar : public QWidget {
 
   // The list and the selection mark follow the model; the header and the sync control the store.
   void refreshList();
+  // Only glyphs of one font changed: its row is redrawn if it shows them.
+  void glyphsChanged(const Uuid& id, const std::vector<std::string>& keys);
   void refreshHeader();
   // The two banner slots, from top to bottom; empty slots are left out.
   void setBanners(const std::vector<LibraryBannerModel>& banners, std::function<void()> dismissActivationError);

@@ -180,7 +180,14 @@ void LibraryWindow::refreshBanners() {
   });
 }
 
-void LibraryWindow::fontsChanged() {
+void LibraryWindow::fontsChanged(const FontChange& change) {
+  if (change.font && !change.settings) {
+    // Only glyphs of one font changed: the list, its order and its names are as they were.
+    sidebar_->glyphsChanged(*change.font, change.glyphKeys);
+    gallery_->glyphsChanged(*change.font, change.glyphKeys);
+    refreshBanners();
+    return;
+  }
   // The model's id handler closes a vanished font; the rest follows the new list.
   if (model_.fontsChanged()) registration_->setValue(model_.fontIDs());
   sidebar_->refreshList();

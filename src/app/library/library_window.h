@@ -95,7 +95,7 @@ class LibraryWindow : public QWidget {
 
  private:
   void modelChanged();
-  void fontsChanged();
+  void fontsChanged(const FontChange& change);
   void refreshBanners();
   void showDetail();
   void followSheets();

@@ -108,7 +108,9 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
     });
   });
   connect(host_, &ZoomableScrollView::viewChanged, this, [this] { placeHandles(); });
-  connect(&session_.store(), &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&session_.store(), &FontStore::fontsChanged, this, [this](const FontChange& change) {
+    if (session_.concerns(change)) refresh();
+  });
   connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
   connect(&session_.settings(), &Settings::changed, this, [this](const QString& key) {
     if (key == SettingsKey::editorHideSilhouette) refresh();

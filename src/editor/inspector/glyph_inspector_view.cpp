@@ -114,7 +114,9 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   outer->addWidget(scroll_);
 
   FontStore& store = session_.store();
-  connect(&store, &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
+    if (session_.concerns(change)) refresh();
+  });
   connect(&store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
   connect(&store, &FontStore::areaClipboardChanged, this, [this] { refresh(); });
   connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });

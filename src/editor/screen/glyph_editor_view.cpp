@@ -136,7 +136,9 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   registration_ = std::make_unique<PaletteRegistration<std::vector<std::string>>>(
       *this, services_.palette, "editor", session_->paletteKey(), [this] { return paletteCommands(); });
 
-  connect(&services_.store, &FontStore::fontsChanged, this, [this] { refresh(); });
+  connect(&services_.store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
+    if (session_->concerns(change)) refresh();
+  });
   connect(&services_.store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
   connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] { refresh(); });
   connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
@@ -423,7 +425,7 @@ void GlyphEditorView::toggleGlyphList() {
 
 void GlyphEditorView::jumpToCharacter(const std::string& character) {
   session_->setShowGlyphList(false);
-  const std::vector<std::string> order = session_->allCharacters();
+  const std::vector<std::string>& order = session_->allCharacters();
   if (character != session_->state().character && std::find(order.begin(), order.end(), character) != order.end()) {
     session_->commitGrid();
     session_->setCharacter(character);
@@ -525,12 +527,12 @@ void GlyphEditorView::refresh() {
   glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
 
   // The navigator.
-  const GlyphNavigation navigation{session_->allCharacters(), state.character};
-  previous_->setEnabled(navigation.previousCharacter().has_value());
+  const GlyphNavigation::Place navigation = session_->navigationPlace();
+  previous_->setEnabled(navigation.previous.has_value());
   previous_->setToolTip(qText(navigation.previousHelp()));
   previous_->setAccessibleName(qText(navigation.previousAccessibilityLabel()));
   previousKey_->setEnabled(previous_->isEnabled());
-  next_->setEnabled(navigation.nextCharacter().has_value());
+  next_->setEnabled(navigation.next.has_value());
   next_->setToolTip(qText(navigation.nextHelp()));
   next_->setAccessibleName(qText(navigation.nextAccessibilityLabel()));
   nextKey_->setEnabled(next_->isEnabled());

@@ -21,7 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "render/display_list_qt.h"
 #include "render_widgets/specimen_view.h"
@@ -491,13 +494,11 @@ QWidget* FontDetailView::buildAddCard() {
   return card;
 }
 
-void FontDetailView::rebuildSections(const PixelFontDocument& font) {
-  std::vector<PixelFontDocument::Section> sections = font.characterSections();
-  if (sections == sections_ && !grids_.empty()) {
-    for (GlyphTileGrid* grid : grids_) grid->setFont(font);
-    return;
-  }
-  sections_ = std::move(sections);
+bool FontDetailView::followSections(const PixelFontDocument& font) {
+  const std::size_t builds = sectionsMemo_.builds();
+  const std::vector<PixelFontDocument::Section>& sections = sectionsMemo_.sections(font);
+  if (!grids_.empty() && (sectionsMemo_.builds() == builds || sections == sections_)) return false;
+  sections_ = sections;
   while (QLayoutItem* item = sectionsLayout_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -517,22 +518,47 @@ void FontDetailView::rebuildSections(const PixelFontDocument& font) {
     grids_.push_back(grid);
     sectionsLayout_->addWidget(block);
   }
+  return true;
+}
+
+void FontDetailView::rebuildSections(const PixelFontDocument& font) {
+  if (!followSections(font))
+    for (GlyphTileGrid* grid : grids_) grid->setFont(font);
 }
 
 // ---- the document
 
-void FontDetailView::documentChanged() {
-  // Under a glyph editor the home page is not on show: an edit there would redraw every tile of
-  // the font for nothing. It catches up when it comes back (see eventFilter).
+void FontDetailView::documentChanged(const FontChange& change) {
+  if (!change.concerns(shown_.id)) return;
+  // Under a glyph editor the home page is not on show: an edit there would redraw tiles for
+  // nothing. It notes what changed and catches up when it is back (see eventFilter).
   if (stack_->currentWidget() != home_) {
-    homeStale_ = true;
+    if (!stale_) {
+      stale_ = change;
+    } else if (stale_->onlyGlyphsOf(shown_.id) && change.onlyGlyphsOf(shown_.id)) {
+      std::vector<std::string> keys;
+      std::set_union(stale_->glyphKeys.begin(), stale_->glyphKeys.end(), change.glyphKeys.begin(), change.glyphKeys.end(),
+                     std::back_inserter(keys), Unicode::CanonicalLess());
+      stale_->glyphKeys = std::move(keys);
+    } else {
+      stale_ = FontChange::everything();
+    }
     return;
   }
-  homeStale_ = false;
+  stale_.reset();
+  catchUp(change);
+}
+
+void FontDetailView::catchUp(const FontChange& change) {
   PixelFontDocument font = font_.get();
   if (font == shown_) return;
+  const bool glyphsOnly = change.onlyGlyphsOf(shown_.id) && font.id == shown_.id;
   shown_ = std::move(font);
-  refreshFromDocument(shown_);
+  if (glyphsOnly) {
+    refreshGlyphs(shown_, change.glyphKeys);
+  } else {
+    refreshFromDocument(shown_);
+  }
 }
 
 void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
@@ -548,6 +574,18 @@ void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
   // An open specimen sheet shows the document as it is now.
   if (auto* specimen = qobject_cast<SpecimenView*>(specimenSheet_.data())) specimen->setFont(font);
   if (registration_) registration_->setValue(font.name);
+}
+
+void FontDetailView::refreshGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
+  countLabel_->setText(QString::fromStdString(FontDetailModel::countLine(font)));
+  livePreview_->setPreview(PixelTextPreview{font, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
+  if (followSections(font)) {
+    addButton_->setEnabled(model_->canAddCharacter());
+  } else {
+    for (GlyphTileGrid* grid : grids_) grid->setGlyphs(font, keys);
+  }
+  if (pageDocumentChanged_) pageDocumentChanged_(font);
+  if (auto* specimen = qobject_cast<SpecimenView*>(specimenSheet_.data())) specimen->setFont(font);
 }
 
 void FontDetailView::fieldsChanged() {
@@ -713,7 +751,7 @@ void FontDetailView::goBack() {
   editors_.pop_back();
   QWidget* below = editors_.empty() ? home_ : editors_.back().data();
   stack_->setCurrentWidget(below ? below : home_);
-  if (homeStale_ && stack_->currentWidget() == home_) documentChanged();
+  if (stale_ && stack_->currentWidget() == home_) catchUp(*std::exchange(stale_, std::nullopt));
   if (editor) {
     stack_->removeWidget(editor);
     editor->deleteLater();
@@ -724,7 +762,7 @@ void FontDetailView::goBack() {
 bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
   if (watched == home_ && event->type() == QEvent::Show) {
-    if (homeStale_) documentChanged();
+    if (stale_) catchUp(*std::exchange(stale_, std::nullopt));
     // Each time the screen is shown: the proof shows only what the font has drawn.
     model_->screenShown();
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "library/font_store.h"
+#include "model/character_sections_memo.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_inspector_tab.h"
 #include "ui/palette_registration.h"
@@ -144,9 +145,17 @@ class FontDetailView : public QWidget {
   QWidget* buildLiveProof();
   QWidget* buildPreviewControls();
   QWidget* buildAddCard();
+  // Makes the tiles anew when the font's sections differ from those shown; false when they are
+  // the same.
+  bool followSections(const PixelFontDocument& font);
   void rebuildSections(const PixelFontDocument& font);
-  void documentChanged();
+  void documentChanged(const FontChange& change);
+  // Brings the home page up to the font as it is, after the change (or the changes gathered
+  // while it was hidden).
+  void catchUp(const FontChange& change);
   void refreshFromDocument(const PixelFontDocument& font);
+  // The part of refreshFromDocument that an edit of these glyphs alone can change.
+  void refreshGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys);
   void inspectorChanged(InspectorAnimation animation);
   void sheetsChanged();
   void fieldsChanged();
@@ -160,7 +169,9 @@ class FontDetailView : public QWidget {
   std::function<void()> onBackToLibrary_;
   std::unique_ptr<FontDetailModel> model_;
   PixelFontDocument shown_;  // the value of the font the screen shows
-  bool homeStale_ = false;   // the font changed while the home page was not on show
+  // What changed while the home page was not on show (all the changes since, merged).
+  std::optional<FontChange> stale_;
+  CharacterSectionsMemo sectionsMemo_;
   std::vector<PixelFontDocument::Section> sections_;
 
   GlyphEditorFactory glyphEditorFactory_;

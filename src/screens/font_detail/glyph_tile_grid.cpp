@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
@@ -77,8 +78,34 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
       thumbnails_.erase(i);
     }
   }
-  update();
+  invalidate(rect());
 }
+
+void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
+  if (tilesOf_.empty())
+    for (std::size_t i = 0; i < characters_.size(); ++i) tilesOf_.emplace(characters_[i], i);
+  for (const std::string& key : keys) {
+    const auto [first, last] = tilesOf_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      const std::size_t i = it->second;
+      std::optional<PixelGrid> grid;
+      if (FontDetailModel::isDrawn(font, characters_[i])) grid = font.glyphs.find(characters_[i])->second;
+      if (grid == drawn_[i]) continue;
+      drawn_[i] = std::move(grid);
+      thumbnails_.erase(i);
+      invalidate(tileRect(i));
+    }
+  }
+}
+
+void GlyphTileGrid::invalidate(const QRect& area) {
+  // Nobody may take the record for a long while: it stays a handful of rectangles.
+  invalidated_ += area;
+  if (invalidated_.rectCount() > 64) invalidated_ = invalidated_.boundingRect();
+  update(area);
+}
+
+QRegion GlyphTileGrid::takeInvalidated() { return std::exchange(invalidated_, QRegion()); }
 
 int GlyphTileGrid::columnsFor(int width) const { return FontDetailModel::columnCount(width); }
 int GlyphTileGrid::columns() const { return columnsFor(width()); }

@@ -7,12 +7,14 @@
 // and makes a tile's thumbnail the first time that tile is painted, so a section of thousands
 // of characters costs only what is near the viewport. Thumbnails are kept until the font changes.
 
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/pixel_font_document.h"
@@ -40,6 +42,12 @@ class GlyphTileGrid : public QWidget {
   const std::vector<std::string>& characters() const { return characters_; }
   // A new state of the font: the thumbnails of glyphs that changed are made again when painted.
   void setFont(const PixelFontDocument& font);
+  // A new state of the font in which only the glyphs under these keys changed (the settings are
+  // as before): only their tiles are looked at and redrawn.
+  void setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys);
+  // The area redrawn since the last call, or a rectangle around it once it grew to many
+  // (instrumentation for the tests).
+  QRegion takeInvalidated();
 
   int columns() const;
   int tileHeight() const;
@@ -88,6 +96,10 @@ class GlyphTileGrid : public QWidget {
     DisplayList list;
   };
   std::map<std::size_t, Made> thumbnails_;
+  // The tiles of each character, by canonical equivalence; made at the first setGlyphs.
+  std::unordered_multimap<std::string, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tilesOf_;
+  QRegion invalidated_;
+  void invalidate(const QRect& rect);
   std::int64_t thumbnailsMade_ = 0;
   std::optional<std::size_t> pressed_;
   // The tile the press animation belongs to; it keeps it while easing back out.

@@ -1,0 +1,63 @@
+#include "model/document_difference.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kadrill {
+
+std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& before, const TextKeyedMap<PixelGrid>& after) {
+  using Table = TextKeyedMap<PixelGrid>;
+  std::vector<std::string> keys;
+  if (before.sharesStorageWith(after)) return keys;
+  // The usual edit changes grids under the keys there were: then the two tables line up entry by
+  // entry, and the map's equality, which passes over the storage they share, sees only the
+  // entries of the chunks the edit copied.
+  bool aligned = true;
+  if (before.size() == after.size()) {
+    Table::equal(before, after, [&](const Table::value_type& x, const Table::value_type& y) {
+      if (x.first != y.first) {
+        aligned = false;
+        return false;
+      }
+      if (!(x.second == y.second)) keys.push_back(x.first);
+      return true;
+    });
+    if (aligned) return keys;
+    keys.clear();
+  }
+  // Keys came or went: both tables are walked in step by key. An entry both reach at one address
+  // lies in storage they share and is equal without a look at its grid.
+  const Unicode::CanonicalLess less;
+  auto a = before.begin(), b = after.begin();
+  while (a != before.end() && b != after.end()) {
+    if (&*a == &*b) {
+      ++a, ++b;
+    } else if (less(a->first, b->first)) {
+      keys.push_back((a++)->first);
+    } else if (less(b->first, a->first)) {
+      keys.push_back((b++)->first);
+    } else {
+      if (!(a->second == b->second)) keys.push_back(a->first);
+      ++a, ++b;
+    }
+  }
+  for (; a != before.end(); ++a) keys.push_back(a->first);
+  for (; b != after.end(); ++b) keys.push_back(b->first);
+  return keys;
+}
+
+DocumentDifference DocumentDifference::between(const PixelFontDocument& before, const PixelFontDocument& after) {
+  DocumentDifference difference;
+  difference.otherFields = !equalBesideGlyphs(before, after);
+  const std::vector<std::string> upright = differingGlyphKeys(before.glyphs, after.glyphs);
+  const std::vector<std::string> italic = differingGlyphKeys(before.italicGlyphs, after.italicGlyphs);
+  // Both lists are in the tables' order: merged, each key once.
+  const Unicode::CanonicalLess less;
+  std::merge(upright.begin(), upright.end(), italic.begin(), italic.end(), std::back_inserter(difference.glyphKeys), less);
+  difference.glyphKeys.erase(
+      std::unique(difference.glyphKeys.begin(), difference.glyphKeys.end(), [&](const auto& x, const auto& y) { return !less(x, y); }),
+      difference.glyphKeys.end());
+  return difference;
+}
+
+}  // namespace kadrill

@@ -1,0 +1,111 @@
+"""How the running app answers one click of the Square tool on a large font: Debian's Unifont
+(xfonts-unifont through pcf2bdf and `kadrill import`) and 99 small fonts in the library of a fresh
+HOME, on a virtual display. Not a test: it prints figures and gates nothing.
+
+  - first window: from the start of the process to its window being mapped (polled every 50 ms);
+  - per click: from the moment `xdotool click` is started to the moment the changed pixel of the
+    clicked cell is read back (one 1 x 1 XGetImage per read, by pixel_wait.c); xdotool's own
+    start-up is counted, so the figures are upper bounds;
+  - the app's resident memory after the clicks.
+
+Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
+
+  xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
+    /usr/bin/python3 tests/e2e/stroke_latency.py build/src/app/KadrillLab build/src/tool/kadrill [CLICKS [GAP_SECONDS]]
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+APP, TOOL = (os.path.abspath(p) for p in sys.argv[1:3])
+CLICKS = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+# Seconds between clicks. The library saves a font 0.4 s after its last edit; a gap longer than
+# that save lets each click meet an idle main thread.
+GAP = float(sys.argv[4]) if len(sys.argv) > 4 else 0.5
+SHOTS = tempfile.mkdtemp(prefix="kadrill-latency-shots-")
+# The end-to-end test's helpers (App, Canvas, xdo, …) read their arguments at import.
+sys.argv = [sys.argv[0], APP, TOOL, "0", SHOTS, os.path.join(HERE, "..", "..")]
+sys.path.insert(0, HERE)
+import kadrill_lab_e2e as e2e  # noqa: E402
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def main():
+    root = tempfile.mkdtemp(prefix="kadrill-latency-")
+    app = None
+    try:
+        waiter = os.path.join(root, "pixel_wait")
+        subprocess.run(["cc", "-O2", "-o", waiter, os.path.join(HERE, "pixel_wait.c"), "-lX11"], check=True)
+        home = os.path.join(root, "user")
+        library = os.path.join(home, "Documents", "KadrillFonts")
+        os.makedirs(library)
+        # The small fonts first: the library lists the latest first, and Unifont should be in view.
+        for n in range(99):
+            subprocess.run([TOOL, "new", os.path.join(library, f"small-{n:02d}.json"), "--name", f"Small {n:02d}", "--width", "8",
+                            "--height", "11"], check=True, capture_output=True)
+        bdf = os.path.join(root, "unifont.bdf")
+        with open(bdf, "wb") as out:
+            subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/unifont.pcf.gz"], stdout=out, check=True)
+        uni = os.path.join(library, "Uni.json")
+        subprocess.run([TOOL, "import", bdf, "--out", uni], check=True, capture_output=True)
+        with open(uni) as f:
+            document = json.load(f)
+        columns, rows = document["gridWidth"], document["gridHeight"]
+
+        started = time.monotonic()
+        app = e2e.App(root, "user")
+        first_window = time.monotonic() - started
+        name = document["name"]
+        app.click(name)
+        uppercase = app.wait("Uppercase")
+        e2e.xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
+        app.wait("Glyph editor")
+        app.key("1")  # the Square tool
+        canvas = e2e.Canvas(app, columns, rows)
+        x, y = canvas.at(0, 0)
+        e2e.xdo("mousemove", "--sync", x, y)
+        latencies = []
+        for _ in range(CLICKS):
+            wait = subprocess.Popen([waiter, str(x), str(y)], stdout=subprocess.PIPE, text=True)
+            if wait.stdout.readline().strip() != "ready":
+                e2e.fail("pixel_wait did not start")
+            clicked = time.monotonic()
+            e2e.xdo("click", 1)
+            changed = wait.stdout.readline().strip()
+            if wait.wait() != 0 or not changed:
+                e2e.fail("the clicked cell did not change on screen")
+            latencies.append((float(changed) - clicked) * 1000)
+            time.sleep(GAP)  # at least 0.5 s: the next click is a new click, not a double click
+        resident = rss_mb(app.process.pid)
+        print(f"first window: {first_window * 1000:.0f} ms (library: {name}, {len(document['glyphs'])} glyphs, and 99 small fonts)")
+        print("click to pixel (ms): " + " ".join(f"{v:.1f}" for v in latencies))
+        print(f"median {percentile(latencies, 50):.1f} ms, 95th percentile {percentile(latencies, 95):.1f} ms, "
+              f"max {max(latencies):.1f} ms")
+        print(f"resident memory after {CLICKS} clicks ({GAP} s apart): {resident:.0f} MB")
+    finally:
+        if app:
+            app.stop()
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(SHOTS, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
