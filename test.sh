@@ -31,10 +31,14 @@ export CCACHE_BASEDIR="$PWD"
 # Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
 # Debug information is line tables only (-g1): backtraces and sanitizer reports still name file
 # and line, while compiling takes a fifth less time and objects a fifth of the space.
-lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+ci_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
             -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+# Unity builds: each compiler run takes several sources of a folder, so the headers they share
+# (Qt, GoogleTest, the standard library) are read and their templates compiled once, not per
+# file.
+ci_flags+=(-DCMAKE_UNITY_BUILD=ON)
 build_all() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON "${lines_only[@]}"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON "${ci_flags[@]}"
   cmake --build build -j "$jobs"
 }
 stage build build_all
@@ -46,7 +50,7 @@ stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:
 # The sanitizer build runs the unit tests only, so it builds only them and what they link.
 build_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON \
-    "${lines_only[@]}"
+    "${ci_flags[@]}"
   cmake --build build-asan -j "$jobs" --target unit_tests
 }
 stage build-asan build_asan
@@ -57,7 +61,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # inputs go to a scratch folder; a crash is written to build-fuzz/ and fails the run.
 build_fuzz() {
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${lines_only[@]}"
+    -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}"
   cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 }
 stage build-fuzz build_fuzz

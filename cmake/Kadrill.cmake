@@ -43,8 +43,14 @@ endfunction()
 
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.
 # Tests run from the fixtures folder's parent so they can find tests/fixtures.
+#
+# Each test is a process of its own, except under the sanitizers: there starting a process costs
+# far more, and with a thousand unit tests the starts took longer than the tests, so each
+# executable runs as one process (every test still runs). EACH_TEST_APART keeps one process per
+# test there too, for an executable whose tests last long enough that running them side by side
+# is what counts.
 function(kadrill_tests folder)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST_APART" "LABEL" "LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -61,9 +67,14 @@ function(kadrill_tests folder)
     KADRILL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   kadrill_test_needs_tool(${target})
   set_property(GLOBAL APPEND PROPERTY KADRILL_TESTS_${ARG_LABEL} ${target})
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS ${ARG_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  if(KADRILL_SANITIZE AND NOT ARG_EACH_TEST_APART)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL})
+  else()
+    gtest_discover_tests(${target}
+      PROPERTIES LABELS ${ARG_LABEL}
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # A GoogleTest executable for widgets: its main (tests/support/gui_test_main.cpp) makes the
@@ -91,4 +102,26 @@ function(kadrill_gui_tests folder)
   gtest_discover_tests(${target}
     PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Files whose file-local helpers share a name with a neighbour's. In a unity build (the CI builds
+# are unity builds, to compile in a fraction of the time) each of them is compiled on its own; a
+# new clash shows there as a redefinition error. Paths are relative to the source tree; a file of
+# a target this configuration does not build is skipped.
+function(kadrill_compile_alone)
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "^src/(geometry|model)/")
+      set(target kadrill_core)
+    elseif(file MATCHES "^src/([a-z_]+)/")
+      set(target kadrill_${CMAKE_MATCH_1})
+    elseif(file MATCHES "^tests/([a-z_]+)/")
+      set(target test_${CMAKE_MATCH_1})
+    else()
+      message(FATAL_ERROR "kadrill_compile_alone: no target for ${file}")
+    endif()
+    if(TARGET ${target})
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
