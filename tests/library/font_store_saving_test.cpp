@@ -53,14 +53,14 @@ class Gate {
 };
 
 // The library's own coding, noting the name of every document it encodes and the thread it ran
-// on, and waiting at the gate before each encoding.
+// on. Encodings off the main thread wait at the gate first.
 class GatedCoding final : public FontFileCoding {
  public:
   PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
     return DocumentFileCoding::shared().decode(bytes, name);
   }
   std::string encode(const PixelFontDocument& document) const override {
-    gate.pass();
+    if (std::this_thread::get_id() != mainThread_) gate.pass();
     std::lock_guard lock(mutex_);
     encoded_.push_back(document.name);
     threads_.push_back(std::this_thread::get_id());
@@ -84,6 +84,7 @@ class GatedCoding final : public FontFileCoding {
   mutable Gate gate;
 
  private:
+  const std::thread::id mainThread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
   mutable std::vector<std::string> encoded_;
   mutable std::vector<std::thread::id> threads_;
