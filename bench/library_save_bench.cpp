@@ -45,9 +45,7 @@ void BM_SaveOnMainThread(benchmark::State& state, const std::string& fontName, b
   }
   // Off the clock: the last save lands (on the save thread only the newest waiting state is
   // written, so the queue never grows).
-  state.PauseTiming();
   store.flushPendingSaves();
-  state.ResumeTiming();
   state.counters["glyphs"] = static_cast<double>(imported->glyphs.size());
 }
 BENCHMARK_CAPTURE(BM_SaveOnMainThread, inline_glyphs221, std::string("10x20-ISO8859-1"), false)->Unit(benchmark::kMillisecond);
