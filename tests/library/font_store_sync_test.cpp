@@ -642,7 +642,7 @@ TEST(FontStoreSyncTest, UploadsOfOneFontGoOneAtATimeAndOnlyTheNewestWaitingState
   std::vector<std::string> ended;
   for (const PixelFontDocument* document : {&a, &b, &c, &other})
     store.pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
-  EXPECT_EQ(ended, std::vector<std::string>{"B"});  // C took its place, so it counts as sent
+  EXPECT_EQ(ended, std::vector<std::string>{"B"});       // C took its place, so it counts as sent
   EXPECT_EQ(rig.scheduler.waitingBackgroundJobs(), 2u);  // A's and Other's: one per font
   drive(rig.scheduler);
   EXPECT_EQ(ended, (std::vector<std::string>{"B", "A", "Other", "C"}));
