@@ -13,20 +13,19 @@
 
 #include <QApplication>
 #include <QTest>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "../tests/library/test_support.h"
+#include "debian_fonts.h"
 #include "editor/canvas/canvas_layout.h"
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
-#include "fontfile/bdf_reader.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
@@ -37,31 +36,6 @@
 
 namespace kadrill {
 namespace {
-
-// pcf2bdf's BDF text of an X11 font, or nothing when the font or the converter is missing.
-std::optional<std::string> bdfText(const std::string& pcf) {
-  if (!std::filesystem::exists(pcf) || !std::filesystem::exists("/usr/bin/pcf2bdf")) return std::nullopt;
-  FILE* pipe = ::popen(("/usr/bin/pcf2bdf " + pcf).c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string text;
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  if (::pclose(pipe) != 0) return std::nullopt;
-  return text;
-}
-
-// The imported documents, made once per run.
-const PixelFontDocument* importedFont(const std::string& name) {
-  static std::map<std::string, std::optional<PixelFontDocument>> made;
-  auto found = made.find(name);
-  if (found == made.end()) {
-    std::optional<PixelFontDocument> document;
-    if (auto text = bdfText("/usr/share/fonts/X11/misc/" + name + ".pcf.gz"))
-      document = BDFReader::read(BDFReader::textOfFile(*text), name).document;
-    found = made.emplace(name, std::move(document)).first;
-  }
-  return found->second ? &*found->second : nullptr;
-}
 
 // The screens as the app wires them (app/screen_wiring.cpp), around one imported font.
 struct StrokeWorld {
@@ -117,7 +91,7 @@ struct StrokeWorld {
 };
 
 void BM_SquareClick(benchmark::State& state, const std::string& fontName) {
-  const PixelFontDocument* imported = importedFont(fontName);
+  const PixelFontDocument* imported = bench::importedFont(fontName);
   if (!imported) {
     state.SkipWithError(("install xfonts-base, xfonts-unifont and pcf2bdf (" + fontName + ")").c_str());
     return;

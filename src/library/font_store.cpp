@@ -66,12 +66,29 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   }
 }
 
-FontStore::~FontStore() = default;
+FontStore::~FontStore() {
+  // A save under way ends whole (its file is written or left as it was); the outcomes not yet
+  // delivered go with the worker.
+  closing_->store(true);
+  saveWorker_.reset();
+}
+
+void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
+  std::vector<Uuid> underWay;
+  for (const auto& [id, slot] : saving_) underWay.push_back(id);
+  for (const Uuid& id : underWay) {
+    if (!settleSave(id)) continue;
+    if (auto font = fontWithID(id)) persist(*font);
+  }
+  saveWorker_ = std::move(worker);
+}
 
 std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
   auto directory = LibraryLocation::defaultDirectory();
   if (!directory) throw std::runtime_error("There is no Documents folder for this user, so the font library has no place to live.");
-  return std::make_unique<FontStore>(*directory, true, scheduler, settings, coding);
+  auto store = std::make_unique<FontStore>(*directory, true, scheduler, settings, coding);
+  store->setSaveWorker(std::make_unique<ThreadSaveWorker>());
+  return store;
 }
 
 std::string FontStore::saveFailureMessage(const std::exception& error) { return kadrill::saveFailureMessage(error); }
@@ -320,7 +337,7 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   copy.createdAt = Clock::now();
   copy.modifiedAt = Clock::now();
   insertAtFront(copy);
-  persist(copy);
+  persistInBackground(copy);
   startUpload(copy);
   return copy;
 }
@@ -341,7 +358,7 @@ PixelFontDocument FontStore::createFont(const std::string& name, std::int64_t gr
                                         std::int64_t descenderRows) {
   PixelFontDocument document(name, gridWidth, gridHeight, descenderRows);
   insertAtFront(document);
-  persist(document);
+  persistInBackground(document);
   startUpload(document);
   return document;
 }
@@ -357,7 +374,7 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   copy.createdAt = Clock::now();
   copy.modifiedAt = Clock::now();
   insertAtFront(copy);
-  persist(copy);
+  persistInBackground(copy);
   startUpload(copy);
 }
 
@@ -371,7 +388,7 @@ PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& inc
   replacement.modifiedAt = Clock::now();
   replaceFont(*index, replacement);
   cancelPendingSave(replacement.id);
-  persist(replacement);
+  persistInBackground(replacement);
   startUpload(replacement);
   return replacement;
 }
@@ -379,6 +396,8 @@ PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& inc
 void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
   cancelPendingSave(id);
+  // A save under way would bring the font's file back after its removal below.
+  settleSave(id);
   const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
   if (removed > 0) emit fontsChanged(FontChange::everything());
   saveFailures_.erase(id);
@@ -418,6 +437,7 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   // read back, fitted to one grid size, so the screens show now what they will show after a restart.
   salvage->document.normalizeAfterDecode();
   PixelFontDocument added = addImportedFont(salvage->document);
+  settleSave(added.id);
   // Its file was not written: the damaged one stays where it is, in the list.
   if (saveFailures_.count(added.id) != 0) return added;
   moveDamagedFileAside(file);
@@ -457,11 +477,17 @@ bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
 }
 
 void FontStore::flushPendingSaves() {
-  for (const Uuid& id : pendingSaves_.pendingKeys()) {
-    cancelPendingSave(id);
+  std::set<Uuid> ids;
+  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
+  for (const auto& [id, slot] : saving_) ids.insert(id);
+  for (const Uuid& id : ids) {
+    const bool pending = cancelPendingSave(id);
+    const bool waiting = settleSave(id);
+    if (!pending && !waiting) continue;
     if (auto font = fontWithID(id)) {
       persist(*font);
-      startUpload(*font);
+      // A waiting state's upload started when its save was asked for.
+      if (pending) startUpload(*font);
     }
   }
 }
@@ -470,19 +496,101 @@ void FontStore::flushPendingSaves() {
 
 fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
 
-void FontStore::persist(const PixelFontDocument& document) {
-  const fs::path target = fileFor(document.id);
+namespace {
+
+// Encodes and writes one library file; returns why it failed, or nothing. Touches no store
+// state, so it runs on the save worker.
+std::optional<std::string> writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target) {
   try {
-    FileIO::writeAtomically(target, coding_.encode(document));
+    FileIO::writeAtomically(target, coding.encode(document));
   } catch (const std::exception& failure) {
-    saveFailures_[document.id] = SaveFailure{document.name, saveFailureMessage(failure)};
+    return saveFailureMessage(failure);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// One save handed to the worker. The worker reads the document and target and sets the failure;
+// the main thread reads the failure only once the job has run.
+struct FontStore::SaveJob {
+  PixelFontDocument document;
+  fs::path target;
+  std::optional<std::string> failure;
+  SaveWorker::JobId id = 0;
+  bool recorded = false;  // its outcome has reached the store
+};
+
+void FontStore::persist(const PixelFontDocument& document) {
+  // The save under way lands first, and any older state waiting behind it never does.
+  settleSave(document.id);
+  recordSaveOutcome(document, writeLibraryFile(coding_, document, fileFor(document.id)));
+}
+
+void FontStore::persistInBackground(const PixelFontDocument& document) {
+  auto slot = saving_.find(document.id);
+  if (slot == saving_.end()) return startSave(document);
+  // Written when the save under way ends, unless a newer state takes its place first.
+  slot->second.next = document;
+}
+
+void FontStore::startSave(const PixelFontDocument& document) {
+  auto job = std::make_shared<SaveJob>(SaveJob{document, fileFor(document.id), std::nullopt, 0, false});
+  saving_[document.id].underWay = job;
+  const FontFileCoding* coding = &coding_;
+  // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
+  // whenever `done` runs.
+  const SaveWorker::JobId id = saveWorker_->run([job, coding] { job->failure = writeLibraryFile(*coding, job->document, job->target); },
+                                                [this, job] { finishSave(job); });
+  job->id = id;
+}
+
+void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
+  if (job->recorded) return;  // already settled
+  job->recorded = true;
+  const Uuid id = job->document.id;
+  auto slot = saving_.find(id);
+  const bool current = slot != saving_.end() && slot->second.underWay == job;
+  // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
+  if (current) slot->second.underWay.reset();
+  recordSaveOutcome(job->document, job->failure);
+  if (!current) return;
+  slot = saving_.find(id);
+  if (slot == saving_.end() || slot->second.underWay) return;  // settled, or started anew, meanwhile
+  if (!slot->second.next) {
+    saving_.erase(slot);
+    return;
+  }
+  PixelFontDocument next = std::move(*slot->second.next);
+  slot->second.next.reset();
+  startSave(next);
+}
+
+bool FontStore::settleSave(const Uuid& id) {
+  auto slot = saving_.find(id);
+  if (slot == saving_.end()) return false;
+  const bool waiting = slot->second.next.has_value();
+  slot->second.next.reset();
+  std::shared_ptr<SaveJob> job = slot->second.underWay;
+  if (!job) {
+    saving_.erase(slot);
+    return waiting;
+  }
+  saveWorker_->waitFor(job->id);
+  finishSave(job);  // ends the slot: nothing waits behind the job now
+  return waiting;
+}
+
+void FontStore::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
+  if (failure) {
+    saveFailures_[document.id] = SaveFailure{document.name, *failure};
     emit saveFailuresChanged();
     return;
   }
   saveFailures_.erase(document.id);
   emit saveFailuresChanged();
 
-  const std::string targetName = target.filename().string();
+  const std::string targetName = fileFor(document.id).filename().string();
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (entry.name != targetName) remaining.push_back(entry);
@@ -517,7 +625,7 @@ void FontStore::scheduleSave(const Uuid& id) {
 void FontStore::persistAndPush(const Uuid& id) {
   auto font = fontWithID(id);
   if (!font) return;
-  persist(*font);
+  persistInBackground(*font);
   startUpload(*font);
 }
 

@@ -5,9 +5,11 @@
 // only when the value really changed (fields without equality signal on every store).
 //
 // Confined to the main thread. Each edit is saved 0.4 s after the last commit of its font, to
-// the font's own file <id>.json, atomically.
+// the font's own file <id>.json, atomically. The save worker encodes and writes; the saves of one
+// font land in the order they were made, and of several waiting only the newest is written.
 
 #include <QObject>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
+#include "library/save_worker.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
@@ -110,8 +113,12 @@ class FontStore : public QObject {
             const FontFileCoding& coding = DocumentFileCoding::shared(), QObject* parent = nullptr);
   ~FontStore() override;
 
-  // The store on the library folder in the user's Documents, with sync use allowed. Throws
-  // std::runtime_error when the system names no Documents folder.
+  // Where the store's files are encoded and written (inline unless one is given). A save under
+  // way with the old worker lands first.
+  void setSaveWorker(std::unique_ptr<SaveWorker> worker);
+
+  // The store on the library folder in the user's Documents, with sync use allowed, saving on a
+  // thread of its own. Throws std::runtime_error when the system names no Documents folder.
   static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings,
                                                 const FontFileCoding& coding = DocumentFileCoding::shared());
   // The sentence for a failed save (encoding or file error).
@@ -235,12 +242,17 @@ class FontStore : public QObject {
   // Sets aside the unreadable file of this name, if one is listed; false when it is listed and
   // still in place.
   bool setAsideUnreadableFileNamed(const std::string& name);
-  // Writes every pending save now (at quit and when the main window goes).
+  // Writes every pending save now (at quit and when the main window goes): waits for the saves
+  // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
 
   // ---- saving
-  // Writes the document's file now; records or clears its save failure.
+  // Writes the document's file now, after the save of the font under way; records or clears its
+  // save failure. A state of the font waiting to be written after that save is dropped.
   void persist(const PixelFontDocument& document);
+  // Writes the document's file on the save worker, after the font's save under way if there is
+  // one; its outcome is recorded on the main thread.
+  void persistInBackground(const PixelFontDocument& document);
   // (Re)starts the font's debounced save.
   void scheduleSave(const Uuid& id);
   // Writes the font's current state and starts its upload; nothing when the font is gone.
@@ -273,6 +285,13 @@ class FontStore : public QObject {
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
   bool cancelPendingSave(const Uuid& id);
+  struct SaveJob;
+  void startSave(const PixelFontDocument& document);
+  void finishSave(const std::shared_ptr<SaveJob>& job);
+  // Waits for the font's save under way and records its outcome; drops the state waiting behind
+  // it and returns whether there was one.
+  bool settleSave(const Uuid& id);
+  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
   void startUpload(const PixelFontDocument& document);
   std::filesystem::path fileFor(const Uuid& id) const;
   void sortFontsByDate();
@@ -288,6 +307,8 @@ class FontStore : public QObject {
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
+  // The font's upload has ended: the state waiting for it, if any, goes next.
+  void uploadEnded(const Uuid& id);
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -334,6 +355,25 @@ class FontStore : public QObject {
   std::shared_ptr<CloudDatabase> resolvedContainer_;
   // Callers waiting for the zone save under way; a second caller joins it.
   std::vector<std::function<void(std::exception_ptr)>> zoneWaiters_;
+
+  // Per font with an upload under way, the newest state waiting for it to end.
+  struct WaitingUpload {
+    PixelFontDocument document;
+    std::function<void()> done;
+  };
+  std::map<Uuid, std::optional<WaitingUpload>> uploading_;
+
+  // Per font, the save under way on the worker and the newest state waiting for it to end.
+  struct SaveSlot {
+    std::shared_ptr<SaveJob> underWay;
+    std::optional<PixelFontDocument> next;
+  };
+  std::map<Uuid, SaveSlot> saving_;
+  // Set when the store goes: the worker then skips the uploads' encodings still waiting, since
+  // quitting waits for saves only.
+  std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+  // Goes first when the store goes: a save under way ends whole before anything else goes.
+  std::unique_ptr<SaveWorker> saveWorker_ = std::make_unique<InlineSaveWorker>();
 };
 
 }  // namespace kadrill

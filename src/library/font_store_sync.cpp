@@ -275,6 +275,7 @@ void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>
 void FontStore::removeMergedFont(std::size_t index) {
   const Uuid id = fonts_[index].id;
   cancelPendingSave(id);
+  settleSave(id);  // a save under way would bring the file back
   fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
   emit fontsChanged(FontChange::everything());
   if (history_) history_->removeVersions(id);
@@ -352,7 +353,7 @@ std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>
       if (!setAsideUnreadableFileNamed(record.recordName + ".json")) continue;
       fonts_.push_back(*decoded);
       emit fontsChanged(FontChange::everything());
-      persist(*decoded);
+      persistInBackground(*decoded);
       continue;
     }
     if (!(decoded->modifiedAt > fonts_[*index].modifiedAt)) continue;
@@ -361,7 +362,7 @@ std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>
       cancelPendingSave(*id);
     }
     replaceFont(*index, *decoded);
-    persist(*decoded);
+    persistInBackground(*decoded);
   }
   sortFontsByDate();
   return cloudDates;
@@ -431,59 +432,86 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
   if (!syncEnabled_) return finish();
   auto database = usesCloud_ ? container() : nullptr;
   if (!database) return finish();
-
-  std::string bytes;
-  try {
-    bytes = coding_.encode(document);
-  } catch (const std::exception& failure) {
-    recordPushFailure(document, saveFailureMessage(failure));
-    return finish();
+  // One upload of a font at a time, so that an older state never lands after a newer one; of the
+  // states waiting, the newest goes, and the ones it replaces count as sent.
+  if (auto slot = uploading_.find(document.id); slot != uploading_.end()) {
+    std::function<void()> replaced = slot->second ? std::move(slot->second->done) : std::function<void()>();
+    slot->second = WaitingUpload{std::move(document), std::move(done)};
+    if (replaced) replaced();
+    return;
   }
-  auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
-  try {
-    FileIO::writeAtomically(asset->path, bytes);
-  } catch (const std::exception& failure) {
-    recordPushFailure(document, saveFailureMessage(failure));
-    return finish();
-  }
-
+  uploading_.emplace(document.id, std::nullopt);
   QPointer<FontStore> self(this);
-  ensureZoneExists([self, database, asset, document, done](std::exception_ptr error) {
-    auto finish = [&] {
-      asset->remove();
-      if (done) done();
-    };
-    if (!self) return finish();
-    if (error) {
-      std::cout << "Kadrill Lab: ensureZoneExists() fehlgeschlagen: " << descriptionOf(error) << std::endl;
-      self->recordPushFailure(document, messageFor(error));
-      return finish();
-    }
-    CloudRecord record;
-    record.recordType = recordType;
-    record.recordName = document.id.string();
-    record.zoneID = zoneID();
-    record.fields["modifiedAt"] = document.modifiedAt;
-    record.fields["document"] = CloudAsset{asset->path};
-    record.fields["deletedAt"] = std::monostate{};
-    using Outcomes = std::map<std::string, CloudRecordOutcome>;
-    attempt<Outcomes>(
-        self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-        [self, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
+  std::function<void()> ended = [self, id = document.id, done = std::move(done)] {
+    if (self) self->uploadEnded(id);
+    if (done) done();
+  };
+
+  // The asset is encoded and written on the save worker, after the font's saves asked for before.
+  auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
+  auto failure = std::make_shared<std::optional<std::string>>();
+  const FontFileCoding* coding = &coding_;
+  saveWorker_->run(
+      [coding, document, asset, failure, closing = closing_] {
+        if (closing->load()) return;  // nobody would send it: the store is going
+        try {
+          FileIO::writeAtomically(asset->path, coding->encode(document));
+        } catch (const std::exception& problem) {
+          *failure = saveFailureMessage(problem);
+        }
+      },
+      [this, self, database, asset, failure, document, done = std::move(ended)] {
+        if (*failure) {
           asset->remove();
-          if (self) {
-            if (saved.error) {
-              self->recordPushFailure(document, messageFor(saved.error));
-            } else if (auto outcome = saved.value->find(name);
-                       outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
-              self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
-            } else if (self->pushFailures_.count(document.id) != 0) {
-              self->setPushFailure(document.id, std::nullopt);
-            }
-          }
+          recordPushFailure(document, **failure);
           if (done) done();
+          return;
+        }
+        ensureZoneExists([self, database, asset, document, done](std::exception_ptr error) {
+          auto finish = [&] {
+            asset->remove();
+            if (done) done();
+          };
+          if (!self) return finish();
+          if (error) {
+            std::cout << "Kadrill Lab: ensureZoneExists() fehlgeschlagen: " << descriptionOf(error) << std::endl;
+            self->recordPushFailure(document, messageFor(error));
+            return finish();
+          }
+          CloudRecord record;
+          record.recordType = recordType;
+          record.recordName = document.id.string();
+          record.zoneID = zoneID();
+          record.fields["modifiedAt"] = document.modifiedAt;
+          record.fields["document"] = CloudAsset{asset->path};
+          record.fields["deletedAt"] = std::monostate{};
+          using Outcomes = std::map<std::string, CloudRecordOutcome>;
+          attempt<Outcomes>(
+              self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+              [self, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
+                asset->remove();
+                if (self) {
+                  if (saved.error) {
+                    self->recordPushFailure(document, messageFor(saved.error));
+                  } else if (auto outcome = saved.value->find(name);
+                             outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
+                    self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
+                  } else if (self->pushFailures_.count(document.id) != 0) {
+                    self->setPushFailure(document.id, std::nullopt);
+                  }
+                }
+                if (done) done();
+              });
         });
-  });
+      });
+}
+
+void FontStore::uploadEnded(const Uuid& id) {
+  auto slot = uploading_.find(id);
+  if (slot == uploading_.end()) return;
+  std::optional<WaitingUpload> next = std::move(slot->second);
+  uploading_.erase(slot);
+  if (next) pushFont(std::move(next->document), std::move(next->done));
 }
 
 void FontStore::pushTombstone(Uuid id, std::function<void()> done) {

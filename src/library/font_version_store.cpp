@@ -246,17 +246,18 @@ void FontVersionStore::removeVersions(const Uuid& given) {
 // ---- automatic versions
 
 std::optional<FontVersion> FontVersionStore::recordAutomaticVersion(const PixelFontDocument& given) {
-  std::vector<std::string> changes = VersionSummary::changes(std::nullopt, given);
+  // The time test first: a commit within the quiet period costs one lookup and one comparison,
+  // and nothing is summed up for it. A newest version dated in the future (the clock was set
+  // back) gives a negative age.
+  std::optional<PixelFontDocument> base;
   if (const std::vector<FontVersion>& list = versionsOf(given.id); !list.empty()) {
-    // The time test first: a commit within the quiet period costs one lookup and one comparison.
-    // A newest version dated in the future (the clock was set back) gives a negative age.
     const FontVersion& newest = list.front();
     if (Clock::now().secondsSince1970 - newest.date.secondsSince1970 < quietPeriod_) return std::nullopt;
-    const std::optional<PixelFontDocument> base = document(newest);
+    base = document(newest);
     if (!base) return std::nullopt;
-    changes = VersionSummary::changes(base, given);
-    if (changes.empty()) return std::nullopt;
   }
+  const std::vector<std::string> changes = VersionSummary::changes(base, given);
+  if (base && changes.empty()) return std::nullopt;
   const PixelFontDocument document = given;  // the caller's may be one of ours that pruning drops
   const FontVersion version = newVersion(document, std::string(), changes, false);
   insertVersion(version, document);

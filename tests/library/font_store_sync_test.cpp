@@ -635,6 +635,21 @@ TEST(FontStoreSyncTest, AFailedUploadIsRecordedUntilTheNextSuccessAndNotForADele
   EXPECT_TRUE(store.pushFailures().empty());
 }
 
+TEST(FontStoreSyncTest, UploadsOfOneFontGoOneAtATimeAndOnlyTheNewestWaitingStateFollows) {
+  Rig rig;
+  FontStore& store = rig.openAndSettle();
+  const PixelFontDocument a = font("A", 1000), b = font("B", 2000, a.id), c = font("C", 3000, a.id), other = font("Other", 1000);
+  std::vector<std::string> ended;
+  for (const PixelFontDocument* document : {&a, &b, &c, &other})
+    store.pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
+  EXPECT_EQ(ended, std::vector<std::string>{"B"});       // C took its place, so it counts as sent
+  EXPECT_EQ(rig.scheduler.waitingBackgroundJobs(), 2u);  // A's and Other's: one per font
+  drive(rig.scheduler);
+  EXPECT_EQ(ended, (std::vector<std::string>{"B", "A", "Other", "C"}));
+  EXPECT_EQ(rig.database->sentDocuments, (std::vector<std::string>{coding().encode(a), coding().encode(other), coding().encode(c)}));
+  EXPECT_EQ(*rig.database->stored.at(a.id.string()).field<Date>("modifiedAt"), Date{3000});
+}
+
 TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForADeletion) {
   Rig rig;
   const PixelFontDocument a = font("A", 1000);
