@@ -9,12 +9,6 @@
 namespace kadrill::OutlineBuilder {
 namespace {
 
-// An entry of an offset list with the index clamped into it; 0 for an empty list.
-std::int64_t clampedAt(const std::vector<std::int64_t>& list, std::int64_t index) {
-  if (list.empty()) return 0;
-  return list[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(list.size()) - 1))];
-}
-
 // Start vertices ordered by Y, then X: bottom row of boundaries first, left to right.
 struct VertexOrder {
   bool operator()(const OutlinePoint& a, const OutlinePoint& b) const { return a.y != b.y ? a.y < b.y : a.x < b.x; }
@@ -42,6 +36,11 @@ Edge* nextEdge(std::vector<Edge>& list, int direction) {
 }
 
 }  // namespace
+
+std::int64_t clampedAt(const std::vector<std::int64_t>& list, std::int64_t index) {
+  if (list.empty()) return 0;
+  return list[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(list.size()) - 1))];
+}
 
 std::int64_t baselinePosition(std::int64_t gridHeight, std::int64_t descenderRows, const std::vector<std::int64_t>& rowOffsets,
                               const std::vector<std::int64_t>& rowInkHeights) {

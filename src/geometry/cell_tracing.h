@@ -42,6 +42,10 @@ struct PixelShapeTemplate {
   friend bool operator==(const PixelShapeTemplate&, const PixelShapeTemplate&) = default;
 };
 
+// The entry of a list of grid offsets at index, the index held to the list (0 for an empty list),
+// so a point on or past the grid's edge takes the edge's offset.
+std::int64_t clampedAt(const std::vector<std::int64_t>& list, std::int64_t index);
+
 // Where the baseline lies, measured down from the top of the grid: the end of the ink of the
 // last row above the descender rows (the top of the grid when every row is a descender row).
 std::int64_t baselinePosition(std::int64_t gridHeight, std::int64_t descenderRows, const std::vector<std::int64_t>& rowOffsets,

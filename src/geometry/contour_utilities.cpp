@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "geometry/vector2.h"
+
 namespace kadrill::OutlineBuilder {
 namespace {
 
@@ -13,19 +15,6 @@ bool collinear(const OutlinePoint& p, const OutlinePoint& c, const OutlinePoint&
   const Wide lhs = (Wide{c.x} - p.x) * (Wide{q.y} - c.y);
   const Wide rhs = (Wide{c.y} - p.y) * (Wide{q.x} - c.x);
   return lhs == rhs;
-}
-
-struct Vec {
-  double x = 0;
-  double y = 0;
-};
-
-Vec unitDirection(const OutlinePoint& from, const OutlinePoint& to) {
-  const double dx = static_cast<double>(to.x) - static_cast<double>(from.x);
-  const double dy = static_cast<double>(to.y) - static_cast<double>(from.y);
-  const double length = std::hypot(dx, dy);
-  if (length < 1e-9) return {};
-  return {dx / length, dy / length};
 }
 
 }  // namespace
@@ -63,7 +52,8 @@ Contour keptPoints(const Contour& contour, Drop drop) {
 
 Contour removeRedundantPoints(const Contour& contour) {
   if (contour.size() < 3) return contour;
-  Contour kept = keptPoints(contour, [](const OutlinePoint& p, const OutlinePoint& c, const OutlinePoint& q) { return collinear(p, c, q); });
+  Contour kept =
+      keptPoints(contour, [](const OutlinePoint& p, const OutlinePoint& c, const OutlinePoint& q) { return collinear(p, c, q); });
   return kept.empty() ? contour : kept;
 }
 
@@ -73,6 +63,11 @@ Contour removeCollinearPoints(const Contour& contour) {
     return c.onCurve && p.onCurve && q.onCurve && collinear(p, c, q);
   });
   return kept.size() < 3 ? contour : kept;
+}
+
+Contour reversed(Contour contour) {
+  std::reverse(contour.begin(), contour.end());
+  return contour;
 }
 
 double signedArea(const Contour& contour) {
@@ -95,7 +90,7 @@ Contour offsetContourByEdge(const Contour& contour, double side,
                             const std::function<double(const OutlinePoint& from, const OutlinePoint& to)>& edgeDistance) {
   const std::size_t n = contour.size();
   if (n < 3) return contour;
-  const auto normal = [side](Vec u) { return side > 0 ? Vec{u.y, -u.x} : Vec{-u.y, u.x}; };
+  const auto normal = [side](Vector2 u) { return side > 0 ? Vector2{u.y, -u.x} : Vector2{-u.y, u.x}; };
   Contour result;
   result.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -104,16 +99,16 @@ Contour offsetContourByEdge(const Contour& contour, double side,
     const OutlinePoint& q = contour[(i + 1) % n];
     const double dIn = edgeDistance(p, c);
     const double dOut = edgeDistance(c, q);
-    const Vec u1 = unitDirection(p, c);
-    const Vec u2 = unitDirection(c, q);
-    const Vec w1 = normal(u1);
-    const Vec w2 = normal(u2);
+    const Vector2 u1 = unitDirection(p, c);
+    const Vector2 u2 = unitDirection(c, q);
+    const Vector2 w1 = normal(u1);
+    const Vector2 w2 = normal(u2);
     const double cx = static_cast<double>(c.x);
     const double cy = static_cast<double>(c.y);
-    const Vec a{cx + w1.x * dIn, cy + w1.y * dIn};
-    const Vec b{cx + w2.x * dOut, cy + w2.y * dOut};
+    const Vector2 a{cx + w1.x * dIn, cy + w1.y * dIn};
+    const Vector2 b{cx + w2.x * dOut, cy + w2.y * dOut};
     const double cross = u1.x * u2.y - u1.y * u2.x;
-    Vec moved = a;
+    Vector2 moved = a;
     if (std::abs(cross) >= 1e-9) {
       const double t = (u2.y * (b.x - a.x) - u2.x * (b.y - a.y)) / cross;
       moved = {a.x + u1.x * t, a.y + u1.y * t};

@@ -35,6 +35,9 @@ Contour removeRedundantPoints(const Contour& contour);
 // curves keep their ends and control points. Never returns fewer than 3 points.
 Contour removeCollinearPoints(const Contour& contour);
 
+// The same points in the opposite order of travel.
+Contour reversed(Contour contour);
+
 // Half the cross-product sum, off-curve points counted as vertices. Positive is
 // counter-clockwise with y up; 0 for fewer than 3 points.
 double signedArea(const Contour& contour);

@@ -4,31 +4,14 @@
 #include <cmath>
 
 #include "geometry/contour_utilities.h"
+#include "geometry/vector2.h"
 
 namespace kadrill::OutlineBuilder {
 namespace {
 
-struct Vec {
-  double x = 0;
-  double y = 0;
-};
-
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s}; }
-double length(Vec v) { return std::hypot(v.x, v.y); }
-Vec vec(const OutlinePoint& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
-
-Vec unitDirection(const OutlinePoint& from, const OutlinePoint& to) {
-  const Vec d = vec(to) - vec(from);
-  const double l = length(d);
-  if (l < 1e-9) return {};
-  return d * (1.0 / l);
-}
-
 // Which of the two radii an edge of this direction uses: the horizontal one when the edge runs
 // at most 45 degrees off the horizontal.
-bool mostlyHorizontal(Vec u) { return std::abs(u.y) <= std::abs(u.x); }
+bool mostlyHorizontal(Vector2 u) { return std::abs(u.y) <= std::abs(u.x); }
 
 // The per-point emission, decided once so that a contour and its reference produce lists of the
 // same length.
@@ -51,17 +34,17 @@ std::vector<OutlinePoint> emit(const Contour& points, const std::vector<Emission
       result.push_back(c);
       continue;
     }
-    const Vec u1 = unitDirection(p, c);
-    const Vec u2 = unitDirection(c, q);
+    const Vector2 u1 = unitDirection(p, c);
+    const Vector2 u2 = unitDirection(c, q);
     if (e.in >= 1) {
-      const Vec a = vec(c) - u1 * static_cast<double>(e.in);
+      const Vector2 a = toVector2(c) - u1 * static_cast<double>(e.in);
       result.push_back(roundedPoint(a.x, a.y, true));
     } else {
       result.push_back(c);
     }
     if (e.in >= 1 && e.out >= 1 && e.curved) result.push_back({c.x, c.y, false});
     if (e.out >= 1) {
-      const Vec b = vec(c) + u2 * static_cast<double>(e.out);
+      const Vector2 b = toVector2(c) + u2 * static_cast<double>(e.out);
       result.push_back(roundedPoint(b.x, b.y, true));
     } else {
       result.push_back(c);
@@ -74,11 +57,6 @@ std::vector<OutlinePoint> emit(const Contour& points, const std::vector<Emission
 std::int64_t fitted(std::int64_t r0, std::int64_t len, std::int64_t s) {
   using Wide = __int128;
   return static_cast<std::int64_t>(Wide{r0} * len / s);
-}
-
-Contour reversed(Contour contour) {
-  std::reverse(contour.begin(), contour.end());
-  return contour;
 }
 
 std::vector<std::size_t> cornersOf(const Contour& contour) {
@@ -151,7 +129,7 @@ Contour applyCornerCuts(std::size_t contourIndex, const Contour& contour, const 
   // Shorten the cuts that do not fit along their edge, each in proportion to its starting value.
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    const std::int64_t len = roundHalfAway(length(vec(reference[j]) - vec(reference[i])));
+    const std::int64_t len = roundHalfAway(length(toVector2(reference[j]) - toVector2(reference[i])));
     const bool horizontal = single || reference[i].y == reference[j].y;
     std::vector<std::int64_t>& r = horizontal ? rx : ry;
     const std::vector<std::int64_t>& r0 = horizontal ? rx0 : ry0;
@@ -201,8 +179,8 @@ bool isCorner(const Contour& contour, std::size_t i, std::size_t n) {
   const OutlinePoint& c = contour[i];
   const OutlinePoint& q = contour[(i + 1) % n];
   if (!(p2.onCurve && !p.onCurve && c.onCurve && q.onCurve)) return false;
-  const Vec d1 = vec(c) - vec(p);
-  const Vec d2 = vec(q) - vec(c);
+  const Vector2 d1 = toVector2(c) - toVector2(p);
+  const Vector2 d2 = toVector2(q) - toVector2(c);
   const double l1 = length(d1);
   const double l2 = length(d2);
   if (!(l1 > 1.0 && l2 > 1.0)) return false;
@@ -211,34 +189,34 @@ bool isCorner(const Contour& contour, std::size_t i, std::size_t n) {
 }
 
 CurveLineCut cutCurveLineCorner(const Contour& contour, std::size_t i, std::size_t n, std::int64_t radius, bool curved) {
-  const Vec p0 = vec(contour[(i + 2 * n - 2) % n]);
-  const Vec p1 = vec(contour[(i + n - 1) % n]);
-  const Vec p2 = vec(contour[i % n]);
-  const Vec p3 = vec(contour[(i + 1) % n]);
+  const Vector2 p0 = toVector2(contour[(i + 2 * n - 2) % n]);
+  const Vector2 p1 = toVector2(contour[(i + n - 1) % n]);
+  const Vector2 p2 = toVector2(contour[i % n]);
+  const Vector2 p3 = toVector2(contour[(i + 1) % n]);
   const double r = static_cast<double>(radius);
 
   // The curve's length is estimated from its control polygon and chord.
   const double curveLength = (length(p2 - p0) + length(p2 - p1) + length(p1 - p0)) / 2.0;
   const double r1 = std::min(r, curveLength / 2.0);
   const double t = curveLength > 0 ? 1.0 - r1 / curveLength : 1.0;
-  const Vec q0 = p0 + (p1 - p0) * t;
-  const Vec q1 = p1 + (p2 - p1) * t;
-  const Vec s = q0 + (q1 - q0) * t;
+  const Vector2 q0 = p0 + (p1 - p0) * t;
+  const Vector2 q1 = p1 + (p2 - p1) * t;
+  const Vector2 s = q0 + (q1 - q0) * t;
 
-  const Vec edge = p3 - p2;
+  const Vector2 edge = p3 - p2;
   const double edgeLength = length(edge);
   const double r2 = std::min(r, edgeLength / 2.0);
-  const Vec e = edgeLength > 0 ? p2 + edge * (r2 / edgeLength) : p2;
+  const Vector2 e = edgeLength > 0 ? p2 + edge * (r2 / edgeLength) : p2;
 
   CurveLineCut cut;
   cut.replacement.push_back(roundedPoint(s.x, s.y, true));
   if (curved) {
     // The new control point: where the curve's tangent at S meets the edge's line.
-    const Vec w = q1 - s;
+    const Vector2 w = q1 - s;
     const double den = w.x * edge.y - w.y * edge.x;
-    Vec control = p2;
+    Vector2 control = p2;
     if (std::abs(den) > 1e-6) {
-      const Vec toCorner = p2 - s;
+      const Vector2 toCorner = p2 - s;
       control = s + w * ((toCorner.x * edge.y - toCorner.y * edge.x) / den);
     }
     cut.replacement.push_back(roundedPoint(control.x, control.y, false));

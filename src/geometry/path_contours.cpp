@@ -7,40 +7,28 @@
 
 #include "geometry/cell_tracing.h"
 #include "geometry/contour_utilities.h"
+#include "geometry/vector2.h"
 
 namespace kadrill::OutlineBuilder {
 namespace {
-
-struct Vec {
-  double x = 0.0;
-  double y = 0.0;
-};
-
-std::int64_t clampedAt(const std::vector<std::int64_t>& list, std::int64_t index) {
-  if (list.empty()) return 0;
-  return list[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(list.size()) - 1))];
-}
 
 std::size_t distinctPositions(const std::vector<GlyphPath::Point>& points) {
   std::unordered_set<GlyphPath::Point> seen(points.begin(), points.end());
   return seen.size();
 }
 
-// The left-hand normal (y up) of the direction from a to b; absent for a zero-length step.
-std::optional<Vec> normalOf(const OutlinePoint& a, const OutlinePoint& b) {
+// The left-hand normal (y up) of the direction from a to b; absent for a zero-length step. Its
+// length comes from std::sqrt, not unitDirection's std::hypot: stroked paths' points are pinned to
+// these bits.
+std::optional<Vector2> leftNormal(const OutlinePoint& a, const OutlinePoint& b) {
   const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
   const double dy = static_cast<double>(b.y) - static_cast<double>(a.y);
   if (dx * dx + dy * dy == 0.0) return std::nullopt;
   const double length = std::sqrt(dx * dx + dy * dy);
-  return Vec{-dy / length, dx / length};
+  return Vector2{-dy / length, dx / length};
 }
 
 OutlinePoint offsetBy(const OutlinePoint& p, double dx, double dy) { return {p.x + roundHalfAway(dx), p.y + roundHalfAway(dy), true}; }
-
-Contour reversed(Contour contour) {
-  std::reverse(contour.begin(), contour.end());
-  return contour;
-}
 
 }  // namespace
 
@@ -49,10 +37,10 @@ Contour strokePolyline(const Contour& points, double halfWidth) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const OutlinePoint& p = points[i];
-    const std::optional<Vec> in = i > 0 ? normalOf(points[i - 1], p) : std::nullopt;
-    const std::optional<Vec> out = i + 1 < n ? normalOf(p, points[i + 1]) : std::nullopt;
+    const std::optional<Vector2> in = i > 0 ? leftNormal(points[i - 1], p) : std::nullopt;
+    const std::optional<Vector2> out = i + 1 < n ? leftNormal(p, points[i + 1]) : std::nullopt;
     if (in && out) {
-      const Vec s{in->x + out->x, in->y + out->y};
+      const Vector2 s{in->x + out->x, in->y + out->y};
       const double length = std::sqrt(s.x * s.x + s.y * s.y);
       const double c = length > 0.0001 ? (in->x * s.x + in->y * s.y) / length : 0.0;
       if (length <= 0.0001 || c <= 0.25) {
@@ -63,7 +51,7 @@ Contour strokePolyline(const Contour& points, double halfWidth) {
         side.push_back(offsetBy(p, s.x / length * reach, s.y / length * reach));
       }
     } else if (in || out) {
-      const Vec normal = in ? *in : *out;
+      const Vector2 normal = in ? *in : *out;
       side.push_back(offsetBy(p, normal.x * halfWidth, normal.y * halfWidth));
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_lines.h"
 #include "font_build_support.h"
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
@@ -26,16 +27,7 @@ namespace {
 
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::vector<std::string> lines(const std::string& all) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  for (std::size_t end = all.find('\n'); end != std::string::npos; end = all.find('\n', start)) {
-    result.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < all.size()) result.push_back(all.substr(start));
-  return result;
-}
+using test_support::lines;
 
 // The key=value pairs of one line after its tag, numbers only.
 std::map<std::string, std::int64_t> numbers(const std::string& line) {

@@ -57,11 +57,11 @@ std::string failureOf(const std::string& text) {
 }
 
 const std::string notBDF = "This is not a BDF file (no STARTFONT line).";
-const std::string noGlyphs = "The file contains no readable glyphs.";
+const std::string noGlyphsMessage = "The file contains no readable glyphs.";
 
 // A 4 × 4 font with the descent 1 and the letter A.
 const std::string smallHeader = "FONT_ASCENT 3\nFONT_DESCENT 1\n";
-const std::string letterA = glyph("A", "65", "4", "4 4 0 -1", {"60", "90", "F0", "90"});
+const std::string bdfLetterA = glyph("A", "65", "4", "4 4 0 -1", {"60", "90", "F0", "90"});
 
 }  // namespace
 
@@ -96,7 +96,7 @@ TEST(BDFReader, DecodesBitmapLinesByCharacterPairs) {
 }
 
 TEST(BDFReader, PlacesGlyphsOnOneGridUnderTheirCharacters) {
-  const BDFReader::Result result = BDFReader::read(font(smallHeader, letterA + glyph("dot", "46", "4", "1 1 1 0", {"80"})), "fallback");
+  const BDFReader::Result result = BDFReader::read(font(smallHeader, bdfLetterA + glyph("dot", "46", "4", "1 1 1 0", {"80"})), "fallback");
   const PixelFontDocument& document = result.document;
   EXPECT_EQ(document.name, "fallback");
   EXPECT_EQ(document.gridWidth, 4);
@@ -114,7 +114,7 @@ TEST(BDFReader, PlacesGlyphsOnOneGridUnderTheirCharacters) {
 }
 
 TEST(BDFReader, LineEndsMayBeLineFeedsCarriageReturnsOrBoth) {
-  const std::string text = font(smallHeader, letterA);
+  const std::string text = font(smallHeader, bdfLetterA);
   std::string crlf, cr;
   for (const char c : text) {
     crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -129,16 +129,16 @@ TEST(BDFReader, LineEndsMayBeLineFeedsCarriageReturnsOrBoth) {
 }
 
 TEST(BDFReader, FailsWithItsThreeSentences) {
-  EXPECT_EQ(failureOf(letterA), notBDF);
+  EXPECT_EQ(failureOf(bdfLetterA), notBDF);
   EXPECT_EQ(failureOf(""), notBDF);
-  EXPECT_EQ(failureOf("startfont 2.1\n" + letterA), notBDF);
+  EXPECT_EQ(failureOf("startfont 2.1\n" + bdfLetterA), notBDF);
   // Anywhere in the file, even at its very end; blanks before it do not matter.
-  EXPECT_EQ(failureOf(letterA + "STARTFONT"), "(read)");
-  EXPECT_EQ(failureOf(letterA + "\t \u3000STARTFONTX"), "(read)");
-  EXPECT_EQ(failureOf("STARTFONT 2.1\nENDFONT\n"), noGlyphs);
+  EXPECT_EQ(failureOf(bdfLetterA + "STARTFONT"), "(read)");
+  EXPECT_EQ(failureOf(bdfLetterA + "\t \u3000STARTFONTX"), "(read)");
+  EXPECT_EQ(failureOf("STARTFONT 2.1\nENDFONT\n"), noGlyphsMessage);
   // Only glyphs without a scalar encoding, or without ink.
-  EXPECT_EQ(failureOf(font("", glyph("a", "-1", "4", "4 4 0 0", {"F0"}) + glyph("b", "55296", "4", "4 4 0 0", {"F0"}))), noGlyphs);
-  EXPECT_EQ(failureOf(font("", glyph("space", "32", "4", "4 1 0 0", {"00"}))), noGlyphs);
+  EXPECT_EQ(failureOf(font("", glyph("a", "-1", "4", "4 4 0 0", {"F0"}) + glyph("b", "55296", "4", "4 4 0 0", {"F0"}))), noGlyphsMessage);
+  EXPECT_EQ(failureOf(font("", glyph("space", "32", "4", "4 1 0 0", {"00"}))), noGlyphsMessage);
   // The widest advance or box decides; 48 fits, 49 does not.
   EXPECT_EQ(failureOf(font("", glyph("a", "65", "48", "1 1 0 0", {"80"}))), "(read)");
   EXPECT_EQ(failureOf(font("", glyph("a", "65", "49", "1 1 0 0", {"80"}))),
@@ -171,7 +171,7 @@ TEST(BDFReader, NamesTheFontAfterItsFamilyOrTheFallback) {
       {"", "fallback"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BDFReader::read(font(c.header, letterA), "fallback").document.name, c.name) << c.header;
+    EXPECT_EQ(BDFReader::read(font(c.header, bdfLetterA), "fallback").document.name, c.name) << c.header;
   }
 }
 
@@ -231,7 +231,7 @@ TEST(BDFReader, InkLeftOfTheOriginTakesANegativeLeftBearing) {
   // overhang becomes its left bearing, its advance stays 4 (−2 + 4 + 2). k's box starts left of
   // the origin too, but its ink does not. Such a font is proportional even with one advance.
   const BDFReader::Result overhang = BDFReader::read(
-      font(smallHeader, glyph("j", "106", "4", "4 1 -2 0", {"F0"}) + glyph("k", "107", "4", "4 1 -2 0", {"30"}) + letterA), "f");
+      font(smallHeader, glyph("j", "106", "4", "4 1 -2 0", {"F0"}) + glyph("k", "107", "4", "4 1 -2 0", {"30"}) + bdfLetterA), "f");
   EXPECT_TRUE(overhang.clipped.empty());
   EXPECT_FALSE(overhang.document.monospaced);
   EXPECT_EQ(overhang.document.gridWidth, 4);
@@ -257,7 +257,7 @@ TEST(BDFReader, ListsGlyphsMovedBecauseTheirPlaceNeedsMoreThanABearingHolds) {
   // no longer draw as in the BDF, so both are listed; 8 cells each side is still exact.
   const BDFReader::Result proportional =
       BDFReader::read(font(smallHeader, glyph("far", "97", "12", "2 1 10 0", {"C0"}) + glyph("wide", "98", "14", "2 1 0 0", {"C0"}) +
-                                            glyph("edge", "99", "18", "2 1 8 0", {"C0"}) + letterA),
+                                            glyph("edge", "99", "18", "2 1 8 0", {"C0"}) + bdfLetterA),
                       "f");
   EXPECT_EQ(proportional.clipped, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(proportional.document.glyphs.at("a").inkBounds()->minX, 10);
@@ -277,7 +277,7 @@ TEST(BDFReader, ListsGlyphsMovedBecauseTheirPlaceNeedsMoreThanABearingHolds) {
 // advance, and reads back the same.
 TEST(BDFReader, AnOverhangRoundTripsThroughTheWriter) {
   const BDFReader::Result first = BDFReader::read(
-      font(smallHeader, glyph("j", "106", "4", "3 2 -1 -1", {"20", "E0"}) + letterA + glyph("sp", "32", "4", "0 0 0 0", {})), "f");
+      font(smallHeader, glyph("j", "106", "4", "3 2 -1 -1", {"20", "E0"}) + bdfLetterA + glyph("sp", "32", "4", "0 0 0 0", {})), "f");
   ASSERT_TRUE(first.clipped.empty());
   const BDFWriter::Output written = BDFWriter::write(first.document);
   EXPECT_NE(written.text.find("ENCODING 106\nSWIDTH 1000 0\nDWIDTH 4 0\nBBX 3 2 -1 -1\nBITMAP\n20\nE0\nENDCHAR\n"), std::string::npos)
@@ -309,7 +309,7 @@ TEST(BDFReader, BitmapLinesAreCountedByTheBoxHeight) {
   const BDFReader::Result blank = BDFReader::read(font(smallHeader, glyph("c", "99", "4", "4 3 0 0", {"F0", "", "F0", "F0", "F0"})), "f");
   EXPECT_EQ(inkOf(blank, "c"), "####\n....\n####\n....");
   // A BITMAP before the BBX reads no lines: "F0" is ignored as a keyword line.
-  const std::string bitmapFirst = "STARTCHAR d\nENCODING 100\nBITMAP\nF0\nBBX 4 1 0 0\nDWIDTH 4 0\nENDCHAR\n" + letterA;
+  const std::string bitmapFirst = "STARTCHAR d\nENCODING 100\nBITMAP\nF0\nBBX 4 1 0 0\nDWIDTH 4 0\nENDCHAR\n" + bdfLetterA;
   const BDFReader::Result early = BDFReader::read(font(smallHeader, bitmapFirst), "f");
   EXPECT_FALSE(early.document.glyphs.count("d"));
   // Keywords inside a bitmap are bitmap lines.
@@ -335,7 +335,7 @@ TEST(BDFReader, KeepsEachGlyphsPlaceAsBearingsOrAsAShift) {
   // Every advance 4 and the grid 4 wide: monospaced, no bearings. A fixed-width build centres the
   // ink, so a glyph off the centre keeps its place as a shift in whole cells.
   const BDFReader::Result mono = BDFReader::read(
-      font(smallHeader, letterA + glyph("i", "105", "4", "1 3 1 0", {"80", "80", "80"}) +
+      font(smallHeader, bdfLetterA + glyph("i", "105", "4", "1 3 1 0", {"80", "80", "80"}) +
                             glyph("l", "108", "4", "1 3 0 0", {"80", "80", "80"}) + glyph("r", "114", "4", "2 3 2 0", {"C0", "C0", "C0"})),
       "f");
   EXPECT_TRUE(mono.document.monospaced);
@@ -405,10 +405,10 @@ TEST(BDFReader, AGlyphUnderItsOwnCharacterWinsOverALookAlike) {
 }
 
 TEST(BDFReader, TakesTheSpaceWidthFromTheSpaceGlyph) {
-  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA + glyph("space", "32", "5", "0 0 0 0", {})), "f").document.spaceWidth, 5);
-  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA + glyph("space", "32", "-2", "0 0 0 0", {})), "f").document.spaceWidth, 0);
+  EXPECT_EQ(BDFReader::read(font(smallHeader, bdfLetterA + glyph("space", "32", "5", "0 0 0 0", {})), "f").document.spaceWidth, 5);
+  EXPECT_EQ(BDFReader::read(font(smallHeader, bdfLetterA + glyph("space", "32", "-2", "0 0 0 0", {})), "f").document.spaceWidth, 0);
   // Without a space glyph the document keeps its own.
-  EXPECT_EQ(BDFReader::read(font(smallHeader, letterA), "f").document.spaceWidth, PixelFontDocument("f", 4, 4, 1).spaceWidth);
+  EXPECT_EQ(BDFReader::read(font(smallHeader, bdfLetterA), "f").document.spaceWidth, PixelFontDocument("f", 4, 4, 1).spaceWidth);
 }
 
 // The font build puts every imported glyph where the BDF has it: the leftmost ink column and
@@ -460,19 +460,20 @@ TEST(BDFReader, ClampsNumbersBeforeUsingThem) {
       "STARTFONT 2.1\nCHARS 99999999999999999999\nFONT_ASCENT 1000000000\nFONT_DESCENT -1000000000\n"
       "STARTCHAR a\nENCODING 97\nSWIDTH 99999999999999999999 0\nDWIDTH -99999999999999999999 0\n"
       "BBX 4 1000000000000000 0 -9223372036854775808\nENDCHAR\n" +
-      letterA;
+      bdfLetterA;
   const BDFReader::Result result = BDFReader::read(huge, "f");
   EXPECT_EQ(result.document.gridHeight, 48);
   EXPECT_EQ(result.document.descenderRows, 0);
   EXPECT_EQ(failureOf("STARTFONT\nSTARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 100000000000 1 0 0\nBITMAP\nFF\nENDCHAR\n"),
             "The grid would be 192 cells wide \u2014 a grid holds at most 48.");
   // An unreadable width is 0: the line gives no pixels.
-  EXPECT_EQ(failureOf("STARTFONT\nSTARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 99999999999999999999 1 0 0\nBITMAP\nFF\nENDCHAR\n"), noGlyphs);
+  EXPECT_EQ(failureOf("STARTFONT\nSTARTCHAR a\nENCODING 97\nDWIDTH 4 0\nBBX 99999999999999999999 1 0 0\nBITMAP\nFF\nENDCHAR\n"),
+            noGlyphsMessage);
   // A bitmap line far longer than the box: only the bytes the box needs are read.
   const std::string longRow = std::string(100000, 'F');
   EXPECT_EQ(inkOf(BDFReader::read(font(smallHeader, glyph("a", "97", "4", "4 1 0 0", {longRow})), "f"), "a"), "....\n....\n####\n....");
   // A signed and a bare sign.
-  EXPECT_EQ(BDFReader::read(font("FONT_ASCENT +3\nFONT_DESCENT -\n", letterA), "f").document.gridHeight, 4);
+  EXPECT_EQ(BDFReader::read(font("FONT_ASCENT +3\nFONT_DESCENT -\n", bdfLetterA), "f").document.gridHeight, 4);
 }
 
 TEST(BDFReader, TrimsTabsAndSpaceSeparatorsButSplitsAtSpacesOnly) {
@@ -533,7 +534,7 @@ TEST(BDFReader, MangledFilesEndInAResultOrOneOfTheSentences) {
                                            "FAMILY_NAME \"\"\"",
                                            "CHARS 99999999999999999999999"};
   std::vector<std::string> lines;
-  std::string base = font(smallHeader, letterA + glyph("b", "98", "4", "4 2 0 0", {"F0", "90"}));
+  std::string base = font(smallHeader, bdfLetterA + glyph("b", "98", "4", "4 2 0 0", {"F0", "90"}));
   for (std::size_t start = 0, end; (end = base.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(base.substr(start, end - start));
 

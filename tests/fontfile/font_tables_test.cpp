@@ -12,12 +12,15 @@
 
 using namespace kadrill;
 using kadrill::test::builderFor;
+using kadrill::test::s16;
 using kadrill::test::smallDocument;
+using kadrill::test::u16;
+using kadrill::test::u32;
 using Glyph = TrueTypeBuilder::BuiltGlyph;
 
 namespace {
 
-const std::vector<Glyph> noGlyphs;
+const std::vector<Glyph> noBuiltGlyphs;
 
 Contour square(std::int64_t x, std::int64_t y, std::int64_t size) {
   return {{x, y, true}, {x, y + size, true}, {x + size, y + size, true}, {x + size, y, true}};
@@ -33,10 +36,6 @@ Glyph glyphOf(Contours contours, std::int64_t advance) {
   glyph.leftSideBearing = least.value_or(0);
   return glyph;
 }
-
-std::uint16_t u16(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt16(data, offset); }
-std::int16_t s16(const Bytes& data, std::size_t offset) { return static_cast<std::int16_t>(u16(data, offset)); }
-std::uint32_t u32(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt32(data, offset); }
 
 // ---- glyf and loca
 
@@ -220,7 +219,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
   doc.createdAt = Date{0};
   doc.modifiedAt = Date{0.9};
   TrueTypeBuilder builder = builderFor(doc);
-  Bytes head = builder.writeHeadTable(noGlyphs);
+  Bytes head = builder.writeHeadTable(noBuiltGlyphs);
   ASSERT_EQ(head.size(), 54u);
   EXPECT_EQ(u32(head, 0), 0x00010000u);
   EXPECT_EQ(u32(head, 4), 0x00010000u);
@@ -247,7 +246,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
         Case{0, std::numeric_limits<std::int64_t>::max(), 0x7FFFFFFF}}) {
     builder.doc.modifiedAt = Date{c.minutes * 60};
     builder.testBuild = c.testBuild;
-    EXPECT_EQ(u32(builder.writeHeadTable(noGlyphs), 4), c.revision) << c.minutes;
+    EXPECT_EQ(u32(builder.writeHeadTable(noBuiltGlyphs), 4), c.revision) << c.minutes;
   }
 
   struct Style {
@@ -260,7 +259,7 @@ TEST(HeadTable, RevisionDatesAndStyle) {
     builder.weight = s.weight;
     builder.italic = s.italic;
     builder.variable = s.variable;
-    EXPECT_EQ(u16(builder.writeHeadTable(noGlyphs), 44), s.macStyle) << s.weight << s.italic << s.variable;
+    EXPECT_EQ(u16(builder.writeHeadTable(noBuiltGlyphs), 44), s.macStyle) << s.weight << s.italic << s.variable;
   }
 }
 
@@ -285,7 +284,7 @@ TEST(MetricTables, GlyphsWithoutPointsGiveZeros) {
   EXPECT_EQ(u16(maxp, 6), 0);
   EXPECT_EQ(u16(maxp, 14), 2);  // maxZones
   EXPECT_EQ(builder.fontBoundingBox(blank), TrueTypeBuilder::Bounds{});
-  EXPECT_TRUE(builder.writeHmtxTable(noGlyphs).empty());
+  EXPECT_TRUE(builder.writeHmtxTable(noBuiltGlyphs).empty());
 }
 
 TEST(MetricTables, MaxpCountsOffCurvePoints) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "font_build_support.h"
 #include "fontfile/byte_writer.h"
 
 namespace kadrill::test {
@@ -18,8 +19,6 @@ struct ReadKerning {
   std::uint16_t lookupType = 0;
   std::size_t subtables = 0;
 };
-
-inline std::uint16_t u16(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt16(data, offset); }
 
 inline void readPairPos(const Bytes& gpos, std::size_t subtable, ReadKerning& out) {
   ASSERT_EQ(u16(gpos, subtable), 1);           // posFormat

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../model/test_grids.h"
 #include "../support/german_locale.h"
+#include "../support/test_grids.h"
+#include "../support/text_lines.h"
 #include "model/pixel_font_document.h"
 
 using namespace kadrill;
@@ -25,14 +26,7 @@ std::string pageText(const HtmlPreview::Content& content, const Bytes& woff = so
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    out.push_back(text.substr(start, end - start));
-  if (start < text.size()) out.push_back(text.substr(start));
-  return out;
-}
+using test_support::lines;
 
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;

@@ -25,13 +25,7 @@ std::vector<Entry> entriesFor(const std::vector<char32_t>& scalars) {
   return entries;
 }
 
-KerningGroup group(std::string name, std::string members, KerningSide side) {
-  KerningGroup g;
-  g.name = std::move(name);
-  g.members = std::move(members);
-  g.side = side;
-  return g;
-}
+using test::group;
 
 }  // namespace
 

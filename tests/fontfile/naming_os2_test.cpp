@@ -12,15 +12,14 @@
 using namespace kadrill;
 using kadrill::test::builderFor;
 using kadrill::test::filledBlock;
+using kadrill::test::s16;
 using kadrill::test::smallDocument;
+using kadrill::test::u16;
+using kadrill::test::u32;
 using Glyph = TrueTypeBuilder::BuiltGlyph;
 using Entry = TrueTypeBuilder::CharacterMapEntry;
 
 namespace {
-
-std::uint16_t u16(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt16(data, offset); }
-std::int16_t s16(const Bytes& data, std::size_t offset) { return static_cast<std::int16_t>(u16(data, offset)); }
-std::uint32_t u32(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt32(data, offset); }
 
 TrueTypeBuilder build(std::string family, double weight, bool italic, PixelFontDocument doc = smallDocument()) {
   TrueTypeBuilder builder = builderFor(std::move(doc));

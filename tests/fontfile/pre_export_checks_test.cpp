@@ -8,8 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "../model/test_grids.h"
 #include "../support/german_locale.h"
+#include "../support/test_grids.h"
+#include "font_build_support.h"
 
 using namespace kadrill;
 using kadrill::testing::gridFrom;
@@ -35,13 +36,7 @@ PixelFontDocument cleanDocument() {
   return document;
 }
 
-KerningGroup group(std::string name, std::string members, KerningSide side = KerningSide::both) {
-  KerningGroup g;
-  g.name = std::move(name);
-  g.members = std::move(members);
-  g.side = side;
-  return g;
-}
+using test::group;
 
 FontIssue warning(std::string title, std::string detail, std::vector<std::string> characters = {}) {
   return {Severity::warning, std::move(title), std::move(detail), std::move(characters)};
@@ -50,7 +45,7 @@ FontIssue note(std::string title, std::string detail, std::vector<std::string> c
   return {Severity::note, std::move(title), std::move(detail), std::move(characters)};
 }
 
-const FontIssue noGlyphs{Severity::error, "No glyphs drawn", "The export needs at least one drawn character.", {}};
+const FontIssue noGlyphsIssue{Severity::error, "No glyphs drawn", "The export needs at least one drawn character.", {}};
 const std::string pairsDetailEnd = ". Draw the characters or remove the pairs.";
 const std::string fallbackDetail = "Undrawn characters fall back to another font when typed.";
 const std::string metadataDetail = "Font managers show these, and anyone receiving the file has nothing else to go on.";
@@ -74,7 +69,7 @@ std::vector<Case> cases() {
          d.designer.clear();
          d.spaceWidth = 0;
        },
-       {noGlyphs}},
+       {noGlyphsIssue}},
       {"only empty grids and a drawn key of two characters",
        [](PixelFontDocument& d) {
          d.glyphs.clear();
@@ -86,13 +81,13 @@ std::vector<Case> cases() {
          d.outlineWidth = 0.5;
          d.license.clear();
        },
-       {noGlyphs}},
+       {noGlyphsIssue}},
       {"an italic glyph alone is not drawn",
        [](PixelFontDocument& d) {
          d.glyphs.clear();
          d.italicGlyphs["A"] = narrowGlyph();
        },
-       {noGlyphs}},
+       {noGlyphsIssue}},
 
       // ---- kerning
       {"a pair with one undrawn side",

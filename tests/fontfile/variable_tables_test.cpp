@@ -14,15 +14,15 @@ using namespace kadrill;
 using kadrill::test::builderFor;
 using kadrill::test::filledBlock;
 using kadrill::test::letterA;
+using kadrill::test::s16;
 using kadrill::test::smallDocument;
+using kadrill::test::u16;
+using kadrill::test::u32;
 using Glyph = TrueTypeBuilder::BuiltGlyph;
 using Delta = TrueTypeBuilder::Delta;
 
 namespace {
 
-std::uint16_t u16(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt16(data, offset); }
-std::int16_t s16(const Bytes& data, std::size_t offset) { return static_cast<std::int16_t>(u16(data, offset)); }
-std::uint32_t u32(const Bytes& data, std::size_t offset) { return Data::readBigEndianUInt32(data, offset); }
 std::string tagAt(const Bytes& data, std::size_t offset) { return std::string(data.begin() + offset, data.begin() + offset + 4); }
 double fixedAt(const Bytes& data, std::size_t offset) { return static_cast<std::int32_t>(u32(data, offset)) / 65536.0; }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/debian_programs.h"
+#include "../support/file_contents.h"
 #include "../tool/process_runner.h"
 #include "fontfile/atlas_builder.h"
 #include "fontfile/bdf_reader.h"
@@ -37,14 +39,9 @@ bool hasCommand(const std::string& name) {
 }
 
 const fs::path xFont = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
-const std::string pcf2bdf = "/usr/bin/pcf2bdf";
+using test_support::pcf2bdf;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Sample {
+struct AtlasSample {
   std::string name;
   PixelFontDocument document;
   std::optional<std::string> family;
@@ -87,11 +84,12 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
   PixelFontDocument kerned = FontAutomation::starterFont("Starter");
   kerned.setKerning(-4, "A", "V");
   kerned.setKerning(-1, "L", "T");  // a quarter cell at 11 pixels rounds to 0: no line
-  std::vector<Sample> samples = {
+  std::vector<AtlasSample> samples = {
       {"starter", FontAutomation::starterFont("Starter"), std::nullopt, 11, "Starter", 0},
       {"starter kerned", kerned, std::nullopt, 11, "Starter", 1},
       // A small BDF file with a Latin-1 family name.
-      {"BDF fixture", BDFReader::read(BDFReader::textOfFile(readText(KADRILL_FIXTURES "/bdf/latin1-crlf.bdf")), "fixture").document,
+      {"BDF fixture",
+       BDFReader::read(BDFReader::textOfFile(test_support::fileText(KADRILL_FIXTURES "/bdf/latin1-crlf.bdf")), "fixture").document,
        std::nullopt, 24, "Gr\u00FCn", 0},
   };
   // Debian's 6 × 13 terminal font, thousands of characters, under a family name with quotes.
@@ -99,14 +97,14 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
     const fs::path bdf = folder.path() / "6x13.bdf";
     const auto convert = kadrill::testing::runProcess({pcf2bdf, "-o", bdf.string(), xFont.string()});
     ASSERT_EQ(convert.status, 0) << convert.err;
-    PixelFontDocument fixed = BDFReader::read(BDFReader::textOfFile(readText(bdf)), "6x13").document;
+    PixelFontDocument fixed = BDFReader::read(BDFReader::textOfFile(test_support::fileText(bdf)), "6x13").document;
     fixed.setKerning(-4, "A", "V");
     fixed.setKerning(-4, "V", "A");
     samples.push_back({"6x13 from BDF", fixed, std::string("Fixed \"6x13\""), 13, "Fixed '6x13'", 2});
   } else {
     ADD_FAILURE() << "install xfonts-base and pcf2bdf for the atlas of an imported X11 bitmap font";
   }
-  for (const Sample& sample : samples) {
+  for (const AtlasSample& sample : samples) {
     SCOPED_TRACE(sample.name);
     const AtlasBuilder::Atlas atlas = AtlasBuilder::build(sample.document, sample.family, 400, sample.size, 1);
     const fs::path fnt = folder.path() / atlas.descriptorName;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "../support/debian_programs.h"
+#include "../support/file_contents.h"
 #include "../tool/process_runner.h"
 #include "fontfile/bdf_reader.h"
 #include "fontfile/bdf_writer.h"
@@ -36,17 +38,8 @@ namespace {
 
 const fs::path fontFolder = "/usr/share/fonts/X11/misc";
 const fs::path packageList = "/var/lib/dpkg/info/xfonts-base.list";
-const std::string pcf2bdf = "/usr/bin/pcf2bdf";
+using test_support::pcf2bdf;
 const std::string bdftopcf = "/usr/bin/bdftopcf";
-
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-std::string readText(const fs::path& path) {
-  const Bytes bytes = readFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // One ink pixel: x from the origin, y up from the baseline (0 is the row just above it).
 using Pixel = std::pair<int, int>;
@@ -164,7 +157,7 @@ class XfontsBase : public ::testing::Test {
   // The import of a converted font, or the reader's sentence.
   static std::variant<BDFReader::Result, std::string> import(const ConvertedFont& font) {
     try {
-      return BDFReader::read(BDFReader::textOfFile(readText(font.bdf)), font.name);
+      return BDFReader::read(BDFReader::textOfFile(test_support::fileText(font.bdf)), font.name);
     } catch (const BDFReader::ImportError& error) {
       return std::string(error.what());
     }
@@ -186,7 +179,7 @@ TEST_F(XfontsBase, EveryFontImportsOrFailsWithOneOfTheReadersSentences) {
   std::string refused;
   for (const ConvertedFont& font : *fonts) {
     try {
-      const BDFReader::Result result = BDFReader::read(BDFReader::textOfFile(readText(font.bdf)), font.name);
+      const BDFReader::Result result = BDFReader::read(BDFReader::textOfFile(test_support::fileText(font.bdf)), font.name);
       EXPECT_FALSE(result.document.glyphs.empty()) << font.name;
       ++imported;
     } catch (const BDFReader::ImportError& error) {
@@ -233,13 +226,13 @@ TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
 TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
   std::size_t compared = 0;
   for (const ConvertedFont& font : *fonts) {
-    const std::string bdfText = readText(font.bdf);
+    const std::string bdfText = test_support::fileText(font.bdf);
     if (propertyOf(bdfText, "CHARSET_REGISTRY") != "\"ISO10646\"") continue;
     const auto outcome = import(font);
     if (!std::holds_alternative<BDFReader::Result>(outcome)) continue;
     const BDFReader::Result& result = std::get<BDFReader::Result>(outcome);
     const PixelFontDocument& document = result.document;
-    const std::optional<TextEngine::BitmapFont> freetype = TextEngine::readBitmapFont(readFile(font.pcf));
+    const std::optional<TextEngine::BitmapFont> freetype = TextEngine::readBitmapFont(test_support::fileBytes(font.pcf));
     ASSERT_TRUE(freetype) << font.name;
     ASSERT_TRUE(freetype->unicode) << font.name;
     SCOPED_TRACE(font.name);
@@ -345,7 +338,7 @@ TEST_F(XfontsBase, ExportsPassBdftopcfAndFreeTypeAndImportAgainWithTheSameInk) {
     const std::int64_t chars = std::stoll(propertyOf(output.text, "CHARS"));
     const Bytes exportedBytes(output.text.begin(), output.text.end());
     const std::optional<TextEngine::BitmapFont> fromBdf = TextEngine::readBitmapFont(exportedBytes);
-    const std::optional<TextEngine::BitmapFont> fromPcf = TextEngine::readBitmapFont(readFile(pcf));
+    const std::optional<TextEngine::BitmapFont> fromPcf = TextEngine::readBitmapFont(test_support::fileBytes(pcf));
     ASSERT_TRUE(fromBdf && fromPcf);
     // FreeType's BDF and PCF drivers count one glyph more than a file holds (a slot for the
     // default glyph); Debian's own fonts read the same way (checked with 6x13 above).

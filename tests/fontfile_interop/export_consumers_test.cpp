@@ -34,7 +34,7 @@ const std::string otsSanitize = "/usr/bin/ots-sanitize";
 
 // One JSON object per file: its tables, glyph count, weight class and style names, and per code
 // point the advance and a digest of the outline.
-const char* const fontToolsScript = R"(
+const char* const exportReportScript = R"(
 import sys, json, hashlib
 from fontTools.ttLib import TTFont
 report = {}
@@ -113,7 +113,7 @@ class ExportConsumers : public ::testing::Test {
 
   // fontTools' report on the files, by path.
   static Json::Value fontTools(const std::vector<std::string>& files) {
-    std::vector<std::string> argv{"/usr/bin/python3", "-c", fontToolsScript};
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", exportReportScript};
     argv.insert(argv.end(), files.begin(), files.end());
     const auto result = kadrill::testing::runProcess(argv);
     EXPECT_EQ(result.status, 0) << result.err;

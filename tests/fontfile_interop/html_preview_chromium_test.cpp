@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_contents.h"
 #include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
 #include "fontfile/html_preview.h"
@@ -26,11 +27,6 @@ namespace {
 const std::string chromium = test_support::chromiumPath;
 const std::string dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string colourFont = KADRILL_FIXTURES "/fonts/colour-test.ttf";
-
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs after the page's own script. It waits for the font, reports every face with its status,
 // the title and heading as the browser reads them, and, on a variable page, moves the first
@@ -134,7 +130,7 @@ HtmlPreview::Content staticContent(std::string family) { return {std::move(famil
 
 TEST_F(ChromiumPage, StaticPageLoadsItsFontAndShowsTheFamilyAsText) {
   const std::string family = "Bad </title><script>window.injected = 1</script> & \"Co\" <b>";
-  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(readFile(dejaVuSans)), staticContent(family)));
+  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(test_support::fileBytes(dejaVuSans)), staticContent(family)));
   expectLoadedCleanly(run);
   const std::vector<std::string> expected = {"face PT loaded", "title " + family + " \u2014 Preview", "h1 " + family, "injected no",
                                              "initial normal"};
@@ -143,7 +139,7 @@ TEST_F(ChromiumPage, StaticPageLoadsItsFontAndShowsTheFamilyAsText) {
 
 TEST_F(ChromiumPage, ColourFontLoads) {
   ASSERT_TRUE(fs::exists(colourFont));
-  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(readFile(colourFont)), staticContent("Colour")));
+  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(test_support::fileBytes(colourFont)), staticContent("Colour")));
   expectLoadedCleanly(run);
 }
 
@@ -151,7 +147,7 @@ TEST_F(ChromiumPage, MovingASliderChangesTheVariationSettingsOfEverySample) {
   // The page's behaviour is under test, not the font's: DejaVu Sans has no axes, the page
   // declares two.
   const HtmlPreview::Content content{"Variable", true, {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}}, "Hamburgefonts 123"};
-  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(readFile(dejaVuSans)), content));
+  const BrowserRun run = open(HtmlPreview::page(WoffWriter::write(test_support::fileBytes(dejaVuSans)), content));
   expectLoadedCleanly(run);
   const std::vector<std::string> expected = {"face PT loaded",
                                              "title Variable \u2014 Preview",
@@ -166,7 +162,7 @@ TEST_F(ChromiumPage, MovingASliderChangesTheVariationSettingsOfEverySample) {
 // The harness itself must see a font the sanitiser refuses: one table's offset points past the
 // end of the file.
 TEST_F(ChromiumPage, ARefusedFontIsSeen) {
-  Bytes woff = WoffWriter::write(readFile(dejaVuSans));
+  Bytes woff = WoffWriter::write(test_support::fileBytes(dejaVuSans));
   const std::size_t offsetField = 44 + 20 * 3 + 4;
   woff[offsetField] = 0x7F;
   const BrowserRun run = open(HtmlPreview::page(woff, staticContent("Broken")));
@@ -184,7 +180,7 @@ TEST_F(ChromiumPage, ExportedPagesOfTheStarterFontLoad) {
   const std::string staticPage = (dir_ / "static.html").string();
   const auto exported = kadrill::testing::runKadrill({"export", font, "--format", "html", "--out", staticPage});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  const BrowserRun run = open(readFile(staticPage));
+  const BrowserRun run = open(test_support::fileBytes(staticPage));
   expectLoadedCleanly(run);
   ASSERT_GE(run.report.size(), 3u);
   EXPECT_EQ(run.report[1], "title Starter & <Co> \u2014 Preview");
@@ -192,7 +188,7 @@ TEST_F(ChromiumPage, ExportedPagesOfTheStarterFontLoad) {
   const std::string variablePage = (dir_ / "variable.html").string();
   const auto variable = kadrill::testing::runKadrill({"export", font, "--format", "htmlPreview", "--variable", "--out", variablePage});
   ASSERT_EQ(variable.status, 0) << variable.err;
-  const BrowserRun variableRun = open(readFile(variablePage));
+  const BrowserRun variableRun = open(test_support::fileBytes(variablePage));
   expectLoadedCleanly(variableRun);
   // The first slider is the weight axis.
   EXPECT_NE(

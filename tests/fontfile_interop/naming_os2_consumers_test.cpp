@@ -82,7 +82,7 @@ void expectSanitised(const fs::path& file) {
 }
 
 // Decompiles name and OS/2 and prints what a reader of the tables sees.
-const char* const fontToolsScript = R"(
+const char* const os2ReportScript = R"(
 import sys
 from fontTools.ttLib import TTFont
 font = TTFont(sys.argv[1], checkChecksums=2)
@@ -105,7 +105,7 @@ TEST(NamingAndOS2Consumers, EveryExampleFontAndTheStarterFontPass) {
     expectSanitised(file.path());
 
     const kadrill::testing::ProcessResult tools =
-        kadrill::testing::runProcess({"/usr/bin/python3", "-c", fontToolsScript, file.path().string()});
+        kadrill::testing::runProcess({"/usr/bin/python3", "-c", os2ReportScript, file.path().string()});
     ASSERT_EQ(tools.status, 0) << tools.err;
     EXPECT_NE(tools.out.find("os2 4 400 0x40 0\n"), std::string::npos) << tools.out;
     EXPECT_NE(tools.out.find("ps " + builder.postScriptName() + "\n"), std::string::npos) << tools.out;

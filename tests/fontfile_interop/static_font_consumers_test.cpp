@@ -31,15 +31,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Sample {
+struct StaticSample {
   std::string name;
   TrueTypeBuilder builder;
 };
 
 // Plain cells, rounded cells with curves and bearings, a monospaced font with negative tracking
 // and a stroked path, and the separate overlapping cells of the per-cell route.
-std::vector<Sample> samples() {
-  std::vector<Sample> list;
+std::vector<StaticSample> staticSamples() {
+  std::vector<StaticSample> list;
 
   PixelFontDocument onlyA = smallDocument();
   onlyA.setGlyph(letterA(), "A");
@@ -115,7 +115,7 @@ using test_support::TempFont;
 TEST(StaticFontConsumers, FreeTypeGivesBackEveryPointUnscaled) {
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const Sample& sample : samples()) {
+  for (const StaticSample& sample : staticSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
     const TrueTypeBuilder::GlyphSet set = sample.builder.buildGlyphs();
@@ -172,7 +172,7 @@ TEST(StaticFontConsumers, FreeTypeGivesBackEveryPointUnscaled) {
 
 // Decompiles every table with checksum verification on (a wrong checksum raises) and reports
 // the glyph order, the character map and any glyph whose hmtx lsb differs from its glyf xMin.
-const char* const fontToolsScript = R"(
+const char* const tableReportScript = R"(
 import sys
 from fontTools.ttLib import TTFont
 font = TTFont(sys.argv[1], checkChecksums=2)
@@ -194,11 +194,11 @@ print('end')
 )";
 
 TEST(StaticFontConsumers, FontToolsDecompilesEveryTableWithChecksums) {
-  for (const Sample& sample : samples()) {
+  for (const StaticSample& sample : staticSamples()) {
     SCOPED_TRACE(sample.name);
     const TempFont file(sample.builder.build(FontFormat::ttf));
     const kadrill::testing::ProcessResult result =
-        kadrill::testing::runProcess({"/usr/bin/python3", "-c", fontToolsScript, file.path().string()});
+        kadrill::testing::runProcess({"/usr/bin/python3", "-c", tableReportScript, file.path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("tables OS/2 cmap glyf head hhea hmtx loca maxp name post\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("subtables 0/3/4 0/4/12 3/1/4 3/10/12\n"), std::string::npos) << result.out;

@@ -44,7 +44,7 @@ struct Shape {
 
 using Location = std::map<std::string, double>;
 
-struct Sample {
+struct VariableSample {
   std::string name;
   TrueTypeBuilder builder;
 };
@@ -65,7 +65,7 @@ TrueTypeBuilder variableBuilder(PixelFontDocument doc, bool connected, bool ital
 
 // The merged route with masters, the per-cell route with cell centres, the hollow outline with
 // its outline axis, and an italic build without a slant axis.
-std::vector<Sample> samples() {
+std::vector<VariableSample> variableSamples() {
   PixelFontDocument hollow = starter();
   hollow.outlineWidth = 0.2;
   PixelFontDocument narrow = starter();
@@ -234,7 +234,7 @@ kadrill::testing::ProcessResult sanitize(const std::string& path) {
 }
 
 TEST(VariableFontConsumers, FontToolsInstancesMatchTheMasters) {
-  for (const Sample& sample : samples()) {
+  for (const VariableSample& sample : variableSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
     const TempFile file(font);
@@ -270,7 +270,7 @@ TEST(VariableFontConsumers, FontToolsInstancesMatchTheMasters) {
 }
 
 TEST(VariableFontConsumers, OtsSanitizeAcceptsTheVariableFont) {
-  for (const Sample& sample : samples()) {
+  for (const VariableSample& sample : variableSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
     const TempFile file(font);
@@ -286,7 +286,7 @@ TEST(VariableFontConsumers, OtsSanitizeAcceptsTheVariableFont) {
 TEST(VariableFontConsumers, FreeTypeListsTheAxesAndGivesTheSamePoints) {
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const Sample& sample : samples()) {
+  for (const VariableSample& sample : variableSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
     FT_Face face = nullptr;

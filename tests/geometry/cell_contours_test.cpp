@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "../support/test_grids.h"
 #include "contour_support.h"
 #include "geometry/contour_merge.h"
 #include "geometry/contour_utilities.h"
@@ -15,15 +16,8 @@ namespace kadrill {
 namespace {
 
 using namespace OutlineBuilder;
+using testing::gridFrom;
 using Offsets = std::vector<std::int64_t>;
-
-PixelGrid gridOf(const std::vector<std::string>& rows) {
-  PixelGrid grid(static_cast<std::int64_t>(rows.front().size()), static_cast<std::int64_t>(rows.size()));
-  for (std::size_t y = 0; y < rows.size(); ++y)
-    for (std::size_t x = 0; x < rows[y].size(); ++x)
-      if (rows[y][x] == '#') grid.setInk(true, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
-  return grid;
-}
 
 void storeCut(PixelGrid& grid, std::int64_t x, std::int64_t y, PixelCuts edge) { grid.cuts[PixelGrid::cellKey(x, y)] |= edge.rawValue; }
 
@@ -37,7 +31,7 @@ struct Settings {
 };
 
 // Every cell 100 units square, square pixel shape.
-CellContours contoursOf(const PixelGrid& grid, const Settings& run = {}) {
+CellContours cellContoursOf(const PixelGrid& grid, const Settings& run = {}) {
   const auto columns = GridMetrics::axisLayout(Offsets(static_cast<std::size_t>(grid.width), 1), {}, 100);
   const auto rows = GridMetrics::axisLayout(Offsets(static_cast<std::size_t>(grid.height), 1), {}, 100);
   return cellContours(grid, columns.offsets, rows.offsets, columns.inkSizes, rows.inkSizes, run.originX, run.descenderRows,
@@ -63,17 +57,17 @@ std::vector<Box> boxesOf(const CellContours& cells) {
 }
 
 TEST(CellContours, SingleCellWithItsCentre) {
-  const CellContours cells = contoursOf(gridOf({"#"}));
+  const CellContours cells = cellContoursOf(gridFrom({"#"}));
   EXPECT_EQ(cells.contours, (Contours{{on(0, 100), on(100, 100), on(100, 0), on(0, 0)}}));
   EXPECT_EQ(cells.pointCenters, (std::vector<OutlinePoint>(4, on(50, 50))));
 }
 
 TEST(CellContours, CellBoxes) {
-  PixelGrid cutPair = gridOf({"##"});
+  PixelGrid cutPair = gridFrom({"##"});
   storeCut(cutPair, 1, 0, PixelCuts::left);
-  PixelGrid cutBesideEmpty = gridOf({".#"});
+  PixelGrid cutBesideEmpty = gridFrom({".#"});
   storeCut(cutBesideEmpty, 1, 0, PixelCuts::left);
-  PixelGrid cutColumn = gridOf({"#", "#"});
+  PixelGrid cutColumn = gridFrom({"#", "#"});
   storeCut(cutColumn, 0, 1, PixelCuts::top);
   PixelGrid tall(1, 9);
   tall.setInk(true, 0, 8);
@@ -88,18 +82,18 @@ TEST(CellContours, CellBoxes) {
       {"a cut between two cells is shared", cutPair, {}, {{0, 0, 94, 100}, {106, 0, 200, 100}}},
       {"a cut beside an empty cell has no effect", cutBesideEmpty, {}, {{100, 0, 200, 100}}},
       {"a top cut between two rows", cutColumn, {}, {{0, 106, 100, 200}, {0, 0, 100, 94}}},
-      {"scales shrink and grow the box about its centre", gridOf({"#"}), {.scaleX = 0.8, .scaleY = 1.2}, {{10, -10, 90, 110}}},
+      {"scales shrink and grow the box about its centre", gridFrom({"#"}), {.scaleX = 0.8, .scaleY = 1.2}, {{10, -10, 90, 110}}},
       {"descender rows lie below the baseline", tall, {.descenderRows = 2}, {{0, -200, 100, -100}}},
-      {"the origin shifts every x", gridOf({"#"}), {.originX = 30}, {{30, 0, 130, 100}}},
-      {"a box emptied by insets is left out", gridOf({"#"}), {.scaleX = 0.0}, {}},
+      {"the origin shifts every x", gridFrom({"#"}), {.originX = 30}, {{30, 0, 130, 100}}},
+      {"a box emptied by insets is left out", gridFrom({"#"}), {.scaleX = 0.0}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(boxesOf(contoursOf(c.grid, c.run)), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(boxesOf(cellContoursOf(c.grid, c.run)), c.expected) << c.name;
 }
 
 TEST(CellContours, CellStylesAreDrawnInTheirBox) {
-  PixelGrid grid = gridOf({"#"});
+  PixelGrid grid = gridFrom({"#"});
   grid.setStyle(7, 0, 0);  // a triangle without its north-east corner
-  const CellContours cells = contoursOf(grid);
+  const CellContours cells = cellContoursOf(grid);
   ASSERT_EQ(cells.contours.size(), 1u);
   EXPECT_EQ(cells.contours[0].size(), 3u);
   EXPECT_EQ(cells.pointCenters, (std::vector<OutlinePoint>(3, on(50, 50))));
@@ -110,7 +104,7 @@ TEST(CellContours, RegionDrawnAsOneShape) {
   // corners circular. No side carries a cut, so none is set back.
   PixelGrid grid(4, 4);
   ASSERT_TRUE(grid.addRegion(ShapeRegion{1, 1, 2, 2, PixelStyle(1)}));
-  const CellContours cells = contoursOf(grid, {.radius = 0.25});
+  const CellContours cells = cellContoursOf(grid, {.radius = 0.25});
   ASSERT_EQ(cells.contours.size(), 1u);
   EXPECT_EQ(boundsOf(cells.contours[0]), (Box{100, 100, 300, 300}));
   EXPECT_TRUE(std::any_of(cells.contours[0].begin(), cells.contours[0].end(), [](const OutlinePoint& p) { return !p.onCurve; }));
@@ -126,24 +120,24 @@ TEST(CellContours, RegionDrawnAsOneShape) {
 
 TEST(CellContours, RegionSideAgainstPlainCells) {
   // A 1 × 2 region in column 1 beside plain cells in column 0.
-  PixelGrid grid = gridOf({"#.", "#."});
+  PixelGrid grid = gridFrom({"#.", "#."});
   ASSERT_TRUE(grid.addRegion(ShapeRegion{1, 0, 1, 2, PixelStyle(0)}));
   PixelGrid bothCut = grid;
   storeCut(bothCut, 1, 0, PixelCuts::left);
   storeCut(bothCut, 1, 1, PixelCuts::left);
   // Cut along its whole side, the region steps back by half a cut like the cells.
-  EXPECT_EQ(boxesOf(contoursOf(bothCut)), (std::vector<Box>{{0, 100, 94, 200}, {0, 0, 94, 100}, {106, 0, 200, 200}}));
+  EXPECT_EQ(boxesOf(cellContoursOf(bothCut)), (std::vector<Box>{{0, 100, 94, 200}, {0, 0, 94, 100}, {106, 0, 200, 200}}));
   // Cut along half its side, the region stays; the cut cell takes the whole cut, the other touches.
   PixelGrid upperCut = grid;
   storeCut(upperCut, 1, 0, PixelCuts::left);
-  EXPECT_EQ(boxesOf(contoursOf(upperCut)), (std::vector<Box>{{0, 100, 88, 200}, {0, 0, 100, 100}, {100, 0, 200, 200}}));
+  EXPECT_EQ(boxesOf(cellContoursOf(upperCut)), (std::vector<Box>{{0, 100, 88, 200}, {0, 0, 100, 100}, {100, 0, 200, 200}}));
 }
 
 TEST(CellContours, CutsThroughARegionSplitIt) {
   PixelGrid grid(3, 1);
   ASSERT_TRUE(grid.addRegion(ShapeRegion{0, 0, 3, 1, PixelStyle(0)}));
   storeCut(grid, 1, 0, PixelCuts::left);
-  const CellContours cells = contoursOf(grid);
+  const CellContours cells = cellContoursOf(grid);
   ASSERT_EQ(cells.contours.size(), 2u);
   EXPECT_EQ(boxesOf(cells), (std::vector<Box>{{0, 0, 94, 100}, {106, 0, 300, 100}}));
   ASSERT_EQ(cells.pointCenters.size(), cells.contours[0].size() + cells.contours[1].size());
@@ -157,14 +151,14 @@ TEST(CellContours, CutsThroughARegionSplitIt) {
   // A rounded region is flattened where its cut is taken out: both pieces come back on-curve.
   PixelGrid round = grid;
   round.regions[0].style = PixelStyle(1);
-  const CellContours pieces = contoursOf(round, {.radius = 0.5});
+  const CellContours pieces = cellContoursOf(round, {.radius = 0.5});
   ASSERT_EQ(pieces.contours.size(), 2u);
   for (const Contour& contour : pieces.contours)
     EXPECT_TRUE(std::all_of(contour.begin(), contour.end(), [](const OutlinePoint& p) { return p.onCurve; }));
   EXPECT_EQ(boundsOf(pieces.contours[0]).x1, 94);
   EXPECT_EQ(boundsOf(pieces.contours[1]).x0, 106);
   // Without a cut width nothing is cut out.
-  EXPECT_EQ(boxesOf(contoursOf(grid, {.cutWidth = 0})), (std::vector<Box>{{0, 0, 300, 100}}));
+  EXPECT_EQ(boxesOf(cellContoursOf(grid, {.cutWidth = 0})), (std::vector<Box>{{0, 0, 300, 100}}));
 }
 
 TEST(CellContours, CrossingCutsInARegionCloseTheirCorner) {
@@ -175,7 +169,7 @@ TEST(CellContours, CrossingCutsInARegionCloseTheirCorner) {
   storeCut(grid, 1, 1, PixelCuts::left);
   storeCut(grid, 0, 1, PixelCuts::top);
   storeCut(grid, 1, 1, PixelCuts::top);
-  std::vector<Box> boxes = boxesOf(contoursOf(grid));
+  std::vector<Box> boxes = boxesOf(cellContoursOf(grid));
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return std::tie(a.x0, a.y0) < std::tie(b.x0, b.y0); });
   EXPECT_EQ(boxes, (std::vector<Box>{{0, 0, 94, 94}, {0, 106, 94, 200}, {106, 0, 200, 94}, {106, 106, 200, 200}}));
 }
@@ -184,7 +178,7 @@ TEST(CellContours, RegionsOutsideTheGridAreSkipped) {
   PixelGrid grid(2, 2);
   grid.regions.push_back(ShapeRegion{1, 1, 2, 1, PixelStyle(0)});
   grid.setInk(true, 1, 1);
-  EXPECT_TRUE(contoursOf(grid).contours.empty());
+  EXPECT_TRUE(cellContoursOf(grid).contours.empty());
 }
 
 TEST(CellCentre, FindsTheRegionCellOfAPoint) {

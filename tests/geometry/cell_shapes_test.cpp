@@ -10,7 +10,7 @@ namespace {
 
 using namespace OutlineBuilder;
 
-const PixelShapeTemplate kSquare = PixelShapeTemplate::withRadius(0.0);
+const PixelShapeTemplate kSquareCorners = PixelShapeTemplate::withRadius(0.0);
 
 // Every code of the shape table on an off-centre, non-square box, by its box corners.
 TEST(ShapeContours, ShapeTableOnABox) {
@@ -42,7 +42,7 @@ TEST(ShapeContours, ShapeTableOnABox) {
       {18, {ne, se, o(sw), on(x0, cy), o(nw)}},
   };
   for (const Case& c : cases) {
-    const Contours shape = shapeContours(x0, x1, y1, y0, kSquare, PixelStyle(c.code), false, 0.25);
+    const Contours shape = shapeContours(x0, x1, y1, y0, kSquareCorners, PixelStyle(c.code), false, 0.25);
     EXPECT_EQ(shape, (Contours{c.expected})) << int(c.code);
     // Clockwise, the ink on the right (a concave corner's control polygon encloses nothing).
     ASSERT_EQ(shape.size(), 1u);
@@ -119,7 +119,7 @@ TEST(ShapeContours, RoundedAndChamferedCorners) {
        {on(0, 100), on(75, 100), on(100, 75), on(100, 25), on(75, 0), on(25, 0), on(0, 25)}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shapeContours(0, c.x1, c.y1, 0, kSquare, PixelStyle(c.code), c.uniform, c.fraction), (Contours{c.expected})) << c.name;
+    EXPECT_EQ(shapeContours(0, c.x1, c.y1, 0, kSquareCorners, PixelStyle(c.code), c.uniform, c.fraction), (Contours{c.expected})) << c.name;
   }
 }
 
@@ -147,14 +147,15 @@ TEST(ShapeContours, EveryCornerMask) {
         expected.push_back(on(c.at.x + 25 * c.outX, c.at.y + 25 * c.outY));
       }
       const auto code = static_cast<std::uint8_t>((rounded ? 0x30 : 0x20) + mask);
-      EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquare, PixelStyle(code), false, 0.25), (Contours{expected})) << std::hex << int(code);
+      EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquareCorners, PixelStyle(code), false, 0.25), (Contours{expected}))
+          << std::hex << int(code);
     }
   }
 }
 
 TEST(ShapeContours, FullCellDrawsThePixelShape) {
   // The template radius, not the radius fraction, rounds a full cell.
-  EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquare, PixelStyle(0), false, 0.5),
+  EXPECT_EQ(shapeContours(0, 100, 100, 0, kSquareCorners, PixelStyle(0), false, 0.5),
             (Contours{{on(0, 100), on(100, 100), on(100, 0), on(0, 0)}}));
   EXPECT_EQ(shapeContours(0, 100, 100, 0, PixelShapeTemplate::withRadius(0.5), PixelStyle(0), false, 0.15),
             (Contours{{on(0, 50), off(0, 100), on(50, 100), off(100, 100), on(100, 50), off(100, 0), on(50, 0), off(0, 0)}}));
@@ -171,7 +172,7 @@ TEST(ShapeContours, FullCellDrawsThePixelShape) {
 }
 
 TEST(ShapeContours, HalfCircleApexTruncatesTowardZero) {
-  const Contours shape = shapeContours(-151, -50, -51, -150, kSquare, PixelStyle(15), false, 0.25);
+  const Contours shape = shapeContours(-151, -50, -51, -150, kSquareCorners, PixelStyle(15), false, 0.25);
   ASSERT_EQ(shape.size(), 1u);
   EXPECT_EQ(shape[0][2], on(-100, -51));
 }

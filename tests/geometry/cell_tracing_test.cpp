@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/test_grids.h"
 #include "contour_support.h"
 #include "geometry/contour_utilities.h"
 #include "model/grid_metrics.h"
@@ -12,18 +13,9 @@ namespace kadrill {
 namespace {
 
 using namespace OutlineBuilder;
+using testing::gridFrom;
 
 // A grid from rows of '#' (ink) and '.', row 0 first.
-PixelGrid gridOf(const std::vector<std::string>& rows) {
-  PixelGrid grid(static_cast<std::int64_t>(rows.front().size()), static_cast<std::int64_t>(rows.size()));
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    for (std::size_t x = 0; x < rows[y].size(); ++x) {
-      if (rows[y][x] == '#') grid.setInk(true, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
-    }
-  }
-  return grid;
-}
-
 // Traces with every cell 100 units square.
 Contours trace(const PixelGrid& grid, std::int64_t originX = 0, std::int64_t descenderRows = 0) {
   const auto columns = GridMetrics::axisLayout(std::vector<std::int64_t>(static_cast<std::size_t>(grid.width), 1), {}, 100);
@@ -54,11 +46,11 @@ TEST(TraceCells, Examples) {
        {"#..", "..#"},
        {{on(200, 0), on(200, 100), on(300, 100), on(300, 0)}, {on(0, 100), on(0, 200), on(100, 200), on(100, 100)}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(trace(gridOf(c.rows)), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(trace(gridFrom(c.rows)), c.expected) << c.name;
 }
 
 TEST(TraceCells, OrientationOuterClockwiseHoleCounterClockwise) {
-  const Contours ring = trace(gridOf({"####", "#..#", "####"}));
+  const Contours ring = trace(gridFrom({"####", "#..#", "####"}));
   ASSERT_EQ(ring.size(), 2u);
   EXPECT_LT(signedArea(ring[0]), 0);
   EXPECT_GT(signedArea(ring[1]), 0);
@@ -69,12 +61,12 @@ TEST(TraceCells, PlacementUsesOffsetsOriginAndDescenders) {
   std::vector<std::string> rows(9, ".");
   rows[6] = "#";
   rows[8] = "#";
-  const Contours traced = trace(gridOf(rows), 30, 2);
+  const Contours traced = trace(gridFrom(rows), 30, 2);
   EXPECT_EQ(traced,
             (Contours{{on(30, -200), on(30, -100), on(130, -100), on(130, -200)}, {on(30, 0), on(30, 100), on(130, 100), on(130, 0)}}));
 
   // A weighted column after a leading gap.
-  PixelGrid grid = gridOf({"#", "#"});
+  PixelGrid grid = gridFrom({"#", "#"});
   const auto columns = GridMetrics::axisLayout({2}, {0.5}, 100);
   const auto rowAxis = GridMetrics::axisLayout({1, 1}, {}, 100);
   EXPECT_EQ(traceCells(grid, columns.offsets, rowAxis.offsets, rowAxis.inkSizes, 0, 0),

@@ -9,10 +9,6 @@ namespace {
 
 using namespace OutlineBuilder;
 
-Contour square(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-  return {on(x0, y0), on(x0, y1), on(x1, y1), on(x1, y0)};
-}
-
 TEST(MergeContours, Examples) {
   struct Case {
     const char* name;

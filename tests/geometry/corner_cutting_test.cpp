@@ -10,7 +10,7 @@ namespace {
 
 using namespace OutlineBuilder;
 
-const Contour kSquare{on(0, 0), on(0, 100), on(100, 100), on(100, 0)};
+const Contour kSquareContour{on(0, 0), on(0, 100), on(100, 100), on(100, 0)};
 
 std::vector<bool> flagsOf(const Contour& contour) {
   std::vector<bool> flags;
@@ -25,7 +25,7 @@ TEST(CutCorners, SquareRoundedChamferedAndFitted) {
     Contour expected;
   };
   const Case cases[] = {
-      {0, true, kSquare},
+      {0, true, kSquareContour},
       {20,
        true,
        {on(20, 0), off(0, 0), on(0, 20), on(0, 80), off(0, 100), on(20, 100), on(80, 100), off(100, 100), on(100, 80), on(100, 20),
@@ -36,7 +36,7 @@ TEST(CutCorners, SquareRoundedChamferedAndFitted) {
       {50, true, {on(50, 0), off(0, 0), on(0, 50), off(0, 100), on(50, 100), off(100, 100), on(100, 50), off(100, 0)}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cutCorners({kSquare}, c.radius, c.curved), (Contours{c.expected})) << c.radius << (c.curved ? " curved" : " straight");
+    EXPECT_EQ(cutCorners({kSquareContour}, c.radius, c.curved), (Contours{c.expected})) << c.radius << (c.curved ? " curved" : " straight");
   }
   const Contour two{on(0, 0), on(5, 5)};
   EXPECT_EQ(cutCorners({two}, 20, true), (Contours{two}));
@@ -60,7 +60,7 @@ TEST(ApplyCornerCuts, WithoutCutsOnlyRepeatedPointsGo) {
   const auto negative = [](std::size_t) { return CornerCut{-3, -7, true}; };
   const Contour repeats{on(0, 0), on(0, 0), on(0, 100), on(100, 100), on(100, 0), on(0, 0)};
   const Contour kept{on(0, 0), on(0, 100), on(100, 100), on(100, 0)};
-  EXPECT_EQ(applyCornerCuts(0, kSquare, nullptr, none), kSquare);
+  EXPECT_EQ(applyCornerCuts(0, kSquareContour, nullptr, none), kSquareContour);
   EXPECT_EQ(applyCornerCuts(0, repeats, nullptr, none), kept);
   EXPECT_EQ(applyCornerCuts(0, repeats, nullptr, negative), kept);
 
@@ -69,7 +69,7 @@ TEST(ApplyCornerCuts, WithoutCutsOnlyRepeatedPointsGo) {
   const Contours references{repeats};
   EXPECT_EQ(applyCornerCuts(0, moved, &references, none), (Contour{on(1, 1), on(3, 103), on(104, 104), on(105, 5)}));
   // A reference of another length is not the contour's, which keeps all its points.
-  EXPECT_EQ(applyCornerCuts(0, kSquare, &references, none), kSquare);
+  EXPECT_EQ(applyCornerCuts(0, kSquareContour, &references, none), kSquareContour);
 }
 
 TEST(CurveLineCorner, DetectionAndCut) {
@@ -139,7 +139,7 @@ TEST(CutCorners, ReferenceKeepsThePointStructure) {
 
 TEST(CutCorners, MismatchedReferenceIsIgnored) {
   const Contours other{{on(0, 0), on(0, 10), on(10, 10)}};
-  EXPECT_EQ(cutCorners({kSquare}, 20, false, &other), cutCorners({kSquare}, 20, false));
+  EXPECT_EQ(cutCorners({kSquareContour}, 20, false, &other), cutCorners({kSquareContour}, 20, false));
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ using Offsets = std::vector<std::int64_t>;
 // 100 units per cell without gaps, grid height 8 with 2 descender rows: the baseline lies at
 // row offset 600, so grid row 6 is y = 0.
 const Offsets kOffsets{0, 100, 200, 300, 400, 500, 600, 700, 800};
-const Offsets kHeights(8, 100);
+const Offsets kRowInkHeights(8, 100);
 
 GlyphPath path(std::vector<GlyphPath::Point> points, bool closed = false, bool filled = false) {
   return {std::move(points), closed, filled};
 }
 
-Contours contoursOf(const std::vector<GlyphPath>& paths, std::int64_t strokeWidth = 20) {
-  return pathContours(paths, kOffsets, kOffsets, kHeights, 8, strokeWidth, 0, 2);
+Contours pathContoursOf(const std::vector<GlyphPath>& paths, std::int64_t strokeWidth = 20) {
+  return pathContours(paths, kOffsets, kOffsets, kRowInkHeights, 8, strokeWidth, 0, 2);
 }
 
 TEST(PathContours, Examples) {
@@ -54,26 +54,26 @@ TEST(PathContours, Examples) {
       {"one distinct position", path({{1, 1}, {1, 1}}), {}},
       {"grid points beyond the layout are clamped", path({{-4, 6}, {20, 6}}), {{on(0, 10), on(800, 10), on(800, -10), on(0, -10)}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(contoursOf({c.path}), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(pathContoursOf({c.path}), c.expected) << c.name;
 }
 
 TEST(PathContours, KeepsPathOrderAndAppliesTheOffset) {
   const std::vector<GlyphPath> paths{path({{0, 6}, {0, 4}, {2, 6}}, true, true), path({{0, 6}, {3, 6}})};
-  EXPECT_EQ(pathContours(paths, kOffsets, kOffsets, kHeights, 8, 20, 50, 2),
+  EXPECT_EQ(pathContours(paths, kOffsets, kOffsets, kRowInkHeights, 8, 20, 50, 2),
             (Contours{{on(50, 0), on(50, 200), on(250, 0)}, {on(50, 10), on(350, 10), on(350, -10), on(50, -10)}}));
 }
 
 TEST(PathContours, NoStrokeWidthNoContours) {
-  EXPECT_TRUE(contoursOf({path({{0, 6}, {0, 4}, {2, 6}}, true, true), path({{0, 6}, {3, 6}})}, 0).empty());
-  EXPECT_TRUE(contoursOf({}).empty());
+  EXPECT_TRUE(pathContoursOf({path({{0, 6}, {0, 4}, {2, 6}}, true, true), path({{0, 6}, {3, 6}})}, 0).empty());
+  EXPECT_TRUE(pathContoursOf({}).empty());
 }
 
 TEST(PathContours, BandsAndRingsRunClockwise) {
   // A diagonal drawn right to left and a ring drawn counter-clockwise.
-  const Contours band = contoursOf({path({{4, 2}, {0, 6}})});
+  const Contours band = pathContoursOf({path({{4, 2}, {0, 6}})});
   ASSERT_EQ(band.size(), 1u);
   EXPECT_LT(signedArea(band[0]), 0);
-  const Contours ring = contoursOf({path({{0, 6}, {3, 6}, {3, 3}, {0, 3}}, true)});
+  const Contours ring = pathContoursOf({path({{0, 6}, {3, 6}, {3, 3}, {0, 3}}, true)});
   ASSERT_EQ(ring.size(), 2u);
   EXPECT_LT(signedArea(ring[0]), 0);
   EXPECT_GT(signedArea(ring[1]), 0);

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "contour_support.h"
+
 namespace kadrill {
 namespace {
 
@@ -39,10 +41,6 @@ std::string describe(const std::optional<Contours>& contours) {
 }
 
 // Clockwise squares (y up), the orientation outline stages produce for ink.
-Contour square(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-  return onCurve({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
-}
-
 TEST(PolygonUnionFlatten, SamplesACurveAndScalesToSixtyFourths) {
   const Contour curve = {{0, 0, true}, {100, 0, false}, {100, 100, true}};
   EXPECT_EQ(PolygonUnion::flatten(curve, 8),

@@ -13,7 +13,7 @@ using Offsets = std::vector<std::int64_t>;
 // Two rows of 100 units, no descender rows: the baseline is the bottom of row 1 (y = 0), the
 // boundaries lie at y = 200, 100 and 0.
 const Offsets kRows{0, 100, 200};
-const Offsets kHeights{100, 100};
+const Offsets kRowHeights{100, 100};
 const Offsets kTilt{0, 20, 40};
 
 TEST(ApplyRowShifts, InterpolatesBetweenBoundariesAndHoldsBeyondThem) {
@@ -23,7 +23,7 @@ TEST(ApplyRowShifts, InterpolatesBetweenBoundariesAndHoldsBeyondThem) {
   };
   for (const Case& c : {Case{150, 10}, Case{50, 30}, Case{250, 0}, Case{-50, 40}, Case{200, 0}, Case{100, 20}, Case{0, 40}}) {
     // A lone point has itself as successor, so nothing is split.
-    const RowShifted shifted = applyRowShifts({{on(7, c.y)}}, std::nullopt, kTilt, kRows, kHeights, 0);
+    const RowShifted shifted = applyRowShifts({{on(7, c.y)}}, std::nullopt, kTilt, kRows, kRowHeights, 0);
     EXPECT_EQ(shifted.contours, (Contours{{on(7 + c.moved, c.y)}})) << c.y;
     EXPECT_FALSE(shifted.centres.has_value());
   }
@@ -32,39 +32,39 @@ TEST(ApplyRowShifts, InterpolatesBetweenBoundariesAndHoldsBeyondThem) {
 TEST(ApplyRowShifts, SplitsStraightEdgesOnBoundaries) {
   // A tall thin box: the rising left side and the falling right side each gain the boundary point.
   const Contours box{{on(0, 0), on(0, 200), on(10, 200), on(10, 0)}};
-  EXPECT_EQ(applyRowShifts(box, std::nullopt, kTilt, kRows, kHeights, 0).contours,
+  EXPECT_EQ(applyRowShifts(box, std::nullopt, kTilt, kRows, kRowHeights, 0).contours,
             (Contours{{on(40, 0), on(20, 100), on(0, 200), on(10, 200), on(30, 100), on(50, 0)}}));
   // A diagonal crossing two boundaries interpolates x before shifting: points in travel order.
-  EXPECT_EQ(applyRowShifts({{on(0, 250), on(300, -50), on(0, -50)}}, std::nullopt, kTilt, kRows, kHeights, 0).contours,
+  EXPECT_EQ(applyRowShifts({{on(0, 250), on(300, -50), on(0, -50)}}, std::nullopt, kTilt, kRows, kRowHeights, 0).contours,
             (Contours{{on(0, 250), on(50, 200), on(170, 100), on(290, 0), on(340, -50), on(40, -50), on(40, 0), on(20, 100), on(0, 200)}}));
 }
 
 TEST(ApplyRowShifts, LeavesCurvesWholeAndMovesTheirPoints) {
   // The curve crosses the boundary y = 100 and is not split; the straight side after it is.
   const Contours curve{{on(0, 50), off(0, 150), on(100, 150), on(100, 50)}};
-  EXPECT_EQ(applyRowShifts(curve, std::nullopt, kTilt, kRows, kHeights, 0).contours,
+  EXPECT_EQ(applyRowShifts(curve, std::nullopt, kTilt, kRows, kRowHeights, 0).contours,
             (Contours{{on(30, 50), off(10, 150), on(110, 150), on(120, 100), on(130, 50)}}));
 }
 
 TEST(ApplyRowShifts, CarriesCentresAlong) {
   const Contours box{{on(0, 0), on(0, 200), on(100, 200), on(100, 0)}};
   const std::vector<OutlinePoint> centres{on(50, 50), on(50, 150), on(50, 150), on(50, 50)};
-  const RowShifted shifted = applyRowShifts(box, centres, kTilt, kRows, kHeights, 0);
+  const RowShifted shifted = applyRowShifts(box, centres, kTilt, kRows, kRowHeights, 0);
   EXPECT_EQ(shifted.contours, (Contours{{on(40, 0), on(20, 100), on(0, 200), on(100, 200), on(120, 100), on(140, 0)}}));
   // The inserted centres are interpolated between the two points' centres, at the boundary height.
   ASSERT_TRUE(shifted.centres.has_value());
   EXPECT_EQ(*shifted.centres, (std::vector<OutlinePoint>{on(80, 50), on(70, 100), on(60, 150), on(60, 150), on(70, 100), on(80, 50)}));
   // A centre list too short for some points writes only the centres it has.
-  const RowShifted partial = applyRowShifts(box, std::vector<OutlinePoint>{on(50, 50)}, kTilt, kRows, kHeights, 0);
+  const RowShifted partial = applyRowShifts(box, std::vector<OutlinePoint>{on(50, 50)}, kTilt, kRows, kRowHeights, 0);
   EXPECT_EQ(partial.centres, (std::vector<OutlinePoint>{on(80, 50)}));
 }
 
 TEST(ApplyRowShifts, ZeroOrShortShiftListsMoveNothing) {
   const Contours box{{on(0, 0), on(0, 200), on(10, 200), on(10, 0)}};
   const std::vector<OutlinePoint> centres{on(1, 1), on(2, 2), on(3, 3), on(4, 4)};
-  EXPECT_EQ(applyRowShifts(box, centres, {0, 0, 0}, kRows, kHeights, 0), (RowShifted{box, centres}));
+  EXPECT_EQ(applyRowShifts(box, centres, {0, 0, 0}, kRows, kRowHeights, 0), (RowShifted{box, centres}));
   // Shorter than the row offsets: no point moves, but the boundary points are still inserted.
-  EXPECT_EQ(applyRowShifts(box, std::nullopt, {5, 5}, kRows, kHeights, 0).contours,
+  EXPECT_EQ(applyRowShifts(box, std::nullopt, {5, 5}, kRows, kRowHeights, 0).contours,
             (Contours{{on(0, 0), on(0, 100), on(0, 200), on(10, 200), on(10, 100), on(10, 0)}}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "document_files.h"
 #include "model/cli_error.h"
+#include "model_test_support.h"
 #include "platform/date.h"
 #include "platform/file_io.h"
 
@@ -20,9 +21,9 @@ namespace {
 using testing::jq;
 using testing::ScratchFolder;
 
-const Date january31{1738315800};  // 2025-01-31T09:30:00Z
+using test_support::january31;
 
-Json::Value baseObject() {
+Json::Value baseDocumentTree() {
   ScopedClock clock(january31);
   return Json::Value(PixelFontDocument("Base", 8, 11, 2).toJson());
 }
@@ -44,7 +45,7 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 // A document read from text that still uses the legacy keys, with colours, paths, groups and italics.
 PixelFontDocument legacyDocument() {
-  Json::Value object = baseObject();
+  Json::Value object = baseDocumentTree();
   object.erase("kerningQuarters");
   object["kerningPairs"] = {{"AV", -1}};
   object["palette"] = Json::Value::array({{{"red", 9}, {"green", 0}, {"blue", 255}, {"alpha", 255}}});
@@ -110,7 +111,7 @@ TEST(DocumentFileTest, WrittenFileIsPrettySortedAndComplete) {
 }
 
 TEST(DocumentFileTest, NewerFormatsAreRefusedBeforeAnythingElse) {
-  Json::Value brokenButNewer = baseObject();
+  Json::Value brokenButNewer = baseDocumentTree();
   brokenButNewer["gridWidth"] = "wide";
   brokenButNewer["formatVersion"] = 7;
   struct Case {
@@ -135,11 +136,11 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
     std::string bytes;
     std::string mentions;
   };
-  Json::Value missingName = baseObject();
+  Json::Value missingName = baseDocumentTree();
   missingName.erase("name");
-  Json::Value stringVersion = baseObject();
+  Json::Value stringVersion = baseDocumentTree();
   stringVersion["formatVersion"] = "2";
-  Json::Value brokenGlyph = baseObject();
+  Json::Value brokenGlyph = baseDocumentTree();
   brokenGlyph["glyphs"]["\x1b[2J"] = 5;
   const Case cases[] = {
       {R"({"formatVersion":1})", "\"id\""},
@@ -165,7 +166,7 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
 
 TEST(DocumentFileTest, DeeplyNestedValuesAreReadWithoutExhaustingTheStack) {
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-  Json::Value object = baseObject();
+  Json::Value object = baseDocumentTree();
   object.erase("designer");
   const std::string clean = object.dump();
   const std::string ignored = clean.substr(0, clean.size() - 1) + ",\"notAKey\":" + deep + "}";
@@ -182,20 +183,20 @@ TEST(DocumentFileTest, OldAndMissingFormatVersionsAreRead) {
   };
   const Case cases[] = {{0, 0}, {-4, -4}, {1, 1}, {nullptr, 1}};
   for (const Case& c : cases) {
-    Json::Value object = baseObject();
+    Json::Value object = baseDocumentTree();
     object["formatVersion"] = c.version;
     const PixelFontDocument doc = DocumentFile::decode(bytesOf(object), "Pixel.json");
     EXPECT_EQ(doc.formatVersion, c.expected);
     DocumentFile::write(doc, (folder / "again.json").string());
     EXPECT_EQ(DocumentFile::decode(FileIO::readFile(folder / "again.json"), "again.json").formatVersion, c.expected);
   }
-  Json::Value absent = baseObject();
+  Json::Value absent = baseDocumentTree();
   absent.erase("formatVersion");
   EXPECT_EQ(DocumentFile::decode(bytesOf(absent), "Pixel.json").formatVersion, 1);
 }
 
 TEST(DocumentFileTest, DecodeReturnsTheRepairedDocumentUnstamped) {
-  Json::Value object = baseObject();
+  Json::Value object = baseDocumentTree();
   object["spaceWidth"] = 1000;
   object["modifiedAt"] = "2020-05-01T00:00:00Z";
   ScopedClock clock(january31);

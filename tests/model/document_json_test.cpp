@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/pixel_font_document.h"
+#include "model_test_support.h"
 #include "platform/date.h"
 
 namespace kadrill {
@@ -14,13 +15,8 @@ namespace {
 
 using Json::ErrorKind;
 
-const Date january31{1738315800};  // 2025-01-31T09:30:00Z
-
-PixelGrid inkGrid(std::int64_t width, std::int64_t height, std::initializer_list<std::pair<int, int>> cells) {
-  PixelGrid grid(width, height);
-  for (auto [x, y] : cells) grid.setInk(true, x, y);
-  return grid;
-}
+using test_support::inkGrid;
+using test_support::january31;
 
 // A document that uses every field, all values inside the ranges the repair restores.
 PixelFontDocument richDocument() {

@@ -11,12 +11,13 @@
 #include "model/example_alphabets.h"
 #include "model/pixel_font_document.h"
 #include "model/starter_alphabet.h"
+#include "model_test_support.h"
 #include "platform/date.h"
 
 namespace kadrill {
 namespace {
 
-const Date january31{1738315800};  // 2025-01-31T09:30:00Z
+using test_support::january31;
 
 // What the tree route writes: the whole tree built, its keys sorted, then written.
 std::string treeText(const PixelFontDocument& doc) { return Json::write(doc.toJson(), {.pretty = true, .sortedKeys = true}); }

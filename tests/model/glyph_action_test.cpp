@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_ops_helpers.h"
+#include "model_test_support.h"
 #include "platform/date.h"
 
 namespace kadrill {
@@ -11,8 +12,8 @@ namespace {
 using testing::describeGrid;
 using testing::pictureGrid;
 
-constexpr std::uint8_t L = 1;  // left-edge cut
-constexpr std::uint8_t T = 2;  // top-edge cut
+using test_support::L;
+using test_support::T;
 
 TEST(GlyphActionTest, NamesTitlesAndOrder) {
   const char* names[] = {"embolden",       "thin",         "outline", "dilate",    "erode",     "slantRight", "slantLeft",

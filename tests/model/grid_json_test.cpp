@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "test_grids.h"
+#include "../support/test_grids.h"
 
 using namespace kadrill;
 using Json::ErrorKind;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "../support/test_grids.h"
 #include "grid_ops_helpers.h"
 #include "model/pixel_grid.h"
-#include "test_grids.h"
+#include "model_test_support.h"
 
 namespace kadrill {
 namespace {
@@ -12,8 +13,8 @@ using testing::gridFrom;
 using testing::key;
 using testing::pictureGrid;
 
-constexpr std::uint8_t L = 1;  // left-edge cut
-constexpr std::uint8_t T = 2;  // top-edge cut
+using test_support::L;
+using test_support::T;
 
 TEST(PixelStyleMirrorTest, Tables) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/pixel_font_document.h"
+#include "model_test_support.h"
 #include "platform/date.h"
 
 using namespace kadrill;
@@ -40,8 +41,8 @@ struct KerningFixture : ::testing::Test {
   }
 };
 
-const std::string composedE = "\xC3\x89";
-const std::string decomposedE = "E\xCC\x81";
+using test_support::composedE;
+using test_support::decomposedE;
 
 }  // namespace
 

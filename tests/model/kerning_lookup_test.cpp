@@ -5,6 +5,7 @@
 
 #include "model/kerning_group.h"
 #include "model/pixel_font_document.h"
+#include "model_test_support.h"
 
 using namespace kadrill;
 
@@ -23,8 +24,8 @@ std::int64_t lookup(const TextKeyedMap<std::int64_t>& pairs, const std::vector<K
   return KerningGroup::lookupKerning(left, right, PixelFontDocument::kerningLookupTables(pairs, groups, classPairs));
 }
 
-const std::string composedE = "\xC3\x89";     // É
-const std::string decomposedE = "E\xCC\x81";  // E + combining acute
+using test_support::composedE;
+using test_support::decomposedE;
 
 }  // namespace
 

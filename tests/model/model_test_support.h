@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "model/pixel_grid.h"
 #include "platform/date.h"
 
 namespace kadrill::test_support {
+
+// A cell's cut flags: its left edge, its top edge.
+inline constexpr std::uint8_t L = 1;
+inline constexpr std::uint8_t T = 2;
+
+// É composed and decomposed: one character, two spellings.
+inline const std::string composedE = "\xC3\x89";
+inline const std::string decomposedE = "E\xCC\x81";
+
+inline const Date january31{1738315800};  // 2025-01-31T09:30:00Z
 
 // A clock the test moves by hand; pins Clock::now() for its lifetime.
 struct FakeClock {

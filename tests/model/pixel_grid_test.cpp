@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "test_grids.h"
+#include "../support/test_grids.h"
 
 using namespace kadrill;
 using kadrill::testing::gridFrom;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/test_grids.h"
 #include "model/pixel_grid.h"
-#include "test_grids.h"
 
 using namespace kadrill;
 using kadrill::testing::gridFrom;

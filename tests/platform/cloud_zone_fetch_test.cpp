@@ -37,7 +37,7 @@ class ScriptedDatabase : public CloudDatabase {
   std::map<std::string, CloudRecordOutcome> modifyRecords(const std::vector<CloudRecord>&, CloudSavePolicy, bool) override { return {}; }
 };
 
-const CloudZoneID zone{"DedirAriza"};
+const CloudZoneID fetchZone{"DedirAriza"};
 
 }  // namespace
 
@@ -48,16 +48,16 @@ TEST(CloudZoneFetch, AsksForTheWholeZoneAndSkipsRecordsThatFailed) {
     c.recordWasChanged("B", errorFor(CloudErrorCode::assetNotAvailable, "B"));
     c.recordWasDeleted("D", "PixelFont");
     c.recordWasChanged("C", fontRecord("C"));
-    c.zoneFetchResult(zone, std::nullopt);
+    c.zoneFetchResult(fetchZone, std::nullopt);
     c.fetchCompleted(std::nullopt);
   };
-  CloudZoneFetchResult result = fetchZoneChanges(database, zone);
+  CloudZoneFetchResult result = fetchZoneChanges(database, fetchZone);
   ASSERT_EQ(result.records.size(), 2u);
   EXPECT_EQ(result.records[0].recordName, "A");
   EXPECT_EQ(result.records[1].recordName, "C");
   EXPECT_EQ(result.deletedRecordNames, std::vector<std::string>{"D"});
   ASSERT_EQ(database.lastRequest.zoneIDs.size(), 1u);
-  EXPECT_EQ(database.lastRequest.zoneIDs[0], zone);
+  EXPECT_EQ(database.lastRequest.zoneIDs[0], fetchZone);
   EXPECT_TRUE(database.lastRequest.fetchAllChanges);
 }
 
@@ -68,24 +68,24 @@ TEST(CloudZoneFetch, FailuresOfTheZoneOrTheFetchFailItWhole) {
     CloudErrorCode expected;
   };
   const Case cases[] = {
-      {"zone error although records arrived",
+      {"fetchZone error although records arrived",
        [](const CloudZoneChangesCallbacks& c) {
          c.recordWasChanged("A", fontRecord("A"));
-         c.zoneFetchResult(zone, errorFor(CloudErrorCode::zoneBusy));
+         c.zoneFetchResult(fetchZone, errorFor(CloudErrorCode::zoneBusy));
          c.fetchCompleted(std::nullopt);
        },
        CloudErrorCode::zoneBusy},
-      {"a later zone error replaces an earlier one",
+      {"a later fetchZone error replaces an earlier one",
        [](const CloudZoneChangesCallbacks& c) {
-         c.zoneFetchResult(zone, errorFor(CloudErrorCode::zoneBusy));
-         c.zoneFetchResult(zone, std::nullopt);
-         c.zoneFetchResult(zone, errorFor(CloudErrorCode::zoneNotFound));
+         c.zoneFetchResult(fetchZone, errorFor(CloudErrorCode::zoneBusy));
+         c.zoneFetchResult(fetchZone, std::nullopt);
+         c.zoneFetchResult(fetchZone, errorFor(CloudErrorCode::zoneNotFound));
          c.fetchCompleted(std::nullopt);
        },
        CloudErrorCode::zoneNotFound},
-      {"the fetch's own error comes before the zone's",
+      {"the fetch's own error comes before the fetchZone's",
        [](const CloudZoneChangesCallbacks& c) {
-         c.zoneFetchResult(zone, errorFor(CloudErrorCode::zoneNotFound));
+         c.zoneFetchResult(fetchZone, errorFor(CloudErrorCode::zoneNotFound));
          c.fetchCompleted(errorFor(CloudErrorCode::networkFailure));
        },
        CloudErrorCode::networkFailure},
@@ -96,7 +96,7 @@ TEST(CloudZoneFetch, FailuresOfTheZoneOrTheFetchFailItWhole) {
     ScriptedDatabase database;
     database.script = c.script;
     try {
-      fetchZoneChanges(database, zone);
+      fetchZoneChanges(database, fetchZone);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const CloudError& error) {
       EXPECT_EQ(error.code, c.expected) << c.name;

@@ -17,7 +17,7 @@ using namespace kadrill::PixelTextRenderer;
 
 namespace {
 
-PixelFontDocument font(PixelShapeKind shape = PixelShapeKind::square, double cornerRadius = 0.25) {
+PixelFontDocument shapesFont(PixelShapeKind shape = PixelShapeKind::square, double cornerRadius = 0.25) {
   PixelFontDocument doc("Shapes", 5, 7, 1);
   doc.pixelShape = shape;
   doc.cornerRadius = cornerRadius;
@@ -34,7 +34,7 @@ RenderPath rectangle(const RectF& rect) {
 
 TEST(CellShapePath, FullMasksDrawLikeTheirShortCodes) {
   for (const PixelShapeKind shape : allPixelShapeKinds) {
-    const PixelFontDocument doc = font(shape, 0.3);
+    const PixelFontDocument doc = shapesFont(shape, 0.3);
     EXPECT_EQ(cellShapePath(doc, 0x3F, cell, {}), cellShapePath(doc, 1, cell, {}));
     EXPECT_EQ(cellShapePath(doc, 0x2F, cell, {}), cellShapePath(doc, 2, cell, {}));
   }
@@ -42,7 +42,7 @@ TEST(CellShapePath, FullMasksDrawLikeTheirShortCodes) {
 
 TEST(CellShapePath, EmptyMasksDrawThePlainRectangleWhateverThePixelShape) {
   for (const PixelShapeKind shape : allPixelShapeKinds) {
-    const PixelFontDocument doc = font(shape, 0.4);
+    const PixelFontDocument doc = shapesFont(shape, 0.4);
     EXPECT_EQ(cellShapePath(doc, 0x30, cell, {}), rectangle(cell));
     EXPECT_EQ(cellShapePath(doc, 0x20, cell, {}), rectangle(cell));
   }
@@ -52,19 +52,19 @@ TEST(CellShapePath, CornerRadiusFactorHasAFloorAndACeiling) {
   const std::pair<double, double> cases[] = {{0.05, 1.5}, {0.15, 1.5}, {0.4, 4.0}, {0.7, 5.0}};
   for (const auto& [cornerRadius, expected] : cases) {
     SCOPED_TRACE(cornerRadius);
-    const RenderPath path = cellShapePath(font(PixelShapeKind::square, cornerRadius), 1, cell, {});
+    const RenderPath path = cellShapePath(shapesFont(PixelShapeKind::square, cornerRadius), 1, cell, {});
     // The rounded rectangle starts on the left edge, the radius below the top.
     ASSERT_FALSE(path.isEmpty());
     EXPECT_DOUBLE_EQ(path.elements()[0].points[0].x, cell.minX());
     EXPECT_DOUBLE_EQ(path.elements()[0].points[0].y, cell.minY() + expected);
   }
   // A radius basis replaces the width.
-  const RenderPath wide = cellShapePath(font(PixelShapeKind::square, 0.4), 1, RectF{0, 0, 40, 10}, {}, 10.0);
+  const RenderPath wide = cellShapePath(shapesFont(PixelShapeKind::square, 0.4), 1, RectF{0, 0, 40, 10}, {}, 10.0);
   EXPECT_DOUBLE_EQ(wide.elements()[0].points[0].y, 4.0);
 }
 
 TEST(CellShapePath, AFullChamferOfHalfTheSideIsADiamond) {
-  const RenderPath path = cellShapePath(font(PixelShapeKind::square, 0.5), 2, cell, {});
+  const RenderPath path = cellShapePath(shapesFont(PixelShapeKind::square, 0.5), 2, cell, {});
   std::set<std::pair<double, double>> corners;
   for (const RenderPath::Element& element : path.elements()) {
     if (element.verb != RenderPath::Verb::close) corners.insert({element.points[0].x, element.points[0].y});
@@ -75,7 +75,7 @@ TEST(CellShapePath, AFullChamferOfHalfTheSideIsADiamond) {
 }
 
 TEST(CellShapePath, QuarterDiscAndConcaveCornerTileTheCell) {
-  const PixelFontDocument doc = font();
+  const PixelFontDocument doc = shapesFont();
   for (std::uint8_t corner = 0; corner < 4; ++corner) {
     SCOPED_TRACE(static_cast<int>(corner));
     const RenderPath disc = cellShapePath(doc, static_cast<std::uint8_t>(3 + corner), cell, {});
@@ -89,7 +89,7 @@ TEST(CellShapePath, QuarterDiscAndConcaveCornerTileTheCell) {
 }
 
 TEST(CellShapePath, OrientedShapesPointTheirCornerTheRightWay) {
-  const PixelFontDocument doc = font();
+  const PixelFontDocument doc = shapesFont();
   // Triangle 7 (ne cut away): the ne corner is outside, the sw corner inside.
   const RenderPath triangle = cellShapePath(doc, 7, RectF{0, 0, 10, 10}, {});
   EXPECT_NEAR(PathBoolean::filledArea(triangle), 50, 1e-9);
@@ -106,10 +106,10 @@ TEST(CellShapePath, OrientedShapesPointTheirCornerTheRightWay) {
 
 TEST(CellShapePath, PixelShapes) {
   // Rounded with radius 0 is the plain rectangle.
-  EXPECT_EQ(cellShapePath(font(PixelShapeKind::rounded, 0), 0, cell, {}), rectangle(cell));
+  EXPECT_EQ(cellShapePath(shapesFont(PixelShapeKind::rounded, 0), 0, cell, {}), rectangle(cell));
   // Codes 19 … 31 and 64 and up draw the pixel shape.
-  const RenderPath circle = cellShapePath(font(PixelShapeKind::circle), 0, cell, {});
-  for (const std::uint8_t code : {19, 31, 64, 255}) EXPECT_EQ(cellShapePath(font(PixelShapeKind::circle), code, cell, {}), circle);
+  const RenderPath circle = cellShapePath(shapesFont(PixelShapeKind::circle), 0, cell, {});
+  for (const std::uint8_t code : {19, 31, 64, 255}) EXPECT_EQ(cellShapePath(shapesFont(PixelShapeKind::circle), code, cell, {}), circle);
 }
 
 // The round and circle pixel shapes are the pixel-shape template's curves, as the font file
@@ -136,7 +136,7 @@ TEST(CellShapePath, RoundPixelShapesAreTheTemplatesCurves) {
   using Point = std::pair<double, double>;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RenderPath path = cellShapePath(font(c.shape, c.cornerRadius), 0, c.rect, {}, c.basis);
+    const RenderPath path = cellShapePath(shapesFont(c.shape, c.cornerRadius), 0, c.rect, {}, c.basis);
     const RectF& r = c.rect;
     std::set<Point> controls;
     std::set<Point> ends;
@@ -160,7 +160,7 @@ TEST(CellShapePath, RoundPixelShapesAreTheTemplatesCurves) {
 }
 
 TEST(CellShapePath, CustomBlocks) {
-  PixelFontDocument doc = font(PixelShapeKind::custom);
+  PixelFontDocument doc = shapesFont(PixelShapeKind::custom);
   // Only a path: nothing is drawn.
   doc.customBlock = PixelGrid(4, 4);
   doc.customBlock.addPath({{0, 0}, {4, 4}}, false, false);
@@ -182,7 +182,7 @@ TEST(CellShapePath, CustomBlocks) {
 TEST(CellShapePath, TheTransformReachesEveryShape) {
   const Affine2D skew{1, 0, 0.5, 1, 3, 0};
   for (const PixelShapeKind shape : allPixelShapeKinds) {
-    PixelFontDocument doc = font(shape, 0.3);
+    PixelFontDocument doc = shapesFont(shape, 0.3);
     doc.customBlock = PixelGrid::defaultCustomBlock();
     for (int code = 0; code < 64; ++code) {
       SCOPED_TRACE(code);

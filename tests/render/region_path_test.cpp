@@ -13,7 +13,7 @@ using namespace kadrill::PixelTextRenderer;
 
 namespace {
 
-PixelFontDocument plainFont() { return PixelFontDocument("Regions", 6, 6, 1); }
+PixelFontDocument regionsFont() { return PixelFontDocument("Regions", 6, 6, 1); }
 
 std::optional<RenderPath> pathOf(const ShapeRegion& region, const PixelGrid& grid, const PixelFontDocument& font, double scale = 1.0,
                                  double k = 1.0) {
@@ -31,14 +31,14 @@ TEST(RegionPath, ARegionPastTheGridDrawsNothing) {
   PixelGrid grid(6, 6);
   const ShapeRegion inside{3, 1, 3, 2, PixelStyle(0)};
   grid.addRegion(inside);
-  EXPECT_TRUE(pathOf(inside, grid, plainFont()));
-  EXPECT_FALSE(pathOf(ShapeRegion{4, 1, 3, 2, PixelStyle(0)}, grid, plainFont()));
-  EXPECT_FALSE(pathOf(ShapeRegion{1, 5, 1, 2, PixelStyle(0)}, grid, plainFont()));
-  EXPECT_FALSE(pathOf(ShapeRegion{-1, 0, 2, 2, PixelStyle(0)}, grid, plainFont()));
+  EXPECT_TRUE(pathOf(inside, grid, regionsFont()));
+  EXPECT_FALSE(pathOf(ShapeRegion{4, 1, 3, 2, PixelStyle(0)}, grid, regionsFont()));
+  EXPECT_FALSE(pathOf(ShapeRegion{1, 5, 1, 2, PixelStyle(0)}, grid, regionsFont()));
+  EXPECT_FALSE(pathOf(ShapeRegion{-1, 0, 2, 2, PixelStyle(0)}, grid, regionsFont()));
 }
 
 TEST(RegionPath, ASquareRegionFillsItsInkBoxesGapsIncluded) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = regionsFont();
   font.setUniformGaps(0.25);
   const ShapeRegion region{1, 2, 3, 2, PixelStyle(0)};
   const auto path = pathOf(region, gridWith(region), font, 0.5);
@@ -55,13 +55,13 @@ TEST(RegionPath, ASquareRegionFillsItsInkBoxesGapsIncluded) {
 
 TEST(RegionPath, CoverageFactorsMoveEachSideByItsOwnCell) {
   const ShapeRegion region{1, 1, 2, 2, PixelStyle(0)};
-  const auto path = pathOf(region, gridWith(region), plainFont(), 1.0, 0.8);
+  const auto path = pathOf(region, gridWith(region), regionsFont(), 1.0, 0.8);
   ASSERT_TRUE(path);
   EXPECT_EQ(*path->controlBounds(), (RectF{110, 110, 180, 180}));
 }
 
 TEST(RegionPath, TheFirstRowsTiltLeansTheWholeRegion) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = regionsFont();
   font.setRowBoundaryShift(1, 0.0);
   font.setRowBoundaryShift(2, 0.5);
   const ShapeRegion region{1, 1, 2, 2, PixelStyle(0)};
@@ -88,11 +88,11 @@ TEST(RegionPath, SidesCutFreeAreSetInByHalfACut) {
   grid.setInk(true, 1, 1);
   grid.setInk(true, 1, 2);
   const double h = 6;  // cut width 0.12 → 12 units
-  EXPECT_EQ(*pathOf(region, grid, plainFont())->controlBounds(), (RectF{200, 100, 200, 200}));
+  EXPECT_EQ(*pathOf(region, grid, regionsFont())->controlBounds(), (RectF{200, 100, 200, 200}));
   grid.cuts[PixelGrid::cellKey(2, 1)] = 1;
-  EXPECT_EQ(*pathOf(region, grid, plainFont())->controlBounds(), (RectF{200, 100, 200, 200}));  // half the side only
+  EXPECT_EQ(*pathOf(region, grid, regionsFont())->controlBounds(), (RectF{200, 100, 200, 200}));  // half the side only
   grid.cuts[PixelGrid::cellKey(2, 2)] = 1;
-  EXPECT_EQ(*pathOf(region, grid, plainFont())->controlBounds(), (RectF{200 + h, 100, 200 - h, 200}));
+  EXPECT_EQ(*pathOf(region, grid, regionsFont())->controlBounds(), (RectF{200 + h, 100, 200 - h, 200}));
 }
 
 TEST(RegionPath, CutsThroughARegionAreCarvedOut) {
@@ -102,7 +102,7 @@ TEST(RegionPath, CutsThroughARegionAreCarvedOut) {
   const ShapeRegion bar{0, 1, 3, 1, PixelStyle(0)};
   PixelGrid split = gridWith(bar);
   split.cuts[PixelGrid::cellKey(1, 1)] = 1;
-  const auto pieces = pathOf(bar, split, plainFont(), s);
+  const auto pieces = pathOf(bar, split, regionsFont(), s);
   ASSERT_TRUE(pieces);
   EXPECT_EQ(pieces->polygons().size(), 2u);
   EXPECT_NEAR(PathBoolean::filledArea(*pieces), 300 * 100 - 2 * h * 100, 1e-6);
@@ -112,13 +112,13 @@ TEST(RegionPath, CutsThroughARegionAreCarvedOut) {
   PixelGrid turning = gridWith(square);
   turning.cuts[PixelGrid::cellKey(1, 0)] = 1;  // left edge of (1, 0)
   turning.cuts[PixelGrid::cellKey(1, 1)] = 2;  // top edge of (1, 1)
-  const auto corner = pathOf(square, turning, plainFont(), s);
+  const auto corner = pathOf(square, turning, regionsFont(), s);
   ASSERT_TRUE(corner);
   EXPECT_NEAR(PathBoolean::filledArea(*corner), 200 * 200 - 400 * h, 1e-6);
 }
 
 TEST(PathOutline, StrokesStaySolidWhileFilledShapesHollow) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = regionsFont();
   font.outlineWidth = 0.3;
   PixelGrid stroke(6, 6);
   stroke.addPath({{0, 0}, {4, 4}}, false, false);

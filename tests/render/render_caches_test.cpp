@@ -20,7 +20,7 @@ PixelFontDocument cornerFont() {
   return font;
 }
 
-PixelGrid block() {
+PixelGrid smallBlock() {
   PixelGrid grid(6, 8);
   for (std::int64_t y = 1; y <= 5; ++y) {
     for (std::int64_t x = 1; x <= 3; ++x) grid.setInk(true, x, y);
@@ -29,7 +29,7 @@ PixelGrid block() {
 }
 
 PixelGrid withPaths() {
-  PixelGrid grid = block();
+  PixelGrid grid = smallBlock();
   grid.addPath({{0, 0}, {5, 5}}, false, false);
   grid.addPath({{1, 6}, {5, 6}, {3, 7}}, true, true);
   return grid;
@@ -38,9 +38,9 @@ PixelGrid withPaths() {
 TEST(SilhouetteCache, SameInputsBuildOnceAndEveryInputCounts) {
   SilhouetteCache cache;
   const PixelFontDocument font = cornerFont();
-  const auto first = cache.silhouette(block(), font, 1.0, 0.5, false, 0, std::nullopt);
+  const auto first = cache.silhouette(smallBlock(), font, 1.0, 0.5, false, 0, std::nullopt);
   ASSERT_TRUE(first);
-  EXPECT_EQ(cache.silhouette(block(), font, 1.0, 0.5, false, 0, std::nullopt), first);
+  EXPECT_EQ(cache.silhouette(smallBlock(), font, 1.0, 0.5, false, 0, std::nullopt), first);
   EXPECT_EQ(cache.buildCount(), 1u);
 
   struct Change {
@@ -54,14 +54,14 @@ TEST(SilhouetteCache, SameInputsBuildOnceAndEveryInputCounts) {
       {"the scale", [](auto&, auto&, auto&, auto& s, auto&, auto&, auto&) { s = 0.6; }},
       {"alignment to ink", [](auto&, auto&, auto&, auto&, auto& a, auto&, auto&) { a = true; }},
       {"the monospace shift", [](auto&, auto&, auto&, auto&, auto&, auto& m, auto&) { m = 1; }},
-      {"an alignment grid", [](auto&, auto&, auto&, auto&, auto&, auto&, auto& t) { t = block(); }},
+      {"an alignment grid", [](auto&, auto&, auto&, auto&, auto&, auto&, auto& t) { t = smallBlock(); }},
       {"tracking", [](auto&, auto& f, auto&, auto&, auto&, auto&, auto&) { f.trackingQuarters += 1; }},
       {"monospaced", [](auto&, auto& f, auto&, auto&, auto&, auto&, auto&) { f.monospaced = true; }},
       {"a shape setting", [](auto&, auto& f, auto&, auto&, auto&, auto&, auto&) { f.silhouetteRadius = 0.3; }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
-    PixelGrid grid = block();
+    PixelGrid grid = smallBlock();
     PixelFontDocument changed = font;
     double coverage = 1.0, scale = 0.5;
     bool alignToInk = false;
@@ -79,10 +79,10 @@ TEST(SilhouetteCache, SameInputsBuildOnceAndEveryInputCounts) {
 TEST(SilhouetteCache, ScalesWithinOneSixtyFourthOfAPointShare) {
   SilhouetteCache cache;
   const PixelFontDocument font = cornerFont();
-  cache.silhouette(block(), font, 1.0, 0.1, false, 0, std::nullopt);
-  cache.silhouette(block(), font, 1.0, 0.1 + 0.00005, false, 0, std::nullopt);  // 640.32 → 640
+  cache.silhouette(smallBlock(), font, 1.0, 0.1, false, 0, std::nullopt);
+  cache.silhouette(smallBlock(), font, 1.0, 0.1 + 0.00005, false, 0, std::nullopt);  // 640.32 → 640
   EXPECT_EQ(cache.buildCount(), 1u);
-  cache.silhouette(block(), font, 1.0, 0.1 + 0.0001, false, 0, std::nullopt);  // 640.64 → 641
+  cache.silhouette(smallBlock(), font, 1.0, 0.1 + 0.0001, false, 0, std::nullopt);  // 640.64 → 641
   EXPECT_EQ(cache.buildCount(), 2u);
   EXPECT_EQ(RenderCacheKeys::sizeKey(0.5 / 6400), 1);
   EXPECT_EQ(RenderCacheKeys::sizeKey(-0.5 / 6400), std::nullopt);
@@ -91,12 +91,12 @@ TEST(SilhouetteCache, ScalesWithinOneSixtyFourthOfAPointShare) {
 TEST(SilhouetteCache, NothingIsStoredAndReturnedWithoutABuild) {
   SilhouetteCache cache;
   const PixelFontDocument cellsOnly("Cells", 6, 8, 1);
-  EXPECT_FALSE(cache.silhouette(block(), cellsOnly, 1.0, 1.0, false, 0, std::nullopt));
-  EXPECT_FALSE(cache.silhouette(block(), cellsOnly, 1.0, 1.0, false, 0, std::nullopt));
+  EXPECT_FALSE(cache.silhouette(smallBlock(), cellsOnly, 1.0, 1.0, false, 0, std::nullopt));
+  EXPECT_FALSE(cache.silhouette(smallBlock(), cellsOnly, 1.0, 1.0, false, 0, std::nullopt));
   EXPECT_EQ(cache.buildCount(), 1u);
   EXPECT_EQ(cache.entryCount(), 1u);
   // The thumbnail lookup shares the entry (coverage 1 is the font's own).
-  EXPECT_FALSE(cache.silhouetteForThumbnail(block(), cellsOnly, 1.0));
+  EXPECT_FALSE(cache.silhouetteForThumbnail(smallBlock(), cellsOnly, 1.0));
   EXPECT_EQ(cache.buildCount(), 1u);
 }
 
@@ -104,17 +104,17 @@ TEST(SilhouetteCache, BadScalesAndNaNs) {
   SilhouetteCache cache;
   const PixelFontDocument font = cornerFont();
   for (const double scale : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
-    EXPECT_FALSE(cache.silhouette(block(), font, 1.0, scale, false, 0, std::nullopt));
+    EXPECT_FALSE(cache.silhouette(smallBlock(), font, 1.0, scale, false, 0, std::nullopt));
   }
   EXPECT_EQ(cache.buildCount(), 0u);
   EXPECT_EQ(cache.entryCount(), 0u);
   // A NaN coverage never equals itself: every lookup builds.
-  cache.silhouette(block(), font, std::nan(""), 1.0, false, 0, std::nullopt);
-  cache.silhouette(block(), font, std::nan(""), 1.0, false, 0, std::nullopt);
+  cache.silhouette(smallBlock(), font, std::nan(""), 1.0, false, 0, std::nullopt);
+  cache.silhouette(smallBlock(), font, std::nan(""), 1.0, false, 0, std::nullopt);
   EXPECT_EQ(cache.buildCount(), 2u);
   // +0 and −0 are one input.
-  cache.silhouette(block(), font, 0.0, 1.0, false, 0, std::nullopt);
-  cache.silhouette(block(), font, -0.0, 1.0, false, 0, std::nullopt);
+  cache.silhouette(smallBlock(), font, 0.0, 1.0, false, 0, std::nullopt);
+  cache.silhouette(smallBlock(), font, -0.0, 1.0, false, 0, std::nullopt);
   EXPECT_EQ(cache.buildCount(), 3u);
 }
 
@@ -122,13 +122,13 @@ TEST(RenderCaches, CollidingKeysKeepEachInputsOwnValue) {
   const auto collide = [](std::uint64_t) { return std::uint64_t{7}; };
   SilhouetteCache silhouettes(512, collide);
   const PixelFontDocument font = cornerFont();
-  PixelGrid other = block();
+  PixelGrid other = smallBlock();
   other.setInk(true, 5, 7);
-  const auto a = silhouettes.silhouette(block(), font, 1.0, 1.0, false, 0, std::nullopt);
+  const auto a = silhouettes.silhouette(smallBlock(), font, 1.0, 1.0, false, 0, std::nullopt);
   const auto b = silhouettes.silhouette(other, font, 1.0, 1.0, false, 0, std::nullopt);
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b);
-  EXPECT_EQ(silhouettes.silhouette(block(), font, 1.0, 1.0, false, 0, std::nullopt), a);
+  EXPECT_EQ(silhouettes.silhouette(smallBlock(), font, 1.0, 1.0, false, 0, std::nullopt), a);
   EXPECT_EQ(silhouettes.silhouette(other, font, 1.0, 1.0, false, 0, std::nullopt), b);
   EXPECT_EQ(silhouettes.entryCount(), 1u);
 
@@ -143,14 +143,14 @@ TEST(RenderCaches, CollidingKeysKeepEachInputsOwnValue) {
 TEST(PathOutlineCache, LookupsWithoutAPathStoreNothing) {
   PathOutlineCache cache;
   const PixelFontDocument font = cornerFont();
-  EXPECT_FALSE(cache.outline(block(), font, 1.0, 0));
+  EXPECT_FALSE(cache.outline(smallBlock(), font, 1.0, 0));
   EXPECT_FALSE(cache.outlineOfPath(-1, withPaths(), font, 1.0));
   EXPECT_FALSE(cache.outlineOfPath(2, withPaths(), font, 1.0));
   EXPECT_EQ(cache.entryCount(), 0u);
   EXPECT_EQ(cache.buildCount(), 0u);
 
   // One path of a grid shares its entry with the whole outline of a grid holding only it.
-  PixelGrid single = block();
+  PixelGrid single = smallBlock();
   single.paths = {withPaths().paths[1]};
   const auto alone = cache.outline(single, font, 1.0, 0);
   ASSERT_TRUE(alone);
@@ -167,14 +167,14 @@ TEST(DraftPathCache, HoldsOnlyTheLatestDraft) {
   const GlyphPath one{{{0, 0}, {3, 3}}, false, false};
   const GlyphPath two{{{0, 0}, {3, 4}}, false, false};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(cache.outline(one, block(), font, 1.0));
-    EXPECT_TRUE(cache.outline(two, block(), font, 1.0));
+    EXPECT_TRUE(cache.outline(one, smallBlock(), font, 1.0));
+    EXPECT_TRUE(cache.outline(two, smallBlock(), font, 1.0));
   }
   EXPECT_EQ(cache.buildCount(), 6u);
-  EXPECT_TRUE(cache.outline(two, block(), font, 1.0));
+  EXPECT_TRUE(cache.outline(two, smallBlock(), font, 1.0));
   EXPECT_EQ(cache.buildCount(), 6u);
   // A draft the grid refuses (a repeated point) has no outline.
-  EXPECT_FALSE(cache.outline(GlyphPath{{{0, 0}, {0, 0}, {3, 3}}, false, false}, block(), font, 1.0));
+  EXPECT_FALSE(cache.outline(GlyphPath{{{0, 0}, {0, 0}, {3, 3}}, false, false}, smallBlock(), font, 1.0));
 }
 
 TEST(RegionPathCache, AxisFactorsAreInputs) {
@@ -204,7 +204,7 @@ TEST(RenderCaches, SharedInstancesAndTheirLimits) {
   // A full store takes a new key by letting an older entry go.
   SilhouetteCache small(2);
   const PixelFontDocument font = cornerFont();
-  for (std::int64_t shift = 0; shift < 5; ++shift) small.silhouette(block(), font, 1.0, 1.0, true, shift, std::nullopt);
+  for (std::int64_t shift = 0; shift < 5; ++shift) small.silhouette(smallBlock(), font, 1.0, 1.0, true, shift, std::nullopt);
   EXPECT_EQ(small.entryCount(), 2u);
 }
 

@@ -19,7 +19,7 @@ using namespace kadrill::PixelTextRenderer;
 
 namespace {
 
-PixelFontDocument plainFont() { return PixelFontDocument("Silhouettes", 6, 8, 1); }
+PixelFontDocument silhouettesFont() { return PixelFontDocument("Silhouettes", 6, 8, 1); }
 
 // An L of 2-cell strokes: enough corners, inner and outer, for every corner stage.
 PixelGrid letterL() {
@@ -65,13 +65,13 @@ TEST(BuildSilhouette, OnlyFontsThatNeedOneGetOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PixelFontDocument font = plainFont();
+    PixelFontDocument font = silhouettesFont();
     c.set(font);
     const PixelGrid& grid = c.withCut ? cut : letterL();
     EXPECT_EQ(buildSilhouette(grid, font, 1.0, 1.0, false, 0, std::nullopt).has_value(), c.expected);
   }
   // Nothing drawn, in the grid or in the alignment grid: nothing.
-  PixelFontDocument corners = plainFont();
+  PixelFontDocument corners = silhouettesFont();
   corners.silhouetteRadius = 0.2;
   EXPECT_FALSE(buildSilhouette(PixelGrid(6, 8), corners, 1.0, 1.0, false, 0, std::nullopt));
   EXPECT_FALSE(buildSilhouette(letterL(), corners, 1.0, 1.0, true, 0, PixelGrid(6, 8)));
@@ -81,30 +81,30 @@ TEST(BuildSilhouette, GlyphCornersByStyleAndRadius) {
   // The plain outline comes from a cut-gated silhouette without corners.
   PixelGrid grid = letterL();
   grid.cuts[PixelGrid::cellKey(4, 0)] = 1;  // stored but ineffective: opens the gate, cuts nothing
-  const auto plain = outlineOf(grid, plainFont());
+  const auto plain = outlineOf(grid, silhouettesFont());
   ASSERT_TRUE(plain);
 
-  PixelFontDocument soft = plainFont();
+  PixelFontDocument soft = silhouettesFont();
   soft.silhouetteRadius = 0.25;
   soft.silhouetteStyle = SilhouetteStyle::softChamfer;
   EXPECT_EQ(outlineOf(grid, soft)->contours, OutlineBuilder::cutCorners(OutlineBuilder::cutCorners(plain->contours, 25, false), 12, true));
 
-  PixelFontDocument chamfer = plainFont();
+  PixelFontDocument chamfer = silhouettesFont();
   chamfer.silhouetteRadius = 0.3;
   chamfer.silhouetteStyle = SilhouetteStyle::chamfer;
   EXPECT_EQ(outlineOf(grid, chamfer)->contours, OutlineBuilder::cutCorners(plain->contours, 30, false));
 
   // A radius of 6 cells is taken as 4.
-  PixelFontDocument huge = plainFont();
+  PixelFontDocument huge = silhouettesFont();
   huge.silhouetteRadius = 6;
-  PixelFontDocument four = plainFont();
+  PixelFontDocument four = silhouettesFont();
   four.silhouetteRadius = 4;
   EXPECT_EQ(outlineOf(grid, huge), outlineOf(grid, four));
   EXPECT_EQ(outlineOf(grid, four)->contours, OutlineBuilder::cutCorners(plain->contours, 400, true));
 }
 
 TEST(BuildSilhouette, ARoundedPixelShapeRoundsTheTracedOutline) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = silhouettesFont();
   font.pixelShape = PixelShapeKind::rounded;
   font.cornerRadius = 0.3;
   font.outlineWidth = 0.2;
@@ -118,7 +118,7 @@ TEST(BuildSilhouette, HollowWidthFollowsTheStoredCoverage) {
   const std::pair<double, double> cases[] = {{1.0, 40}, {0.5, 22.5}, {0.08, 4.5}};
   for (const auto& [coverage, width] : cases) {
     SCOPED_TRACE(coverage);
-    PixelFontDocument font = plainFont();
+    PixelFontDocument font = silhouettesFont();
     font.outlineWidth = 0.5;
     font.pixelCoverage = coverage;
     // The coverage argument does not change the band.
@@ -127,7 +127,7 @@ TEST(BuildSilhouette, HollowWidthFollowsTheStoredCoverage) {
 }
 
 TEST(BuildSilhouette, PathsJoinTheSilhouetteWhenTheUnionTakesThem) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = silhouettesFont();
   font.silhouetteRadius = 0.2;
   PixelGrid filled = letterL();
   filled.addPath({{0, 0}, {4, 1}, {1, 3}}, true, true);
@@ -149,7 +149,7 @@ TEST(BuildSilhouette, PathsJoinTheSilhouetteWhenTheUnionTakesThem) {
 }
 
 TEST(BuildSilhouette, PlacementByInk) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = silhouettesFont();
   font.outlineWidth = 0.1;
   const auto atGrid = buildSilhouette(letterL(), font, 1.0, 0.5, false, 0, std::nullopt);
   const auto atInk = buildSilhouette(letterL(), font, 1.0, 0.5, true, 0, std::nullopt);
@@ -174,7 +174,7 @@ TEST(BuildSilhouette, PlacementByInk) {
 }
 
 TEST(BuildSilhouette, CoverageMovesEveryEdge) {
-  PixelFontDocument font = plainFont();
+  PixelFontDocument font = silhouettesFont();
   font.outlineWidth = 0.01;  // opens the gate with a band too thin to matter here
   const auto full = outlineOf(letterL(), font, 1.0);
   const auto thin = outlineOf(letterL(), font, 0.8);

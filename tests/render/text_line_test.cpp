@@ -10,13 +10,14 @@
 
 #include "render/display_list.h"
 #include "render/pixel_text_renderer.h"
+#include "render_fixtures.h"
 
 using namespace kadrill;
 namespace R = PixelTextRenderer;
 
 namespace {
 
-const RenderColor black{0, 0, 0, 1};
+using test_support::black;
 
 PixelGrid columns(std::int64_t width, std::int64_t height, std::int64_t first, std::int64_t last) {
   PixelGrid grid(width, height);

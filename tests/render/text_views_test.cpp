@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "render/pixel_text_renderer.h"
+#include "render_fixtures.h"
 
 using namespace kadrill;
 
 namespace {
 
-const RenderColor black{0, 0, 0, 1};
+using test_support::black;
 const RenderColor grey{0.5, 0.5, 0.5, 1};
 
-PixelGrid block(std::int64_t x0, std::int64_t x1) {
+PixelGrid inkColumns(std::int64_t x0, std::int64_t x1) {
   PixelGrid grid(5, 7);
   for (std::int64_t y = 1; y <= 5; ++y) {
     for (std::int64_t x = x0; x <= x1; ++x) grid.setInk(true, x, y);
@@ -29,11 +30,11 @@ PixelGrid block(std::int64_t x0, std::int64_t x1) {
 }
 
 // 5 × 7 cells, one descender row, no tracking: "A" three columns wide (300 units), "I" one.
-PixelFontDocument font() {
+PixelFontDocument viewsFont() {
   PixelFontDocument doc("Views", 5, 7, 1);
   doc.trackingQuarters = 0;
-  doc.setGlyph(block(1, 3), "A");
-  doc.setGlyph(block(2, 2), "I");
+  doc.setGlyph(inkColumns(1, 3), "A");
+  doc.setGlyph(inkColumns(2, 2), "I");
   return doc;
 }
 
@@ -49,7 +50,7 @@ TEST(PixelTextPreview, LinesSplitAtEveryNewlineCharacter) {
 TEST(PixelTextPreview, EmptyTextsDrawNothing) {
   for (const std::string text : {"", "\n\n", "\r\n"}) {
     DisplayList list;
-    PixelTextPreview{font(), text, 400, black, HorizontalAlignment::center}.draw(list, 200, 100);
+    PixelTextPreview{viewsFont(), text, 400, black, HorizontalAlignment::center}.draw(list, 200, 100);
     EXPECT_TRUE(list.isEmpty()) << text;
   }
 }
@@ -57,7 +58,7 @@ TEST(PixelTextPreview, EmptyTextsDrawNothing) {
 TEST(PixelTextPreview, CarriageReturnLineFeedSetsThreeLinesAndHeightFillsTheCanvas) {
   DisplayList list;
   // Block 3 × 800 units; the height limits the scale to 0.1.
-  PixelTextPreview{font(), "A\r\nI", 400, black, HorizontalAlignment::leading}.draw(list, 1000, 240);
+  PixelTextPreview{viewsFont(), "A\r\nI", 400, black, HorizontalAlignment::leading}.draw(list, 1000, 240);
   const auto fills = list.fills();
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_NEAR(bounds(fills[0]).minY(), 100 * 0.1, 1e-9);                // first line at the top
@@ -74,7 +75,7 @@ TEST(PixelTextPreview, WidestLineFixesTheScaleAndAlignmentPlacesEachLine) {
   for (const Case c :
        {Case{HorizontalAlignment::center, 75}, Case{HorizontalAlignment::trailing, 150}, Case{HorizontalAlignment::leading, 0}}) {
     DisplayList list;
-    PixelTextPreview{font(), "AA\nA", 400, black, c.alignment}.draw(list, 300, 10000);
+    PixelTextPreview{viewsFont(), "AA\nA", 400, black, c.alignment}.draw(list, 300, 10000);
     const auto fills = list.fills();
     ASSERT_EQ(fills.size(), 3u);
     EXPECT_NEAR(bounds(fills[0]).minX(), 0, 1e-9);
@@ -87,13 +88,13 @@ TEST(PixelTextPreview, WidestLineFixesTheScaleAndAlignmentPlacesEachLine) {
 
 TEST(GlyphThumbnail, EmptyGridDrawsNothing) {
   DisplayList list;
-  GlyphThumbnail{PixelGrid(5, 7), font(), black}.draw(list, 100, 100);
+  GlyphThumbnail{PixelGrid(5, 7), viewsFont(), black}.draw(list, 100, 100);
   EXPECT_TRUE(list.isEmpty());
 }
 
 TEST(GlyphThumbnail, RowShiftsWidenTheFrameAndMoveTheOriginByTheLeftRoom) {
-  PixelFontDocument doc = font();
-  auto plain = GlyphThumbnail{block(1, 3), doc, black}.layout(500, 700);
+  PixelFontDocument doc = viewsFont();
+  auto plain = GlyphThumbnail{inkColumns(1, 3), doc, black}.layout(500, 700);
   ASSERT_TRUE(plain);
   EXPECT_DOUBLE_EQ(plain->scale, 1);
   EXPECT_DOUBLE_EQ(plain->x0, 0);
@@ -102,12 +103,12 @@ TEST(GlyphThumbnail, RowShiftsWidenTheFrameAndMoveTheOriginByTheLeftRoom) {
   shifts.back() = 0.25;
   doc.setRowBoundaryShifts(shifts);
   // Frame 575 units wide; at 575 × 700 the scale stays 1 and the grid moves 50 right.
-  auto tilted = GlyphThumbnail{block(1, 3), doc, black}.layout(575, 700);
+  auto tilted = GlyphThumbnail{inkColumns(1, 3), doc, black}.layout(575, 700);
   ASSERT_TRUE(tilted);
   EXPECT_DOUBLE_EQ(tilted->scale, 1);
   EXPECT_DOUBLE_EQ(tilted->x0, 50);
   DisplayList list;
-  GlyphThumbnail{block(1, 3), doc, black}.draw(list, 575, 700);
+  GlyphThumbnail{inkColumns(1, 3), doc, black}.draw(list, 575, 700);
   for (const auto& fill : list.fills()) {
     EXPECT_GE(bounds(fill).minX(), -1e-9);
     EXPECT_LE(bounds(fill).maxX(), 575 + 1e-9);
@@ -127,9 +128,9 @@ TEST(GlyphThumbnail, ColoursFollowThePalette) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PixelFontDocument doc = font();
+    PixelFontDocument doc = viewsFont();
     doc.palette = c.palette;
-    PixelGrid grid = block(1, 3);
+    PixelGrid grid = inkColumns(1, 3);
     for (std::int64_t y = 1; y <= 5; ++y) grid.setColor(2, 3, y);
     doc.setGlyph(grid, "O");
     DisplayList list;
@@ -153,7 +154,7 @@ std::vector<RectF> rects(const DisplayList::Fill& fill) {
 }
 
 TEST(GlyphThumbnail, CutInsetsHalfAgainstAFullSideWholeOtherwise) {
-  PixelFontDocument doc = font();  // cut width 0.12: 12 units
+  PixelFontDocument doc = viewsFont();  // cut width 0.12: 12 units
   const auto fillOf = [&](const PixelGrid& grid) {
     GlyphThumbnail thumbnail{grid, doc, black};
     DisplayList list;
@@ -207,10 +208,10 @@ TEST(GlyphThumbnail, PlainShapesDrawRectanglesInOneFill) {
                                                                                 d.pixelShape = PixelShapeKind::custom;
                                                                                 d.customBlock = PixelGrid(4, 4);
                                                                               }}) {
-    PixelFontDocument doc = font();
+    PixelFontDocument doc = viewsFont();
     set(doc);
     DisplayList list;
-    GlyphThumbnail{block(1, 3), doc, black}.draw(list, 500, 700);
+    GlyphThumbnail{inkColumns(1, 3), doc, black}.draw(list, 500, 700);
     ASSERT_EQ(list.fills().size(), 1u);
     EXPECT_EQ(rects(list.fills()[0]).size(), 15u);
   }
@@ -224,7 +225,7 @@ TEST(SpecimenLine, FadeWidth) {
     double fade;
   };
   for (const Case c : {Case{300, 28}, Case{100, 22}}) {
-    const SpecimenLine line{font(), longText(), 12, 400, 100, 0, SpecimenLine::Fit::size, black};
+    const SpecimenLine line{viewsFont(), longText(), 12, 400, 100, 0, SpecimenLine::Fit::size, black};
     const auto at = line.layout(c.width);
     ASSERT_TRUE(at && at->fade);
     EXPECT_DOUBLE_EQ(*at->fade, c.fade);
@@ -243,7 +244,7 @@ TEST(SpecimenLine, FadeWidth) {
 TEST(SpecimenLine, FittingAndStretch) {
   // "AIA" is 700 units; the grid 700 high, so 14 points is 0.02 per unit.
   const auto with = [](double widthPercent, SpecimenLine::Fit fit, const std::string& text = "AIA") {
-    return SpecimenLine{font(), text, 14, 400, widthPercent, 0, fit, black};
+    return SpecimenLine{viewsFont(), text, 14, 400, widthPercent, 0, fit, black};
   };
   EXPECT_DOUBLE_EQ(with(75, SpecimenLine::Fit::size).layout(1000)->fittedWidth, 700);
   EXPECT_DOUBLE_EQ(with(125, SpecimenLine::Fit::size).layout(1000)->fittedWidth, 875);
@@ -270,7 +271,7 @@ TEST(SpecimenLine, FittingAndStretch) {
 
 Affine2D lineTransform(double slant, double widthPercent = 100) {
   DisplayList list;
-  SpecimenLine{font(), "A", 14, 400, widthPercent, slant, SpecimenLine::Fit::size, black}.draw(list, 1000, 14);
+  SpecimenLine{viewsFont(), "A", 14, 400, widthPercent, slant, SpecimenLine::Fit::size, black}.draw(list, 1000, 14);
   for (const auto& command : list.commands) {
     if (const auto* push = std::get_if<DisplayList::PushTransform>(&command)) return push->transform;
   }
@@ -298,7 +299,7 @@ TEST(SpecimenLine, BaselineWithoutDescenderRowsIsTheBottomOfTheLastRow) {
     return SpecimenLine{doc, "A", 14, 400, 100, 0, SpecimenLine::Fit::size, black}.layout(100)->baselineY;
   };
   EXPECT_DOUBLE_EQ(baselineOf(PixelFontDocument("Flat", 5, 7, 0)), 14);
-  EXPECT_DOUBLE_EQ(baselineOf(font()), 12);
+  EXPECT_DOUBLE_EQ(baselineOf(viewsFont()), 12);
 }
 
 }  // namespace

@@ -30,27 +30,16 @@ using kadrill::test::smallDocument;
 
 namespace {
 
-struct Fixture {
+struct SilhouetteFixture {
   std::string name;
   PixelFontDocument doc;
 };
-
-// An "o": a ring of cells with a hole.
-PixelGrid ring() { return filledBlock(5, 7, 0, 1, 4, 5); }
-
-PixelGrid hollowRing() {
-  PixelGrid grid = ring();
-  for (std::int64_t y = 2; y <= 4; ++y) {
-    for (std::int64_t x = 1; x <= 3; ++x) grid.setInk(false, x, y);
-  }
-  return grid;
-}
 
 // The glyphs every fixture carries: A, a ring, a bar with cuts, a region with a cut through it,
 // a glyph with a closed filled path over a cell and one whose leftmost ink is a path's corner.
 PixelFontDocument withGlyphs(PixelFontDocument doc) {
   doc.setGlyph(letterA(), "A");
-  doc.setGlyph(hollowRing(), "o");
+  doc.setGlyph(test::ringO(), "o");
   PixelGrid cut = filledBlock(5, 7, 0, 2, 4, 3);
   cut.cuts[PixelGrid::cellKey(2, 2)] = 1;  // left edge of (2, 2)
   cut.cuts[PixelGrid::cellKey(3, 3)] = 3;  // left and top edge of (3, 3)
@@ -74,8 +63,8 @@ PixelFontDocument withGlyphs(PixelFontDocument doc) {
   return doc;
 }
 
-std::vector<Fixture> fixtures() {
-  std::vector<Fixture> list;
+std::vector<SilhouetteFixture> silhouetteFixtures() {
+  std::vector<SilhouetteFixture> list;
   const auto add = [&](std::string name, const std::function<void(PixelFontDocument&)>& set) {
     PixelFontDocument doc = smallDocument();
     set(doc);
@@ -167,7 +156,7 @@ double areaOf(const Contours& contours) { return PathBoolean::filledArea(PixelTe
 TEST(SilhouetteFontFile, ScreenContoursAreTheFileContours) {
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const Fixture& fixture : fixtures()) {
+  for (const SilhouetteFixture& fixture : silhouetteFixtures()) {
     SCOPED_TRACE(fixture.name);
     const TrueTypeBuilder builder = builderFor(fixture.doc, true);
     ASSERT_EQ(builder.unitsPerCell(), PixelTextRenderer::unitsPerCell);

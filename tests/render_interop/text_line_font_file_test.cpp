@@ -36,27 +36,19 @@ namespace {
 // Points per hundredth of a cell: a cell is 25 px, every advance a whole 1/64 px.
 constexpr double scale = 0.25;
 
-struct Fixture {
+struct TextLineFixture {
   std::string name;
   PixelFontDocument doc;
   bool connected = false;
   std::vector<std::string> lines;
 };
 
-PixelGrid ring() {
-  PixelGrid grid = filledBlock(5, 7, 0, 1, 4, 5);
-  for (std::int64_t y = 2; y <= 4; ++y) {
-    for (std::int64_t x = 1; x <= 3; ++x) grid.setInk(false, x, y);
-  }
-  return grid;
-}
-
 PixelFontDocument base() {
   PixelFontDocument doc("Lines", 5, 7, 1);
   doc.createdAt = Date{1.7e9};
   doc.modifiedAt = Date{1.7e9};
   doc.setGlyph(letterA(), "A");
-  doc.setGlyph(ring(), "o");
+  doc.setGlyph(test::ringO(), "o");
   PixelGrid bar = filledBlock(5, 7, 1, 1, 2, 5);
   doc.setGlyph(bar, "l");
   doc.leftBearingQuarters["l"] = 2;
@@ -64,8 +56,8 @@ PixelFontDocument base() {
   return doc;
 }
 
-std::vector<Fixture> fixtures() {
-  std::vector<Fixture> list;
+std::vector<TextLineFixture> textLineFixtures() {
+  std::vector<TextLineFixture> list;
   const std::vector<std::string> plainLines = {"AoA lo", "l A  o"};
   const auto add = [&](std::string name, bool connected, const std::function<void(PixelFontDocument&)>& set,
                        std::vector<std::string> lines = {}) {
@@ -227,7 +219,7 @@ void save(const std::string& name, int width, int height, const std::vector<std:
 }
 
 TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
-  for (const Fixture& fixture : fixtures()) {
+  for (const TextLineFixture& fixture : textLineFixtures()) {
     SCOPED_TRACE(fixture.name);
     const TrueTypeBuilder builder = builderFor(fixture.doc, fixture.connected);
     auto face = TextEngine::FontFace::load(builder.build(FontFormat::ttf));

@@ -16,9 +16,9 @@ namespace kadrill {
 namespace {
 
 using testing::callTool;
+using testing::letterA;
 using testing::runCaptured;
 
-const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n";
 const std::string letterB = "####.\n#...#\n#...#\n####.\n#...#\n#...#\n####.\n";
 
 class CheckCommands : public testing::ToolTest {

@@ -25,9 +25,9 @@ namespace {
 
 using testing::callTool;
 using testing::json;
+using testing::letterA;
 using testing::runCaptured;
 
-const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n";
 const std::string letterO = ".###.\n#...#\n#...#\n#...#\n#...#\n#...#\n.###.\n";
 
 class ExportCommands : public testing::ToolTest {

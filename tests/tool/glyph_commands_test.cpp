@@ -15,7 +15,7 @@ using testing::callTool;
 using testing::json;
 using testing::runCaptured;
 
-const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n";  // 14 ink cells
+const std::string fiveRowA = ".###.\n#...#\n#...#\n#####\n#...#\n";  // 14 ink cells
 
 class GlyphCommands : public testing::ToolTest {};
 
@@ -172,7 +172,7 @@ TEST_F(GlyphCommands, GetAndReadGlyphShowTheBlocksThatApply) {
 
 TEST_F(GlyphCommands, SetDrawsFromStandardInputAFileOrTheToolsArgument) {
   std::string path = font("set.json");
-  auto result = runCaptured({"set", path, "A"}, letterA);
+  auto result = runCaptured({"set", path, "A"}, fiveRowA);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "A: 14 pixels set\n");
   EXPECT_EQ(GlyphArt::inkArt(read(path).glyph("A")).substr(0, 35), ".###....\n#...#...\n#...#...\n#####...");
@@ -182,7 +182,7 @@ TEST_F(GlyphCommands, SetDrawsFromStandardInputAFileOrTheToolsArgument) {
   EXPECT_EQ(runCaptured({"set", path, "B", "--art", artFile}).out, "B: 1 pixels set\n");
   EXPECT_EQ(runCaptured({"set", path, "C", "--art", "-"}, "##\n").out, "C: 2 pixels set\n");
 
-  auto tool = callTool("set_glyph", {{"path", path}, {"character", "D"}, {"ink", letterA}});
+  auto tool = callTool("set_glyph", {{"path", path}, {"character", "D"}, {"ink", fiveRowA}});
   EXPECT_EQ(tool.text, "D: 14 pixels");
   EXPECT_EQ(read(path).glyph("D"), read(path).glyph("A"));
 }
@@ -190,7 +190,7 @@ TEST_F(GlyphCommands, SetDrawsFromStandardInputAFileOrTheToolsArgument) {
 TEST_F(GlyphCommands, CarriageReturnLineEndsFromAClientDrawTheSameGlyph) {
   std::string path = font("crlf.json");
   std::string crlf = ".###.\r\n#...#\r\n#...#\r\n#####\r\n#...#\r\n";
-  EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}, {"ink", letterA}}).text, "A: 14 pixels");
+  EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}, {"ink", fiveRowA}}).text, "A: 14 pixels");
   EXPECT_EQ(callTool("set_glyph",
                      {{"path", path}, {"character", "B"}, {"ink", crlf}, {"styles", ".o..o\r\n.....\r\n.....\r\n.....\r\n.....\r\n"}})
                 .text,

@@ -28,6 +28,7 @@
 #include "model/font_automation.h"
 #include "platform/json.h"
 #include "process_runner.h"
+#include "server_replies.h"
 #include "tool/command_line.h"
 #include "tool_test_support.h"
 
@@ -51,13 +52,6 @@ std::string contents(const fs::path& path) {
 }
 
 void put(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
-
-std::vector<Json::Value> replies(const std::string& out) {
-  std::vector<Json::Value> lines;
-  std::istringstream stream(out);
-  for (std::string line; std::getline(stream, line);) lines.push_back(Json::Value::parse(line));
-  return lines;
-}
 
 std::string callLine(int id, const std::string& tool, const Json::Value& arguments) {
   return Json::write(Json::Value{

@@ -10,11 +10,13 @@
 
 #include "platform/json.h"
 #include "process_runner.h"
+#include "server_replies.h"
 
 namespace kadrill {
 namespace {
 
 using testing::ProcessOptions;
+using testing::replies;
 using testing::runKadrill;
 
 const std::string readyLine = "[kadrill-mcp] ready \u2014 13 tools\n";
@@ -23,13 +25,6 @@ testing::ProcessResult serve(std::string input) {
   ProcessOptions options;
   options.input = std::move(input);
   return runKadrill({"mcp"}, options);
-}
-
-std::vector<Json::Value> replies(const std::string& out) {
-  std::vector<Json::Value> lines;
-  std::istringstream stream(out);
-  for (std::string line; std::getline(stream, line);) lines.push_back(Json::Value::parse(line));
-  return lines;
 }
 
 TEST(MCPServer, RawPipeGivesExactlyTheRepliesAndLogLines) {

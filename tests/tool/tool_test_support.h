@@ -19,6 +19,9 @@
 
 namespace kadrill::testing {
 
+// Text art of a 5 × 7 capital A, as `kadrill set` reads it.
+inline const std::string letterA = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n";
+
 struct CommandResult {
   int status = -1;
   std::string out, err;

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "model/pixel_grid.h"
 
@@ -16,6 +17,13 @@ inline PixelGrid gridFrom(std::initializer_list<const char*> lines) {
     for (std::int64_t x = 0; line[x] != 0; ++x) grid.setInk(line[x] == '#', x, y);
     ++y;
   }
+  return grid;
+}
+
+inline PixelGrid gridFrom(const std::vector<std::string>& lines) {
+  PixelGrid grid(static_cast<std::int64_t>(lines.front().size()), static_cast<std::int64_t>(lines.size()));
+  for (std::size_t y = 0; y < lines.size(); ++y)
+    for (std::size_t x = 0; x < lines[y].size(); ++x) grid.setInk(lines[y][x] == '#', static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
   return grid;
 }
 
