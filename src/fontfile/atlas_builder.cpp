@@ -307,6 +307,11 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
   if (size < 1) throw CLIError("The size must be greater than zero.");
   if (size > largestPageSide) throw CLIError("The size must be at most " + number(largestPageSide) + " pixels.");
   if (padding < 0) throw CLIError("The padding must not be negative.");
+  // Half the largest page on each side leaves nothing between them; checked here, before any
+  // sum with it could overflow or a too-large glyph could be blamed on the size.
+  if (padding >= largestPageSide / 2)
+    throw CLIError("A padding of " + number(padding) + " pixels leaves no room for the characters on the largest page of " +
+                   largestPageText() + ".");
   // 3. Names.
   const std::string style = TrueTypeBuilder::weightName(weight);
   const std::string stem = withStyle(sanitizedFileName(family), "-", style);
@@ -361,8 +366,13 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
       const double height =
           std::ceil(static_cast<double>(box.yMax) * pixelsPerUnit) - std::floor(static_cast<double>(box.yMin) * pixelsPerUnit);
       const auto room = static_cast<double>(largestPageSide - 2 * padding);
-      if (width > room || height > room)
+      if (width > room || height > room) {
+        const auto page = static_cast<double>(largestPageSide);
+        if (width <= page && height <= page)  // it fits without the padding: the padding is at fault
+          throw CLIError("With a padding of " + number(padding) + " pixels \u201C" + entry.key +
+                         "\u201D does not fit on the largest page of " + largestPageText() + ".");
         throw CLIError("At this size \u201C" + entry.key + "\u201D does not fit on the largest page of " + largestPageText() + ".");
+      }
     }
     Placed character;
     character.character = entry.key;

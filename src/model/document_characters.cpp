@@ -46,13 +46,15 @@ bool isCasedCharacter(std::string_view character) {
          !Unicode::canonicallyEqual(Unicode::lowercased(character), character);
 }
 
+// A cased character that case mapping leaves alone counts as of that case, whether it is one
+// scalar (ĸ, ª, ᴀ have no uppercase form and class as uppercase) or several.
 bool isUppercaseCharacter(std::string_view character) {
-  if (const auto scalar = singleScalar(character)) return Unicode::isUppercase(*scalar);
+  if (const auto scalar = singleScalar(character); scalar && Unicode::isUppercase(*scalar)) return true;
   return Unicode::canonicallyEqual(Unicode::uppercased(character), character) && isCasedCharacter(character);
 }
 
 bool isLowercaseCharacter(std::string_view character) {
-  if (const auto scalar = singleScalar(character)) return Unicode::isLowercase(*scalar);
+  if (const auto scalar = singleScalar(character); scalar && Unicode::isLowercase(*scalar)) return true;
   return Unicode::canonicallyEqual(Unicode::lowercased(character), character) && isCasedCharacter(character);
 }
 

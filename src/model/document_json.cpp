@@ -459,7 +459,7 @@ Json::OrderedValue PixelFontDocument::toJson() const {
   put(Key::italicGlyphs, glyphMap(italicGlyphs));
   put(Key::customCharacters, customCharacters);
   Json::OrderedValue sets = Json::OrderedValue::array();
-  for (const std::string& set : enabledCharacterSets) sets.push_back(Unicode::nfc(set));
+  for (const std::string& set : enabledCharacterSets) sets.push_back(set);
   put(Key::enabledCharacterSets, std::move(sets));
   put(Key::createdAt, ISO8601::format(createdAt));
   put(Key::modifiedAt, ISO8601::format(modifiedAt));
@@ -644,7 +644,7 @@ std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::K
         break;
       case Key::enabledCharacterSets:
         writer.beginArray();
-        for (const std::string& set : enabledCharacterSets) writer.string(Unicode::nfc(set));
+        for (const std::string& set : enabledCharacterSets) writer.string(set);
         writer.endArray();
         break;
       case Key::createdAt:

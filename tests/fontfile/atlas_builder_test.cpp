@@ -195,6 +195,14 @@ TEST(AtlasBuild, RefusesSizesAndPaddingsItCannotDraw) {
   for (std::int64_t size : std::vector<std::int64_t>{8193, std::numeric_limits<std::int64_t>::max()})
     EXPECT_EQ(cliMessage([&] { AtlasBuilder::build(doc, std::nullopt, 400, size, 1); }), "The size must be at most 8192 pixels.") << size;
   EXPECT_EQ(cliMessage([&] { AtlasBuilder::build(doc, std::nullopt, 400, 14, -1); }), "The padding must not be negative.");
+  // A padding that leaves no room says so, and one near the 64-bit limit overflows nothing.
+  for (std::int64_t padding : std::vector<std::int64_t>{4096, std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(cliMessage([&] { AtlasBuilder::build(doc, std::nullopt, 400, 14, padding); }),
+              "A padding of " + std::to_string(padding) +
+                  " pixels leaves no room for the characters on the largest page of 8192 \u00D7 8192 pixels.")
+        << padding;
+  EXPECT_EQ(cliMessage([&] { AtlasBuilder::build(doc, std::nullopt, 400, 14, 4095); }),
+            "With a padding of 4095 pixels \u201CA\u201D does not fit on the largest page of 8192 \u00D7 8192 pixels.");
   // The size is checked before the font is built: an empty font still gets the size message.
   PixelFontDocument empty = smallDocument();
   EXPECT_EQ(cliMessage([&] { AtlasBuilder::build(empty, std::nullopt, 400, 0, 1); }), "The size must be greater than zero.");

@@ -136,7 +136,12 @@ TEST(CharacterSets, CharacterClasses) {
       {"a", CharacterClass::lowercase},
       {"ß", CharacterClass::lowercase},
       {decomposedLower, CharacterClass::lowercase},
-      {"ĸ", CharacterClass::lowercase},  // lowercase without an uppercase form
+      // Cased scalars that uppercasing leaves unchanged class as uppercase, whatever their property.
+      {"ĸ", CharacterClass::uppercase},
+      {"ª", CharacterClass::uppercase},
+      {"º", CharacterClass::uppercase},
+      {"ᴀ", CharacterClass::uppercase},
+      {"ʰ", CharacterClass::uppercase},
       {"7", CharacterClass::digit},
       {"½", CharacterClass::digit},
       {"Ⅻ", CharacterClass::digit},  // numeric before uppercase
@@ -176,6 +181,7 @@ TEST(CharacterSets, DrawableText) {
       {{"a"}, " 中 ", " 中 "},
       {{"é"}, "e\xCC\x81x", "e\xCC\x81\xC3\xA9"},  // an equivalent spelling counts as drawn and is copied as given
       {{"-", "a"}, "x!y?", "a-a-"},
+      {{"A", "a"}, "ĸª", "AA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

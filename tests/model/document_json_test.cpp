@@ -155,8 +155,8 @@ TEST(DocumentJsonTest, RoundTripChangesOnlyWhatReadingNormalises) {
   EXPECT_EQ(back.customCharacters, "\u00E9");
 }
 
-// Glyph keys are written in their normal form; the keys of the spacing and kerning maps as they are
-// stored, through both writers.
+// Glyph keys are written in their normal form; the keys of the spacing and kerning maps and the
+// enabled set names as they are stored, through both writers.
 TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) {
   PixelFontDocument doc = richDocument();
   doc.glyphs = {{"e\u0301", inkGrid(6, 9, {{1, 1}})}, {"\u0915\u093C", inkGrid(6, 9, {{2, 2}})}};
@@ -164,6 +164,7 @@ TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) 
   for (auto* map : {&doc.leftBearingQuarters, &doc.rightBearingQuarters, &doc.leftBearings, &doc.rightBearings, &doc.monospaceShifts})
     *map = {{decomposed, 4}, {kelvin, 1}};
   doc.kerningQuarters = {{decomposed + kelvin, -2}};
+  doc.enabledCharacterSets = {decomposed, kelvin};
 
   const Json::OrderedValue out = doc.toJson();
   EXPECT_TRUE(out["glyphs"].contains("\u00E9"));
@@ -174,6 +175,7 @@ TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) 
     for (const char* map : {"leftBearingQuarters", "rightBearingQuarters", "leftBearings", "rightBearings", "monospaceShifts"})
       EXPECT_EQ((*written)[map], (Json::Value{{decomposed, 4}, {kelvin, 1}})) << map;
     EXPECT_EQ((*written)["kerningQuarters"], (Json::Value{{decomposed + kelvin, -2}}));
+    EXPECT_EQ((*written)["enabledCharacterSets"], (Json::Value{kelvin, decomposed}));  // in the set's order
   }
 }
 
