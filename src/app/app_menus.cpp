@@ -14,6 +14,7 @@
 #include "editor/editor_tool.h"
 #include "library/settings.h"
 #include "ui/command_palette.h"
+#include "ui/edit_menu.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -50,6 +51,9 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::NoRole);
   connect(quit, &QAction::triggered, this, actions.quit);
+
+  edit_ = new EditMenu(window);
+  bar->addMenu(edit_->menu());
 
   font_ = bar->addMenu(QStringLiteral("F&ont"));
   for (const PaletteMenuItem& item : fontMenuItems()) {

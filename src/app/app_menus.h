@@ -1,5 +1,5 @@
 #pragma once
-// The menu bar of the main window: File, Font, Tools and Help. The palette-backed items follow
+// The menu bar of the main window: File, Edit, Font, Tools and Help. The palette-backed items follow
 // the palette's registrations at once; the Tools menu drives the shared tool selection and the
 // `editorHideSilhouette` setting and is always enabled.
 
@@ -16,6 +16,7 @@ class QMenu;
 namespace kadrill {
 
 class CommandPalette;
+class EditMenu;
 class EditorToolSelection;
 class Settings;
 class SoftwareUpdates;
@@ -36,6 +37,7 @@ class AppMenus : public QObject {
            Actions actions);
 
   QMenu* fileMenu() const { return file_; }
+  EditMenu& editMenu() const { return *edit_; }
   QMenu* fontMenu() const { return font_; }
   QMenu* toolsMenu() const { return tools_; }
   QMenu* helpMenu() const { return help_; }
@@ -64,6 +66,7 @@ class AppMenus : public QObject {
   EditorToolSelection& selection_;
   Settings& settings_;
   QMenu* file_ = nullptr;
+  EditMenu* edit_ = nullptr;
   QMenu* font_ = nullptr;
   QMenu* tools_ = nullptr;
   QMenu* help_ = nullptr;

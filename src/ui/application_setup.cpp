@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProxyStyle>
 
+#include "ui/form_wheel_rule.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
 
@@ -58,6 +59,7 @@ void setUpApplication(QApplication& application) {
   application.setStyle(new ApplicationStyle);  // the application owns it
   installSymbolTheme();
   application.installEventFilter(new MenuShortcutsOverLineKeys(&application));
+  installFormWheelRule(application);
 }
 
 void followDesktopMotion(const QString& gsettings) {

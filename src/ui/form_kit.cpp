@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "platform/numbers.h"
@@ -145,6 +146,16 @@ QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
   return label;
 }
 
+// Whole notches of the wheel in the event (up or away is positive), the rest kept for the next
+// event: a touchpad reports a notch in many small parts.
+int formWheelNotches(QWheelEvent* event, int& rest) {
+  rest += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+  const int notches = rest / QWheelEvent::DefaultDeltasPerStep;
+  rest -= notches * QWheelEvent::DefaultDeltasPerStep;
+  event->accept();
+  return notches;
+}
+
 QToolButton* symbolButton(const char* symbol, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
   followIcon(button, symbol, StudioForeground::primary);
@@ -246,6 +257,12 @@ void FormStepper::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void FormStepper::wheelEvent(QWheelEvent* event) {
+  // Reached only with the focus (form_wheel_rule.h).
+  const int notches = formWheelNotches(event, wheelRest_);
+  if (notches != 0) setValue(value_ + notches * step_);
+}
+
 void FormStepper::refresh() {
   text_->setText(labelText());
   minus_->setEnabled(value_ > minimum_);
@@ -274,6 +291,16 @@ void FormStepButtons::keyPressEvent(QKeyEvent* event) {
     emit decremented();
   } else {
     QWidget::keyPressEvent(event);
+  }
+}
+
+void FormStepButtons::wheelEvent(QWheelEvent* event) {
+  // Reached only with the focus (form_wheel_rule.h).
+  for (int notches = formWheelNotches(event, wheelRest_); notches != 0; notches += notches > 0 ? -1 : 1) {
+    if (notches > 0)
+      emit incremented();
+    else
+      emit decremented();
   }
 }
 

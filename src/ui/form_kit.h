@@ -62,7 +62,8 @@ class FormSection : public QWidget {
   QVBoxLayout* rows_ = nullptr;
 };
 
-// An integer with − and + buttons and a label made from the value; it stops at its ends.
+// An integer with − and + buttons and a label made from the value; it stops at its ends. The arrow
+// keys step it, and so does the wheel while it has the focus.
 class FormStepper : public QWidget, public FormAccessibleValue {
   Q_OBJECT
 
@@ -94,11 +95,13 @@ class FormStepper : public QWidget, public FormAccessibleValue {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void refresh();
 
   int minimum_;
+  int wheelRest_ = 0;  // eighths of a degree short of a whole notch
   int maximum_;
   int step_;
   int value_;
@@ -109,7 +112,8 @@ class FormStepper : public QWidget, public FormAccessibleValue {
 };
 
 // A stepper without a value of its own: − and + only report presses and are never disabled, so
-// the caller decides what a step does and where it stops. The arrow keys step as well.
+// the caller decides what a step does and where it stops. The arrow keys step as well, and the
+// wheel while it has the focus.
 class FormStepButtons : public QWidget {
   Q_OBJECT
 
@@ -124,10 +128,12 @@ class FormStepButtons : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QToolButton* minus_ = nullptr;
   QToolButton* plus_ = nullptr;
+  int wheelRest_ = 0;
 };
 
 // A number between a minimum and a maximum, continuous or in steps (a value between steps

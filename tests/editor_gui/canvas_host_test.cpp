@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -139,6 +140,36 @@ TEST(ZoomableScrollView, APinchWritesTheZoomOnceWhenItEnds) {
   host.scheduler.advance(0.1);
   ASSERT_EQ(host.writes.size(), 4u);
   EXPECT_NEAR(host.writes.back(), 1.21, 1e-9);
+}
+
+TEST(ZoomableScrollView, AWheelNotchScrollsAsFarAsInAScrollArea) {
+  Host host;
+  host.zoom = 6;
+  host.view->followBinding();
+  host.view->verticalScrollBar()->setValue(0);
+  host.view->horizontalScrollBar()->setValue(0);
+  // The same notch over a plain scroll area of the same size and a taller content.
+  QScrollArea area;
+  area.resize(200, 200);
+  auto* content = new QWidget;
+  content->setFixedSize(1200, 1200);
+  area.setWidget(content);
+  area.show();
+  const auto notch = [](QWidget* port, QPoint angle) {
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &wheel);
+  };
+  for (const QPoint angle : {QPoint(0, -120), QPoint(-120, 0)}) {
+    SCOPED_TRACE(angle.x());
+    notch(host.view->viewport(), angle);
+    notch(area.viewport(), angle);
+  }
+  EXPECT_EQ(host.view->verticalScrollBar()->value(), area.verticalScrollBar()->value());
+  EXPECT_EQ(host.view->horizontalScrollBar()->value(), area.horizontalScrollBar()->value());
+  EXPECT_GE(host.view->verticalScrollBar()->value(), 3 * 20) << "three lines, not three pixels";
+  EXPECT_DOUBLE_EQ(host.view->shownMagnification(), 6) << "a plain wheel only scrolls";
+  EXPECT_TRUE(host.reports.empty());
 }
 
 TEST(ZoomableScrollView, CanvasKeysGoToTheEditorAndTheRestPassOn) {

@@ -14,6 +14,7 @@
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/inspector/inspector_widgets.h"
 #include "platform/date.h"
+#include "ui/edit_menu.h"
 #include "ui/form_kit.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -228,6 +229,7 @@ TEST(GlyphInspectorView, PasteNeedsTheClipboard) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"##"}), "a"); });
   Editor editor(world);
+  EditMenu edit(editor.view);  // Ctrl+C and Ctrl+V are the Edit menu's, as in the application's window
   editor.view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.view));
   auto* paste = find<InspectorTile>(editor.view, QStringLiteral("glyph.paste"));

@@ -30,6 +30,7 @@
 #include "platform/unicode.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
+#include "ui/edit_menu.h"
 #include "ui/form_kit.h"
 
 namespace kadrill {
@@ -381,6 +382,7 @@ TEST(GlyphEditorView, UndoAndRedoKeys) {
   ScreenWorld world;
   world.draw("a");
   GlyphEditorView& view = world.open("a");
+  EditMenu edit(view);  // the keys are the Edit menu's, as in the application's window
   world.canvas->setFocus();
   const PixelGrid drawn = view.session().state().grid;
   EXPECT_FALSE(view.undoAction()->isEnabled());
@@ -399,6 +401,27 @@ TEST(GlyphEditorView, UndoAndRedoKeys) {
   EXPECT_TRUE(view.redoAction()->isEnabled());
   QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view.session().state().grid, shifted);
+}
+
+TEST(GlyphEditorView, ZoomKeysTakeCtrlEqualsAsCtrlPlus) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("a");
+  world.canvas->setFocus();
+  const auto magnification = [&] { return view.session().state().magnification; };
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int direction;  // +1 in, -1 out, 0 back to 100 %
+  };
+  for (const Press press : {Press{Qt::Key_Equal, Qt::ControlModifier, +1}, Press{Qt::Key_Plus, Qt::ControlModifier, +1},
+                            Press{Qt::Key_Minus, Qt::ControlModifier, -1}, Press{Qt::Key_0, Qt::ControlModifier, 0}}) {
+    SCOPED_TRACE(press.key);
+    const double before = magnification();
+    QTest::keyClick(world.canvas, press.key, press.modifiers);
+    if (press.direction > 0) EXPECT_GT(magnification(), before);
+    if (press.direction < 0) EXPECT_LT(magnification(), before);
+    if (press.direction == 0) EXPECT_EQ(magnification(), 1.0);
+  }
 }
 
 TEST(GlyphEditorView, ToolbarAndArrowKeys) {

@@ -25,6 +25,7 @@
 #include "library/settings.h"
 #include "ui/application_setup.h"
 #include "ui/command_palette.h"
+#include "ui/edit_menu.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
@@ -83,6 +84,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
   }
   window.setCentralWidget(view);
+  new EditMenu(window);  // the Edit menu's keys (undo, copy, …), without a menu bar in the picture
   window.resize(1240, 760);
   window.show();
   if (dark) {

@@ -16,6 +16,8 @@ namespace {
 
 constexpr double bindingTolerance = 0.001;
 constexpr double wheelRestSeconds = 0.2;
+// The line a wheel notch scrolls three of (the platform's wheelScrollLines), as in a scroll area.
+constexpr int canvasScrollLineStep = 20;
 
 DragKeys keysOf(Qt::KeyboardModifiers modifiers) {
   return DragKeys{modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::ShiftModifier)};
@@ -27,6 +29,8 @@ ZoomableScrollView::ZoomableScrollView(Scheduler& scheduler, QWidget* parent) : 
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  horizontalScrollBar()->setSingleStep(canvasScrollLineStep);
+  verticalScrollBar()->setSingleStep(canvasScrollLineStep);
   setFocusPolicy(Qt::ClickFocus);
   // No background of its own: the canvas behind shows through.
   viewport()->setAutoFillBackground(false);

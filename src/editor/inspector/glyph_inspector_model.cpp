@@ -24,6 +24,10 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 }  // namespace
 
+bool GlyphInspectorModel::pasteAvailable(const FontStore& store, EditorTool tool) {
+  return store.glyphClipboard().has_value() || (tool == EditorTool::select && store.areaClipboard().has_value());
+}
+
 GlyphInspectorModel GlyphInspectorModel::of(const GlyphEditorSession& session) {
   const auto& state = session.state();
   const FontStore& store = session.store();
@@ -41,7 +45,7 @@ GlyphInspectorModel GlyphInspectorModel::of(const GlyphEditorSession& session) {
   model.underlayHidden = state.underlayHidden;
   model.canUnderlay = GlyphSourcePicker::hasOtherDrawnGlyph(model.font, state.character);
   model.pathDraftCount = static_cast<std::int64_t>(state.pathDraft.size());
-  model.hasClipboard = store.glyphClipboard().has_value() || (model.tool == EditorTool::select && model.hasAreaClipboard);
+  model.hasClipboard = pasteAvailable(store, model.tool);
   model.previewSample = state.previewSample;
   model.hasReferenceImage = state.referenceImage.has_value();
   model.editingItalic = state.editingItalic;

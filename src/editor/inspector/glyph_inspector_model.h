@@ -24,6 +24,7 @@
 
 namespace kadrill {
 
+class FontStore;
 class GlyphEditorSession;
 class GlyphSelection;
 
@@ -57,6 +58,8 @@ struct GlyphInspectorModel {
 
   // The editor's state now, with the store's clipboards.
   static GlyphInspectorModel of(const GlyphEditorSession& session);
+  // Whether "Paste" has something to paste: a glyph, or with the Select tool an area.
+  static bool pasteAvailable(const FontStore& store, EditorTool tool);
 
   // ---- what the editor works out for the panel
   // An area counts when its cells, copied out of the grid, hold a path or ink inside the width.

@@ -1,5 +1,6 @@
 #include "editor/inspector/glyph_inspector_view.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,7 +90,9 @@ QPushButton* destructiveButton(const QString& title, QWidget* parent) {
 }
 
 // The key acts at once while the panel is on screen, and not at all while the tile is disabled.
+// The Edit menu's keys (Copy, Paste) are the menu's: it runs the tiles through editAction.
 void bindShortcut(QAbstractButton* button, const QString& keys) {
+  if (isEditMenuKey(QKeySequence(keys))) return;
   auto* shortcut = new QShortcut(QKeySequence(keys), button);
   QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
@@ -122,7 +125,19 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
   connect(&session_.tools(), &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
   connect(&session_.settings(), &Settings::changed, this, [this](const QString&) { syncSettings(); });
+  copyGlyph_ = new QAction(QStringLiteral("Copy glyph"), this);
+  connect(copyGlyph_, &QAction::triggered, this, [this] { perform(GlyphInspectorAction::Kind::copyGlyph); });
+  pasteGlyph_ = new QAction(QStringLiteral("Paste glyph"), this);
+  connect(pasteGlyph_, &QAction::triggered, this, [this] { perform(GlyphInspectorAction::Kind::pasteGlyph); });
   refresh();
+}
+
+QAction* GlyphInspectorView::editAction(EditCommand command) const {
+  if (command == EditCommand::copy) return copyGlyph_;
+  if (command != EditCommand::paste) return nullptr;
+  // Read now: the clipboards and the tool may have changed since the panel last looked.
+  pasteGlyph_->setEnabled(GlyphInspectorModel::pasteAvailable(session_.store(), session_.tools().tool()));
+  return pasteGlyph_;
 }
 
 GlyphInspectorView::~GlyphInspectorView() = default;

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "editor/inspector/glyph_inspector_model.h"
+#include "ui/edit_menu.h"
 
+class QAction;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -27,7 +29,8 @@ namespace kadrill {
 
 class GlyphEditorSession;
 
-class GlyphInspectorView : public QWidget {
+// The Edit menu's Copy and Paste are the "Glyph" section's Copy and Paste, enabled as they are.
+class GlyphInspectorView : public QWidget, public EditCommandSource {
   Q_OBJECT
 
  public:
@@ -44,6 +47,7 @@ class GlyphInspectorView : public QWidget {
   // How often the sections were built, and how often their controls were updated in place.
   int rebuildCount() const { return rebuildCount_; }
   int updateCount() const { return updateCount_; }
+  QAction* editAction(EditCommand command) const override;
 
  signals:
   // After every action or write the panel made: the host redraws the canvas and looks at the
@@ -81,6 +85,8 @@ class GlyphInspectorView : public QWidget {
   int rebuildCount_ = 0;
   int updateCount_ = 0;
   bool refreshing_ = false;
+  QAction* copyGlyph_ = nullptr;
+  QAction* pasteGlyph_ = nullptr;
 };
 
 }  // namespace kadrill

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +242,11 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
   followIcon(offer_, "square.on.square", StudioForeground::primary);
   offer_->setFont(studioFont(13));
   offer_->setMinimumHeight(34);
+  // Its room stays while it is hidden: the first stroke hides it, and the canvas above must not
+  // grow then and move its cells under the pointer.
+  QSizePolicy keepRoom = offer_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  offer_->setSizePolicy(keepRoom);
   offer_->setStyleSheet(
       QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 17px; padding: 0 16px; "
                      "background: palette(button); }"));
@@ -393,21 +397,34 @@ void GlyphEditorView::buildShortcuts() {
     addAction(a);
     return a;
   };
-  undo_ = action(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+  // Undo, Redo and Select All without keys: the Edit menu owns Ctrl+Z, Ctrl+Shift+Z and Ctrl+A and
+  // runs these (editAction).
+  undo_ = action(QKeySequence(), [this] {
     session_->undo();
     refresh();
   });
   undo_->setText(QStringLiteral("Undo"));
-  redo_ = action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+  redo_ = action(QKeySequence(), [this] {
     session_->redo();
     refresh();
   });
   redo_->setText(QStringLiteral("Redo"));
+  selectAll_ = action(QKeySequence(), [this] {
+    session_->selectAll();
+    refresh();
+    // The whole grid is selected on the scheduler's next turn; show it then.
+    services_.scheduler.post([view = QPointer<GlyphEditorView>(this)] {
+      if (view) view->refresh();
+    });
+  });
+  selectAll_->setText(QStringLiteral("Select All"));
   previousKey_ = action(QKeySequence(Qt::Key_Left), [this] { stepGlyph(-1); });
   nextKey_ = action(QKeySequence(Qt::Key_Right), [this] { stepGlyph(+1); });
   action(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { toggleGlyphList(); });
   zoomOutKey_ = action(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });
   zoomInKey_ = action(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
+  // Ctrl+= as well: the same key without Shift on common layouts.
+  zoomInKey_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   action(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { resetZoom(); });
 }
 
@@ -578,8 +595,7 @@ void GlyphEditorView::refresh() {
   hint_->setVisible(tool == EditorTool::raster);
 
   // Keys, timers, the palette and the toast.
-  undo_->setEnabled(!state.history.undoEntries.empty());
-  redo_->setEnabled(!state.history.redoEntries.empty());
+  syncHistoryActions();
   noticeTimer_.follow(state.canvasNoticeToken, state.canvasNotice.has_value());
   registration_->setValue(session_->paletteKey());
   if (state.toastToken != lastToastToken_) {
@@ -603,10 +619,10 @@ void GlyphEditorView::refresh() {
     auto* dialog = new QFileDialog(this, QStringLiteral("Reference image"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    // Any picture the decoder reads.
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types << QString::fromLatin1(type);
-    dialog->setMimeTypeFilters(types);
+    // Any picture the decoder reads, all of them offered at first.
+    const QStringList filters = ReferenceImageImport::nameFilters();
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { importReferenceImage(path); });
     dialog->open();
   }
@@ -724,6 +740,33 @@ bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void GlyphEditorView::syncHistoryActions() const {
+  const GlyphEditorSession::State& state = session_->state();
+  undo_->setEnabled(!state.history.undoEntries.empty());
+  redo_->setEnabled(!state.history.redoEntries.empty());
+}
+
+QAction* GlyphEditorView::editAction(EditCommand command) const {
+  // Read now: a gesture may have changed the history since the screen last looked.
+  syncHistoryActions();
+  switch (command) {
+    case EditCommand::undo:
+      return undo_;
+    case EditCommand::redo:
+      return redo_;
+    case EditCommand::selectAll:
+      return selectAll_;
+    case EditCommand::copy:
+    case EditCommand::paste:
+      // The inspector's, as its Glyph section's tiles copy and paste.
+      if (const auto* inspector = dynamic_cast<const EditCommandSource*>(inspector_)) return inspector->editAction(command);
+      return nullptr;
+    case EditCommand::cut:
+      return nullptr;
+  }
+  return nullptr;
 }
 
 EditorChromeButton* GlyphEditorView::toolButton(EditorTool tool) const {

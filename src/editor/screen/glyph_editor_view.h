@@ -21,6 +21,7 @@
 #include "editor/screen/canvas_notice_timer.h"
 #include "editor/screen/glyph_list_popover.h"
 #include "library/font_store.h"
+#include "ui/edit_menu.h"
 #include "ui/palette_registration.h"
 
 class QAction;
@@ -39,7 +40,8 @@ class ProofStrip;
 class Scheduler;
 class Settings;
 
-class GlyphEditorView : public QWidget {
+// For the Edit menu it offers its undo and redo, Select All, and the inspector's Copy and Paste.
+class GlyphEditorView : public QWidget, public EditCommandSource {
   Q_OBJECT
 
  public:
@@ -109,6 +111,8 @@ class GlyphEditorView : public QWidget {
   GlyphListPopover* glyphList() const { return glyphList_; }
   QAction* undoAction() const { return undo_; }
   QAction* redoAction() const { return redo_; }
+  QAction* selectAllAction() const { return selectAll_; }
+  QAction* editAction(EditCommand command) const override;
   ConfirmationToast* toast() const { return toast_; }
   // The measured width of the dock row and height of the bottom stack; 0 before the first layout.
   double dockWidth() const { return dockWidth_; }
@@ -136,6 +140,7 @@ class GlyphEditorView : public QWidget {
   void openGlyphList();
   void closeGlyphList();
   void scheduleRefresh();
+  void syncHistoryActions() const;
   void writeProofText(const std::string& text);
   std::vector<PaletteCommand> paletteCommands();
 
@@ -180,6 +185,7 @@ class GlyphEditorView : public QWidget {
   QPointer<GlyphListPopover> glyphList_;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  QAction* selectAll_ = nullptr;
   QAction* previousKey_ = nullptr;
   QAction* nextKey_ = nullptr;
   QAction* zoomOutKey_ = nullptr;

@@ -2,12 +2,28 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
 #include <QPointer>
 
 #include "editor/glyph_editor_session.h"
 #include "ui/image_downsampling.h"
 
 namespace kadrill::ReferenceImageImport {
+
+QStringList nameFilters() {
+  const QMimeDatabase database;
+  QStringList perType;
+  QStringList globs;
+  for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+    const QMimeType type = database.mimeTypeForName(QString::fromLatin1(name));
+    if (!type.isValid() || type.globPatterns().isEmpty()) continue;
+    perType << type.filterString();
+    for (const QString& glob : type.globPatterns())
+      if (!globs.contains(glob)) globs << glob;
+  }
+  return QStringList{QStringLiteral("Images (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')')} + perType;
+}
 
 std::optional<ReferenceImage> decode(const QString& path) {
   const QFileInfo info(path);

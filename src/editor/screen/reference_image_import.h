@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ namespace ReferenceImageImport {
 inline constexpr int maxPixelSize = 2048;
 // A picture file is read whole: a larger one is not read at all.
 inline constexpr std::int64_t maxFileBytes = std::int64_t{64} * 1024 * 1024;
+
+// The file chooser's filters: first "Images" with every picture type the decoder reads, then one
+// filter per type.
+QStringList nameFilters();
 
 // Reads and decodes the file; any thread. Nothing for a missing, special or oversized file and
 // for bytes that are no picture.

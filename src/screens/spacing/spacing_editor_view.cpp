@@ -135,6 +135,11 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   cellsColumn->addLayout(buttons);
   cellSpacing_->addRow(cells);
   cellFooterNote_ = shaded(quarterNote, TextStyle::caption, StudioForeground::secondary, cellSpacing_);
+  // The note keeps its room while hidden: the first quarter step shows it, and the controls below
+  // must not move away from the pointer then.
+  QSizePolicy keepRoom = cellFooterNote_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  cellFooterNote_->setSizePolicy(keepRoom);
   cellSpacing_->layout()->addWidget(cellFooterNote_);
   connect(tighter_, &QPushButton::clicked, this, [this] {
     model_->tighten();

@@ -1,0 +1,275 @@
+// The Edit menu in the application's window, opened and chosen with the pointer and reached with
+// its keys: on the library and font home screens it edits the focused text field and is disabled
+// elsewhere; in the glyph editor it runs the editor's undo and redo, Select All, and the
+// inspector's Copy and Paste. And the editor's canvas stays in place when the first stroke hides
+// the offer to start from another letter; its reference picture chooser offers every picture
+// type at first.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+#include "app/app_menus.h"
+#include "app/library/library_sidebar.h"
+#include "app/library/library_window.h"
+#include "app/main_window.h"
+#include "app/project_transfer_alerts.h"
+#include "app/screen_wiring.h"
+#include "app/software_updates.h"
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/editor_tool.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "library/font_version_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "ui/command_palette.h"
+#include "ui/edit_menu.h"
+
+namespace kadrill {
+namespace {
+
+struct App {
+  QTemporaryDir root;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
+  std::unique_ptr<FontStore> store;
+  std::unique_ptr<FontVersionStore> history;
+  EditorToolSelection tools;
+  CommandPalette palette;
+  SoftwareUpdates updates{QString(), QStringLiteral("1.0")};
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<ProjectTransferAlerts> projects;
+  AppMenus* menus = nullptr;
+  LibraryWindow* library = nullptr;
+  Uuid font;
+
+  App() {
+    std::filesystem::create_directories(folder);
+    store = std::make_unique<FontStore>(folder, false, scheduler, settings);
+    history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
+    main = std::make_unique<MainWindow>(palette, scheduler);
+    menus = new AppMenus(*main, palette, tools, settings, updates, {});
+    projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
+    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
+    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
+    main->setContent(library);
+    main->resize(1440, 900);
+    font = store->createFont("Alpha", 8, 11, 2).id;
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    scheduler.advance(0);
+  }
+  FontDetailView* home() const { return qobject_cast<FontDetailView*>(library->fontPage()); }
+  PixelFontDocument document() const { return *store->fontWithID(font); }
+
+  QMenu* openEditMenu() {
+    QMenuBar* bar = main->menuBar();
+    QMenu* menu = menus->editMenu().menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    return menu;
+  }
+  // The enabled items of the menu as it opens, by title.
+  std::map<QString, bool> shown() {
+    QMenu* menu = openEditMenu();
+    std::map<QString, bool> enabled;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) enabled[action->text()] = action->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    return enabled;
+  }
+  void choose(EditCommand command) {
+    QMenu* menu = openEditMenu();
+    QAction* item = menus->editMenu().item(command);
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+  }
+};
+
+std::map<QString, bool> states(bool undo, bool redo, bool cut, bool copy, bool paste, bool selectAll) {
+  return {{"Undo", undo}, {"Redo", redo}, {"Cut", cut}, {"Copy", copy}, {"Paste", paste}, {"Select All", selectAll}};
+}
+
+TEST(EditMenuTest, ItSitsAfterFileWithThePlatformKeys) {
+  App app;
+  QStringList titles;
+  for (QAction* menu : app.main->menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ont", "&Tools", "&Help"}));
+  const EditMenu& edit = app.menus->editMenu();
+  EXPECT_EQ(edit.item(EditCommand::undo)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+  EXPECT_EQ(edit.item(EditCommand::redo)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+  EXPECT_EQ(edit.item(EditCommand::cut)->shortcut(), QKeySequence(QKeySequence::Cut));
+  EXPECT_EQ(edit.item(EditCommand::copy)->shortcut(), QKeySequence(QKeySequence::Copy));
+  EXPECT_EQ(edit.item(EditCommand::paste)->shortcut(), QKeySequence(QKeySequence::Paste));
+  EXPECT_EQ(edit.item(EditCommand::selectAll)->shortcut(), QKeySequence(QKeySequence::SelectAll));
+}
+
+TEST(EditMenuTest, OnTheLibraryItEditsTheSearchFieldAndIsDisabledElsewhere) {
+  App app;
+  QApplication::clipboard()->clear();
+  EXPECT_EQ(app.shown(), states(false, false, false, false, false, false));
+
+  QLineEdit* search = app.library->sidebar()->searchField();
+  QTest::mouseClick(search, Qt::LeftButton);
+  ASSERT_TRUE(search->hasFocus());
+  QTest::keyClicks(search, "Alp");
+  EXPECT_EQ(app.shown(), states(true, false, false, false, false, true));
+
+  app.choose(EditCommand::selectAll);
+  EXPECT_EQ(search->selectedText(), "Alp");
+  EXPECT_EQ(app.shown(), states(true, false, true, true, false, true));
+  app.choose(EditCommand::cut);
+  EXPECT_EQ(search->text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Alp");
+  app.choose(EditCommand::undo);
+  EXPECT_EQ(search->text(), "Alp");
+  app.choose(EditCommand::redo);
+  EXPECT_EQ(search->text(), "");
+  app.choose(EditCommand::paste);
+  app.choose(EditCommand::paste);
+  EXPECT_EQ(search->text(), "AlpAlp");
+
+  search->clearFocus();
+  EXPECT_EQ(app.shown(), states(false, false, false, false, false, false));
+}
+
+TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
+  App app;
+  QApplication::clipboard()->setText(QStringLiteral("Wavy"));
+  app.library->model().openFont(app.font);
+  QTest::qWait(0);
+  FontDetailView* home = app.home();
+  ASSERT_TRUE(home);
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  EXPECT_EQ(app.shown(), states(false, false, false, false, false, false));
+
+  QLineEdit* preview = home->previewField();
+  QTest::mouseClick(preview, Qt::LeftButton);
+  ASSERT_TRUE(preview->hasFocus());
+  preview->end(false);
+  const QString before = preview->text();
+  EXPECT_EQ(app.shown(), states(false, false, false, false, true, !before.isEmpty()));
+  app.choose(EditCommand::paste);
+  EXPECT_EQ(preview->text(), before + "Wavy");
+  app.choose(EditCommand::selectAll);
+  app.choose(EditCommand::copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), before + "Wavy");
+  app.choose(EditCommand::undo);
+  EXPECT_EQ(preview->text(), before);
+}
+
+TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPaste) {
+  App app;
+  app.library->model().openFont(app.font);
+  QTest::qWait(0);
+  app.home()->openGlyph("a");
+  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  ASSERT_TRUE(editor);
+  auto* canvas = editor->findChild<GlyphEditorCanvas*>();
+  ASSERT_TRUE(canvas);
+  QTest::qWait(0);
+  ZoomableScrollView* host = canvas->host();
+  ASSERT_TRUE(editor->isAncestorOf(QApplication::focusWidget())) << "a freshly shown editor takes the focus";
+  const auto grid = [&] { return editor->session().state().grid; };
+  const PixelGrid empty = grid();
+  EXPECT_EQ(app.shown(), states(false, false, false, true, false, true));
+
+  // A stroke, then its undo and redo by the keys.
+  QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, host->viewport()->rect().center());
+  QTest::qWait(0);
+  const PixelGrid drawn = grid();
+  ASSERT_NE(drawn, empty);
+  ASSERT_TRUE(host->hasFocus()) << "a press on the canvas takes the keys";
+  EXPECT_EQ(app.shown(), states(true, false, false, true, false, true));
+  QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(grid(), empty);
+  EXPECT_EQ(app.shown(), states(false, true, false, true, false, true));
+  QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(grid(), drawn);
+
+  // Copy from the menu fills the glyph clipboard; Paste follows it, and Ctrl+V pastes.
+  app.choose(EditCommand::copy);
+  ASSERT_TRUE(app.store->glyphClipboard());
+  EXPECT_EQ(app.shown(), states(true, false, false, true, true, true));
+  app.choose(EditCommand::undo);
+  EXPECT_EQ(grid(), empty);
+  QTest::keyClick(host, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid(), drawn);
+  EXPECT_EQ(app.document().glyphs.at("a"), drawn);
+
+  // Select All picks the select tool and, a turn later, the whole grid.
+  app.choose(EditCommand::selectAll);
+  app.scheduler.advance(0);
+  EXPECT_EQ(app.tools.tool(), EditorTool::select);
+  ASSERT_TRUE(editor->session().state().area);
+  EXPECT_EQ(*editor->session().state().area, (CellRect{0, 0, drawn.width, drawn.height}));
+}
+
+TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
+  App app;
+  PixelFontDocument document = app.document();
+  PixelGrid other(document.gridWidth, document.gridHeight);
+  other.setInk(true, 2, 2);
+  document.setGlyph(other, "b");
+  app.store->update(document);
+  app.library->model().openFont(app.font);
+  QTest::qWait(0);
+  app.home()->openGlyph("a");
+  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  ASSERT_TRUE(editor);
+  QTest::qWait(0);
+  ZoomableScrollView* host = editor->findChild<GlyphEditorCanvas*>()->host();
+  ASSERT_TRUE(editor->startOffer()->isVisible()) << "an empty glyph offers to start from another letter";
+
+  const QRect canvas(editor->canvas()->mapTo(editor, QPoint()), editor->canvas()->size());
+  const QPoint press = host->viewport()->rect().center();
+  QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, press);
+  QTest::qWait(0);
+  ASSERT_FALSE(editor->session().state().grid.isEmpty());
+  EXPECT_FALSE(editor->startOffer()->isVisible());
+  EXPECT_EQ(QRect(editor->canvas()->mapTo(editor, QPoint()), editor->canvas()->size()), canvas);
+  // The next click at the same place lands on the same cell and takes its ink away again.
+  QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, press);
+  QTest::qWait(0);
+  EXPECT_TRUE(editor->session().state().grid.isEmpty());
+}
+
+TEST(EditorReferenceChooser, OpensOnEveryPictureTypeTheDecoderReads) {
+  App app;
+  app.library->model().openFont(app.font);
+  QTest::qWait(0);
+  app.home()->openGlyph("a");
+  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  ASSERT_TRUE(editor);
+  QTest::qWait(0);
+  auto* place = editor->findChild<QPushButton*>(QStringLiteral("reference.place"));
+  ASSERT_TRUE(place);
+  QTest::mouseClick(place, Qt::LeftButton);
+  QTest::qWait(0);
+  auto* dialog = editor->findChild<QFileDialog*>();
+  ASSERT_TRUE(dialog);
+  const QString shown = dialog->selectedNameFilter();
+  EXPECT_EQ(shown, dialog->nameFilters().first());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Images ("))) << shown.toStdString();
+  for (const char* glob : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"}) EXPECT_TRUE(shown.contains(QString::fromLatin1(glob))) << glob;
+  EXPECT_GT(dialog->nameFilters().size(), 2) << "each type on its own follows";
+  dialog->reject();
+}
+
+}  // namespace
+}  // namespace kadrill
