@@ -1,7 +1,8 @@
 // Timing of the screen renderer's silhouettes: every glyph of a 100-glyph font built afresh, and
 // one glyph looked up in the silhouette cache as a hit against the same lookup as a miss; and a
 // line of 40 characters drawn into a display list with warm caches, with silhouettes and with
-// plain cells.
+// plain cells; and that line in a font with a million kerning pairs, as a repaint draws it (the
+// kerning unchanged) and as the first draw after an edit of the kerning does.
 //
 //   build/bench/bench_render --benchmark_min_time=2
 
@@ -109,6 +110,39 @@ void BM_DrawLineOfFortyCharactersWithCircleCells(benchmark::State& state) {
   drawFortyCharacters(state, doc);
 }
 BENCHMARK(BM_DrawLineOfFortyCharactersWithCircleCells)->Unit(benchmark::kMicrosecond);
+
+// The starter font with 1,000 × 1,000 kerning pairs between private-use characters, the
+// 10⁶-pair project of the hostile-files report.
+PixelFontDocument millionPairFont() {
+  PixelFontDocument doc = bench::starterFont();
+  std::vector<std::string> sides;
+  for (char32_t scalar = 0xE000; scalar < 0xE000 + 1000; ++scalar) sides.push_back(Unicode::fromScalar(scalar));
+  for (const std::string& left : sides)
+    for (const std::string& right : sides) doc.kerningQuarters.emplace(left + right, 1);
+  return doc;
+}
+
+void BM_DrawLineWithAMillionKerningPairs(benchmark::State& state) {
+  const PixelFontDocument doc = millionPairFont();
+  state.counters["pairs"] = static_cast<double>(doc.kerningQuarters.size());
+  drawFortyCharacters(state, doc);
+}
+BENCHMARK(BM_DrawLineWithAMillionKerningPairs)->Unit(benchmark::kMicrosecond);
+
+// Each draw follows an edit of one pair: the tables are built again, once.
+void BM_DrawLineWithAMillionKerningPairsAfterAKerningEdit(benchmark::State& state) {
+  PixelFontDocument doc = millionPairFont();
+  const std::string text = fortyCharacters(doc);
+  std::int64_t quarters = 1;
+  for (auto _ : state) {
+    quarters = quarters == 1 ? 2 : 1;
+    doc.setKerning(quarters, "\uE000", "\uE001");
+    DisplayList list;
+    PixelTextRenderer::drawLine(text, doc, list, RenderColor{}, 0, 0, 0.25, doc.pixelCoverage);
+    benchmark::DoNotOptimize(list.commands.data());
+  }
+}
+BENCHMARK(BM_DrawLineWithAMillionKerningPairsAfterAKerningEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kadrill

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -24,7 +25,17 @@ int runKadrillLab(QApplication& application, const KadrillLabStartup& startup) {
   std::unique_ptr<SingleInstance> instance;
   if (auto library = LibraryLocation::defaultDirectory()) {
     instance = std::make_unique<SingleInstance>(*library, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    if (!instance->start(QApplication::arguments().mid(1))) return 0;  // the running instance has the files
+    switch (instance->start(QApplication::arguments().mid(1))) {
+      case SingleInstance::Outcome::running:
+        break;
+      case SingleInstance::Outcome::handedOver:
+        return 0;  // the running instance has the files
+      case SingleInstance::Outcome::unanswered:
+        // Another process holds the library: opening it here would write beside that one.
+        std::fputs((SingleInstance::unansweredMessage().toStdString() + "\n").c_str(), stderr);
+        startup.alert(QStringLiteral("Kadrill Lab cannot start"), SingleInstance::unansweredMessage());
+        return 1;
+    }
   }
   // Never destroyed: quitting does not wait for background work, whose late results are dropped.
   auto* scheduler = new QtScheduler;

@@ -14,6 +14,17 @@ QString nameFor(const std::filesystem::path& libraryFolder) {
 }
 
 constexpr int waitMilliseconds = 2000;
+// The running instance's greeting on every connection, and its confirmation of the files.
+constexpr char greeting[] = "ready\n";
+constexpr char confirmation[] = "ok\n";
+
+// Reads one whole line from the socket, waiting at most the hand-over's time for it.
+bool receivedLine(QLocalSocket& socket, const QByteArray& expected) {
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(waitMilliseconds)) return false;
+  }
+  return socket.readLine() == expected;
+}
 
 }  // namespace
 
@@ -24,42 +35,63 @@ SingleInstance::SingleInstance(const std::filesystem::path& libraryFolder, QStri
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::unansweredMessage() {
+  return QStringLiteral(
+      "Kadrill Lab is already running for this library, but the running instance does not answer. Quit it (or end its "
+      "process) and start Kadrill Lab again.");
+}
+
 bool SingleInstance::handOver(const QStringList& files) {
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(waitMilliseconds)) return false;
+  // Nothing is sent to an instance that does not greet: a stopped one would read the files once
+  // it goes on, long after this start has told the user it did not answer.
+  if (!receivedLine(socket, greeting)) {
+    socket.abort();
+    return false;
+  }
   QByteArray message;
   for (const QString& file : files) message += QFileInfo(file).absoluteFilePath().toUtf8() + '\n';
   message += '\n';  // the end: an empty line
   socket.write(message);
-  socket.waitForBytesWritten(waitMilliseconds);
+  const bool confirmed = socket.waitForBytesWritten(waitMilliseconds) || socket.bytesToWrite() == 0;
+  const bool taken = confirmed && receivedLine(socket, confirmation);
   socket.disconnectFromServer();
-  return true;
+  return taken;
 }
 
-bool SingleInstance::start(const QStringList& files) {
-  if (handOver(files)) return false;
+SingleInstance::Outcome SingleInstance::start(const QStringList& files) {
+  if (handOver(files)) return Outcome::handedOver;
   // A start racing this one waits here; the lock of a killed run is taken over.
   lock_.setStaleLockTime(0);
-  if (!lock_.tryLock(waitMilliseconds)) return !handOver(files);
-  if (handOver(files)) return false;
+  if (!lock_.tryLock(waitMilliseconds)) {
+    // A live process holds the library: it takes the files, or this start ends without it.
+    return handOver(files) ? Outcome::handedOver : Outcome::unanswered;
+  }
+  if (handOver(files)) return Outcome::handedOver;
   QLocalServer::removeServer(socketPath_);  // a socket left by a killed run
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(socketPath_)) return true;  // runs alone, unreachable: better than not at all
+  if (!server_->listen(socketPath_)) return Outcome::running;  // holds the lock, unreachable: better than not at all
   connect(server_.get(), &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      socket->write(greeting);
+      socket->flush();
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (!socket->peek(1 << 20).contains("\n\n") && !socket->peek(1).startsWith('\n')) return;
         QStringList received;
         for (const QByteArray& line : socket->readAll().split('\n'))
           if (!line.isEmpty()) received << QString::fromUtf8(line);
+        // Confirmed before the files are opened: opening may ask the user something and wait.
+        socket->write(confirmation);
+        socket->flush();
         emit activated(received);
       });
     }
   });
-  return true;
+  return Outcome::running;
 }
 
 }  // namespace kadrill

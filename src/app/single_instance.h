@@ -4,6 +4,12 @@
 // it was given, as absolute paths, to the first and ends. A lock file orders two starts that
 // race; a socket left by a killed run is replaced. Two HOMEs mean two library folders and so
 // two instances.
+//
+// A hand-over counts only when the running instance answers: it greets each connection before
+// the files are sent and confirms them once read. A stopped or hung instance still holds the lock
+// and its socket still accepts connections (the system queues them), but it greets nobody; a
+// start that meets it takes nothing over and ends with `unanswered`, so that two processes never
+// work on one library.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -22,8 +28,15 @@ class SingleInstance : public QObject {
   SingleInstance(const std::filesystem::path& libraryFolder, QString runtimeFolder, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // Becomes the running instance (true), or hands the files to the one running (false).
-  bool start(const QStringList& files);
+  enum class Outcome {
+    running,     // this process is the instance of the library
+    handedOver,  // the running instance took the files
+    unanswered,  // another process holds the library and does not answer
+  };
+  // Becomes the running instance, or hands the files to the one running.
+  Outcome start(const QStringList& files);
+  // What a start that met an instance that does not answer tells the user.
+  static QString unansweredMessage();
 
   const QString& socketPath() const { return socketPath_; }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "library/library_location.h"
+#include "library/save_failure_message.h"
 #include "library/version_summary.h"
 #include "model/document_file.h"
 #include "platform/date.h"
@@ -54,10 +55,14 @@ fs::path FontVersionStore::snapshotFile(const FontVersion& version) const {
 
 // ---- the index
 
+std::string FontVersionStore::readVersionFile(const fs::path& path) {
+  return FileIO::readRegularFile(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse);
+}
+
 void FontVersionStore::loadIndex() {
   std::string bytes;
   try {
-    bytes = FileIO::readFile(indexFile());
+    bytes = readVersionFile(indexFile());
   } catch (const FileError& error) {
     if (error.code == ENOENT || error.code == ENOTDIR) return;  // no history yet
     bytes.clear();
@@ -84,6 +89,7 @@ void FontVersionStore::loadIndex() {
     // every name is taken the file stays and the index is not written again.
     const bool moved = FileIO::moveAsideAsDamaged(indexFile());
     if (!moved) indexWritable_ = false;
+    rebuildFromSnapshots();
     return;
   }
 
@@ -91,7 +97,111 @@ void FontVersionStore::loadIndex() {
     std::stable_sort(list.begin(), list.end(), [](const FontVersion& a, const FontVersion& b) { return a.date > b.date; });
   }
   versions_ = std::move(loaded);
+  // An index written by another program (or an older one) may hold more automatic versions than
+  // are kept; cut now, so that no screen ever lists more than the limit of them.
+  std::size_t before = 0;
+  std::size_t after = 0;
+  for (const auto& [fontID, list] : versions_) before += list.size();
+  std::vector<Uuid> fonts;
+  for (const auto& [fontID, list] : versions_) fonts.push_back(fontID);
+  for (const Uuid& fontID : fonts) pruneAutomaticVersions(fontID);
+  for (const auto& [fontID, list] : versions_) after += list.size();
+  if (after != before) saveIndex();
   if (!versions_.empty()) emit versionsChanged();
+}
+
+// ---- rebuilding a damaged index
+
+std::map<Uuid, std::vector<FontVersion>> FontVersionStore::versionsFromSnapshots(const fs::path& directory) {
+  struct Found {
+    FontVersion version;
+    fs::path file;
+  };
+  std::map<Uuid, std::vector<Found>> found;
+  std::error_code error;
+  for (fs::directory_iterator fonts(directory, error), end; !error && fonts != end; fonts.increment(error)) {
+    // Folders are named by font ids and files by version ids; nothing else was ever written here.
+    const std::optional<Uuid> fontID = Uuid::parse(fonts->path().filename().string());
+    if (!fontID || !fonts->is_directory(error) || fonts->is_symlink(error)) continue;
+    std::error_code inner;
+    for (fs::directory_iterator files(fonts->path(), inner), last; !inner && files != last; files.increment(inner)) {
+      const fs::path& file = files->path();
+      if (file.extension() != ".json") continue;
+      const std::optional<Uuid> versionID = Uuid::parse(file.stem().string());
+      if (!versionID) continue;
+      Found entry;
+      entry.version.id = *versionID;
+      entry.version.fontID = *fontID;
+      entry.version.isNamed = true;
+      entry.file = file;
+      found[*fontID].push_back(std::move(entry));
+    }
+  }
+
+  std::map<Uuid, std::vector<FontVersion>> rebuilt;
+  for (auto& [fontID, entries] : found) {
+    // Each snapshot is decoded once to learn its date; the summaries then compare neighbours in
+    // date order, holding two documents at a time.
+    std::vector<std::pair<Date, fs::path>> dated;
+    std::vector<FontVersion> versions;
+    for (Found& entry : entries) {
+      try {
+        const PixelFontDocument document = DocumentFile::decode(readVersionFile(entry.file), entry.file.filename().string());
+        entry.version.date = document.modifiedAt;
+        dated.emplace_back(document.modifiedAt, entry.file);
+        versions.push_back(entry.version);
+      } catch (const std::exception&) {
+        // Not a snapshot that can be read back: nothing to restore from it.
+      }
+    }
+    std::vector<std::size_t> order(versions.size());
+    for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dated[a].first < dated[b].first; });
+    std::optional<PixelFontDocument> previous;
+    std::vector<FontVersion> oldestFirst;
+    for (std::size_t index : order) {
+      try {
+        PixelFontDocument current = DocumentFile::decode(readVersionFile(dated[index].second), dated[index].second.filename().string());
+        versions[index].summary = VersionSummary::joined(VersionSummary::changes(previous, current));
+        previous = std::move(current);
+        oldestFirst.push_back(versions[index]);
+      } catch (const std::exception&) {
+        // Gone or changed since the first look.
+      }
+    }
+    if (oldestFirst.empty()) continue;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    rebuilt.emplace(fontID, std::move(oldestFirst));
+  }
+  return rebuilt;
+}
+
+void FontVersionStore::rebuildFromSnapshots() {
+  rebuiltFromSnapshots_ = true;
+  scheduler_.runInBackground([directory = directory_] { return versionsFromSnapshots(directory); },
+                             [this, alive = std::weak_ptr<int>(lifetime_)](std::map<Uuid, std::vector<FontVersion>> rebuilt) {
+                               if (alive.expired()) return;
+                               adoptRebuiltVersions(std::move(rebuilt));
+                             });
+}
+
+void FontVersionStore::adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersion>> rebuilt) {
+  bool added = false;
+  for (auto& [fontID, list] : rebuilt) {
+    std::vector<FontVersion>& known = versions_[fontID];
+    for (FontVersion& version : list) {
+      // Recorded since the rebuild began, or deleted (with its file) while it ran.
+      const bool listed = std::any_of(known.begin(), known.end(), [&](const FontVersion& entry) { return entry.id == version.id; });
+      std::error_code ignored;
+      if (listed || !fs::is_regular_file(snapshotFile(version), ignored)) continue;
+      known.push_back(std::move(version));
+      added = true;
+    }
+    std::stable_sort(known.begin(), known.end(), [](const FontVersion& a, const FontVersion& b) { return a.date > b.date; });
+    if (known.empty()) versions_.erase(fontID);
+  }
+  if (added) saveIndex();
+  emit versionsChanged();
 }
 
 void FontVersionStore::saveIndex() {
@@ -112,30 +222,56 @@ void FontVersionStore::saveIndex() {
 // ---- snapshots
 
 bool FontVersionStore::writeSnapshot(const PixelFontDocument& document, const fs::path& file, const fs::path& folder) {
-  std::string bytes;
-  try {
-    bytes = DocumentFile::Encoder{Json::WriteOptions{.pretty = false, .sortedKeys = false}}.encode(document);
-  } catch (const std::exception&) {
-    return false;
-  }
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
-  try {
-    FileIO::writeAtomically(file, bytes);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return !writeSnapshotExplaining(document, file, folder);
 }
 
-std::optional<PixelFontDocument> FontVersionStore::document(const FontVersion& version) const {
+std::optional<std::string> FontVersionStore::writeSnapshotExplaining(const PixelFontDocument& document, const fs::path& file,
+                                                                     const fs::path& folder) {
+  try {
+    const std::string bytes = DocumentFile::Encoder{Json::WriteOptions{.pretty = false, .sortedKeys = false}}.encode(document);
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    FileIO::writeAtomically(file, bytes);
+  } catch (const std::exception& failure) {
+    return saveFailureMessage(failure);
+  }
+  return std::nullopt;
+}
+
+std::optional<PixelFontDocument> FontVersionStore::document(const FontVersion& version, std::string* why) const {
   if (auto cached = cachedDocuments_.find(version.id); cached != cachedDocuments_.end()) return cached->second;
   const fs::path file = snapshotFile(version);
   try {
-    return DocumentFile::decode(FileIO::readFile(file), file.filename().string());
-  } catch (const std::exception&) {
+    return DocumentFile::decode(readVersionFile(file), file.filename().string());
+  } catch (const std::exception& failure) {
+    if (why) *why = failure.what();
     return std::nullopt;
   }
+}
+
+void FontVersionStore::readDocument(const FontVersion& version, DocumentRead done) const {
+  if (auto cached = cachedDocuments_.find(version.id); cached != cachedDocuments_.end()) {
+    done(cached->second, std::string());
+    return;
+  }
+  struct Read {
+    std::optional<PixelFontDocument> document;
+    std::string why;
+  };
+  scheduler_.runInBackground(
+      [file = snapshotFile(version)] {
+        Read read;
+        try {
+          read.document = DocumentFile::decode(readVersionFile(file), file.filename().string());
+        } catch (const std::exception& failure) {
+          read.why = failure.what();
+        }
+        return read;
+      },
+      [alive = std::weak_ptr<int>(lifetime_), done = std::move(done)](Read read) {
+        if (alive.expired()) return;
+        done(std::move(read.document), std::move(read.why));
+      });
 }
 
 std::optional<PixelFontDocument> FontVersionStore::latestDocument(const Uuid& fontID) const {
@@ -211,11 +347,19 @@ FontVersion FontVersionStore::newVersion(const PixelFontDocument& document, std:
 
 // ---- named versions and deletion
 
-std::optional<FontVersion> FontVersionStore::saveNamedVersion(const PixelFontDocument& given, const std::string& note) {
+std::optional<FontVersion> FontVersionStore::saveNamedVersion(const PixelFontDocument& document, const std::string& note) {
+  std::string ignored;
+  return saveNamedVersion(document, note, ignored);
+}
+
+std::optional<FontVersion> FontVersionStore::saveNamedVersion(const PixelFontDocument& given, const std::string& note, std::string& why) {
   const PixelFontDocument document = given;  // the caller's may be one of ours that pruning drops
   const FontVersion version =
       newVersion(document, Unicode::trimmed(note), VersionSummary::changes(latestDocument(document.id), document), true);
-  if (!writeSnapshot(document, snapshotFile(version), fontFolder(version.fontID))) return std::nullopt;
+  if (auto failure = writeSnapshotExplaining(document, snapshotFile(version), fontFolder(version.fontID))) {
+    why = std::move(*failure);
+    return std::nullopt;
+  }
   insertVersion(version, document);
   saveIndex();
   return version;

@@ -8,8 +8,13 @@
 //
 // Named versions are written at once; automatic versions, recorded while the user edits, are
 // written in the background one at a time in the order they were recorded, and the index learns
-// of such a version only once its snapshot is on disk. Every failure is silent: a named version
-// whose snapshot cannot be written is not recorded, an automatic one disappears again.
+// of such a version only once its snapshot is on disk. A named version whose snapshot cannot be
+// written is not recorded and its caller learns why; an automatic one disappears again.
+//
+// Every file of the folder is outside input: the index and the snapshots are read only when they
+// are regular files (no link followed) of at most the document size cap, so a FIFO, a device or a
+// huge file is turned down at once and never blocks. An index that cannot be read or decoded is
+// set aside and the list is rebuilt in the background from the snapshots on disk.
 //
 // Confined to the main thread. Observers learn of changes through the signals.
 
@@ -17,6 +22,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,26 +74,48 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::filesystem::path fontFolder(const Uuid& fontID) const;
   std::filesystem::path snapshotFile(const FontVersion& version) const;
 
-  // Fills the versions from the index. An index that cannot be decoded (or read, though it is
-  // there) is moved aside to "index.json.damaged" (or "-2" … "-99") before the history starts
-  // empty, so that no later write replaces it; if it cannot be moved, the index is not written
-  // again while the store lives.
+  // Fills the versions from the index and prunes each font's automatic versions to the limit. An
+  // index that cannot be decoded (or read, though it is there) is moved aside to
+  // "index.json.damaged" (or "-2" … "-99") before the history starts empty, so that no later write
+  // replaces it; if it cannot be moved, the index is not written again while the store lives.
+  // Then the list is rebuilt in the background from the snapshot files on disk.
   void loadIndex();
+  // The index was damaged and the list is (being) rebuilt from the snapshots: their notes and
+  // which of them were named are lost, so every rebuilt version counts as named (never pruned).
+  bool rebuiltFromSnapshots() const { return rebuiltFromSnapshots_; }
+  // A file of the versions folder read whole: only a regular file, not through a symbolic link,
+  // and no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
+  static std::string readVersionFile(const std::filesystem::path& path);
+  // The versions the snapshot files under the folder give: one per "<font id>/<id>.json" that
+  // decodes, dated by the document's modification date, summed up against the one before it.
+  // Touches no store state, so it may run on any thread.
+  static std::map<Uuid, std::vector<FontVersion>> versionsFromSnapshots(const std::filesystem::path& directory);
   // Rewrites the index from the versions, leaving out pending writes; failures are ignored.
   void saveIndex();
   // Writes the document's snapshot atomically, creating the folder; false when it could not be
   // encoded or written. Touches no store state, so it may run on any thread.
   static bool writeSnapshot(const PixelFontDocument& document, const std::filesystem::path& file, const std::filesystem::path& folder);
+  // The same, giving the sentence that says why it failed (nothing when written).
+  static std::optional<std::string> writeSnapshotExplaining(const PixelFontDocument& document, const std::filesystem::path& file,
+                                                            const std::filesystem::path& folder);
 
   // ---- reading
-  // From the cache, else the snapshot file (not cached); nothing when unreadable.
-  std::optional<PixelFontDocument> document(const FontVersion& version) const;
+  // From the cache, else the snapshot file (not cached); nothing when unreadable, with the
+  // sentence that says why in `why` when one is given.
+  std::optional<PixelFontDocument> document(const FontVersion& version, std::string* why = nullptr) const;
   std::optional<PixelFontDocument> latestDocument(const Uuid& fontID) const;
+  // The same as document(), read and decoded in the background when it is not cached (a snapshot
+  // of a large font takes a good part of a second); `done` runs on the main thread, at once for
+  // a cached one, and never once the store is gone.
+  using DocumentRead = std::function<void(std::optional<PixelFontDocument> document, std::string why)>;
+  void readDocument(const FontVersion& version, DocumentRead done) const;
 
   // ---- recording and deleting
   // Records a named version of the document, whatever changed; nothing when its snapshot could
   // not be written (and nothing is recorded then).
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override;
+  // The same, giving the sentence that says why no version was recorded in `why`.
+  std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note, std::string& why);
   // Records an automatic version of the state before an edit when the font's newest version is
   // at least the quiet period old and a compared field differs from it; its snapshot is written
   // in the background.
@@ -125,6 +153,8 @@ class FontVersionStore final : public QObject, public VersionHistory {
   void eraseFromList(const Uuid& fontID, const Uuid& versionID);
   void uncache(const Uuid& versionID);
   void startNextWrite();
+  void rebuildFromSnapshots();
+  void adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersion>> rebuilt);
 
   double quietPeriod_;
   std::filesystem::path directory_;
@@ -134,6 +164,7 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::set<Uuid> pendingWrites_;
   // False once a damaged index could not be set aside: writing would replace its records.
   bool indexWritable_ = true;
+  bool rebuiltFromSnapshots_ = false;
 
   // Automatic snapshots wait here in the order they were recorded; one is written at a time,
   // and each write's finishing step runs before the next write starts.

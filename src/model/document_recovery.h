@@ -26,7 +26,9 @@ struct Salvage {
 };
 
 struct Diagnosis {
-  enum class Kind { newerFormat, damaged, unreadable };
+  // notRegularFile and tooLarge: the file was turned down before it was read (a FIFO, device,
+  // folder or link; more than the document size cap), so nothing is known of what it holds.
+  enum class Kind { newerFormat, damaged, unreadable, notRegularFile, tooLarge };
   Kind kind = Kind::unreadable;
   std::int64_t version = 0;        // newerFormat: the file's format version, 2 or more
   std::optional<Salvage> salvage;  // damaged
@@ -34,6 +36,7 @@ struct Diagnosis {
   static Diagnosis newerFormat(std::int64_t version) { return Diagnosis{Kind::newerFormat, version, std::nullopt}; }
   static Diagnosis damaged(Salvage salvage) { return Diagnosis{Kind::damaged, 0, std::move(salvage)}; }
   static Diagnosis unreadable() { return Diagnosis{}; }
+  static Diagnosis refused(Kind why) { return Diagnosis{why, 0, std::nullopt}; }
 };
 
 struct DecodedWithResets {

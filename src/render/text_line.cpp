@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "model/kerning_group.h"
+#include "model/kerning_tables_cache.h"
 #include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
@@ -50,12 +52,6 @@ double advanceWith(std::string_view character, const PixelFontDocument& font, co
   if (!extent) return 0;
   const double bearings = static_cast<double>(font.leftBearingUnits(character) + font.rightBearingUnits(character));
   return bearings + tracking + (extent->maxX - extent->minX);
-}
-
-const KerningLookupTables& tablesFor(const PixelFontDocument& font, KerningLookupTables& storage) {
-  if (font.kerningQuarters.empty() && font.kerningClassPairs.empty()) return KerningLookupTables::empty();
-  storage = font.kerningLookupTables();
-  return storage;
 }
 
 // Everything one glyph is drawn with.
@@ -141,8 +137,8 @@ double advance(std::string_view character, const PixelFontDocument& font) { retu
 
 double lineWidth(std::string_view text, const PixelFontDocument& font) {
   const GridMetrics metrics = screenMetrics(font);
-  KerningLookupTables storage;
-  const KerningLookupTables& tables = tablesFor(font, storage);
+  const std::shared_ptr<const KerningLookupTables> shared = KerningTablesCache::shared().tables(font);
+  const KerningLookupTables& tables = *shared;
   const std::vector<std::string> characters = Unicode::graphemes(text);
   double width = 0;
   std::int64_t kerning = 0;
@@ -158,8 +154,8 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
   const std::vector<std::string> characters = Unicode::graphemes(text);
   if (characters.empty()) return;
   const GridMetrics metrics = screenMetrics(font);
-  KerningLookupTables storage;
-  const KerningLookupTables& tables = tablesFor(font, storage);
+  const std::shared_ptr<const KerningLookupTables> shared = KerningTablesCache::shared().tables(font);
+  const KerningLookupTables& tables = *shared;
   const bool colored = font.isColored();
   const std::int64_t tracking = trackingUnits(font);
   double pen = x;

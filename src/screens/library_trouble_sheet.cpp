@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
@@ -61,6 +62,11 @@ void LibraryTroubleModel::diagnoseTask(const std::string& name) {
   DocumentRecovery::Diagnosis diagnosis;
   try {
     diagnosis = DocumentRecovery::diagnose(reader_(store_.directory() / name), name);
+  } catch (const ReadRefusedError& refused) {
+    // What the guarded read found is the headline: the file's bytes were never looked at.
+    diagnosis =
+        DocumentRecovery::Diagnosis::refused(refused.refusal == ReadRefusal::tooLarge ? DocumentRecovery::Diagnosis::Kind::tooLarge
+                                                                                      : DocumentRecovery::Diagnosis::Kind::notRegularFile);
   } catch (const std::exception&) {
     diagnosis = DocumentRecovery::Diagnosis::unreadable();
   }
@@ -111,6 +117,14 @@ std::string LibraryTroubleModel::diagnosisText(const DocumentRecovery::Diagnosis
       }
       return text + "Recovering adds it to your library as a new font and leaves the damaged file untouched.";
     }
+    case Kind::notRegularFile:
+      return "This is not a regular file (it is a folder, a link, a device or a pipe), so it was not read. If this font also lives "
+             "on another device or in the sync folder, that copy is unaffected \u2014 and an earlier state may still be in its "
+             "version history.";
+    case Kind::tooLarge:
+      return "This file is larger than " + std::to_string(FileIO::maximumDocumentBytes >> 20) +
+             " MiB, far more than any font holds, so it was not read. If this font also lives on another device or in the sync "
+             "folder, that copy is unaffected \u2014 and an earlier state may still be in its version history.";
     case Kind::unreadable:
       break;
   }

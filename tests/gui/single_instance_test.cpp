@@ -1,6 +1,7 @@
 // One instance per library folder: a second start hands its files over; a stale socket does not
 // stop a new start; another library folder runs its own instance. The real program too, killed
-// hard, leaves nothing that stops the next start.
+// hard, leaves nothing that stops the next start; stopped, it keeps its library, and a start that
+// meets it ends with a failure that says so.
 
 #include "app/single_instance.h"
 
@@ -14,14 +15,30 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <stdexcept>
+
+#include "app/kadrill_lab_main.h"
+#include "library/scheduler.h"
 
 namespace kadrill {
 namespace {
 
+using Outcome = SingleInstance::Outcome;
+
+// A start on another thread, as another process would make it: the running instance answers from
+// this thread's event loop, which runs until the start has its outcome.
+Outcome startBeside(const std::filesystem::path& library, const QString& runtime, const QStringList& files) {
+  auto outcome = std::async(std::launch::async, [&] { return SingleInstance(library, runtime).start(files); });
+  while (outcome.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return outcome.get();
+}
+
 TEST(SingleInstanceTest, ASecondStartHandsItsFilesAsAbsolutePathsToTheFirst) {
   QTemporaryDir runtime;
   SingleInstance first("/home/a/Documents/KadrillFonts", runtime.path());
-  ASSERT_TRUE(first.start({}));
+  ASSERT_EQ(first.start({}), Outcome::running);
   EXPECT_EQ(QFileInfo(first.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
   QStringList received;
   bool activated = false;
@@ -30,14 +47,15 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFilesAsAbsolutePathsToTheFirst) {
     activated = true;
   });
 
-  SingleInstance second("/home/a/Documents/KadrillFonts", runtime.path());
-  EXPECT_FALSE(second.start({QStringLiteral("project.json"), QStringLiteral("/tmp/other file.json")}));
+  EXPECT_EQ(startBeside("/home/a/Documents/KadrillFonts", runtime.path(),
+                        {QStringLiteral("project.json"), QStringLiteral("/tmp/other file.json")}),
+            Outcome::handedOver);
   QTRY_VERIFY(activated);
   EXPECT_EQ(received,
             (QStringList{QDir::current().absoluteFilePath(QStringLiteral("project.json")), QStringLiteral("/tmp/other file.json")}));
 
   SingleInstance otherHome("/home/b/Documents/KadrillFonts", runtime.path());
-  EXPECT_TRUE(otherHome.start({}));
+  EXPECT_EQ(otherHome.start({}), Outcome::running);
 }
 
 TEST(SingleInstanceTest, AStaleSocketFromAKilledRunIsReplaced) {
@@ -51,9 +69,8 @@ TEST(SingleInstanceTest, AStaleSocketFromAKilledRunIsReplaced) {
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   stale.close();
   SingleInstance next("/home/a/Documents/KadrillFonts", runtime.path());
-  EXPECT_TRUE(next.start({}));
-  SingleInstance after("/home/a/Documents/KadrillFonts", runtime.path());
-  EXPECT_FALSE(after.start({}));
+  EXPECT_EQ(next.start({}), Outcome::running);
+  EXPECT_EQ(startBeside("/home/a/Documents/KadrillFonts", runtime.path(), {}), Outcome::handedOver);
 }
 
 // Whether a running instance answers on the socket.
@@ -129,6 +146,80 @@ TEST(KadrillLabProgramTest, ASecondStartEndsAtOnceAndAStartAfterAHardKillRuns) {
   ASSERT_TRUE(third.waitForFinished(60'000));
   EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().constData();
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const QString& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value.toLocal8Bit());
+  }
+  ~ScopedVariable() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+TEST(KadrillLabProgramTest, AStartThatMeetsAStoppedInstanceFailsAndSaysSoAndTheFirstGoesOn) {
+  QTemporaryDir home;
+  const QString library = home.filePath(QStringLiteral("Documents/KadrillFonts"));
+  const QString socket = SingleInstance(library.toStdString(), home.path()).socketPath();
+  ProgramStarts starts(home.path());
+  QProcess& first = starts.start();
+  QTRY_VERIFY_WITH_TIMEOUT(answers(socket), 60'000);
+  const pid_t firstID = static_cast<pid_t>(first.processId());
+  ASSERT_EQ(::kill(firstID, SIGSTOP), 0);
+
+  // The plain hand-over meets the stopped process as often as a user would try.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(SingleInstance(library.toStdString(), home.path()).start({QStringLiteral("font.json")}), Outcome::unanswered) << attempt;
+  }
+  {
+    // The program's own start, in this process and this home folder: standard error and one alert,
+    // a failure status, and no services made (so the library is never opened).
+    ScopedVariable homeVariable("HOME", home.path());
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", home.path());
+    ScopedVariable configVariable("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")));
+    KadrillLabStartup startup;
+    bool servicesMade = false;
+    startup.makers = [&](Scheduler&, Settings&) -> ServiceMakers {
+      servicesMade = true;
+      throw std::runtime_error("A second instance went on to make its services.");
+    };
+    std::vector<QString> alerts;
+    startup.alert = [&](const QString&, const QString& message) { alerts.push_back(message); };
+    testing::internal::CaptureStderr();
+    const int status = runKadrillLab(*qApp, startup);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(servicesMade);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("does not answer"))) << alerts[0].toStdString();
+    EXPECT_NE(printed.find("the running instance does not answer"), std::string::npos) << printed;
+  }
+  // The lock is still the stopped process's.
+  QLockFile lock(socket + QStringLiteral(".lock"));
+  qint64 holder = 0;
+  QString host;
+  QString application;
+  ASSERT_TRUE(lock.getLockInfo(&holder, &host, &application));
+  EXPECT_EQ(holder, firstID);
+
+  // Going on, the first answers again and takes the files of the next start; nothing sent while
+  // it was stopped reaches it.
+  ASSERT_EQ(::kill(firstID, SIGCONT), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(answers(socket), 60'000);
+  QProcess& next = starts.start({QStringLiteral("font.json")});
+  ASSERT_TRUE(next.waitForFinished(60'000));
+  EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().constData();
+  EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 }  // namespace

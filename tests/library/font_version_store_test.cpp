@@ -1,9 +1,13 @@
 #include "library/font_version_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -259,7 +263,7 @@ TEST_F(FontVersionStoreTest, PruningKeepsFiftyAutomaticVersionsAndEveryNamedOne)
   EXPECT_EQ(indexed().size(), 55u);
 }
 
-TEST_F(FontVersionStoreTest, AnIndexWithTooManyAutomaticVersionsIsCutAtTheNextVersion) {
+TEST_F(FontVersionStoreTest, AnIndexWithTooManyAutomaticVersionsIsCutWhenLoaded) {
   std::string index = "[";
   std::vector<Uuid> ids;
   for (int i = 0; i < 55; ++i) {
@@ -269,8 +273,11 @@ TEST_F(FontVersionStoreTest, AnIndexWithTooManyAutomaticVersionsIsCutAtTheNextVe
   }
   put(directory / "index.json", index + "]");
   open();
-  ASSERT_EQ(store->versionsOf(font.id).size(), 55u);
+  // Cut when loaded: no screen ever lists more than the limit.
+  ASSERT_EQ(store->versionsOf(font.id).size(), 50u);
+  EXPECT_EQ(indexed().size(), 50u);
   EXPECT_EQ(store->versionsOf(font.id).front().id, ids.back());  // newest first
+  EXPECT_EQ(store->versionsOf(font.id).back().id, ids[5]);
   ASSERT_TRUE(store->saveNamedVersion(font, "now"));
   EXPECT_EQ(store->versionsOf(font.id).size(), 51u);
   EXPECT_EQ(indexed().size(), 51u);
@@ -482,3 +489,193 @@ TEST(FontVersionStoreStatics, SummaryAndNumberFormatAreTheSummaryModule) {
 }
 
 }  // namespace
+
+// ---- hostile versions folders
+
+namespace {
+
+// One versions folder as a hostile or unlucky user leaves it, and what the store makes of it.
+struct HostileFolder {
+  std::string name;
+  // Fills the folder for the font; returns the records the index should list after loading, newest
+  // first, by position in `written` (the snapshots written, oldest first).
+  std::function<void(const fs::path& directory, const PixelFontDocument& font, std::vector<FontVersion>& written)> make;
+  std::size_t versionsAfterLoad;
+  bool rebuilt;
+  bool newestReadable;
+  bool automaticVersionRecorded;
+};
+
+std::string indexOf(const std::vector<FontVersion>& versions) {
+  std::string index = "[";
+  for (const FontVersion& version : versions) {
+    if (index.size() > 1) index += ",";
+    index += Json::write(version.toJson());
+  }
+  return index + "]";
+}
+
+// Writes `count` snapshots of the font, a minute apart, and returns their records oldest first.
+std::vector<FontVersion> snapshots(const fs::path& directory, PixelFontDocument font, int count) {
+  std::vector<FontVersion> versions;
+  for (int i = 0; i < count; ++i) {
+    font.setGlyph(inked(i % 8, i / 8 % 11), std::string(1, static_cast<char>('A' + i % 26)));
+    font.modifiedAt = Date{start.secondsSince1970 - 3600 + 60.0 * i};
+    FontVersion version;
+    version.id = Uuid::random();
+    version.fontID = font.id;
+    version.date = font.modifiedAt;
+    version.summary = "First version";
+    version.isNamed = i % 2 == 0;
+    put(directory / font.id.string() / (version.id.string() + ".json"), DocumentFile::encoder().encode(font));
+    versions.push_back(version);
+  }
+  return versions;
+}
+
+void replaceWithFifo(const fs::path& file) {
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+}
+
+// Runs in a child process with an alarm: a hang ends the child with SIGALRM and fails the test;
+// a wrong answer ends it with status 1 and says what was wrong.
+void probeFolder(const fs::path& directory, const HostileFolder& hostile, const PixelFontDocument& font) {
+  ::alarm(60);
+  ManualScheduler scheduler;
+  ScopedClock clock{[&scheduler] { return Date{start.secondsSince1970 + scheduler.now()}; }};
+  FontVersionStore store(directory, 300, scheduler);
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  std::string wrong;
+  const std::vector<FontVersion>& versions = store.versionsOf(font.id);
+  if (versions.size() != hostile.versionsAfterLoad) wrong += "versions " + std::to_string(versions.size()) + "; ";
+  if (store.rebuiltFromSnapshots() != hostile.rebuilt) wrong += "rebuilt flag; ";
+  if (!versions.empty() && store.document(versions.front()).has_value() != hostile.newestReadable) wrong += "newest document; ";
+  for (const FontVersion& version : versions) store.document(version);  // every preview
+  PixelFontDocument edited = font;
+  edited.setGlyph(inked(7, 7), "Z");
+  scheduler.advance(3600);
+  if (store.recordAutomaticVersion(edited).has_value() != hostile.automaticVersionRecorded) wrong += "automatic version; ";
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  std::fputs(wrong.c_str(), stderr);
+  std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+}  // namespace
+
+TEST_F(FontVersionStoreTest, HostileVersionsFoldersNeitherBlockNorLoseTheHistory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path zeroLink = folder.path() / "zero";
+  fs::create_symlink("/dev/zero", zeroLink);
+  const std::vector<HostileFolder> table = {
+      {"a FIFO as the index, snapshots beside it",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 3);
+         ASSERT_EQ(::mkfifo((d / "index.json").c_str(), 0600), 0);
+       },
+       3, true, true, true},
+      {"a FIFO as the newest snapshot",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 3);
+         put(d / "index.json", indexOf(w));
+         replaceWithFifo(d / f.id.string() / (w.back().id.string() + ".json"));
+       },
+       3, false, false, false},
+      {"a FIFO as an older snapshot",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 3);
+         put(d / "index.json", indexOf(w));
+         replaceWithFifo(d / f.id.string() / (w.front().id.string() + ".json"));
+       },
+       3, false, true, true},
+      {"the newest snapshot a link to a link to /dev/zero",
+       [zeroLink](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 2);
+         put(d / "index.json", indexOf(w));
+         const fs::path newest = d / f.id.string() / (w.back().id.string() + ".json");
+         fs::remove(newest);
+         fs::create_symlink(zeroLink, newest);
+       },
+       2, false, false, false},
+      {"a sparse 1 GB newest snapshot",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 2);
+         put(d / "index.json", indexOf(w));
+         fs::resize_file(d / f.id.string() / (w.back().id.string() + ".json"), std::uint64_t{1} << 30);
+       },
+       2, false, false, false},
+      {"a truncated index with snapshots present",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 6);
+         const std::string index = indexOf(w);
+         put(d / "index.json", index.substr(0, index.size() / 2));
+       },
+       6, true, true, true},
+      {"an index over the size cap",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 2);
+         put(d / "index.json", indexOf(w));
+         fs::resize_file(d / "index.json", std::uint64_t{95} << 20);
+       },
+       2, true, true, true},
+      {"10,000 automatic versions",
+       [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
+         w = snapshots(d, f, 1);
+         w.front().isNamed = false;
+         for (int i = 1; i < 10'000; ++i) {
+           FontVersion version = w.front();
+           version.id = Uuid::random();
+           version.date = Date{w.front().date.secondsSince1970 - i};
+           w.insert(w.begin(), version);
+         }
+         put(d / "index.json", indexOf(w));
+       },
+       FontVersionStore::automaticVersionLimit, false, true, true},
+  };
+  for (const HostileFolder& hostile : table) {
+    SCOPED_TRACE(hostile.name);
+    const fs::path here = folder.path() / Uuid::random().string();
+    fs::create_directories(here);
+    std::vector<FontVersion> written;
+    hostile.make(here, font, written);
+    EXPECT_EXIT(probeFolder(here, hostile, font), ::testing::ExitedWithCode(0), "") << hostile.name;
+    fs::remove_all(here);
+  }
+}
+
+TEST_F(FontVersionStoreTest, ARebuiltListDatesEachSnapshotByItsDocumentAndKeepsEveryOne) {
+  const std::vector<FontVersion> written = snapshots(directory, font, 4);
+  put(directory / "index.json", "[{\"id\":");
+  open();
+  EXPECT_TRUE(store->rebuiltFromSnapshots());
+  EXPECT_TRUE(store->versionsOf(font.id).empty());  // the rebuild runs in the background
+  EXPECT_EQ(contents(directory / "index.json.damaged"), "[{\"id\":");
+  finishWrites();
+  const std::vector<FontVersion>& versions = store->versionsOf(font.id);
+  ASSERT_EQ(versions.size(), 4u);
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    const FontVersion& expected = written[written.size() - 1 - i];
+    EXPECT_EQ(versions[i].id, expected.id) << i;
+    EXPECT_EQ(versions[i].date, expected.date) << i;
+    EXPECT_TRUE(versions[i].isNamed) << i;  // which were named is lost: none is ever pruned
+    EXPECT_EQ(versions[i].note, "") << i;
+    EXPECT_EQ(store->document(versions[i])->modifiedAt, expected.date) << i;
+  }
+  EXPECT_EQ(versions.back().summary, "First version");
+  EXPECT_EQ(versions.front().summary, "1 glyphs (D)");
+  // The rebuilt list is the new index.
+  EXPECT_EQ(indexed(), versions);
+  store = nullptr;
+  open();
+  EXPECT_FALSE(store->rebuiltFromSnapshots());
+  EXPECT_EQ(store->versionsOf(font.id).size(), 4u);
+}
+
+TEST_F(FontVersionStoreTest, ANamedVersionThatCannotBeWrittenSaysWhy) {
+  open();
+  std::string why;
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
+  EXPECT_FALSE(store->saveNamedVersion(font, "kept", why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_TRUE(store->versionsOf(font.id).empty());
+}

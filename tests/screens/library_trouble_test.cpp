@@ -129,8 +129,15 @@ TEST_F(LibraryTroubleTest, EachDamagedFileIsDescribedInPlainSentencesAfterOneRea
        "0 of 2 glyphs can be read back; 2 are lost. Recovering adds it to your library as a new font and leaves the damaged file "
        "untouched.",
        false},
-      {"i-fifo.json", "i-fifo.json", unreadableText, false},
-      {"j-huge.json", "j-huge.json", unreadableText, false},
+      // What the guarded read found, not a guess at the content it never read.
+      {"i-fifo.json", "i-fifo.json",
+       "This is not a regular file (it is a folder, a link, a device or a pipe), so it was not read. If this font also lives on another "
+       "device or in the sync folder, that copy is unaffected \u2014 and an earlier state may still be in its version history.",
+       false},
+      {"j-huge.json", "j-huge.json",
+       "This file is larger than 64 MiB, far more than any font holds, so it was not read. If this font also lives on another device or "
+       "in the sync folder, that copy is unaffected \u2014 and an earlier state may still be in its version history.",
+       false},
   };
   for (const Expected& row : table) {
     SCOPED_TRACE(row.file);

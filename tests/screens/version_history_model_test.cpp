@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -111,7 +113,7 @@ TEST_F(VersionHistoryModelTest, ARestoreRecordsTheCurrentStateFirstAndGivesTheFo
   EXPECT_EQ(world.font().glyphs, beforeRestore.glyphs);
 }
 
-TEST_F(VersionHistoryModelTest, AVersionWhoseSnapshotIsGoneRestoresNothingAndRecordsNothing) {
+TEST_F(VersionHistoryModelTest, AVersionWhoseSnapshotIsGoneRestoresNothingRecordsNothingAndSaysWhy) {
   world.draw("A", 1, 1);
   model.saveVersion();
   const FontVersion older = newest();
@@ -126,7 +128,9 @@ TEST_F(VersionHistoryModelTest, AVersionWhoseSnapshotIsGoneRestoresNothingAndRec
 
   EXPECT_EQ(world.font(), before);
   EXPECT_EQ(model.versions().size(), count);
-  EXPECT_FALSE(model.failureMessage());
+  ASSERT_TRUE(model.failureMessage());
+  EXPECT_EQ(*model.failureMessage(), "This version could not be read, so nothing was restored.");
+  EXPECT_NE(model.failureReason().find("No such file"), std::string::npos) << model.failureReason();
   EXPECT_FALSE(model.pendingRestore());
 }
 
@@ -155,6 +159,67 @@ TEST_F(VersionHistoryModelTest, WhenTheStateBeforeCannotBeSavedNothingIsRestored
   world.store->flushPendingSaves();
   const fs::path file = world.store->directory() / (world.fontID.string() + ".json");
   EXPECT_FALSE(DocumentFile::decode(FileIO::readFile(file), "font").glyph("B").isEmpty());
+}
+
+// A file system that takes no more bytes, as a full disk: writes past the limit fail with EFBIG
+// (the signal that would end the process is ignored while the limit holds).
+class FullFileSystem {
+ public:
+  FullFileSystem() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = saved_;
+    tight.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+  }
+  ~FullFileSystem() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(VersionHistoryModelTest, OnAFullFileSystemSaveAndRestoreSayWhyAndTheNoteStays) {
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  const FontVersion justA = newest();
+  world.draw("B", 2, 2);
+  const PixelFontDocument before = world.font();
+  const std::size_t count = model.versions().size();
+
+  {
+    FullFileSystem full;
+    model.setNote("Bolder stems");
+    model.saveVersion();
+  }
+  EXPECT_EQ(model.versions().size(), count);
+  EXPECT_EQ(model.note(), "Bolder stems");  // typed again by nobody
+  ASSERT_TRUE(model.failureMessage());
+  EXPECT_EQ(model.failureTitle(), "Save version");
+  EXPECT_EQ(*model.failureMessage(), "The version could not be saved.");
+  EXPECT_NE(model.failureReason().find("too large"), std::string::npos) << model.failureReason();
+  model.dismissFailure();
+
+  world.now += 3600;
+  {
+    FullFileSystem full;
+    model.setPendingRestore(justA);
+    model.confirmRestore();
+  }
+  EXPECT_EQ(world.font(), before);
+  EXPECT_EQ(model.versions().size(), count);
+  ASSERT_TRUE(model.failureMessage());
+  EXPECT_EQ(*model.failureMessage(), "The current state could not be saved, so nothing was restored.");
+  EXPECT_NE(model.failureReason().find("too large"), std::string::npos) << model.failureReason();
+  model.dismissFailure();
+
+  // Room again: the note is saved as it stood.
+  model.saveVersion();
+  EXPECT_EQ(newest().note, "Bolder stems");
+  EXPECT_EQ(model.note(), "");
 }
 
 TEST_F(VersionHistoryModelTest, DeletingActsAtOnceUntilNoVersionIsLeft) {

@@ -14,12 +14,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <fstream>
 
 #include "render_widgets/text_view_widgets.h"
 #include "screens/version_history/elided_label.h"
@@ -130,6 +132,11 @@ TEST_F(VersionHistoryViewTest, AClickOnARowOpensItsPreviewAndDoneClosesIt) {
   const FontVersion automatic = view->model().versions()[1];
   clickRow(1);
   ASSERT_EQ(sheets->sheetCount(), 1);
+  // An older version's snapshot is read in the background; the sheet shows it when it arrives.
+  ASSERT_NE(view->previewSheet(), nullptr);
+  EXPECT_FALSE(view->previewSheet()->isLoaded());
+  world.finishBackgroundWrites();
+  EXPECT_TRUE(view->previewSheet()->isLoaded());
   VersionPreview* preview = view->previewSheet();
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(sheets->topSheet(), preview);
@@ -166,6 +173,7 @@ TEST_F(VersionHistoryViewTest, AnUnreadableVersionPreviewsAsUnreadable) {
   const FontVersion oldest = view->model().versions()[2];
   std::filesystem::remove(world.history->snapshotFile(oldest));
   clickRow(2);
+  world.finishBackgroundWrites();
   VersionPreview* preview = view->previewSheet();
   ASSERT_NE(preview, nullptr);
   ASSERT_NE(preview->unreadableNotice(), nullptr);
@@ -422,6 +430,81 @@ TEST_F(VersionHistoryViewTest, WithoutVersionsTheEmptyStateShowsAndDeletingTheLa
   delete menu;
   EXPECT_EQ(stack->currentWidget(), view->emptyState());
   EXPECT_EQ(rowCount(), 0);
+}
+
+TEST_F(VersionHistoryViewTest, ASaveThatFailsSaysWhyAndTheNoteStaysInItsField) {
+  view->noteField()->setFocus();
+  QTest::keyClicks(view->noteField(), "Lighter");
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::sync);
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  ASSERT_NE(view->failureAlert(), nullptr);
+  EXPECT_EQ(view->failureAlert()->windowTitle(), "Save version");
+  EXPECT_EQ(view->failureAlert()->text(), "The version could not be saved.");
+  EXPECT_FALSE(view->failureAlert()->informativeText().isEmpty());
+  EXPECT_EQ(view->noteField()->text(), "Lighter");
+  EXPECT_EQ(rowCount(), 0);
+  view->failureAlert()->buttons().front()->click();
+  // The same press again, with room on the disk, saves the note as typed.
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  ASSERT_EQ(rowCount(), 1);
+  EXPECT_EQ(view->model().versions().front().note, "Lighter");
+  EXPECT_EQ(view->noteField()->text(), "");
+}
+
+TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhatIsInView) {
+  PixelFontDocument state = world.font();
+  for (int i = 0; i < 10'000; ++i) {
+    FontVersion version;
+    version.id = Uuid::random();
+    version.fontID = state.id;
+    version.date = Date{world.now + i};
+    version.note = "Mark " + std::to_string(i);
+    version.summary = "No change";
+    version.isNamed = true;
+    world.history->insertVersion(version, state);
+  }
+  QWidget other;
+  other.resize(900, 700);
+  auto* column = new QVBoxLayout(&other);
+  auto* long_ = new VersionHistoryView(world.binding(), *world.history, *world.store, *sheets, &other);
+  column->addWidget(long_);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  settle();
+  ASSERT_FALSE(long_->rows().empty());
+  EXPECT_LT(long_->rows().size(), 200u);
+  EXPECT_EQ(long_->rowsStart(), 0u);
+  EXPECT_EQ(long_->rows().front()->titleLabel()->text(), "Mark 9999");
+
+  // The end of the list, reached with the scroll bar's own key: the oldest row is made and shown.
+  QScrollBar* bar = long_->list()->verticalScrollBar();
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_End);
+  settle();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_LT(long_->rows().size(), 200u);
+  ASSERT_FALSE(long_->rows().empty());
+  VersionRow* oldest = long_->rows().back();
+  EXPECT_EQ(oldest->titleLabel()->text(), "Mark 0");
+  EXPECT_TRUE(oldest->isVisible());
+  EXPECT_TRUE(long_->list()->viewport()->rect().intersects(QRect(oldest->mapTo(long_->list()->viewport(), QPoint(0, 0)), oldest->size())));
+  // A click on it previews that version.
+  QTest::mouseClick(oldest->titleLabel(), Qt::LeftButton, {}, QPoint(4, oldest->titleLabel()->height() / 2));
+  EXPECT_EQ(long_->model().preview()->note, "Mark 0");
+}
+
+TEST_F(VersionHistoryViewTest, AListRebuiltFromSnapshotsSaysSo) {
+  EXPECT_FALSE(view->rebuiltNotice()->isVisibleTo(view));
+  const std::filesystem::path versions = world.folder / "damaged versions";
+  std::filesystem::create_directories(versions);
+  {
+    std::ofstream(versions / "index.json") << "[{\"id\":";  // cut off mid-way
+  }
+  FontVersionStore damaged(versions, FontVersionStore::defaultQuietPeriod, world.scheduler);
+  world.finishBackgroundWrites();
+  VersionHistoryView rebuilt(world.binding(), damaged, *world.store, *sheets);
+  EXPECT_TRUE(rebuilt.rebuiltNotice()->isVisibleTo(&rebuilt));
+  EXPECT_TRUE(rebuilt.rebuiltNotice()->text().contains("rebuilt"));
 }
 
 }  // namespace

@@ -51,8 +51,19 @@ void VersionHistoryModel::dismissFailure() {
   changed();
 }
 
+void VersionHistoryModel::fail(std::string title, std::string message, std::string reason) {
+  failureTitle_ = std::move(title);
+  failureReason_ = std::move(reason);
+  failureMessage_ = std::move(message);
+  changed();
+}
+
 void VersionHistoryModel::saveVersion() {
-  history_.saveNamedVersion(font_.get(), note_);
+  std::string why;
+  if (!history_.saveNamedVersion(font_.get(), note_, why)) {
+    fail(saveAlertTitle, saveFailedMessage, why);
+    return;
+  }
   setNote({});
 }
 
@@ -64,13 +75,16 @@ void VersionHistoryModel::confirmRestore() {
 }
 
 VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const FontVersion& version) {
-  std::optional<PixelFontDocument> snapshot = history_.document(version);
-  if (!snapshot) return RestoreOutcome::unreadable;
+  std::string why;
+  std::optional<PixelFontDocument> snapshot = history_.document(version, &why);
+  if (!snapshot) {
+    fail(restoreAlertTitle, unreadableMessage, why);
+    return RestoreOutcome::unreadable;
+  }
   const PixelFontDocument current = font_.get();
   // The alert promises that the current state is kept; without it the restore could not be undone.
-  if (!history_.saveNamedVersion(current, beforeRestoringNote)) {
-    failureMessage_ = restoreFailedMessage;
-    changed();
+  if (!history_.saveNamedVersion(current, beforeRestoringNote, why)) {
+    fail(restoreAlertTitle, restoreFailedMessage, why);
     return RestoreOutcome::notSaved;
   }
   PixelFontDocument restored = std::move(*snapshot);
@@ -91,10 +105,15 @@ void VersionHistoryModel::deleteVersion(const FontVersion& version) {
 }
 
 VersionPreviewContent VersionPreviewContent::make(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates) {
+  return make(version, history.document(version), dates);
+}
+
+VersionPreviewContent VersionPreviewContent::make(const FontVersion& version, std::optional<PixelFontDocument> snapshot,
+                                                  const DateLocale& dates) {
   VersionPreviewContent content;
   content.title = VersionHistoryModel::versionTitle(version);
   content.summary = version.summary;
-  content.snapshot = history.document(version);
+  content.snapshot = std::move(snapshot);
   if (!content.snapshot) return content;
   content.proofText = content.snapshot->drawableText(proofSample);
   content.savedText = dates.format(version.date);

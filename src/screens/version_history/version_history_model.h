@@ -6,7 +6,8 @@
 //
 // Saving and deleting act at once. A restore first reads the version's snapshot, then records
 // the current state as the named version "Before restoring", and changes the font only when that
-// version was written: a restore that could not be undone does not happen.
+// version was written: a restore that could not be undone does not happen. A save or a restore
+// that fails says why in an alert; a note whose version could not be saved stays in its field.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,10 @@ class VersionHistoryModel {
  public:
   static inline const std::string beforeRestoringNote = "Before restoring";
   static inline const std::string restoreFailedMessage = "The current state could not be saved, so nothing was restored.";
+  static inline const std::string restoreAlertTitle = "Restore this version?";
+  static inline const std::string saveAlertTitle = "Save version";
+  static inline const std::string saveFailedMessage = "The version could not be saved.";
+  static inline const std::string unreadableMessage = "This version could not be read, so nothing was restored.";
 
   enum class RestoreOutcome { restored, unreadable, notSaved };
 
@@ -62,26 +67,30 @@ class VersionHistoryModel {
   const std::optional<FontVersion>& pendingRestore() const { return pendingRestore_; }
   // Asks the restore question for the version (nothing: the question goes away).
   void setPendingRestore(std::optional<FontVersion> version);
-  // The message of a restore that did not happen, while its alert is shown.
+  // The message of a save or restore that did not happen, while its alert is shown; the alert's
+  // title, and the reason the file system or the snapshot gave.
   const std::optional<std::string>& failureMessage() const { return failureMessage_; }
+  const std::string& failureTitle() const { return failureTitle_; }
+  const std::string& failureReason() const { return failureReason_; }
   void dismissFailure();
 
   // ---- operations
   // Records the font as a named version with the note as typed (the store trims it) and empties
-  // the note, whatever the store answered.
+  // the note. When it could not be saved the note stays and the failure says why.
   void saveVersion();
   // The question's "Restore": restores the waiting version, then the question goes away.
   void confirmRestore();
   // The question's "Cancel".
   void cancelRestore() { setPendingRestore(std::nullopt); }
-  // Unreadable snapshot: nothing happens. Safety version not written: nothing changes and the
-  // failure message is set. Otherwise the font takes the snapshot's content, keeping its own id
+  // Unreadable snapshot or safety version not written: nothing changes and the failure message
+  // says why. Otherwise the font takes the snapshot's content, keeping its own id
   // and creation date, dated now.
   RestoreOutcome restoreVersion(const FontVersion& version);
   void deleteVersion(const FontVersion& version);
 
  private:
   void changed();
+  void fail(std::string title, std::string message, std::string reason);
 
   FontStore::Binding font_;
   FontVersionStore& history_;
@@ -93,6 +102,8 @@ class VersionHistoryModel {
   std::optional<FontVersion> preview_;
   std::optional<FontVersion> pendingRestore_;
   std::optional<std::string> failureMessage_;
+  std::string failureTitle_;
+  std::string failureReason_;
 };
 
 // What the preview of one version shows, read from the version store when it is made.
@@ -110,6 +121,8 @@ struct VersionPreviewContent {
   std::string gridText;
 
   static VersionPreviewContent make(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates);
+  // The same from a snapshot already read (nothing: unreadable).
+  static VersionPreviewContent make(const FontVersion& version, std::optional<PixelFontDocument> snapshot, const DateLocale& dates);
   // Upright glyphs whose key is one scalar once normalised and whose grid is drawn.
   static std::int64_t drawnGlyphCount(const PixelFontDocument& document);
   // "8×11".

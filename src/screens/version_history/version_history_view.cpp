@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
@@ -31,7 +33,12 @@ const QString emptySymbol = QStringLiteral("clock.arrow.circlepath");
 const QString emptyDescription =
     QStringLiteral("Save a version before you try something bigger \u2014 then you can always come back to it.");
 const QString restoreQuestion = QStringLiteral("Restore this version?");
+// Above the first row and below the last.
+constexpr int listMargin = 6;
 const QString restoreMessage = QStringLiteral("The current state is saved first \u2014 so you can undo this too.");
+const QString rebuiltText = QStringLiteral(
+    "The list of versions was damaged, so it was rebuilt from the versions saved on this computer. Their notes could not be "
+    "recovered.");
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,20 +64,26 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
+  rebuiltNotice_ = new QLabel(rebuiltText, this);
+  rebuiltNotice_->setObjectName(QStringLiteral("rebuiltNotice"));
+  rebuiltNotice_->setTextFormat(Qt::PlainText);
+  rebuiltNotice_->setWordWrap(true);
+  rebuiltNotice_->setContentsMargins(12, 10, 12, 6);
+  rebuiltNotice_->setFont(studioFont(TextStyle::callout));
+  column->addWidget(rebuiltNotice_, 0);
+
   stack_ = new QStackedWidget(this);
   list_ = new QScrollArea(stack_);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAccessibleName(QStringLiteral("Versions"));
-  auto* rows = new QWidget(list_);
-  rowColumn_ = new QVBoxLayout(rows);
-  rowColumn_->setContentsMargins(0, 6, 0, 6);
-  rowColumn_->setSpacing(0);
-  rowColumn_->addStretch(1);
-  list_->setWidget(rows);
+  rowsHost_ = new QWidget(list_);
+  list_->setWidget(rowsHost_);
   // The panel the view lies on shows through.
-  rows->setAutoFillBackground(false);
+  rowsHost_->setAutoFillBackground(false);
+  list_->viewport()->installEventFilter(this);
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showRowsInView(); });
   list_->viewport()->setAutoFillBackground(false);
   stack_->addWidget(list_);
   empty_ = new UnavailableNotice(emptyTitle, emptySymbol, emptyDescription, stack_);
@@ -123,28 +136,80 @@ QMessageBox* VersionHistoryView::failureAlert() const { return failureAlert_; }
 void VersionHistoryView::rebuildList() {
   // A row may be running the action that changed the list: it goes when control returns.
   for (VersionRow* row : rows_) {
-    rowColumn_->removeWidget(row);
     row->hide();
     row->deleteLater();
   }
   rows_.clear();
+  rowsStart_ = 0;
   const std::vector<FontVersion>& versions = model_.versions();
-  int position = 0;
-  for (const FontVersion& version : versions) {
-    VersionRow::Actions actions;
-    actions.open = [this, version] { model_.setPreview(version); };
-    actions.back = [this, version] { model_.setPendingRestore(version); };
-    actions.remove = [this, version] { model_.deleteVersion(version); };
-    actions.menu = [this, version](QPoint at) {
-      QMenu* menu = makeContextMenu(version, this);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(at);
-    };
-    auto* row = new VersionRow(version, qt(model_.dateText(version)), std::move(actions), list_->widget());
-    rowColumn_->insertWidget(position++, row);
-    rows_.push_back(row);
-  }
+  rowTops_.assign(1, listMargin);
+  rowTops_.reserve(versions.size() + 1);
+  for (const FontVersion& version : versions) rowTops_.push_back(rowTops_.back() + rowHeight(version));
+  rowsHost_->setMinimumHeight(rowTops_.back() + listMargin);
   stack_->setCurrentWidget(versions.empty() ? static_cast<QWidget*>(empty_) : list_);
+  rebuiltNotice_->setVisible(history_.rebuiltFromSnapshots());
+  showRowsInView();
+}
+
+int VersionHistoryView::rowHeight(const FontVersion& version) {
+  int& height = heights_[VersionHistoryModel::summaryLine(version) ? 1 : 0];
+  if (height == 0) {
+    // One row of the kind, measured and dropped: every row of a kind is as tall (its texts elide).
+    VersionRow probe(version, qt(model_.dateText(version)), {});
+    height = std::max(1, probe.sizeHint().height());
+  }
+  return height;
+}
+
+VersionRow* VersionHistoryView::makeRow(const FontVersion& version) {
+  VersionRow::Actions actions;
+  actions.open = [this, version] { model_.setPreview(version); };
+  actions.back = [this, version] { model_.setPendingRestore(version); };
+  actions.remove = [this, version] { model_.deleteVersion(version); };
+  actions.menu = [this, version](QPoint at) {
+    QMenu* menu = makeContextMenu(version, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+  };
+  return new VersionRow(version, qt(model_.dateText(version)), std::move(actions), rowsHost_);
+}
+
+void VersionHistoryView::showRowsInView() {
+  const std::vector<FontVersion>& versions = model_.versions();
+  if (rowTops_.size() != versions.size() + 1) return;  // the list is being rebuilt
+  // A screenful above and below stays made, so that scrolling shows rows at once.
+  const int screen = std::max(1, list_->viewport()->height());
+  const int from = list_->verticalScrollBar()->value() - screen;
+  const int to = list_->verticalScrollBar()->value() + 2 * screen;
+  const auto firstPast = std::upper_bound(rowTops_.begin() + 1, rowTops_.end(), from);
+  const std::size_t first = static_cast<std::size_t>(firstPast - rowTops_.begin()) - 1;
+  std::size_t last = first;
+  while (last < versions.size() && rowTops_[last] < to) ++last;
+
+  std::vector<VersionRow*> kept(last - first, nullptr);
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    const std::size_t position = rowsStart_ + index;
+    if (position >= first && position < last) {
+      kept[position - first] = rows_[index];
+    } else {
+      rows_[index]->hide();
+      rows_[index]->deleteLater();
+    }
+  }
+  const int width = list_->viewport()->width();
+  for (std::size_t position = first; position < last; ++position) {
+    VersionRow*& row = kept[position - first];
+    if (!row) row = makeRow(versions[position]);
+    row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
+    row->show();
+  }
+  rows_ = std::move(kept);
+  rowsStart_ = first;
+}
+
+bool VersionHistoryView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) showRowsInView();
+  return QWidget::eventFilter(watched, event);
 }
 
 QMenu* VersionHistoryView::makeContextMenu(const FontVersion& version, QWidget* parent) {
@@ -214,7 +279,11 @@ void VersionHistoryView::showRestoreAlert() {
 }
 
 void VersionHistoryView::showFailureAlert() {
-  auto* box = new QMessageBox(QMessageBox::Warning, restoreQuestion, qt(*model_.failureMessage()), QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::Warning, qt(model_.failureTitle()), qt(*model_.failureMessage()), QMessageBox::Ok, this);
+  box->setTextFormat(Qt::PlainText);
+  box->setInformativeText(qt(model_.failureReason()));
+  // Both texts are sentences from the file system, shown as written.
+  if (auto* reason = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) reason->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   failureAlert_ = box;

@@ -7,6 +7,9 @@
 // once.
 //
 // The view has no frame or title of its own: it fills the room the inspector gives it.
+//
+// The list makes rows only for the versions in view (and a screenful around them): a font with
+// thousands of named versions costs what the list shows, not what the history holds.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +20,7 @@
 #include "library/font_version_store.h"
 #include "screens/version_history/version_history_model.h"
 
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QMenu;
@@ -45,10 +49,14 @@ class VersionHistoryView : public QWidget {
 
   // ---- parts, for tests and for the screens that host the view
   QScrollArea* list() const { return list_; }
-  // The rows, newest version first.
+  // The rows made for the versions in view, newest version first; rowsStart() is the index of the
+  // first one among the versions.
   const std::vector<VersionRow*>& rows() const { return rows_; }
+  std::size_t rowsStart() const { return rowsStart_; }
   UnavailableNotice* emptyState() const { return empty_; }
   QLineEdit* noteField() const { return noteField_; }
+  // Says that the list was rebuilt from the snapshots; shown only then.
+  QLabel* rebuiltNotice() const { return rebuiltNotice_; }
   QPushButton* saveButton() const { return saveButton_; }
   // The preview sheet while it is shown.
   VersionPreview* previewSheet() const;
@@ -61,6 +69,11 @@ class VersionHistoryView : public QWidget {
 
  private:
   void rebuildList();
+  // Makes the rows of the versions in view and drops the others.
+  void showRowsInView();
+  int rowHeight(const FontVersion& version);
+  VersionRow* makeRow(const FontVersion& version);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void stateChanged();
   void showPreview(const FontVersion& version);
   void showRestoreAlert();
@@ -71,9 +84,15 @@ class VersionHistoryView : public QWidget {
   QPointer<SheetHost> sheets_;
   QStackedWidget* stack_ = nullptr;
   QScrollArea* list_ = nullptr;
-  QVBoxLayout* rowColumn_ = nullptr;
+  QWidget* rowsHost_ = nullptr;
   std::vector<VersionRow*> rows_;
+  std::size_t rowsStart_ = 0;
+  // The top of each version's row, and one more entry for the end of the list.
+  std::vector<int> rowTops_;
+  // The height of a row with and without the summary line, measured once.
+  int heights_[2] = {0, 0};
   UnavailableNotice* empty_ = nullptr;
+  QLabel* rebuiltNotice_ = nullptr;
   QLineEdit* noteField_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   QPointer<VersionPreview> previewSheet_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -48,7 +49,9 @@ QWidget* labelledRow(const QString& label, const QString& value, QWidget* parent
 
 VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStore& history, const DateLocale& dates,
                                std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), content_(VersionPreviewContent::make(version, history, dates)), dismiss_(std::move(dismiss)) {
+    : QWidget(parent), dismiss_(std::move(dismiss)) {
+  content_.title = VersionHistoryModel::versionTitle(version);
+  content_.summary = version.summary;
   setFixedSize(sheetWidth, sheetHeight);
   setAccessibleName(qt(content_.title));
   auto* column = new QVBoxLayout(this);
@@ -73,18 +76,33 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
   barRow->addWidget(done_, 0);
   column->addWidget(bar, 0);
 
-  if (content_.snapshot) {
-    column->addWidget(buildDetails(), 1);
-  } else {
-    unreadable_ = new UnavailableNotice(QStringLiteral("Version unreadable"), QStringLiteral("exclamationmark.triangle"), {}, this);
-    column->addWidget(unreadable_, 1);
-  }
+  body_ = new QWidget(this);
+  auto* bodyColumn = new QVBoxLayout(body_);
+  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(body_, 1);
+
+  // The sheet may be gone when the snapshot arrives; so may the store, and then nothing comes.
+  history.readDocument(version,
+                       [self = QPointer<VersionPreview>(this), version, dates](std::optional<PixelFontDocument> snapshot, std::string) {
+                         if (self) self->showContent(VersionPreviewContent::make(version, std::move(snapshot), dates));
+                       });
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, [this] { closeSheet(); });
 }
 
 QLabel* VersionPreview::valueLabel(const QString& label) const { return findChild<QLabel*>(label); }
+
+void VersionPreview::showContent(VersionPreviewContent content) {
+  content_ = std::move(content);
+  loaded_ = true;
+  if (content_.snapshot) {
+    body_->layout()->addWidget(buildDetails());
+  } else {
+    unreadable_ = new UnavailableNotice(QStringLiteral("Version unreadable"), QStringLiteral("exclamationmark.triangle"), {}, body_);
+    body_->layout()->addWidget(unreadable_);
+  }
+}
 
 void VersionPreview::closeSheet() {
   if (dismiss_) dismiss_();

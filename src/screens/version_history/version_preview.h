@@ -3,6 +3,9 @@
 // version's state of the font setting "Hamburgefonts 123" (only what it can draw) in white on
 // the ink panel, the summary, and the rows Saved, Glyphs and Grid. A snapshot that cannot be
 // read shows "Version unreadable" instead. Nothing in it can be edited.
+//
+// The snapshot is read and decoded in the background unless the store holds it in memory; the
+// sheet shows its title at once and the rest when the snapshot arrives.
 
 #include <QWidget>
 #include <functional>
@@ -29,6 +32,8 @@ class VersionPreview : public QWidget {
                  QWidget* parent = nullptr);
 
   const VersionPreviewContent& content() const { return content_; }
+  // The snapshot has arrived (readable or not) and the sheet shows it.
+  bool isLoaded() const { return loaded_; }
   QLabel* titleLabel() const { return title_; }
   SheetCloseButton* doneButton() const { return done_; }
   // With a readable snapshot.
@@ -41,6 +46,7 @@ class VersionPreview : public QWidget {
 
  private:
   QWidget* buildDetails();
+  void showContent(VersionPreviewContent content);
   void closeSheet();
 
   VersionPreviewContent content_;
@@ -50,6 +56,8 @@ class VersionPreview : public QWidget {
   PixelTextPreviewWidget* proof_ = nullptr;
   QLabel* summary_ = nullptr;
   UnavailableNotice* unreadable_ = nullptr;
+  QWidget* body_ = nullptr;
+  bool loaded_ = false;
 };
 
 }  // namespace kadrill

@@ -1,0 +1,42 @@
+#include "model/kerning_tables_cache.h"
+
+#include <utility>
+
+namespace kadrill {
+
+KerningTablesCache& KerningTablesCache::shared() {
+  static KerningTablesCache cache;
+  return cache;
+}
+
+std::size_t KerningTablesCache::builds() const {
+  std::lock_guard lock(mutex_);
+  return builds_;
+}
+
+std::shared_ptr<const KerningLookupTables> KerningTablesCache::tables(const PixelFontDocument& font) {
+  static const std::shared_ptr<const KerningLookupTables> none(&KerningLookupTables::empty(), [](const KerningLookupTables*) {});
+  if (font.kerningQuarters.empty() && font.kerningClassPairs.empty()) return none;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      // The stored map is compared by identity: equal contents in another map are rare, and
+      // comparing a million entries would cost what building does.
+      if (!entry->pairs.sharesStorageWith(font.kerningQuarters) || entry->groups != font.kerningGroups ||
+          entry->classPairs != font.kerningClassPairs)
+        continue;
+      entries_.splice(entries_.begin(), entries_, entry);
+      return entries_.front().tables;
+    }
+  }
+  // Built outside the lock: another thread may build the same tables meanwhile, and both are
+  // right; the later one simply takes the front.
+  auto built = std::make_shared<const KerningLookupTables>(font.kerningLookupTables());
+  std::lock_guard lock(mutex_);
+  ++builds_;
+  entries_.push_front(Entry{font.kerningQuarters, font.kerningGroups, font.kerningClassPairs, built});
+  while (entries_.size() > limit_) entries_.pop_back();
+  return built;
+}
+
+}  // namespace kadrill
