@@ -481,11 +481,15 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   const std::string localBytes = readAll(file);
   FontStore& store = rig.openAndSettle();
   const std::size_t uploaded = rig.database->saved.size();
+  // Another device's state of the font, put in the folder.
+  auto putRemote = [&](const std::string& name, double at) {
+    PixelFontDocument remote = local;
+    remote.name = name;
+    remote.modifiedAt = Date{at};
+    rig.database->putDocument(local.id.string(), coding().encode(remote), Date{at});
+  };
 
-  PixelFontDocument remote = local;
-  remote.name = "From elsewhere";
-  remote.modifiedAt = Date{2000};
-  rig.database->putDocument(local.id.string(), coding().encode(remote), Date{2000});
+  putRemote("From elsewhere", 2000);
   rig.history.namedFails = true;
   rig.refresh();
   rig.scheduler.advance(1);
@@ -502,10 +506,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
 
   // Taken from the folder and not changed here: it lives on where it came from, so no version is
   // needed, and none is asked for.
-  PixelFontDocument newer = remote;
-  newer.name = "Newer from elsewhere";
-  newer.modifiedAt = Date{3000};
-  rig.database->putDocument(local.id.string(), coding().encode(newer), Date{3000});
+  putRemote("Newer from elsewhere", 3000);
   rig.history.namedFails = true;
   rig.refresh();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Newer from elsewhere"}));
@@ -518,10 +519,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   store.update(edited);
   rig.scheduler.advance(FontStore::saveDelaySeconds);
   drive(rig.scheduler);
-  PixelFontDocument latest = newer;
-  latest.name = "Latest from elsewhere";
-  latest.modifiedAt = Date{store.fontWithID(local.id)->modifiedAt.secondsSince1970 + 10};
-  rig.database->putDocument(local.id.string(), coding().encode(latest), latest.modifiedAt);
+  putRemote("Latest from elsewhere", store.fontWithID(local.id)->modifiedAt.secondsSince1970 + 10);
   rig.refresh();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Latest from elsewhere"}));
   ASSERT_EQ(rig.history.named.size(), 2u);
