@@ -5,7 +5,8 @@
 # and libFuzzer runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
 # the application's screenshots, the accessibility bus with its Python client and NumPy for the
 # end-to-end run, the desktop tools that check the desktop entry and the project
-# file type, and a D-Bus daemon with its monitor). The application draws its icons from the
+# file type, a D-Bus daemon with its monitor, and Syncthing, the sync engine two test libraries
+# share their sync folders through). The application draws its icons from the
 # Adwaita theme, whose SVG files Qt reads through libqt6svg6.
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
@@ -24,6 +25,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dbus-daemon dbus-bin
+  syncthing
 )
 
 packages=("${build_packages[@]}")

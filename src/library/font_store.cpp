@@ -283,11 +283,13 @@ void FontStore::update(const PixelFontDocument& edited) {
   // Many edits leave the date alone (settings, stroke width, palette, tracking, …). Under its old
   // date the edit would lose to the copy other devices keep, and their next upload would send that
   // copy back over it; so a changed font is dated now unless the edit already brings a later date.
-  committed.modifiedAt = edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now();
-  // Files and records keep whole seconds, and another device keeps its copy unless ours is later:
-  // an edit in the same second as the stored date goes one second past it.
+  // Files and records keep whole seconds: a finer date would make the font look newer than its own
+  // copy in the sync folder, and every pass would send it again.
+  committed.modifiedAt = ISO8601::kept(edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now());
+  // Another device keeps its copy unless ours is later: an edit in the same second as the stored
+  // date goes one second past it.
   const double storedSecond = std::floor(stored.modifiedAt.secondsSince1970);
-  if (!(std::floor(committed.modifiedAt.secondsSince1970) > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
+  if (!(committed.modifiedAt.secondsSince1970 > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
   scheduleSave(edited.id);
@@ -334,8 +336,8 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   PixelFontDocument copy = document;
   copy.id = Uuid::random();
   copy.name = uniqueName(document.name.empty() ? std::string("Import") : document.name);
-  copy.createdAt = Clock::now();
-  copy.modifiedAt = Clock::now();
+  copy.createdAt = Clock::stamp();
+  copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
   persistInBackground(copy);
   startUpload(copy);
@@ -371,8 +373,8 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   PixelFontDocument copy = document;
   copy.id = Uuid::random();
   copy.name = document.name + " Kopie";
-  copy.createdAt = Clock::now();
-  copy.modifiedAt = Clock::now();
+  copy.createdAt = Clock::stamp();
+  copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
   persistInBackground(copy);
   startUpload(copy);
@@ -385,7 +387,7 @@ PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& inc
   PixelFontDocument replacement = incoming;
   replacement.id = existing.id;
   replacement.createdAt = existing.createdAt;
-  replacement.modifiedAt = Clock::now();
+  replacement.modifiedAt = Clock::stamp();
   replaceFont(*index, replacement);
   cancelPendingSave(replacement.id);
   persistInBackground(replacement);
@@ -408,9 +410,10 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 
   // Every file that held the font goes, or the font would come back at the next start.
   removeFilesOf(id);
+  takenFromFolder_.erase(id);
 
   if (usesCloud_) {
-    pendingDeletions_[id] = Clock::now();
+    pendingDeletions_[id] = Clock::stamp();
     emit pendingDeletionsChanged();
     saveDeletions();
     QPointer<FontStore> self(this);

@@ -190,7 +190,8 @@ class FontStore : public QObject {
   void ensureZoneExists(std::function<void(std::exception_ptr)> done);
   // Every record of the zone, fetched in the background; `done` gets them or the error.
   void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
-  // Applies fetched records to the library; returns the date the sync folder holds per font.
+  // Applies fetched records to the library; returns the date the sync folder holds per font. A
+  // newer copy replaces the local font only once its state is safe (keepStateBeforeSyncReplaces).
   std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
   // Sends every pending deletion, then every font the sync folder lacks or holds older.
   void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
@@ -304,6 +305,10 @@ class FontStore : public QObject {
   void checkAvailability(std::uint64_t pass, std::function<void()> end);
   void continuePass(std::uint64_t pass, std::function<void()> end);
   void removeMergedFont(std::size_t index);
+  // Before a pass replaces the local font with the folder's newer copy: keeps the local state as a
+  // "Before sync replaced it" version unless nothing of it would be lost; false when the version
+  // was needed and could not be written (then nothing may be replaced).
+  bool keepStateBeforeSyncReplaces(const PixelFontDocument& local);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
@@ -336,6 +341,8 @@ class FontStore : public QObject {
   // Every file other than <id>.json that held the id at loading (older duplicates included);
   // deleting the font removes them all.
   std::map<Uuid, std::set<std::string>> otherFilesHolding_;
+  // Per font, the state this device last took from the sync folder (copies share their glyphs).
+  std::map<Uuid, PixelFontDocument> takenFromFolder_;
 
   std::function<void(const PixelFontDocument&)> upload_;
   std::function<void(const Uuid&)> pushTombstone_;

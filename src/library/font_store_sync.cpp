@@ -280,9 +280,22 @@ void FontStore::removeMergedFont(std::size_t index) {
   emit fontsChanged(FontChange::everything());
   if (history_) history_->removeVersions(id);
   removeFilesOf(id);
+  takenFromFolder_.erase(id);
   // The font is gone, so are the troubles shown for it.
   if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
   if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
+}
+
+bool FontStore::keepStateBeforeSyncReplaces(const PixelFontDocument& local) {
+  if (!history_) return true;
+  // A state this device took from the folder and did not change lives on where it came from.
+  // Any other may be lost: an edit not yet sent, and also one sent already, since a sync engine
+  // that met two devices' edits keeps one device's files and only renames the other's aside,
+  // where nobody reads them.
+  if (auto taken = takenFromFolder_.find(local.id);
+      taken != takenFromFolder_.end() && DocumentDifference::between(taken->second, local).empty())
+    return true;
+  return history_->saveNamedVersion(local, "Before sync replaced it").has_value();
 }
 
 std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
@@ -354,15 +367,17 @@ std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>
       fonts_.push_back(*decoded);
       emit fontsChanged(FontChange::everything());
       persistInBackground(*decoded);
+      takenFromFolder_.insert_or_assign(*id, *decoded);
       continue;
     }
     if (!(decoded->modifiedAt > fonts_[*index].modifiedAt)) continue;
-    if (hasPendingSave(*id)) {
-      if (history_) history_->saveNamedVersion(fonts_[*index], "Before sync replaced it");
-      cancelPendingSave(*id);
-    }
+    // Last writer wins, but the state it replaces is kept; without that version the font stays as
+    // it is (and is not sent up either: the folder's copy is newer), and the next pass tries again.
+    if (!keepStateBeforeSyncReplaces(fonts_[*index])) continue;
+    cancelPendingSave(*id);
     replaceFont(*index, *decoded);
     persistInBackground(*decoded);
+    takenFromFolder_.insert_or_assign(*id, *decoded);
   }
   sortFontsByDate();
   return cloudDates;

@@ -127,7 +127,7 @@ std::optional<Salvage> salvage(const Json::Value& object, std::string_view fileN
   }
   // Grids stay at the size they were drawn, which the reset settings may not share: the repair of
   // the next decode fits them, as it fits any file's glyphs.
-  out.document.modifiedAt = Clock::now();
+  out.document.modifiedAt = Clock::stamp();
   return out;
 }
 

@@ -136,11 +136,11 @@ PixelFontDocument::PixelFontDocument(std::string name, std::int64_t gridWidth, s
   columnGaps.assign(w + 1, 0.0);
   rowGaps.assign(h + 1, 0.0);
   tracking = quartersToWhole(trackingQuarters);
-  createdAt = Clock::now();
-  modifiedAt = Clock::now();
+  createdAt = Clock::stamp();
+  modifiedAt = createdAt;
 }
 
-void PixelFontDocument::touch() { modifiedAt = Clock::now(); }
+void PixelFontDocument::touch() { modifiedAt = Clock::stamp(); }
 
 // ---- glyphs
 

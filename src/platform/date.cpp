@@ -71,6 +71,18 @@ int readDigits(std::string_view text, std::size_t pos, std::size_t width) {
   return value;
 }
 
+// The second the text form writes for a date: whole seconds, rounding down, so
+// 1969-12-31T23:59:59.5 stays in 1969. A time the four-digit form cannot hold is written as the
+// nearest end of the range, so whatever is written reads back; a NaN (no time at all) is written
+// as the epoch.
+std::int64_t keptSecond(Date date) {
+  const double whole = std::floor(date.secondsSince1970);
+  if (std::isnan(whole)) return 0;
+  if (whole <= static_cast<double>(earliestSecond)) return earliestSecond;
+  if (whole >= static_cast<double>(latestSecond)) return latestSecond;
+  return static_cast<std::int64_t>(whole);
+}
+
 }  // namespace
 
 Date Clock::now() {
@@ -79,6 +91,8 @@ Date Clock::now() {
   return Date{std::chrono::duration<double>(sinceEpoch).count()};
 }
 
+Date Clock::stamp() { return ISO8601::kept(now()); }
+
 ScopedClock::ScopedClock(std::function<Date()> source) : previous_(std::exchange(pinnedSource, std::move(source))) {}
 
 ScopedClock::ScopedClock(Date fixed) : ScopedClock(std::function<Date()>([fixed] { return fixed; })) {}
@@ -86,20 +100,7 @@ ScopedClock::ScopedClock(Date fixed) : ScopedClock(std::function<Date()>([fixed]
 ScopedClock::~ScopedClock() { pinnedSource = std::move(previous_); }
 
 std::string ISO8601::format(Date date) {
-  // Whole seconds, rounding down, so 1969-12-31T23:59:59.5 stays in 1969. A time the
-  // four-digit form cannot hold is written as the nearest end of the range, so whatever is
-  // written reads back; a NaN (no time at all) is written as the epoch.
-  double whole = std::floor(date.secondsSince1970);
-  std::int64_t seconds = 0;
-  if (std::isnan(whole)) {
-    seconds = 0;
-  } else if (whole <= static_cast<double>(earliestSecond)) {
-    seconds = earliestSecond;
-  } else if (whole >= static_cast<double>(latestSecond)) {
-    seconds = latestSecond;
-  } else {
-    seconds = static_cast<std::int64_t>(whole);
-  }
+  const std::int64_t seconds = keptSecond(date);
 
   std::int64_t days = seconds / secondsPerDay;
   std::int64_t secondOfDay = seconds % secondsPerDay;
@@ -125,6 +126,8 @@ std::string ISO8601::format(Date date) {
   out.push_back('Z');
   return out;
 }
+
+Date ISO8601::kept(Date date) { return Date{static_cast<double>(keptSecond(date))}; }
 
 std::optional<Date> ISO8601::parse(std::string_view text) {
   // YYYY-MM-DDTHH:MM:SS followed by Z, ±HH:MM or ±HHMM, and nothing else.

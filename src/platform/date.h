@@ -19,6 +19,9 @@ struct Date {
 namespace Clock {
 // The current time: the pinned time of the innermost ScopedClock on this thread, else the system clock.
 Date now();
+// The current time as a document's date keeps it: whole seconds, as its file and every other
+// device read it back. A date stamped finer would look newer than the same state read from a file.
+Date stamp();
 }  // namespace Clock
 
 // Pins Clock::now() on this thread for its lifetime.
@@ -37,6 +40,8 @@ class ScopedClock {
 namespace ISO8601 {
 // Whole seconds in UTC: "2026-12-12T18:19:27Z" (the fraction is dropped, rounding down).
 std::string format(Date date);
+// The date the text form keeps of `date`: what parse(format(date)) gives.
+Date kept(Date date);
 // Internet date-time: "YYYY-MM-DDTHH:MM:SSZ" or with a "+HH:MM"/"-HH:MM" offset; no fraction.
 std::optional<Date> parse(std::string_view text);
 }  // namespace ISO8601

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* lockFileName = ".kadrill.lock";
 constexpr const char* recordExtension = ".json";
 constexpr const char* assetExtension = ".asset";
 constexpr std::size_t maxFieldsPerRecord = 64;
@@ -65,7 +64,40 @@ CloudError withRecordName(CloudError error, const std::string& recordName) {
   return error;
 }
 
+// The folder of the zones' locks: the user's runtime folder, else a folder of this user's own in
+// the temporary folder (made private and checked: one that someone else made there could be
+// swapped under us).
+fs::path zoneLockFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    struct stat info {};
+    if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return runtime;
+  }
+  const fs::path folder = fs::temp_directory_path() / ("kadrill-runtime-" + std::to_string(::geteuid()));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw cloudErrorFromErrno(errno, "Cannot make the folder of the zone's lock");
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) throw cloudErrorFromErrno(errno, "Cannot open the folder of the zone's lock");
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+    throw CloudError(CloudErrorCode::permissionFailure, "The folder of the zone's lock belongs to someone else.");
+  return folder;
+}
+
 }  // namespace
+
+fs::path FolderCloudDatabase::lockFileFor(const fs::path& zone) {
+  // One name per folder however it is reached: the real path, hashed (FNV-1a, 64 bits) into a name.
+  std::error_code error;
+  fs::path real = fs::canonical(zone, error);
+  if (error) real = fs::absolute(zone, error).lexically_normal();
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : real.string()) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string name = "kadrill-zone-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xf]);
+  return zoneLockFolder() / (name + ".lock");
+}
 
 // Holds the zone's advisory lock (flock on a file in the zone folder) for one request.
 class FolderCloudDatabase::ZoneLock {
@@ -83,14 +115,10 @@ class FolderCloudDatabase::ZoneLock {
     }
     if (!S_ISDIR(info.st_mode)) throw CloudError(CloudErrorCode::zoneNotFound, "The zone in the sync folder is not a folder.");
 
-    fs::path lockPath = zone / lockFileName;
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
-      // A folder we may only read: nobody here can write it either, so reading unlocked is safe
-      // when the lock file cannot be opened at all.
-      fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) return;
-    }
+    // The lock only orders the databases of this machine, so it lives outside the folder: inside,
+    // a sync tool would copy it to the other devices.
+    const fs::path lockPath = lockFileFor(zone);
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw cloudErrorFromErrno(errno, "Cannot open the zone's lock");
     fd_ = fd;
 

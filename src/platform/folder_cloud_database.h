@@ -3,7 +3,9 @@
 // tool mirrors between machines. Each zone is a subfolder; each record is one JSON file named
 // by its record name (a UUID) plus one file per asset field. Writes are atomic and happen under
 // an exclusive advisory lock of the zone (reads take it shared), so any number of databases on
-// one folder, in one process or many, behave as devices of one account.
+// one folder, in one process or many, behave as devices of one account. The lock file lives in
+// the user's runtime folder, named from the zone folder's path, so nothing but records is
+// written into the folder a sync tool carries to other machines.
 //
 // Everything read from the folder is untrusted: only files named by a canonical UUID are
 // records, sizes are capped, symbolic links are not followed, no path is built from a file's
@@ -41,6 +43,10 @@ class FolderCloudDatabase final : public CloudDatabase {
   ~FolderCloudDatabase() override;
   FolderCloudDatabase(const FolderCloudDatabase&) = delete;
   FolderCloudDatabase& operator=(const FolderCloudDatabase&) = delete;
+
+  // The lock file of the zone folder: in $XDG_RUNTIME_DIR, else in a private folder of this user
+  // in the temporary folder; throws CloudError when that folder cannot be made or is not private.
+  static std::filesystem::path lockFileFor(const std::filesystem::path& zoneFolder);
 
   bool hasEntitlement() const { return !containerIdentifier_.empty(); }
   bool hasIdentity() const { return folder_.has_value(); }

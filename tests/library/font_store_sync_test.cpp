@@ -154,12 +154,14 @@ class RecordingHistory final : public VersionHistory {
  public:
   std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument&) override { return std::nullopt; }
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
+    if (namedFails) return std::nullopt;
     named.push_back({document, note});
-    return std::nullopt;
+    return FontVersion{Uuid::random(), document.id, Clock::now(), note, "", true};
   }
   void removeVersions(const Uuid& id) override { removed.push_back(id); }
   std::vector<std::pair<PixelFontDocument, std::string>> named;
   std::vector<Uuid> removed;
+  bool namedFails = false;  // the snapshot of a named version is not written
 };
 
 // Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
@@ -466,6 +468,62 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesAPendingEditAndLeavesTheNamedVersi
   rig.scheduler.advance(1);
   EXPECT_EQ(coding().decode(readAll(rig.library() / (local.id.string() + ".json")), "f").name, "From elsewhere");
   EXPECT_EQ(rig.database->saved.size(), uploaded);  // equal dates: nothing sent up
+}
+
+// A newer copy replaces a local state only once that state is safe: kept as a version, or taken
+// from the folder and left alone here. Without its version the font stays, and is not sent over
+// the newer copy either; the next pass tries again.
+TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
+  Rig rig;
+  const PixelFontDocument local = font("Made here", 1000);
+  rig.putLocal(local);
+  const fs::path file = rig.library() / (local.id.string() + ".json");
+  const std::string localBytes = readAll(file);
+  FontStore& store = rig.openAndSettle();
+  const std::size_t uploaded = rig.database->saved.size();
+  // Another device's state of the font, put in the folder.
+  auto putRemote = [&](const std::string& name, double at) {
+    PixelFontDocument remote = local;
+    remote.name = name;
+    remote.modifiedAt = Date{at};
+    rig.database->putDocument(local.id.string(), coding().encode(remote), Date{at});
+  };
+
+  putRemote("From elsewhere", 2000);
+  rig.history.namedFails = true;
+  rig.refresh();
+  rig.scheduler.advance(1);
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"Made here"}));
+  EXPECT_EQ(readAll(file), localBytes);
+  EXPECT_EQ(rig.database->saved.size(), uploaded);
+
+  rig.history.namedFails = false;
+  rig.refresh();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"From elsewhere"}));
+  ASSERT_EQ(rig.history.named.size(), 1u);
+  EXPECT_EQ(rig.history.named[0].first.name, "Made here");
+  EXPECT_EQ(rig.history.named[0].second, "Before sync replaced it");
+
+  // Taken from the folder and not changed here: it lives on where it came from, so no version is
+  // needed, and none is asked for.
+  putRemote("Newer from elsewhere", 3000);
+  rig.history.namedFails = true;
+  rig.refresh();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"Newer from elsewhere"}));
+  EXPECT_EQ(rig.history.named.size(), 1u);
+
+  // Changed here after it was taken: kept again.
+  rig.history.namedFails = false;
+  PixelFontDocument edited = *store.fontWithID(local.id);
+  edited.name = "Edited here";
+  store.update(edited);
+  rig.scheduler.advance(FontStore::saveDelaySeconds);
+  drive(rig.scheduler);
+  putRemote("Latest from elsewhere", store.fontWithID(local.id)->modifiedAt.secondsSince1970 + 10);
+  rig.refresh();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"Latest from elsewhere"}));
+  ASSERT_EQ(rig.history.named.size(), 2u);
+  EXPECT_EQ(rig.history.named[1].first.name, "Edited here");
 }
 
 TEST(FontStoreSyncTest, MissingDocumentsAreAddedAndTheLibraryIsPutInOrderByDate) {
@@ -829,9 +887,16 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   a.store->refresh();
   drive(scheduler);
   EXPECT_EQ(a.only()->name, "Newer on B");
-  ASSERT_EQ(a.history.named.size(), 1u);
-  EXPECT_EQ(a.history.named[0].first.name, "Pending on A");
-  EXPECT_EQ(a.history.named[0].second, "Before sync replaced it");
+  // Every state of A's that B's replaced and that A had not taken from the folder is kept: A's
+  // own font under B's edit, A's earlier edit (sent, then sent over), and the pending edit. B
+  // took each state it replaced from the folder unchanged, so it keeps none.
+  std::vector<std::string> keptOnA;
+  for (const auto& [document, note] : a.history.named) {
+    EXPECT_EQ(note, "Before sync replaced it");
+    keptOnA.push_back(document.name);
+  }
+  EXPECT_EQ(keptOnA, (std::vector<std::string>{"Alpha", "Earlier on A", "Pending on A"}));
+  EXPECT_TRUE(b.history.named.empty());
   scheduler.advance(1);
   EXPECT_EQ(coding().decode(readAll(folder.path() / "a" / (created.id.string() + ".json")), "f").name, "Newer on B");
 
@@ -950,7 +1015,7 @@ TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) 
 
   devices.now += 5;
   devices.rename(devices.a, "Later on A");
-  EXPECT_EQ(devices.a.only()->modifiedAt, Date{devices.now});
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 5});  // the whole second the files keep
   devices.refreshBoth();
   EXPECT_EQ(devices.b.only()->name, "Later on A");
 }

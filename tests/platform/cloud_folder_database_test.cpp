@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/cloud_zone_fetch.h"
@@ -217,7 +218,7 @@ TEST_F(FolderCloudTest, NamesFromCallersAreCheckedBeforeTheyBecomePaths) {
   EXPECT_EQ(failureOf(database.modifyRecords({badText}, CloudSavePolicy::allKeys, false), idA)->code, CloudErrorCode::invalidArguments);
   CloudRecord badDate = tombstone(idA, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(failureOf(database.modifyRecords({badDate}, CloudSavePolicy::allKeys, false), idA)->code, CloudErrorCode::invalidArguments);
-  EXPECT_EQ(std::distance(fs::directory_iterator(zoneFolder()), fs::directory_iterator()), 1);  // the lock file only
+  EXPECT_TRUE(fs::is_empty(zoneFolder()));  // the lock lives outside the folder
   EXPECT_EQ(thrownCode([&] {
               database.modifyRecords({tombstone(idA, 1), tombstone(idA, 2)}, CloudSavePolicy::allKeys, false);
             }),
@@ -411,7 +412,7 @@ TEST_F(FolderCloudTest, SizeCapsAndABusyZone) {
   saveOne(database, documentRecord(idA, std::string(1024, 'x'), 1));
 
   // Another device holds the zone's lock.
-  int fd = ::open((zoneFolder() / ".kadrill.lock").c_str(), O_RDWR);
+  int fd = ::open(FolderCloudDatabase::lockFileFor(zoneFolder()).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   try {
@@ -424,4 +425,35 @@ TEST_F(FolderCloudTest, SizeCapsAndABusyZone) {
   EXPECT_EQ(thrownCode([&] { fetchZoneChanges(database, zone); }), CloudErrorCode::zoneBusy);
   ::close(fd);
   EXPECT_EQ(fetchByName(database).size(), 1u);
+}
+
+// The lock orders the databases of this machine only: a sync tool must find nothing of it in the
+// folder it carries to other machines. One folder reached by two paths has one lock.
+TEST_F(FolderCloudTest, TheZoneLockLivesOutsideTheSyncFolderOnePerFolder) {
+  FolderCloudDatabase database(container, syncFolder, {.lockWaitMilliseconds = 0});
+  database.saveZone(zone);
+  saveOne(database, documentRecord(idA, "a", 1));
+  saveOne(database, tombstone(idB, 2));
+  EXPECT_EQ(fetchByName(database).size(), 2u);
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(syncFolder)) names.insert(fs::relative(entry.path(), syncFolder).string());
+  EXPECT_EQ(names, (std::set<std::string>{"DedirAriza", "DedirAriza/" + idA + ".json", "DedirAriza/" + idA + ".document.asset",
+                                          "DedirAriza/" + idB + ".json"}));
+
+  const fs::path lock = FolderCloudDatabase::lockFileFor(zoneFolder());
+  EXPECT_TRUE(fs::is_regular_file(lock));
+  EXPECT_NE(lock.string().rfind(root.string(), 0), 0u) << lock;
+  fs::create_directory_symlink(syncFolder, root / "SameSync");
+  EXPECT_EQ(FolderCloudDatabase::lockFileFor(root / "SameSync" / zone.zoneName), lock);
+  fs::create_directories(root / "OtherSync" / zone.zoneName);
+  EXPECT_NE(FolderCloudDatabase::lockFileFor(root / "OtherSync" / zone.zoneName), lock);
+
+  // A database on the other path waits for the same lock.
+  FolderCloudDatabase throughLink(container, root / "SameSync", {.lockWaitMilliseconds = 0});
+  int fd = ::open(lock.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(thrownCode([&] { throughLink.modifyRecords({tombstone(idA, 3)}, CloudSavePolicy::allKeys, true); }), CloudErrorCode::zoneBusy);
+  ::close(fd);
+  saveOne(throughLink, tombstone(idA, 3));
 }

@@ -65,7 +65,18 @@ TEST(ISO8601, EveryWrittenTextReadsBackToTheWholeSecond) {
     auto back = ISO8601::parse(ISO8601::format(Date{t}));
     ASSERT_TRUE(back) << ISO8601::format(Date{t});
     EXPECT_EQ(back->secondsSince1970, std::floor(t));
+    EXPECT_EQ(ISO8601::kept(Date{t}), *back);
   }
+  // Past the four-digit years, and no time at all, as format writes them.
+  for (const double t : {-1e12, 1e12, std::nan("")}) EXPECT_EQ(ISO8601::kept(Date{t}), ISO8601::parse(ISO8601::format(Date{t})));
+}
+
+// A document's stamp is what its file will say: a date stamped finer would look newer than the
+// same state read back.
+TEST(Clock, StampsKeepTheWholeSecondTheFilesKeep) {
+  ScopedClock pinned(Date{1797099567.999});
+  EXPECT_EQ(Clock::now(), Date{1797099567.999});
+  EXPECT_EQ(Clock::stamp(), Date{1797099567});
 }
 
 TEST(ISO8601, ParseAppliesOffsets) {

@@ -239,7 +239,7 @@ void setEntry(TextKeyedMap<std::int64_t>& map, const std::string& key, std::int6
 PixelFontDocument setLeftBearing(PixelFontDocument font, const std::string& character, std::int64_t quarters) {
   setEntry(font.leftBearingQuarters, character, quarters, PixelFontDocument::maxBearingQuarters);
   font.leftBearings = PixelFontDocument::wholePixelBearings(font.leftBearingQuarters);
-  font.modifiedAt = Clock::now();
+  font.modifiedAt = Clock::stamp();
   return font;
 }
 
@@ -250,7 +250,7 @@ PixelFontDocument setRightBearing(PixelFontDocument font, const std::string& cha
 
 PixelFontDocument setNudge(PixelFontDocument font, const std::string& character, std::int64_t cells) {
   setEntry(font.monospaceShifts, character, cells, 8);
-  font.modifiedAt = Clock::now();
+  font.modifiedAt = Clock::stamp();
   return font;
 }
 

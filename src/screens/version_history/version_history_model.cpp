@@ -90,7 +90,7 @@ VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const Fo
   PixelFontDocument restored = std::move(*snapshot);
   restored.id = current.id;
   restored.createdAt = current.createdAt;
-  restored.modifiedAt = Clock::now();
+  restored.modifiedAt = Clock::stamp();
   font_.set(restored);
   // The library's binding has committed it already; this second, unchanged commit is dropped.
   store_.update(restored);
