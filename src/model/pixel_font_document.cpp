@@ -137,7 +137,7 @@ PixelFontDocument::PixelFontDocument(std::string name, std::int64_t gridWidth, s
   rowGaps.assign(h + 1, 0.0);
   tracking = quartersToWhole(trackingQuarters);
   createdAt = Clock::stamp();
-  modifiedAt = createdAt;
+  modifiedAt = Clock::stamp();
 }
 
 void PixelFontDocument::touch() { modifiedAt = Clock::stamp(); }
