@@ -38,7 +38,7 @@
 namespace kadrill {
 namespace {
 
-struct App {
+struct EditingApp {
   QTemporaryDir root;
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
@@ -54,7 +54,7 @@ struct App {
   LibraryWindow* library = nullptr;
   Uuid font;
 
-  App() {
+  EditingApp() {
     std::filesystem::create_directories(folder);
     store = std::make_unique<FontStore>(folder, false, scheduler, settings);
     history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
@@ -115,7 +115,7 @@ std::map<QString, bool> states(bool undo, bool redo, bool cut, bool copy, bool p
 }
 
 TEST(EditMenuTest, ItSitsAfterFileWithThePlatformKeys) {
-  App app;
+  EditingApp app;
   QStringList titles;
   for (QAction* menu : app.main->menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ont", "&Tools", "&Help"}));
@@ -129,7 +129,7 @@ TEST(EditMenuTest, ItSitsAfterFileWithThePlatformKeys) {
 }
 
 TEST(EditMenuTest, OnTheLibraryItEditsTheSearchFieldAndIsDisabledElsewhere) {
-  App app;
+  EditingApp app;
   QApplication::clipboard()->clear();
   EXPECT_EQ(app.shown(), states(false, false, false, false, false, false));
 
@@ -158,7 +158,7 @@ TEST(EditMenuTest, OnTheLibraryItEditsTheSearchFieldAndIsDisabledElsewhere) {
 }
 
 TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
-  App app;
+  EditingApp app;
   QApplication::clipboard()->setText(QStringLiteral("Wavy"));
   app.library->model().openFont(app.font);
   QTest::qWait(0);
@@ -183,7 +183,7 @@ TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
 }
 
 TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPaste) {
-  App app;
+  EditingApp app;
   app.library->model().openFont(app.font);
   QTest::qWait(0);
   app.home()->openGlyph("a");
@@ -232,7 +232,7 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
 }
 
 TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
-  App app;
+  EditingApp app;
   PixelFontDocument document = app.document();
   PixelGrid other(document.gridWidth, document.gridHeight);
   other.setInk(true, 2, 2);
@@ -262,7 +262,7 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
 }
 
 TEST(EditorReferenceChooser, OpensOnEveryPictureTypeTheDecoderReads) {
-  App app;
+  EditingApp app;
   app.library->model().openFont(app.font);
   QTest::qWait(0);
   app.home()->openGlyph("a");
