@@ -32,7 +32,7 @@ QKeySequence::StandardKey standardKeyOf(EditCommand command) {
   return QKeySequence::UnknownKey;
 }
 
-QString titleOf(EditCommand command) {
+QString editTitleOf(EditCommand command) {
   switch (command) {
     case EditCommand::undo:
       return QStringLiteral("Undo");
@@ -64,7 +64,7 @@ QLineEdit* lineEditOf(QWidget* focus) {
   return nullptr;
 }
 
-EditCommandTarget targetOf(bool enabled, std::function<void()> run) {
+EditCommandTarget editTargetOf(bool enabled, std::function<void()> run) {
   if (!enabled) return {};
   return {true, std::move(run)};
 }
@@ -80,19 +80,19 @@ EditCommandTarget lineEditTarget(QLineEdit* line, EditCommand command) {
   };
   switch (command) {
     case EditCommand::undo:
-      return targetOf(writable && line->isUndoAvailable(), later(&QLineEdit::undo));
+      return editTargetOf(writable && line->isUndoAvailable(), later(&QLineEdit::undo));
     case EditCommand::redo:
-      return targetOf(writable && line->isRedoAvailable(), later(&QLineEdit::redo));
+      return editTargetOf(writable && line->isRedoAvailable(), later(&QLineEdit::redo));
     case EditCommand::cut:
-      return targetOf(writable && readable, later(&QLineEdit::cut));
+      return editTargetOf(writable && readable, later(&QLineEdit::cut));
     case EditCommand::copy:
-      return targetOf(readable, [field] {
+      return editTargetOf(readable, [field] {
         if (field) field->copy();
       });
     case EditCommand::paste:
-      return targetOf(writable && clipboardHoldsText(), later(&QLineEdit::paste));
+      return editTargetOf(writable && clipboardHoldsText(), later(&QLineEdit::paste));
     case EditCommand::selectAll:
-      return targetOf(!line->text().isEmpty(), later(&QLineEdit::selectAll));
+      return editTargetOf(!line->text().isEmpty(), later(&QLineEdit::selectAll));
   }
   return {};
 }
@@ -110,17 +110,17 @@ EditCommandTarget textAreaTarget(Area* area, EditCommand command) {
   };
   switch (command) {
     case EditCommand::undo:
-      return targetOf(writable && area->document()->isUndoAvailable(), later(&Area::undo));
+      return editTargetOf(writable && area->document()->isUndoAvailable(), later(&Area::undo));
     case EditCommand::redo:
-      return targetOf(writable && area->document()->isRedoAvailable(), later(&Area::redo));
+      return editTargetOf(writable && area->document()->isRedoAvailable(), later(&Area::redo));
     case EditCommand::cut:
-      return targetOf(writable && selected, later(&Area::cut));
+      return editTargetOf(writable && selected, later(&Area::cut));
     case EditCommand::copy:
-      return targetOf(selected, later(&Area::copy));
+      return editTargetOf(selected, later(&Area::copy));
     case EditCommand::paste:
-      return targetOf(writable && area->canPaste(), later(&Area::paste));
+      return editTargetOf(writable && area->canPaste(), later(&Area::paste));
     case EditCommand::selectAll:
-      return targetOf(!area->document()->isEmpty(), later(&Area::selectAll));
+      return editTargetOf(!area->document()->isEmpty(), later(&Area::selectAll));
   }
   return {};
 }
@@ -137,7 +137,7 @@ EditCommandTarget editCommandTarget(QWidget* focus, EditCommand command) {
     if (const auto* source = dynamic_cast<const EditCommandSource*>(widget)) {
       if (QAction* action = source->editAction(command)) {
         const QPointer<QAction> guarded(action);
-        return targetOf(action->isEnabled(), [guarded] {
+        return editTargetOf(action->isEnabled(), [guarded] {
           if (guarded) guarded->trigger();
         });
       }
@@ -157,7 +157,7 @@ EditMenu::EditMenu(QWidget& window) : QObject(&window), window_(&window) {
   menu_ = new QMenu(QStringLiteral("&Edit"), &window);
   for (const EditCommand command : allEditCommands) {
     if (command == EditCommand::cut || command == EditCommand::selectAll) menu_->addSeparator();
-    QAction* item = menu_->addAction(titleOf(command));
+    QAction* item = menu_->addAction(editTitleOf(command));
     item->setShortcuts(standardKeyOf(command));
     item->setMenuRole(QAction::NoRole);
     item->setEnabled(false);

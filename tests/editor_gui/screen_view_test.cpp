@@ -171,7 +171,9 @@ TEST(GlyphEditorView, ProofToggleAndStripWidth) {
   EXPECT_EQ(accessibleValue(), "Hidden");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Name), "Proof line");
   const double stackBefore = view.dockStackHeight();
-  EXPECT_EQ(stackBefore, 48);
+  // The docks, and above them the room the offer to start from another letter keeps while hidden.
+  EXPECT_FALSE(view.startOffer()->isVisible());
+  EXPECT_EQ(stackBefore, 48 + view.startOffer()->height() + 10);
 
   view.proofToggle()->click();
   EXPECT_TRUE(world.settings.boolValue(SettingsKey::editorProofStrip, false));
@@ -418,9 +420,13 @@ TEST(GlyphEditorView, ZoomKeysTakeCtrlEqualsAsCtrlPlus) {
     SCOPED_TRACE(press.key);
     const double before = magnification();
     QTest::keyClick(world.canvas, press.key, press.modifiers);
-    if (press.direction > 0) EXPECT_GT(magnification(), before);
-    if (press.direction < 0) EXPECT_LT(magnification(), before);
-    if (press.direction == 0) EXPECT_EQ(magnification(), 1.0);
+    if (press.direction > 0) {
+      EXPECT_GT(magnification(), before);
+    } else if (press.direction < 0) {
+      EXPECT_LT(magnification(), before);
+    } else {
+      EXPECT_EQ(magnification(), 1.0);
+    }
   }
 }
 

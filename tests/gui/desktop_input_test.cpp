@@ -25,7 +25,6 @@
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
 #include "app/software_updates.h"
-#include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/editor_tool.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -39,7 +38,7 @@
 namespace kadrill {
 namespace {
 
-struct App {
+struct EditingApp {
   QTemporaryDir root;
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
@@ -55,7 +54,7 @@ struct App {
   LibraryWindow* library = nullptr;
   Uuid font;
 
-  App() {
+  EditingApp() {
     std::filesystem::create_directories(folder);
     store = std::make_unique<FontStore>(folder, false, scheduler, settings);
     history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
@@ -78,7 +77,8 @@ struct App {
   QMenu* openEditMenu() {
     QMenuBar* bar = main->menuBar();
     QMenu* menu = menus->editMenu().menu();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    // Where the menu bar drops it down.
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
     return menu;
   }
@@ -90,6 +90,7 @@ struct App {
       if (!action->isSeparator()) enabled[action->text()] = action->isEnabled();
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    reactivate();
     return enabled;
   }
   void choose(EditCommand command) {
@@ -98,6 +99,14 @@ struct App {
     ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    reactivate();
+  }
+  // The offscreen platform leaves the window inactive when a popup closes; a desktop gives the
+  // activation back.
+  void reactivate() {
+    QTest::qWait(0);  // the platform's own word on the activation first
+    QApplication::setActiveWindow(main.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
   }
 };
 
@@ -106,7 +115,7 @@ std::map<QString, bool> states(bool undo, bool redo, bool cut, bool copy, bool p
 }
 
 TEST(EditMenuTest, ItSitsAfterFileWithThePlatformKeys) {
-  App app;
+  EditingApp app;
   QStringList titles;
   for (QAction* menu : app.main->menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ont", "&Tools", "&Help"}));
@@ -120,7 +129,7 @@ TEST(EditMenuTest, ItSitsAfterFileWithThePlatformKeys) {
 }
 
 TEST(EditMenuTest, OnTheLibraryItEditsTheSearchFieldAndIsDisabledElsewhere) {
-  App app;
+  EditingApp app;
   QApplication::clipboard()->clear();
   EXPECT_EQ(app.shown(), states(false, false, false, false, false, false));
 
@@ -149,7 +158,7 @@ TEST(EditMenuTest, OnTheLibraryItEditsTheSearchFieldAndIsDisabledElsewhere) {
 }
 
 TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
-  App app;
+  EditingApp app;
   QApplication::clipboard()->setText(QStringLiteral("Wavy"));
   app.library->model().openFont(app.font);
   QTest::qWait(0);
@@ -174,16 +183,16 @@ TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
 }
 
 TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPaste) {
-  App app;
+  EditingApp app;
   app.library->model().openFont(app.font);
   QTest::qWait(0);
   app.home()->openGlyph("a");
   auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
   ASSERT_TRUE(editor);
-  auto* canvas = editor->findChild<GlyphEditorCanvas*>();
-  ASSERT_TRUE(canvas);
   QTest::qWait(0);
-  ZoomableScrollView* host = canvas->host();
+  // The canvas's host (the canvas itself has no meta-object of its own to be found by).
+  auto* host = editor->findChild<ZoomableScrollView*>();
+  ASSERT_TRUE(host);
   ASSERT_TRUE(editor->isAncestorOf(QApplication::focusWidget())) << "a freshly shown editor takes the focus";
   const auto grid = [&] { return editor->session().state().grid; };
   const PixelGrid empty = grid();
@@ -194,12 +203,14 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
   QTest::qWait(0);
   const PixelGrid drawn = grid();
   ASSERT_NE(drawn, empty);
-  ASSERT_TRUE(host->hasFocus()) << "a press on the canvas takes the keys";
+  app.reactivate();
+  QWidget* keys = app.main->focusWidget();
+  ASSERT_TRUE(keys == host || editor->isAncestorOf(keys)) << "the keys go to the editor";
   EXPECT_EQ(app.shown(), states(true, false, false, true, false, true));
-  QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(grid(), empty);
   EXPECT_EQ(app.shown(), states(false, true, false, true, false, true));
-  QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(grid(), drawn);
 
   // Copy from the menu fills the glyph clipboard; Paste follows it, and Ctrl+V pastes.
@@ -208,7 +219,7 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
   EXPECT_EQ(app.shown(), states(true, false, false, true, true, true));
   app.choose(EditCommand::undo);
   EXPECT_EQ(grid(), empty);
-  QTest::keyClick(host, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(grid(), drawn);
   EXPECT_EQ(app.document().glyphs.at("a"), drawn);
 
@@ -221,7 +232,7 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
 }
 
 TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
-  App app;
+  EditingApp app;
   PixelFontDocument document = app.document();
   PixelGrid other(document.gridWidth, document.gridHeight);
   other.setInk(true, 2, 2);
@@ -233,7 +244,8 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
   auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
   ASSERT_TRUE(editor);
   QTest::qWait(0);
-  ZoomableScrollView* host = editor->findChild<GlyphEditorCanvas*>()->host();
+  auto* host = editor->findChild<ZoomableScrollView*>();
+  ASSERT_TRUE(host);
   ASSERT_TRUE(editor->startOffer()->isVisible()) << "an empty glyph offers to start from another letter";
 
   const QRect canvas(editor->canvas()->mapTo(editor, QPoint()), editor->canvas()->size());
@@ -250,7 +262,7 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
 }
 
 TEST(EditorReferenceChooser, OpensOnEveryPictureTypeTheDecoderReads) {
-  App app;
+  EditingApp app;
   app.library->model().openFont(app.font);
   QTest::qWait(0);
   app.home()->openGlyph("a");

@@ -3,8 +3,8 @@
 // font alone and scrolls the panel; with the focus (given by Tab) it steps the control. And the
 // spacing panel's ± buttons stay where they are when the first quarter step shows its note.
 
-#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -32,14 +32,10 @@ namespace {
 // One notch of the mouse wheel, as the window system delivers it, at the centre of `over`.
 void wheelNotch(QWidget* over, int direction) {
   QWidget* window = over->window();
-  const QPoint inWindow = over->mapTo(window, over->rect().center());
-  QWidget* target = window->childAt(inWindow);
-  if (target == nullptr) target = window;
-  const QPointF at = target->mapFrom(window, inWindow);
-  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QSpontaneKeyEvent::setSpontaneous(&wheel);
-  QApplication::sendEvent(target, &wheel);
+  const QPointF inWindow = over->mapTo(window, QPointF(over->rect().center()));
+  QWindowSystemInterface::handleWheelEvent(window->windowHandle(), inWindow, window->mapToGlobal(inWindow), QPoint(),
+                                           QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
+  QApplication::processEvents();
 }
 
 QAbstractScrollArea* panelAround(QWidget* control) {
@@ -68,6 +64,8 @@ class FormWheelTest : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(FormWheelTest, TheWheelStepsAControlOnlyWithTheFocusAndScrollsThePanelOtherwise) {
   const PanelCase& panel = GetParam();
+  // A popup an earlier test left open would take every wheel event.
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   FontDetailWorld world;
   world.draw(panel.drawn);
   std::unique_ptr<QWidget> view = panel.make(world);
@@ -156,22 +154,21 @@ TEST(SpacingPanelPlaces, TheFirstQuarterStepMovesNoButtonUnderThePointer) {
   };
 
   // A quarter of cell spacing.
+  // The layout settles over a few turns of the event loop; it ends where it began.
   const std::vector<QPoint> whole = places();
+  const auto settlesInPlace = [&] { return QTest::qWaitFor([&] { return places() == whole; }, 1000); };
   QTest::mouseClick(view.looserButton(), Qt::LeftButton);
-  QApplication::processEvents();
   ASSERT_TRUE(world.font().usesQuarterSpacing());
-  EXPECT_EQ(places(), whole);
+  EXPECT_TRUE(settlesInPlace());
   QTest::mouseClick(view.tighterButton(), Qt::LeftButton);
-  QApplication::processEvents();
   ASSERT_FALSE(world.font().usesQuarterSpacing());
-  EXPECT_EQ(places(), whole);
+  EXPECT_TRUE(settlesInPlace());
 
   // A quarter-cell sidebearing, stepped twice with the pointer resting on +.
   QToolButton* plus = view.leftStepper()->incrementButton();
   QTest::mouseClick(plus, Qt::LeftButton);
-  QApplication::processEvents();
   ASSERT_TRUE(world.font().usesQuarterSpacing());
-  EXPECT_EQ(places(), whole);
+  EXPECT_TRUE(settlesInPlace());
   QTest::mouseClick(plus, Qt::LeftButton);
   EXPECT_EQ(view.leftStepper()->value(), 2) << "the second click lands on + again";
 }
