@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -313,6 +314,25 @@ void BM_AtlasExport(benchmark::State& state) {
   state.counters["fnt_bytes"] = static_cast<double>(bytes);
 }
 
+// The `.fnt` table alone (its kerning lines) of the worst case, every glyph placed.
+void BM_AtlasTable(benchmark::State& state) {
+  const PixelFontDocument* font = benchFont(true);
+  if (!font) return skipWithoutUnifont(state);
+  std::vector<AtlasBuilder::Placed> placed;
+  for (const auto& [key, grid] : font->glyphs) {
+    const auto scalars = Unicode::scalars(key);
+    if (scalars.size() != 1) continue;
+    AtlasBuilder::Placed character;
+    character.character = key;
+    character.scalar = static_cast<std::uint32_t>(scalars.front());
+    placed.push_back(character);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.scalar < b.scalar; });
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = AtlasBuilder::fntText(placed, *font, "Unifont", 16, 8192, "Unifont_0.png", 1).size();
+  state.counters["fnt_bytes"] = static_cast<double>(bytes);
+}
+
 #define KADRILL_TAB_BENCH(name)                                                         \
   BENCHMARK_CAPTURE(name, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
   BENCHMARK_CAPTURE(name, worst, true)->Unit(benchmark::kMillisecond)->MinTime(1.0)
@@ -329,6 +349,7 @@ KADRILL_TAB_BENCH(BM_SpacingEditWhileOpen);
 KADRILL_TAB_BENCH(BM_ExportOpen);
 KADRILL_TAB_BENCH(BM_ExportEditWhileOpen);
 KADRILL_TAB_BENCH(BM_EveryTabVisited);
+BENCHMARK(BM_AtlasTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtlasExport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "library/font_version_store.h"
 #include "model/grid_metrics.h"
@@ -26,10 +28,15 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Appends the characters that have an upright glyph, the space left out.
+// Appends the characters that have an upright glyph, the space left out. Most characters are
+// listed as their glyph's key is stored: those are found by their bytes, the others by the
+// glyph table's canonical lookup.
 void keepDrawnCharacters(const PixelFontDocument& font, const std::vector<std::string>& characters, std::vector<std::string>& drawn) {
+  std::unordered_set<std::string_view> storedKeys;
+  storedKeys.reserve(font.glyphs.size());
+  for (const auto& [key, grid] : font.glyphs) storedKeys.insert(key);
   for (const std::string& character : characters)
-    if (character != " " && font.glyphs.contains(character)) drawn.push_back(character);
+    if (character != " " && (storedKeys.contains(character) || font.glyphs.contains(character))) drawn.push_back(character);
 }
 
 }  // namespace

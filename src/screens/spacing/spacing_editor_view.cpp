@@ -290,9 +290,13 @@ void SpacingEditorView::refresh() {
                                !(captionsFont_->rightBearingQuarters == font.rightBearingQuarters);
   captionsFont_ = font;
   if (bearingsChanged) {
+    // Every caption the font's left and right values could make: a few values, many glyphs.
+    std::set<std::int64_t> lefts{0}, rights{0};
+    for (const auto& [character, quarters] : font.leftBearingQuarters) lefts.insert(quarters);
+    for (const auto& [character, quarters] : font.rightBearingQuarters) rights.insert(quarters);
     std::set<std::string> captions;
-    for (const auto* bearings : {&font.leftBearingQuarters, &font.rightBearingQuarters})
-      for (const auto& [character, quarters] : *bearings) captions.insert(SpacingEditorModel::bearingCaption(font, character));
+    for (const std::int64_t left : lefts)
+      for (const std::int64_t right : rights) captions.insert(SpacingEditorModel::bearingCaption(left, right));
     strip_->fitCaptions(captions);
   }
   strip_->setCharacters(
