@@ -76,7 +76,7 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
     font.kerningClassPairs.push_back({"@round", "V", 2});
   });
   KerningEditorView view(world.binding());
-  view.resize(468, 700);
+  view.resize(468, 1200);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_EQ(view.definedPairsCount()->text(), "313");
