@@ -74,7 +74,9 @@ class KerningPairList : public QWidget {
     empty_->setWordWrap(true);
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
     spacing_ = spacing >= 0 ? spacing : 6;
-    pitch_ = rowWidgets(0).button->sizeHint().height() + spacing_;
+    // A row is as tall as a column layout would make it: its hint, its minimum and its contents.
+    QPushButton* sample = rowWidgets(0).button;
+    pitch_ = std::max({sample->sizeHint().height(), sample->minimumHeight(), sample->layout()->totalSizeHint().height()}) + spacing_;
     pool_.front().button->hide();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
