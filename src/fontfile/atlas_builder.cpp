@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "fontfile/true_type_builder.h"
@@ -116,6 +118,92 @@ RowMetrics rowMetrics(const PixelFontDocument& document) {
     metrics.topToBaseline = rows.offsets[index] + rows.inkSizes[index];
   }
   return metrics;
+}
+
+// The pairs of placed characters (as indices, in order, each once) that the kerning lookup could
+// give a value other than 0: those the stored pairs and class pairs reach. Every other ordered
+// pair of characters has no kerning, so the table need not ask about it.
+std::vector<std::pair<std::size_t, std::size_t>> reachableKerningPairs(const std::vector<Placed>& placed,
+                                                                       const KerningLookupTables& tables) {
+  std::vector<std::pair<std::size_t, std::size_t>> reached;
+  const auto addAll = [&reached](const std::vector<std::size_t>& lefts, const std::vector<std::size_t>& rights) {
+    for (const std::size_t left : lefts)
+      for (const std::size_t right : rights) reached.emplace_back(left, right);
+  };
+
+  // Plain pairs. The lookup finds the NFC of the two keys run together, and canonical
+  // equivalents decompose to the same scalars: a pair key is reached only by two characters whose
+  // decompositions together hold exactly the key's decomposed scalars. Characters are filed under
+  // the smallest of their decomposed scalars.
+  std::vector<std::vector<char32_t>> decomposed(placed.size());
+  std::unordered_map<char32_t, std::vector<std::size_t>> bySmallestScalar;
+  const bool anyPlainPair = std::any_of(tables.pairs.begin(), tables.pairs.end(), [](const auto& entry) { return entry.second != 0; });
+  if (anyPlainPair) {
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+      std::vector<char32_t> scalars = Unicode::scalars(Unicode::nfd(placed[index].character));
+      std::sort(scalars.begin(), scalars.end());
+      if (!scalars.empty()) bySmallestScalar[scalars.front()].push_back(index);
+      decomposed[index] = std::move(scalars);
+    }
+  }
+  for (const auto& [key, quarters] : tables.pairs) {
+    if (quarters == 0) continue;
+    std::vector<char32_t> scalars = Unicode::scalars(Unicode::nfd(key));
+    std::sort(scalars.begin(), scalars.end());
+    std::vector<std::size_t> parts;  // characters whose scalars all lie in the key's
+    for (std::size_t at = 0; at < scalars.size(); ++at) {
+      if (at > 0 && scalars[at] == scalars[at - 1]) continue;
+      const auto filed = bySmallestScalar.find(scalars[at]);
+      if (filed == bySmallestScalar.end()) continue;
+      for (const std::size_t index : filed->second)
+        if (std::includes(scalars.begin(), scalars.end(), decomposed[index].begin(), decomposed[index].end())) parts.push_back(index);
+    }
+    std::vector<char32_t> joined;
+    for (const std::size_t left : parts) {
+      for (const std::size_t right : parts) {
+        if (decomposed[left].size() + decomposed[right].size() != scalars.size()) continue;
+        joined.clear();
+        std::merge(decomposed[left].begin(), decomposed[left].end(), decomposed[right].begin(), decomposed[right].end(),
+                   std::back_inserter(joined));
+        if (joined == scalars) reached.emplace_back(left, right);
+      }
+    }
+  }
+
+  // Class pairs: each side is a character's NFC key or a group that the character belongs to on
+  // that side.
+  if (!tables.classPairs.empty()) {
+    std::unordered_map<std::string, std::vector<std::size_t>> byKey, byLeftGroup, byRightGroup;
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+      std::string key = Unicode::nfc(placed[index].character);
+      if (const auto group = tables.leftClasses.find(key); group != tables.leftClasses.end()) byLeftGroup[group->second].push_back(index);
+      if (const auto group = tables.rightClasses.find(key); group != tables.rightClasses.end())
+        byRightGroup[group->second].push_back(index);
+      byKey[std::move(key)].push_back(index);
+    }
+    const auto filedUnder = [](const std::unordered_map<std::string, std::vector<std::size_t>>& files, const std::string& side) {
+      const auto found = files.find(side);
+      return found == files.end() ? std::vector<std::size_t>{} : found->second;
+    };
+    for (const auto& [key, quarters] : tables.classPairs) {
+      // Every place the separator could split the key: a side may hold the separator itself.
+      for (std::size_t at = key.find(classPairSeparator); at != std::string::npos; at = key.find(classPairSeparator, at + 1)) {
+        const std::string leftSide = key.substr(0, at);
+        const std::string rightSide = key.substr(at + classPairSeparator.size());
+        std::vector<std::size_t> lefts = filedUnder(byKey, leftSide);
+        const std::vector<std::size_t> leftMembers = filedUnder(byLeftGroup, leftSide);
+        lefts.insert(lefts.end(), leftMembers.begin(), leftMembers.end());
+        std::vector<std::size_t> rights = filedUnder(byKey, rightSide);
+        const std::vector<std::size_t> rightMembers = filedUnder(byRightGroup, rightSide);
+        rights.insert(rights.end(), rightMembers.begin(), rightMembers.end());
+        addAll(lefts, rights);
+      }
+    }
+  }
+
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  return reached;
 }
 
 }  // namespace
@@ -266,22 +354,24 @@ std::string fntText(const std::vector<Placed>& placed, const PixelFontDocument& 
             " yoffset=" + number(character.yOffset) + " xadvance=" + number(character.advance) + " page=0 chnl=15\n";
   }
 
-  // Every ordered pair, a character with itself included; only whole-pixel amounts other than 0.
+  // Every ordered pair, a character with itself included, in the order of the characters; only
+  // whole-pixel amounts other than 0. The lookup is asked only about the pairs that the stored
+  // pairs and class pairs can reach.
   std::string kernings;
   std::int64_t kerningCount = 0;
   const bool hasKerning = !document.kerningQuarters.empty() || !document.kerningClassPairs.empty();
   if (hasKerning && rows.total > 0) {
     const KerningLookupTables tables = document.kerningLookupTables();
-    for (const Placed& left : placed) {
-      for (const Placed& right : placed) {
-        const std::int64_t quarters = KerningGroup::lookupKerning(left.character, right.character, tables);
-        if (quarters == 0) continue;
-        const std::int64_t amount = roundHalfAway(static_cast<double>(quarters) * 0.25 * static_cast<double>(metricUnitsPerCell) /
-                                                  static_cast<double>(rows.total) * static_cast<double>(size));
-        if (amount == 0) continue;
-        kernings += "kerning first=" + number(left.scalar) + " second=" + number(right.scalar) + " amount=" + number(amount) + "\n";
-        ++kerningCount;
-      }
+    for (const auto& [leftIndex, rightIndex] : reachableKerningPairs(placed, tables)) {
+      const Placed& left = placed[leftIndex];
+      const Placed& right = placed[rightIndex];
+      const std::int64_t quarters = KerningGroup::lookupKerning(left.character, right.character, tables);
+      if (quarters == 0) continue;
+      const std::int64_t amount = roundHalfAway(static_cast<double>(quarters) * 0.25 * static_cast<double>(metricUnitsPerCell) /
+                                                static_cast<double>(rows.total) * static_cast<double>(size));
+      if (amount == 0) continue;
+      kernings += "kerning first=" + number(left.scalar) + " second=" + number(right.scalar) + " amount=" + number(amount) + "\n";
+      ++kerningCount;
     }
   }
   text += "kernings count=" + number(kerningCount) + "\n";

@@ -44,6 +44,13 @@ struct Entry {
   PixelGrid grid;
 };
 
+// Names the glyph in each list of what BDF cannot hold that its drawing has.
+void noteBdfLosses(const std::string& key, const PixelGrid& grid, Output& output) {
+  if (GlyphArt::hasShapes(grid) || !grid.regions.empty()) output.shapesLost.push_back(key);
+  if (!grid.cuts.empty()) output.cutsLost.push_back(key);
+  if (!grid.paths.empty()) output.pathsLost.push_back(key);
+}
+
 std::int64_t quartersOf(const TextKeyedMap<std::int64_t>& map, const std::string& key) {
   const auto found = map.find(key);
   return found == map.end() ? 0 : found->second;
@@ -76,6 +83,23 @@ std::string bitmapRow(const PixelGrid& grid, std::int64_t y, std::int64_t x0, st
     out.push_back(digits[byte & 0x0F]);
   }
   return out;
+}
+
+Output losses(const PixelFontDocument& document) {
+  // The glyphs write() writes, in its order; the blank space it may add loses nothing.
+  struct Written {
+    char32_t codePoint;
+    const std::string* key;
+    const PixelGrid* grid;
+  };
+  std::vector<Written> written;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (const std::optional<char32_t> scalar = CharacterKey::characterMapScalar(key, grid)) written.push_back({*scalar, &key, &grid});
+  }
+  std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) { return a.codePoint < b.codePoint; });
+  Output output;
+  for (const Written& glyph : written) noteBdfLosses(*glyph.key, *glyph.grid, output);
+  return output;
 }
 
 Output write(const PixelFontDocument& document) {
@@ -113,9 +137,7 @@ Output write(const PixelFontDocument& document) {
   double advanceSum = 0;
   for (const Entry& entry : entries) {
     const PixelGrid& grid = entry.grid;
-    if (GlyphArt::hasShapes(grid) || !grid.regions.empty()) output.shapesLost.push_back(entry.key);
-    if (!grid.cuts.empty()) output.cutsLost.push_back(entry.key);
-    if (!grid.paths.empty()) output.pathsLost.push_back(entry.key);
+    noteBdfLosses(entry.key, grid, output);
 
     const std::optional<InkBounds> bounds = grid.inkBounds();
     const std::int64_t minX = bounds ? bounds->minX : 0;

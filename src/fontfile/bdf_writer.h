@@ -25,6 +25,8 @@ struct Output {
 
 // The BDF text of the document's upright glyphs. Never fails and has no effects.
 Output write(const PixelFontDocument& document);
+// write()'s lists of lost drawing without its text, at a fraction of the cost.
+Output losses(const PixelFontDocument& document);
 
 // The name after STARTCHAR: an ASCII letter or digit names itself, every other character is
 // "uni" and its code point in at least four uppercase hexadecimal digits.

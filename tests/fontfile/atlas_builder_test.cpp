@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -17,6 +18,7 @@
 #include "model/cli_error.h"
 #include "model/starter_alphabet.h"
 #include "platform/numbers.h"
+#include "platform/unicode.h"
 
 using namespace kadrill;
 using kadrill::test::filledBlock;
@@ -373,6 +375,53 @@ TEST(AtlasTable, KerningAmountsInWholePixels) {
   EXPECT_EQ(kerningLines(groups, 20),
             (std::vector<std::string>{"kernings count=4", "kerning first=79 second=65 amount=-3", "kerning first=79 second=79 amount=2",
                                       "kerning first=86 second=65 amount=-1", "kerning first=86 second=79 amount=2"}));
+}
+
+// The table asks the lookup only about the pairs its stored pairs and class pairs reach: its
+// lines are still those of every ordered pair, in the order of the characters, also where a pair
+// key is the composed form of two characters, where the characters are canonical equivalents of
+// the stored ones, where a pair of 0 stands before its group, and where a side is a group.
+TEST(AtlasTable, KerningLinesAreThoseOfEveryOrderedPair) {
+  // At four times the grid height, one quarter cell is one pixel: amount = quarters.
+  PixelFontDocument doc("K", 5, 10, 0);
+  const std::vector<std::string> characters{"A",      "O",      "T",      "V",      "e",      "\u00E9", "\u0301", "\u0316",
+                                            "\u212B", "\u00C5", "\u1100", "\u1161", "\uAC00", "x",      "\x1F"};
+  doc.setKerning(-3, "A", "V");
+  doc.setKerning(2, "e", "\u0301");        // stored as the composed \u00E9
+  doc.setKerning(4, "\u00E9", "\u0301");   // a mark after a precomposed letter
+  doc.setKerning(5, "\u0301", "\u0316");   // two marks that reorder
+  doc.setKerning(-1, "\u1100", "\u1161");  // two jamo that compose to a syllable
+  doc.setKerning(6, "\u212B", "T");        // a singleton: the same as \u00C5
+  doc.setKerning(7, "x", "x");
+  doc.setKerning(-2, "\x1F", "A");
+  doc.kerningQuarters["OO"] = 0;  // a pair of 0 that stands before its group
+  KerningGroup round{.id = Uuid::random(), .name = "round", .members = "OV", .side = KerningSide::both};
+  KerningGroup marks{.id = Uuid::random(), .name = "marks", .members = "\u0301x", .side = KerningSide::right};
+  doc.kerningGroups = {round, marks};
+  doc.kerningClassPairs = {{"@round", "A", -6}, {"@round", "@round", 3}, {"T", "@round", 1}, {"e", "@marks", 2}, {"\x1F", "@round", 8}};
+
+  std::vector<AtlasBuilder::Placed> placed;
+  for (const std::string& character : characters) {
+    AtlasBuilder::Placed one;
+    one.character = character;
+    one.scalar = static_cast<std::uint32_t>(Unicode::scalars(character).front());
+    placed.push_back(one);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.scalar < b.scalar; });
+
+  std::vector<std::string> expected;
+  const KerningLookupTables tables = doc.kerningLookupTables();
+  for (const AtlasBuilder::Placed& left : placed)
+    for (const AtlasBuilder::Placed& right : placed)
+      if (const std::int64_t quarters = KerningGroup::lookupKerning(left.character, right.character, tables); quarters != 0)
+        expected.push_back("kerning first=" + std::to_string(left.scalar) + " second=" + std::to_string(right.scalar) +
+                           " amount=" + std::to_string(quarters));
+  ASSERT_GE(expected.size(), 15u);
+  expected.insert(expected.begin(), "kernings count=" + std::to_string(expected.size()));
+
+  const std::vector<std::string> all = lines(AtlasBuilder::fntText(placed, doc, "K", 40, 64, "K_0.png", 1));
+  const auto kernings = std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.starts_with("kernings "); });
+  EXPECT_EQ(std::vector<std::string>(kernings, all.end()), expected);
 }
 
 TEST(AtlasWeight, MinimumSizeForWeight) {

@@ -389,6 +389,49 @@ TEST(ExportSheetModel, BitmapNoteOnlyForBdfWithLosses) {
   EXPECT_EQ(paths.model.bitmapShapesLine(), std::nullopt);
 }
 
+// While BDF is chosen, a new font's losses are read in the background and shown when they come;
+// a change that leaves the drawings alone reads nothing, a read overtaken by a newer font is
+// dropped, and with another format chosen nothing is read.
+TEST(ExportSheetModel, BitmapLossesFollowTheFontInTheBackground) {
+  PixelFontDocument font = drawnFont();
+  Screen screen(font);
+  screen.model.setFormat(FontFormat::bdf);
+  EXPECT_FALSE(screen.model.showsBitmapNote());
+  const auto withPath = [](PixelFontDocument document, const std::string& key) {
+    PixelGrid grid = document.glyph(key);
+    grid.addPath({{0, 0}, {4, 4}}, false, false);
+    document.setGlyph(grid, key);
+    return document;
+  };
+
+  const PixelFontDocument pathOnB = withPath(font, "B");
+  screen.model.setFont(pathOnB);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  EXPECT_FALSE(screen.model.showsBitmapNote());
+  screen.finishBuild();
+  EXPECT_EQ(screen.model.bitmapPathsLine(),
+            "Paths are dropped, not flattened \u2014 they sit between cells, so nothing of them reaches the file: B");
+
+  PixelFontDocument renamed = pathOnB;
+  renamed.name = "Other";
+  screen.model.setFont(renamed);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 0u);
+  EXPECT_TRUE(screen.model.showsBitmapNote());
+
+  screen.model.setFont(withPath(pathOnB, "C"));
+  screen.model.setFont(font);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 2u);
+  screen.finishBuild();
+  screen.finishBuild();
+  EXPECT_FALSE(screen.model.showsBitmapNote());
+
+  screen.model.setFormat(FontFormat::ttf);
+  screen.model.setFont(pathOnB);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 0u);
+  screen.model.setFormat(FontFormat::bdf);
+  EXPECT_TRUE(screen.model.showsBitmapNote());
+}
+
 TEST(ExportSheetModel, SaveWritesTheFileAndToasts) {
   const std::filesystem::path folder = tempFolder("save");
   Screen screen;

@@ -8,7 +8,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/studio_colors.h"
 
@@ -123,6 +127,52 @@ TEST(ChipStripTest, APressedChipShrinksAndAClickStillPicksIt) {
   EXPECT_EQ(strip.pressProgress(1), 0.0);
   QTest::mouseRelease(strip.viewport(), Qt::LeftButton, {}, strip.chipRect("C").center());
   EXPECT_EQ(picked.count(), 1);
+}
+
+// A strip of many characters: handing in the same list again keeps every chip and redraws only
+// the chips of the old and the new current character; a chip's texts are made when asked for, and
+// a new list is a new strip.
+TEST(ChipStripTest, TheSameListKeepsItsChipsAndRedrawsOnlyTheCurrentOnes) {
+  Effects effects(false);
+  ChipStrip strip(60, true);
+  strip.resize(300, 60);
+  auto characters = std::make_shared<std::vector<std::string>>();
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + 5000; ++scalar) characters->push_back(Unicode::fromScalar(scalar));
+  int asked = 0;
+  const ChipStrip::ChipTexts texts{.caption =
+                                       [&asked](const std::string&) {
+                                         ++asked;
+                                         return std::string("\u00B7");
+                                       },
+                                   .accessibleLabel = [](const std::string& character) { return character + ", labelled"; }};
+  strip.setCharacters(characters, (*characters)[10], texts);
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  QApplication::processEvents();
+  EXPECT_EQ(strip.chipCount(), 5000);
+  EXPECT_LT(asked, 100);  // only the chips drawn
+  EXPECT_TRUE(strip.chipRect((*characters)[10]).intersects(strip.viewport()->rect()));
+  const QModelIndex chip = strip.model()->index(4000, 0);
+  EXPECT_EQ(chip.data(Qt::AccessibleTextRole).toString().toStdString(), (*characters)[4000] + ", labelled");
+  EXPECT_EQ(strip.chipRect((*characters)[4000]).width(), strip.chipRect((*characters)[0]).width());
+
+  QSignalSpy resets(strip.model(), &QAbstractItemModel::modelReset);
+  QSignalSpy changes(strip.model(), &QAbstractItemModel::dataChanged);
+  strip.setCharacters(characters, (*characters)[12], texts);
+  EXPECT_EQ(resets.count(), 0);
+  ASSERT_EQ(changes.count(), 2);
+  for (int change = 0; change < 2; ++change) {
+    const auto first = changes.at(change).at(0).value<QModelIndex>();
+    const auto last = changes.at(change).at(1).value<QModelIndex>();
+    EXPECT_EQ(first, last);
+    EXPECT_EQ(first.row(), change == 0 ? 10 : 12);
+  }
+  EXPECT_EQ(strip.current(), (*characters)[12]);
+
+  // The same characters in a new list: a new strip.
+  strip.setCharacters(std::make_shared<std::vector<std::string>>(*characters), (*characters)[12], texts);
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(strip.chipCount(), 5000);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include "font_detail_test_support.h"
@@ -58,6 +61,74 @@ TEST(KerningEditorView, EditsPairsThroughTheStore) {
   removeAV->click();
   EXPECT_FALSE(world.font().kerningQuarters.contains("AV"));
   EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning TV");
+}
+
+// The defined pairs of a font with hundreds of them: rows in the order of the pairs, made only
+// around what is in view; scrolled to the end, the last pair's row is there and picks that pair;
+// an edit elsewhere in the font keeps the rows and the group rows as they are.
+TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
+  FontDetailWorld world;
+  world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  world.edit([](PixelFontDocument& font) {
+    for (char left = 'A'; left <= 'Z'; ++left)
+      for (char right = 'A'; right <= 'L'; ++right) font.setKerning(left == 'Z' && right == 'L' ? 3 : -1, {&left, 1}, {&right, 1});
+    font.kerningGroups.push_back({.id = Uuid::random(), .name = "round", .members = "OQ", .side = KerningSide::both});
+    font.kerningClassPairs.push_back({"@round", "V", 2});
+  });
+  KerningEditorView view(world.binding());
+  view.resize(468, 1200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.definedPairsCount()->text(), "313");
+  const auto rows = [&view] {
+    std::vector<QPushButton*> made;
+    for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+      if (row->isVisibleTo(view.pairsList())) made.push_back(row);
+    std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+    return made;
+  };
+  const std::vector<QPushButton*> first = rows();
+  ASSERT_FALSE(first.empty());
+  EXPECT_LT(first.size(), 60u);
+  EXPECT_EQ(first.front()->accessibleName(), "AA");
+  EXPECT_EQ(first.at(1)->accessibleName(), "AB");
+  EXPECT_EQ(first.at(12)->accessibleName(), "BA");
+
+  // An edit that leaves kerning alone keeps every row and group row.
+  QWidget* groupRow = view.groupsList()->findChild<QPushButton*>();
+  world.edit([](PixelFontDocument& font) { font.glyphs["A"].setInk(false, 0, 0); });
+  view.refresh();
+  EXPECT_EQ(rows(), first);
+  EXPECT_EQ(view.groupsList()->findChild<QPushButton*>(), groupRow);
+
+  // To the end of the form: the class pair closes the list, after the last plain pair.
+  auto* area = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget()->parentWidget());
+  for (QWidget* above = view.pairsList()->parentWidget(); above && !area; above = above->parentWidget())
+    area = qobject_cast<QAbstractScrollArea*>(above);
+  ASSERT_NE(area, nullptr);
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  const std::vector<QPushButton*> last = rows();
+  EXPECT_LT(last.size(), 60u);
+  EXPECT_EQ(last.back()->accessibleName(), "@round V");
+  QPushButton* zl = last.at(last.size() - 2);
+  ASSERT_EQ(zl->accessibleName(), "ZL");
+  ASSERT_TRUE(zl->visibleRegion().boundingRect().contains(zl->rect().center()));
+  QTest::mouseClick(zl, Qt::LeftButton, {}, zl->rect().center());
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning ZL");
+  EXPECT_EQ(view.valueLabel()->text(), "+0.75");
+
+  // Its trash button removes that pair, and the rows close up.
+  auto* trash = zl->findChild<QToolButton*>();
+  ASSERT_NE(trash, nullptr);
+  EXPECT_EQ(trash->accessibleName(), "Remove kerning for ZL");
+  QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
+  EXPECT_FALSE(world.font().kerningQuarters.contains("ZL"));
+  EXPECT_EQ(view.definedPairsCount()->text(), "312");
+  QApplication::processEvents();
+  const std::vector<QPushButton*> after = rows();
+  EXPECT_EQ(after.back()->accessibleName(), "@round V");
+  EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
 }
 
 TEST(KerningEditorView, GroupsAndTheirNote) {

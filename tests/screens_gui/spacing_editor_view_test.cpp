@@ -92,4 +92,34 @@ TEST(SpacingEditorView, MonospacedFontShowsTheNote) {
   EXPECT_TRUE(view.leftStepper()->isHidden() || !view.leftStepper()->isVisibleTo(&view));
 }
 
+// The strip's chips read the bearings as they are now: a step changes the current chip's label,
+// and a wide caption widens every chip alike.
+TEST(SpacingEditorView, ChipsFollowTheBearings) {
+  FontDetailWorld world;
+  world.draw("ABn");
+  SpacingEditorView view(world.binding(), SpacingPanelStart{}, world.settings, {});
+  view.resize(468, 900);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ChipStrip* strip = view.glyphStrip();
+  const auto label = [strip](int row) { return strip->model()->index(row, 0).data(Qt::AccessibleTextRole).toString().toStdString(); };
+  EXPECT_EQ(label(0), "A");
+  view.glyphStrip()->press("A");
+  const int narrow = strip->chipRect("B").width();
+  QTest::mouseClick(view.leftStepper()->incrementButton(), Qt::LeftButton);
+  EXPECT_EQ(label(0), SpacingEditorModel::chipAccessibleLabel(world.font(), "A"));
+  EXPECT_NE(label(0), "A");
+  EXPECT_EQ(label(1), "B");
+
+  world.edit([](PixelFontDocument& font) {
+    font.leftBearingQuarters["n"] = -31;
+    font.rightBearingQuarters["n"] = -29;
+  });
+  view.refresh();
+  EXPECT_EQ(label(2), SpacingEditorModel::chipAccessibleLabel(world.font(), "n"));
+  const int wide = strip->chipRect("B").width();
+  EXPECT_GT(wide, narrow);
+  EXPECT_EQ(strip->chipRect("n").width(), wide);
+}
+
 }  // namespace

@@ -77,14 +77,42 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
 void ExportSheetModel::readFont() {
   // Keys in findings as the app prints keys: a control character reads U+XXXX, not a box.
   issues_ = FontIssue::findIssues(font_, [](std::string_view key) { return Unicode::visibleKey(key); });
-  bdf_ = BDFWriter::write(font_);
-  bdf_.text.clear();
   h_ = ExportBuild::wholePixelHeight(font_);
   colored_ = font_.isColored();
   hasItalic_ = font_.hasItalic();
+  // What BDF loses depends on the drawings alone, and shows only with BDF chosen: it is read when
+  // it can show, in the background while the screen is up, and kept while the glyphs stay.
+  if (bdfGlyphs_ && *bdfGlyphs_ == font_.glyphs) return;
+  bdfGlyphs_.reset();
+  ++bdfReading_;
+  if (format_ == FontFormat::bdf) readBitmapLossesInBackground();
 }
 
-void ExportSheetModel::setFormat(FontFormat format) { assign(format_, format); }
+void ExportSheetModel::readBitmapLossesInBackground() {
+  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const std::uint64_t reading = bdfReading_;
+  scheduler_.runInBackground(
+      [font = font_]() noexcept {
+        return std::pair{font.glyphs, BDFWriter::losses(font)};
+      },
+      [guard, reading](std::pair<TextKeyedMap<PixelGrid>, BDFWriter::Output> read) {
+        const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
+        // A later font or a read on the spot has taken its place.
+        if (!alive || !*alive || (*alive)->bdfReading_ != reading || (*alive)->bdfGlyphs_) return;
+        (*alive)->bdfGlyphs_ = std::move(read.first);
+        (*alive)->bdf_ = std::move(read.second);
+        (*alive)->changed();
+      });
+}
+
+void ExportSheetModel::setFormat(FontFormat format) {
+  // Choosing BDF shows its note at once: the losses of a font not read yet are read on the spot.
+  if (format == FontFormat::bdf && format_ != format && !bdfGlyphs_) {
+    bdf_ = BDFWriter::losses(font_);
+    bdfGlyphs_ = font_.glyphs;
+  }
+  assign(format_, format);
+}
 void ExportSheetModel::setVariable(bool on) { assign(variable_, on); }
 void ExportSheetModel::setConnected(bool on) { assign(connected_, on); }
 void ExportSheetModel::setExportItalic(bool on) { assign(exportItalic_, on); }

@@ -184,6 +184,7 @@ class ExportSheetModel {
   Captured capture() const;
   // Reads what the screen derives from font_.
   void readFont();
+  void readBitmapLossesInBackground();
 
   PixelFontDocument font_;
   Scheduler& scheduler_;
@@ -194,7 +195,10 @@ class ExportSheetModel {
   std::shared_ptr<ExportSheetModel*> alive_;
 
   std::vector<FontIssue> issues_;
+  // What BDF loses (no text), and the glyphs it was read from; none while it is not read.
   BDFWriter::Output bdf_;
+  std::optional<TextKeyedMap<PixelGrid>> bdfGlyphs_;
+  std::uint64_t bdfReading_ = 0;  // counts the fonts handed in, so a late read finds itself out of date
   std::int64_t h_ = 0;
   bool colored_ = false;
   bool hasItalic_ = false;

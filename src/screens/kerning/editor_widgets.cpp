@@ -1,11 +1,11 @@
 #include "screens/kerning/editor_widgets.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -30,10 +30,10 @@ class ChipDelegate : public QStyledItemDelegate {
  public:
   ChipDelegate(bool captions, ChipStrip* strip) : QStyledItemDelegate(strip), captions_(captions), strip_(strip) {}
 
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+  // Every chip is alike in size, so the strip places them without asking each one.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     if (!captions_) return {40, 40};
-    const QFontMetrics metrics(studioFont(10, QFont::Medium));
-    return {std::max(40, metrics.horizontalAdvance(index.data(captionRole).toString()) + 6), 56};
+    return {strip_->chipWidth(), 56};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -74,6 +74,88 @@ class ChipDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+// The strip's chips: only the characters are held; each chip's texts are made when asked for.
+class ChipListModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(characters_->size()); }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string& character = (*characters_)[row];
+    switch (role) {
+      case Qt::DisplayRole:
+        return keyText(character);
+      case characterRole:
+        return QString::fromStdString(character);
+      case currentRole:
+        return character == current_ || (row < chips_.size() && chips_[row].highlighted);
+      case captionRole:
+        if (row < chips_.size()) return QString::fromStdString(chips_[row].caption);
+        return texts_.caption ? QString::fromStdString(texts_.caption(character)) : QString();
+      case Qt::AccessibleTextRole: {
+        std::string label = row < chips_.size()      ? chips_[row].accessibleLabel
+                            : texts_.accessibleLabel ? texts_.accessibleLabel(character)
+                                                     : "";
+        return label.empty() ? keyText(character) : QString::fromStdString(label);
+      }
+      default:
+        return {};
+    }
+  }
+
+  const std::vector<std::string>& characters() const { return *characters_; }
+  const std::shared_ptr<const std::vector<std::string>>& sharedCharacters() const { return characters_; }
+
+  // A new list of characters: every chip anew.
+  void reset(std::shared_ptr<const std::vector<std::string>> characters, std::vector<ChipStrip::Chip> chips, ChipStrip::ChipTexts texts,
+             std::string current) {
+    beginResetModel();
+    characters_ = std::move(characters);
+    chips_ = std::move(chips);
+    texts_ = std::move(texts);
+    current_ = std::move(current);
+    endResetModel();
+  }
+
+  // The same characters: the chips whose highlight changes are drawn again, and every chip when
+  // explicit texts are handed in.
+  void update(std::vector<ChipStrip::Chip> chips, ChipStrip::ChipTexts texts, std::string current) {
+    const std::string previous = std::exchange(current_, std::move(current));
+    texts_ = std::move(texts);
+    if (!chips.empty() || !chips_.empty()) {
+      chips_ = std::move(chips);
+      allChanged({currentRole, captionRole, Qt::AccessibleTextRole});
+      return;
+    }
+    if (previous == current_) return;
+    for (const std::string* character : {&previous, static_cast<const std::string*>(&current_)}) {
+      const auto found = std::find(characters_->begin(), characters_->end(), *character);
+      if (found == characters_->end()) continue;
+      const QModelIndex changed = index(static_cast<int>(found - characters_->begin()));
+      emit dataChanged(changed, changed, {currentRole});
+    }
+  }
+
+  // The chips as they are, placed again (a new size).
+  void relayout() {
+    beginResetModel();
+    endResetModel();
+  }
+
+  void allChanged(const QList<int>& roles) {
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), roles);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> characters_ = std::make_shared<const std::vector<std::string>>();
+  std::vector<ChipStrip::Chip> chips_;  // with setChips: each chip's own texts and highlight
+  ChipStrip::ChipTexts texts_;
+  std::string current_;
+};
+
 ProofCanvas::ProofCanvas(int height, Layout layout, QWidget* parent) : QWidget(parent), layout_(std::move(layout)) {
   setFixedHeight(height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -95,15 +177,15 @@ void ProofCanvas::paintEvent(QPaintEvent*) {
 }
 
 ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(parent), captions_(captions) {
-  items_ = new QStandardItemModel(this);
+  items_ = new ChipListModel(this);
   setModel(items_);
   setItemDelegate(new ChipDelegate(captions, this));
   setFlow(QListView::LeftToRight);
   setWrapping(false);
   setSpacing(3);
-  setUniformItemSizes(!captions);
-  // Places are cheap to work out for every chip, and the scroll to the current one needs its
-  // place; only the chips in view are painted.
+  setUniformItemSizes(true);
+  // Places are cheap to work out for every chip of one size, and the scroll to the current one
+  // needs its place; only the chips in view are painted.
   setLayoutMode(QListView::SinglePass);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,26 +207,29 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
 ChipStrip::~ChipStrip() = default;
 
 void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& current) {
+  auto characters = std::make_shared<std::vector<std::string>>();
+  characters->reserve(chips.size());
+  for (const Chip& chip : chips) characters->push_back(chip.character);
+  if (*characters == items_->characters()) characters.reset();
+  present(characters ? std::shared_ptr<const std::vector<std::string>>(std::move(characters)) : items_->sharedCharacters(), chips, {},
+          current);
+}
+
+void ChipStrip::setCharacters(std::shared_ptr<const std::vector<std::string>> characters, const std::string& current, ChipTexts texts) {
+  present(std::move(characters), {}, std::move(texts), current);
+}
+
+void ChipStrip::present(std::shared_ptr<const std::vector<std::string>> characters, std::vector<Chip> chips, ChipTexts texts,
+                        const std::string& current) {
   const bool moved = current != current_;
   current_ = current;
-  bool same = items_->rowCount() == static_cast<int>(chips.size());
-  for (int row = 0; same && row < items_->rowCount(); ++row)
-    same = items_->item(row)->data(characterRole).toString().toStdString() == chips[static_cast<std::size_t>(row)].character;
+  const bool same = characters == items_->sharedCharacters();
   if (!same) {
     if (pressedRow_ >= 0) press_->moveTo(0);
     pressedRow_ = -1;
-    items_->clear();
-    for (std::size_t row = 0; row < chips.size(); ++row) items_->appendRow(new QStandardItem);
-  }
-  for (std::size_t row = 0; row < chips.size(); ++row) {
-    QStandardItem* item = items_->item(static_cast<int>(row));
-    const Chip& chip = chips[row];
-    item->setText(keyText(chip.character));
-    item->setData(QString::fromStdString(chip.character), characterRole);
-    item->setData(chip.highlighted || chip.character == current, currentRole);
-    item->setData(QString::fromStdString(chip.caption), captionRole);
-    item->setData(chip.accessibleLabel.empty() ? keyText(chip.character) : QString::fromStdString(chip.accessibleLabel),
-                  Qt::AccessibleTextRole);
+    items_->reset(std::move(characters), std::move(chips), std::move(texts), current);
+  } else {
+    items_->update(std::move(chips), std::move(texts), current);
   }
   // A new set of chips is a new strip: it jumps. A new current character glides there.
   if (!same) {
@@ -152,6 +237,20 @@ void ChipStrip::setChips(const std::vector<Chip>& chips, const std::string& curr
   } else if (moved) {
     centreCurrent(true);
   }
+}
+
+void ChipStrip::textsChanged() { items_->allChanged({captionRole, Qt::AccessibleTextRole}); }
+
+void ChipStrip::fitCaptions(const std::set<std::string>& captions) {
+  if (!captions_) return;
+  const QFontMetrics metrics(studioFont(10, QFont::Medium));
+  int width = 40;
+  for (const std::string& caption : captions) width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(caption)) + 6);
+  if (width == chipWidth_) return;
+  chipWidth_ = width;
+  // The strip places its chips again at the new size.
+  items_->relayout();
+  centreCurrent(false);
 }
 
 void ChipStrip::makeGrid() {
@@ -168,9 +267,9 @@ int ChipStrip::chipCount() const { return items_->rowCount(); }
 void ChipStrip::press(const std::string& character) { emit chipPressed(QString::fromStdString(character)); }
 
 int ChipStrip::rowOf(const std::string& character) const {
-  for (int row = 0; row < items_->rowCount(); ++row)
-    if (items_->item(row)->data(characterRole).toString().toStdString() == character) return row;
-  return -1;
+  const std::vector<std::string>& characters = items_->characters();
+  const auto found = std::find(characters.begin(), characters.end(), character);
+  return found == characters.end() ? -1 : static_cast<int>(found - characters.begin());
 }
 
 QRect ChipStrip::chipRect(const std::string& character) const {

@@ -1,23 +1,25 @@
 #pragma once
 // Pieces both editors are built from: a canvas that draws one line of the font where a
 // placement puts it, and a lazy horizontal strip of character chips (a list view whose delegate
-// paints each chip only when it is in view), optionally with a caption under each chip.
+// paints each chip only when it is in view, over a model that holds only the characters),
+// optionally with a caption under each chip.
 
 #include <QListView>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/pixel_font_document.h"
 #include "screens/kerning/kerning_editor_model.h"
 
-class QStandardItemModel;
 class QVariantAnimation;
 
 namespace kadrill {
 
+class ChipListModel;
 class PressProgress;
 
 class ProofCanvas : public QWidget {
@@ -59,6 +61,19 @@ class ChipStrip : public QListView {
   };
   // Highlights the chip of the current character (and those marked highlighted).
   void setChips(const std::vector<Chip>& chips, const std::string& current);
+  // A strip of many characters: a chip's caption and accessible label are made only when the chip
+  // is drawn or read. Handing in the list of the previous call again (the same pointer) keeps
+  // every chip; only the chips of the old and the new current character are drawn again.
+  struct ChipTexts {
+    std::function<std::string(const std::string& character)> caption;
+    std::function<std::string(const std::string& character)> accessibleLabel;
+  };
+  void setCharacters(std::shared_ptr<const std::vector<std::string>> characters, const std::string& current, ChipTexts texts = {});
+  // The captions or labels of setCharacters changed: the chips in view are drawn again.
+  void textsChanged();
+  // Every chip of a strip with captions is as wide as the widest of these captions needs.
+  void fitCaptions(const std::set<std::string>& captions);
+  int chipWidth() const { return chipWidth_; }
   std::string current() const { return current_; }
   int chipCount() const;
   // Presses the chip of the character, as a click does.
@@ -80,11 +95,14 @@ class ChipStrip : public QListView {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  void present(std::shared_ptr<const std::vector<std::string>> characters, std::vector<Chip> chips, ChipTexts texts,
+               const std::string& current);
   int rowOf(const std::string& character) const;
   void centreCurrent(bool animated);
-  QStandardItemModel* items_ = nullptr;
+  ChipListModel* items_ = nullptr;
   std::string current_;
   bool captions_ = false;
+  int chipWidth_ = 40;
   // Until the first placement after a show, the strip jumps instead of gliding.
   bool placed_ = false;
   QVariantAnimation* scroll_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "library/font_version_store.h"
 #include "model/grid_metrics.h"
@@ -26,6 +28,17 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// Appends the characters that have an upright glyph, the space left out. Most characters are
+// listed as their glyph's key is stored: those are found by their bytes, the others by the
+// glyph table's canonical lookup.
+void keepDrawnCharacters(const PixelFontDocument& font, const std::vector<std::string>& characters, std::vector<std::string>& drawn) {
+  std::unordered_set<std::string_view> storedKeys;
+  storedKeys.reserve(font.glyphs.size());
+  for (const auto& [key, grid] : font.glyphs) storedKeys.insert(key);
+  for (const std::string& character : characters)
+    if (character != " " && (storedKeys.contains(character) || font.glyphs.contains(character))) drawn.push_back(character);
+}
+
 }  // namespace
 
 ProofPlacement centredProof(double w, double h, double lineWidth, double gridHeight, double verticalRoom, std::optional<double> maxScale) {
@@ -44,10 +57,19 @@ KerningEditorModel::KerningEditorModel(FontStore::Binding font) : font_(std::mov
 
 std::vector<std::string> KerningEditorModel::drawnCharacters(const PixelFontDocument& font) {
   std::vector<std::string> characters;
-  for (const auto& section : font.characterSections())
-    for (const std::string& character : section.characters)
-      if (character != " " && font.glyphs.contains(character)) characters.push_back(character);
+  for (const auto& section : font.characterSections()) keepDrawnCharacters(font, section.characters, characters);
   return characters;
+}
+
+std::shared_ptr<const std::vector<std::string>> DrawnCharactersMemo::of(const PixelFontDocument& font) {
+  const std::vector<std::string>& characters = sections_.characters(font);
+  // The same sections come from the same glyph keys: the same characters are drawn.
+  if (drawn_ && sections_.builds() == builds_) return drawn_;
+  builds_ = sections_.builds();
+  auto drawn = std::make_shared<std::vector<std::string>>();
+  keepDrawnCharacters(font, characters, *drawn);
+  drawn_ = std::move(drawn);
+  return drawn_;
 }
 
 std::string KerningEditorModel::cellsNumberText(std::int64_t quarters) {
@@ -86,7 +108,7 @@ std::string KerningEditorModel::header() const {
 }
 
 void KerningEditorModel::adoptDrawnCharacters() {
-  const auto drawn = drawnCharacters(document());
+  const std::vector<std::string>& drawn = *this->drawn();
   if (drawn.empty()) return;
   if (!contains(drawn, left)) left = drawn.front();
   if (!contains(drawn, right)) right = drawn.size() > 1 ? drawn[1] : drawn.front();

@@ -6,11 +6,13 @@
 // one document operation to the copy and writes it back whole.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "library/font_store.h"
+#include "model/character_sections_memo.h"
 #include "model/pixel_font_document.h"
 
 namespace kadrill {
@@ -29,6 +31,19 @@ ProofPlacement centredProof(double w, double h, double lineWidth, double gridHei
                             std::optional<double> maxScale = std::nullopt);
 // The full height of the font's grid, outer gaps included, in hundredths of a cell.
 double gridHeightUnits(const PixelFontDocument& font);
+
+// KerningEditorModel::drawnCharacters of the latest document asked about, worked out again only
+// when its sections can have changed (glyph keys, custom characters, switched-on sets): an edit of
+// a drawing, of spacing or of kerning hands back the same list.
+class DrawnCharactersMemo {
+ public:
+  std::shared_ptr<const std::vector<std::string>> of(const PixelFontDocument& font);
+
+ private:
+  CharacterSectionsMemo sections_;
+  std::size_t builds_ = 0;
+  std::shared_ptr<const std::vector<std::string>> drawn_;
+};
 
 class KerningEditorModel {
  public:
@@ -61,6 +76,8 @@ class KerningEditorModel {
   std::string header() const;
   // Puts sides whose character is not drawn on drawn ones; nothing for a font without any.
   void adoptDrawnCharacters();
+  // drawnCharacters of the document, kept while its sections stay.
+  std::shared_ptr<const std::vector<std::string>> drawn() const { return drawn_.of(document()); }
 
   // ---- values
   std::int64_t entryValue() const;
@@ -102,6 +119,7 @@ class KerningEditorModel {
   }
 
   FontStore::Binding font_;
+  mutable DrawnCharactersMemo drawn_;
 };
 
 }  // namespace kadrill

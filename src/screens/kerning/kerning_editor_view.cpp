@@ -1,12 +1,17 @@
 #include "screens/kerning/kerning_editor_view.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
@@ -49,6 +54,189 @@ QPushButton* rowButton(QWidget* parent) {
 }
 
 }  // namespace
+
+// The defined pairs, one row each: the list is as tall as all its rows, but only the rows in view
+// (and a few around them) exist as widgets, reused as the form scrolls, so a font with thousands
+// of pairs costs what a screenful costs.
+class KerningPairList : public QWidget {
+ public:
+  struct Row {
+    std::string text;
+    std::int64_t quarters = 0;
+    std::string removeLabel;
+    std::function<void()> select;
+    std::function<void()> remove;
+  };
+
+  explicit KerningPairList(QWidget* parent) : QWidget(parent) {
+    empty_ = styledLabel(QStringLiteral("No kerning pairs yet. Pick two glyphs and adjust the gap."), TextStyle::footnote,
+                         StudioForeground::secondary, this);
+    empty_->setWordWrap(true);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    spacing_ = spacing >= 0 ? spacing : 6;
+    // A row is as tall as a column layout would make it: its hint, its minimum and its contents.
+    QPushButton* sample = rowWidgets(0).button;
+    pitch_ = std::max({sample->sizeHint().height(), sample->minimumHeight(), sample->layout()->totalSizeHint().height()}) + spacing_;
+    pool_.front().button->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  void setRows(std::vector<Row> rows) {
+    rows_ = std::move(rows);
+    for (Slot& slot : pool_) slot.bound = noRow;
+    empty_->setVisible(rows_.empty());
+    setFixedHeight(rows_.empty() ? empty_->sizeHint().height() : static_cast<int>(rows_.size()) * pitch_ - spacing_);
+    placeRows();
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    followScrolling();
+    placeRows();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    empty_->setGeometry(0, 0, width(), empty_->sizeHint().height());
+    for (Slot& slot : pool_) slot.bound = noRow;
+    placeRows();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    placeRows();
+  }
+
+ private:
+  static constexpr std::size_t noRow = static_cast<std::size_t>(-1);
+  // Rows made beyond those in view, above and below, so that a short scroll shows made rows.
+  static constexpr int spareRows = 6;
+  // Rows made while the list cannot tell what is in view (not yet shown).
+  static constexpr int unseenRows = 24;
+
+  struct Slot {
+    QPushButton* button = nullptr;
+    QLabel* text = nullptr;
+    QLabel* value = nullptr;
+    QToolButton* trash = nullptr;
+    std::size_t bound = noRow;
+  };
+
+  Slot& rowWidgets(std::size_t index) {
+    while (pool_.size() <= index) {
+      Slot slot;
+      slot.button = rowButton(this);
+      auto* row = new QHBoxLayout(slot.button);
+      slot.text = new QLabel(slot.button);
+      slot.text->setFont(monospaced(TextStyle::body, QFont::Medium));
+      slot.text->setAttribute(Qt::WA_TransparentForMouseEvents);
+      slot.value = new QLabel(slot.button);
+      slot.value->setFont(studioFont(TextStyle::subheadline));
+      followShade(slot.value, shadeOf(StudioColor::accent));
+      slot.value->setAttribute(Qt::WA_TransparentForMouseEvents);
+      slot.trash = new QToolButton(slot.button);
+      slot.trash->setAutoRaise(true);
+      slot.trash->setMinimumSize(44, 34);
+      if (const auto icon = symbolIcon("trash", QColor(Qt::red)))
+        slot.trash->setIcon(*icon);
+      else
+        slot.trash->setText(QStringLiteral("\u2715"));
+      row->addWidget(slot.text);
+      row->addStretch(1);
+      row->addWidget(slot.value);
+      row->addWidget(slot.trash);
+      const std::size_t at = pool_.size();
+      // The row's pair is looked up at the click: the slot shows another pair after a scroll.
+      // The action is copied first: it redraws the list, which replaces the rows.
+      connect(slot.button, &QPushButton::clicked, this, [this, at] {
+        if (const Row* bound = boundRow(at)) std::function<void()>(bound->select)();
+      });
+      connect(slot.trash, &QToolButton::clicked, this, [this, at] {
+        if (const Row* bound = boundRow(at)) std::function<void()>(bound->remove)();
+      });
+      pool_.push_back(slot);
+    }
+    return pool_[index];
+  }
+
+  const Row* boundRow(std::size_t slot) const {
+    const std::size_t row = pool_[slot].bound;
+    return row < rows_.size() ? &rows_[row] : nullptr;
+  }
+
+  void followScrolling() {
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+        if (area == followed_) return;
+        followed_ = area;
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+        return;
+      }
+    }
+  }
+
+  // The rows in view, in the list's coordinates; all of them from the top while not shown.
+  std::pair<std::size_t, std::size_t> rowsInView() const {
+    int top = 0;
+    int bottom = unseenRows * pitch_;
+    if (isVisible() && followed_) {
+      QWidget* viewport = followed_->viewport();
+      const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+      top = seen.top();
+      bottom = seen.bottom();
+    }
+    const int first = std::max(0, top / pitch_ - spareRows);
+    const int last = std::max(first, bottom / pitch_ + 1 + spareRows);
+    return {std::min(static_cast<std::size_t>(first), rows_.size()), std::min(static_cast<std::size_t>(last), rows_.size())};
+  }
+
+  void placeRows() {
+    if (pitch_ <= 0) return;
+    const auto [first, last] = rowsInView();
+    // Slots that keep their row stay as they are; the others take the rows not yet shown.
+    std::vector<char> shown(last - first, 0);
+    std::vector<std::size_t> free;
+    for (std::size_t index = 0; index < pool_.size(); ++index) {
+      const std::size_t row = pool_[index].bound;
+      if (row >= first && row < last && !shown[row - first]) {
+        shown[row - first] = 1;
+      } else {
+        pool_[index].bound = noRow;
+        pool_[index].button->hide();
+        free.push_back(index);
+      }
+    }
+    std::size_t next = pool_.size();
+    for (std::size_t row = first; row < last; ++row) {
+      if (shown[row - first]) continue;
+      std::size_t index = next;
+      if (!free.empty()) {
+        index = free.back();
+        free.pop_back();
+      } else {
+        ++next;
+      }
+      bind(rowWidgets(index), row);
+    }
+  }
+
+  void bind(Slot& slot, std::size_t row) {
+    const Row& pair = rows_[row];
+    slot.bound = row;
+    slot.button->setAccessibleName(q(pair.text));
+    slot.text->setText(q(pair.text));
+    slot.value->setText(q(KerningEditorModel::cellsText(pair.quarters)));
+    slot.trash->setAccessibleName(q(pair.removeLabel));
+    slot.button->setGeometry(0, static_cast<int>(row) * pitch_, width(), pitch_ - spacing_);
+    slot.button->show();
+  }
+
+  std::vector<Row> rows_;
+  std::vector<Slot> pool_;
+  QLabel* empty_ = nullptr;
+  int pitch_ = 0;
+  int spacing_ = 6;
+  QPointer<QAbstractScrollArea> followed_;
+};
 
 KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
     : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
@@ -157,10 +345,8 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
     headerRow->addStretch(1);
     headerRow->addWidget(pairsCount_);
   }
-  pairsHolder_ = new QWidget(pairsSection);
-  new QVBoxLayout(pairsHolder_);
-  pairsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  pairsSection->addRow(pairsHolder_);
+  pairs_ = new KerningPairList(pairsSection);
+  pairsSection->addRow(pairs_);
   column->addWidget(pairsSection);
   column->addStretch(1);
 
@@ -169,6 +355,8 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
 }
 
 KerningEditorView::~KerningEditorView() = default;
+
+QWidget* KerningEditorView::pairsList() const { return pairs_; }
 
 void KerningEditorView::colourSymbols() {
   if (!minus_ || !plus_ || !newGroup_) return;  // a palette change while the form is being built
@@ -232,15 +420,15 @@ void KerningEditorView::refresh() {
   slider_->setValue(static_cast<int>(entry));
   syncing_ = false;
 
-  const auto drawn = KerningEditorModel::drawnCharacters(font);
-  std::vector<ChipStrip::Chip> chips;
-  for (const std::string& character : drawn) chips.push_back({character, {}, {}});
-  leftStrip_->setChips(chips, model_->left);
-  rightStrip_->setChips(chips, model_->right);
+  const auto drawn = model_->drawn();
+  leftStrip_->setCharacters(drawn, model_->left);
+  rightStrip_->setCharacters(drawn, model_->right);
   rebuildAdjust(false);
   rebuildAdjust(true);
-  rebuildGroups();
-  rebuildPairs();
+  // The group rows and the pair rows follow what they show, not every change of the font.
+  if (!shown_ || shown_->kerningGroups != font.kerningGroups) rebuildGroups();
+  if (!shown_ || !(shown_->kerningQuarters == font.kerningQuarters) || shown_->kerningClassPairs != font.kerningClassPairs) rebuildPairs();
+  shown_ = font;
 }
 
 void KerningEditorView::rebuildAdjust(bool rightSide) {
@@ -310,64 +498,36 @@ void KerningEditorView::rebuildGroups() {
 }
 
 void KerningEditorView::rebuildPairs() {
-  if (pairs_) {
-    pairs_->hide();
-    pairs_->deleteLater();
-  }
-  pairs_ = new QWidget(pairsHolder_);
-  auto* list = new QVBoxLayout(pairs_);
-  list->setContentsMargins(0, 0, 0, 0);
   const std::int64_t count = model_->definedPairCount();
   pairsCount_->setText(count > 0 ? QString::number(count) : QString());
-  if (count == 0) {
-    list->addWidget(styledLabel(QStringLiteral("No kerning pairs yet. Pick two glyphs and adjust the gap."), TextStyle::footnote,
-                                StudioForeground::secondary, pairs_));
+  std::vector<KerningPairList::Row> rows;
+  for (const KerningPair& pair : model_->plainPairs()) {
+    const std::string left = Unicode::visibleKey(pair.left);
+    const std::string right = Unicode::visibleKey(pair.right);
+    rows.push_back({left + right, pair.value, KerningEditorModel::removeLabel(left, right, false),
+                    [this, pair] {
+                      model_->selectPair(pair);
+                      refresh();
+                    },
+                    [this, pair] {
+                      model_->removePair(pair);
+                      refresh();
+                    }});
   }
-  const auto addRow = [&](const std::string& pairText, std::int64_t quarters, const std::string& removeLabel, std::function<void()> select,
-                          std::function<void()> remove) {
-    auto* button = rowButton(pairs_);
-    button->setAccessibleName(q(pairText));
-    auto* row = new QHBoxLayout(button);
-    auto* text = new QLabel(q(pairText), button);
-    text->setFont(monospaced(TextStyle::body, QFont::Medium));
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* value = new QLabel(q(KerningEditorModel::cellsText(quarters)), button);
-    value->setFont(studioFont(TextStyle::subheadline));
-    followShade(value, shadeOf(StudioColor::accent));
-    value->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* trash = new QToolButton(button);
-    trash->setAutoRaise(true);
-    trash->setMinimumSize(44, 34);
-    trash->setAccessibleName(q(removeLabel));
-    if (const auto icon = symbolIcon("trash", QColor(Qt::red)))
-      trash->setIcon(*icon);
-    else
-      trash->setText(QStringLiteral("\u2715"));
-    row->addWidget(text);
-    row->addStretch(1);
-    row->addWidget(value);
-    row->addWidget(trash);
-    connect(button, &QPushButton::clicked, this, [this, select] {
-      select();
-      refresh();
-    });
-    connect(trash, &QToolButton::clicked, this, [this, remove] {
-      remove();
-      refresh();
-    });
-    list->addWidget(button);
-  };
-  for (const KerningPair& pair : model_->plainPairs())
-    addRow(
-        Unicode::visibleKey(pair.left) + Unicode::visibleKey(pair.right), pair.value,
-        KerningEditorModel::removeLabel(Unicode::visibleKey(pair.left), Unicode::visibleKey(pair.right), false),
-        [this, pair] { model_->selectPair(pair); }, [this, pair] { model_->removePair(pair); });
-  for (const KerningClassPair& pair : model_->orderedClassPairs())
-    addRow(
-        Unicode::visibleKey(pair.left) + " " + Unicode::visibleKey(pair.right), pair.quarters,
-        KerningEditorModel::removeLabel(Unicode::visibleKey(pair.left), Unicode::visibleKey(pair.right), true),
-        [this, pair] { model_->selectClassPair(pair); }, [this, pair] { model_->removeClassPair(pair); });
-  pairsHolder_->layout()->addWidget(pairs_);
+  for (const KerningClassPair& pair : model_->orderedClassPairs()) {
+    const std::string left = Unicode::visibleKey(pair.left);
+    const std::string right = Unicode::visibleKey(pair.right);
+    rows.push_back({left + " " + right, pair.quarters, KerningEditorModel::removeLabel(left, right, true),
+                    [this, pair] {
+                      model_->selectClassPair(pair);
+                      refresh();
+                    },
+                    [this, pair] {
+                      model_->removeClassPair(pair);
+                      refresh();
+                    }});
+  }
+  pairs_->setRows(std::move(rows));
 }
 
 }  // namespace kadrill

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "library/font_store.h"
 #include "screens/kerning/kerning_editor_model.h"
@@ -20,6 +21,7 @@ namespace kadrill {
 
 class ChipStrip;
 class FormSection;
+class KerningPairList;
 class ProofCanvas;
 class SheetHost;
 
@@ -46,7 +48,7 @@ class KerningEditorView : public QWidget {
   QPushButton* newGroupButton() const { return newGroup_; }
   QLabel* definedPairsCount() const { return pairsCount_; }
   QWidget* groupsList() const { return groups_; }
-  QWidget* pairsList() const { return pairs_; }
+  QWidget* pairsList() const;
 
  signals:
   // A group row or "New group" asks for the group's sheet (the group's id as text).
@@ -83,8 +85,9 @@ class KerningEditorView : public QWidget {
   QWidget* groupsHolder_ = nullptr;
   QWidget* groups_ = nullptr;
   QPushButton* newGroup_ = nullptr;
-  QWidget* pairsHolder_ = nullptr;
-  QWidget* pairs_ = nullptr;
+  KerningPairList* pairs_ = nullptr;
+  // The font as the form last showed it: what a refresh compares against.
+  std::optional<PixelFontDocument> shown_;
   QLabel* pairsCount_ = nullptr;
   bool syncing_ = false;
 };

@@ -149,10 +149,12 @@ std::string SpacingEditorModel::sidebearingsHeader() const {
 }
 
 std::string SpacingEditorModel::bearingCaption(const PixelFontDocument& font, const std::string& character) {
-  const std::int64_t l = quartersIn(font.leftBearingQuarters, character);
-  const std::int64_t r = quartersIn(font.rightBearingQuarters, character);
-  if (l == 0 && r == 0) return "\u00B7";
-  return bareNumber(l) + " | " + bareNumber(r);
+  return bearingCaption(quartersIn(font.leftBearingQuarters, character), quartersIn(font.rightBearingQuarters, character));
+}
+
+std::string SpacingEditorModel::bearingCaption(std::int64_t leftQuarters, std::int64_t rightQuarters) {
+  if (leftQuarters == 0 && rightQuarters == 0) return "\u00B7";
+  return bareNumber(leftQuarters) + " | " + bareNumber(rightQuarters);
 }
 
 std::string SpacingEditorModel::chipAccessibleLabel(const PixelFontDocument& font, const std::string& character) {

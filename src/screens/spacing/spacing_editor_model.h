@@ -86,6 +86,7 @@ class SpacingEditorModel {
   std::vector<std::string> stripCharacters() const { return KerningEditorModel::drawnCharacters(document()); }
   // "·", or "0.5 | 0".
   static std::string bearingCaption(const PixelFontDocument& font, const std::string& character);
+  static std::string bearingCaption(std::int64_t leftQuarters, std::int64_t rightQuarters);
   // "A", or "A, left 0.5 cells, right −1 cell".
   static std::string chipAccessibleLabel(const PixelFontDocument& font, const std::string& character);
 

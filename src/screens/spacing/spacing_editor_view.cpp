@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <set>
 
 #include "library/settings.h"
 #include "screens/kerning/editor_widgets.h"
@@ -288,11 +289,27 @@ void SpacingEditorView::refresh() {
   const bool quarters = font.usesQuarterSpacing();
   cellFooterNote_->setVisible(quarters);
 
-  std::vector<ChipStrip::Chip> chips;
-  for (const std::string& character : KerningEditorModel::drawnCharacters(font))
-    chips.push_back(
-        {character, SpacingEditorModel::bearingCaption(font, character), SpacingEditorModel::chipAccessibleLabel(font, character)});
-  strip_->setChips(chips, model_->character());
+  // A chip's caption and label are made when it is drawn or read, from the bearings last shown;
+  // only a change of the bearings draws the chips again and measures their captions.
+  const bool bearingsChanged = !captionsFont_ || !(captionsFont_->leftBearingQuarters == font.leftBearingQuarters) ||
+                               !(captionsFont_->rightBearingQuarters == font.rightBearingQuarters);
+  captionsFont_ = font;
+  if (bearingsChanged) {
+    // Every caption the font's left and right values could make: a few values, many glyphs.
+    std::set<std::int64_t> lefts{0}, rights{0};
+    for (const auto& [character, quarters] : font.leftBearingQuarters) lefts.insert(quarters);
+    for (const auto& [character, quarters] : font.rightBearingQuarters) rights.insert(quarters);
+    std::set<std::string> captions;
+    for (const std::int64_t left : lefts)
+      for (const std::int64_t right : rights) captions.insert(SpacingEditorModel::bearingCaption(left, right));
+    strip_->fitCaptions(captions);
+  }
+  strip_->setCharacters(
+      drawn_.of(font), model_->character(),
+      {.caption = [this](const std::string& character) { return SpacingEditorModel::bearingCaption(*captionsFont_, character); },
+       .accessibleLabel =
+           [this](const std::string& character) { return SpacingEditorModel::chipAccessibleLabel(*captionsFont_, character); }});
+  if (bearingsChanged) strip_->textsChanged();
 
   const auto& choices = SpacingEditorModel::controlChoices;
   const auto chosen = std::find(choices.begin(), choices.end(), model_->control());

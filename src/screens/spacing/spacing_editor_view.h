@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "library/font_store.h"
 #include "screens/spacing/spacing_editor_model.h"
@@ -82,6 +83,9 @@ class SpacingEditorView : public QWidget {
   QPushButton* kerningButton_ = nullptr;
   QLabel* kerningCount_ = nullptr;
   bool syncing_ = false;
+  DrawnCharactersMemo drawn_;
+  // The font whose bearings the chips' captions show.
+  std::optional<PixelFontDocument> captionsFont_;
 };
 
 }  // namespace kadrill
