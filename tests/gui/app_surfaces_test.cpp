@@ -302,7 +302,7 @@ const std::vector<SurfaceRow>& surfaceRows() {
       {"TypePreview", surfacesFontPageBeneath,
        [](SurfacesApp& app) -> QWidget* {
          EXPECT_TRUE(surfacesClick(app.openFontPage()->previewButton()));
-         return surfacesTopSheet(app);
+         return app.fontPage()->sheets().topSheet();
        },
        [](QWidget* surface) -> QAbstractButton* {
          auto* specimen = qobject_cast<SpecimenView*>(surface);
@@ -314,7 +314,7 @@ const std::vector<SurfaceRow>& surfaceRows() {
          QWidget* button = app.openFontPage()->characterSetsButton();
          surfacesScrollTo(button);
          EXPECT_TRUE(surfacesClick(button));
-         return surfacesTopSheet(app);
+         return app.fontPage()->sheets().topSheet();
        },
        surfacesTitled(QStringLiteral("Done"))},
       {"KerningNewGroup", surfacesFontPageBeneath,
@@ -355,6 +355,15 @@ class SurfaceTable : public ::testing::TestWithParam<SurfaceRow> {};
 
 bool surfacesShown(const QPointer<QWidget>& surface) { return surface && surface->isVisible(); }
 
+// A point of the main window outside the surface: on the backdrop of a sheet (which covers what
+// its host covers), else near the content's lower left corner.
+QPoint surfacesOutside(SurfacesApp& app, QWidget* surface) {
+  QWidget* frame = surface->parentWidget();
+  QWidget* layer = frame && !surface->isWindow() ? frame->parentWidget() : nullptr;
+  QWidget* around = layer && layer->window() == &app.window() ? layer : app.window().content();
+  return around->mapTo(&app.window(), QPoint(6, around->height() - 6));
+}
+
 TEST_P(SurfaceTable, OpensLeavesByEachOfItsWaysOpensAgainAndLeavesTheScreenTakingClicks) {
   const SurfaceRow& row = GetParam();
   SurfacesApp app;
@@ -379,9 +388,7 @@ TEST_P(SurfaceTable, OpensLeavesByEachOfItsWaysOpensAgainAndLeavesTheScreenTakin
     if (!row.outsideClickCloses && !row.ownWindow && way == Way::escape) {
       // A click outside a sheet that does not leave that way changes nothing and reaches nothing.
       SurfacesPressCounter counter(beneath);
-      QWidget* content = app.window().content();
-      QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                        content->mapTo(&app.window(), QPoint(6, content->height() - 6)));
+      QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, Qt::NoModifier, surfacesOutside(app, surface));
       surfacesSettle();
       EXPECT_TRUE(surfacesShown(surface)) << "a click outside closed it";
       EXPECT_EQ(counter.presses, 0);
@@ -394,12 +401,9 @@ TEST_P(SurfaceTable, OpensLeavesByEachOfItsWaysOpensAgainAndLeavesTheScreenTakin
       case Way::escape:
         surfacesPress(Qt::Key_Escape);
         break;
-      case Way::outside: {
-        QWidget* content = app.window().content();
-        QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          content->mapTo(&app.window(), QPoint(6, content->height() - 6)));
+      case Way::outside:
+        QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, Qt::NoModifier, surfacesOutside(app, surface));
         break;
-      }
       case Way::closeKey:
         surfacesPress(Qt::Key_W, Qt::ControlModifier);
         break;
@@ -408,6 +412,9 @@ TEST_P(SurfaceTable, OpensLeavesByEachOfItsWaysOpensAgainAndLeavesTheScreenTakin
     EXPECT_FALSE(surfacesShown(surface)) << "it is still open";
     if (!row.ownWindow) {
       EXPECT_EQ(app.sheets().sheetCount(), 0);
+      if (app.fontPage()) {
+        EXPECT_EQ(app.fontPage()->sheets().sheetCount(), 0);
+      }
     }
   }
 
@@ -507,19 +514,19 @@ TEST(SurfacesControls, EveryButtonSegmentAndToolShowsInsideTheWindowAtTheDefault
   surfacesSettle();
 
   // The sheets of the library and the home screen, each over the window.
-  const auto overSheet = [&](const std::string& name, const std::function<void()>& open) {
+  const auto overSheet = [&](const std::string& name, SheetHost& host, const std::function<void()>& open) {
     open();
     app.scheduler.advance(0);
     surfacesSettle();
-    ASSERT_EQ(app.sheets().sheetCount(), 1) << name;
+    ASSERT_EQ(host.sheetCount(), 1) << name;
     expectSurfacesControlsInside(&app.window(), name);
     surfacesPress(Qt::Key_Escape);
     surfacesSettle();
-    ASSERT_EQ(app.sheets().sheetCount(), 0) << name;
+    ASSERT_EQ(host.sheetCount(), 0) << name;
   };
-  overSheet("MCP server", [&] { app.fileItem(QStringLiteral("MCP Server \u2026"))->trigger(); });
-  overSheet("type preview", [&] { home->previewButton()->click(); });
-  overSheet("character sets", [&] { home->characterSetsButton()->click(); });
+  overSheet("MCP server", app.sheets(), [&] { app.fileItem(QStringLiteral("MCP Server \u2026"))->trigger(); });
+  overSheet("type preview", home->sheets(), [&] { home->previewButton()->click(); });
+  overSheet("character sets", home->sheets(), [&] { home->characterSetsButton()->click(); });
 
   GlyphEditorView* editor = app.openEditor();
   ASSERT_NE(editor, nullptr);
