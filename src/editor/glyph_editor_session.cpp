@@ -490,34 +490,34 @@ void GlyphEditorSession::toggleSilhouette() {
 
 void GlyphEditorSession::resetZoom() { setMagnification(1.0); }
 
+namespace {
+// Stores the value; whether it differs from the one it replaced, so that only a change is told.
+template <typename Value>
+bool sessionFieldChanged(Value& field, Value value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+}  // namespace
+
 void GlyphEditorSession::setMagnification(double magnification) {
-  if (magnification == state_.magnification) return;
-  state_.magnification = magnification;
-  emit magnificationChanged(magnification);
+  if (sessionFieldChanged(state_.magnification, magnification)) emit magnificationChanged(magnification);
 }
 
 void GlyphEditorSession::setShowReferenceImporter(bool show) {
-  if (show == state_.showReferenceImporter) return;
-  state_.showReferenceImporter = show;
-  emit referenceImporterShownChanged(show);
+  if (sessionFieldChanged(state_.showReferenceImporter, show)) emit referenceImporterShownChanged(show);
 }
 
 void GlyphEditorSession::setShowUnderlayPicker(bool show) {
-  if (show == state_.showUnderlayPicker) return;
-  state_.showUnderlayPicker = show;
-  emit underlayPickerShownChanged(show);
+  if (sessionFieldChanged(state_.showUnderlayPicker, show)) emit underlayPickerShownChanged(show);
 }
 
 void GlyphEditorSession::setShowSourcePicker(bool show) {
-  if (show == state_.showSourcePicker) return;
-  state_.showSourcePicker = show;
-  emit sourcePickerShownChanged(show);
+  if (sessionFieldChanged(state_.showSourcePicker, show)) emit sourcePickerShownChanged(show);
 }
 
 void GlyphEditorSession::setShowGlyphList(bool shown) {
-  if (shown == state_.showGlyphList) return;
-  state_.showGlyphList = shown;
-  emit glyphListShownChanged(shown);
+  if (sessionFieldChanged(state_.showGlyphList, shown)) emit glyphListShownChanged(shown);
 }
 
 void GlyphEditorSession::toggleUnderlay() {
