@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
@@ -63,6 +64,13 @@ AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidg
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
     if (key == SettingsKey::cloudFolder) refresh();
   });
+  // A window of its own with no button that closes it: without a window manager's title bar these
+  // keys are the only way out.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
   refresh();
 }
 

@@ -61,8 +61,11 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   column->setSpacing(0);
   scroll->setWidget(content);
 
+  // Placed by hand over the scrolling column, so it takes its own size: a moved widget keeps the
+  // empty size it was made with.
   auto* close = new SheetCloseButton(std::move(dismiss), this);
-  close->move(width() - close->sizeHint().width() - 12, 12);
+  close->adjustSize();
+  close->move(width() - close->width() - 12, 12);
   close->raise();
 
   column->addWidget(label(QStringLiteral("FOR ASSISTANTS"), 10, true, true, content));

@@ -28,14 +28,13 @@
 namespace kadrill {
 namespace {
 
-// A letter picker the session asks for, shown once while its flag stays up.
-void followPicker(GlyphEditorView* view, SheetHost& sheets, bool (*wanted)(const GlyphEditorSession::State&),
+// A letter picker comes up each time the session asks for it; the sheet going clears the
+// request, so the next ask opens it again.
+void followPicker(GlyphEditorView* view, SheetHost& sheets, void (GlyphEditorSession::*asked)(bool),
                   SheetHost::Dismiss (*present)(SheetHost&, GlyphEditorSession&)) {
-  auto shown = std::make_shared<bool>(false);
-  QObject::connect(view, &GlyphEditorView::refreshed, view, [view, &sheets, wanted, present, shown] {
-    const bool asked = wanted(view->session().state());
-    if (asked && !*shown) present(sheets, view->session());
-    *shown = asked;
+  GlyphEditorSession* session = &view->session();
+  QObject::connect(session, asked, view, [session, &sheets, present](bool shown) {
+    if (shown) present(sheets, *session);
   });
 }
 
@@ -50,16 +49,15 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font
   };
   auto* view = new GlyphEditorView({services.store, services.tools, services.settings, services.scheduler, services.palette},
                                    std::move(font), character, std::move(factories), parent);
-  // The session tells no one of its changes: whoever changes it has the others re-read it.
+  // The session announces its view state (zoom, toasts, sheets) itself; its edits reach the canvas
+  // and the inspector through the screen's re-reading, which whoever changes the session asks for.
   if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
   if (inspector) {
     QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
     QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
   }
-  followPicker(
-      view, services.sheets, [](const GlyphEditorSession::State& state) { return state.showSourcePicker; }, presentSourcePicker);
-  followPicker(
-      view, services.sheets, [](const GlyphEditorSession::State& state) { return state.showUnderlayPicker; }, presentUnderlayPicker);
+  followPicker(view, services.sheets, &GlyphEditorSession::sourcePickerShownChanged, presentSourcePicker);
+  followPicker(view, services.sheets, &GlyphEditorSession::underlayPickerShownChanged, presentUnderlayPicker);
 
   // The way back to the font's home screen leads the editor's toolbar.
   auto* backAction = new QAction(QStringLiteral("Back"), view);

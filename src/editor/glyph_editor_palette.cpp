@@ -35,7 +35,7 @@ std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   }
 
   add("editor.jumpglyph", "Jump to a glyph \u2026", "square.grid.3x3", "Ctrl+G", {"go to", "list", "switch"},
-      running([](GlyphEditorSession& s) { s.state_.showGlyphList = true; }));
+      running([](GlyphEditorSession& s) { s.setShowGlyphList(true); }));
   if (state_.underlayCharacter) {
     const bool hidden = state_.underlayHidden;
     add("editor.underlay", hidden ? "Show underlay" : "Hide underlay", hidden ? "eye" : "eye.slash", std::nullopt,

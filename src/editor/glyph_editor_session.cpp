@@ -351,7 +351,7 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       pasteArea();
       break;
     case Kind::chooseUnderlay:
-      state_.showUnderlayPicker = true;
+      setShowUnderlayPicker(true);
       break;
     case Kind::removeUnderlay:
       setUnderlay(std::nullopt);
@@ -424,6 +424,7 @@ void GlyphEditorSession::applyTransform(GlyphAction action) {
 void GlyphEditorSession::showToast(std::string text) {
   state_.toast = std::move(text);
   ++state_.toastToken;
+  emit toastPosted(*state_.toast);
 }
 
 void GlyphEditorSession::copyGlyph() {
@@ -487,7 +488,37 @@ void GlyphEditorSession::toggleSilhouette() {
   settings_.setBool(SettingsKey::editorHideSilhouette, !settings_.boolValue(SettingsKey::editorHideSilhouette, false));
 }
 
-void GlyphEditorSession::resetZoom() { state_.magnification = 1.0; }
+void GlyphEditorSession::resetZoom() { setMagnification(1.0); }
+
+namespace {
+// Stores the value; whether it differs from the one it replaced, so that only a change is told.
+template <typename Value>
+bool sessionFieldChanged(Value& field, Value value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+}  // namespace
+
+void GlyphEditorSession::setMagnification(double magnification) {
+  if (sessionFieldChanged(state_.magnification, magnification)) emit magnificationChanged(magnification);
+}
+
+void GlyphEditorSession::setShowReferenceImporter(bool show) {
+  if (sessionFieldChanged(state_.showReferenceImporter, show)) emit referenceImporterShownChanged(show);
+}
+
+void GlyphEditorSession::setShowUnderlayPicker(bool show) {
+  if (sessionFieldChanged(state_.showUnderlayPicker, show)) emit underlayPickerShownChanged(show);
+}
+
+void GlyphEditorSession::setShowSourcePicker(bool show) {
+  if (sessionFieldChanged(state_.showSourcePicker, show)) emit sourcePickerShownChanged(show);
+}
+
+void GlyphEditorSession::setShowGlyphList(bool shown) {
+  if (sessionFieldChanged(state_.showGlyphList, shown)) emit glyphListShownChanged(shown);
+}
 
 void GlyphEditorSession::toggleUnderlay() {
   if (!state_.underlayCharacter) return;
@@ -524,6 +555,7 @@ void GlyphEditorSession::showCanvasNotice(std::string text, GlyphHitTest::Point 
   state_.canvasNotice = std::move(text);
   state_.canvasBadgePosition = position;
   ++state_.canvasNoticeToken;
+  emit canvasNoticePosted();
 }
 
 // ---- selection grabs and the end of a gesture

@@ -46,6 +46,8 @@ struct DragKeys {
 };
 
 class GlyphEditorSession : public QObject {
+  Q_OBJECT
+
  public:
   // One step of the history: a whole working grid, or the font's grid layout.
   struct UndoEntry {
@@ -214,16 +216,17 @@ class GlyphEditorSession : public QObject {
   void setSelection(std::optional<GlyphSelection> selection) { state_.selection = std::move(selection); }
   void setPathDraft(std::vector<GlyphHitTest::Lattice> draft) { state_.pathDraft = std::move(draft); }
   void setActiveColor(std::int64_t slot) { state_.activeColor = slot; }
-  void setMagnification(double magnification) { state_.magnification = magnification; }
+  // The view state below is announced as it changes (see the signals).
+  void setMagnification(double magnification);
   void setReferenceImage(std::any image) { state_.referenceImage = std::move(image); }
   void setAdjustingReference(bool adjusting) { state_.adjustingReference = adjusting; }
   void setReferenceOpacity(double opacity) { state_.referenceOpacity = opacity; }
   void setReferenceScale(double scale) { state_.referenceScale = scale; }
-  void setShowReferenceImporter(bool show) { state_.showReferenceImporter = show; }
-  void setShowUnderlayPicker(bool show) { state_.showUnderlayPicker = show; }
-  void setShowSourcePicker(bool show) { state_.showSourcePicker = show; }
+  void setShowReferenceImporter(bool show);
+  void setShowUnderlayPicker(bool show);
+  void setShowSourcePicker(bool show);
   void clearCanvasNotice() { state_.canvasNotice.reset(); }
-  void setShowGlyphList(bool shown) { state_.showGlyphList = shown; }
+  void setShowGlyphList(bool shown);
   // A decoded reference image: shown centred at scale 1; opacity and adjusting stay.
   void applyReferenceImage(std::any image, double aspect);
 
@@ -256,6 +259,20 @@ class GlyphEditorSession : public QObject {
   // clipboard holds a glyph ("filled" or "empty").
   std::vector<std::string> paletteKey() const;
 
+ signals:
+  // The view state that no change of the store carries, announced the moment it changes, so
+  // that the screens follow it without looking for edges in the state they re-read.
+  void magnificationChanged(double magnification);
+  void sourcePickerShownChanged(bool shown);
+  void underlayPickerShownChanged(bool shown);
+  void glyphListShownChanged(bool shown);
+  void referenceImporterShownChanged(bool shown);
+  // A confirmation to show now; the same text twice is two toasts.
+  void toastPosted(const std::string& text);
+  // A canvas notice was posted; it stays until the screen's wait clears it.
+  void canvasNoticePosted();
+
+ public:
   // ---- selection grabs and the end of a gesture
   // Starts moving (no anchor) or resizing the selection: one undo entry, the grid as base.
   void beginSelectionGrab(std::optional<GridCell> anchor, const GlyphSelection& selection, GlyphHitTest::Cell pressCell);

@@ -398,11 +398,15 @@ FormSegmentedPicker::FormSegmentedPicker(QStringList options, QWidget* parent) :
 }
 
 void FormSegmentedPicker::setCurrentIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(segments_.size()) || index == current_) {
-    if (index >= 0 && index < static_cast<int>(segments_.size())) segments_[static_cast<std::size_t>(index)]->setChecked(true);
+  // An index outside the options chooses none (a stored value no segment names): every segment
+  // is then free to take a click that chooses it.
+  if (index < 0 || index >= static_cast<int>(segments_.size())) index = -1;
+  if (index == current_) {
+    if (index >= 0) segments_[static_cast<std::size_t>(index)]->setChecked(true);
     return;
   }
-  const bool first = current_ < 0;
+  const bool first = !styled_;
+  styled_ = true;
   current_ = index;
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     QPushButton* segment = segments_[i];

@@ -194,6 +194,7 @@ class FormSegmentedPicker : public QWidget, public FormAccessibleValue {
   QStringList options_;
   std::vector<QPushButton*> segments_;
   int current_ = 0;
+  bool styled_ = false;  // the first choice, made while building, announces nothing
   QLabel* title_ = nullptr;
 };
 

@@ -61,6 +61,8 @@ class SheetLayer final : public QWidget {
   QPushButton* confirmButton() const { return confirm_; }
   // Where the keyboard focus was when the sheet came up; it returns there when the sheet goes.
   QPointer<QWidget> focusBefore;
+  // Takes the sheet away when Escape finds no button of its own to press.
+  std::function<void()> onEscape;
 
   void layOut() {
     setGeometry(parentWidget()->rect());
@@ -99,14 +101,36 @@ class SheetLayer final : public QWidget {
       confirm_->click();
       return;
     }
-    if (plain && event->key() == Qt::Key_Escape && cancel_) {
-      cancel_->click();
+    if (plain && event->key() == Qt::Key_Escape) {
+      escape();
       return;
     }
     QWidget::keyPressEvent(event);
   }
 
  private:
+  // Escape leaves every sheet as its own way out would: "Cancel", else its "Done", else the host
+  // takes it away (its presenter hears of that as of any other dismissal).
+  void escape() {
+    if (cancel_) {
+      cancel_->click();
+      return;
+    }
+    if (QAbstractButton* done = doneButton()) {
+      done->click();
+      return;
+    }
+    if (onEscape) onEscape();
+  }
+
+  QAbstractButton* doneButton() const {
+    if (confirm_ && confirm_->isEnabled() && confirm_->text() == QLatin1String("Done")) return confirm_;
+    for (QAbstractButton* button : sheet_->findChildren<QAbstractButton*>()) {
+      if (button->text() == QLatin1String("Done") && button->isVisibleTo(this) && button->isEnabled()) return button;
+    }
+    return nullptr;
+  }
+
   QWidget* makeTitleBar() {
     auto* bar = new QWidget(frame_);
     auto* row = new QHBoxLayout(bar);
@@ -167,6 +191,9 @@ SheetHost::~SheetHost() {
 SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
   auto* layer = new SheetLayer(content_, sheet, std::move(options));
   layer->focusBefore = QApplication::focusWidget();
+  layer->onEscape = [host = QPointer<SheetHost>(this), guarded = QPointer<QWidget>(sheet)] {
+    if (host && guarded) host->dismiss(guarded);
+  };
   layers_.emplace_back(layer);
   layer->layOut();
   layer->show();

@@ -20,7 +20,8 @@ class SheetLayer;
 // How a sheet is presented.
 struct SheetOptions {
   // A title bar shows when any of these is set: the title in the middle, "Cancel" on the left
-  // (also Escape) and the confirm button on the right (also Return).
+  // (also Escape) and the confirm button on the right (also Return). A sheet without "Cancel"
+  // leaves by Escape as by its "Done" button; one with neither is dismissed.
   QString title{};
   std::function<void()> onCancel{};
   QString confirmTitle{};

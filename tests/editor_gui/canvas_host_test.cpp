@@ -39,9 +39,8 @@ class KeyRecorder : public QWidget {
 };
 
 struct Host {
-  ManualScheduler scheduler;
   KeyRecorder parent;
-  ZoomableScrollView* view = new ZoomableScrollView(scheduler, &parent);
+  ZoomableScrollView* view = new ZoomableScrollView(&parent);
   double zoom = 1;
   std::vector<double> writes;
   std::vector<Report> reports;
@@ -106,7 +105,7 @@ TEST(ZoomableScrollView, ReportsAreInUnmagnifiedContentPoints) {
   EXPECT_EQ(host.view->horizontalScrollBar()->value(), 50);
 }
 
-TEST(ZoomableScrollView, APinchWritesTheZoomOnceWhenItEnds) {
+TEST(ZoomableScrollView, APinchWritesTheZoomOnceWhenItEndsAndTheWheelAtEachTurn) {
   Host host;
   host.pinch(Qt::BeginNativeGesture);
   host.pinch(Qt::ZoomNativeGesture, 1.0);
@@ -128,17 +127,15 @@ TEST(ZoomableScrollView, APinchWritesTheZoomOnceWhenItEnds) {
   EXPECT_EQ(host.writes[1], 8);
   EXPECT_EQ(host.writes[2], 1);
 
-  // Ctrl with the wheel writes once the wheel has rested 200 ms.
+  // Each turn of the wheel with Ctrl writes at once, like a zoom button.
   const QPointF at(100, 100);
   for (int i = 0; i < 2; ++i) {
     QWheelEvent wheel(at, host.view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(host.view->viewport(), &wheel);
-    host.scheduler.advance(0.1);
+    ASSERT_EQ(host.writes.size(), 4u + static_cast<std::size_t>(i));
+    EXPECT_DOUBLE_EQ(host.writes.back(), host.view->shownMagnification());
   }
-  EXPECT_EQ(host.writes.size(), 3u);
-  host.scheduler.advance(0.1);
-  ASSERT_EQ(host.writes.size(), 4u);
   EXPECT_NEAR(host.writes.back(), 1.21, 1e-9);
 }
 

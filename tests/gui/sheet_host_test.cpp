@@ -89,7 +89,7 @@ TEST_F(SheetHostFixture, ASheetWithoutTheOptionAndTheSheetsBelowStay) {
   EXPECT_EQ(clicked.count(), 0);
 }
 
-TEST_F(SheetHostFixture, PressesInsidePassAndReleasesMovesWheelsAndKeysNeverDismiss) {
+TEST_F(SheetHostFixture, PressesInsidePassAndReleasesMovesWheelsAndKeysButEscapeNeverDismiss) {
   int outsideClicks = 0;
   QWidget* sheet = makeSheet(QStringLiteral("guide"));
   auto* inside = new QPushButton(QStringLiteral("Inside"), sheet);
@@ -116,10 +116,29 @@ TEST_F(SheetHostFixture, PressesInsidePassAndReleasesMovesWheelsAndKeysNeverDism
   QWheelEvent wheel(QPointF(outside), QPointF(window.mapToGlobal(outside)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(window.childAt(outside), &wheel);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(outsideClicks, 0);
   EXPECT_EQ(host->sheetCount(), 1);
+
+  // Escape is the one key that leaves: a sheet with neither "Cancel" nor "Done" is dismissed.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(outsideClicks, 0);
+  EXPECT_EQ(host->sheetCount(), 0);
+}
+
+TEST_F(SheetHostFixture, EscapeLeavesBySheetsOwnDoneButton) {
+  QWidget* sheet = makeSheet(QStringLiteral("guide"));
+  auto* done = new QPushButton(QStringLiteral("Done"), sheet);
+  sheet->layout()->addWidget(done);
+  int closes = 0;
+  QObject::connect(done, &QPushButton::clicked, sheet, [&] {
+    ++closes;
+    host->dismiss(sheet);
+  });
+  host->present(sheet);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(host->sheetCount(), 0);
 }
 
 TEST_F(SheetHostFixture, TheFocusStaysInTheTopSheet) {

@@ -169,7 +169,10 @@ TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
   QMessageBox* alert = sheet->findChild<QMessageBox*>();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->windowTitle(), "Export failed");
-  EXPECT_FALSE(alert->text().isEmpty());
+  // The title shows in the alert itself, the reason below it.
+  EXPECT_EQ(alert->text(), "Export failed");
+  EXPECT_EQ(alert->informativeText(), QString::fromStdString(sheet->model().errorMessage().value_or("")));
+  EXPECT_FALSE(alert->informativeText().isEmpty());
   alert->button(QMessageBox::Ok)->click();
   EXPECT_EQ(sheet->model().errorMessage(), std::nullopt);
 }

@@ -82,6 +82,28 @@ TEST(SpacingEditorView, ControlAndWordsSurviveANewSettings) {
   EXPECT_EQ(again.wordsField()->text(), "Hamburgefonts minimumoh");
 }
 
+TEST(SpacingEditorView, AStoredControlNoSegmentNamesChoosesNoneAndAClickOnAnySegmentStoresIt) {
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  FontDetailWorld world;
+  world.draw("nHox");
+  SpacingPanelStart start = SpacingPanelStart::stored(settings);
+  start.control = "x";
+  SpacingEditorView view(world.binding(), start, settings, {});
+  view.resize(468, 900);
+  view.show();
+  FormSegmentedPicker* picker = view.controlPicker();
+  EXPECT_EQ(picker->currentIndex(), -1);
+  for (int index = 0; index < 4; ++index) EXPECT_FALSE(picker->segment(index)->isChecked()) << index;
+  EXPECT_EQ(view.model().testBetweenText().substr(0, 2), "xx");
+
+  // The first segment, which used to look chosen and swallow the click, takes it.
+  QTest::mouseClick(picker->segment(0), Qt::LeftButton, {}, picker->segment(0)->rect().center());
+  EXPECT_EQ(view.model().control(), "n");
+  EXPECT_EQ(picker->currentIndex(), 0);
+  EXPECT_TRUE(picker->segment(0)->isChecked());
+  EXPECT_EQ(SpacingPanelStart::stored(settings).control, "n");
+}
+
 TEST(SpacingEditorView, MonospacedFontShowsTheNote) {
   FontDetailWorld world;
   world.draw("n");

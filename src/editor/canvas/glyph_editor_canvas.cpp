@@ -73,7 +73,7 @@ QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
 // ---- the canvas
 
 GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), host_(new ZoomableScrollView(session.scheduler(), this)) {
+    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)) {
   host_->setRange(CanvasLayout::minMagnification, CanvasLayout::maxMagnification);
   host_->setMagnificationBinding({[this] { return session_.state().magnification; },
                                   [this](double magnification) {
@@ -108,6 +108,13 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
     });
   });
   connect(host_, &ZoomableScrollView::viewChanged, this, [this] { placeHandles(); });
+  // The view follows the stored magnification when it changes, never on a redraw: a redraw
+  // during a pinch would otherwise set the view back to the value the pinch started from.
+  connect(&session_, &GlyphEditorSession::magnificationChanged, this, [this] {
+    host_->followBinding();
+    syncHandles();
+    host_->viewport()->update();
+  });
   connect(&session_.store(), &FontStore::fontsChanged, this, [this](const FontChange& change) {
     if (session_.concerns(change)) refresh();
   });
@@ -127,7 +134,6 @@ void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
 
 void GlyphEditorCanvas::refresh() {
   relayout();
-  host_->followBinding();
   syncHandles();
   host_->viewport()->update();
 }

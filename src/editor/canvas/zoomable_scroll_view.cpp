@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,7 +14,6 @@ namespace kadrill {
 namespace {
 
 constexpr double bindingTolerance = 0.001;
-constexpr double wheelRestSeconds = 0.2;
 // The line a wheel notch scrolls three of (the platform's wheelScrollLines), as in a scroll area.
 constexpr int canvasScrollLineStep = 20;
 
@@ -25,7 +23,7 @@ DragKeys keysOf(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-ZoomableScrollView::ZoomableScrollView(Scheduler& scheduler, QWidget* parent) : QAbstractScrollArea(parent), scheduler_(scheduler) {
+ZoomableScrollView::ZoomableScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -38,9 +36,7 @@ ZoomableScrollView::ZoomableScrollView(Scheduler& scheduler, QWidget* parent) : 
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
 }
 
-ZoomableScrollView::~ZoomableScrollView() {
-  if (wheelRest_) scheduler_.cancel(*wheelRest_);
-}
+ZoomableScrollView::~ZoomableScrollView() = default;
 
 void ZoomableScrollView::setMagnificationBinding(MagnificationBinding binding) {
   binding_ = std::move(binding);
@@ -232,14 +228,10 @@ void ZoomableScrollView::wheelEvent(QWheelEvent* event) {
   }
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0) return;
+  // Each turn of the wheel is a step like a zoom button's: stored at once, so that everything
+  // that reads the magnification reads what the view shows.
   showMagnification(shown_ * std::pow(1.1, steps), event->position());
-  if (wheelRest_) scheduler_.cancel(*wheelRest_);
-  QPointer<ZoomableScrollView> self(this);
-  wheelRest_ = scheduler_.postAfter(wheelRestSeconds, [self] {
-    if (!self) return;
-    self->wheelRest_.reset();
-    self->writeBinding();
-  });
+  writeBinding();
   event->accept();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The canvas's host: a scroll area that shows its content magnified from `range` low to high,
 // turns pointer presses, drags and releases into drag reports in unmagnified content points, and
-// hands Delete, Escape and Select All to the editor. A pinch (or Ctrl with the mouse wheel, its
-// mouse form) magnifies the view at once and writes the magnification to the binding once: when
-// the pinch ends, or when the wheel has rested for 200 ms. A magnification that comes in through
+// hands Delete, Escape and Select All to the editor. A pinch magnifies the view at once and writes
+// the magnification to the binding once, when the pinch ends; each turn of the mouse wheel with
+// Ctrl magnifies the view and writes the binding at once. A magnification that comes in through
 // the binding moves the view only when it differs from the shown one by more than 0.001.
 
 #include <QAbstractScrollArea>
@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "editor/glyph_editor_session.h"
-#include "library/scheduler.h"
 
 class QNativeGestureEvent;
 class QPainter;
@@ -34,8 +33,7 @@ class ZoomableScrollView : public QAbstractScrollArea {
   // Paints the content with the painter in content coordinates.
   using ContentPainter = std::function<void(QPainter&)>;
 
-  // The scheduler times the wheel's rest; it must outlive the view.
-  explicit ZoomableScrollView(Scheduler& scheduler, QWidget* parent = nullptr);
+  explicit ZoomableScrollView(QWidget* parent = nullptr);
   ~ZoomableScrollView() override;
 
   void setMagnificationBinding(MagnificationBinding binding);
@@ -84,14 +82,12 @@ class ZoomableScrollView : public QAbstractScrollArea {
   void report(QMouseEvent* event, bool ended);
   void writeBinding();
 
-  Scheduler& scheduler_;
   MagnificationBinding binding_;
   QSizeF contentSize_;
   double minimum_ = 1;
   double maximum_ = 8;
   double shown_ = 1;
   bool pinching_ = false;
-  std::optional<Scheduler::TimerId> wheelRest_;
   bool pressed_ = false;
   DragAction onDrag_;
   Action onDelete_;

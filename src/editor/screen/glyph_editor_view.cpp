@@ -135,6 +135,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   registration_ = std::make_unique<PaletteRegistration<std::vector<std::string>>>(
       *this, services_.palette, "editor", session_->paletteKey(), [this] { return paletteCommands(); });
 
+  followSession();
   connect(&services_.store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
     if (session_->concerns(change)) refresh();
   });
@@ -165,6 +166,13 @@ void GlyphEditorView::buildToolbar() {
   toolbar_->setFloatable(false);
   toolbar_->setFixedHeight(toolbarHeight);
   toolbar_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; spacing: 0px; }"));
+  // The screen's title, the font's name, leads the bar (after the way back the app puts first).
+  title_ = new QLabel(toolbar_);
+  title_->setObjectName(QStringLiteral("navigationTitle"));
+  title_->setFont(studioFont(TextStyle::headline));
+  title_->setTextFormat(Qt::PlainText);
+  title_->setContentsMargins(8, 0, 8, 0);
+  toolbar_->addWidget(title_);
   auto* stretch = new QWidget(toolbar_);
   stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   toolbar_->addWidget(stretch);
@@ -517,6 +525,53 @@ void GlyphEditorView::closeGlyphList() {
   list->close();
 }
 
+// ---- following the session
+
+void GlyphEditorView::followSession() {
+  GlyphEditorSession* session = session_.get();
+  connect(session, &GlyphEditorSession::magnificationChanged, this, [this] { refreshZoomDock(); });
+  connect(session, &GlyphEditorSession::toastPosted, this, [this](const std::string& text) {
+    // Each event shows its toast: the same text again announces again and waits anew.
+    toast_->setMessage(std::nullopt);
+    toast_->setMessage(qText(text));
+  });
+  connect(session, &GlyphEditorSession::canvasNoticePosted, this,
+          [this] { noticeTimer_.follow(session_->state().canvasNoticeToken, session_->state().canvasNotice.has_value()); });
+  connect(session, &GlyphEditorSession::glyphListShownChanged, this, [this](bool shown) {
+    // Opening it moves the focus and closing it reports back, so neither runs inside a refresh.
+    if (shown && isVisible()) openGlyphList();
+    if (!shown) closeGlyphList();
+  });
+  connect(session, &GlyphEditorSession::referenceImporterShownChanged, this, [this](bool shown) {
+    if (shown) openReferenceImporter();
+  });
+}
+
+void GlyphEditorView::openReferenceImporter() {
+  session_->setShowReferenceImporter(false);
+  auto* dialog = new QFileDialog(this, QStringLiteral("Reference image"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  // Any picture the decoder reads, all of them offered at first.
+  const QStringList filters = ReferenceImageImport::nameFilters();
+  dialog->setNameFilters(filters);
+  dialog->selectNameFilter(filters.first());
+  connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { importReferenceImage(path); });
+  dialog->open();
+}
+
+void GlyphEditorView::refreshZoomDock() {
+  const double magnification = session_->state().magnification;
+  zoomOut_->setEnabled(Text::Zoom::canZoomOut(magnification));
+  zoomOutKey_->setEnabled(zoomOut_->isEnabled());
+  zoomIn_->setEnabled(Text::Zoom::canZoomIn(magnification));
+  zoomInKey_->setEnabled(zoomIn_->isEnabled());
+  const QString percent = qText(Text::Zoom::percentText(magnification));
+  zoomPercent_->setText(percent);
+  zoomPercent_->setFixedWidth(std::max(46, QFontMetrics(studioFont(12)).horizontalAdvance(percent) + 10));
+  zoomPercent_->update();
+}
+
 // ---- reading the session
 
 void GlyphEditorView::scheduleRefresh() {
@@ -538,7 +593,10 @@ void GlyphEditorView::refresh() {
   document_ = session_->font();
   const EditorTool tool = services_.tools.tool();
 
-  // The glyph label.
+  // The title and the glyph label.
+  const QString fontName = qText(document_.name);
+  title_->setText(QFontMetrics(title_->font()).elidedText(fontName, Qt::ElideRight, maximumTitleWidth));
+  title_->setToolTip(fontName);
   glyphKey_->setText(keyText(state.character));
   gridCaption_->setText(qText(Text::gridCaption(document_, state.grid)));
   glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
@@ -573,15 +631,7 @@ void GlyphEditorView::refresh() {
   if (!swatchPalette_ || *swatchPalette_ != document_.palette) rebuildSwatches(document_.palette);
   for (std::size_t slot = 0; slot < swatches_.size(); ++slot)
     swatches_[slot]->setSelected(state.activeColor == static_cast<std::int64_t>(slot));
-  const double magnification = state.magnification;
-  zoomOut_->setEnabled(Text::Zoom::canZoomOut(magnification));
-  zoomOutKey_->setEnabled(zoomOut_->isEnabled());
-  zoomIn_->setEnabled(Text::Zoom::canZoomIn(magnification));
-  zoomInKey_->setEnabled(zoomIn_->isEnabled());
-  const QString percent = qText(Text::Zoom::percentText(magnification));
-  zoomPercent_->setText(percent);
-  zoomPercent_->setFixedWidth(std::max(46, QFontMetrics(studioFont(12)).horizontalAdvance(percent) + 10));
-  zoomPercent_->update();
+  refreshZoomDock();
   const bool proofVisible = services_.settings.boolValue(SettingsKey::editorProofStrip, false);
   proofToggle_->setSelected(proofVisible);
   proofToggle_->setToolTip(qText(Text::proofToggleHelp(proofVisible)));
@@ -594,38 +644,13 @@ void GlyphEditorView::refresh() {
     proofStrip_->refresh(document_, state.character, services_.settings.stringValue(SettingsKey::editorProofMode, QStringLiteral("word")));
   hint_->setVisible(tool == EditorTool::raster);
 
-  // Keys, timers, the palette and the toast.
+  // Keys and the palette.
   syncHistoryActions();
-  noticeTimer_.follow(state.canvasNoticeToken, state.canvasNotice.has_value());
   registration_->setValue(session_->paletteKey());
-  if (state.toastToken != lastToastToken_) {
-    lastToastToken_ = state.toastToken;
-    // Each event shows its toast: the same text again announces again and waits anew.
-    if (state.toast) {
-      toast_->setMessage(std::nullopt);
-      toast_->setMessage(qText(*state.toast));
-    }
-  }
 
   layOutCanvasSide();
   layOutGlyphLabel();
   refreshing_ = false;
-
-  // The popover last: opening it moves the focus, closing it reports back.
-  if (state.showGlyphList && !glyphList_ && isVisible()) openGlyphList();
-  if (!state.showGlyphList && glyphList_) closeGlyphList();
-  if (state.showReferenceImporter) {
-    session_->setShowReferenceImporter(false);
-    auto* dialog = new QFileDialog(this, QStringLiteral("Reference image"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    // Any picture the decoder reads, all of them offered at first.
-    const QStringList filters = ReferenceImageImport::nameFilters();
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { importReferenceImage(path); });
-    dialog->open();
-  }
   emit refreshed();
 }
 
@@ -684,6 +709,8 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
     session_->loadOnAppear();
   }
   refresh();
+  // A glyph list asked for while the screen was hidden opens now that it shows.
+  if (session_->state().showGlyphList && !glyphList_) openGlyphList();
   // The editor's keys (arrows, undo, redo) answer while the focus is inside it: a freshly shown
   // editor takes the focus, once whatever opened it (a palette, a sheet) has let go.
   QTimer::singleShot(0, this, [this] {

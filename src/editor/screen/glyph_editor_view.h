@@ -7,6 +7,8 @@
 // The canvas and the inspector come from factories, so the screen can be shown and tested with
 // stand-ins. The screen re-reads the session after everything it runs itself, after every change
 // of the store, the tools and the settings, and after input events that reach the canvas side.
+// What the session announces (zoom, toasts, notices, the glyph list, the image importer) it
+// follows the moment it is announced; a re-read never looks for such changes.
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +64,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
 
   static constexpr int inspectorWidth = 264;
   static constexpr int toolbarHeight = 52;
+  // A longer font name is cut short with an ellipsis, so that it stays clear of the glyph label.
+  static constexpr int maximumTitleWidth = 220;
 
   GlyphEditorView(Services services, FontStore::Binding font, std::string character, Factories factories = {}, QWidget* parent = nullptr);
   ~GlyphEditorView() override;
@@ -82,6 +86,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
 
   // ---- parts, for the application and the tests
   QToolBar* toolbar() const { return toolbar_; }
+  // The navigation title: the font's name.
+  QLabel* titleLabel() const { return title_; }
   QWidget* navigatorCapsule() const { return navigator_; }
   QWidget* toolbarSpacer() const { return toolbarSpacer_; }
   EditorChromeButton* previousButton() const { return previous_; }
@@ -141,6 +147,10 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void closeGlyphList();
   void scheduleRefresh();
   void syncHistoryActions() const;
+  // Connects the screen to the session's announcements of its view state.
+  void followSession();
+  void refreshZoomDock();
+  void openReferenceImporter();
   void writeProofText(const std::string& text);
   std::vector<PaletteCommand> paletteCommands();
 
@@ -152,6 +162,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   std::unique_ptr<PaletteRegistration<std::vector<std::string>>> registration_;
 
   QToolBar* toolbar_ = nullptr;
+  QLabel* title_ = nullptr;
   QWidget* navigator_ = nullptr;
   QWidget* toolbarSpacer_ = nullptr;
   EditorChromeButton* previous_ = nullptr;
@@ -191,7 +202,6 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   QAction* zoomOutKey_ = nullptr;
   QAction* zoomInKey_ = nullptr;
   ConfirmationToast* toast_ = nullptr;
-  std::int64_t lastToastToken_ = 0;
   bool appeared_ = false;
   bool refreshPending_ = false;
   bool refreshing_ = false;

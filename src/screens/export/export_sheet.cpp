@@ -506,8 +506,11 @@ void ExportSheet::refresh() {
 }
 
 void ExportSheet::showError() {
-  alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export failed"), qt(model_->errorMessage().value_or(std::string())),
-                           QMessageBox::Ok, this);
+  // The title shows in the alert itself too: a window's title shows only where a window manager
+  // draws one.
+  const QString title = QStringLiteral("Export failed");
+  alert_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+  alert_->setInformativeText(qt(model_->errorMessage().value_or(std::string())));
   alert_->setAttribute(Qt::WA_DeleteOnClose);
   alert_->setWindowModality(Qt::WindowModal);
   connect(alert_, &QMessageBox::finished, this, [this] { model_->clearErrorMessage(); });
