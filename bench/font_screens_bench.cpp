@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -132,8 +133,12 @@ struct ScreensWorld {
     home = nullptr;
     editor = nullptr;
   }
+  // Until the event loop has settled, the deletions a dismissed sheet asked for included.
   static void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
 };
 

@@ -162,12 +162,12 @@ void GlyphSourcePickerView::placeTiles() {
   const int tileWidth = std::max(1, (width - (pickerTileColumns - 1) * pickerTileSpacing) / pickerTileColumns);
   const int pitch = tileHeight_ + pickerTileSpacing;
 
-  // The rows in view, in the grid's coordinates, with one row to spare on either side.
+  // The rows in view, in the grid's coordinates.
   const int viewportHeight = scroll_->viewport()->testAttribute(Qt::WA_Resized) ? scroll_->viewport()->height() : height();
   const int top = scroll_->verticalScrollBar()->value() - grid_->y();
   const std::size_t rowCount = (candidates_.size() + pickerTileColumns - 1) / pickerTileColumns;
-  const auto firstRow = static_cast<std::size_t>(std::max(0, top / pitch - 1));
-  const auto lastRow = std::min(rowCount, static_cast<std::size_t>(std::max(0, (top + viewportHeight) / pitch + 2)));
+  const auto firstRow = static_cast<std::size_t>(std::max(0, top / pitch));
+  const auto lastRow = std::min(rowCount, static_cast<std::size_t>(std::max(0, (top + viewportHeight - 1) / pitch + 1)));
   const std::size_t first = std::min(candidates_.size(), firstRow * pickerTileColumns);
   const std::size_t last = std::max(first, std::min(candidates_.size(), lastRow * pickerTileColumns));
 

@@ -42,7 +42,7 @@ struct GlyphSourcePicker {
 
 // The sheet's content: the intro and a grid of letter tiles. Choosing a tile dismisses the sheet
 // through `dismiss` and then calls `onPick` once. A font may offer tens of thousands of letters,
-// so only the rows of tiles in view (and one more on either side) exist as widgets; scrolling
+// so only the rows of tiles in view exist as widgets; scrolling
 // makes the rows coming into view and drops those gone out of it.
 class GlyphSourcePickerView : public QWidget {
   Q_OBJECT

@@ -178,6 +178,7 @@ std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
   };
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(document);
   const DrawnGlyphs drawn(document);
+  commands.reserve(commands.size() + shared->characters.size());
   for (const PixelFontDocument::Section& section : shared->sections) {
     for (const std::string& character : section.characters) {
       if (!drawn.find(character)) continue;
