@@ -82,7 +82,7 @@ TEST(GlyphSourcePickerSheet, ALongListMakesTilesOnlyForTheRowsInViewAndPicksFrom
     font.glyphs[letter] = gridFromRows(5, 5, {"#"});
     letters.push_back(letter);
   }
-  font.glyphs["\u4F00"] = PixelGrid(8, 10);
+  font.glyphs["\u5100"] = PixelGrid(8, 10);
   Window window;
   std::vector<std::string> picked;
   GlyphSourcePicker picker{font, letters[1], "Underlay a letter", std::nullopt,
