@@ -30,13 +30,14 @@ class PaletteResultModel final : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
 
-  void setCommands(std::vector<PaletteCommand> commands) {
+  // Pointers into the palette's scopes: the view sets new ones whenever the scopes change.
+  void setCommands(std::vector<const PaletteCommand*> commands) {
     beginResetModel();
     commands_ = std::move(commands);
     endResetModel();
   }
   const PaletteCommand* command(int row) const {
-    return row >= 0 && row < static_cast<int>(commands_.size()) ? &commands_[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<int>(commands_.size()) ? commands_[static_cast<std::size_t>(row)] : nullptr;
   }
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(commands_.size()); }
@@ -47,7 +48,7 @@ class PaletteResultModel final : public QAbstractListModel {
   }
 
  private:
-  std::vector<PaletteCommand> commands_;
+  std::vector<const PaletteCommand*> commands_;
 };
 
 namespace {
@@ -274,7 +275,7 @@ CommandPaletteView::~CommandPaletteView() { removeKeyFilter(); }
 QWidget* CommandPaletteView::shownResults() const { return results_->currentWidget(); }
 
 void CommandPaletteView::refresh() {
-  std::vector<PaletteCommand> found = palette_.results(field_->text().toStdString());
+  std::vector<const PaletteCommand*> found = palette_.matches(field_->text().toStdString());
   const bool none = found.empty();
   model_->setCommands(std::move(found));
   results_->setCurrentWidget(none ? empty_ : static_cast<QWidget*>(list_));
@@ -288,16 +289,17 @@ void CommandPaletteView::setSelection(int selection) {
 }
 
 void CommandPaletteView::move(int step) {
-  const auto count = static_cast<int>(palette_.results(field_->text().toStdString()).size());
+  // The model holds the current results: it follows every change of the query and the scopes.
+  const int count = model_->rowCount();
   if (count == 0) return;
   setSelection(std::clamp(selection_ + step, 0, count - 1));
 }
 
 void CommandPaletteView::run() {
-  std::vector<PaletteCommand> found = palette_.results(field_->text().toStdString());
-  if (selection_ < 0 || selection_ >= static_cast<int>(found.size())) return;
+  const PaletteCommand* selected = model_->command(selection_);
+  if (!selected) return;
   // The copy keeps the command alive even when its scope goes before it runs.
-  PaletteCommand command = std::move(found[static_cast<std::size_t>(selection_)]);
+  PaletteCommand command = *selected;
   Scheduler& scheduler = scheduler_;
   close();
   scheduler.post([command = std::move(command)] {

@@ -1,41 +1,117 @@
 #include "model/character_sections_memo.h"
 
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <mutex>
+
 namespace kadrill {
 
-void CharacterSectionsMemo::follow(const PixelFontDocument& font) {
-  // The keys are compared as stored: the sections list them as stored.
-  const bool sameKeys =
-      made_ && TextKeyedMap<PixelGrid>::equal(glyphs_, font.glyphs, [](const auto& a, const auto& b) { return a.first == b.first; });
-  // The table is taken either way, so the memo never keeps an old state of the glyphs alive.
-  glyphs_ = font.glyphs;
-  if (sameKeys && customCharacters_ == font.customCharacters && enabledCharacterSets_ == font.enabledCharacterSets) return;
-  made_ = true;
-  customCharacters_ = font.customCharacters;
-  enabledCharacterSets_ = font.enabledCharacterSets;
-  sections_ = font.characterSections();
-  characters_.clear();
-  for (const PixelFontDocument::Section& section : sections_)
-    characters_.insert(characters_.end(), section.characters.begin(), section.characters.end());
-  firstIndex_.clear();
-  for (std::size_t i = 0; i < characters_.size(); ++i) firstIndex_.emplace(characters_[i], i);
-  ++builds_;
-}
+// The few sets of keys asked about last, each with the sections made for it. Each keeps the
+// latest glyph table seen with its keys: copies of one font share the table's storage, so the
+// keys of a copy are compared in time that grows with the chunks an edit touched, not with the
+// glyphs.
+class CharacterSectionsShelf {
+ public:
+  static CharacterSectionsShelf& shared() {
+    static CharacterSectionsShelf shelf;
+    return shelf;
+  }
 
-const std::vector<PixelFontDocument::Section>& CharacterSectionsMemo::sections(const PixelFontDocument& font) {
-  follow(font);
-  return sections_;
-}
+  std::shared_ptr<const CharacterSections> find(const PixelFontDocument& font) {
+    const std::lock_guard lock(mutex_);
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      if (!sameKeys(*entry, font)) continue;
+      // The newest table is kept, so an old state of the glyphs is not held alive here.
+      entry->glyphs = font.glyphs;
+      entries_.splice(entries_.begin(), entries_, entry);
+      return entries_.front().sections;
+    }
+    return nullptr;
+  }
 
-const std::vector<std::string>& CharacterSectionsMemo::characters(const PixelFontDocument& font) {
-  follow(font);
-  return characters_;
-}
+  void keep(const PixelFontDocument& font, std::shared_ptr<const CharacterSections> sections) {
+    const std::lock_guard lock(mutex_);
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      if (!sameKeys(*entry, font)) continue;
+      entries_.erase(entry);
+      break;
+    }
+    entries_.push_front(Entry{font.glyphs, font.customCharacters, font.enabledCharacterSets, std::move(sections)});
+    if (entries_.size() > capacity) entries_.pop_back();
+  }
 
-std::optional<std::size_t> CharacterSectionsMemo::position(const PixelFontDocument& font, std::string_view character) {
-  follow(font);
+  static std::shared_ptr<const CharacterSections> made(const PixelFontDocument& font) {
+    auto sections = std::make_shared<CharacterSections>();
+    sections->sections = CharacterSections::make(font);
+    std::size_t count = 0;
+    for (const PixelFontDocument::Section& section : sections->sections) count += section.characters.size();
+    sections->characters.reserve(count);
+    for (const PixelFontDocument::Section& section : sections->sections)
+      sections->characters.insert(sections->characters.end(), section.characters.begin(), section.characters.end());
+    sections->firstIndex_.reserve(count);
+    for (std::size_t i = 0; i < sections->characters.size(); ++i) sections->firstIndex_.emplace(sections->characters[i], i);
+    return sections;
+  }
+
+  std::atomic<std::size_t> madeCount{0};
+
+ private:
+  // Enough for the fonts one session moves between; each entry holds little of its own.
+  static constexpr std::size_t capacity = 6;
+
+  struct Entry {
+    TextKeyedMap<PixelGrid> glyphs;
+    std::string customCharacters;
+    TextSet enabledCharacterSets;
+    std::shared_ptr<const CharacterSections> sections;
+  };
+
+  static bool sameKeys(const Entry& entry, const PixelFontDocument& font) {
+    // The keys are compared as stored: the sections list them as stored.
+    return entry.customCharacters == font.customCharacters && entry.enabledCharacterSets == font.enabledCharacterSets &&
+           TextKeyedMap<PixelGrid>::equal(entry.glyphs, font.glyphs, [](const auto& a, const auto& b) { return a.first == b.first; });
+  }
+
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // the latest asked first
+};
+
+std::optional<std::size_t> CharacterSections::position(std::string_view character) const {
   const auto found = firstIndex_.find(std::string(character));
   if (found == firstIndex_.end()) return std::nullopt;
   return found->second;
+}
+
+std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDocument& font) {
+  CharacterSectionsShelf& shelf = CharacterSectionsShelf::shared();
+  if (auto kept = shelf.find(font)) return kept;
+  // Made outside the lock: another thread asking about other keys does not wait for this.
+  std::shared_ptr<const CharacterSections> made = CharacterSectionsShelf::made(font);
+  ++shelf.madeCount;
+  shelf.keep(font, made);
+  return made;
+}
+
+std::size_t CharacterSections::madeCount() { return CharacterSectionsShelf::shared().madeCount.load(); }
+
+const std::shared_ptr<const CharacterSections>& CharacterSectionsMemo::shared(const PixelFontDocument& font) {
+  std::shared_ptr<const CharacterSections> current = CharacterSections::of(font);
+  if (current != held_) {
+    held_ = std::move(current);
+    ++builds_;
+  }
+  return held_;
+}
+
+const std::vector<PixelFontDocument::Section>& CharacterSectionsMemo::sections(const PixelFontDocument& font) {
+  return shared(font)->sections;
+}
+
+const std::vector<std::string>& CharacterSectionsMemo::characters(const PixelFontDocument& font) { return shared(font)->characters; }
+
+std::optional<std::size_t> CharacterSectionsMemo::position(const PixelFontDocument& font, std::string_view character) {
+  return shared(font)->position(character);
 }
 
 }  // namespace kadrill

@@ -1,11 +1,12 @@
 #pragma once
 // A font's character sections (PixelFontDocument::characterSections) and their characters in one
-// list, kept from one call to the next. They depend only on the set of glyph keys, the custom
-// characters and the switched-on sets, so an edit that changes drawn glyphs leaves them as they
-// are, and a view that asks after every stroke pays for the walk over every glyph only when a
-// glyph was added or removed. Not to be shared between threads.
+// list, made once per set of glyph keys, custom characters and switched-on sets, and shared by
+// every copy of the font that has them: an edit that changes drawn glyphs leaves them as they
+// are, and every screen that asks pays for the walk over every glyph only when a glyph was added
+// or removed, whichever screen asked first.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,29 @@
 
 namespace kadrill {
 
+// The sections of one set of keys, made once and never changed after.
+struct CharacterSections {
+  std::vector<PixelFontDocument::Section> sections;
+  // The characters of every section, in section order (repeats stay).
+  std::vector<std::string> characters;
+
+  // The index of the first of those characters equal to the text (as stored), if any.
+  std::optional<std::size_t> position(std::string_view character) const;
+
+  // The sections of the font: the ones already made for its keys when some copy of it (or an
+  // equal set of keys) asked before, else made now. Safe to call from any thread.
+  static std::shared_ptr<const CharacterSections> of(const PixelFontDocument& font);
+  // The sections worked out from scratch, with nothing kept.
+  static std::vector<PixelFontDocument::Section> make(const PixelFontDocument& font);
+  // How many times sections were made through `of` in this process (instrumentation).
+  static std::size_t madeCount();
+
+ private:
+  std::unordered_map<std::string, std::size_t> firstIndex_;
+  friend class CharacterSectionsShelf;
+};
+
+// A view's hold on the sections of the font it follows. Not to be shared between threads.
 class CharacterSectionsMemo {
  public:
   const std::vector<PixelFontDocument::Section>& sections(const PixelFontDocument& font);
@@ -23,19 +47,13 @@ class CharacterSectionsMemo {
   const std::vector<std::string>& characters(const PixelFontDocument& font);
   // The index of the first of those characters equal to the text, if any.
   std::optional<std::size_t> position(const PixelFontDocument& font, std::string_view character);
-  // How many times the sections were made (instrumentation).
+  // The shared sections of the font.
+  const std::shared_ptr<const CharacterSections>& shared(const PixelFontDocument& font);
+  // How many times the memo took sections other than those it held (instrumentation).
   std::size_t builds() const { return builds_; }
 
  private:
-  void follow(const PixelFontDocument& font);
-
-  bool made_ = false;
-  TextKeyedMap<PixelGrid> glyphs_;  // the latest table seen with these keys (shares storage)
-  std::string customCharacters_;
-  TextSet enabledCharacterSets_;
-  std::vector<PixelFontDocument::Section> sections_;
-  std::vector<std::string> characters_;
-  std::unordered_map<std::string, std::size_t> firstIndex_;
+  std::shared_ptr<const CharacterSections> held_;
   std::size_t builds_ = 0;
 };
 

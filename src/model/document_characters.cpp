@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "model/character_sections_memo.h"
 #include "model/pixel_font_document.h"
 
 namespace kadrill {
@@ -125,17 +126,20 @@ std::vector<CharacterSetGroup> PixelFontDocument::enabledGroups() const {
   return out;
 }
 
-std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const {
+std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const { return CharacterSections::of(*this)->sections; }
+
+std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontDocument& font) {
+  using Section = PixelFontDocument::Section;
   std::vector<Section> sections = {
-      {"Uppercase", uppercaseCharacters()},
-      {"Lowercase", lowercaseCharacters()},
-      {"Figures", digitCharacters()},
-      {"Punctuation", punctuationCharacters()},
+      {"Uppercase", PixelFontDocument::uppercaseCharacters()},
+      {"Lowercase", PixelFontDocument::lowercaseCharacters()},
+      {"Figures", PixelFontDocument::digitCharacters()},
+      {"Punctuation", PixelFontDocument::punctuationCharacters()},
   };
   TextSet listed;
   for (const Section& section : sections) listed.insert(section.characters.begin(), section.characters.end());
 
-  for (CharacterSetGroup group : enabledGroups()) {
+  for (CharacterSetGroup group : font.enabledGroups()) {
     Section section{std::string(characterSetGroupTitle(group)), {}};
     for (const std::string& character : characterSetGroupCharacters(group))
       if (listed.count(character) == 0) section.characters.push_back(character);
@@ -145,10 +149,10 @@ std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() c
   }
 
   std::vector<std::string> custom;
-  for (std::string& character : Unicode::graphemes(customCharacters))
+  for (std::string& character : Unicode::graphemes(font.customCharacters))
     if (listed.count(character) == 0) custom.push_back(std::move(character));  // repeats stay
   TextSet gathered(custom.begin(), custom.end());
-  for (const auto& [key, grid] : glyphs) {
+  for (const auto& [key, grid] : font.glyphs) {
     if (key == " " || listed.count(key) != 0 || gathered.count(key) != 0) continue;
     gathered.insert(key);
     custom.push_back(key);

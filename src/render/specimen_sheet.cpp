@@ -1,5 +1,7 @@
 #include "render/specimen_sheet.h"
 
+#include "model/character_sections_memo.h"
+
 namespace kadrill {
 
 namespace {
@@ -51,7 +53,8 @@ std::vector<SpecimenSheet::Row> SpecimenSheet::scaleRows(const RenderColor& prim
 
 std::vector<SpecimenSheet::Row> SpecimenSheet::inventoryRows(const RenderColor& primary) const {
   std::vector<Row> rows;
-  for (const PixelFontDocument::Section& section : font.characterSections()) {
+  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
+  for (const PixelFontDocument::Section& section : shared->sections) {
     std::string text;
     for (const std::string& character : section.characters) text += character;
     rows.push_back({section.title, SpecimenLine{font, text, 27, 400, 100, 0, SpecimenLine::Fit::width, primary}, true});

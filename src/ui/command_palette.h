@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,12 @@ class CommandPalette : public QObject {
   // The commands matching the query, best first; equal scores keep `allCommands` order. A query
   // that is blank once trimmed lists every command in the exact reverse of `allCommands`. A
   // command's score is the best of its title, keywords and group, each folded like the query
-  // (case and diacritics ignored). Nothing is cached.
+  // (case and diacritics ignored). The folded texts of a scope are made the first time a query
+  // needs them and kept until the scope is registered again.
   std::vector<PaletteCommand> results(std::string_view query) const;
+  // The same commands, in the same order, as pointers into the scopes: valid until the scopes
+  // next change (scopesChanged).
+  std::vector<const PaletteCommand*> matches(std::string_view query) const;
 
   // The fuzzy score of a folded query against a folded text, or nothing when the text does not
   // hold the query's characters in order. Characters are grapheme clusters compared by canonical
@@ -63,8 +68,13 @@ class CommandPalette : public QObject {
   void scopesChanged();
 
  private:
+  struct FoldedScope;
+  const FoldedScope& folded(std::size_t scope) const;
+
   bool isPresented_ = false;
   std::vector<Scope> scopes_;
+  // The folded search texts of each scope, beside scopes_; empty until a query needs them.
+  mutable std::vector<std::shared_ptr<const FoldedScope>> folded_;
 };
 
 }  // namespace kadrill

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "editor/editor_test_support.h"
 #include "editor/picker/glyph_source_picker.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 namespace {
@@ -67,6 +71,59 @@ TEST(GlyphSourcePickerSheet, CancelPicksNothingAndATilePicksOnceAfterClosing) {
   EXPECT_EQ(picked, std::vector<std::string>{"a"});
   EXPECT_EQ(window.host.sheetCount(), 0);
   EXPECT_EQ(closed, 2);
+}
+
+TEST(GlyphSourcePickerSheet, ALongListMakesTilesOnlyForTheRowsInViewAndPicksFromAnyOfThem) {
+  // 600 drawn letters past the basic sets, and a blank one that is never offered.
+  PixelFontDocument font("Probe", 8, 10, 2);
+  std::vector<std::string> letters;
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + 600; ++scalar) {
+    const std::string letter = Unicode::fromScalar(scalar);
+    font.glyphs[letter] = gridFromRows(5, 5, {"#"});
+    letters.push_back(letter);
+  }
+  font.glyphs["\u5100"] = PixelGrid(8, 10);
+  Window window;
+  std::vector<std::string> picked;
+  GlyphSourcePicker picker{font, letters[1], "Underlay a letter", std::nullopt,
+                           [&](const std::string& letter) { picked.push_back(letter); }};
+  presentGlyphSourcePicker(window.host, picker);
+  auto* view = qobject_cast<GlyphSourcePickerView*>(window.host.topSheet());
+  ASSERT_TRUE(view);
+  QApplication::processEvents();
+
+  // Every drawn letter but the target is a candidate, in section order.
+  std::vector<std::string> expected = letters;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(view->candidates(), expected);
+  EXPECT_EQ(picker.candidates(), expected);
+
+  // Only a few rows of five exist as tiles, each one the candidate in its place.
+  const auto checkTiles = [&] {
+    ASSERT_FALSE(view->tiles().empty());
+    EXPECT_LE(view->tiles().size(), 50u);  // of 599
+    EXPECT_EQ(view->candidateOfTile(0) % 5, 0u);
+    for (std::size_t i = 0; i < view->tiles().size(); ++i)
+      EXPECT_EQ(view->tiles()[i]->accessibleName(),
+                QString::fromStdString("Underlay a letter: " + view->candidates()[view->candidateOfTile(i)]));
+  };
+  checkTiles();
+  EXPECT_EQ(view->candidateOfTile(0), 0u);
+
+  // Scrolled to the end, the last rows are made and the first ones dropped.
+  QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  checkTiles();
+  EXPECT_EQ(view->candidateOfTile(view->tiles().size() - 1), expected.size() - 1);
+  QPushButton* last = view->tiles().back();
+  ASSERT_TRUE(last->isVisible());
+  const QPoint centre = last->mapTo(view->scrollArea()->viewport(), last->rect().center());
+  EXPECT_TRUE(view->scrollArea()->viewport()->rect().contains(centre));
+  QTest::mouseClick(last, Qt::LeftButton);
+  EXPECT_EQ(picked, std::vector<std::string>{expected.back()});
+  EXPECT_EQ(window.host.sheetCount(), 0);
 }
 
 TEST(GlyphSourcePickerSheet, StartFromALetterAndUnderlayOne) {

@@ -271,3 +271,50 @@ TEST(CharacterSets, TheMemoMakesSectionsAgainOnlyWhenTheKeysOrSetsChange) {
   EXPECT_EQ(memo.position(font, "\u4E02"), static_cast<std::size_t>(std::find(order.begin(), order.end(), "\u4E02") - order.begin()));
   EXPECT_EQ(memo.position(font, "\u4E01"), std::nullopt);
 }
+
+TEST(CharacterSets, SectionsAreMadeOncePerSetOfKeysAndSharedByEveryCopy) {
+  PixelFontDocument font = fontWith({"A", "\u4E00", "\u4E01", "\u00E9"});
+  font.customCharacters = "\u00DF\u4E00";
+  const std::shared_ptr<const CharacterSections> first = CharacterSections::of(font);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->sections, CharacterSections::make(font));
+  const std::size_t made = CharacterSections::madeCount();
+
+  // A copy with a redrawn glyph, and a font built apart from it with the same keys, get the very
+  // same sections without making them again.
+  PixelFontDocument redrawn = font;
+  PixelGrid other = drawnGrid();
+  other.setInk(true, 0, 0);
+  redrawn.setGlyph(other, "\u4E00");
+  PixelFontDocument apart = fontWith({"\u4E01", "\u00E9", "\u4E00", "A"});
+  apart.customCharacters = font.customCharacters;
+  EXPECT_EQ(CharacterSections::of(redrawn), first);
+  EXPECT_EQ(CharacterSections::of(apart), first);
+  EXPECT_EQ(redrawn.characterSections(), first->sections);
+  EXPECT_EQ(CharacterSections::madeCount(), made);
+
+  // Keys stored in another form are other keys: the sections list keys as stored.
+  PixelFontDocument decomposed = fontWith({"A", "\u4E00", "\u4E01"});
+  decomposed.glyphs["e\u0301"] = drawnGrid();
+  decomposed.customCharacters = font.customCharacters;
+
+  // Any change of keys, custom characters or sets gets sections of its own, equal to the ones
+  // made from scratch.
+  PixelFontDocument added = font;
+  added.setGlyph(drawnGrid(), "\u4E02");
+  PixelFontDocument removed = font;
+  removed.setGlyph(PixelGrid(8, 11), "\u4E01");
+  PixelFontDocument custom = font;
+  custom.customCharacters += "\u4E03";
+  PixelFontDocument greek = font;
+  greek.enabledCharacterSets.insert("greek");
+  for (const PixelFontDocument* changed : {&decomposed, &added, &removed, &custom, &greek}) {
+    const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(*changed);
+    EXPECT_NE(sections, first);
+    EXPECT_EQ(sections->sections, CharacterSections::make(*changed));
+    std::vector<std::string> all;
+    for (const auto& section : sections->sections) all.insert(all.end(), section.characters.begin(), section.characters.end());
+    EXPECT_EQ(sections->characters, all);
+  }
+  EXPECT_EQ(CharacterSections::of(font), first);  // still kept for the keys it was made for
+}

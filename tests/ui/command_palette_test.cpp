@@ -133,6 +133,43 @@ TEST(CommandPaletteResults, EqualScoresKeepRegistryOrder) {
   EXPECT_EQ(ids(palette.results("s")), (std::vector<std::string>{"a", "c", "d", "a"}));  // "Other" holds no s
 }
 
+TEST(CommandPaletteResults, FollowEveryRegistrationOfAScopeAndPointIntoTheScopes) {
+  CommandPalette palette;
+  const Uuid owner = Uuid::random();
+  palette.registerScope("font", owner, {command("g1", "Glyph \u00E9"), command("g2", "Glyph e"), command("x", "Export", "Caf\u00E9")});
+  palette.registerScope("library", Uuid::random(), {command("l1", "Sync Now")});
+  // The texts are folded once and searched by every later query.
+  EXPECT_EQ(ids(palette.results("glyph e")), (std::vector<std::string>{"g1", "g2"}));
+  EXPECT_EQ(ids(palette.results("cafe")), std::vector<std::string>{"x"});
+
+  // The same scope registered again with other texts is searched with its new texts, also when
+  // only a keyword or the group changed.
+  palette.registerScope("font", owner, {command("g1", "Glyph \u00E9", "Font", {"accent"}), command("x", "Export", "Fonts")});
+  EXPECT_EQ(ids(palette.results("glyph e")), std::vector<std::string>{"g1"});
+  EXPECT_EQ(ids(palette.results("accent")), std::vector<std::string>{"g1"});
+  EXPECT_EQ(ids(palette.results("cafe")), std::vector<std::string>{});
+  EXPECT_EQ(ids(palette.results("fonts")), std::vector<std::string>{"x"});
+  // A scope that goes and comes back (to the end) is searched anew as well.
+  palette.unregister("font", owner);
+  EXPECT_EQ(ids(palette.results("n")), std::vector<std::string>{"l1"});
+  palette.registerScope("font", owner, {command("n1", "New")});
+  EXPECT_EQ(ids(palette.results("n")), (std::vector<std::string>{"n1", "l1"}));
+
+  // matches() lists the same commands as results(), as the scopes hold them.
+  for (const char* query : {"", "n", "sync", "zz"}) {
+    const std::vector<const PaletteCommand*> matched = palette.matches(query);
+    const std::vector<PaletteCommand> results = palette.results(query);
+    ASSERT_EQ(matched.size(), results.size()) << query;
+    for (std::size_t i = 0; i < matched.size(); ++i) {
+      EXPECT_EQ(matched[i]->id, results[i].id) << query;
+      bool inScopes = false;
+      for (const CommandPalette::Scope& scope : palette.scopes())
+        for (const PaletteCommand& held : scope.commands) inScopes = inScopes || &held == matched[i];
+      EXPECT_TRUE(inScopes) << query;
+    }
+  }
+}
+
 TEST(CommandPaletteRegistry, Table) {
   enum Op { registerScope, unregister };
   struct Step {

@@ -1,15 +1,20 @@
 #include "editor/picker/glyph_source_picker.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
 #include "editor/glyph_editor_session.h"
+#include "model/character_sections_memo.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
@@ -28,16 +33,16 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
 }
 
 std::vector<std::string> GlyphSourcePicker::candidates() const {
+  // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
+  // stored under that very text (no canonical matching here).
+  std::unordered_set<std::string_view> drawn;
+  drawn.reserve(font.glyphs.size());
+  for (const auto& [key, grid] : font.glyphs)
+    if (isDrawn(grid)) drawn.insert(key);
+  const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
   std::vector<std::string> out;
-  for (const auto& section : font.characterSections()) {
-    for (const auto& character : section.characters) {
-      if (character == target) continue;
-      // An exact key, as stored: no canonical matching here.
-      const auto found = std::find_if(font.glyphs.begin(), font.glyphs.end(), [&](const auto& entry) { return entry.first == character; });
-      if (found == font.glyphs.end() || !isDrawn(found->second)) continue;
-      out.push_back(character);
-    }
-  }
+  for (const std::string& character : sections->characters)
+    if (character != target && drawn.contains(character)) out.push_back(character);
   return out;
 }
 
@@ -55,56 +60,30 @@ std::string GlyphSourcePicker::introText() const {
 
 namespace {
 
-constexpr int tileColumns = 5;
-constexpr int tileSpacing = 10;
-constexpr int previewHeight = 76;
+constexpr int pickerTileColumns = 5;
+constexpr int pickerTileSpacing = 10;
+constexpr int pickerPreviewHeight = 76;
+constexpr int pickerMargin = 20;
 
-QPushButton* makeTile(const GlyphSourcePicker& picker, const std::string& character, QWidget* parent) {
-  auto* tile = new QPushButton(parent);
-  tile->setFlat(true);
-  tile->setCursor(Qt::PointingHandCursor);
-  tile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-  tile->setAccessibleName(QString::fromStdString(picker.title + ": ") + keyText(character));
-  auto* column = new QVBoxLayout(tile);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-
-  auto* panel = new InkPanel(10, tile);
-  auto* preview = new PixelTextPreviewWidget(PixelTextPreview{picker.font, character, 400, RenderColor{1, 1, 1, 1}}, panel);
-  preview->setAttribute(Qt::WA_TransparentForMouseEvents);
-  preview->setContentsMargins(10, 10, 10, 10);
-  panel->setContent(preview);
-  panel->setFixedHeight(previewHeight);
-  panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-  column->addWidget(panel);
-
-  auto* caption = new QLabel(keyText(character), tile);
-  caption->setFont(studioFont(12, QFont::Medium));
-  caption->setAlignment(Qt::AlignHCenter);
-  followShade(caption, StudioForeground::secondary);
-  caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-  column->addWidget(caption);
-  tile->setMinimumHeight(previewHeight + 6 + caption->sizeHint().height());
-  return tile;
-}
+QFont pickerCaptionFont() { return studioFont(12, QFont::Medium); }
 
 }  // namespace
 
 GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), picker_(std::move(picker)), dismiss_(std::move(dismiss)) {
+    : QWidget(parent), picker_(std::move(picker)), dismiss_(std::move(dismiss)), candidates_(picker_.candidates()) {
   setFixedSize(GlyphSourcePicker::sheetWidth, GlyphSourcePicker::sheetHeight);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(scroll);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll_);
 
-  auto* content = new QWidget(scroll);
+  auto* content = new QWidget(scroll_);
   auto* stack = new QVBoxLayout(content);
-  stack->setContentsMargins(20, 20, 20, 20);
+  stack->setContentsMargins(pickerMargin, pickerMargin, pickerMargin, pickerMargin);
   stack->setSpacing(18);
   auto* intro = new QLabel(QString::fromStdString(picker_.introText()), content);
   intro->setWordWrap(true);
@@ -112,27 +91,101 @@ GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::func
   followShade(intro, StudioForeground::secondary);
   stack->addWidget(intro);
 
-  auto* grid = new QGridLayout();
-  grid->setHorizontalSpacing(tileSpacing);
-  grid->setVerticalSpacing(tileSpacing);
-  for (int c = 0; c < tileColumns; ++c) grid->setColumnStretch(c, 1);
-  int index = 0;
-  for (const std::string& character : picker_.candidates()) {
-    QPushButton* tile = makeTile(picker_, character, content);
-    grid->addWidget(tile, index / tileColumns, index % tileColumns);
-    connect(tile, &QPushButton::clicked, this, [this, character] {
-      // The sheet goes first; the caller's action may present another sheet.
-      auto onPick = picker_.onPick;
-      auto dismiss = dismiss_;
-      if (dismiss) dismiss();
-      if (onPick) onPick(character);
-    });
-    tiles_.push_back(tile);
-    ++index;
-  }
-  stack->addLayout(grid);
+  // Every tile has the same height: the preview, the gap and one line of caption.
+  QLabel measure(QStringLiteral("A"));
+  measure.setFont(pickerCaptionFont());
+  tileHeight_ = pickerPreviewHeight + 6 + measure.sizeHint().height();
+  const auto rows = static_cast<int>((candidates_.size() + pickerTileColumns - 1) / pickerTileColumns);
+  grid_ = new QWidget(content);
+  grid_->setFixedHeight(rows == 0 ? 0 : rows * tileHeight_ + (rows - 1) * pickerTileSpacing);
+  grid_->installEventFilter(this);
+  stack->addWidget(grid_);
   stack->addStretch(1);
-  scroll->setWidget(content);
+  scroll_->setWidget(content);
+  scroll_->viewport()->installEventFilter(this);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTiles(); });
+  placeTiles();
+}
+
+std::size_t GlyphSourcePickerView::candidateOfTile(std::size_t tile) const { return firstTile_ + tile; }
+
+bool GlyphSourcePickerView::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == grid_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) ||
+      (watched == scroll_->viewport() && event->type() == QEvent::Resize))
+    placeTiles();
+  return QWidget::eventFilter(watched, event);
+}
+
+QPushButton* GlyphSourcePickerView::makeTile(std::size_t candidate) {
+  const std::string& character = candidates_[candidate];
+  auto* tile = new QPushButton(grid_);
+  tile->setFlat(true);
+  tile->setCursor(Qt::PointingHandCursor);
+  tile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+  tile->setAccessibleName(QString::fromStdString(picker_.title + ": ") + keyText(character));
+  auto* column = new QVBoxLayout(tile);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+
+  auto* panel = new InkPanel(10, tile);
+  auto* preview = new PixelTextPreviewWidget(PixelTextPreview{picker_.font, character, 400, RenderColor{1, 1, 1, 1}}, panel);
+  preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+  preview->setContentsMargins(10, 10, 10, 10);
+  panel->setContent(preview);
+  panel->setFixedHeight(pickerPreviewHeight);
+  panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(panel);
+
+  auto* caption = new QLabel(keyText(character), tile);
+  caption->setFont(pickerCaptionFont());
+  caption->setAlignment(Qt::AlignHCenter);
+  followShade(caption, StudioForeground::secondary);
+  caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(caption);
+  tile->setMinimumHeight(tileHeight_);
+  connect(tile, &QPushButton::clicked, this, [this, character] {
+    // The sheet goes first; the caller's action may present another sheet.
+    auto onPick = picker_.onPick;
+    auto dismiss = dismiss_;
+    if (dismiss) dismiss();
+    if (onPick) onPick(character);
+  });
+  return tile;
+}
+
+void GlyphSourcePickerView::placeTiles() {
+  // Before the first layout the grid has no width yet: it will have the sheet's, less the margins
+  // and the scroll bar that is always on.
+  int width = grid_->width();
+  if (!grid_->testAttribute(Qt::WA_Resized) && !scroll_->widget()->testAttribute(Qt::WA_Resized))
+    width = GlyphSourcePicker::sheetWidth - 2 * pickerMargin - scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+  const int tileWidth = std::max(1, (width - (pickerTileColumns - 1) * pickerTileSpacing) / pickerTileColumns);
+  const int pitch = tileHeight_ + pickerTileSpacing;
+
+  // The rows in view, in the grid's coordinates.
+  const int viewportHeight = scroll_->viewport()->testAttribute(Qt::WA_Resized) ? scroll_->viewport()->height() : height();
+  const int top = scroll_->verticalScrollBar()->value() - grid_->y();
+  const std::size_t rowCount = (candidates_.size() + pickerTileColumns - 1) / pickerTileColumns;
+  const auto firstRow = static_cast<std::size_t>(std::max(0, top / pitch));
+  const auto lastRow = std::min(rowCount, static_cast<std::size_t>(std::max(0, (top + viewportHeight - 1) / pitch + 1)));
+  const std::size_t first = std::min(candidates_.size(), firstRow * pickerTileColumns);
+  const std::size_t last = std::max(first, std::min(candidates_.size(), lastRow * pickerTileColumns));
+
+  std::vector<QPushButton*> kept;
+  kept.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    QPushButton* tile = nullptr;
+    if (i >= firstTile_ && i < firstTile_ + tiles_.size()) std::swap(tile, tiles_[i - firstTile_]);
+    if (!tile) tile = makeTile(i);
+    const auto row = static_cast<int>(i / pickerTileColumns);
+    const auto column = static_cast<int>(i % pickerTileColumns);
+    tile->setGeometry(column * (tileWidth + pickerTileSpacing), row * pitch, tileWidth, tileHeight_);
+    tile->show();
+    kept.push_back(tile);
+  }
+  for (QPushButton* gone : tiles_) delete gone;
+  tiles_ = std::move(kept);
+  firstTile_ = first;
 }
 
 SheetHost::Dismiss presentGlyphSourcePicker(SheetHost& host, GlyphSourcePicker picker, std::function<void()> onClosed) {

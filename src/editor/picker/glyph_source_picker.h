@@ -14,6 +14,7 @@
 #include "ui/sheet_host.h"
 
 class QPushButton;
+class QScrollArea;
 
 namespace kadrill {
 
@@ -40,19 +41,38 @@ struct GlyphSourcePicker {
 };
 
 // The sheet's content: the intro and a grid of letter tiles. Choosing a tile dismisses the sheet
-// through `dismiss` and then calls `onPick` once.
+// through `dismiss` and then calls `onPick` once. A font may offer tens of thousands of letters,
+// so only the rows of tiles in view exist as widgets; scrolling
+// makes the rows coming into view and drops those gone out of it.
 class GlyphSourcePickerView : public QWidget {
   Q_OBJECT
 
  public:
   GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent = nullptr);
   const GlyphSourcePicker& picker() const { return picker_; }
-  // The tiles in order, one per candidate.
+  // Every letter offered, in tile order.
+  const std::vector<std::string>& candidates() const { return candidates_; }
+  // The tiles that exist, in candidate order: those of the rows in view.
   const std::vector<QPushButton*>& tiles() const { return tiles_; }
+  // The candidate the tile at that position of tiles() shows.
+  std::size_t candidateOfTile(std::size_t tile) const;
+  QScrollArea* scrollArea() const { return scroll_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QPushButton* makeTile(std::size_t candidate);
+  // Makes the tiles of the rows in view, drops the others and places every one.
+  void placeTiles();
+
   GlyphSourcePicker picker_;
   std::function<void()> dismiss_;
+  std::vector<std::string> candidates_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* grid_ = nullptr;
+  int tileHeight_ = 0;
+  std::size_t firstTile_ = 0;  // the candidate of tiles_.front()
   std::vector<QPushButton*> tiles_;
 };
 

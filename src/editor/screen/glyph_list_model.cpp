@@ -3,17 +3,23 @@
 #include <QString>
 #include <algorithm>
 
+#include "model/character_sections_memo.h"
+
 namespace kadrill::GlyphListModel {
 
 std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query) {
   std::vector<PixelFontDocument::Section> shown;
   const QString needle = QString::fromStdString(query);
-  for (PixelFontDocument::Section section : font.characterSections()) {
-    if (!query.empty()) {
-      std::erase_if(section.characters,
-                    [&](const std::string& c) { return !QString::fromStdString(c).contains(needle, Qt::CaseInsensitive); });
+  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
+  for (const PixelFontDocument::Section& section : shared->sections) {
+    if (query.empty()) {
+      if (!section.characters.empty()) shown.push_back(section);
+      continue;
     }
-    if (!section.characters.empty()) shown.push_back(std::move(section));
+    PixelFontDocument::Section kept{section.title, {}};
+    for (const std::string& c : section.characters)
+      if (QString::fromStdString(c).contains(needle, Qt::CaseInsensitive)) kept.characters.push_back(c);
+    if (!kept.characters.empty()) shown.push_back(std::move(kept));
   }
   return shown;
 }

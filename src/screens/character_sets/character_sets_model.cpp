@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "model/character_sections_memo.h"
+
 namespace kadrill::character_sets {
 
 std::string_view setDescription(CharacterSetGroup group) {
@@ -32,9 +34,7 @@ std::vector<SetRow> rows(const PixelFontDocument& font) {
 }
 
 std::int64_t totalCharacters(const PixelFontDocument& font) {
-  std::int64_t total = 0;
-  for (const PixelFontDocument::Section& section : font.characterSections()) total += static_cast<std::int64_t>(section.characters.size());
-  return total;
+  return static_cast<std::int64_t>(CharacterSections::of(font)->characters.size());
 }
 
 PixelFontDocument withSet(PixelFontDocument font, CharacterSetGroup group, bool enabled) {

@@ -5,6 +5,7 @@
 
 #include "library/settings.h"
 #include "model/character_key.h"
+#include "model/character_sections_memo.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -91,6 +92,21 @@ bool FontDetailModel::isDrawn(const PixelFontDocument& font, std::string_view ch
   return entry != font.glyphs.end() && !entry->second.isEmpty();
 }
 
+FontDetailModel::DrawnGlyphs::DrawnGlyphs(const PixelFontDocument& font) : font_(font) {
+  stored_.reserve(font.glyphs.size());
+  for (const auto& [key, grid] : font.glyphs) stored_.emplace(key, &grid);
+}
+
+const PixelGrid* FontDetailModel::DrawnGlyphs::find(std::string_view character) const {
+  const PixelGrid* grid = nullptr;
+  if (const auto stored = stored_.find(character); stored != stored_.end()) {
+    grid = stored->second;
+  } else if (const auto equivalent = font_.glyphs.find(std::string(character)); equivalent != font_.glyphs.end()) {
+    grid = &equivalent->second;
+  }
+  return grid && !grid->isEmpty() ? grid : nullptr;
+}
+
 std::string FontDetailModel::countLine(const PixelFontDocument& font) {
   return std::to_string(font.glyphs.size()) + " GLYPHS  /  " + std::to_string(font.gridWidth) + "\u00D7" + std::to_string(font.gridHeight) +
          " GRID";
@@ -160,9 +176,12 @@ std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
        {"ttf", "otf", "woff", "variable"},
        select(FontInspectorTab::export_)},
   };
-  for (const PixelFontDocument::Section& section : document.characterSections()) {
+  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(document);
+  const DrawnGlyphs drawn(document);
+  commands.reserve(commands.size() + shared->characters.size());
+  for (const PixelFontDocument::Section& section : shared->sections) {
     for (const std::string& character : section.characters) {
-      if (!isDrawn(document, character)) continue;
+      if (!drawn.find(character)) continue;
       commands.push_back({"font.glyph." + character,
                           "Glyph " + character,
                           group,
@@ -192,7 +211,8 @@ std::optional<std::string> FontDetailModel::characterCandidate() const {
 bool FontDetailModel::canAddCharacter() const {
   const std::optional<std::string> candidate = characterCandidate();
   if (!candidate) return false;
-  for (const PixelFontDocument::Section& section : font().characterSections())
+  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font());
+  for (const PixelFontDocument::Section& section : shared->sections)
     for (const std::string& character : section.characters)
       if (Unicode::canonicallyEqual(character, *candidate)) return false;
   return true;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/font_store.h"
@@ -98,6 +99,19 @@ class FontDetailModel {
   // ---- the glyph overview
   // Drawn: an upright glyph with a path or an inked cell within its width.
   static bool isDrawn(const PixelFontDocument& font, std::string_view character);
+  // The upright glyphs of a font by key, for asking isDrawn of every character: a key stored
+  // exactly as asked is found by hashing, any other text by canonical equivalence as isDrawn
+  // finds it. Holds references into the font, which must outlive it.
+  class DrawnGlyphs {
+   public:
+    explicit DrawnGlyphs(const PixelFontDocument& font);
+    // The grid isDrawn finds for the character, when it is drawn.
+    const PixelGrid* find(std::string_view character) const;
+
+   private:
+    const PixelFontDocument& font_;
+    std::unordered_map<std::string_view, const PixelGrid*> stored_;
+  };
   // "3 GLYPHS  /  8×11 GRID": upright entries, grid width and height.
   static std::string countLine(const PixelFontDocument& font);
   // As many columns of at least 72 with gaps of 10 as fit the width; at least one.

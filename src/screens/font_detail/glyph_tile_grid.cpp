@@ -70,13 +70,12 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
     settings_ = std::move(settings);
     thumbnails_.clear();
   }
+  const FontDetailModel::DrawnGlyphs drawnGlyphs(font);
   for (std::size_t i = 0; i < characters_.size(); ++i) {
-    std::optional<PixelGrid> grid;
-    if (FontDetailModel::isDrawn(font, characters_[i])) grid = font.glyphs.find(characters_[i])->second;
-    if (grid != drawn_[i]) {
-      drawn_[i] = std::move(grid);
-      thumbnails_.erase(i);
-    }
+    const PixelGrid* drawn = drawnGlyphs.find(characters_[i]);
+    if (drawn ? drawn_[i] && *drawn_[i] == *drawn : !drawn_[i]) continue;  // compared in place, copied only when changed
+    drawn_[i] = drawn ? std::optional<PixelGrid>(*drawn) : std::nullopt;
+    thumbnails_.erase(i);
   }
   invalidate(rect());
 }

@@ -1,0 +1,376 @@
+// The font screens around the glyph editor, built offscreen the way the app wires them, on Unifont
+// (56,585 glyphs, as `kadrill import` converts it: pcf2bdf, then the BDF reader) and on a worst
+// case (Unifont with 2,000 kerning pairs, 500 class pairs, 50 groups and every character set on).
+// Each benchmark times one user action until the event loop has settled, as CPU time of the main
+// thread: opening the font home and coming back to it from the editor, the character sets sheet,
+// a key in the command palette over the font home, the editor's first show and a key in its glyph
+// list, the specimen sheet and the two letter pickers.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_font_screens
+//
+// Needs xfonts-unifont and pcf2bdf; without them every benchmark skips with a note.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "../tests/library/test_support.h"
+#include "app/command_palette_view.h"
+#include "debian_fonts.h"
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/editor_tool.h"
+#include "editor/inspector/glyph_inspector_view.h"
+#include "editor/picker/glyph_source_picker.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "editor/screen/glyph_list_popover.h"
+#include "library/font_store.h"
+#include "library/manual_scheduler.h"
+#include "library/settings.h"
+#include "render_widgets/specimen_view.h"
+#include "screens/character_sets/character_sets_sheet.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "ui/command_palette.h"
+#include "ui/sheet_host.h"
+#include "widget_bench_main.h"
+
+namespace kadrill {
+namespace {
+
+// Unifont, or Unifont with the most the other screens can be asked to carry.
+const PixelFontDocument* benchFont(bool worst) {
+  const PixelFontDocument* unifont = bench::importedFont("unifont");
+  if (!unifont || !worst) return unifont;
+  static const PixelFontDocument heavy = [unifont] {
+    PixelFontDocument font = *unifont;
+    for (CharacterSetGroup group : allCharacterSetGroups) font.enabledCharacterSets.insert(std::string(characterSetGroupName(group)));
+    std::vector<std::string> letters;
+    for (char32_t c = 0x21; c < 0x7F; ++c) letters.push_back(Unicode::fromScalar(c));
+    for (int i = 0; i < 2000; ++i)
+      font.setKerning(1 + i % 7, letters[static_cast<std::size_t>(i) % letters.size()],
+                      letters[static_cast<std::size_t>(i / static_cast<int>(letters.size())) % letters.size()]);
+    for (int g = 0; g < 50; ++g) {
+      KerningGroup group;
+      group.name = "group" + std::to_string(g);
+      group.side = g % 2 == 0 ? KerningSide::left : KerningSide::right;
+      for (int m = 0; m < 8; ++m) group.members += Unicode::fromScalar(static_cast<char32_t>(0x4E00 + g * 8 + m));
+      font.kerningGroups.push_back(group);
+    }
+    for (int p = 0; p < 500; ++p)
+      font.kerningClassPairs.push_back(
+          {"@group" + std::to_string((p % 25) * 2), "@group" + std::to_string((p / 25) % 25 * 2 + 1), -1 - p % 5});
+    return font;
+  }();
+  return &heavy;
+}
+
+// The font home over one imported font with the glyph editor and the character sets sheet wired
+// as the app wires them, the command palette and the sheets of the window.
+struct ScreensWorld {
+  test_support::TemporaryFolder folder;
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  EditorToolSelection tools;
+  CommandPalette palette;
+  std::unique_ptr<FontStore> store;
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<SheetHost> sheets;
+  FontDetailView* home = nullptr;
+  GlyphEditorView* editor = nullptr;
+  Uuid id;
+
+  explicit ScreensWorld(const PixelFontDocument& imported, bool showHome = true) {
+    store = std::make_unique<FontStore>(folder.path() / "library", false, scheduler, settings);
+    id = store->addImportedFont(imported).id;
+    window = std::make_unique<QWidget>();
+    window->resize(1440, 900);
+    window->show();
+    sheets = std::make_unique<SheetHost>(window.get());
+    if (showHome) openHome();
+    QApplication::processEvents();
+  }
+  ~ScreensWorld() {
+    closeHome();
+    QApplication::processEvents();
+  }
+
+  void openHome() {
+    home = new FontDetailView(*store, store->binding(id), &palette, settings, {}, window.get());
+    home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
+      GlyphEditorCanvas* canvas = nullptr;
+      GlyphInspectorView* inspector = nullptr;
+      GlyphEditorView::Factories factories;
+      factories.canvas = [&canvas](GlyphEditorSession& session, QWidget* side) { return canvas = new GlyphEditorCanvas(session, side); };
+      factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
+        return inspector = new GlyphInspectorView(session, column);
+      };
+      auto* view =
+          new GlyphEditorView({*store, tools, settings, scheduler, &palette}, std::move(font), character, std::move(factories), parent);
+      QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
+      QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
+      QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);
+      editor = view;
+      return view;
+    });
+    home->setCharacterSetsSheetFactory([this](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+      auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
+      QObject::connect(store.get(), &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
+      return sheet;
+    });
+    home->setGeometry(0, 0, 1440, 900);
+    home->show();
+  }
+  void closeHome() {
+    delete home;
+    home = nullptr;
+    editor = nullptr;
+  }
+  // Until the event loop has settled, the deletions a dismissed sheet asked for included.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+};
+
+#define KADRILL_BENCH_FONT(state, worst)                                            \
+  const PixelFontDocument* font = benchFont(worst);                                 \
+  if (!font) {                                                                      \
+    (state).SkipWithError("install xfonts-unifont and pcf2bdf (/usr/bin/pcf2bdf)"); \
+    return;                                                                         \
+  }
+
+void BM_SectionsOfACopy(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  PixelFontDocument copy = *font;
+  benchmark::DoNotOptimize(copy.characterSections());
+  for (auto _ : state) {
+    copy.setGlyph(copy.glyph("A"), "A");  // a copy that shares the keys of the last one
+    benchmark::DoNotOptimize(copy.characterSections());
+  }
+}
+
+void BM_FontHomeOpen(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font, false);
+  for (auto _ : state) {
+    world.openHome();
+    ScreensWorld::settle();
+    state.PauseTiming();
+    world.closeHome();
+    ScreensWorld::settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_BackFromEditorAfterAnEdit(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  bool ink = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.home->openGlyph("A");
+    ScreensWorld::settle();
+    // One glyph changes while the editor is up, as a stroke would change it.
+    PixelFontDocument document = *world.store->fontWithID(world.id);
+    PixelGrid a = document.glyph("A");
+    ink = !ink;
+    a.setInk(ink, 0, 0);
+    document.setGlyph(a, "A");
+    world.store->binding(world.id).set(document);
+    ScreensWorld::settle();
+    state.ResumeTiming();
+    world.home->goBack();
+    ScreensWorld::settle();
+  }
+}
+
+void BM_EditorFirstShow(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  for (auto _ : state) {
+    world.home->openGlyph("A");
+    ScreensWorld::settle();
+    state.PauseTiming();
+    world.home->goBack();
+    ScreensWorld::settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_GlyphListFilterKey(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  world.home->openGlyph("A");
+  ScreensWorld::settle();
+  world.editor->session().setShowGlyphList(true);
+  world.editor->refresh();
+  ScreensWorld::settle();
+  GlyphListPopover* list = world.editor->glyphList();
+  if (!list) {
+    state.SkipWithError("the glyph list did not open");
+    return;
+  }
+  QLineEdit* field = list->searchField();
+  bool typed = false;
+  for (auto _ : state) {
+    if (typed) {
+      QTest::keyClick(field, Qt::Key_Backspace);
+    } else {
+      QTest::keyClick(field, Qt::Key_A);
+    }
+    typed = !typed;
+    ScreensWorld::settle();
+  }
+}
+
+void BM_CharacterSetsOpen(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  for (auto _ : state) {
+    world.home->model().showCharacterSets();
+    ScreensWorld::settle();
+    state.PauseTiming();
+    world.home->sheets().dismiss(world.home->sheets().topSheet());
+    ScreensWorld::settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_CharacterSetsToggle(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  world.home->model().showCharacterSets();
+  ScreensWorld::settle();
+  auto* sheet = qobject_cast<CharacterSetsSheet*>(world.home->sheets().topSheet());
+  if (!sheet) {
+    state.SkipWithError("the character sets sheet did not open");
+    return;
+  }
+  for (auto _ : state) {
+    QTest::mouseClick(sheet->toggle(CharacterSetGroup::greek), Qt::LeftButton);
+    ScreensWorld::settle();
+  }
+}
+
+void BM_PaletteKeyOnFontHome(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  CommandPaletteView view(world.palette, world.scheduler, world.window.get());
+  view.show();
+  ScreensWorld::settle();
+  const std::vector<Qt::Key> keys = {Qt::Key_G, Qt::Key_L, Qt::Key_Y, Qt::Key_P, Qt::Key_H};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == keys.size()) {
+      state.PauseTiming();
+      view.searchField()->clear();
+      ScreensWorld::settle();
+      next = 0;
+      state.ResumeTiming();
+    }
+    QTest::keyClick(view.searchField(), keys[next++]);
+    ScreensWorld::settle();
+  }
+}
+
+void BM_SpecimenOpen(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  for (auto _ : state) {
+    world.home->model().showSpecimen();
+    ScreensWorld::settle();
+    state.PauseTiming();
+    world.home->sheets().dismiss(world.home->sheets().topSheet());
+    ScreensWorld::settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_SpecimenScrollToInventoryAndClose(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.home->model().showSpecimen();
+    ScreensWorld::settle();
+    auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet());
+    QScrollArea* scroll = specimen ? specimen->findChild<QScrollArea*>() : nullptr;
+    state.ResumeTiming();
+    if (scroll) {
+      for (int step = 0; step < 4; ++step) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+        ScreensWorld::settle();
+      }
+    }
+    world.home->sheets().dismiss(world.home->sheets().topSheet());
+    ScreensWorld::settle();
+  }
+}
+
+void BM_LetterPickerOpen(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  world.home->openGlyph("A");
+  ScreensWorld::settle();
+  GlyphEditorSession& session = world.editor->session();
+  for (auto _ : state) {
+    session.setShowSourcePicker(true);
+    presentSourcePicker(*world.sheets, session);
+    ScreensWorld::settle();
+    state.PauseTiming();
+    world.sheets->dismiss(world.sheets->topSheet());
+    ScreensWorld::settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_LetterPickerPickAndClose(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  world.home->openGlyph("A");
+  ScreensWorld::settle();
+  GlyphEditorSession& session = world.editor->session();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.setShowUnderlayPicker(true);
+    presentUnderlayPicker(*world.sheets, session);
+    ScreensWorld::settle();
+    auto* picker = qobject_cast<GlyphSourcePickerView*>(world.sheets->topSheet());
+    state.ResumeTiming();
+    if (picker && !picker->tiles().empty()) QTest::mouseClick(picker->tiles().front(), Qt::LeftButton);
+    ScreensWorld::settle();
+  }
+}
+
+#define KADRILL_BENCH_ROW(name)                                                         \
+  BENCHMARK_CAPTURE(name, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(0.5); \
+  BENCHMARK_CAPTURE(name, worstCase, true)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+
+KADRILL_BENCH_ROW(BM_SectionsOfACopy);
+KADRILL_BENCH_ROW(BM_FontHomeOpen);
+KADRILL_BENCH_ROW(BM_BackFromEditorAfterAnEdit);
+KADRILL_BENCH_ROW(BM_CharacterSetsOpen);
+KADRILL_BENCH_ROW(BM_CharacterSetsToggle);
+KADRILL_BENCH_ROW(BM_PaletteKeyOnFontHome);
+KADRILL_BENCH_ROW(BM_EditorFirstShow);
+KADRILL_BENCH_ROW(BM_GlyphListFilterKey);
+KADRILL_BENCH_ROW(BM_SpecimenOpen);
+KADRILL_BENCH_ROW(BM_SpecimenScrollToInventoryAndClose);
+KADRILL_BENCH_ROW(BM_LetterPickerOpen);
+KADRILL_BENCH_ROW(BM_LetterPickerPickAndClose);
+
+}  // namespace
+}  // namespace kadrill
+
+int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }
