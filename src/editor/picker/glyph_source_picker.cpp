@@ -13,6 +13,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -78,7 +79,7 @@ QPushButton* makeTile(const GlyphSourcePicker& picker, const std::string& charac
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(panel);
 
-  auto* caption = new QLabel(keyText(character), tile);
+  auto* caption = plainLabel(keyText(character), tile);
   caption->setFont(studioFont(12, QFont::Medium));
   caption->setAlignment(Qt::AlignHCenter);
   followShade(caption, StudioForeground::secondary);
@@ -106,7 +107,7 @@ GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::func
   auto* stack = new QVBoxLayout(content);
   stack->setContentsMargins(20, 20, 20, 20);
   stack->setSpacing(18);
-  auto* intro = new QLabel(QString::fromStdString(picker_.introText()), content);
+  auto* intro = plainLabel(QString::fromStdString(picker_.introText()), content);
   intro->setWordWrap(true);
   intro->setFont(studioFont(15));
   followShade(intro, StudioForeground::secondary);

@@ -132,6 +132,8 @@ class GlyphEditorView : public QWidget {
   void buildShortcuts();
   void rebuildSwatches(const std::vector<PixelColor>& palette);
   void layOutCanvasSide();
+  // The tool dock alone on the first row and the zoom and proof docks below it, or all three in one.
+  void placeDocks(bool twoRows);
   void layOutGlyphLabel();
   void openGlyphList();
   void closeGlyphList();
@@ -190,6 +192,7 @@ class GlyphEditorView : public QWidget {
   bool refreshPending_ = false;
   bool refreshing_ = false;
   double dockWidth_ = 0;
+  bool docksInTwoRows_ = false;
   double dockStackHeight_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/unicode.h"
+
 namespace kadrill::GlyphListModel {
 
 std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query) {
@@ -31,7 +33,8 @@ std::optional<std::string> submitTarget(const std::string& query, const std::vec
 }
 
 std::string tileAccessibilityLabel(const std::string& character, bool drawn) {
-  return drawn ? "Glyph " + character : "Glyph " + character + ", empty";
+  const std::string shown = Unicode::visibleKey(character);
+  return drawn ? "Glyph " + shown : "Glyph " + shown + ", empty";
 }
 
 }  // namespace kadrill::GlyphListModel

@@ -13,6 +13,7 @@
 #include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -25,7 +26,7 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(studioFont(style));
   followShade(label, shade);
   return label;
@@ -78,7 +79,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setSpacing(8);
   auto* valueRow = new QHBoxLayout;
-  value_ = new QLabel(rows);
+  value_ = plainLabel(rows);
   QFont valueFont = studioFont(TextStyle::body);
   valueFont.setWeight(QFont::DemiBold);
   value_->setFont(valueFont);
@@ -263,7 +264,7 @@ void KerningEditorView::rebuildAdjust(bool rightSide) {
   auto* row = new QWidget(holder);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new QLabel(QStringLiteral("Adjust"), row));
+  layout->addWidget(plainLabel(QStringLiteral("Adjust"), row));
   layout->addStretch(1);
   picker->setParent(row);
   layout->addWidget(picker);
@@ -283,7 +284,7 @@ void KerningEditorView::rebuildGroups() {
     button->setAccessibleName(q(group.reference()));
     auto* row = new QHBoxLayout(button);
     row->setSpacing(10);
-    auto* name = new QLabel(q(group.reference()), button);
+    auto* name = plainLabel(q(group.reference()), button);
     name->setFont(monospaced(TextStyle::body, QFont::Medium));
     auto* mark = styledLabel(q(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
     QFont markFont = monospaced(TextStyle::caption, QFont::Bold);
@@ -295,7 +296,7 @@ void KerningEditorView::rebuildGroups() {
     row->addWidget(name);
     row->addWidget(mark);
     row->addWidget(members, 1);
-    auto* chevron = new QLabel(button);
+    auto* chevron = plainLabel(button);
     chevron->setObjectName(QStringLiteral("chevron"));
     const int side = QFontMetrics(studioFont(TextStyle::caption)).height();
     followSymbol(chevron, "chevron.right", QSize(side, side), shadeOf(StudioForeground::tertiary));
@@ -328,10 +329,10 @@ void KerningEditorView::rebuildPairs() {
     auto* button = rowButton(pairs_);
     button->setAccessibleName(q(pairText));
     auto* row = new QHBoxLayout(button);
-    auto* text = new QLabel(q(pairText), button);
+    auto* text = plainLabel(q(pairText), button);
     text->setFont(monospaced(TextStyle::body, QFont::Medium));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* value = new QLabel(q(KerningEditorModel::cellsText(quarters)), button);
+    auto* value = plainLabel(q(KerningEditorModel::cellsText(quarters)), button);
     value->setFont(studioFont(TextStyle::subheadline));
     followShade(value, shadeOf(StudioColor::accent));
     value->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -11,6 +11,7 @@
 #include "screens/kerning/kerning_editor_model.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -29,7 +30,7 @@ KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std:
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 12);
   auto* bar = new QHBoxLayout;
-  title_ = new QLabel(this);
+  title_ = plainLabel(this);
   title_->setFont(studioFont(TextStyle::headline));
   done_ = new QPushButton(QStringLiteral("Done"), this);
   done_->setDefault(true);
@@ -67,7 +68,7 @@ KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std:
   });
 
   auto* membersSection = new FormSection(QStringLiteral("Members"), QString(), form_);
-  count_ = new QLabel(membersSection->headerLabel());
+  count_ = plainLabel(membersSection->headerLabel());
   followShade(count_, StudioForeground::secondary);
   auto* headerRow = new QHBoxLayout(membersSection->headerLabel());
   headerRow->setContentsMargins(0, 0, 0, 0);

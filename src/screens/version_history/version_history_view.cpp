@@ -17,6 +17,7 @@
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -214,7 +215,8 @@ void VersionHistoryView::showRestoreAlert() {
 }
 
 void VersionHistoryView::showFailureAlert() {
-  auto* box = new QMessageBox(QMessageBox::Warning, restoreQuestion, qt(*model_.failureMessage()), QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::Warning, restoreQuestion, QString(), QMessageBox::Ok, this);
+  setPlainTexts(box, qt(*model_.failureMessage()));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   failureAlert_ = box;
