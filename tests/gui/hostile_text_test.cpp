@@ -5,8 +5,8 @@
 // default and minimum size no widget needs more width than its parent gives it and no caption is
 // cut.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "app/library/library_window.h"
 #include "app/main_window.h"
@@ -218,7 +219,7 @@ QStringList roomFaults(QWidget* root) {
       if (leastWidth(widget) > room + 1) faults << name + QStringLiteral(" needs %1 in %2").arg(leastWidth(widget)).arg(room);
     }
     // A clipped text: a one-line label that does not elide, or a button, narrower than its text.
-    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !qobject_cast<ElidedLabel*>(label) &&
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !dynamic_cast<ElidedLabel*>(label) &&
                                                      !qobject_cast<LineLimitedLabel*>(label) && !label->text().isEmpty() &&
                                                      !label->text().contains('\n')) {
       const int needed = label->fontMetrics().horizontalAdvance(label->text());
@@ -248,7 +249,7 @@ struct HostileApp {
   std::unique_ptr<MainWindow> main;
   std::unique_ptr<ProjectTransferAlerts> projects;
   LibraryWindow* library = nullptr;
-  PixelFontDocument font;
+  PixelFontDocument font{"Plain", 8, 11, 2};
 
   HostileApp() {
     std::filesystem::create_directories(folder);
@@ -391,7 +392,9 @@ TEST(HostileTextTest, EveryScreenShowsAUsersTextAsItselfAndLoadsNothing) {
     if (const char* shots = std::getenv("KADRILL_HOSTILE_SHOTS"))
       shown->window()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/") + QString::fromUtf8(screen.name) +
                                    QStringLiteral(".png"));
-    if (probeWorks) EXPECT_FALSE(probe.wasRead()) << "a name made Qt read the file it names";
+    if (probeWorks) {
+      EXPECT_FALSE(probe.wasRead()) << "a name made Qt read the file it names";
+    }
   }
   if (!probeWorks) GTEST_SKIP() << "reads leave no access time here; the load check did not run";
 }

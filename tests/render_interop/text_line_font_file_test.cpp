@@ -315,7 +315,9 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
       }
 
       const Comparison result = compare(screenBytes, fileBytes);
-      if (fixture.seamless) EXPECT_EQ(seamPixels(screenBytes, fileBytes, imageWidth, imageHeight), 0U);
+      if (fixture.seamless) {
+        EXPECT_EQ(seamPixels(screenBytes, fileBytes, imageWidth, imageHeight), 0U);
+      }
       EXPECT_LE(result.meanDifference, 0.01);
       EXPECT_LE(result.shareFarOff, 0.005);
       if (result.meanDifference > 0.01 || result.shareFarOff > 0.005 || std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {

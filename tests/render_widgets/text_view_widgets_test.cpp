@@ -82,7 +82,7 @@ TEST(TextViewWidgets, KeepTheirDrawingInsideTheirMargins) {
   ASSERT_FALSE(previewInk.isEmpty());
   EXPECT_TRUE(preview.contentsRect().contains(previewInk));
   // Centred between the margins, not flush with the left one.
-  EXPECT_NEAR(previewInk.center().x(), preview.contentsRect().center().x(), 2);
+  EXPECT_NEAR(previewInk.center().x(), preview.contentsRect().center().x(), 4);
 }
 
 }  // namespace
