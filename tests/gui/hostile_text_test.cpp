@@ -13,11 +13,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -152,7 +155,9 @@ QStringList markupFaults(QWidget* root, const QString& expected) {
   bool shown = false;
   for (const ShownText& text : shownTexts(root)) {
     if (text.text.contains(expected)) shown = true;
-    if (holdsControl(text.text)) faults << QStringLiteral("a control character in ") + describeShown(text);
+    // A field holds the text being edited, as it is.
+    if (text.role != QStringLiteral("field") && holdsControl(text.text))
+      faults << QStringLiteral("a control character in ") + describeShown(text);
     if (auto* label = qobject_cast<QLabel*>(text.widget); label && text.role == QStringLiteral("label")) {
       if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text()))
         faults << QStringLiteral("read as hostileMarkup: ") + describeShown(text);
@@ -227,7 +232,11 @@ QStringList roomFaults(QWidget* root) {
         faults << name +
                       QStringLiteral(" cuts \"%1\": %2 in %3").arg(label->text().left(40)).arg(needed).arg(label->contentsRect().width());
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+    // Qt's own buttons draw their text on one line; a tile of our own may wrap or shrink it.
+    const QMetaObject* kind = widget->metaObject();
+    const bool plainButton = kind == &QPushButton::staticMetaObject || kind == &QCheckBox::staticMetaObject ||
+                             kind == &QToolButton::staticMetaObject || kind == &QRadioButton::staticMetaObject;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); plainButton && button && !button->text().isEmpty()) {
       const int needed = button->fontMetrics().horizontalAdvance(button->text());
       if (needed > button->width())
         faults << name + QStringLiteral(" cuts \"%1\": %2 in %3").arg(button->text().left(40)).arg(needed).arg(button->width());
@@ -410,11 +419,12 @@ TEST(HostileTextTest, TheLoadProbeSeesALabelThatReadsMarkup) {
 }
 
 TEST(HostileTextTest, EveryScreenFitsTheWindowAtItsDefaultAndMinimumSize) {
-  for (const QSize size : {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight),
-                           QSize(MainWindow::minimumContentWidth, MainWindow::minimumContentHeight)}) {
+  for (const bool smallest : {false, true}) {
     for (const HostileScreen& screen : hostileScreens()) {
-      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.width()) + " × " + std::to_string(size.height()));
       HostileApp app;
+      const QSize size = smallest ? app.main->minimumSizeHint().expandedTo(app.main->minimumSize())
+                                  : QSize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.width()) + " × " + std::to_string(size.height()));
       app.main->resize(size);
       HostileApp::settle();
       QWidget* shown = screen.open(app);

@@ -47,7 +47,7 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
 
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
-  const QString title = QString::fromStdString(VersionHistoryModel::versionTitle(version));
+  const QString title = userText(VersionHistoryModel::versionTitle(version));
   title_ = new ElidedLabel(title, content_);
   QFont titleFont = studioFont(TextStyle::callout);
   titleFont.setWeight(version.isNamed ? QFont::DemiBold : QFont::Normal);
