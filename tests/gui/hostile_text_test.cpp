@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,7 +220,8 @@ QStringList roomFaults(QWidget* root) {
                            .arg(widget->geometry().right())
                            .arg(parent->width());
     if (laidOut) {
-      const QMargins margins = parent->layout()->contentsMargins();
+      // A main window's layout gives its central widget the whole width, margins or not.
+      const QMargins margins = qobject_cast<QMainWindow*>(parent) ? QMargins() : parent->layout()->contentsMargins();
       const int room = parent->contentsRect().width() - margins.left() - margins.right();
       if (leastWidth(widget) > room + 1) faults << name + QStringLiteral(" needs %1 in %2").arg(leastWidth(widget)).arg(room);
     }
