@@ -112,7 +112,7 @@ void ProjectTransfer::finishExport(const std::optional<std::filesystem::path>& d
     try {
       project.write(*destination);
     } catch (const std::exception& error) {
-      fail(exportFailedTitle, exportedFontName_ + " could not be written: " + error.what());
+      fail(exportFailedTitle, Unicode::isolatedName(exportedFontName_) + " could not be written: " + error.what());
       return;
     }
   }
