@@ -12,6 +12,7 @@
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "ui/form_kit.h"
+#include "ui/plain_text.h"
 
 namespace kadrill {
 
@@ -28,7 +29,7 @@ AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidg
   auto* folderRow = new QWidget(this);
   auto* folderLayout = new QHBoxLayout(folderRow);
   folderLayout->setContentsMargins(0, 0, 0, 0);
-  folder_ = new QLabel(folderRow);
+  folder_ = plainLabel(folderRow);
   folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   folder_->setWordWrap(true);
   choose_ = new QPushButton(QStringLiteral("Choose \u2026"), folderRow);
@@ -40,9 +41,9 @@ AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidg
 
   auto* state = new FormSection(
       QString(), QStringLiteral("Fonts are stored as readable JSON files you can copy, back up and open in any editor."), this);
-  status_ = new QLabel(this);
+  status_ = plainLabel(this);
   state->addRow(QStringLiteral("Status"), status_);
-  diagnostic_ = new QLabel(this);
+  diagnostic_ = plainLabel(this);
   diagnostic_->setWordWrap(true);
   diagnostic_->setForegroundRole(QPalette::PlaceholderText);
   QFont caption = diagnostic_->font();

@@ -19,6 +19,7 @@
 #include "library/scheduler.h"
 #include "ui/command_palette.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -149,7 +150,7 @@ class Divider final : public QWidget {
 };
 
 QLabel* symbolLabel(std::string_view symbol, const ShadeOf& color, int size, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   followSymbol(label, symbol, QSize(size, size), color);
   label->setFixedSize(size, size);
   return label;
@@ -162,7 +163,7 @@ QWidget* footerLabel(std::string_view symbol, const QString& caption, const Shad
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   row->addWidget(symbolLabel(symbol, color, 12, label));
-  auto* words = new QLabel(caption, label);
+  auto* words = plainLabel(caption, label);
   words->setFont(studioFont(TextStyle::caption));
   row->addWidget(words);
   return label;
@@ -209,7 +210,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   emptyColumn->setSpacing(10);
   emptyColumn->addStretch(1);
   emptyColumn->addWidget(symbolLabel("magnifyingglass", secondary, 36, empty_), 0, Qt::AlignHCenter);
-  auto* emptyTitle = new QLabel(QStringLiteral("No command found"), empty_);
+  auto* emptyTitle = plainLabel(QStringLiteral("No command found"), empty_);
   QFont emptyFont = studioFont(TextStyle::title3);
   emptyFont.setWeight(QFont::DemiBold);
   emptyTitle->setFont(emptyFont);

@@ -16,6 +16,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 
 namespace kadrill {
@@ -137,7 +138,8 @@ void KadrillLabApp::checkForUpdates() {
   QPointer<MainWindow> window(window_.get());
   services_.updates->check([window](const SoftwareUpdates::Outcome& outcome) {
     if (!window) return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Check for Updates"), outcome.message, QMessageBox::NoButton, window);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Check for Updates"), QString(), QMessageBox::NoButton, window);
+    setPlainTexts(&box, outcome.message);
     QPushButton* open = nullptr;
     if (outcome.url) open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Ok);

@@ -15,6 +15,7 @@
 #include "screens/file_manager.h"
 #include "tool/mcp_service.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -23,7 +24,7 @@ namespace kadrill {
 namespace {
 
 QLabel* label(const QString& text, int pixelSize, bool bold, bool monospaced, QWidget* parent) {
-  auto* result = new QLabel(text, parent);
+  auto* result = plainLabel(text, parent);
   QFont font = result->font();
   font.setPixelSize(pixelSize);
   font.setBold(bold);

@@ -3,6 +3,8 @@
 #include "library/font_store.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
+#include "platform/isolated_name.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 
@@ -93,7 +95,7 @@ void ProjectTransfer::exportProject(const PixelFontDocument& document) {
   try {
     bytes = DocumentFile::encoder().encode(document);
   } catch (const std::exception& error) {
-    fail(exportFailedTitle, document.name + " could not be written: " + error.what());
+    fail(exportFailedTitle, Unicode::isolatedName(document.name) + " could not be written: " + error.what());
     return;
   }
   exportedProject_ = KadrillLabProjectFile{std::move(bytes)};
@@ -110,7 +112,7 @@ void ProjectTransfer::finishExport(const std::optional<std::filesystem::path>& d
     try {
       project.write(*destination);
     } catch (const std::exception& error) {
-      fail(exportFailedTitle, exportedFontName_ + " could not be written: " + error.what());
+      fail(exportFailedTitle, Unicode::isolatedName(exportedFontName_) + " could not be written: " + error.what());
       return;
     }
   }

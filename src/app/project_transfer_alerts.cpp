@@ -5,6 +5,8 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 
+#include "ui/plain_text.h"
+
 namespace kadrill {
 
 ProjectTransferAlerts::ProjectTransferAlerts(FontStore& store, QWidget* window) : QObject(window), transfer_(store), window_(window) {
@@ -91,8 +93,7 @@ void ProjectTransferAlerts::sync() {
     error_->setObjectName(QStringLiteral("projectError"));
     error_->setIcon(QMessageBox::Warning);
     error_->setWindowTitle(QString::fromStdString(transfer_.projectErrorTitle()));
-    error_->setText(QString::fromStdString(transfer_.projectErrorTitle()));
-    error_->setInformativeText(QString::fromStdString(*transfer_.projectError()));
+    setPlainTexts(error_, QString::fromStdString(transfer_.projectErrorTitle()), QString::fromStdString(*transfer_.projectError()));
     QPushButton* ok = error_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     error_->setEscapeButton(ok);
     error_->setDefaultButton(ok);

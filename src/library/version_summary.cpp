@@ -48,7 +48,7 @@ std::string glyphItem(const PixelFontDocument& previous, const PixelFontDocument
   std::string listed;
   for (std::size_t index = 0; index < keys.size() && index < 4; ++index) {
     if (index > 0) listed += ", ";
-    listed += keys[index];
+    listed += Unicode::visibleKey(keys[index]);
   }
   return std::to_string(keys.size()) + " glyphs (" + listed + (keys.size() <= 4 ? ")" : " \u2026)");
 }

@@ -96,8 +96,10 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
                          static_cast<double>(m.rowInkHeights[static_cast<std::size_t>(row)]) * s};
       const RectF rect = cellRect(inkBox, at.coverage, font.coverageBalance);
       const std::uint8_t code = grid.style(column, row).rawValue;
+      // Shaped cells go into the same path as the square ones: filled apart, each antialiased
+      // edge where a shape meets a square would leave a hairline seam the font file does not have.
       if (code != 0 || !plain) {
-        at.list.fill(cellShapePath(font, code, rect, Affine2D::identity()), color);
+        batch.addPath(cellShapePath(font, code, rect, Affine2D::identity()));
       } else {
         batch.addRect(rect);
       }

@@ -103,7 +103,9 @@ void GlyphThumbnail::draw(DisplayList& list, double width, double height) const 
       fillCells(list, cells, colour, *at);
     }
   };
-  if (font.isColored() && !grid.colors.empty()) {
+  // The glyph's own colours decide, as a line of text draws them: a thumbnail may be given the
+  // font's settings without its other glyphs, where the font as a whole would not read as coloured.
+  if (!font.palette.empty() && !grid.colors.empty()) {
     for (const std::int64_t slot : grid.usedColorSlots()) body(grid.layer(slot), PixelTextRenderer::slotColor(font, slot, color));
   } else {
     body(grid, color);

@@ -12,6 +12,7 @@
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -33,7 +34,7 @@ QFont textFont(double size, QFont::Weight weight, double tracking = 0, bool mono
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr) {
-  auto* result = new QLabel(text, parent);
+  auto* result = plainLabel(text, parent);
   result->setFont(font);
   QPalette palette = result->palette();
   palette.setColor(QPalette::WindowText, color);

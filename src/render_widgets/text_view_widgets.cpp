@@ -11,10 +11,15 @@ namespace kadrill {
 namespace {
 
 template <typename View>
+// Draws into the widget's contents rectangle: a widget given margins (a picker's thumbnail inside
+// its rounded tile) keeps its drawing off its edges.
 void paintView(QWidget& widget, const View& view) {
+  const QRect area = widget.contentsRect();
+  if (area.isEmpty()) return;
   DisplayList list;
-  view.draw(list, widget.width(), widget.height());
+  view.draw(list, area.width(), area.height());
   QPainter painter(&widget);
+  painter.translate(area.topLeft());
   replay(list, painter);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
 
@@ -19,7 +20,7 @@ namespace kadrill {
 namespace {
 
 QLabel* symbolLabel(std::string_view symbol, const ShadeOf& color, int size, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   followSymbol(label, symbol, QSize(size, size), color);
   label->setFixedSize(size, size);
   return label;
@@ -31,7 +32,7 @@ QWidget* imageLabel(std::string_view symbol, const QString& text, const ShadeOf&
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(symbolLabel(symbol, color, 16, row), 0, Qt::AlignTop);
-  auto* label = new QLabel(text, row);
+  auto* label = plainLabel(text, row);
   label->setWordWrap(true);
   label->setFont(studioFont(style));
   followShade(label, color);
@@ -200,7 +201,7 @@ class TroubleCard : public QWidget {
     layout->addWidget(actions_);
     new QHBoxLayout(actions_);
     actions_->layout()->setContentsMargins(0, 0, 0, 0);
-    auto* reason = new QLabel(QString::fromStdString(file_.reason));
+    auto* reason = plainLabel(userText(file_.reason));
     reason->setObjectName(QStringLiteral("technicalDetail"));
     reason->setWordWrap(true);
     reason->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -217,13 +218,13 @@ class TroubleCard : public QWidget {
 
   void refresh() {
     const std::string& name = file_.name;
-    header_->setText(QString::fromStdString(model_.sectionTitle(name)));
+    header_->setText(userText(model_.sectionTitle(name)));
     clear(status_);
     clear(actions_);
     const auto state = model_.state(name);
     const ShadeOf secondary = shadeOf(QPalette::PlaceholderText);
     if (state == LibraryTroubleModel::FileState::diagnosed || state == LibraryTroubleModel::FileState::recovered) {
-      auto* text = new QLabel(QString::fromStdString(LibraryTroubleModel::diagnosisText(model_.diagnoses().at(name))));
+      auto* text = plainLabel(QString::fromStdString(LibraryTroubleModel::diagnosisText(model_.diagnoses().at(name))));
       text->setObjectName(QStringLiteral("diagnosis"));
       text->setWordWrap(true);
       text->setFont(studioFont(TextStyle::callout));
@@ -235,7 +236,8 @@ class TroubleCard : public QWidget {
     }
     if (state == LibraryTroubleModel::FileState::recovered) {
       auto* done =
-          imageLabel("checkmark.circle.fill", QString::fromStdString(LibraryTroubleModel::recoveredLabel(model_.recovered().at(name))),
+          imageLabel("checkmark.circle.fill",
+                     QString::fromStdString(LibraryTroubleModel::recoveredLabel(isolatedName(model_.recovered().at(name)).toStdString())),
                      fixedShade(QColor(0x34, 0xC7, 0x59)), TextStyle::callout);
       done->setObjectName(QStringLiteral("recoveredLabel"));
       actions_->layout()->addWidget(done);
@@ -259,7 +261,7 @@ class TroubleCard : public QWidget {
       row->addWidget(reveal);
       row->addStretch(1);
       if (const auto why = model_.moveFailure(name)) {
-        auto* failure = imageLabel("exclamationmark.triangle", QString::fromStdString(LibraryTroubleModel::moveFailureText(*why)),
+        auto* failure = imageLabel("exclamationmark.triangle", userText(LibraryTroubleModel::moveFailureText(*why)),
                                    fixedShade(QColor(0xFF, 0x3B, 0x30)), TextStyle::callout);
         failure->setObjectName(QStringLiteral("moveAsideFailure"));
         status_->layout()->addWidget(failure);
@@ -316,7 +318,7 @@ LibraryTroubleSheet::LibraryTroubleSheet(std::unique_ptr<LibraryTroubleModel> mo
   setObjectName(QStringLiteral("libraryTroubleSheet"));
   setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("Damaged files"));
+  auto* title = plainLabel(QStringLiteral("Damaged files"));
   title->setObjectName(QStringLiteral("sheetTitle"));
   title->setFont(studioFont(TextStyle::headline));
   title->setAlignment(Qt::AlignHCenter);
@@ -350,10 +352,10 @@ void LibraryTroubleSheet::rebuild() {
     auto* column = new QVBoxLayout(content_);
     column->addStretch(1);
     column->addWidget(symbolLabel("checkmark.circle", shadeOf(QPalette::PlaceholderText), 48, this), 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(QStringLiteral("Nothing damaged"));
+    auto* heading = plainLabel(QStringLiteral("Nothing damaged"));
     heading->setFont(studioFont(TextStyle::title2));
     column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto* description = new QLabel(QStringLiteral("Every file in your library reads fine."));
+    auto* description = plainLabel(QStringLiteral("Every file in your library reads fine."));
     column->addWidget(description, 0, Qt::AlignHCenter);
     column->addStretch(1);
     body_->addWidget(content_);
@@ -379,7 +381,7 @@ void LibraryTroubleSheet::rebuild() {
 
 QWidget* LibraryTroubleSheet::makeSection(const FontStore::UnreadableFile& file) {
   // The header shows the file name until the examination names the salvaged font.
-  auto* section = new FormSection(QString::fromStdString(file.name), QString());
+  auto* section = new FormSection(userText(file.name), QString());
   section->setObjectName(QString::fromStdString("troubleSection:" + file.name));
   section->addRow(new TroubleCard(*model_, file, section->headerLabel()));
   return section;

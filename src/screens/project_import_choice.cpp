@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "library/font_store.h"
+#include "ui/plain_text.h"
 
 namespace kadrill {
 
@@ -63,9 +64,12 @@ QMessageBox* presentProjectImportChoice(QWidget* parent, const ProjectImportChoi
   box->setWindowModality(Qt::WindowModal);
   box->setIcon(QMessageBox::NoIcon);
   box->setObjectName(QStringLiteral("projectImportChoice"));
-  box->setWindowTitle(QString::fromStdString(ProjectImportChoice::title(choice)));
-  box->setText(QString::fromStdString(ProjectImportChoice::title(choice)));
-  box->setInformativeText(QString::fromStdString(ProjectImportChoice::alertMessage(choice)));
+  // The name is the library's, from outside: shown as itself, cut when long, isolated in the sentence.
+  ProjectImportChoice shown = choice;
+  shown.existing.name = isolatedName(choice.existing.name).toStdString();
+  const QString title = QString::fromStdString(ProjectImportChoice::title(shown));
+  box->setWindowTitle(title);
+  setPlainTexts(box, title, QString::fromStdString(ProjectImportChoice::alertMessage(choice)));
   QPushButton* replace = box->addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
   QPushButton* copy = box->addButton(QStringLiteral("Import as Copy"), QMessageBox::AcceptRole);
   QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -17,7 +17,9 @@
 #include <cmath>
 
 #include "platform/numbers.h"
+#include "ui/elided_label.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -35,7 +37,7 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::fun
   if (!title.isEmpty()) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 12, 6);
-    parts.title = new QLabel(title, owner);
+    parts.title = plainLabel(title, owner);
     parts.title->setFont(studioFont(TextStyle::headline));
     parts.done = new QPushButton(QStringLiteral("Done"), owner);
     parts.done->setDefault(true);
@@ -139,7 +141,7 @@ class FormBox final : public QWidget {
 };
 
 QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(studioFont(style));
   label->setWordWrap(true);
   label->setForegroundRole(QPalette::PlaceholderText);
@@ -174,7 +176,8 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  header_ = new QLabel(header, this);
+  // A header may be a user's name (a damaged file's font): cut with "…", never widening the form.
+  header_ = new ElidedLabel(header, this);
   header_->setFont(studioFont(TextStyle::headline));
   header_->setVisible(!header.isEmpty());
   column->addWidget(header_);
@@ -195,7 +198,7 @@ void FormSection::addRow(const QString& label, QWidget* control) {
   auto* row = new QWidget(box_);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
-  auto* text = new QLabel(label, row);
+  auto* text = plainLabel(label, row);
   text->setBuddy(control);
   line->addWidget(text);
   line->addStretch(1);
@@ -218,7 +221,7 @@ FormStepper::FormStepper(int minimum, int maximum, int step, std::function<QStri
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  text_ = new QLabel(this);
+  text_ = plainLabel(this);
   minus_ = symbolButton("minus", QStringLiteral("Decrease"), this);
   plus_ = symbolButton("plus", QStringLiteral("Increase"), this);
   row->addWidget(text_);
@@ -427,7 +430,7 @@ QString FormSegmentedPicker::accessibleValueText() const { return current_ >= 0 
 
 void FormSegmentedPicker::setTitle(const QString& title) {
   if (title_ == nullptr) {
-    title_ = new QLabel(this);
+    title_ = plainLabel(this);
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->insertWidget(0, title_);
     row->insertSpacing(1, 8);

@@ -1,9 +1,27 @@
 #include "ui/key_text.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 #include "platform/unicode.h"
 
 namespace kadrill {
 
 QString keyText(std::string_view key) { return QString::fromStdString(Unicode::visibleKey(key)); }
+
+QFont fontFittingKey(const QFont& font, const QString& text, double width) {
+  const double natural = QFontMetricsF(font).horizontalAdvance(text);
+  if (natural <= width || natural <= 0) return font;
+  const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+  QFont fitted = font;
+  const double smaller = std::max(7.0, std::floor(size * width / natural * 4) / 4);
+  if (font.pixelSize() > 0) {
+    fitted.setPixelSize(std::max(7, static_cast<int>(std::floor(smaller))));
+  } else {
+    fitted.setPointSizeF(smaller);
+  }
+  return fitted;
+}
 
 }  // namespace kadrill

@@ -3,11 +3,16 @@
 // control or format character in it reads "U+XXXX", which every font can show, instead of boxes
 // or nothing. A glyph's own drawing is not text and keeps the key as it is.
 
+#include <QFont>
 #include <QString>
 #include <string_view>
 
 namespace kadrill {
 
 QString keyText(std::string_view key);
+
+// The font to draw a key's text into `width` pixels with: the given one, or a smaller one where the
+// text is wider (a key that reads "U+0001" on a chip made for one character), down to 7 pixels.
+QFont fontFittingKey(const QFont& font, const QString& text, double width);
 
 }  // namespace kadrill

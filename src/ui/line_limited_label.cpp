@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/plain_text.h"
+
 namespace kadrill {
 
 LineLimitedLabel::LineLimitedLabel(const QString& text, int maximumLines, QWidget* parent)
-    : QLabel(text, parent), maximumLines_(std::max(1, maximumLines)) {
+    : QLabel(parent), maximumLines_(std::max(1, maximumLines)) {
+  showAsPlainText(this);
+  setText(text);
   setWordWrap(true);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -81,7 +85,7 @@ void LineLimitedLabel::changeEvent(QEvent* event) {
 }
 
 void LineLimitedLabel::describe() {
-  setToolTip(text());
+  setToolTip(plainToolTip(text()));
   setAccessibleDescription(text());
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -141,7 +142,7 @@ class SheetLayer final : public QWidget {
       row->addWidget(cancel_);
     }
     row->addStretch(1);
-    auto* title = new QLabel(options_.title, bar);
+    auto* title = plainLabel(options_.title, bar);
     title->setFont(studioFont(TextStyle::headline));
     row->addWidget(title);
     row->addStretch(1);

@@ -57,7 +57,7 @@ TEST(LibraryWindowModelTest, CreatingAFontTrimsItsNameOrUsesTheDefaultOpensItAnd
     EXPECT_EQ(library.model.selection(), font.id);
     EXPECT_TRUE(library.model.path().empty());
     EXPECT_EQ(library.model.detail(), LibraryWindowModel::Detail::font);
-    EXPECT_EQ(library.model.toast(), "\u201C" + c.created + "\u201D created");
+    EXPECT_EQ(library.model.toast(), "\u201C\u2068" + c.created + "\u2069\u201D created");
   }
 }
 
@@ -182,7 +182,7 @@ TEST(LibraryWindowModelTest, SheetsFlagsAndTheirActions) {
   const auto example = library.add("Example");
   library.model.setPath({"x"});
   library.model.examplePicked(example);
-  EXPECT_EQ(library.model.toast(), "\u201CExample\u201D added");
+  EXPECT_EQ(library.model.toast(), "\u201C\u2068Example\u2069\u201D added");
   EXPECT_EQ(library.model.selection(), example.id);
   EXPECT_TRUE(library.model.path().empty());
 }
@@ -301,7 +301,7 @@ TEST(LibraryBannersTest, StatusSlotPrecedenceAndTexts) {
   EXPECT_EQ(banner->tint, BannerTint::red);
   EXPECT_TRUE(banner->strong);
   facts.saveFailures.erase(b);
-  EXPECT_EQ(statusBanner(facts)->title, "Not saved: Zeta");
+  EXPECT_EQ(statusBanner(facts)->title, "Not saved: \u2068Zeta\u2069");
 
   facts.saveFailures.clear();
   banner = statusBanner(facts);
@@ -319,7 +319,7 @@ TEST(LibraryBannersTest, StatusSlotPrecedenceAndTexts) {
 
   facts.unreadableFiles = 0;
   banner = statusBanner(facts);
-  EXPECT_EQ(banner->title, "Not uploaded yet: Zeta");
+  EXPECT_EQ(banner->title, "Not uploaded yet: \u2068Zeta\u2069");
   EXPECT_EQ(banner->actionTitle, "Sync now");
   EXPECT_FALSE(banner->actionBusy);
   facts.status = CloudSyncStatus::checking;
@@ -353,10 +353,10 @@ TEST(LibraryBannersTest, ActivationSlot) {
   facts.active = {fonts[0].id, Uuid::random()};  // a deleted font is not counted
   auto banner = activationBanner(facts, fonts);
   ASSERT_TRUE(banner);
-  EXPECT_EQ(banner->title, "Active system-wide: Alpha");
+  EXPECT_EQ(banner->title, "Active system-wide: \u2068Alpha\u2069");
   EXPECT_FALSE(banner->detail);
   facts.familyNames[fonts[0].id] = "Alpha Test";
-  EXPECT_EQ(activationBanner(facts, fonts)->title, "Active system-wide: Alpha Test");
+  EXPECT_EQ(activationBanner(facts, fonts)->title, "Active system-wide: \u2068Alpha Test\u2069");
   facts.lastRefreshed = Date{1700000000};
   EXPECT_EQ(activationBanner(facts, fonts)->detail, "Updated " + mediumTimeText(Date{1700000000}));
   EXPECT_NE(mediumTimeText(Date{1700000000}).find(':'), std::string::npos);

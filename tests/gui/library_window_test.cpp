@@ -162,7 +162,7 @@ TEST(LibraryWindowTest, ReturnInTheNameFieldCreatesExactlyOneFontAndEscapeNone) 
   EXPECT_EQ(window.main->sheetHost().sheetCount(), 0);
   EXPECT_EQ(window.model().selection(), window.store->fonts()[0].id);
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->fontPage());
-  EXPECT_EQ(window.library->toast()->message(), QStringLiteral("\u201CKestrel\u201D created"));
+  EXPECT_EQ(window.library->toast()->message(), QStringLiteral("\u201C\u2068Kestrel\u2069\u201D created"));
 
   sheet = window.openNewFontSheet();
   ASSERT_TRUE(sheet);
@@ -291,7 +291,7 @@ TEST(LibraryWindowTest, AFolderTheAppMayNotWriteShowsNotSavedWithThePermissionSe
   window.scheduler.advance(FontStore::saveDelaySeconds + 0.1);
   auto banners = window.library->sidebar()->bannerViews();
   ASSERT_EQ(banners.size(), 1U);
-  EXPECT_EQ(banners[0]->titleLabel()->text(), "Not saved: Kestrel");
+  EXPECT_EQ(banners[0]->titleLabel()->text(), "Not saved: \u2068Kestrel\u2069");
   const std::string sentence =
       FontStore::saveFailureMessage(std::filesystem::filesystem_error("x", std::make_error_code(std::errc::permission_denied)));
   ASSERT_TRUE(banners[0]->detailLabel());
@@ -572,7 +572,7 @@ TEST(LibraryWindowLearningTest, PickingAnExampleAddsItSelectsItAndSaysSo) {
   EXPECT_FALSE(window.model().showExamplePicker());
   EXPECT_EQ(window.library->examplesSheet(), nullptr);
   EXPECT_EQ(window.model().selection(), window.store->fonts().front().id);
-  EXPECT_EQ(window.model().toast(), "\u201CKadrill Dots\u201D added");
+  EXPECT_EQ(window.model().toast(), "\u201C\u2068Kadrill Dots\u2069\u201D added");
 }
 
 TEST(LibraryWindowLearningTest, ReturnOnTheEmptyLibraryOpensTheNewFontSheet) {

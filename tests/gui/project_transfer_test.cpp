@@ -138,7 +138,7 @@ TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndCome
   alerts->openFiles({QString::fromStdString(file.string())});
   QMessageBox* choice = alerts->choiceDialog();
   ASSERT_NE(choice, nullptr);
-  EXPECT_EQ(choice->text(), QStringLiteral("Grotesk is already in your library"));
+  EXPECT_EQ(choice->text(), QStringLiteral("\u2068Grotesk\u2069 is already in your library"));
   EXPECT_TRUE(choice->informativeText().endsWith(
       QString::fromUtf8("File saved Jun 1, 2026, 12:00\u202FPM, library copy Jun 1, 2026, 12:00\u202FPM.")))
       << choice->informativeText().toStdString();
@@ -281,7 +281,7 @@ TEST_F(ProjectTransferTest, AFailedExportWriteIsReportedAndTheProposedNameIsOneF
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the disk fills up
   const fs::path file = exportFont(font, "Out.kadrill");
   EXPECT_EQ(errorTitle(), QStringLiteral("Export failed"));
-  EXPECT_TRUE(errorText().startsWith(QStringLiteral("A/B could not be written: "))) << errorText().toStdString();
+  EXPECT_TRUE(errorText().startsWith(QStringLiteral("\u2068A/B\u2069 could not be written: "))) << errorText().toStdString();
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(alerts->transfer().exportedProject().has_value());
 

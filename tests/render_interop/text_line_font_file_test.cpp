@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -41,6 +42,8 @@ struct TextLineFixture {
   PixelFontDocument doc;
   bool connected = false;
   std::vector<std::string> lines;
+  // Whether the ink is checked for seams: no pixel inside it lighter than the ink.
+  bool seamless = false;
 };
 
 PixelFontDocument base() {
@@ -188,7 +191,39 @@ std::vector<TextLineFixture> textLineFixtures() {
         d.kerningClassPairs = {KerningClassPair{"@round", "@stem", -2}};
       },
       {"AoA lo", "oA ol"});
+  // Quarter circles and triangles inside a block of square cells: each shaped cell meets a square
+  // one along a full side, where the file has no edge at all.
+  add("shaped cells beside square cells", false,
+      [](PixelFontDocument& d) {
+        // Unequal columns and rows put the cells' edges between pixels, where a seam shows.
+        d.columnWeights = {1, 2, 1, 1, 1};
+        d.rowWeights = {1, 1, 2, 1, 1, 1, 1};
+        PixelGrid mixed = filledBlock(5, 7, 0, 1, 4, 5);
+        const std::vector<std::array<std::int64_t, 3>> shaped = {{1, 2, 3}, {2, 2, 7}, {3, 2, 8}, {1, 4, 9}, {2, 4, 10}, {3, 4, 4}};
+        for (const auto& [x, y, code] : shaped) mixed.setStyle(static_cast<std::uint8_t>(code), x, y);
+        d.setGlyph(mixed, "s");
+      },
+      {"AsA so", "ss A"});
+  list.back().seamless = true;
   return list;
+}
+
+// Pixels inside the file's ink (fully covered, and so are their eight neighbours) that the screen
+// draws lighter than the ink: a hairline where two pieces of one glyph meet.
+std::size_t seamPixels(const std::vector<std::uint8_t>& screen, const std::vector<std::uint8_t>& file, int width, int height) {
+  const auto alpha = [&](const std::vector<std::uint8_t>& image, int x, int y) {
+    return image[static_cast<std::size_t>(y * width + x) * 4 + 3];
+  };
+  std::size_t seams = 0;
+  for (int y = 1; y + 1 < height; ++y) {
+    for (int x = 1; x + 1 < width; ++x) {
+      bool inside = true;
+      for (int dy = -1; dy <= 1 && inside; ++dy)
+        for (int dx = -1; dx <= 1 && inside; ++dx) inside = alpha(file, x + dx, y + dy) == 255;
+      if (inside && alpha(screen, x, y) < 254) ++seams;
+    }
+  }
+  return seams;
 }
 
 struct Comparison {
@@ -272,6 +307,9 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
       }
 
       const Comparison result = compare(screenBytes, fileBytes);
+      if (fixture.seamless) {
+        EXPECT_EQ(seamPixels(screenBytes, fileBytes, imageWidth, imageHeight), 0U);
+      }
       EXPECT_LE(result.meanDifference, 0.01);
       EXPECT_LE(result.shareFarOff, 0.005);
       if (result.meanDifference > 0.01 || result.shareFarOff > 0.005 || std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {

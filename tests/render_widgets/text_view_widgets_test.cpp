@@ -1,5 +1,5 @@
-// The thin widgets paint their view into their whole area; the specimen line is exactly its
-// point size high.
+// The thin widgets paint their view into their contents rectangle (their whole area unless they
+// are given margins); the specimen line is exactly its point size high.
 
 #include "render_widgets/text_view_widgets.h"
 
@@ -44,6 +44,45 @@ TEST(TextViewWidgets, PaintTheirViews) {
   EXPECT_EQ(line.height(), 27);
   line.resize(300, 27);
   EXPECT_GT(inkedPixels(line), 0);
+}
+
+// The ink's bounding box in a grab of the widget; empty when nothing is drawn.
+QRect inkBox(QWidget& widget) {
+  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qRed(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(TextViewWidgets, KeepTheirDrawingInsideTheirMargins) {
+  // A glyph that fills its grid: a thumbnail with no margins touches the edges, one with margins
+  // keeps clear of every edge by them (a picker's tile with rounded corners gives 10).
+  PixelFontDocument font("Block", 5, 7, 1);
+  PixelGrid block(5, 7);
+  for (std::int64_t y = 0; y < 7; ++y)
+    for (std::int64_t x = 0; x < 5; ++x) block.setInk(true, x, y);
+  font.setGlyph(block, "B");
+  const RenderColor black{0, 0, 0, 1};
+
+  GlyphThumbnailWidget thumbnail(GlyphThumbnail{font.glyph("B"), font, black});
+  thumbnail.resize(60, 70);
+  const QRect whole = inkBox(thumbnail);
+  EXPECT_TRUE(whole.top() == 0 || whole.left() == 0) << "fills its area without margins";
+
+  thumbnail.setContentsMargins(10, 10, 10, 10);
+  const QRect inside = inkBox(thumbnail);
+  ASSERT_FALSE(inside.isEmpty());
+  EXPECT_TRUE(thumbnail.contentsRect().contains(inside));
+  PixelTextPreviewWidget preview(PixelTextPreview{font, "B", 400, black, HorizontalAlignment::center});
+  preview.resize(80, 76);
+  preview.setContentsMargins(10, 10, 10, 10);
+  const QRect previewInk = inkBox(preview);
+  ASSERT_FALSE(previewInk.isEmpty());
+  EXPECT_TRUE(preview.contentsRect().contains(previewInk));
+  // Centred between the margins, not flush with the left one.
+  EXPECT_NEAR(previewInk.center().x(), preview.contentsRect().center().x(), 4);
 }
 
 }  // namespace

@@ -447,7 +447,7 @@ TEST(ExportSheetModel, SaveWritesTheFileAndToasts) {
   ASSERT_EQ(screen.dialog.requests.size(), 1u);
   EXPECT_EQ(screen.dialog.requests[0].suggestedName, "PixelGrotesk-Bold.ttf");
   EXPECT_FALSE(screen.dialog.requests[0].folder);
-  EXPECT_EQ(screen.model.toast(), "\u201CPixelGrotesk-Bold.ttf\u201D saved");
+  EXPECT_EQ(screen.model.toast(), "\u201C\u2068PixelGrotesk-Bold.ttf\u2069\u201D saved");
   EXPECT_FALSE(screen.model.saving());
   EXPECT_FALSE(screen.model.savedWhileRegistered());
   std::ifstream file(folder / "PixelGrotesk-Bold.ttf", std::ios::binary);

@@ -157,7 +157,7 @@ TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
   runBuilds();
   EXPECT_TRUE(std::filesystem::is_regular_file(target));
   ASSERT_TRUE(sheet->toast()->message().has_value());
-  EXPECT_EQ(*sheet->toast()->message(), QString::fromUtf8("\u201CPixelGrotesk-Bold.ttf\u201D saved"));
+  EXPECT_EQ(*sheet->toast()->message(), QString::fromUtf8("\u201C\u2068PixelGrotesk-Bold.ttf\u2069\u201D saved"));
   scheduler.advance(2.4);
   EXPECT_TRUE(sheet->toast()->message().has_value());
   scheduler.advance(0.2);
@@ -185,7 +185,7 @@ TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
   runBuilds();
   EXPECT_EQ(activation.lastError(), std::nullopt);
   EXPECT_TRUE(sheet->testingToggle()->isChecked());
-  EXPECT_NE(shownText().find("Registered as \u201CPixel Grotesk\u201D until you log out."), std::string::npos);
+  EXPECT_NE(shownText().find("Registered as \u201C\u2068Pixel Grotesk\u2069\u201D until you log out."), std::string::npos);
   EXPECT_NE(shownText().find("To install the exported file afterwards"), std::string::npos);
   EXPECT_FALSE(sheet->savedNote()->isVisibleTo(sheet.get()));
 
@@ -215,10 +215,10 @@ TEST_F(ExportSheetViewTest, RegistrationFollowsTheOptionsItIsBuiltWith) {
   ASSERT_TRUE(sheet->testingToggle()->isChecked());
   QTest::keyClicks(sheet->familyNameField(), "Probe");
   // The status names the registration, which changes only once the service has rebuilt it.
-  EXPECT_NE(shownText().find("Registered as \u201CPixel Grotesk\u201D"), std::string::npos);
+  EXPECT_NE(shownText().find("Registered as \u201C\u2068Pixel Grotesk\u2069\u201D"), std::string::npos);
   runBuilds();
   EXPECT_EQ(activation.registered().at(sheet->model().font().id).options.familyName, "Probe");
-  EXPECT_NE(shownText().find("Registered as \u201CProbe\u201D"), std::string::npos);
+  EXPECT_NE(shownText().find("Registered as \u201C\u2068Probe\u2069\u201D"), std::string::npos);
   sheet->connectedToggle()->click();
   runBuilds();
   EXPECT_FALSE(activation.registered().at(sheet->model().font().id).options.connected);

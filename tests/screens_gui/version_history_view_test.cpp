@@ -24,11 +24,11 @@
 #include <fstream>
 
 #include "render_widgets/text_view_widgets.h"
-#include "screens/version_history/elided_label.h"
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
 #include "screens/version_history_fixture.h"
+#include "ui/elided_label.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_style.h"
 

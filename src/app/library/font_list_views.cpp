@@ -9,6 +9,7 @@
 #include "platform/unicode.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/plain_text.h"
 #include "ui/item_press_tracker.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -68,8 +69,8 @@ int FontListModel::rowCount(const QModelIndex& parent) const { return parent.isV
 QVariant FontListModel::data(const QModelIndex& index, int role) const {
   const PixelFontDocument* document = font(index);
   if (!document) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(document->name);
-  if (role == Qt::ToolTipRole) return QString::fromStdString(document->name);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return userText(document->name);
+  if (role == Qt::ToolTipRole) return plainToolTip(userText(document->name));
   if (role == fontIdRole) return QString::fromStdString(document->id.string());
   return {};
 }
@@ -138,7 +139,7 @@ void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, cons
   double y = rect.top() + (rect.height() - blockHeight) / 2;
   painter.setFont(nameFont);
   painter.setPen(studioForeground(StudioForeground::primary, palette));
-  const QString name = nameMetrics.elidedText(QString::fromStdString(font.name), Qt::ElideRight, textWidth);
+  const QString name = nameMetrics.elidedText(userText(font.name), Qt::ElideRight, textWidth);
   painter.drawText(QRectF(textLeft, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
   y += nameMetrics.height() + 1;
   painter.setFont(detailFont);
@@ -202,7 +203,7 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
   painter.setFont(nameFont);
   painter.setPen(studioForeground(StudioForeground::primary, palette));
   painter.drawText(QRectF(inner.left(), y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(QString::fromStdString(font.name), Qt::ElideRight, textWidth));
+                   nameMetrics.elidedText(userText(font.name), Qt::ElideRight, textWidth));
   y += nameMetrics.height() + 3;
   painter.setFont(factsFont);
   painter.setPen(studioForeground(StudioForeground::secondary, palette));

@@ -7,6 +7,7 @@
 
 #include "app/library/library_texts.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -51,7 +52,7 @@ GridShapePreview::GridShapePreview(int width, int height, int descenders, double
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   canvas_ = new GridShapeCanvas(maxHeight, this);
-  caption_ = new QLabel(this);
+  caption_ = plainLabel(this);
   caption_->setFont(studioFont(TextStyle::footnote));
   caption_->setAlignment(Qt::AlignHCenter);
   caption_->setWordWrap(true);

@@ -9,6 +9,7 @@
 
 #include "ui/line_limited_label.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -46,11 +47,11 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
   column->setSpacing(2);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  auto* icon = new QLabel(this);
+  auto* icon = plainLabel(this);
   icon->setObjectName(QStringLiteral("bannerIcon"));
   followSymbol(icon, model_.icon, QSize(12, 12), tint);
   row->addWidget(icon, 0, Qt::AlignTop);
-  title_ = new QLabel(QString::fromStdString(model_.title), this);
+  title_ = plainLabel(QString::fromStdString(model_.title), this);
   title_->setFont(studioFont(TextStyle::caption));
   title_->setWordWrap(true);
   followShade(title_, tint);

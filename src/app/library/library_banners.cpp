@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -62,7 +63,7 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
     const auto [names, message] = namesAndFirstMessage(facts.saveFailures);
     LibraryBannerModel banner = makeBanner(Kind::saveFailures, "exclamationmark.triangle", "", message, BannerTint::red, true);
     banner.title =
-        facts.saveFailures.size() == 1 ? "Not saved: " + names : std::to_string(facts.saveFailures.size()) + " fonts could not be saved";
+        facts.saveFailures.size() == 1 ? "Not saved: " + Unicode::isolatedName(names) : std::to_string(facts.saveFailures.size()) + " fonts could not be saved";
     return banner;
   }
   if (facts.status == CloudSyncStatus::unavailable)
@@ -72,7 +73,7 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   if (!facts.pushFailures.empty()) {
     const auto [names, message] = namesAndFirstMessage(facts.pushFailures);
     LibraryBannerModel banner = makeBanner(Kind::uploadsWaiting, "exclamationmark.icloud", "", message, BannerTint::secondary, false);
-    banner.title = facts.pushFailures.size() == 1 ? "Not uploaded yet: " + names
+    banner.title = facts.pushFailures.size() == 1 ? "Not uploaded yet: " + Unicode::isolatedName(names)
                                                   : std::to_string(facts.pushFailures.size()) + " fonts not uploaded yet";
     const bool checking = facts.status == CloudSyncStatus::checking;
     banner.actionTitle = checking ? "Syncing …" : "Sync now";
@@ -113,7 +114,7 @@ std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts&
     if (facts.active.contains(font.id)) active.push_back(&font);
   if (active.empty()) return std::nullopt;
   LibraryBannerModel banner = makeBanner(Kind::activeFonts, "checkmark.seal", "", std::nullopt, BannerTint::secondary, false);
-  banner.title = active.size() == 1 ? "Active system-wide: " + activeFontNames(active, facts)
+  banner.title = active.size() == 1 ? "Active system-wide: " + Unicode::isolatedName(activeFontNames(active, facts))
                                     : std::to_string(active.size()) + " fonts active system-wide";
   if (facts.lastRefreshed) banner.detail = "Updated " + mediumTimeText(*facts.lastRefreshed);
   return banner;

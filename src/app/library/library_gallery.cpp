@@ -16,6 +16,7 @@
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -25,7 +26,7 @@ namespace kadrill {
 namespace {
 
 QLabel* text(const QString& content, const QFont& font, ShadeOf ink, QWidget* parent) {
-  auto* label = new QLabel(content, parent);
+  auto* label = plainLabel(content, parent);
   label->setFont(font);
   followShade(label, std::move(ink));
   return label;

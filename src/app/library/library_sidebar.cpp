@@ -18,6 +18,7 @@
 #include "app/library/library_window_model.h"
 #include "app/library/sync_status_control.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
@@ -86,7 +87,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   auto* searchRow = new QHBoxLayout(box);
   searchRow->setContentsMargins(10, 0, 10, 0);
   searchRow->setSpacing(7);
-  auto* glass = new QLabel(box);
+  auto* glass = plainLabel(box);
   followSymbol(glass, "magnifyingglass", QSize(12, 12), shadeOf(StudioForeground::secondary));
   searchRow->addWidget(glass);
   search_ = new QLineEdit(box);
@@ -117,7 +118,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   auto* headerRow = new QHBoxLayout(headerArea);
   headerRow->setContentsMargins(12, 2, 12, 5);
   headerRow->setSpacing(6);
-  header_ = new QLabel(headerArea);
+  header_ = plainLabel(headerArea);
   QFont headerFont = studioFont(10, QFont::Bold);
   headerFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);

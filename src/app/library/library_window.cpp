@@ -17,6 +17,7 @@
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
 #include "ui/confirmation_toast.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_fill.h"
@@ -38,7 +39,7 @@ LibraryWindowModel::ScenePhase phaseOf(Qt::ApplicationState state) {
 }
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  auto* l = plainLabel(text, parent);
   l->setFont(font);
   l->setWordWrap(true);
   return l;

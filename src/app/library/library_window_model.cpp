@@ -1,6 +1,7 @@
 #include "app/library/library_window_model.h"
 
 #include "app/library/library_filter.h"
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -145,13 +146,13 @@ void LibraryWindowModel::createFont(int width, int height, int descenders) {
   if (name.empty()) name = defaultFontName;
   const PixelFontDocument created = store_.createFont(name, width, height, descenders);
   open(created.id);
-  toast_ = "\u201C" + created.name + "\u201D created";
+  toast_ = "\u201C" + Unicode::isolatedName(created.name) + "\u201D created";
   ++toastSerial_;
   changed();
 }
 
 void LibraryWindowModel::examplePicked(const PixelFontDocument& document) {
-  toast_ = "\u201C" + document.name + "\u201D added";
+  toast_ = "\u201C" + Unicode::isolatedName(document.name) + "\u201D added";
   ++toastSerial_;
   open(document.id);
   changed();

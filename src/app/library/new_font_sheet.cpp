@@ -12,6 +12,7 @@
 #include "app/library/grid_shape_preview.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/primary_action_button.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -38,7 +39,7 @@ class ControlBox : public QWidget {
 };
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  auto* l = plainLabel(text, parent);
   l->setFont(font);
   return l;
 }

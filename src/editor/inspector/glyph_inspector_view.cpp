@@ -19,6 +19,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -64,7 +65,7 @@ namespace {
 void setSecondary(QWidget* widget) { followShade(widget, StudioForeground::secondary); }
 
 QLabel* paragraph(const QString& text, TextStyle style, QWidget* parent, bool secondary = true) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setWordWrap(true);
   label->setFont(studioFont(style));
   label->setTextFormat(Qt::PlainText);
@@ -230,7 +231,7 @@ QWidget* GlyphInspectorView::buildToolSection() {
   line->setSpacing(8);
   auto* icon = new ActiveToolIcon(titleRow);
   icon->setObjectName(QStringLiteral("tool.icon"));
-  auto* title = new QLabel(titleRow);
+  auto* title = plainLabel(titleRow);
   title->setObjectName(QStringLiteral("tool.title"));
   title->setFont(studioFont(14, QFont::DemiBold));
   followShade(title, [](const QPalette& palette) { return studioColor(StudioColor::accent, palette); });
@@ -286,7 +287,7 @@ QWidget* GlyphInspectorView::buildToolSection() {
     section->addRow(area);
   }
   if (model_.showsPickedUp()) {
-    auto* value = new QLabel(section);
+    auto* value = plainLabel(section);
     value->setObjectName(QStringLiteral("tool.pickedUp"));
     value->setTextFormat(Qt::PlainText);
     section->addRow(QStringLiteral("Picked up"), value);
@@ -327,7 +328,7 @@ QWidget* GlyphInspectorView::buildContextSection() {
     auto* stack = new QVBoxLayout(row);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    stack->addWidget(new QLabel(QStringLiteral("Cut"), row));
+    stack->addWidget(plainLabel(QStringLiteral("Cut"), row));
     auto* segments = new InspectorSegmentedControl(QStringLiteral("Upright"), QStringLiteral("Italic"), row);
     segments->setObjectName(QStringLiteral("context.cut"));
     segments->setAccessibleName(QStringLiteral("Cut"));
@@ -350,7 +351,7 @@ QWidget* GlyphInspectorView::buildContextSection() {
   auto* stack = new QVBoxLayout(viewRow);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(8);
-  stack->addWidget(new QLabel(QStringLiteral("Canvas view"), viewRow));
+  stack->addWidget(plainLabel(QStringLiteral("Canvas view"), viewRow));
   auto* view = new InspectorSegmentedControl(QStringLiteral("Shape"), QStringLiteral("Cells"), viewRow);
   view->setObjectName(QStringLiteral("context.canvasView"));
   view->setAccessibleName(QStringLiteral("Canvas view"));
@@ -527,24 +528,30 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
   });
   section->addRow(QStringLiteral("Size"), size);
 
+  // Two rows, so that the three buttons fit the inspector's column with room to spare.
   auto* row = new QWidget(section);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
+  auto* removeRow = new QWidget(section);
+  auto* removeLine = new QHBoxLayout(removeRow);
+  removeLine->setContentsMargins(0, 0, 0, 0);
   auto* centre = new QPushButton(QStringLiteral("Centre"), row);
   centre->setObjectName(QStringLiteral("reference.centre"));
   connect(centre, &QPushButton::clicked, this, [this] { perform(Kind::centreReference); });
   auto* replace = new QPushButton(QStringLiteral("Replace \u2026"), row);
   replace->setObjectName(QStringLiteral("reference.replace"));
   connect(replace, &QPushButton::clicked, this, openImporter);
-  auto* remove = destructiveButton(QStringLiteral("Remove"), row);
+  auto* remove = destructiveButton(QStringLiteral("Remove"), removeRow);
   remove->setObjectName(QStringLiteral("reference.removeImage"));
   connect(remove, &QPushButton::clicked, this, [this] { perform(Kind::removeReference); });
   line->addWidget(centre);
   line->addWidget(replace);
   line->addStretch(1);
-  line->addWidget(remove);
+  removeLine->addStretch(1);
+  removeLine->addWidget(remove);
   section->addRow(row);
+  section->addRow(removeRow);
   return section;
 }
 
@@ -555,7 +562,7 @@ QWidget* GlyphInspectorView::buildPathsSection() {
   section->setObjectName(QStringLiteral("section.paths"));
   using Kind = GlyphInspectorAction::Kind;
   const auto value = [&](const QString& title, const QString& name, std::function<QString(const GlyphInspectorModel&)> text) {
-    auto* label = new QLabel(section);
+    auto* label = plainLabel(section);
     label->setObjectName(name);
     section->addRow(title, label);
     updaters_.push_back([label, text = std::move(text)](const GlyphInspectorModel& model) { label->setText(text(model)); });
@@ -600,7 +607,7 @@ QWidget* GlyphInspectorView::buildPathsSection() {
     auto* slider = new FormSlider(0.05, 1.0, 0, {}, control);
     slider->setObjectName(QStringLiteral("paths.strokeWidth"));
     slider->setAccessibleName(QStringLiteral("Stroke width"));
-    auto* text = new QLabel(control);
+    auto* text = plainLabel(control);
     text->setObjectName(QStringLiteral("paths.strokeWidthText"));
     text->setFont(studioFont(TextStyle::callout));
     text->setMinimumWidth(38);
@@ -649,7 +656,7 @@ QWidget* GlyphInspectorView::buildSpacingSection() {
   stack->setSpacing(5);
   auto* bar = new AdvanceBar(readout);
   bar->setObjectName(QStringLiteral("spacing.bar"));
-  auto* caption = new QLabel(readout);
+  auto* caption = plainLabel(readout);
   caption->setObjectName(QStringLiteral("spacing.advance"));
   caption->setFont(studioFont(TextStyle::caption));
   setSecondary(caption);

@@ -18,6 +18,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -85,7 +86,7 @@ GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::func
   auto* stack = new QVBoxLayout(content);
   stack->setContentsMargins(pickerMargin, pickerMargin, pickerMargin, pickerMargin);
   stack->setSpacing(18);
-  auto* intro = new QLabel(QString::fromStdString(picker_.introText()), content);
+  auto* intro = plainLabel(QString::fromStdString(picker_.introText()), content);
   intro->setWordWrap(true);
   intro->setFont(studioFont(15));
   followShade(intro, StudioForeground::secondary);
@@ -136,7 +137,7 @@ QPushButton* GlyphSourcePickerView::makeTile(std::size_t candidate) {
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(panel);
 
-  auto* caption = new QLabel(keyText(character), tile);
+  auto* caption = plainLabel(keyText(character), tile);
   caption->setFont(pickerCaptionFont());
   caption->setAlignment(Qt::AlignHCenter);
   followShade(caption, StudioForeground::secondary);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -115,11 +117,11 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   auto* labelColumn = new QVBoxLayout(glyphLabel_);
   labelColumn->setContentsMargins(0, 0, 0, 0);
   labelColumn->setSpacing(0);
-  glyphKey_ = new QLabel(glyphLabel_);
+  glyphKey_ = plainLabel(glyphLabel_);
   glyphKey_->setFont(studioFont(15, QFont::DemiBold));
   glyphKey_->setTextFormat(Qt::PlainText);
   glyphKey_->setAlignment(Qt::AlignHCenter);
-  gridCaption_ = new QLabel(glyphLabel_);
+  gridCaption_ = plainLabel(glyphLabel_);
   QFont captionFont = studioFont(10, QFont::Medium);
   captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.25);
   gridCaption_->setFont(captionFont);
@@ -226,9 +228,9 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
                                      std::pair{"cursorarrow.click", "Click steps"}}) {
     auto* item = new QHBoxLayout;
     item->setSpacing(5);
-    auto* icon = new QLabel(hint_);
+    auto* icon = plainLabel(hint_);
     followSymbol(icon, symbol, QSize(12, 12), shadeOf(StudioForeground::secondary));
-    auto* label = new QLabel(QString::fromUtf8(text), hint_);
+    auto* label = plainLabel(QString::fromUtf8(text), hint_);
     label->setFont(studioFont(11, QFont::Medium));
     followShade(label, StudioForeground::secondary);
     item->addWidget(icon);
@@ -281,7 +283,7 @@ void GlyphEditorView::buildDocks() {
   using Look = EditorChromeButton::Look;
   dockRow_ = new QWidget(bottomStack_);
   dockRow_->setObjectName(QStringLiteral("dockRow"));
-  auto* row = new QHBoxLayout(dockRow_);
+  auto* row = new QGridLayout(dockRow_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
   row->setSizeConstraint(QLayout::SetFixedSize);
@@ -307,7 +309,7 @@ void GlyphEditorView::buildDocks() {
     }
     if (g + 1 < groups.size()) toolDock_->row()->addWidget(makeDockDivider(toolDock_));
   }
-  row->addWidget(toolDock_);
+  row->addWidget(toolDock_, 0, 0);
 
   zoomDock_ = new DockCapsule(dockRow_);
   zoomDock_->setObjectName(QStringLiteral("zoomDock"));
@@ -333,7 +335,7 @@ void GlyphEditorView::buildDocks() {
   connect(zoomOut_, &QAbstractButton::clicked, this, [this] { zoomOut(); });
   connect(zoomPercent_, &QAbstractButton::clicked, this, [this] { resetZoom(); });
   connect(zoomIn_, &QAbstractButton::clicked, this, [this] { zoomIn(); });
-  row->addWidget(zoomDock_);
+  row->addWidget(zoomDock_, 0, 1);
 
   proofDock_ = new DockCapsule(dockRow_);
   proofDock_->setObjectName(QStringLiteral("proofDock"));
@@ -345,7 +347,24 @@ void GlyphEditorView::buildDocks() {
     refresh();
   });
   proofDock_->row()->addWidget(proofToggle_);
-  row->addWidget(proofDock_);
+  row->addWidget(proofDock_, 0, 2);
+}
+
+void GlyphEditorView::placeDocks(bool twoRows) {
+  if (twoRows == docksInTwoRows_) return;
+  docksInTwoRows_ = twoRows;
+  auto* grid = static_cast<QGridLayout*>(dockRow_->layout());
+  for (QWidget* dock : {static_cast<QWidget*>(toolDock_), static_cast<QWidget*>(zoomDock_), static_cast<QWidget*>(proofDock_)})
+    grid->removeWidget(dock);
+  if (twoRows) {
+    grid->addWidget(toolDock_, 0, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(zoomDock_, 1, 0, Qt::AlignRight);
+    grid->addWidget(proofDock_, 1, 1, Qt::AlignLeft);
+  } else {
+    grid->addWidget(toolDock_, 0, 0);
+    grid->addWidget(zoomDock_, 0, 1);
+    grid->addWidget(proofDock_, 0, 2);
+  }
 }
 
 void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
@@ -666,6 +685,10 @@ void GlyphEditorView::layOutCanvasSide() {
   if (colourSection_) colourSection_->layout()->activate();
   for (QWidget* dock : {static_cast<QWidget*>(toolDock_), static_cast<QWidget*>(zoomDock_), static_cast<QWidget*>(proofDock_)})
     dock->layout()->activate();
+  // A canvas side narrower than the docks side by side takes the zoom and proof docks on a
+  // second row, so that no tool is cut off at the window's edges.
+  const int spacing = dockRow_->layout()->spacing();
+  placeDocks(toolDock_->sizeHint().width() + zoomDock_->sizeHint().width() + proofDock_->sizeHint().width() + 2 * spacing > width - 32);
   dockRow_->layout()->activate();
   dockRow_->adjustSize();
   dockWidth_ = dockRow_->sizeHint().width();

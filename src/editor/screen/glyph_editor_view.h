@@ -142,6 +142,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void buildShortcuts();
   void rebuildSwatches(const std::vector<PixelColor>& palette);
   void layOutCanvasSide();
+  // The tool dock alone on the first row and the zoom and proof docks below it, or all three in one.
+  void placeDocks(bool twoRows);
   void layOutGlyphLabel();
   void openGlyphList();
   void closeGlyphList();
@@ -206,6 +208,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   bool refreshPending_ = false;
   bool refreshing_ = false;
   double dockWidth_ = 0;
+  bool docksInTwoRows_ = false;
   double dockStackHeight_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/character_sections_memo.h"
+#include "platform/unicode.h"
 
 namespace kadrill::GlyphListModel {
 
@@ -37,7 +38,8 @@ std::optional<std::string> submitTarget(const std::string& query, const std::vec
 }
 
 std::string tileAccessibilityLabel(const std::string& character, bool drawn) {
-  return drawn ? "Glyph " + character : "Glyph " + character + ", empty";
+  const std::string shown = Unicode::visibleKey(character);
+  return drawn ? "Glyph " + shown : "Glyph " + shown + ", empty";
 }
 
 }  // namespace kadrill::GlyphListModel

@@ -23,6 +23,7 @@
 #include "render/text_views.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -374,7 +375,7 @@ bool GlyphListGrid::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (const Tile* t = tileAt(help->pos())) {
-      QToolTip::showText(help->globalPos(), qText(t->character), this, t->rect);
+      QToolTip::showText(help->globalPos(), plainToolTip(keyText(t->character)), this, t->rect);
     } else {
       QToolTip::hideText();
     }
@@ -394,7 +395,7 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
       jump_(std::move(jump)),
       field_(new QLineEdit),
       scroll_(new QScrollArea),
-      empty_(new QLabel(QString::fromUtf8(GlyphListModel::noMatches))) {
+      empty_(plainLabel(QString::fromUtf8(GlyphListModel::noMatches))) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_DeleteOnClose);
   // The click that closes the list is not passed on: on the position button it would open it again.

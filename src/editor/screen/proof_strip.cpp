@@ -12,6 +12,7 @@
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -43,7 +44,7 @@ ProofLine::ProofLine(QWidget* parent) : QWidget(parent) {
 void ProofLine::show(const PixelFontDocument& font, std::optional<std::string> text) {
   font_ = font;
   text_ = std::move(text);
-  setAccessibleDescription(text_ ? QString::fromStdString(*text_) : QString::fromUtf8(prompt));
+  setAccessibleDescription(text_ ? userText(*text_) : QString::fromUtf8(prompt));
   update();
 }
 
@@ -99,7 +100,7 @@ ProofStrip::ProofStrip(Actions actions, QWidget* parent) : QWidget(parent), acti
   boxLayout->addWidget(clear_);
   controls->addWidget(textBox_, 1);
 
-  caption_ = new QLabel(QStringLiteral("The same stems around every glyph"), this);
+  caption_ = plainLabel(QStringLiteral("The same stems around every glyph"), this);
   caption_->setFont(studioFont(11));
   caption_->setTextFormat(Qt::PlainText);
   followShade(caption_, StudioForeground::secondary);

@@ -8,6 +8,7 @@
 
 #include "render_widgets/text_view_widgets.h"
 #include "ui/form_kit.h"
+#include "ui/plain_text.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -106,7 +107,7 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   auto* resultColumn = new QVBoxLayout(result);
   resultColumn->setContentsMargins(0, 0, 0, 0);
   resultColumn->setSpacing(6);
-  auto* resultHeader = new QLabel(QStringLiteral("Result"), result);
+  auto* resultHeader = plainLabel(QStringLiteral("Result"), result);
   resultHeader->setFont(studioFont(TextStyle::headline));
   resultColumn->addWidget(resultHeader);
   auto* panel = new InkPanel(8, result);

@@ -9,6 +9,7 @@
 #include "screens/character_sets/character_sets_model.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -21,7 +22,7 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* shadedLabel(const QString& text, StudioForeground shade, QFont font, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(font);
   followShade(label, shade);
   return label;
@@ -39,7 +40,7 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
   lines->setSpacing(3);
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
-  auto* title = new QLabel(qs(set.title), label);
+  auto* title = plainLabel(qs(set.title), label);
   auto* count = shadedLabel(QString::number(set.count), StudioForeground::secondary, studioFont(TextStyle::caption), label);
   count->setObjectName(QStringLiteral("count"));
   titleLine->addWidget(title);
@@ -98,7 +99,7 @@ CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<vo
                                 QStringLiteral("Newly added characters start empty. For accented Latin letters, Automation can derive "
                                                "most of them from the base letters."),
                                 form);
-  total_ = new QLabel(count);
+  total_ = plainLabel(count);
   total_->setObjectName(QStringLiteral("total"));
   count->addRow(QStringLiteral("Characters in this font"), total_);
   column->addWidget(count);

@@ -16,6 +16,7 @@
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -26,7 +27,7 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   label->setFont(studioFont(style));
@@ -36,7 +37,7 @@ QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
 
 // The symbol of a note or finding at the callout size; nothing when the table lacks it.
 QLabel* symbolLabel(std::string_view name, const ShadeOf& color, const QString& accessibleName, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   const int side = static_cast<int>(textStylePixelSize(TextStyle::callout)) + 2;
   followSymbol(label, name, QSize(side, side), color);
   label->setFixedWidth(side);
@@ -137,7 +138,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     connect(cancel, &QPushButton::clicked, this, [this] {
       if (dismiss_) dismiss_();
     });
-    auto* title = new QLabel(QStringLiteral("Export"), this);
+    auto* title = plainLabel(QStringLiteral("Export"), this);
     title->setFont(studioFont(TextStyle::headline));
     toolbar->addWidget(cancel);
     toolbar->addStretch(1);
@@ -230,7 +231,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   {
     auto* row = new QHBoxLayout(lineHeightRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("Line height"), lineHeightRow_));
+    row->addWidget(plainLabel(QStringLiteral("Line height"), lineHeightRow_));
     row->addStretch(1);
     row->addWidget(lineHeight_);
   }
@@ -241,9 +242,9 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(4);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Weight"), weightBlock_));
+    header->addWidget(plainLabel(QStringLiteral("Weight"), weightBlock_));
     header->addStretch(1);
-    weightValue_ = new QLabel(weightBlock_);
+    weightValue_ = plainLabel(weightBlock_);
     weightValue_->setFont(studioFont(TextStyle::callout));
     followShade(weightValue_, StudioForeground::secondary);
     header->addWidget(weightValue_);
@@ -449,7 +450,7 @@ void ExportSheet::refresh() {
   setLine(bitmapShapes_, m.bitmapShapesLine());
   setLine(bitmapCuts_, m.bitmapCutsLine());
 
-  familyName_->setPlaceholderText(qt(m.font().name));
+  familyName_->setPlaceholderText(userText(m.font().name));
   if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(qt(m.familyName()));
 
   const auto& formats = ExportSheetModel::formats();
@@ -509,8 +510,8 @@ void ExportSheet::showError() {
   // The title shows in the alert itself too: a window's title shows only where a window manager
   // draws one.
   const QString title = QStringLiteral("Export failed");
-  alert_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
-  alert_->setInformativeText(qt(model_->errorMessage().value_or(std::string())));
+  alert_ = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, this);
+  setPlainTexts(alert_, title, qt(model_->errorMessage().value_or(std::string())));
   alert_->setAttribute(Qt::WA_DeleteOnClose);
   alert_->setWindowModality(Qt::WindowModal);
   connect(alert_, &QMessageBox::finished, this, [this] { model_->clearErrorMessage(); });

@@ -9,6 +9,7 @@
 #include "fontfile/layered_font_builder.h"
 #include "library/project_file.h"
 #include "model/grid_metrics.h"
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -18,7 +19,7 @@ std::string joined(const std::vector<std::string>& items, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count && i < items.size(); ++i) {
     if (i > 0) text += ' ';
-    text += items[i];
+    text += Unicode::visibleKey(items[i]);
   }
   return text;
 }
@@ -343,7 +344,7 @@ std::optional<std::string> ExportSheetModel::registeredText() const {
   if (!isTestActivated()) return std::nullopt;
   const auto entry = activation_->registered().find(font_.id);
   const std::string name = entry != activation_->registered().end() ? entry->second.options.familyName : exportFamilyName();
-  return "Registered as \u201C" + name + "\u201D until you log out. Changes you make are picked up automatically.";
+  return "Registered as \u201C" + Unicode::isolatedName(name) + "\u201D until you log out. Changes you make are picked up automatically.";
 }
 
 std::optional<std::string> ExportSheetModel::installHint() const {
@@ -452,7 +453,7 @@ void ExportSheetModel::exportFinished(const ExportSaveDialog::Answer& answer) {
     try {
       document_->write(*answer.path, true);
       savedWhileRegistered_ = isTestActivated();
-      toast_ = "\u201C" + answer.path->filename().string() + "\u201D saved";
+      toast_ = "\u201C" + Unicode::isolatedName(answer.path->filename().string()) + "\u201D saved";
     } catch (const std::exception& error) {
       errorMessage_ = error.what();
     }

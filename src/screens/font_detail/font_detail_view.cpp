@@ -32,9 +32,11 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/accessibility_hidden.h"
+#include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -55,10 +57,9 @@ QFont monospaced(double pixelSize, QFont::Weight weight) {
 }
 
 QLabel* makeLabel(const QString& text, const QFont& font, ShadeOf colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(font);
   followShade(label, std::move(colour));
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 
@@ -129,6 +130,7 @@ class InspectorColumn : public QWidget {
     if (content_) {
       content_->setParent(holder_);
       holder_->layout()->addWidget(content_);
+      repaintWhenScrolled(content_);
       content_->show();
     }
   }
@@ -141,6 +143,21 @@ class InspectorColumn : public QWidget {
     place();
   }
   bool closing = false;
+
+  // The holder is clipped to a rounded mask. A scroll area below it that scrolls by copying its
+  // pixels would copy the masked corners along on every step (grey wedges down the edge): a
+  // scrolled part that is not opaque is painted anew instead.
+  static void repaintWhenScrolled(QWidget* content) {
+    QList<QAbstractScrollArea*> areas = content->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(content)) areas.append(own);
+    for (QAbstractScrollArea* area : areas) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget()) {
+        scroll->widget()->setAutoFillBackground(false);
+      } else {
+        area->viewport()->setAutoFillBackground(false);
+      }
+    }
+  }
 
   void place() {
     QWidget* area = parentWidget();
@@ -232,7 +249,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
   connect(&store, &FontStore::fontsChanged, this, &FontDetailView::documentChanged);
   registration_ = std::make_unique<PaletteRegistration<std::string>>(*home_, palette, std::string(FontDetailModel::scopeId), shown_.name,
                                                                      [this] { return guardedCommands(); });
-  setWindowTitle(QString::fromStdString(shown_.name));
+  setWindowTitle(userText(shown_.name));
 }
 
 FontDetailView::~FontDetailView() {
@@ -272,7 +289,8 @@ void FontDetailView::buildToolbar() {
     if (QWidget* button = toolbar_->widgetForAction(backAction_)) button->setAccessibleName(QStringLiteral("Back to font library"));
   }
   // The window's title item: the font's name.
-  titleLabel_ = new QLabel(toolbar_);
+  // A long name is cut with "…" rather than pushing the toolbar's buttons off the window.
+  titleLabel_ = new ElidedLabel({}, toolbar_);
   titleLabel_->setFont(studioFont(TextStyle::headline));
   titleLabel_->setContentsMargins(8, 0, 8, 0);
   toolbar_->addWidget(titleLabel_);
@@ -352,7 +370,9 @@ QWidget* FontDetailView::buildColumn() {
   titles->addWidget(makeLabel(QStringLiteral("TYPEFACE"), kicker, shadeOf(StudioColor::accent), header));
   QFont nameFont = studioFont(28, QFont::DemiBold);
   nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-  nameLabel_ = makeLabel({}, nameFont, shadeOf(StudioForeground::primary), header);
+  nameLabel_ = new ElidedLabel({}, header);
+  nameLabel_->setFont(nameFont);
+  followShade(nameLabel_, shadeOf(StudioForeground::primary));
   titles->addWidget(nameLabel_);
   auto* hint = makeLabel(QStringLiteral("Pick a glyph to start drawing \u2014 grid, shape and colour live in font settings."),
                          studioFont(TextStyle::body), secondary, header);
@@ -562,7 +582,7 @@ void FontDetailView::catchUp(const FontChange& change) {
 }
 
 void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
-  const QString name = QString::fromStdString(font.name);
+  const QString name = userText(font.name);
   nameLabel_->setText(name);
   titleLabel_->setText(name);
   setWindowTitle(name);
@@ -614,7 +634,7 @@ void FontDetailView::showInspectorPage(FontInspectorTab tab) {
   InspectorPage page;
   if (const InspectorPageFactory& factory = pageFactories_.at(static_cast<std::size_t>(tab))) page = factory(context, nullptr);
   if (!page.widget) {
-    auto* label = new QLabel(qt(fontInspectorTabInfo(tab).label));
+    auto* label = plainLabel(qt(fontInspectorTabInfo(tab).label));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(studioFont(TextStyle::title3));
     page.widget = label;
@@ -707,7 +727,7 @@ void FontDetailView::sheetsChanged() {
     if (!sheet) {
       sheet = new QWidget;
       auto* layout = new QVBoxLayout(sheet);
-      auto* label = new QLabel(QStringLiteral("Character sets"), sheet);
+      auto* label = plainLabel(QStringLiteral("Character sets"), sheet);
       label->setFont(studioFont(TextStyle::title3));
       label->setAlignment(Qt::AlignCenter);
       layout->addWidget(label);
@@ -732,7 +752,7 @@ void FontDetailView::openGlyph(const std::string& character) {
     auto* backButton = new QPushButton(QStringLiteral("Back"), editor);
     connect(backButton, &QPushButton::clicked, editor, [back] { back(); });
     layout->addWidget(backButton, 0, Qt::AlignLeft);
-    auto* label = new QLabel(QStringLiteral("Glyph ") + keyText(character), editor);
+    auto* label = plainLabel(QStringLiteral("Glyph ") + keyText(character), editor);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(studioFont(TextStyle::largeTitle));
     layout->addWidget(label, 1);

@@ -109,7 +109,17 @@ QRegion GlyphTileGrid::takeInvalidated() { return std::exchange(invalidated_, QR
 int GlyphTileGrid::columnsFor(int width) const { return FontDetailModel::columnCount(width); }
 int GlyphTileGrid::columns() const { return columnsFor(width()); }
 
-int GlyphTileGrid::captionHeight() const { return QFontMetrics(captionFont(*this)).height(); }
+int GlyphTileGrid::captionHeight() const {
+  const QFontMetrics metrics(captionFont(*this));
+  return captionAscent() + metrics.descent();
+}
+
+int GlyphTileGrid::captionAscent() const {
+  // The font's ascent leaves out the marks above capitals (À, Ä, Ñ) in many fonts: the caption's
+  // room reaches as high as they do.
+  const QFontMetrics metrics(captionFont(*this));
+  return std::max(metrics.ascent(), -metrics.tightBoundingRect(QStringLiteral("\u00C0\u00C1\u00C4\u00C5\u00D1\u00D6\u00DC\u01FA")).top() + 1);
+}
 int GlyphTileGrid::tileHeight() const { return boxHeight + faceSpacing + captionHeight(); }
 
 int GlyphTileGrid::heightForWidth(int width) const {
@@ -175,6 +185,8 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
   const int firstRow = std::max(0, exposed.top() / rowHeight);
   const int lastRow = exposed.bottom() / rowHeight;
   const QFont caption = captionFont(*this);
+  const QFontMetrics captionMetrics(caption);
+  const int ascent = captionAscent();
   QFont placeholderFont = studioFont(TextStyle::body);
   placeholderFont.setStyleHint(QFont::Monospace);
   placeholderFont.setFamily(QStringLiteral("monospace"));
@@ -212,14 +224,17 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
-        painter.setFont(placeholderFont);
+        painter.setFont(fontFittingKey(placeholderFont, text, box.width() - 8));
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.5f));
         painter.drawText(box, Qt::AlignCenter, text);
       }
+      // Drawn at its baseline, so nothing is clipped: a key wider than the tile is elided.
       painter.setFont(caption);
       painter.setPen(secondary);
-      painter.drawText(QRect(tile.left(), tile.top() + boxHeight + faceSpacing, tile.width(), captionHeight()),
-                       Qt::AlignHCenter | Qt::AlignTop, text);
+      const QString shown = captionMetrics.elidedText(text, Qt::ElideMiddle, tile.width());
+      painter.drawText(QPointF(tile.left() + (tile.width() - captionMetrics.horizontalAdvance(shown)) / 2.0,
+                               tile.top() + boxHeight + faceSpacing + ascent),
+                       shown);
       PressableChipStyle::paintPressOverlay(painter, QRectF(tile), palette(), press);
       if (hasFocus() && focusIndex_ == index) {
         painter.setPen(QPen(studioColor(StudioColor::accent, palette()), 2));

@@ -85,6 +85,8 @@ class GlyphTileGrid : public QWidget {
  private:
   int columnsFor(int width) const;
   int captionHeight() const;
+  // From the caption's top to its baseline, room for marks above capitals included.
+  int captionAscent() const;
   const DisplayList* thumbnail(std::size_t index, QSize box);
 
   std::vector<std::string> characters_;

@@ -22,6 +22,7 @@
 #include "screens/font_settings/tilt_section.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -35,7 +36,7 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* secondaryLabel(TextStyle style, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   label->setFont(studioFont(style));
   followShade(label, StudioForeground::secondary);
   return label;
@@ -73,7 +74,7 @@ FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std
     setFixedSize(sheetWidth, sheetHeight);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 12, 6);
-    title_ = new QLabel(QStringLiteral("Font settings"), this);
+    title_ = plainLabel(QStringLiteral("Font settings"), this);
     title_->setFont(studioFont(TextStyle::headline));
     done_ = new QPushButton(QStringLiteral("Done"), this);
     done_->setDefault(true);
@@ -170,7 +171,7 @@ QWidget* FontSettingsSheet::valueLine(const QString& title, QLabel** value) {
   auto* line = new QWidget;
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new QLabel(title, line));
+  row->addWidget(plainLabel(title, line));
   row->addStretch(1);
   *value = secondaryLabel(TextStyle::callout, line);
   QFont digits = (*value)->font();
@@ -337,7 +338,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     s->addRow(blockRow);
 
     QWidget* corners = stack(nullptr, 6);
-    corners->layout()->addWidget(new QLabel(QStringLiteral("Glyph corners")));
+    corners->layout()->addWidget(plainLabel(QStringLiteral("Glyph corners")));
     auto* choice =
         new FormSegmentedPicker({QStringLiteral("Off"), QStringLiteral("Round"), QStringLiteral("Chamfer"), QStringLiteral("Soft")});
     choice->setAccessibleName(QStringLiteral("Glyph corners"));
@@ -401,7 +402,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     valueText(value, fs::strokeWidthText);
     row->addWidget(value);
     s->addRow(QStringLiteral("Stroke width"), stroke);
-    QLabel* count = new QLabel;
+    QLabel* count = plainLabel();
     addControl(QStringLiteral("glyphsWithPaths"), count);
     valueText(count, [](const auto& d) { return std::to_string(fs::glyphsWithPathsCount(d)); });
     s->addRow(QStringLiteral("Glyphs with paths"), count);

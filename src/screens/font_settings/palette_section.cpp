@@ -14,6 +14,7 @@
 
 #include "screens/font_settings/section_parts.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -174,7 +175,7 @@ PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<vo
   swatch->setFocusPolicy(Qt::NoFocus);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
-  words->addWidget(new QLabel(QStringLiteral("Slot 0 · Text colour"), textColourRow_));
+  words->addWidget(plainLabel(QStringLiteral("Slot 0 · Text colour"), textColourRow_));
   auto* note = sectionLabel(QStringLiteral("Whatever colour the text is set in — adapts to light and dark."), TextStyle::caption2, true,
                             textColourRow_);
   note->setWordWrap(true);
@@ -206,7 +207,7 @@ PaletteSectionView::SlotRow& PaletteSectionView::makeRow() {
   line->setContentsMargins(0, 0, 0, 0);
   row->well = new ColourSwatch(row->widget);
   row->well->setCursor(Qt::PointingHandCursor);
-  row->slot = new QLabel(row->widget);
+  row->slot = plainLabel(row->widget);
   row->hex = sectionLabel(QString(), TextStyle::callout, true, row->widget);
   QFont mono = row->hex->font();
   mono.setFamily(QStringLiteral("monospace"));

@@ -6,6 +6,7 @@
 
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -42,7 +43,7 @@ QWidget* presetButtonRow(const QStringList& titles, const std::function<void(int
 }
 
 QLabel* sectionLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(studioFont(style));
   if (secondary) tintLabel(label, shadeOf(StudioForeground::secondary));
   return label;

@@ -56,9 +56,10 @@ class ChipDelegate : public QStyledItemDelegate {
     QFont glyphFont = studioFont(17, QFont::Medium);
     glyphFont.setStyleHint(QFont::Monospace);
     glyphFont.setFamily(QStringLiteral("monospace"));
-    painter.setFont(glyphFont);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter.setFont(fontFittingKey(glyphFont, text, box.width() - 4));
     painter.setPen(current ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette));
-    painter.drawText(box, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    painter.drawText(box, Qt::AlignCenter, text);
     if (captions_) {
       const QString caption = index.data(captionRole).toString();
       painter.setFont(studioFont(10, QFont::Medium));

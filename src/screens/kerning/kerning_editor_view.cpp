@@ -18,6 +18,7 @@
 #include "screens/kerning/kerning_group_sheet.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -30,7 +31,7 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(studioFont(style));
   followShade(label, shade);
   return label;
@@ -126,10 +127,10 @@ class KerningPairList : public QWidget {
       Slot slot;
       slot.button = rowButton(this);
       auto* row = new QHBoxLayout(slot.button);
-      slot.text = new QLabel(slot.button);
+      slot.text = plainLabel(slot.button);
       slot.text->setFont(monospaced(TextStyle::body, QFont::Medium));
       slot.text->setAttribute(Qt::WA_TransparentForMouseEvents);
-      slot.value = new QLabel(slot.button);
+      slot.value = plainLabel(slot.button);
       slot.value->setFont(studioFont(TextStyle::subheadline));
       followShade(slot.value, shadeOf(StudioColor::accent));
       slot.value->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -266,7 +267,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setSpacing(8);
   auto* valueRow = new QHBoxLayout;
-  value_ = new QLabel(rows);
+  value_ = plainLabel(rows);
   QFont valueFont = studioFont(TextStyle::body);
   valueFont.setWeight(QFont::DemiBold);
   value_->setFont(valueFont);
@@ -451,7 +452,7 @@ void KerningEditorView::rebuildAdjust(bool rightSide) {
   auto* row = new QWidget(holder);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new QLabel(QStringLiteral("Adjust"), row));
+  layout->addWidget(plainLabel(QStringLiteral("Adjust"), row));
   layout->addStretch(1);
   picker->setParent(row);
   layout->addWidget(picker);
@@ -471,7 +472,7 @@ void KerningEditorView::rebuildGroups() {
     button->setAccessibleName(q(group.reference()));
     auto* row = new QHBoxLayout(button);
     row->setSpacing(10);
-    auto* name = new QLabel(q(group.reference()), button);
+    auto* name = plainLabel(q(group.reference()), button);
     name->setFont(monospaced(TextStyle::body, QFont::Medium));
     auto* mark = styledLabel(q(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
     QFont markFont = monospaced(TextStyle::caption, QFont::Bold);
@@ -483,7 +484,7 @@ void KerningEditorView::rebuildGroups() {
     row->addWidget(name);
     row->addWidget(mark);
     row->addWidget(members, 1);
-    auto* chevron = new QLabel(button);
+    auto* chevron = plainLabel(button);
     chevron->setObjectName(QStringLiteral("chevron"));
     const int side = QFontMetrics(studioFont(TextStyle::caption)).height();
     followSymbol(chevron, "chevron.right", QSize(side, side), shadeOf(StudioForeground::tertiary));

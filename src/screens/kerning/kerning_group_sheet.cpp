@@ -9,8 +9,10 @@
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_editor_model.h"
+#include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -29,7 +31,8 @@ KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std:
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 12);
   auto* bar = new QHBoxLayout;
-  title_ = new QLabel(this);
+  // The group's name, from outside: cut with "…" rather than widening the sheet.
+  title_ = new ElidedLabel({}, this);
   title_->setFont(studioFont(TextStyle::headline));
   done_ = new QPushButton(QStringLiteral("Done"), this);
   done_->setDefault(true);
@@ -67,7 +70,7 @@ KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std:
   });
 
   auto* membersSection = new FormSection(QStringLiteral("Members"), QString(), form_);
-  count_ = new QLabel(membersSection->headerLabel());
+  count_ = plainLabel(membersSection->headerLabel());
   followShade(count_, StudioForeground::secondary);
   auto* headerRow = new QHBoxLayout(membersSection->headerLabel());
   headerRow->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +145,7 @@ void KerningGroupSheet::toggleMember(const std::string& character) {
 void KerningGroupSheet::refresh() {
   const auto current = group();
   form_->setVisible(current.has_value());
-  title_->setText(current ? q(current->reference()) : QStringLiteral("Group"));
+  title_->setText(current ? userText(current->reference()) : QStringLiteral("Group"));
   if (!current) return;
   syncing_ = true;
   if (!name_->hasFocus()) name_->setText(q(current->name));

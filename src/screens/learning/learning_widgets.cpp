@@ -9,6 +9,7 @@
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_fill.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -18,7 +19,7 @@ namespace kadrill::learning_ui {
 QColor nearBlack() { return QColor::fromRgbF(0.055f, 0.058f, 0.068f); }
 
 QLabel* text(const QString& content, double size, QFont::Weight weight, QWidget* parent, Shade shade, double opacity, double tracking) {
-  auto* label = new QLabel(content, parent);
+  auto* label = plainLabel(content, parent);
   QFont font = studioFont(size, weight);
   if (tracking != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
   label->setFont(font);
@@ -48,7 +49,7 @@ QLabel* text(const QString& content, double size, QFont::Weight weight, QWidget*
 }
 
 QLabel* symbol(const std::string& name, QSize frame, int pointSize, const ShadeOf& color, QWidget* parent, Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   label->setFixedSize(frame);
   label->setAlignment(alignment);
   followSymbol(label, name, QSize(pointSize, pointSize), color);

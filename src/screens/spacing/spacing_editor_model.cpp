@@ -5,6 +5,7 @@
 
 #include "library/font_version_store.h"
 #include "library/settings.h"
+#include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 
 namespace kadrill {
@@ -160,8 +161,9 @@ std::string SpacingEditorModel::bearingCaption(std::int64_t leftQuarters, std::i
 std::string SpacingEditorModel::chipAccessibleLabel(const PixelFontDocument& font, const std::string& character) {
   const std::int64_t l = quartersIn(font.leftBearingQuarters, character);
   const std::int64_t r = quartersIn(font.rightBearingQuarters, character);
-  if (l == 0 && r == 0) return character;
-  return character + ", left " + PixelFontDocument::quarterCellsText(l) + ", right " + PixelFontDocument::quarterCellsText(r);
+  const std::string shown = Unicode::visibleKey(character);
+  if (l == 0 && r == 0) return shown;
+  return shown + ", left " + PixelFontDocument::quarterCellsText(l) + ", right " + PixelFontDocument::quarterCellsText(r);
 }
 
 std::int64_t SpacingEditorModel::glyphPairs() const {

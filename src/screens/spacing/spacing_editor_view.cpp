@@ -11,9 +11,11 @@
 #include <set>
 
 #include "library/settings.h"
+#include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -28,7 +30,7 @@ const QString quarterNote = QStringLiteral(
     "Quarter cells can look slightly soft when a cell is exactly one screen pixel. The BDF export rounds them to whole pixels.");
 
 QLabel* shaded(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setFont(studioFont(style));
   label->setWordWrap(true);
   followShade(label, shade);
@@ -118,7 +120,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   cellsColumn->setContentsMargins(0, 4, 0, 4);
   cellsColumn->setSpacing(10);
   auto* titleRow = new QHBoxLayout;
-  trackingTitle_ = new QLabel(cells);
+  trackingTitle_ = plainLabel(cells);
   tracking_ = shaded(QString(), TextStyle::body, StudioForeground::secondary, cells);
   tracking_->setWordWrap(false);
   titleRow->addWidget(trackingTitle_);
@@ -199,7 +201,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   right_->setAccessibleName(QStringLiteral("Right"));
   for (auto [name, stepper] : {std::pair{QStringLiteral("Left"), left_}, std::pair{QStringLiteral("Right"), right_}}) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(name, bearingRows_));
+    row->addWidget(plainLabel(name, bearingRows_));
     row->addStretch(1);
     row->addWidget(stepper);
     rows->addLayout(row);
@@ -241,7 +243,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   kerningButton_->setFlat(true);
   kerningButton_->setMinimumHeight(30);
   auto* kerningRow = new QHBoxLayout(kerningButton_);
-  auto* kerningTitle = new QLabel(kerningButton_);
+  auto* kerningTitle = plainLabel(kerningButton_);
   kerningTitle->setObjectName(QStringLiteral("kerningTitle"));
   kerningCount_ = shaded(QString(), TextStyle::body, StudioForeground::secondary, kerningButton_);
   kerningCount_->setWordWrap(false);
@@ -336,7 +338,7 @@ void SpacingEditorView::refresh() {
   const std::int64_t pairs = model_->glyphPairs();
   kerning_->setVisible(pairs > 0);
   if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle")))
-    title->setText(q((openKerning_ ? "Show pairs with " : "Pairs with ") + model_->character()));
+    title->setText(q((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character())));
   kerningCount_->setText(QString::number(pairs));
   syncing_ = false;
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -20,10 +21,10 @@ UnavailableNotice::UnavailableNotice(const QString& title, const QString& symbol
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(8);
   column->addStretch(1);
-  icon_ = new QLabel(this);
+  icon_ = plainLabel(this);
   icon_->setAlignment(Qt::AlignCenter);
   column->addWidget(icon_);
-  title_ = new QLabel(title, this);
+  title_ = plainLabel(title, this);
   title_->setFont(studioFont(TextStyle::title2));
   QFont bold = title_->font();
   bold.setWeight(QFont::DemiBold);
@@ -31,7 +32,7 @@ UnavailableNotice::UnavailableNotice(const QString& title, const QString& symbol
   title_->setAlignment(Qt::AlignCenter);
   title_->setWordWrap(true);
   column->addWidget(title_);
-  description_ = new QLabel(description, this);
+  description_ = plainLabel(description, this);
   description_->setFont(studioFont(TextStyle::body));
   description_->setAlignment(Qt::AlignCenter);
   description_->setWordWrap(true);

@@ -19,6 +19,7 @@
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
+#include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
@@ -279,11 +280,9 @@ void VersionHistoryView::showRestoreAlert() {
 }
 
 void VersionHistoryView::showFailureAlert() {
-  auto* box = new QMessageBox(QMessageBox::Warning, qt(model_.failureTitle()), qt(*model_.failureMessage()), QMessageBox::Ok, this);
-  box->setTextFormat(Qt::PlainText);
-  box->setInformativeText(qt(model_.failureReason()));
+  auto* box = new QMessageBox(QMessageBox::Warning, qt(model_.failureTitle()), QString(), QMessageBox::Ok, this);
   // Both texts are sentences from the file system, shown as written.
-  if (auto* reason = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) reason->setTextFormat(Qt::PlainText);
+  setPlainTexts(box, qt(*model_.failureMessage()), qt(model_.failureReason()));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   failureAlert_ = box;

@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
-#include "screens/version_history/elided_label.h"
 #include "screens/version_history/unavailable_notice.h"
+#include "ui/elided_label.h"
 #include "ui/live_shade.h"
+#include "ui/plain_text.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
 
@@ -31,7 +32,7 @@ QWidget* labelledRow(const QString& label, const QString& value, QWidget* parent
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  auto* name = new QLabel(label, row);
+  auto* name = plainLabel(label, row);
   name->setFont(studioFont(TextStyle::body));
   line->addWidget(name, 0);
   line->addStretch(1);
@@ -133,7 +134,7 @@ QWidget* VersionPreview::buildDetails() {
   panel->setFixedHeight(static_cast<int>(proofHeight + 2 * proofPadding));
   details->addWidget(panel);
 
-  summary_ = new QLabel(qt(content_.summary), page);
+  summary_ = plainLabel(qt(content_.summary), page);
   summary_->setFont(studioFont(TextStyle::callout));
   summary_->setWordWrap(true);
   summary_->setTextFormat(Qt::PlainText);

@@ -16,8 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/version_history/elided_label.h"
 #include "screens/version_history/version_history_model.h"
+#include "ui/elided_label.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -46,14 +47,14 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
 
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
-  const QString title = QString::fromStdString(VersionHistoryModel::versionTitle(version));
+  const QString title = userText(VersionHistoryModel::versionTitle(version));
   title_ = new ElidedLabel(title, content_);
   QFont titleFont = studioFont(TextStyle::callout);
   titleFont.setWeight(version.isNamed ? QFont::DemiBold : QFont::Normal);
   title_->setFont(titleFont);
   titleLine->addWidget(title_, 0);
   if (version.isNamed) {
-    bookmark_ = new QLabel(content_);
+    bookmark_ = plainLabel(content_);
     bookmark_->setAccessibleName(QStringLiteral("Named version"));
     titleLine->addWidget(bookmark_, 0, Qt::AlignVCenter);
   }

@@ -1,12 +1,16 @@
-#include "screens/version_history/elided_label.h"
+#include "ui/elided_label.h"
 
 #include <QPainter>
 
+#include "ui/plain_text.h"
+
 namespace kadrill {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  setTextFormat(Qt::PlainText);
+  // Plain before the text arrives: a text read as markup even once may load what it names.
+  showAsPlainText(this);
+  setText(text);
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }

@@ -1,0 +1,43 @@
+#pragma once
+// A user's text — a font's name, family, designer, licence, copyright, a group's name, a glyph
+// key, a file name, a sample — is shown as the text itself. Qt reads a label's, a message box's
+// and a tooltip's text as markup when it looks like markup, so "A<b>B</b>" would turn bold and
+// "<img src=x>" would make Qt open the file x (and hang for good on a FIFO). Every widget that
+// shows such a text is made here, or goes through here, so that none of them reads markup.
+
+#include <QString>
+#include <string_view>
+
+class QLabel;
+class QMessageBox;
+class QWidget;
+
+namespace kadrill {
+
+// A user's text as one line of the screen shows it: control characters other than line feed and
+// tab, and the bidi format characters, read "U+XXXX", so that no name can vanish or steer the
+// line; bytes that are not UTF-8 read U+FFFD.
+QString userText(std::string_view text);
+QString userText(const QString& text);
+
+// A user's text joined into a sentence ("Recovered as “…”"): as userText, cut after
+// `maximumCharacters` user-perceived characters with "…", and isolated between FSI and PDI so
+// that its own direction cannot reorder the sentence around it.
+QString isolatedName(std::string_view text, int maximumCharacters = 60);
+QString isolatedName(const QString& text, int maximumCharacters = 60);
+
+// A label that shows its text as plain text, whatever it holds (it never reads markup, opens no
+// link and loads no image).
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+QLabel* plainLabel(QWidget* parent = nullptr);
+// Makes a label made elsewhere (a subclass, a header) show its text as plain text.
+void showAsPlainText(QLabel* label);
+// Gives a message box its text and informative text (none when empty) as plain text: set apart,
+// the informative text's label would read markup, since the box's text format does not reach it.
+void setPlainTexts(QMessageBox* box, const QString& text, const QString& informativeText = {});
+
+// A tooltip that shows `text` as it is: tooltips have no text format of their own, so the text
+// is escaped into markup that reads as the text.
+QString plainToolTip(const QString& text);
+
+}  // namespace kadrill
