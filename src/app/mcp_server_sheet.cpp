@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/mcp_snippets.h"
+#include "app/rounded_control_box.h"
 #include "screens/file_manager.h"
 #include "tool/mcp_service.h"
 #include "ui/live_shade.h"
@@ -19,20 +21,28 @@
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
+#include "ui/text_styles.h"
 
 namespace kadrill {
 namespace {
 
-QLabel* label(const QString& text, int pixelSize, bool bold, bool monospaced, QWidget* parent) {
+QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   auto* result = plainLabel(text, parent);
-  QFont font = result->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  if (monospaced) font.setFamily(QStringLiteral("monospace"));
   result->setFont(font);
   result->setWordWrap(true);
   return result;
 }
+
+QFont mcpSheetMonospaced(double pixelSize, QFont::Weight weight, double tracking = 0) {
+  QFont font = studioFont(pixelSize, weight);
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  font.setStyleHint(QFont::Monospace);
+  if (tracking != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+  return font;
+}
+
+// The warning's orange, the same in light and dark.
+const QColor mcpWarningOrange = QColor(0xe0, 0x8a, 0x00);
 
 }  // namespace
 
@@ -69,40 +79,60 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   close->move(width() - close->width() - 12, 12);
   close->raise();
 
-  column->addWidget(label(QStringLiteral("FOR ASSISTANTS"), 10, true, true, content));
+  kicker_ = label(QStringLiteral("FOR ASSISTANTS"), mcpSheetMonospaced(10, QFont::Bold, 1.5), content);
+  followShade(kicker_, shadeOf(StudioColor::accent));
+  column->addWidget(kicker_);
   column->addSpacing(5);
-  column->addWidget(label(QStringLiteral("MCP server"), 24, true, false, content));
+  QFont titleFont = studioFont(24, QFont::DemiBold);
+  titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+  column->addWidget(label(QStringLiteral("MCP server"), titleFont, content));
   column->addSpacing(14);
-  column->addWidget(label(QStringLiteral("Kadrill Lab ships a headless twin. Point an assistant at it and it can create fonts, draw "
-                                         "glyphs, transform them, set kerning, import and export BDF, build a TTF \u2014 and look at "
-                                         "the result as an image.\n\nThere is nothing to start. The client launches the program "
-                                         "when it needs it and talks to it over standard input and output. All it needs is the path."),
-                          13, false, false, content));
-  warning_ = label(QStringLiteral("\u26a0 The helper is missing from this build \u2014 build the \u201ckadrill\u201d target once."), 13,
-                   false, false, content);
-  warning_->setStyleSheet(QStringLiteral("color: #e08a00;"));
+  explanation_ = label(QStringLiteral("Kadrill Lab ships a headless twin. Point an assistant at it and it can create fonts, draw "
+                                      "glyphs, transform them, set kerning, import and export BDF, build a TTF \u2014 and look at "
+                                      "the result as an image.\n\nThere is nothing to start. The client launches the program "
+                                      "when it needs it and talks to it over standard input and output. All it needs is the path."),
+                       studioFont(TextStyle::callout), content);
+  followShade(explanation_, StudioForeground::secondary);
+  column->addWidget(explanation_);
+  // The warning: the symbol, then the sentence, both in orange.
+  auto* warningRow = new QWidget(content);
+  auto* warningLine = new QHBoxLayout(warningRow);
+  warningLine->setContentsMargins(0, 0, 0, 0);
+  warningLine->setSpacing(6);
+  const QFont calloutFont = studioFont(TextStyle::callout);
+  const int symbolSide = QFontMetrics(calloutFont).ascent();
+  warningSymbol_ = new QLabel(warningRow);
+  followSymbol(warningSymbol_, "exclamationmark.triangle", QSize(symbolSide, symbolSide), fixedShade(mcpWarningOrange));
+  warningLine->addWidget(warningSymbol_, 0, Qt::AlignTop);
+  warning_ = label(QStringLiteral("The helper is missing from this build \u2014 build the \u201ckadrill\u201d target once."), calloutFont,
+                   warningRow);
+  followShade(warning_, fixedShade(mcpWarningOrange));
+  warningLine->addWidget(warning_, 1);
+  warningRow->setVisible(!helperPresent_);
   warning_->setVisible(!helperPresent_);
   if (!helperPresent_) column->addSpacing(14);
-  column->addWidget(warning_);
+  column->addWidget(warningRow);
 
   auto section = [&](const QString& title, const QString& caption, QWidget* body) {
     column->addSpacing(22);
-    column->addWidget(label(title.toUpper(), 10, true, true, content));
+    QLabel* heading = label(title.toUpper(), mcpSheetMonospaced(10, QFont::Bold, 1.2), content);
+    followShade(heading, StudioForeground::secondary);
+    column->addWidget(heading);
     if (!caption.isEmpty()) {
       column->addSpacing(7);
-      column->addWidget(label(caption, 11, false, false, content));
+      QLabel* captionLabel = label(caption, studioFont(TextStyle::caption), content);
+      followShade(captionLabel, StudioForeground::secondary);
+      column->addWidget(captionLabel);
     }
     column->addSpacing(7);
     column->addWidget(body);
   };
   auto codeBox = [&](const QString& snippet, int index) {
-    auto* box = new QWidget(content);
-    box->setAutoFillBackground(true);
-    followRole(box, QPalette::Window, shadeOf(StudioColor::control));
+    auto* box = new RoundedControlBox(9, content);  // the card a snippet sits on
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    QLabel* text = label(snippet, 11, false, true, box);
+    QLabel* text = label(snippet, mcpSheetMonospaced(11, QFont::Normal), box);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setTextFormat(Qt::PlainText);
     row->addWidget(text, 1, Qt::AlignTop);
@@ -120,7 +150,8 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
 
   QStringList names;
   for (const MCPService::Tool& tool : MCPService::tools()) names << QString::fromStdString(tool.name);
-  toolNames_ = label(names.join(QStringLiteral(" \u00b7 ")), 12, false, true, content);
+  toolNames_ = label(names.join(QStringLiteral(" \u00b7 ")), mcpSheetMonospaced(12, QFont::Normal), content);
+  followShade(toolNames_, StudioForeground::secondary);
   section(QStringLiteral("%1 tools").arg(names.size()), QString(), toolNames_);
   toolsTitle_ = qobject_cast<QLabel*>(column->itemAt(column->count() - 3)->widget());
 
@@ -148,7 +179,7 @@ void McpServerSheet::refreshCopyButtons() {
   const QString snippets[2] = {commandLine_, jsonBlock_};
   for (int index = 0; index < 2; ++index) {
     const bool done = copied_ == snippets[index];
-    const QColor colour = done ? studioColor(StudioColor::accent, palette()) : palette().color(QPalette::PlaceholderText);
+    const QColor colour = done ? studioColor(StudioColor::accent, palette()) : studioForeground(StudioForeground::secondary, palette());
     if (auto icon = symbolIcon(done ? "checkmark" : "doc.on.doc", colour)) copy_[index]->setIcon(*icon);
     copy_[index]->setProperty("copied", done);
   }

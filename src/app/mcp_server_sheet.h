@@ -22,6 +22,9 @@ class McpServerSheet : public QWidget {
 
   bool helperPresent() const { return helperPresent_; }
   QLabel* warning() const { return warning_; }
+  QLabel* warningSymbol() const { return warningSymbol_; }
+  QLabel* kicker() const { return kicker_; }
+  QLabel* explanation() const { return explanation_; }
   QPushButton* showButton() const { return show_; }
   QLabel* toolsTitle() const { return toolsTitle_; }
   QLabel* toolNames() const { return toolNames_; }
@@ -43,6 +46,9 @@ class McpServerSheet : public QWidget {
   QString jsonBlock_;
   QString copied_;
   QLabel* warning_ = nullptr;
+  QLabel* warningSymbol_ = nullptr;
+  QLabel* kicker_ = nullptr;
+  QLabel* explanation_ = nullptr;
   QPushButton* show_ = nullptr;
   QLabel* toolsTitle_ = nullptr;
   QLabel* toolNames_ = nullptr;

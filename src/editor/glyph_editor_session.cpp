@@ -237,6 +237,15 @@ void GlyphEditorSession::commitGrid() {
   }
   writeFont(font);
   fontGrid_ = state_.grid;
+  if (state_.editingItalic && state_.grid.isEmpty()) {
+    // An empty italic drawing is no drawing: the italic falls back to the slanted upright, and
+    // the editor shows what the font now holds, with a history of its own.
+    PixelGrid loaded = loadGrid();
+    if (loaded != state_.grid) {
+      startOver(std::move(loaded));
+      return;
+    }
+  }
   refreshPreviewSample();
 }
 

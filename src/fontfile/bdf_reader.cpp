@@ -427,7 +427,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   document.trackingQuarters = 0;
   document.tracking = 0;
 
-  Result result{std::move(document), {}, unencoded};
+  Result result{std::move(document), {}, {}, unencoded};
   PixelFontDocument& doc = result.document;
 
   // Each glyph's character and the key it is stored under. When several glyphs meet under one
@@ -461,6 +461,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::vector<std::pair<std::string, std::int64_t>> leftBearings;   // key, quarter cells
   std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
   std::vector<bool> clipped(kept.size(), false);                    // lost ink, or moved
+  std::vector<bool> folded(kept.size(), false);                     // stored under another character
   for (const std::size_t index : order) {
     const RawGlyph& glyph = kept[index];
     // The space is never stored, it has no ink; a font build takes its advance from the document.
@@ -483,6 +484,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     });
     if (grid.isEmpty()) continue;
     const std::string& stored = storedKeys[index];
+    if (stored != characters[index]) folded[index] = true;
     doc.setGlyph(grid, stored);
     const std::optional<InkBounds> bounds = grid.inkBounds();
     // A later glyph under the same key replaces this one's place as well as its ink.
@@ -507,6 +509,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   }
   for (std::size_t index = 0; index < kept.size(); ++index) {
     if (clipped[index]) result.clipped.push_back(characters[index]);
+    if (folded[index]) result.folded.push_back(characters[index]);
   }
   if (doc.glyphs.empty()) throw ImportError::noGlyphs();
 

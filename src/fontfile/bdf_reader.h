@@ -16,7 +16,8 @@
 // character is the key is kept. What the document cannot hold is lost, and the glyphs it
 // concerns are listed in `clipped`: ink above the ascent, below the descent or more than 8 cells
 // left of the origin, and bearings and shifts beyond ±8 cells (cut to 8, moving the ink or
-// changing the advance).
+// changing the advance). Glyphs whose character folds into another one's key are listed in
+// `folded`.
 
 #include <cstdint>
 #include <stdexcept>
@@ -37,6 +38,10 @@ struct Result {
   // grid, or whose ink or advance moved because its place needed a bearing or shift beyond 8
   // cells; in file order, a character standing twice when two glyphs carry its encoding.
   std::vector<std::string> clipped;
+  // The character of every drawn glyph stored under another character's key, its canonical
+  // equivalent (the Kelvin sign under K, a CJK compatibility ideograph under its unified one):
+  // its drawing is the key's only when no glyph of the key itself follows. In file order.
+  std::vector<std::string> folded;
   // Finished glyphs whose encoding is not a Unicode scalar value.
   std::int64_t unencoded = 0;
 };

@@ -60,6 +60,8 @@ void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::
   try {
     FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                             FileIO::toolWriteOptions(/*durable=*/false));
+  } catch (const WriteRefusedError&) {
+    throw;  // a target that is never written to fails as a write, not as a word of ours
   } catch (const FileError& error) {
     // The sentence names the file and the reason; the old image stays as it was.
     throw CLIError(error.what());

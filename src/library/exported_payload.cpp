@@ -1,9 +1,11 @@
 #include "library/exported_payload.h"
 
-#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QMimeDatabase>
 #include <cerrno>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "platform/file_io.h"
@@ -53,17 +55,25 @@ bool isPlainFileName(const std::string& name) {
 std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 std::string quoted(const fs::path& path) { return quoted(path.string()); }
 
-// A fresh empty folder beside `path`, hidden from listings.
+// A fresh empty folder beside `path`, hidden from listings. It is made with the mode every new
+// folder gets under the umask (not a temporary folder's 0700): a folder export is moved in as it
+// is, and a game's asset folder must be readable as the tool's exports are.
 fs::path makeSiblingFolder(const fs::path& path) {
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string pattern = (parent / ("." + path.filename().string().substr(0, 200) + ".tmp-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    const int code = errno;
-    throw FileError("The folder " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(parent) + ": " +
-                        std::generic_category().message(code) + ".",
-                    code);
+  const std::string stem = (parent / ("." + path.filename().string().substr(0, 200) + ".tmp-")).string();
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  int code = EEXIST;
+  for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+    std::string candidate = stem;
+    for (int i = 0; i < 6; ++i) candidate += letters[pick(random)];
+    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    code = errno;
   }
-  return pattern;
+  throw FileError("The folder " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(parent) + ": " +
+                      std::generic_category().message(code) + ".",
+                  code);
 }
 
 // Puts the finished item at `staged` in the place of `path`. When something is there already it

@@ -451,7 +451,13 @@ std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile&
   // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
   // every name is taken the file stays, in the list.
   std::string why;
-  if (!FileIO::moveAsideAsDamaged(directory_ / file.name, &why)) return why;
+  if (!FileIO::moveAsideAsDamaged(directory_ / file.name, &why)) {
+    // A file gone from the disk has nothing left to move: it leaves the list instead of failing
+    // for ever.
+    std::error_code missing;
+    const fs::file_status status = fs::symlink_status(directory_ / file.name, missing);
+    if (!(missing == std::errc::no_such_file_or_directory || status.type() == fs::file_type::not_found)) return why;
+  }
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (!(entry == file)) remaining.push_back(entry);

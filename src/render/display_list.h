@@ -51,6 +51,7 @@ struct DisplayList {
     double dashPhase = 0;
     LineCap cap = LineCap::butt;
     LineJoin join = LineJoin::miter;
+    double miterLimit = 2;  // in line widths; 2 is the painter's own default
     friend bool operator==(const Stroke&, const Stroke&) = default;
   };
   struct Text {

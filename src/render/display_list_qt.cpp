@@ -131,6 +131,7 @@ void replay(const DisplayList& list, QPainter& root) {
       pen.setWidthF(stroke->width);
       pen.setCapStyle(penCap(stroke->cap));
       pen.setJoinStyle(penJoin(stroke->join));
+      pen.setMiterLimit(stroke->miterLimit);
       if (!stroke->dash.empty() && stroke->width > 0) {
         // Qt measures dashes in pen widths.
         QList<qreal> pattern;

@@ -84,7 +84,8 @@ int runCommand(const std::vector<std::string>& arguments) {
   } catch (const CLIError& error) {
     return reportError(error.message, exitReported);
   } catch (const WriteRefusedError& error) {
-    return reportError(error.what(), exitReported);  // a whole sentence of ours, as a CLIError's
+    // A sentence of ours, but a write that failed: it ends as every other failed write does.
+    return reportError(error.what(), exitFailure);
   } catch (const std::exception& error) {
     return reportError(error.what(), exitFailure);
   } catch (...) {

@@ -1,6 +1,7 @@
 // Importing a BDF bitmap font: the command `import` and the MCP tool `convert_bdf`. Both read the
 // file, let the BDF reader settle the glyphs on one shared grid, write the new document and
-// report its size with whatever did not fit and whatever had no encoding.
+// report its size with whatever did not fit, whatever folded into another character's key and
+// whatever had no encoding.
 
 #include <filesystem>
 #include <string>
@@ -51,13 +52,16 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
                         std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
   if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";
   std::vector<std::string> lines = {summary};
-  if (!result.clipped.empty()) {
-    std::string line = words.clipped;
-    for (std::size_t i = 0; i < result.clipped.size(); ++i) {
-      line += (i > 0 ? " " : "") + Operations::shownKey(result.clipped[i], words.surface);
-    }
+  const auto listLine = [&](const char* lead, const std::vector<std::string>& characters) {
+    if (characters.empty()) return;
+    std::string line = lead;
+    for (std::size_t i = 0; i < characters.size(); ++i) line += (i > 0 ? " " : "") + Operations::shownKey(characters[i], words.surface);
     lines.push_back(line);
-  }
+  };
+  listLine(words.clipped, result.clipped);
+  // Keys are canonical, so a character with a canonical equivalent is stored under that one's
+  // key; where both were drawn, one drawing is gone, and the user should know which characters.
+  listLine("Folded into another character: ", result.folded);
   if (result.unencoded > 0) lines.push_back(words.unencoded + std::to_string(result.unencoded));
   return lines;
 }

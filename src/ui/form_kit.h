@@ -81,6 +81,8 @@ class FormStepper : public QWidget, public FormAccessibleValue {
   QString labelText() const;
   QToolButton* decrementButton() const { return minus_; }
   QToolButton* incrementButton() const { return plus_; }
+  // The value text beside the buttons, for a screen that styles it.
+  QLabel* valueLabel() const { return text_; }
 
   QString accessibleValueText() const override { return labelText(); }
   bool hasNumericValue() const override { return true; }

@@ -475,6 +475,7 @@ TEST(CanvasDrawing, AnAreaStoredWithoutWidthFramesOneColumn) {
   expectRect(area->path.controlBounds(), RectF{100, 50, 50, 150});
   const auto dashed = strokesIn(list, canvasAccent).at(0);
   EXPECT_EQ(dashed.dash, (std::vector<double>{5, 4}));
+  EXPECT_EQ(dashed.miterLimit, 10);  // the sharp corners of tilted rows keep their points
 
   // A shape that is gone draws no frame and no handles.
   canvas.state.area.reset();
@@ -499,6 +500,9 @@ TEST(CanvasDrawing, MetricLabelsSitBelowOrAboveTheirLine) {
   EXPECT_EQ(texts[1].anchorPoint, (PointF{245, 343}));
   EXPECT_EQ(texts[1].weight, 700);
   EXPECT_EQ(texts[1].pointSize, 10);
+  const auto lines = strokesIn(canvas.draw(), faded(canvasAccent, 0.88));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) EXPECT_EQ(line.miterLimit, 10);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST(GlyphEditorSession, BrowsingInItalicStoresNothing) {
   EXPECT_FALSE(world.store->hasPendingSave(world.id));
 }
 
-TEST(GlyphEditorSession, ErasingTheLastItalicCellCanBeUndone) {
+TEST(GlyphEditorSession, ErasingTheLastItalicCellShowsTheSlantedUprightAgain) {
   EditorWorld world;
   const PixelGrid italic = gridFromRows(8, 10, {"", "", "....#"});
   world.changeOutside([&](PixelFontDocument& font) {
@@ -285,13 +285,20 @@ TEST(GlyphEditorSession, ErasingTheLastItalicCellCanBeUndone) {
   ASSERT_EQ(session->state().grid, italic);
   session->perform(GlyphInspectorAction::transformWith(GlyphAction::clear));
   EXPECT_FALSE(world.font().italicGlyphs.contains("a"));  // the empty drawing removes the entry
-  EXPECT_EQ(session->state().grid, PixelGrid(8, 10));     // and the editor keeps its own copy
-  ASSERT_EQ(session->state().history.undoEntries.size(), 1u);
-  session->undo();
-  EXPECT_EQ(session->state().grid, italic);
-  EXPECT_EQ(world.font().drawnGlyph("a"), italic);
-  session->redo();
+  EXPECT_FALSE(session->state().grid.isEmpty());
+  EXPECT_EQ(session->state().grid, session->italicFromUpright());  // what the italic now is
+  EXPECT_FALSE(session->state().history.canUndo());
+  // Browsing on stores no italic of the reloaded drawing.
+  session->stepGlyph(+1);
   EXPECT_FALSE(world.font().italicGlyphs.contains("a"));
+
+  // Without an upright drawing the empty copy is already what the font holds.
+  EditorWorld bare;
+  bare.changeOutside([&](PixelFontDocument& font) { font.setItalicGlyph(italic, "a"); });
+  auto lone = bare.open("a", true);
+  lone->perform(GlyphInspectorAction::transformWith(GlyphAction::clear));
+  EXPECT_EQ(lone->state().grid, PixelGrid(8, 10));
+  EXPECT_TRUE(lone->state().history.canUndo());
 }
 
 TEST(GlyphEditorSession, AResizeDuringAGestureIsAppliedWhenItEnds) {

@@ -6,10 +6,14 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <any>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "editor/screen/reference_image_import.h"
 #include "editor_test_support.h"
@@ -176,6 +180,70 @@ TEST_F(ReferenceImageImportTest, APictureTooLargeToDecodeInFullArrivesDownsample
   EXPECT_EQ(shown->size(), QSize(2048, 2048));
   EXPECT_DOUBLE_EQ(session->state().referenceAspect, 1.0);
   EXPECT_EQ(shown->pixelColor(1024, 1024), QColor(Qt::white));
+}
+
+// A BMP file: its headers for a bottom-up picture with the palette given, then the pixel rows.
+void writeBmp(const fs::path& path, std::int32_t width, std::int32_t height, std::uint16_t bits, const std::vector<std::uint32_t>& palette,
+              const std::string& rows) {
+  std::string out;
+  const auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size()) * 4;
+  out += "BM";
+  put(offset + static_cast<std::uint32_t>(rows.size()), 4);
+  put(0, 4);
+  put(offset, 4);
+  put(40, 4);
+  put(static_cast<std::uint32_t>(width), 4);
+  put(static_cast<std::uint32_t>(height), 4);
+  put(1, 2);
+  put(bits, 2);
+  put(0, 4);  // no compression
+  put(static_cast<std::uint32_t>(rows.size()), 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(static_cast<std::uint32_t>(palette.size()), 4);
+  put(0, 4);
+  for (std::uint32_t colour : palette) put(colour, 4);
+  out += rows;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+TEST_F(ReferenceImageImportTest, ALargeOneBitBmpArrivesReducedAndOneTooLargeToDecodeSaysWhy) {
+  // 9000 × 8000 pixels at one bit: 9 MB on disk and decoded, 288 MB in full colour. Black on the
+  // left half, white on the right.
+  std::string row(1128, '\xFF');
+  std::fill(row.begin(), row.begin() + 562, '\0');
+  row[562] = '\x0F';
+  std::fill(row.begin() + 1125, row.end(), '\0');  // each row padded to whole words
+  std::string rows;
+  rows.reserve(row.size() * 8000);
+  for (int y = 0; y < 8000; ++y) rows += row;
+  writeBmp(world.folder.path() / "scan.bmp", 9000, 8000, 1, {0x000000, 0xFFFFFF}, rows);
+  // A full-colour picture of 16000 × 16000 would take 1 GB decoded; its headers alone say so.
+  writeBmp(world.folder.path() / "poster.bmp", 16000, 16000, 24, {}, std::string(1024, '\0'));
+
+  auto session = world.open("a");
+  QString refused;
+  const auto importWithReason = [&](const QString& path) {
+    ReferenceImageImport::start(world.scheduler, *session, path, {}, [&](const QString& why) { refused = why; });
+    while (world.scheduler.runNextBackgroundJob()) {
+    }
+    world.scheduler.advance(0);
+  };
+  importWithReason(file("scan.bmp"));
+  const QImage* shown = image(*session);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size(), QSize(2048, 1820));
+  EXPECT_EQ(qGray(shown->pixel(200, 900)), 0);
+  EXPECT_EQ(qGray(shown->pixel(1800, 900)), 255);
+  EXPECT_TRUE(refused.isEmpty());
+
+  importWithReason(file("poster.bmp"));
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("This picture is too large to open: 16000 \u00D7 16000 pixels"))) << refused.toStdString();
+  ASSERT_NE(image(*session), nullptr);
+  EXPECT_EQ(image(*session)->size(), QSize(2048, 1820));  // the picture before stays
 }
 
 TEST_F(ReferenceImageImportTest, ImportsApplyAsTheyFinishAndNeverAfterTheEditor) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -107,6 +108,50 @@ TEST(PressFeedback, AnInspectorTileEasesItsPressAndLetsGoOffTheTile) {
   EXPECT_EQ(tile.pressProgress(), 0.0);
   QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(200, 200));
   EXPECT_EQ(shot(tile), released);
+}
+
+TEST(PressFeedback, AnInspectorSegmentEasesItsPressAndReadsAsASelectedButton) {
+  const Motion motion(true);
+  InspectorSegmentedControl control(QStringLiteral("Upright"), QStringLiteral("Italic"));
+  control.resize(160, 28);
+  control.show();
+  QAbstractButton* other = control.segment(1);
+  const QImage released = shot(control);
+  const QPoint centre = other->rect().center();
+  QTest::mousePress(other, Qt::LeftButton, {}, centre);
+  PressProgress& press = control.segmentPress(1);
+  EXPECT_TRUE(press.isAnimating());
+  EXPECT_EQ(press.animation().duration(), 100);
+  EXPECT_EQ(press.animation().easingCurve().type(), QEasingCurve::OutQuad);
+  press.animation().setCurrentTime(100);
+  EXPECT_EQ(press.progress(), 1.0);
+  EXPECT_NE(shot(control), released);  // the faint pressed fill
+  QTest::mouseRelease(other, Qt::LeftButton, {}, centre);
+  press.animation().setCurrentTime(100);
+  EXPECT_EQ(press.progress(), 0.0);
+  EXPECT_EQ(control.currentIndex(), 1);
+
+  // Assistive technology reads two buttons, the chosen one selected; neither is a check box.
+  for (int index : {0, 1}) {
+    QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(control.segment(index));
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->role(), QAccessible::Button);
+    EXPECT_EQ(segment->state().selected, index == 1);
+    EXPECT_FALSE(segment->state().checkable);
+    EXPECT_FALSE(segment->state().checked);
+    EXPECT_EQ(segment->text(QAccessible::Name), index == 0 ? "Upright" : "Italic");
+  }
+  // Pressed through assistive technology, the first is chosen again.
+  QAccessibleInterface* first = QAccessible::queryAccessibleInterface(control.segment(0));
+  first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(control.currentIndex(), 0);
+
+  // With reduced motion the press shows at once.
+  QApplication::setEffectEnabled(Qt::UI_General, false);
+  QTest::mousePress(other, Qt::LeftButton, {}, centre);
+  EXPECT_FALSE(control.segmentPress(1).isAnimating());
+  EXPECT_EQ(control.segmentPress(1).progress(), 1.0);
+  QTest::mouseRelease(other, Qt::LeftButton, {}, centre);
 }
 
 TEST(PressFeedback, ATileTitleShrinksSmoothlyToEightyTwoPercent) {

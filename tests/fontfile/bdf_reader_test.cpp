@@ -375,6 +375,7 @@ TEST(BDFReader, AGlyphUnderItsOwnCharacterWinsOverALookAlike) {
     const BDFReader::Result proportional =
         BDFReader::read(font(smallHeader, pair + blankK + glyph("x", "120", "5", "1 1 0 0", {"80"})), "f");
     EXPECT_EQ(inkOf(proportional, "K"), "......\n......\n##....\n......");
+    EXPECT_EQ(proportional.folded, std::vector<std::string>{"\u212A"});  // reported, whichever order
     EXPECT_TRUE(proportional.document.leftBearingQuarters.empty());
     EXPECT_EQ(proportional.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"K", 16}, {"x", 16}}));
     const TrueTypeBuilder::GlyphSet set = test::builderFor(proportional.document, false).buildGlyphs();

@@ -72,6 +72,7 @@ TEST(McpSnippetsTest, TheJsonBlockReadsBackTheExactPathInEightLines) {
 }  // namespace
 }  // namespace kadrill
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,6 +80,7 @@ TEST(McpSnippetsTest, TheJsonBlockReadsBackTheExactPathInEightLines) {
 
 #include "../support/mcp_sdk_client.h"
 #include "app/mcp_server_sheet.h"
+#include "ui/studio_colors.h"
 
 namespace kadrill {
 namespace {
@@ -94,6 +96,13 @@ TEST(McpServerSheetTest, ListsThirteenToolsAndMarksTheSnippetCopiedLast) {
   EXPECT_EQ(sheet.toolsTitle()->text(), "13 TOOLS");
   EXPECT_EQ(sheet.toolNames()->text().count(QStringLiteral(" \u00b7 ")), 12);
   EXPECT_EQ(sheet.size(), QSize(520, 560));
+  // The kicker in the accent; the explanation and the tool list in the secondary style.
+  const QPalette natural = sheet.explanation()->parentWidget()->palette();
+  EXPECT_EQ(sheet.kicker()->palette().color(QPalette::WindowText), studioColor(StudioColor::accent, natural));
+  for (const QLabel* secondary : {sheet.explanation(), sheet.toolNames(), sheet.toolsTitle()})
+    EXPECT_EQ(secondary->palette().color(QPalette::WindowText), studioForeground(StudioForeground::secondary, natural))
+        << secondary->text().toStdString();
+  EXPECT_TRUE(QFontInfo(sheet.toolNames()->font()).fixedPitch());
 
   sheet.copyButton(0)->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.commandLine());
@@ -113,6 +122,9 @@ TEST(McpServerSheetTest, AHelperThatIsNotExecutableShowsTheWarningAndDisablesThe
   McpServerSheet sheet(helper, {});
   EXPECT_FALSE(sheet.helperPresent());
   EXPECT_FALSE(sheet.warning()->isHidden());
+  // The warning is a symbol beside the sentence, not a character in it.
+  EXPECT_TRUE(sheet.warning()->text().startsWith(QStringLiteral("The helper is missing")));
+  EXPECT_FALSE(sheet.warningSymbol()->pixmap().isNull());
   EXPECT_FALSE(sheet.showButton()->isEnabled());
   EXPECT_TRUE(sheet.commandLine().contains(helper));
 }

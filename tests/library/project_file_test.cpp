@@ -1,6 +1,7 @@
 #include "library/project_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -65,6 +66,18 @@ TEST_F(ProjectPayloadTest, AFolderPayloadReplacesAnEarlierFolderWholeOnlyWhenCon
   ExportedPayload::folder({}).write(empty, false);
   EXPECT_TRUE(fs::is_directory(empty));
   EXPECT_TRUE(listing(empty).empty());
+
+  // A folder export takes the mode the umask gives new folders, as the tool's do.
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    const mode_t before = ::umask(mask);
+    const fs::path made = folder.path() / ("Masked" + std::to_string(mask));
+    payload.write(made, false);
+    ::umask(before);
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask) << std::oct << mask;
+    fs::remove_all(made);
+  }
 
   // A file payload may take the place of a folder, once confirmed.
   ExportedPayload::file("font bytes").write(target, true);

@@ -123,8 +123,9 @@ class AcceptingRegistrar final : public FontRegistrar {
   void unregisterFont(const std::filesystem::path&) override {}
 };
 
-// A registration outlives its screen: a new screen (the tab opened again) and a changed document
-// leave it as the user set it; only a change of an option by the user re-registers.
+// A registration outlives its screen: a new screen (the tab opened again) and a changed drawing
+// leave it as the user set it; a change of the options re-registers, whether the user made it or
+// a new name of the font did through the empty family field.
 TEST(ExportSheetModel, ANewScreenLeavesTheRegistrationAsItWas) {
   test_support::TemporaryFolder folder;
   ManualScheduler scheduler;
@@ -155,11 +156,19 @@ TEST(ExportSheetModel, ANewScreenLeavesTheRegistrationAsItWas) {
   ExportSheetModel again(font, scheduler, dialog, &activation);
   settle();
   EXPECT_EQ(registered(font), probe);
-  font.name = "Renamed";
+  font.setGlyph(font.glyph("A"), "B");  // a drawing changed, no option
   again.setFont(font);
   settle();
   EXPECT_EQ(registered(font), probe);
   EXPECT_EQ(activation.lastActivated()->family, "Probe");
+
+  font.name = "Renamed";  // the empty family field now means another family
+  again.setFont(font);
+  settle();
+  ASSERT_TRUE(registered(font));
+  EXPECT_EQ(registered(font)->familyName, "Renamed");
+  EXPECT_TRUE(registered(font)->connected);  // this screen's options
+  EXPECT_EQ(activation.lastActivated()->family, "Renamed");
 
   again.setVariable(true);  // the user's change: registered with this screen's options
   settle();
@@ -167,6 +176,15 @@ TEST(ExportSheetModel, ANewScreenLeavesTheRegistrationAsItWas) {
   EXPECT_EQ(registered(font)->familyName, "Renamed");
   EXPECT_TRUE(registered(font)->variable);
   EXPECT_TRUE(registered(font)->connected);
+
+  // With a family typed in the field, a new name of the font changes nothing.
+  again.setFamilyName("Typed");
+  settle();
+  const auto typed = registered(font);
+  font.name = "Renamed again";
+  again.setFont(font);
+  settle();
+  EXPECT_EQ(registered(font), typed);
 }
 
 // Keys in findings read as the app prints keys: control characters as U+XXXX, never as bytes a

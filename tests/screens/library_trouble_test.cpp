@@ -229,4 +229,11 @@ TEST_F(LibraryTroubleTest, MoveAsideNeverReplacesAnEarlierSetAsideFile) {
   model->moveAside(listed[1]);  // other.json: moved, and gone from the list
   EXPECT_TRUE(fs::exists(library() / "other.json.damaged"));
   EXPECT_EQ(store->unreadableFiles(), std::vector<FontStore::UnreadableFile>{listed[0]});
+
+  // A file that is gone from the disk leaves the list, with no failure on its card.
+  fs::remove(library() / "broken.json");
+  model->moveAside(listed[0]);
+  EXPECT_TRUE(store->unreadableFiles().empty());
+  EXPECT_FALSE(model->moveFailure("broken.json"));
+  EXPECT_EQ(files().size(), before.size() - 1);  // nothing was made in its place
 }

@@ -97,7 +97,8 @@ class HostileFaults : public ToolTest {
 };
 
 // Row 3 and 4: a FIFO or a character device is written into directly and never replaced; a FIFO
-// nobody reads from is refused at once; a folder or a socket is refused.
+// nobody reads from is refused at once; a folder or a socket is refused. A refused target ends
+// as a failed write does, with status 70.
 TEST_F(HostileFaults, SpecialTargetsAreWrittenIntoOrRefusedButNeverReplaced) {
   const std::string fifo = file("fifo"), device = file("null"), folderTarget = file("folder"), socketPath = file("socket");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -121,10 +122,10 @@ TEST_F(HostileFaults, SpecialTargetsAreWrittenIntoOrRefusedButNeverReplaced) {
     std::string sentence;  // the start of its error, when refused
   };
   const std::vector<Target> targets = {
-      {fifo, S_IFIFO, exitReported, "Error: \u201C" + fifo + "\u201D is a FIFO, and nobody is reading from it"},
+      {fifo, S_IFIFO, exitFailure, "Error: \u201C" + fifo + "\u201D is a FIFO, and nobody is reading from it"},
       {device, S_IFCHR, exitSuccess, ""},
-      {folderTarget, S_IFDIR, exitReported, "Error: \u201C" + folderTarget + "\u201D is a folder, not a file"},
-      {socketPath, S_IFSOCK, exitReported, "Error: \u201C" + socketPath + "\u201D is not a regular file"},
+      {folderTarget, S_IFDIR, exitFailure, "Error: \u201C" + folderTarget + "\u201D is a folder, not a file"},
+      {socketPath, S_IFSOCK, exitFailure, "Error: \u201C" + socketPath + "\u201D is not a regular file"},
   };
   for (const Target& target : targets) {
     for (const Writer& writer : writers(target.path)) {

@@ -118,6 +118,54 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
   EXPECT_FALSE(fs::exists(folder / "x.json"));
 }
 
+// The Ohm sign and the Kelvin sign have canonical equivalents: their glyphs are stored under Ω
+// and K, and the report names them. The Ohm sign is drawn unlike the Ω that takes its key.
+TEST_F(Import, ReportsGlyphsFoldedIntoAnotherCharacter) {
+  const std::string source = file("signs.bdf", R"(STARTFONT 2.1
+FONT_ASCENT 3
+FONT_DESCENT 1
+STARTCHAR Omega
+ENCODING 937
+DWIDTH 4 0
+BBX 4 3 0 0
+BITMAP
+60
+90
+F0
+ENDCHAR
+STARTCHAR ohm
+ENCODING 8486
+DWIDTH 4 0
+BBX 4 3 0 0
+BITMAP
+F0
+90
+90
+ENDCHAR
+STARTCHAR kelvin
+ENCODING 8490
+DWIDTH 4 0
+BBX 4 3 0 0
+BITMAP
+90
+E0
+90
+ENDCHAR
+ENDFONT
+)");
+  const auto result = runKadrill({"import", source, "--out", path("signs.json")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, path("signs.json") +
+                            ": \u201Csigns\u201D, 4\u00D74, 2 glyphs, fixed advance\n"
+                            "Folded into another character: \u2126 \u212A\n");
+  const PixelFontDocument document = readDocument(path("signs.json"));
+  EXPECT_TRUE(document.glyphs.contains("\u03A9"));
+  EXPECT_TRUE(document.glyphs.contains("K"));
+  const auto [text, isError] = callTool(source, path("tool.json"));
+  EXPECT_FALSE(isError);
+  EXPECT_EQ(text, path("tool.json") + ": \u201Csigns\u201D, 4\u00D74, 2 glyphs\nFolded into another character: \u2126 \u212A");
+}
+
 TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {
   const std::string source = file("tiny.bdf", clippedFont);
   const auto result = runKadrill({"import", source, "--out", path("tiny.json")});

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QString>
 
 namespace kadrill {
 namespace {
@@ -144,11 +145,38 @@ TEST(ImageDownsamplingTest, APictureTooBigToDecodeInFullComesBackWhereTheFormatD
   EXPECT_TRUE(reddish(turned->pixelColor(30, 20)));
   EXPECT_TRUE(bluish(turned->pixelColor(30, 80)));
 
-  // A format that can only decode in full is still held to the limit.
+  // A format that can only decode in full is still held to the limit, and says why.
   const QByteArray bmp = encoded(big, "bmp");
-  EXPECT_FALSE(Platform::downsampledImage(bmp, 100, 1));
+  QString why;
+  EXPECT_FALSE(Platform::downsampledImage(bmp, 100, 1, &why));
+  EXPECT_EQ(why.toStdString(),
+            "This picture is too large to open: 1000 \u00D7 600 pixels in a format that is read only in full need 3 MB, more than the 1 MB "
+            "a reference image may take. Save it as PNG or JPEG and import that.");
   ASSERT_TRUE(Platform::downsampledImage(bmp, 100, 4));
   EXPECT_EQ(Platform::downsampledImage(bmp, 100, 4)->size(), QSize(100, 60));
+  // Bytes that are no picture give no reason.
+  QString none;
+  EXPECT_FALSE(Platform::downsampledImage(QByteArray("BM and then nothing"), 100, 1, &none));
+  EXPECT_TRUE(none.isEmpty());
+}
+
+// A 1-bit picture decodes at one bit a pixel: 4000 × 2400 take 1.2 MB so, 38 MB in full colour.
+// It comes back reduced by averaging, so fine stripes turn grey rather than vanish.
+TEST(ImageDownsamplingTest, AOneBitBmpDecodesAtItsOwnDepthAndIsAveragedDown) {
+  QImage mono(4000, 2400, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  mono.fill(1);
+  for (int y = 0; y < mono.height(); ++y)
+    for (int x = 0; x < mono.width(); ++x)
+      if (x < 2000 ? true : x % 2 == 0) mono.setPixel(x, y, 0);  // black left, fine stripes right
+  const QByteArray bmp = encoded(mono, "bmp");
+  ASSERT_LT(bmp.size(), 2 * 1024 * 1024);
+  QString why;
+  const auto image = Platform::downsampledImage(bmp, 100, 2, &why);
+  ASSERT_TRUE(image) << why.toStdString();
+  EXPECT_EQ(image->size(), QSize(100, 60));
+  EXPECT_EQ(qGray(image->pixel(20, 30)), 0);
+  EXPECT_NEAR(qGray(image->pixel(80, 30)), 128, 2);
 }
 
 // Qt's PNG reader decodes only truecolour pictures scaled; greyscale and palette ones it would

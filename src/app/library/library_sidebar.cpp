@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -198,6 +199,13 @@ void LibrarySidebar::refreshList() {
   if (search_->text() != text) search_->setText(text);
   clear_->setVisible(!text.isEmpty());
   listModel_->setFonts(model_.filteredFonts());
+  // The open font's row is the selected element for assistive technology. The user selects
+  // nothing in the list (a click opens a font), and the row paints its own mark.
+  QItemSelectionModel* selection = list_->selectionModel();
+  selection->clearSelection();
+  const std::optional<Uuid> open = model_.selection();
+  if (open && model_.holdsFont(*open))
+    if (const std::optional<int> row = listModel_->rowOf(*open)) selection->select(listModel_->index(*row), QItemSelectionModel::Select);
 }
 
 void LibrarySidebar::glyphsChanged(const Uuid& id, const std::vector<std::string>& keys) { listModel_->glyphsChanged(id, keys); }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/library/grid_shape_preview.h"
+#include "app/rounded_control_box.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -19,24 +20,6 @@
 
 namespace kadrill {
 namespace {
-
-// A rounded row on the control colour.
-class ControlBox : public QWidget {
- public:
-  ControlBox(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(shape, studioColor(StudioColor::control, palette()));
-  }
-
- private:
-  double radius_;
-};
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   auto* l = plainLabel(text, parent);
@@ -112,7 +95,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   column->addWidget(title);
   column->addSpacing(20);
 
-  auto* nameBox = new ControlBox(9, this);
+  auto* nameBox = new RoundedControlBox(9, this);
   nameBox->setFixedHeight(34);
   auto* nameRow = new QHBoxLayout(nameBox);
   nameRow->setContentsMargins(11, 0, 11, 0);
@@ -144,7 +127,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   column->addSpacing(10);
 
   auto makeRow = [this, column](const QString& titleText, int minimum, int maximum, int value, const QString& unit) {
-    auto* box = new ControlBox(8, this);
+    auto* box = new RoundedControlBox(8, this);
     box->setFixedHeight(30);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(11, 0, 11, 0);
@@ -154,6 +137,12 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
     auto* stepper = new FormStepper(
         minimum, maximum, 1, [unit](int v) { return QString::number(v) + QLatin1Char(' ') + unit; }, box);
     stepper->setAccessibleName(titleText);
+    // The values are figures in a column of rows: monospaced, so "8" and "11" line up.
+    QFont valueFont = studioFont(13);
+    valueFont.setFamily(QStringLiteral("monospace"));
+    valueFont.setStyleHint(QFont::Monospace);
+    stepper->valueLabel()->setFont(valueFont);
+    setSecondary(stepper->valueLabel());
     stepper->setValue(value);
     row->addWidget(stepper);
     column->addWidget(box);

@@ -159,6 +159,7 @@ struct Painter {
     list.fill(path, withAlpha(canvasAccent, 0.12));
     DisplayList::Stroke stroke = solid(std::move(path), canvasAccent, 1.5 / M);
     stroke.dash = {5 / M, 4 / M};
+    stroke.miterLimit = 10;  // the sharp corners of tilted rows stay pointed
     list.stroke(std::move(stroke));
   }
 
@@ -247,6 +248,7 @@ struct Painter {
       addSegment(path, {dx, y}, {dx + W, y});
       DisplayList::Stroke stroke = solid(std::move(path), withAlpha(canvasAccent, 0.88), 1 / M);
       stroke.dash = {4 / M, 4 / M};
+      stroke.miterLimit = 10;
       list.stroke(std::move(stroke));
       DisplayList::Text label;
       label.text = line.source;

@@ -1,5 +1,6 @@
 #include "editor/inspector/inspector_widgets.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -195,17 +196,23 @@ void AdvanceBar::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// One segment: its title centred, medium weight while selected.
+// One segment: its title centred, medium weight while selected. Pressed, it eases to 98 % on a
+// faint fill.
 class SegmentButton final : public QAbstractButton {
  public:
-  SegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+  SegmentButton(const QString& title, QWidget* parent)
+      : QAbstractButton(parent), press_(std::make_unique<PressProgress>(100, [this] { update(); })) {
+    installSegmentAccessibility();
     setText(title);
     setCheckable(true);
     setAutoExclusive(false);
     setMinimumHeight(24);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::pressed, this, [this] { press_->moveTo(1); });
+    connect(this, &QAbstractButton::released, this, [this] { press_->moveTo(0); });
   }
   QSize sizeHint() const override { return QSize(60, 24); }
+  PressProgress& press() const { return *press_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -213,10 +220,12 @@ class SegmentButton final : public QAbstractButton {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
     const bool selected = isChecked();
-    if (isDown()) {
+    const double pressed = press_->progress();
+    if (pressed > 0) {
       const QPointF centre = QRectF(rect()).center();
+      const double scale = 1 - 0.02 * pressed;
       painter.translate(centre);
-      painter.scale(0.98, 0.98);
+      painter.scale(scale, scale);
       painter.translate(-centre);
     }
     QColor fill = Qt::transparent;
@@ -224,8 +233,8 @@ class SegmentButton final : public QAbstractButton {
       fill = studioColor(StudioColor::accent, palette());
     } else if (selected) {
       fill = studioPrimary(palette(), 0.12);
-    } else if (isDown()) {
-      fill = studioPrimary(palette(), 0.08);
+    } else if (pressed > 0) {
+      fill = studioPrimary(palette(), 0.08 * pressed);
     }
     const QRectF box(rect());
     painter.setPen(Qt::NoPen);
@@ -236,7 +245,52 @@ class SegmentButton final : public QAbstractButton {
     painter.setPen(selected && enabled ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette()));
     painter.drawText(box, Qt::AlignCenter, text());
   }
+
+ private:
+  static void installSegmentAccessibility();
+  std::unique_ptr<PressProgress> press_;
 };
+
+// A segment reads as a button that is selected or not, never as a check box: it cannot be
+// unchecked, only another one chosen.
+class SegmentAccessible final : public QAccessibleWidget {
+ public:
+  explicit SegmentAccessible(SegmentButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+  SegmentButton* button() const { return static_cast<SegmentButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && button()->accessibleName().isEmpty()) return button()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = false;
+    s.checked = false;
+    s.selectable = true;
+    s.selected = button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && button()->isEnabled()) button()->click();
+  }
+};
+
+QAccessibleInterface* segmentAccessibleFactory(const QString&, QObject* object) {
+  // The segment has no meta-object of its own, so it is told apart by its type.
+  if (auto* button = dynamic_cast<SegmentButton*>(object)) return new SegmentAccessible(button);
+  return nullptr;
+}
+
+void SegmentButton::installSegmentAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(segmentAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace
 
@@ -256,6 +310,8 @@ InspectorSegmentedControl::InspectorSegmentedControl(const QString& first, const
   }
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+PressProgress& InspectorSegmentedControl::segmentPress(int index) const { return static_cast<SegmentButton*>(segment(index))->press(); }
 
 void InspectorSegmentedControl::setCurrentIndex(int index) {
   if (index < 0 || index > 1 || index == current_) return;

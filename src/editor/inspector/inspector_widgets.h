@@ -110,6 +110,8 @@ class InspectorSegmentedControl : public QWidget {
   int currentIndex() const { return current_; }
   void setCurrentIndex(int index);
   QAbstractButton* segment(int index) const { return segments_.at(static_cast<std::size_t>(index)); }
+  // A segment's press: eased in and out over 0.1 s, at once with reduced motion.
+  PressProgress& segmentPress(int index) const;
 
  signals:
   void currentIndexChanged(int index);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -495,9 +496,19 @@ void GlyphEditorView::resetZoom() {
 }
 
 void GlyphEditorView::importReferenceImage(const QString& path) {
-  ReferenceImageImport::start(services_.scheduler, *session_, path, [view = QPointer<GlyphEditorView>(this)] {
-    if (view) view->refresh();
-  });
+  const QPointer<GlyphEditorView> view(this);
+  ReferenceImageImport::start(
+      services_.scheduler, *session_, path,
+      [view] {
+        if (view) view->refresh();
+      },
+      [view](const QString& why) {
+        if (!view) return;
+        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("The picture could not be opened"), why, QMessageBox::Ok, view);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->open();
+      });
 }
 
 void GlyphEditorView::writeProofText(const std::string& text) {

@@ -25,7 +25,7 @@ QStringList nameFilters() {
   return QStringList{QStringLiteral("Images (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')')} + perType;
 }
 
-std::optional<ReferenceImage> decode(const QString& path) {
+std::optional<ReferenceImage> decode(const QString& path, QString* refusal) {
   const QFileInfo info(path);
   // Only a regular file of a sane size: a FIFO would block, a huge file would fill the memory.
   if (!info.exists() || !QFileInfo(info.canonicalFilePath()).isFile() || info.size() > maxFileBytes) return std::nullopt;
@@ -33,20 +33,37 @@ std::optional<ReferenceImage> decode(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = file.read(maxFileBytes + 1);
   if (file.error() != QFileDevice::NoError || bytes.size() > maxFileBytes) return std::nullopt;
-  std::optional<QImage> image = Platform::downsampledImage(bytes, maxPixelSize);
+  std::optional<QImage> image = Platform::downsampledImage(bytes, maxPixelSize, Platform::defaultAllocationLimitMegabytes, refusal);
   if (!image) return std::nullopt;
   const double aspect = image->height() > 0 ? static_cast<double>(image->width()) / image->height() : 1.0;
   return ReferenceImage{std::move(*image), aspect};
 }
 
-void start(Scheduler& scheduler, GlyphEditorSession& session, const QString& path, std::function<void()> applied) {
+namespace {
+struct ReferenceDecodeOutcome {
+  std::optional<ReferenceImage> image;
+  QString refusal;
+};
+}  // namespace
+
+void start(Scheduler& scheduler, GlyphEditorSession& session, const QString& path, std::function<void()> applied,
+           std::function<void(const QString&)> refused) {
   QPointer<GlyphEditorSession> guard(&session);
-  scheduler.runInBackground([path] { return decode(path); },
-                            [guard, applied = std::move(applied)](std::optional<ReferenceImage> result) {
-                              if (!guard || !result) return;
-                              guard->applyReferenceImage(std::move(result->image), result->aspect);
-                              if (applied) applied();
-                            });
+  scheduler.runInBackground(
+      [path] {
+        ReferenceDecodeOutcome outcome;
+        outcome.image = decode(path, &outcome.refusal);
+        return outcome;
+      },
+      [guard, applied = std::move(applied), refused = std::move(refused)](ReferenceDecodeOutcome result) {
+        if (!guard) return;
+        if (!result.image) {
+          if (!result.refusal.isEmpty() && refused) refused(result.refusal);
+          return;
+        }
+        guard->applyReferenceImage(std::move(result.image->image), result.image->aspect);
+        if (applied) applied();
+      });
 }
 
 }  // namespace kadrill::ReferenceImageImport

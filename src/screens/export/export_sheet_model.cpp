@@ -69,9 +69,9 @@ void ExportSheetModel::changed() {
 void ExportSheetModel::setFont(PixelFontDocument font) {
   font_ = std::move(font);
   readFont();
-  // A change of the document is no change of an option by the user (the activation service
-  // rebuilds a registered font on its own).
-  lastActivationOptions_ = activationOptions();
+  // Most changes of the document leave the options alone (the activation service rebuilds a
+  // registered font on its own); a new name with the family field empty changes the family the
+  // registration carries, and changed() passes that on.
   changed();
 }
 
