@@ -268,7 +268,9 @@ TEST(TextLine, PathsAfterLayersAndAbsorbedPathsNotAgain) {
   EXPECT_EQ(fills[2].color, black);
 }
 
-TEST(TextLine, PlainCellsBatchAndShapedCellsDrawOneByOne) {
+// A glyph's cells, square and shaped alike, fill as one path: filled apart, the antialiased edges
+// where a shape meets a square would leave a hairline seam that the font file does not have.
+TEST(TextLine, PlainAndShapedCellsFillAsOnePath) {
   struct ShapeCase {
     std::string name;
     std::function<void(PixelFontDocument&, PixelGrid&)> set;
@@ -282,7 +284,7 @@ TEST(TextLine, PlainCellsBatchAndShapedCellsDrawOneByOne) {
          f.cornerRadius = 0;
        },
        1},
-      {"circle draws every cell", [](PixelFontDocument& f, PixelGrid&) { f.pixelShape = PixelShapeKind::circle; }, 15},
+      {"circle cells join the batch", [](PixelFontDocument& f, PixelGrid&) { f.pixelShape = PixelShapeKind::circle; }, 1},
       {"an empty custom block is plain",
        [](PixelFontDocument& f, PixelGrid&) {
          f.pixelShape = PixelShapeKind::custom;
@@ -291,7 +293,7 @@ TEST(TextLine, PlainCellsBatchAndShapedCellsDrawOneByOne) {
        1},
       {"code 0x2F counts as plain", [](PixelFontDocument&, PixelGrid& g) { g.styles[PixelGrid::cellKey(1, 1)] = 0x2F; }, 1},
       {"code 0x3F counts as plain", [](PixelFontDocument&, PixelGrid& g) { g.styles[PixelGrid::cellKey(1, 1)] = 0x3F; }, 1},
-      {"code 0x21 is drawn on its own", [](PixelFontDocument&, PixelGrid& g) { g.styles[PixelGrid::cellKey(1, 1)] = 0x21; }, 2},
+      {"code 0x21 joins the batch", [](PixelFontDocument&, PixelGrid& g) { g.styles[PixelGrid::cellKey(1, 1)] = 0x21; }, 1},
       {"cells under a region go with the region into the batch",
        [](PixelFontDocument&, PixelGrid& g) {
          g.addRegion(ShapeRegion{1, 1, 3, 3, PixelStyle(1)});
@@ -307,14 +309,18 @@ TEST(TextLine, PlainCellsBatchAndShapedCellsDrawOneByOne) {
     const DisplayList list = drawn("O", font);
     EXPECT_EQ(list.fills().size(), c.fills);
   }
-  // 0x21 cuts the ne corner: its fill stays inside its cell and is no rectangle.
+  // 0x21 cuts the ne corner: the one path is no longer the square cells' path.
   PixelFontDocument font = proportional();
   PixelGrid grid = columns(5, 7, 1, 3);
   grid.styles[PixelGrid::cellKey(1, 1)] = 0x21;
   font.setGlyph(grid, "O");
   const auto fills = drawn("O", font).fills();
-  ASSERT_EQ(fills.size(), 2u);
-  EXPECT_EQ(fills[0].path, R::cellShapePath(font, 0x21, RectF{0, 100, 100, 100}, Affine2D::identity()));
+  ASSERT_EQ(fills.size(), 1u);
+  const PixelFontDocument square = proportional();
+  PixelGrid plainGrid = columns(5, 7, 1, 3);
+  PixelFontDocument plainFont = square;
+  plainFont.setGlyph(plainGrid, "O");
+  EXPECT_NE(fills[0].path, drawn("O", plainFont).fills()[0].path);
 }
 
 TEST(TextLine, LaterGlyphsPaintOverEarlierOnes) {

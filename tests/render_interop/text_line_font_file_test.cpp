@@ -198,6 +198,8 @@ std::vector<TextLineFixture> textLineFixtures() {
         // Unequal columns and rows put the cells' edges between pixels, where a seam shows.
         d.columnWeights = {1, 2, 1, 1, 1};
         d.rowWeights = {1, 1, 2, 1, 1, 1, 1};
+        // A balance draws the cells themselves, not one silhouette.
+        d.coverageBalance = 0.1;
         PixelGrid mixed = filledBlock(5, 7, 0, 1, 4, 5);
         const std::vector<std::array<std::int64_t, 3>> shaped = {{1, 2, 3}, {2, 2, 7}, {3, 2, 8}, {1, 4, 9}, {2, 4, 10}, {3, 4, 4}};
         for (const auto& [x, y, code] : shaped) mixed.setStyle(static_cast<std::uint8_t>(code), x, y);
