@@ -8,15 +8,19 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 #include <fstream>
 #include <system_error>
@@ -44,6 +48,7 @@
 #include "ui/line_limited_label.h"
 #include "ui/primary_action_button.h"
 #include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 
 namespace kadrill {
@@ -102,6 +107,12 @@ TEST(LibraryWindowTest, TheNewFontSheetOpensAtEightElevenTwoWithTheNameFocused) 
   EXPECT_EQ(std::tuple(sheet->grid().width(), sheet->grid().height(), sheet->grid().descenders()), std::tuple(8, 11, 2));
   EXPECT_EQ(sheet->widthStepper()->labelText(), "8 cells");
   EXPECT_EQ(sheet->descenderStepper()->labelText(), "2 rows");
+  // The values: monospaced, in the secondary style.
+  for (FormStepper* stepper : {sheet->widthStepper(), sheet->heightStepper(), sheet->descenderStepper()}) {
+    const QLabel* value = stepper->valueLabel();
+    EXPECT_TRUE(QFontInfo(value->font()).fixedPitch()) << value->font().family().toStdString();
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), studioForeground(StudioForeground::secondary, stepper->palette()));
+  }
   EXPECT_TRUE(sheet->nameField()->text().isEmpty());
   QTRY_VERIFY(sheet->nameField()->hasFocus());
   EXPECT_EQ(sheet->width(), NewFontSheet::sheetWidth);
@@ -215,6 +226,45 @@ TEST(LibraryWindowTest, TheGalleryFitsColumnsOfAtLeastThreeHundred) {
     EXPECT_EQ(inFirstRow, expected) << viewport;
     EXPECT_GE(grid->gridSize().width() - GalleryColumns::spacing, 300 - 1) << viewport;
   }
+}
+
+TEST(LibraryWindowTest, TheGalleryScrollsAsOnePageWithItsHeaderAndPaddingBelowTheLastRow) {
+  Window window;
+  for (int i = 0; i < 12; ++i) window.store->createFont("Font " + std::to_string(i), 8, 11, 2);
+  window.main->resize(1000, 600);
+  QApplication::processEvents();
+  LibraryGallery* gallery = window.library->gallery();
+  QListView* grid = gallery->grid();
+  QScrollBar* page = gallery->scrollArea()->verticalScrollBar();
+  ASSERT_GT(page->maximum(), 0);
+  EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);  // the grid holds every row
+  const auto headerTop = [&] { return gallery->importButton()->mapTo(gallery, QPoint(0, 0)).y(); };
+  const int before = headerTop();
+
+  // A wheel over the tiles is left by the grid (the application passes an event left alone on to
+  // the parents, here the page's viewport) and scrolls the page, header and all.
+  const QPoint centre = grid->viewport()->rect().center();
+  QWheelEvent wheel(QPointF(centre), QPointF(grid->viewport()->mapToGlobal(centre)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
+  EXPECT_FALSE(wheel.isAccepted());
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+  QWidget* pageViewport = gallery->scrollArea()->viewport();
+  const QPoint onPage = grid->viewport()->mapTo(pageViewport, centre);
+  QWheelEvent passedOn(QPointF(onPage), QPointF(pageViewport->mapToGlobal(onPage)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+  QApplication::sendEvent(pageViewport, &passedOn);
+  EXPECT_GT(page->value(), 0);
+  EXPECT_LT(headerTop(), before);
+
+  // At the end, 20 lie between the last tile and the bottom of the page.
+  page->setValue(page->maximum());
+  QApplication::processEvents();
+  const int last = gallery->gridModel()->rowCount() - 1;
+  const QRect tile = grid->visualRect(gallery->gridModel()->index(last));
+  const int tileBottom =
+      grid->viewport()->mapTo(gallery->scrollArea()->viewport(), QPoint(0, tile.top() + FontGalleryTileDelegate::tileHeight)).y();
+  EXPECT_EQ(gallery->scrollArea()->viewport()->height() - tileBottom, 20);
 }
 
 TEST(LibraryWindowTest, AGalleryTilePressesLikeAChipFromTheViewsMouseEvents) {
@@ -333,6 +383,14 @@ TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDelet
   QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(window.model().selection(), a.id);
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->fontPage());
+  // Assistive technology reads the open font's row, and only it, as selected.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar->list());
+  ASSERT_TRUE(list && list->tableInterface());
+  for (int i = 0; i < sidebar->listModel()->rowCount(); ++i) {
+    QAccessibleInterface* cell = list->tableInterface()->cellAt(i, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->state().selected, i == 1) << cell->text(QAccessible::Name).toStdString();
+  }
 
   sidebar->clearButton()->click();
   EXPECT_EQ(window.model().search(), "");

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -255,6 +257,49 @@ TEST_F(ExportSheetViewTest, ClosingMidBuildDropsTheResult) {
   sheet.reset();
   runBuilds();
   EXPECT_TRUE(dialog.requests.empty());
+}
+
+// A folder export can go where an earlier one went: the name of the existing folder is taken
+// once the user agrees to replace it, and the dialog opens in the folder of the last export.
+TEST(ExportFileDialogTest, TheNameOfAnEarlierFolderExportIsReplacedOnceConfirmed) {
+  QTemporaryDir place;
+  const QString earlier = QDir(place.path()).filePath(QStringLiteral("Pixel-Atlas"));
+  ASSERT_TRUE(QDir().mkpath(earlier));
+  struct Case {
+    bool agree;
+    QString name;
+    bool accepted;
+    QString chosen;
+    QStringList asked;
+  };
+  const Case cases[] = {
+      {true, QStringLiteral("Pixel-Atlas"), true, earlier, {QStringLiteral("Pixel-Atlas")}},
+      {false, QStringLiteral("Pixel-Atlas"), false, QString(), {QStringLiteral("Pixel-Atlas")}},
+      {true, QStringLiteral("New-Atlas"), true, QDir(place.path()).filePath(QStringLiteral("New-Atlas")), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    QStringList asked;
+    ExportFileDialog dialog(nullptr, true, QDir(place.path()).filePath(c.name), [&](const QString& name) {
+      asked << name;
+      return c.agree;
+    });
+    dialog.show();
+    auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(nameField->text(), c.name);
+    QTest::keyClick(nameField, Qt::Key_Return);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(dialog.isVisible(), !c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(QFileInfo(dialog.chosenPath()).absoluteFilePath(), QFileInfo(c.chosen).absoluteFilePath());
+    }
+  }
+
+  // The next dialog opens where the last export went.
+  FileDialogSaveDialog::rememberExport(earlier);
+  EXPECT_EQ(FileDialogSaveDialog::startPath(QStringLiteral("Pixel.ttf")), QDir(place.path()).filePath(QStringLiteral("Pixel.ttf")));
 }
 
 }  // namespace

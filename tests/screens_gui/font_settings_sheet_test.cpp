@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,21 @@ TEST(FontSettingsSheetView, ControlsWriteTheStoreAndSettingThemWritesNothingBack
   EXPECT_EQ(world.font().pixelShape, PixelShapeKind::custom);
   auto* block = control<BlockEditorView>(sheet, "customBlock");
   EXPECT_TRUE(block->isVisible());
+  // The canvas is a square as wide as the row offers, up to 280; "Clear" wears the destructive red.
+  QApplication::processEvents();
+  EXPECT_EQ(block->panel()->width(), block->panel()->height());
+  EXPECT_EQ(block->panel()->width(), std::min(block->width(), BlockEditorView::maximumSide));
+  EXPECT_GT(block->panel()->width(), 240);
+  EXPECT_EQ(block->presetButton(2)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_NE(block->presetButton(0)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  {
+    BlockEditorView narrow([] { return PixelGrid(8, 8); }, [](const PixelGrid&) {});
+    narrow.resize(270, 400);  // narrower than 280, wider than the preset row needs
+    narrow.show();
+    QApplication::processEvents();
+    EXPECT_EQ(narrow.width(), 270);
+    EXPECT_EQ(narrow.panel()->size(), QSize(270, 270));
+  }
   QTest::mouseClick(block->presetButton(2), Qt::LeftButton);
   EXPECT_TRUE(world.font().customBlock.isEmpty());
   QTest::mouseClick(block->canvas(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
@@ -72,6 +73,13 @@ TEST(SpacingEditorView, ControlAndWordsSurviveANewSettings) {
     view.wordsField()->setFocus();
     QTest::keyClicks(view.wordsField(), "oh");
     EXPECT_EQ(view.model().testBetweenText(), "HHnHHnHH");
+    // The field keeps its visible label while it holds text.
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == view.wordsField(); });
+    ASSERT_NE(label, labels.end());
+    EXPECT_EQ((*label)->text(), "Words to test");
+    EXPECT_TRUE((*label)->isVisible());
+    EXPECT_EQ(view.wordsField()->accessibleName(), "Words to test");
   }
   Settings reopened(std::make_unique<QSettingsStorage>(file));
   const SpacingPanelStart start = SpacingPanelStart::stored(reopened);

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,14 +35,32 @@ QLabel* text(const QString& content, const QFont& font, ShadeOf ink, QWidget* pa
 
 QColor accent(const QPalette& palette) { return studioColor(StudioColor::accent, palette); }
 
+// Above the header and below the last row of tiles.
+constexpr int galleryPagePadding = 20;
+
 }  // namespace
 
 LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setAccessibleName(QStringLiteral("Library"));
-  auto* column = new QVBoxLayout(this);
+  // One scroll view holds the header and the grid: the header scrolls away with the tiles, and
+  // the page's padding lies below the last row as above the header.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto* page = new QWidget(scroll_);
+  page->setAutoFillBackground(false);
+  scroll_->setWidget(page);
+  outer->addWidget(scroll_);
+  auto* column = new QVBoxLayout(page);
   // The grid reaches 18 beyond the page's right margin: each cell holds a tile and the spacing to
-  // its right, so the last column's spacing lies in the margin.
-  column->setContentsMargins(24, 20, static_cast<int>(24 - GalleryColumns::spacing), 0);
+  // its right, so the last column's spacing lies in the margin. The padding of 20 below the last
+  // row lies in the grid itself (layOutGrid), in place of that row's spacing.
+  column->setContentsMargins(24, galleryPagePadding, static_cast<int>(24 - GalleryColumns::spacing), 0);
   column->setSpacing(16);
 
   auto* header = new QHBoxLayout;
@@ -76,7 +95,7 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   connect(import_, &QPushButton::clicked, this, [this] { model_.importAction(); });
   connect(newFont_, &QPushButton::clicked, this, [this] { model_.newFontAction(); });
 
-  grid_ = new QListView(this);
+  grid_ = new QListView(page);
   gridModel_ = new FontListModel(&FontGalleryTileDelegate::shown, grid_);
   grid_->setModel(gridModel_);
   grid_->setItemDelegate(new FontGalleryTileDelegate(grid_));
@@ -87,16 +106,21 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   grid_->setMovement(QListView::Static);
   grid_->setUniformItemSizes(true);
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // The grid is as tall as its rows; the page scrolls, never the grid.
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(grid_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (maximum != 0) grid_->verticalScrollBar()->setRange(0, 0);
+  });
   grid_->setFrameShape(QFrame::NoFrame);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   grid_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   grid_->viewport()->setAutoFillBackground(false);
   grid_->setAccessibleName(QStringLiteral("Fonts"));
   grid_->viewport()->installEventFilter(this);
-  column->addWidget(grid_, 1);
+  column->addWidget(grid_);
+  column->addStretch(1);
   connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (const PixelFontDocument* font = gridModel_->font(index)) model_.selectTile(font->id);
   });
@@ -139,6 +163,9 @@ void LibraryGallery::layOutGrid() {
   const int cellHeight = FontGalleryTileDelegate::tileHeight + static_cast<int>(GalleryColumns::rowSpacing);
   const QSize size(cellWidth, cellHeight);
   if (grid_->gridSize() != size) grid_->setGridSize(size);
+  const int rows = (gridModel_->rowCount() + n - 1) / n;
+  const int rowSpacing = static_cast<int>(GalleryColumns::rowSpacing);
+  grid_->setFixedHeight(rows == 0 ? 0 : rows * cellHeight - rowSpacing + galleryPagePadding);
 }
 
 bool LibraryGallery::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 
 class QListView;
 class QPushButton;
+class QScrollArea;
 
 namespace kadrill {
 
@@ -27,6 +28,8 @@ class LibraryGallery : public QWidget {
   // hidden (a font is open over it) nothing is done; it refreshes when shown again.
   void glyphsChanged(const Uuid& id, const std::vector<std::string>& keys);
   QListView* grid() const { return grid_; }
+  // The page's one scroll view, around the header and the grid.
+  QScrollArea* scrollArea() const { return scroll_; }
   FontListModel* gridModel() const { return gridModel_; }
   QPushButton* importButton() const { return import_; }
   QPushButton* newFontButton() const { return newFont_; }
@@ -44,6 +47,7 @@ class LibraryGallery : public QWidget {
   void layOutGrid();
 
   LibraryWindowModel& model_;
+  QScrollArea* scroll_ = nullptr;
   QListView* grid_ = nullptr;
   FontListModel* gridModel_ = nullptr;
   QPushButton* import_ = nullptr;

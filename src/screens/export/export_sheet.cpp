@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,11 +111,63 @@ QString severityWord(FontIssue::Severity severity) {
 
 }  // namespace
 
+ExportFileDialog::ExportFileDialog(QWidget* parent, bool folder, const QString& startPath,
+                                   std::function<bool(const QString& name)> confirmReplace)
+    : QFileDialog(parent, QStringLiteral("Export")), folder_(folder), confirmReplace_(std::move(confirmReplace)) {
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  // The dialog's own accept decides about an existing folder, so it must be this one.
+  if (folder_) setOption(QFileDialog::DontUseNativeDialog);
+  const QFileInfo start(startPath);
+  setDirectory(start.absolutePath());
+  selectFile(start.fileName());
+  if (!folder_) setNameFilter(QStringLiteral("*.") + start.fileName().section(QLatin1Char('.'), -1));
+  if (!confirmReplace_) {
+    confirmReplace_ = [this](const QString& name) {
+      return QMessageBox::question(this, QStringLiteral("Export"),
+                                   QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?").arg(name),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+  }
+}
+
+void ExportFileDialog::accept() {
+  const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QStringList files = selectedFiles();
+  if (folder_ && nameField && !nameField->text().trimmed().isEmpty() && !files.isEmpty()) {
+    const QFileInfo chosen(files.first());
+    if (chosen.isDir()) {
+      // The name of an earlier export: replace it once the user says so, never open it.
+      if (!confirmReplace_(chosen.fileName())) return;
+      chosen_ = chosen.absoluteFilePath();
+      QDialog::accept();
+      return;
+    }
+  }
+  QFileDialog::accept();
+}
+
+QString ExportFileDialog::chosenPath() const { return chosen_.isEmpty() ? selectedFiles().value(0) : chosen_; }
+
+namespace {
+QString& lastExportFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString FileDialogSaveDialog::startPath(const QString& suggestedName) {
+  const QString& last = lastExportFolder();
+  return last.isEmpty() ? suggestedName : QDir(last).filePath(suggestedName);
+}
+
+void FileDialogSaveDialog::rememberExport(const QString& path) { lastExportFolder() = QFileInfo(path).absolutePath(); }
+
 ExportSaveDialog::Answer FileDialogSaveDialog::choose(const Request& request) {
-  const QString suggested = qt(request.suggestedName);
-  const QString filter = request.folder ? QString() : QStringLiteral("*.") + suggested.section(QLatin1Char('.'), -1);
-  const QString path = QFileDialog::getSaveFileName(parent_, QStringLiteral("Export"), suggested, filter);
-  if (path.isEmpty()) return Answer{.path = std::nullopt, .error = std::nullopt};
+  ExportFileDialog dialog(parent_, request.folder, startPath(qt(request.suggestedName)));
+  if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty()) return Answer{.path = std::nullopt, .error = std::nullopt};
+  const QString path = dialog.chosenPath();
+  rememberExport(path);
   return Answer{.path = std::filesystem::path(path.toStdString()), .error = std::nullopt};
 }
 

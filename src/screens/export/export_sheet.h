@@ -3,8 +3,10 @@
 // system-wide sections and the preview strip over a bar with "Save …". The state and every rule
 // live in ExportSheetModel; this widget lays it out and follows it.
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "library/scheduler.h"
@@ -27,11 +29,35 @@ class FormSegmentedPicker;
 class FormSlider;
 class PixelTextPreviewWidget;
 
-// Asks where to save with the platform's file dialog.
+// The save dialog of an export. Choosing the name of an existing folder for a folder export
+// asks whether to replace it, as choosing an existing file does for a file export (the plain
+// dialog would only open the folder). `confirmReplace` asks; by default a question box.
+class ExportFileDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  ExportFileDialog(QWidget* parent, bool folder, const QString& startPath, std::function<bool(const QString& name)> confirmReplace = {});
+  // The path chosen when the dialog was accepted.
+  QString chosenPath() const;
+
+ protected:
+  void accept() override;
+
+ private:
+  bool folder_;
+  std::function<bool(const QString&)> confirmReplace_;
+  QString chosen_;
+};
+
+// Asks where to save with the file dialog, starting in the folder the last export went to.
 class FileDialogSaveDialog : public ExportSaveDialog {
  public:
   explicit FileDialogSaveDialog(QWidget* parent) : parent_(parent) {}
   Answer choose(const Request& request) override;
+  // Where the dialog opens for a suggested name: in the folder of the last export of this run
+  // (the working folder before any).
+  static QString startPath(const QString& suggestedName);
+  static void rememberExport(const QString& path);
 
  private:
   QPointer<QWidget> parent_;

@@ -6,7 +6,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "ui/live_shade.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
 
@@ -53,17 +55,42 @@ class BlockCanvas : public QWidget {
   BlockEditorView* editor_;
 };
 
+// Holds the canvas's panel as a square as wide as the row offers, up to the editor's 280, and
+// centred in the row.
+class BlockSquare : public QWidget {
+ public:
+  BlockSquare(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    panel_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return std::clamp(width, 0, BlockEditorView::maximumSide); }
+  QSize sizeHint() const override { return {BlockEditorView::maximumSide, BlockEditorView::maximumSide}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int side = std::min({width(), height(), BlockEditorView::maximumSide});
+    panel_->setGeometry((width() - side) / 2, 0, side, side);
+  }
+
+ private:
+  QWidget* panel_;
+};
+
 BlockEditorView::BlockEditorView(std::function<PixelGrid()> get, std::function<void(const PixelGrid&)> set, QWidget* parent)
     : QWidget(parent), get_(std::move(get)), set_(std::move(set)) {
-  setMaximumWidth(280);
+  setMaximumWidth(maximumSide);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(12);
   auto* panel = new InkPanel(8, this);
   canvas_ = new BlockCanvas(this);
   panel->setContent(canvas_);
-  panel->setFixedSize(240, 240);
-  column->addWidget(panel, 0, Qt::AlignHCenter);
+  panel_ = panel;
+  column->addWidget(new BlockSquare(panel_, this));
   auto* row = new QHBoxLayout;
   const char* titles[3] = {"Fill", "Diamond", "Clear"};
   const std::function<PixelGrid()> blocks[3] = {font_settings::BlockEditorModel::fillPreset, font_settings::BlockEditorModel::diamondPreset,
@@ -72,6 +99,7 @@ BlockEditorView::BlockEditorView(std::function<PixelGrid()> get, std::function<v
     if (i > 0) row->addStretch(1);
     presets_[i] = new QPushButton(QString::fromUtf8(titles[i]), this);
     presets_[i]->setFont(studioFont(TextStyle::callout));
+    if (i == 2) followShade(presets_[i], fixedShade(QColor(Qt::red)));  // "Clear" throws the block away
     row->addWidget(presets_[i]);
     connect(presets_[i], &QPushButton::clicked, this, [this, make = blocks[i]] {
       set_(make());

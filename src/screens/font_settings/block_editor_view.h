@@ -17,7 +17,10 @@ class BlockEditorView : public QWidget {
 
  public:
   BlockEditorView(std::function<PixelGrid()> get, std::function<void(const PixelGrid&)> set, QWidget* parent = nullptr);
+  // The canvas is a square as wide as the editor, up to this side.
+  static constexpr int maximumSide = 280;
   QWidget* canvas() const { return canvas_; }
+  QWidget* panel() const { return panel_; }
   QPushButton* presetButton(int index) const { return presets_[index]; }
 
  private:
@@ -26,6 +29,7 @@ class BlockEditorView : public QWidget {
   std::function<void(const PixelGrid&)> set_;
   font_settings::BlockEditorModel model_;
   QWidget* canvas_ = nullptr;
+  QWidget* panel_ = nullptr;
   QPushButton* presets_[3] = {};
 };
 

@@ -105,8 +105,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   wordsSection->addRow(wordsProof_);
   words_ = new QLineEdit(q(model_->words()), wordsSection);
   words_->setPlaceholderText(QStringLiteral("Words to test"));
-  words_->setAccessibleName(QStringLiteral("Words to test"));
-  wordsSection->addRow(words_);
+  wordsSection->addRow(QStringLiteral("Words to test"), words_);  // a label that stays when text is typed
   connect(words_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setWords(text.toStdString());
     refresh();
