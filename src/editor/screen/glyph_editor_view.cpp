@@ -170,10 +170,9 @@ void GlyphEditorView::buildToolbar() {
   toolbar_->setFixedHeight(toolbarHeight);
   toolbar_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; spacing: 0px; }"));
   // The screen's title, the font's name, leads the bar (after the way back the app puts first).
-  title_ = new QLabel(toolbar_);
+  title_ = plainLabel(toolbar_);
   title_->setObjectName(QStringLiteral("navigationTitle"));
   title_->setFont(studioFont(TextStyle::headline));
-  title_->setTextFormat(Qt::PlainText);
   title_->setContentsMargins(8, 0, 8, 0);
   toolbar_->addWidget(title_);
   auto* stretch = new QWidget(toolbar_);
@@ -624,9 +623,9 @@ void GlyphEditorView::refresh() {
   const EditorTool tool = services_.tools.tool();
 
   // The title and the glyph label.
-  const QString fontName = toQString(document_.name);
+  const QString fontName = userText(document_.name);
   title_->setText(QFontMetrics(title_->font()).elidedText(fontName, Qt::ElideRight, maximumTitleWidth));
-  title_->setToolTip(fontName);
+  title_->setToolTip(plainToolTip(fontName));
   glyphKey_->setText(keyText(state.character));
   gridCaption_->setText(toQString(Text::gridCaption(document_, state.grid)));
   glyphLabel_->setAccessibleName(toQString(Text::accessibilitySummary(state.character, document_, state.grid)));
