@@ -452,6 +452,9 @@ TEST_F(VersionHistoryViewTest, ASaveThatFailsSaysWhyAndTheNoteStaysInItsField) {
 }
 
 TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhatIsInView) {
+  // The history is filled before a view shows it, as at the start of the app.
+  delete view;
+  view = nullptr;
   PixelFontDocument state = world.font();
   for (int i = 0; i < 10'000; ++i) {
     FontVersion version;
