@@ -110,7 +110,7 @@ TEST(GlyphHitTest, EdgeHitOrdersByProportionalDistance) {
 TEST(GlyphHitTest, DragStepsRoundHalvesAwayFromZero) {
   struct Case {
     GlyphHitTest::Axis axis;
-    double dx, dy, hitTestScale;
+    double dx, dy, scale;
     std::int64_t steps;
   };
   using Axis = GlyphHitTest::Axis;
