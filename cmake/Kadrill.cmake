@@ -104,10 +104,10 @@ function(kadrill_gui_tests folder)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# Files whose file-local helpers share a name with a neighbour's (or that a compiler misjudges
-# when they are compiled together with others). In a unity build (the CI builds
-# are unity builds, to compile in a fraction of the time) each of them is compiled on its own; a
-# new clash shows there as a redefinition error. Paths are relative to the source tree; a file of
+# Files that a compiler misjudges when they are compiled together with others. In a unity build
+# (the CI builds are unity builds, to compile in a fraction of the time) each of them is compiled
+# on its own. Names never need it: a file-local helper that clashes with a neighbour's shows as a
+# redefinition error there, and is given a name of its own or shared. Paths are relative to the source tree; a file of
 # a target this configuration does not build is skipped.
 function(kadrill_compile_alone)
   foreach(file IN LISTS ARGN)

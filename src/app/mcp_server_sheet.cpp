@@ -26,7 +26,7 @@
 namespace kadrill {
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent) {
   auto* result = plainLabel(text, parent);
   result->setFont(font);
   result->setWordWrap(true);
@@ -79,19 +79,19 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   close->move(width() - close->width() - 12, 12);
   close->raise();
 
-  kicker_ = label(QStringLiteral("FOR ASSISTANTS"), mcpSheetMonospaced(10, QFont::Bold, 1.5), content);
+  kicker_ = wrappedLabel(QStringLiteral("FOR ASSISTANTS"), mcpSheetMonospaced(10, QFont::Bold, 1.5), content);
   followShade(kicker_, shadeOf(StudioColor::accent));
   column->addWidget(kicker_);
   column->addSpacing(5);
   QFont titleFont = studioFont(24, QFont::DemiBold);
   titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-  column->addWidget(label(QStringLiteral("MCP server"), titleFont, content));
+  column->addWidget(wrappedLabel(QStringLiteral("MCP server"), titleFont, content));
   column->addSpacing(14);
-  explanation_ = label(QStringLiteral("Kadrill Lab ships a headless twin. Point an assistant at it and it can create fonts, draw "
-                                      "glyphs, transform them, set kerning, import and export BDF, build a TTF \u2014 and look at "
-                                      "the result as an image.\n\nThere is nothing to start. The client launches the program "
-                                      "when it needs it and talks to it over standard input and output. All it needs is the path."),
-                       studioFont(TextStyle::callout), content);
+  explanation_ = wrappedLabel(QStringLiteral("Kadrill Lab ships a headless twin. Point an assistant at it and it can create fonts, draw "
+                                             "glyphs, transform them, set kerning, import and export BDF, build a TTF \u2014 and look at "
+                                             "the result as an image.\n\nThere is nothing to start. The client launches the program "
+                                             "when it needs it and talks to it over standard input and output. All it needs is the path."),
+                              studioFont(TextStyle::callout), content);
   followShade(explanation_, StudioForeground::secondary);
   column->addWidget(explanation_);
   // The warning: the symbol, then the sentence, both in orange.
@@ -104,8 +104,8 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   warningSymbol_ = new QLabel(warningRow);
   followSymbol(warningSymbol_, "exclamationmark.triangle", QSize(symbolSide, symbolSide), fixedShade(mcpWarningOrange));
   warningLine->addWidget(warningSymbol_, 0, Qt::AlignTop);
-  warning_ = label(QStringLiteral("The helper is missing from this build \u2014 build the \u201ckadrill\u201d target once."), calloutFont,
-                   warningRow);
+  warning_ = wrappedLabel(QStringLiteral("The helper is missing from this build \u2014 build the \u201ckadrill\u201d target once."),
+                          calloutFont, warningRow);
   followShade(warning_, fixedShade(mcpWarningOrange));
   warningLine->addWidget(warning_, 1);
   warningRow->setVisible(!helperPresent_);
@@ -115,12 +115,12 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
 
   auto section = [&](const QString& title, const QString& caption, QWidget* body) {
     column->addSpacing(22);
-    QLabel* heading = label(title.toUpper(), mcpSheetMonospaced(10, QFont::Bold, 1.2), content);
+    QLabel* heading = wrappedLabel(title.toUpper(), mcpSheetMonospaced(10, QFont::Bold, 1.2), content);
     followShade(heading, StudioForeground::secondary);
     column->addWidget(heading);
     if (!caption.isEmpty()) {
       column->addSpacing(7);
-      QLabel* captionLabel = label(caption, studioFont(TextStyle::caption), content);
+      QLabel* captionLabel = wrappedLabel(caption, studioFont(TextStyle::caption), content);
       followShade(captionLabel, StudioForeground::secondary);
       column->addWidget(captionLabel);
     }
@@ -132,7 +132,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    QLabel* text = label(snippet, mcpSheetMonospaced(11, QFont::Normal), box);
+    QLabel* text = wrappedLabel(snippet, mcpSheetMonospaced(11, QFont::Normal), box);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setTextFormat(Qt::PlainText);
     row->addWidget(text, 1, Qt::AlignTop);
@@ -150,7 +150,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
 
   QStringList names;
   for (const MCPService::Tool& tool : MCPService::tools()) names << QString::fromStdString(tool.name);
-  toolNames_ = label(names.join(QStringLiteral(" \u00b7 ")), mcpSheetMonospaced(12, QFont::Normal), content);
+  toolNames_ = wrappedLabel(names.join(QStringLiteral(" \u00b7 ")), mcpSheetMonospaced(12, QFont::Normal), content);
   followShade(toolNames_, StudioForeground::secondary);
   section(QStringLiteral("%1 tools").arg(names.size()), QString(), toolNames_);
   toolsTitle_ = qobject_cast<QLabel*>(column->itemAt(column->count() - 3)->widget());

@@ -8,9 +8,9 @@ namespace kadrill {
 namespace {
 
 using Cell = GlyphHitTest::Cell;
-constexpr double scale = 0.1;  // 10 points per cell of weight 1
+constexpr double hitTestScale = 0.1;  // 10 points per cell of weight 1
 
-PixelFontDocument plainFont() { return PixelFontDocument("Plain", 10, 9, 2); }
+PixelFontDocument hitTestFont() { return PixelFontDocument("Plain", 10, 9, 2); }
 
 // Column 1 twice as wide, a quarter-cell gap after it, and row 3 leaning by one cell.
 PixelFontDocument shapedFont() {
@@ -23,7 +23,7 @@ PixelFontDocument shapedFont() {
 }
 
 TEST(GlyphHitTest, PlainGridIsASquareLattice) {
-  const GlyphHitTest model = GlyphHitTest::make(plainFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(hitTestFont(), hitTestScale);
   EXPECT_EQ(model.leadingOverhangUnits, 0);
   for (double x : {0.0, 5.0, 9.99, 10.0, 55.5, 99.9})
     for (double y : {0.0, 14.0, 89.9})
@@ -32,40 +32,40 @@ TEST(GlyphHitTest, PlainGridIsASquareLattice) {
   EXPECT_EQ(model.cell(100, 5), std::nullopt);
   EXPECT_EQ(model.cell(5, 90), std::nullopt);
   EXPECT_EQ(model.cell(-0.1, 5), std::nullopt);
-  EXPECT_EQ(GlyphHitTest::make(plainFont(), 0).cell(1, 1), std::nullopt);
+  EXPECT_EQ(GlyphHitTest::make(hitTestFont(), 0).cell(1, 1), std::nullopt);
 }
 
 TEST(GlyphHitTest, WeightsGapsAndShiftsMoveTheCells) {
-  const GlyphHitTest model = GlyphHitTest::make(shapedFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(shapedFont(), hitTestScale);
   const auto& columns = model.metrics.columnOffsets;
   EXPECT_EQ(columns[1], 100);
   EXPECT_EQ(columns[2], 325);  // the double column and the quarter-cell gap after it
   EXPECT_EQ(model.metrics.columnInkWidths[1], 200);
   // In the gap after column 1 the point still belongs to column 1.
-  EXPECT_EQ(model.cell(310 * scale, 5), (Cell{1, 0}));
-  EXPECT_EQ(model.cell(330 * scale, 5), (Cell{2, 0}));
+  EXPECT_EQ(model.cell(310 * hitTestScale, 5), (Cell{1, 0}));
+  EXPECT_EQ(model.cell(330 * hitTestScale, 5), (Cell{2, 0}));
 
   // Row 3 runs from a shift of 50 units at its top to 150 at its bottom: at the middle of its
   // pitch, 100 units come off x.
-  const double middle = (model.metrics.rowOffsets[3] + 50) * scale;
-  EXPECT_DOUBLE_EQ(model.unshearedX(3, 500 * scale, middle), 400);
-  EXPECT_EQ(model.cell(150 * scale, middle), (Cell{0, 3}));
-  EXPECT_EQ(model.cell(150 * scale, 5), (Cell{1, 0}));
+  const double middle = (model.metrics.rowOffsets[3] + 50) * hitTestScale;
+  EXPECT_DOUBLE_EQ(model.unshearedX(3, 500 * hitTestScale, middle), 400);
+  EXPECT_EQ(model.cell(150 * hitTestScale, middle), (Cell{0, 3}));
+  EXPECT_EQ(model.cell(150 * hitTestScale, 5), (Cell{1, 0}));
 
   // A boundary shifted left makes room on the left of column 0.
   PixelFontDocument leaning = shapedFont();
   leaning.rowBoundaryShifts[8] = -0.75;
-  const GlyphHitTest overhanging = GlyphHitTest::make(leaning, scale);
+  const GlyphHitTest overhanging = GlyphHitTest::make(leaning, hitTestScale);
   EXPECT_EQ(overhanging.leadingOverhangUnits, 75);
-  EXPECT_EQ(overhanging.cell(80 * scale, 5), (Cell{0, 0}));
-  EXPECT_EQ(overhanging.cell(70 * scale, 5), std::nullopt);
+  EXPECT_EQ(overhanging.cell(80 * hitTestScale, 5), (Cell{0, 0}));
+  EXPECT_EQ(overhanging.cell(70 * hitTestScale, 5), std::nullopt);
 }
 
 TEST(GlyphHitTest, ClampedCellAndNearestLattice) {
-  const GlyphHitTest model = GlyphHitTest::make(plainFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(hitTestFont(), hitTestScale);
   EXPECT_EQ(model.clampedCell(-50, 500), (Cell{0, 8}));
   EXPECT_EQ(model.clampedCell(500, -3), (Cell{9, 0}));
-  EXPECT_EQ(GlyphHitTest::make(plainFont(), 0).clampedCell(40, 40), (Cell{0, 0}));
+  EXPECT_EQ(GlyphHitTest::make(hitTestFont(), 0).clampedCell(40, 40), (Cell{0, 0}));
 
   EXPECT_EQ(model.nearestLattice(15, 25), (GlyphHitTest::Lattice{1, 2}));  // midway: the lower index
   EXPECT_EQ(model.nearestLattice(16, 26), (GlyphHitTest::Lattice{2, 3}));
@@ -75,7 +75,7 @@ TEST(GlyphHitTest, ClampedCellAndNearestLattice) {
 }
 
 TEST(GlyphHitTest, NearestPathSegment) {
-  const GlyphHitTest model = GlyphHitTest::make(plainFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(hitTestFont(), hitTestScale);
   const GlyphPath open{{{1, 1}, {5, 1}}, false, false};
   const GlyphPath closed{{{1, 4}, {5, 4}, {5, 8}}, true, false};  // its closing segment runs (5,8) → (1,4)
   const GlyphPath single{{{8, 8}}, false, false};
@@ -90,7 +90,7 @@ TEST(GlyphHitTest, NearestPathSegment) {
 }
 
 TEST(GlyphHitTest, EdgeHitOrdersByProportionalDistance) {
-  const GlyphHitTest model = GlyphHitTest::make(plainFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(hitTestFont(), hitTestScale);
   const auto any = [](GlyphHitTest::Edge, std::int64_t, std::int64_t) { return true; };
   using Edge = GlyphHitTest::Edge;
   EXPECT_EQ(model.edgeHit(std::nullopt, any, 25, 25), (GlyphHitTest::EdgeHit{Edge::left, 2, 2}));  // the centre
@@ -114,12 +114,12 @@ TEST(GlyphHitTest, DragStepsRoundHalvesAwayFromZero) {
     std::int64_t steps;
   };
   using Axis = GlyphHitTest::Axis;
-  for (const Case& c : std::vector<Case>{{Axis::column, 5, 0, scale, 1},
-                                         {Axis::column, 4.9, 0, scale, 0},
-                                         {Axis::column, -5, 0, scale, -1},
-                                         {Axis::row, 50, 5, scale, 1},
-                                         {Axis::row, 0, -4.9, scale, 0},
-                                         {Axis::column, 25, 0, scale, 3},
+  for (const Case& c : std::vector<Case>{{Axis::column, 5, 0, hitTestScale, 1},
+                                         {Axis::column, 4.9, 0, hitTestScale, 0},
+                                         {Axis::column, -5, 0, hitTestScale, -1},
+                                         {Axis::row, 50, 5, hitTestScale, 1},
+                                         {Axis::row, 0, -4.9, hitTestScale, 0},
+                                         {Axis::column, 25, 0, hitTestScale, 3},
                                          {Axis::column, 25, 0, 0, 0}})
     EXPECT_EQ(GlyphHitTest::dragSteps(c.axis, c.dx, c.dy, c.scale), c.steps) << c.dx << " " << c.dy;
 }
@@ -127,26 +127,26 @@ TEST(GlyphHitTest, DragStepsRoundHalvesAwayFromZero) {
 TEST(GlyphHitTest, CacheRebuildsOnlyForAnotherShapeOrScale) {
   GlyphHitTestCache cache;
   PixelFontDocument font = shapedFont();
-  const GlyphHitTest first = cache.get(font, scale);
-  EXPECT_EQ(cache.get(font, scale), first);
+  const GlyphHitTest first = cache.get(font, hitTestScale);
+  EXPECT_EQ(cache.get(font, hitTestScale), first);
   font.name = "Renamed";
   font.setGlyph(PixelGrid(10, 9), "a");
-  EXPECT_EQ(cache.get(font, scale), first);
+  EXPECT_EQ(cache.get(font, hitTestScale), first);
   EXPECT_EQ(cache.builds(), 1);
   font.rowBoundaryShifts[1] = 0.25;
-  EXPECT_NE(cache.get(font, scale), first);
+  EXPECT_NE(cache.get(font, hitTestScale), first);
   cache.get(font, 0.2);
   EXPECT_EQ(cache.builds(), 3);
 }
 
 TEST(GlyphHitTest, RegionOutlineFollowsTheShiftsAndClampsToTheGrid) {
-  const GlyphHitTest model = GlyphHitTest::make(shapedFont(), scale);
+  const GlyphHitTest model = GlyphHitTest::make(shapedFont(), hitTestScale);
   const auto corners = model.regionOutline(CellRect{0, 3, 2, 1}, false);
   ASSERT_EQ(corners.size(), 4u);
-  const double top = model.metrics.rowOffsets[3] * scale;
-  EXPECT_EQ(corners[0].point, (GlyphHitTest::Point{50 * scale, top}));
-  EXPECT_EQ(corners[1].point, (GlyphHitTest::Point{(300 + 50) * scale, top}));
-  EXPECT_EQ(corners[3].point, (GlyphHitTest::Point{(300 + 150) * scale, top + 10}));
+  const double top = model.metrics.rowOffsets[3] * hitTestScale;
+  EXPECT_EQ(corners[0].point, (GlyphHitTest::Point{50 * hitTestScale, top}));
+  EXPECT_EQ(corners[1].point, (GlyphHitTest::Point{(300 + 50) * hitTestScale, top}));
+  EXPECT_EQ(corners[3].point, (GlyphHitTest::Point{(300 + 150) * hitTestScale, top + 10}));
   EXPECT_EQ(corners[0].anchor, (GridCell{1, 3}));
   EXPECT_EQ(corners[3].anchor, (GridCell{0, 3}));
   // A rectangle reaching past the grid is read as its part inside; one wholly outside has none.

@@ -30,8 +30,8 @@ T* find(const QWidget& root, const QString& name) {
   return root.findChild<T*>(name);
 }
 
-struct Editor {
-  explicit Editor(EditorWorld& world, const std::string& character = "a") : session(world.open(character)), view(*session) {
+struct InspectorEditor {
+  explicit InspectorEditor(EditorWorld& world, const std::string& character = "a") : session(world.open(character)), view(*session) {
     view.resize(GlyphInspectorView::columnWidth, 1400);
     view.show();
   }
@@ -41,7 +41,7 @@ struct Editor {
 
 TEST(GlyphInspectorView, EachToolShowsItsTitleAndHelp) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   for (EditorTool tool : allEditorTools) {
     world.tools.setTool(tool);
     auto* title = find<QLabel>(editor.view, QStringLiteral("tool.title"));
@@ -68,7 +68,7 @@ QImage painted(EditorTool tool, std::optional<PixelStyle> style, const PixelFont
 
 TEST(GlyphInspectorView, TheTitleRowShowsTheToolsOwnIconTurnedAndWithTheFontsCorners) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   // The section is rebuilt when the tool changes: look the icon up each time.
   const auto icon = [&] { return find<ActiveToolIcon>(editor.view, QStringLiteral("tool.icon")); };
   const auto fontNow = [&] { return editor.session->font(); };
@@ -103,7 +103,7 @@ TEST(GlyphInspectorView, TheTitleRowShowsTheToolsOwnIconTurnedAndWithTheFontsCor
 
 TEST(GlyphInspectorView, SelectToolRowsFollowAreaAndClipboard) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   world.tools.setTool(EditorTool::select);
   // Title and help only.
   EXPECT_FALSE(find(editor.view, QStringLiteral("tool.areaTools")));
@@ -119,7 +119,7 @@ TEST(GlyphInspectorView, SelectToolRowsFollowAreaAndClipboard) {
 
 TEST(GlyphInspectorView, PathDraftRows) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   world.tools.setTool(EditorTool::stroke);
   EXPECT_TRUE(find<QCheckBox>(editor.view, QStringLiteral("paths.fill"))->isChecked());
   editor.session->setPathDraft({GlyphHitTest::Lattice{1, 1}});
@@ -136,7 +136,7 @@ TEST(GlyphInspectorView, PathDraftRows) {
 TEST(GlyphInspectorView, GridResetsFollowTheWeightsOnly) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setUniformGaps(0.25); });
-  Editor editor(world);
+  InspectorEditor editor(world);
   world.tools.setTool(EditorTool::raster);
   EXPECT_FALSE(find(editor.view, QStringLiteral("tool.resetToEven"))->isEnabled());
   EXPECT_FALSE(find(editor.view, QStringLiteral("paths.evenGrid"))->isEnabled());
@@ -160,7 +160,7 @@ TEST(GlyphInspectorView, ResetToEvenUndoesShiftsAndGapsToo) {
     font.setRowBoundaryShift(1, 0.5);
   });
   const PixelFontDocument before = world.font();
-  Editor editor(world);
+  InspectorEditor editor(world);
   world.tools.setTool(EditorTool::raster);
   QTest::mouseClick(find<QPushButton>(editor.view, QStringLiteral("tool.resetToEven")), Qt::LeftButton);
   EXPECT_TRUE(GlyphInspectorModel::gridWeightsEven(world.font()));
@@ -175,7 +175,7 @@ TEST(GlyphInspectorView, ResetToEvenUndoesShiftsAndGapsToo) {
 
 TEST(GlyphInspectorView, TransformGrid) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   auto* section = find(editor.view, QStringLiteral("section.transform"));
   ASSERT_TRUE(section);
   const auto tiles = section->findChildren<InspectorTile*>();
@@ -199,7 +199,7 @@ TEST(GlyphInspectorView, EverySymbolOfThePanelResolves) {
   EditorWorld world;
   world.tools.setTool(EditorTool::select);
   world.store->setAreaClipboard(FontStore::AreaClip{gridFromRows(2, 1, {"##"}), 0, 0});
-  Editor editor(world);
+  InspectorEditor editor(world);
   editor.session->setArea(CellRect{0, 0, 8, 10});
   editor.view.refresh();
   for (InspectorTile* tile : editor.view.findChildren<InspectorTile*>())
@@ -210,7 +210,7 @@ TEST(GlyphInspectorView, EverySymbolOfThePanelResolves) {
 
 TEST(GlyphInspectorView, ClearIsRedAndLeavesNoStepOnAnEmptyGlyph) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   auto* clear = find<InspectorTile>(editor.view, QStringLiteral("glyph.clear"));
   ASSERT_TRUE(clear);
   EXPECT_TRUE(clear->isDestructive());
@@ -228,7 +228,7 @@ TEST(GlyphInspectorView, ClearIsRedAndLeavesNoStepOnAnEmptyGlyph) {
 TEST(GlyphInspectorView, PasteNeedsTheClipboard) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"##"}), "a"); });
-  Editor editor(world);
+  InspectorEditor editor(world);
   EditMenu edit(editor.view);  // Ctrl+C and Ctrl+V are the Edit menu's, as in the application's window
   editor.view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.view));
@@ -248,7 +248,7 @@ TEST(GlyphInspectorView, PasteNeedsTheClipboard) {
 
 TEST(GlyphInspectorView, CanvasViewFollowsTheSettingInEveryEditor) {
   EditorWorld world;
-  Editor first(world);
+  InspectorEditor first(world);
   auto* row = find(first.view, QStringLiteral("context.canvasViewRow"));
   EXPECT_FALSE(row->isEnabled());
   EXPECT_FALSE(find(first.view, QStringLiteral("context.canvasViewNote"))->isHidden());
@@ -265,7 +265,7 @@ TEST(GlyphInspectorView, CanvasViewFollowsTheSettingInEveryEditor) {
   QTest::mouseClick(segments->segment(1), Qt::LeftButton);
   EXPECT_EQ(world.settings.boolValue(SettingsKey::editorHideSilhouette), true);
 
-  Editor second(world, "b");
+  InspectorEditor second(world, "b");
   EXPECT_EQ(find<InspectorSegmentedControl>(second.view, QStringLiteral("context.canvasView"))->currentIndex(), 1);
   world.settings.setBool(SettingsKey::editorHideSilhouette, false);
   EXPECT_EQ(find<InspectorSegmentedControl>(first.view, QStringLiteral("context.canvasView"))->currentIndex(), 0);
@@ -274,7 +274,7 @@ TEST(GlyphInspectorView, CanvasViewFollowsTheSettingInEveryEditor) {
 TEST(GlyphInspectorView, ItalicCutSwitch) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.slantMaxDegrees = 0; });
-  Editor editor(world);
+  InspectorEditor editor(world);
   EXPECT_FALSE(find(editor.view, QStringLiteral("context.cut")));
   world.changeOutside([](PixelFontDocument& font) { font.slantMaxDegrees = 12; });
   auto* cut = find<InspectorSegmentedControl>(editor.view, QStringLiteral("context.cut"));
@@ -292,7 +292,7 @@ TEST(GlyphInspectorView, ItalicCutSwitch) {
 
 TEST(GlyphInspectorView, RefreshesOnlyWhenSomethingShownChanged) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   const int rebuilds = editor.view.rebuildCount();
   const int updates = editor.view.updateCount();
   // A drag over empty cells with the select tool's area already empty changes nothing shown.
@@ -312,7 +312,7 @@ TEST(GlyphInspectorView, RefreshesOnlyWhenSomethingShownChanged) {
 TEST(GlyphInspectorView, SpacingWritesThroughTheBindingWithoutEcho) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"#####"}), "a"); });
-  Editor editor(world);
+  InspectorEditor editor(world);
   auto* left = find<FormStepper>(editor.view, QStringLiteral("spacing.left"));
   ASSERT_TRUE(left);
   EXPECT_FALSE(find(editor.view, QStringLiteral("spacing.backToZero"))->isEnabled());
@@ -359,7 +359,7 @@ TEST(GlyphInspectorView, StrokeWidthReachesOtherDevicesWithAFreshDate) {
     grid.paths.push_back(GlyphPath{{{1, 1}, {4, 4}}, false, false});
     font.setGlyph(grid, "a");
   });
-  Editor editor(world);
+  InspectorEditor editor(world);
   const Date before = world.font().modifiedAt;
   auto* slider = find<FormSlider>(editor.view, QStringLiteral("paths.strokeWidth"));
   ASSERT_TRUE(slider);
@@ -374,7 +374,7 @@ TEST(GlyphInspectorView, StrokeWidthReachesOtherDevicesWithAFreshDate) {
 
 TEST(GlyphInspectorView, ReferenceControls) {
   EditorWorld world;
-  Editor editor(world);
+  InspectorEditor editor(world);
   EXPECT_FALSE(find(editor.view, QStringLiteral("reference.chooseUnderlay")));  // no other drawn letter
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"#"}), "b"); });
   ASSERT_TRUE(find(editor.view, QStringLiteral("reference.chooseUnderlay")));

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path) {
+std::string syncFileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -85,7 +85,7 @@ class FakeDatabase final : public CloudDatabase {
     std::map<std::string, CloudRecordOutcome> outcomes;
     for (CloudRecord record : saving) {
       if (const CloudAsset* asset = record.field<CloudAsset>("document")) {
-        sentDocuments.push_back(readAll(asset->fileURL));
+        sentDocuments.push_back(syncFileText(asset->fileURL));
         record.fields["document"] = CloudAsset{keep(record.recordName, sentDocuments.back())};
       }
       saved.push_back(record);
@@ -150,7 +150,7 @@ class FakeAccess final : public CloudAccess {
   std::optional<fs::path> folder = fs::path("/nonexistent/kadrill-sync");
 };
 
-class RecordingHistory final : public VersionHistory {
+class SyncRecordingHistory final : public VersionHistory {
  public:
   std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument&) override { return std::nullopt; }
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
@@ -165,7 +165,7 @@ class RecordingHistory final : public VersionHistory {
 };
 
 // Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
-void drive(ManualScheduler& scheduler) {
+void driveSync(ManualScheduler& scheduler) {
   for (int round = 0; round < 10000; ++round) {
     scheduler.advance(0);
     if (!scheduler.runNextBackgroundJob()) return;
@@ -180,7 +180,7 @@ struct Rig {
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   std::shared_ptr<FakeDatabase> database = std::make_shared<FakeDatabase>();
   std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>(database);
-  RecordingHistory history;
+  SyncRecordingHistory history;
   std::unique_ptr<FontStore> store;
 
   fs::path library() const { return folder.path() / "KadrillFonts"; }
@@ -193,12 +193,12 @@ struct Rig {
   }
   FontStore& openAndSettle() {
     open();
-    drive(scheduler);
+    driveSync(scheduler);
     return *store;
   }
   void refresh() {
     store->refresh();
-    drive(scheduler);
+    driveSync(scheduler);
   }
   std::vector<std::string> names() const {
     std::vector<std::string> result;
@@ -341,7 +341,7 @@ TEST(FontStoreSyncTest, AHungPassIsGivenUpAtThirtySecondsSoTheNextRefreshRunsAFr
   EXPECT_EQ(firstWaiters, 1);
 
   rig.database->status = CloudAccountStatus::available;
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::available, std::nullopt));
   EXPECT_TRUE(secondEnded);
   EXPECT_FALSE(store.isRefreshing());
@@ -355,7 +355,7 @@ TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
   FontStore& store = rig.openAndSettle();
   store.createFont("Local", 8, 11, 2);
   rig.scheduler.advance(FontStore::saveDelaySeconds);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   const std::size_t sentBefore = rig.database->saved.size();
   rig.database->putDocument("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40",
                             coding().encode(font("From elsewhere", 1700000500, Uuid::parse("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40"))),
@@ -369,7 +369,7 @@ TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
   rig.scheduler.advance(FontStore::refreshTimeoutSeconds);
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::unavailable);
   EXPECT_FALSE(store.isRefreshing());
-  drive(rig.scheduler);  // the late fetch
+  driveSync(rig.scheduler);  // the late fetch
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
             Outcome(CloudSyncStatus::unavailable, "The sync folder is not responding."));
   ASSERT_EQ(store.fonts().size(), 1U);
@@ -383,7 +383,7 @@ TEST(FontStoreSyncTest, ThreeCallersOfRefreshShareOnePass) {
   ASSERT_EQ(rig.database->statusCalls, 1);
   int done = 0;
   for (int i = 0; i < 3; ++i) store.refresh([&] { ++done; });
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(done, 3);
   EXPECT_EQ(rig.database->statusCalls, 2);
   EXPECT_EQ(rig.database->fetches, 2);
@@ -398,7 +398,7 @@ TEST(FontStoreSyncTest, TheZoneIsSavedOncePerStoreAndAgainAfterAFailure) {
   rig.refresh();
   rig.refresh();
   store.pushFont(font("A", 1.7e9));
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_TRUE(store.zoneReady());
   EXPECT_EQ(rig.database->zoneSaves, 2);
   rig.openAndSettle();  // a new store saves it again
@@ -412,7 +412,7 @@ TEST(FontStoreSyncTest, TurningTheSwitchOffDuringAPassEndsItOff) {
   ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
   rig.scheduler.advance(0);  // the account status waits
   store.setSyncEnabled(false);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::off, std::nullopt));
 }
 
@@ -439,7 +439,7 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(rig.history.removed, std::vector<Uuid>{gone.id});
   EXPECT_EQ(dates, (std::map<Uuid, Date>{{gone.id, Date{1000}}, {kept.id, Date{1999}}, {unknown, Date{5}}}));
   EXPECT_TRUE(store.pendingDeletions().empty());
-  EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+  EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
 
 TEST(FontStoreSyncTest, ANewerDocumentReplacesAPendingEditAndLeavesTheNamedVersion) {
@@ -466,7 +466,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesAPendingEditAndLeavesTheNamedVersi
   EXPECT_FALSE(store.hasPendingSave(local.id));
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"From elsewhere"}));
   rig.scheduler.advance(1);
-  EXPECT_EQ(coding().decode(readAll(rig.library() / (local.id.string() + ".json")), "f").name, "From elsewhere");
+  EXPECT_EQ(coding().decode(syncFileText(rig.library() / (local.id.string() + ".json")), "f").name, "From elsewhere");
   EXPECT_EQ(rig.database->saved.size(), uploaded);  // equal dates: nothing sent up
 }
 
@@ -478,7 +478,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   const PixelFontDocument local = font("Made here", 1000);
   rig.putLocal(local);
   const fs::path file = rig.library() / (local.id.string() + ".json");
-  const std::string localBytes = readAll(file);
+  const std::string localBytes = syncFileText(file);
   FontStore& store = rig.openAndSettle();
   const std::size_t uploaded = rig.database->saved.size();
   // Another device's state of the font, put in the folder.
@@ -494,7 +494,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   rig.refresh();
   rig.scheduler.advance(1);
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Made here"}));
-  EXPECT_EQ(readAll(file), localBytes);
+  EXPECT_EQ(syncFileText(file), localBytes);
   EXPECT_EQ(rig.database->saved.size(), uploaded);
 
   rig.history.namedFails = false;
@@ -518,7 +518,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   edited.name = "Edited here";
   store.update(edited);
   rig.scheduler.advance(FontStore::saveDelaySeconds);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   putRemote("Latest from elsewhere", store.fontWithID(local.id)->modifiedAt.secondsSince1970 + 10);
   rig.refresh();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Latest from elsewhere"}));
@@ -553,9 +553,9 @@ TEST(FontStoreSyncTest, AnUnreadableLocalFileIsSetAsideBeforeARecordTakesItsName
   FontStore& store = rig.open();
   ASSERT_EQ(store.unreadableFiles().size(), 1u);
   rig.database->putDocument(font1.id.string(), coding().encode(font1), std::nullopt);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Shared"});
-  EXPECT_EQ(readAll(rig.library() / (font1.id.string() + ".json.damaged")), newer);
+  EXPECT_EQ(syncFileText(rig.library() / (font1.id.string() + ".json.damaged")), newer);
   EXPECT_TRUE(store.unreadableFiles().empty());
 }
 
@@ -569,7 +569,7 @@ TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate
   rig.database->putDocument(b.id.string(), "{\"broken\"", std::nullopt);
   CloudRecord notAFont{"Other", Uuid::random().string(), FontStore::zoneID(), {}};
   rig.database->stored[notAFont.recordName] = notAFont;
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{b.id.string()});
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
@@ -587,7 +587,7 @@ TEST(FontStoreSyncTest, APendingDeletionKeepsAnOlderRecordFromComingBackButNotAN
       ScopedClock clock(Date{2000});
       store.deleteFont(local);
     }
-    drive(rig.scheduler);
+    driveSync(rig.scheduler);
     ASSERT_EQ(store.pendingDeletions().size(), 1u);
 
     PixelFontDocument remote = local;
@@ -602,7 +602,7 @@ TEST(FontStoreSyncTest, APendingDeletionKeepsAnOlderRecordFromComingBackButNotAN
     } else {
       EXPECT_EQ(rig.names(), std::vector<std::string>{"Deleted"});
       EXPECT_TRUE(store.pendingDeletions().empty());
-      EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+      EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
     }
   }
 }
@@ -619,9 +619,9 @@ TEST(FontStoreSyncTest, ARecordOfANewerFormatLeavesTheFontAloneAndIsNotOverwritt
   rig.database->putDocument(local.id.string(), newer, std::nullopt);  // no date of its own
   const Uuid other = Uuid::random();
   rig.database->putDocument(other.string(), newer, Date{3000});
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Ours"});
-  EXPECT_EQ(readAll(rig.library() / (local.id.string() + ".json")), ourFile);
+  EXPECT_EQ(syncFileText(rig.library() / (local.id.string() + ".json")), ourFile);
   EXPECT_TRUE(rig.database->saved.empty());
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
 }
@@ -636,7 +636,7 @@ TEST(FontStoreSyncTest, ARecordWhoseDocumentNamesAnotherFontIsPassedOver) {
   impostor.modifiedAt = Date{5000};
   const Uuid recordName = Uuid::random();
   rig.database->putDocument(recordName.string(), coding().encode(impostor), Date{5000});
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Local"});
   EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{local.id.string()});
 }
@@ -654,7 +654,7 @@ TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRe
   FontStore& store = rig.openAndSettle();
   EXPECT_EQ(rig.database->savedNames(), (std::vector<std::string>{first, second, newer.id.string(), older.id.string()}));
   EXPECT_TRUE(store.pendingDeletions().empty());
-  EXPECT_EQ(readAll(rig.library() / "deletions.json"), "[]");
+  EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 
   const CloudRecord& tombstone = rig.database->saved[0];
   EXPECT_EQ(tombstone.recordType, "PixelFont");
@@ -684,12 +684,12 @@ TEST(FontStoreSyncTest, AFailedUploadIsRecordedUntilTheNextSuccessAndNotForADele
   rig.database->outcomeErrors.clear();
   rig.database->omitOutcomes = true;  // no outcome counts as success for a font
   store.pushFont(a);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 
   rig.database->modifyError = CloudError::withCode(CloudErrorCode::networkFailure);
   store.pushFont(font("Gone", 1, Uuid::random()));
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 }
 
@@ -702,7 +702,7 @@ TEST(FontStoreSyncTest, UploadsOfOneFontGoOneAtATimeAndOnlyTheNewestWaitingState
     store.pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
   EXPECT_EQ(ended, std::vector<std::string>{"B"});       // C took its place, so it counts as sent
   EXPECT_EQ(rig.scheduler.waitingBackgroundJobs(), 2u);  // A's and Other's: one per font
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_EQ(ended, (std::vector<std::string>{"B", "A", "Other", "C"}));
   EXPECT_EQ(rig.database->sentDocuments, (std::vector<std::string>{coding().encode(a), coding().encode(other), coding().encode(c)}));
   EXPECT_EQ(*rig.database->stored.at(a.id.string()).field<Date>("modifiedAt"), Date{3000});
@@ -719,7 +719,7 @@ TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForA
   store.deleteFont(font("x", 1, Uuid::random()));
   testing::internal::CaptureStdout();
   store.pushFont(a);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed, "Kadrill Lab: ensureZoneExists() fehlgeschlagen: CKError 25 (full)\n");
   EXPECT_EQ(store.pushFailures().at(a.id).message,
@@ -735,7 +735,7 @@ TEST(FontStoreSyncTest, WithTheSwitchOffUploadsDoNothing) {
   FontStore& store = rig.openAndSettle();
   store.createFont("New", 8, 11, 2);
   store.deleteFont(font("x", 1, Uuid::random()));
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
   EXPECT_TRUE(rig.database->saved.empty());
   EXPECT_FALSE(store.containerResolved());
 }
@@ -765,9 +765,9 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
   const PixelFontDocument unsaved = store.createFont("Unsaved", 8, 11, 2);
   ASSERT_EQ(store.saveFailures().count(unsaved.id), 1u);
-  drive(rig.scheduler);
+  driveSync(rig.scheduler);
 
-  EXPECT_EQ(readAll(rig.library() / "C.json"), coding().encode(adopted));
+  EXPECT_EQ(syncFileText(rig.library() / "C.json"), coding().encode(adopted));
   EXPECT_FALSE(fs::exists(legacy / "C.json"));
   EXPECT_TRUE(fs::exists(legacy / "present.json"));
   EXPECT_TRUE(fs::exists(legacy / "notes.txt"));
@@ -775,7 +775,7 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   std::set<std::string> names;
   for (const auto& document : store.fonts()) names.insert(document.name);
   EXPECT_EQ(names, (std::set<std::string>{"Unsaved", "Adopted", "Present", "Pending edit"}));
-  EXPECT_EQ(coding().decode(readAll(rig.library() / (pending.id.string() + ".json")), "f").name, "Pending edit");
+  EXPECT_EQ(coding().decode(syncFileText(rig.library() / (pending.id.string() + ".json")), "f").name, "Pending edit");
 }
 
 // A legacy file over the size cap is read no more than a library file is: it stays where it is,
@@ -814,7 +814,7 @@ struct Device {
     return store->fonts().front();
   }
   Settings settings{std::make_unique<MemorySettingsStorage>()};
-  RecordingHistory history;
+  SyncRecordingHistory history;
   std::unique_ptr<FontStore> store;
 };
 
@@ -828,19 +828,19 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
   Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  drive(scheduler);
+  driveSync(scheduler);
   ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
   ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
   auto refreshBoth = [&] {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      drive(scheduler);
+      driveSync(scheduler);
     }
   };
 
   // Created on A.
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  drive(scheduler);
+  driveSync(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
   EXPECT_EQ(*b.only(), created);
@@ -852,7 +852,7 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   edited.modifiedAt = Date{now};
   b.store->update(edited);
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveSync(scheduler);
   refreshBoth();
   EXPECT_EQ(a.only()->name, "Alpha from B");
 
@@ -865,10 +865,10 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   now += 10;
   b.store->update(onB);
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveSync(scheduler);
   a.store->update(onA);
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveSync(scheduler);
   refreshBoth();
   EXPECT_EQ(a.only()->name, "Later on B");
   EXPECT_EQ(b.only()->name, "Later on B");
@@ -882,10 +882,10 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   now += 10;
   b.store->update(newerOnB);
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveSync(scheduler);
   a.store->update(pendingOnA);
   a.store->refresh();
-  drive(scheduler);
+  driveSync(scheduler);
   EXPECT_EQ(a.only()->name, "Newer on B");
   // Every state of A's that B's replaced and that A had not taken from the folder is kept: A's
   // own font under B's edit, A's earlier edit (sent, then sent over), and the pending edit. B
@@ -898,12 +898,12 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   EXPECT_EQ(keptOnA, (std::vector<std::string>{"Alpha", "Earlier on A", "Pending on A"}));
   EXPECT_TRUE(b.history.named.empty());
   scheduler.advance(1);
-  EXPECT_EQ(coding().decode(readAll(folder.path() / "a" / (created.id.string() + ".json")), "f").name, "Newer on B");
+  EXPECT_EQ(coding().decode(syncFileText(folder.path() / "a" / (created.id.string() + ".json")), "f").name, "Newer on B");
 
   // Deleted on B.
   now += 10;
   b.store->deleteFont(*b.only());
-  drive(scheduler);
+  driveSync(scheduler);
   EXPECT_TRUE(b.store->pendingDeletions().empty());
   refreshBoth();
   EXPECT_TRUE(a.store->fonts().empty());
@@ -919,15 +919,15 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
   Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  drive(scheduler);
+  driveSync(scheduler);
   auto refreshBoth = [&] {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      drive(scheduler);
+      driveSync(scheduler);
     }
   };
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  drive(scheduler);
+  driveSync(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
 
@@ -939,12 +939,12 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   a.store->update(renamed);
   EXPECT_EQ(a.only()->modifiedAt, Date{now});
   scheduler.advance(FontStore::saveDelaySeconds);
-  drive(scheduler);
+  driveSync(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
   EXPECT_EQ(b.only()->name, "Alpha renamed");
   EXPECT_EQ(a.only()->name, "Alpha renamed");
-  EXPECT_EQ(coding().decode(readAll(folder.path() / "b" / (created.id.string() + ".json")), "f").name, "Alpha renamed");
+  EXPECT_EQ(coding().decode(syncFileText(folder.path() / "b" / (created.id.string() + ".json")), "f").name, "Alpha renamed");
 
   // Written unchanged on B, once under its own date and once under a later one: nothing waits.
   now += 10;
@@ -963,11 +963,11 @@ namespace {
 
 // Two devices on one sync folder and the clock they read, which the test moves.
 struct TwoDevices {
-  explicit TwoDevices(double start) : now(start) { drive(scheduler); }
+  explicit TwoDevices(double start) : now(start) { driveSync(scheduler); }
   void refreshBoth() {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      drive(scheduler);
+      driveSync(scheduler);
     }
   }
   // Renames the device's only font and lets its save run.
@@ -976,7 +976,7 @@ struct TwoDevices {
     edited.name = name;
     device.store->update(edited);
     scheduler.advance(FontStore::saveDelaySeconds);
-    drive(scheduler);
+    driveSync(scheduler);
   }
 
   test_support::TemporaryFolder folder;
@@ -997,7 +997,7 @@ TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) 
   const double start = 1.7e9;
   TwoDevices devices(start + 0.1);
   devices.a.store->createFont("Alpha", 8, 11, 2);
-  drive(devices.scheduler);
+  driveSync(devices.scheduler);
   devices.refreshBoth();
   ASSERT_TRUE(devices.b.only());
 

@@ -97,7 +97,7 @@ class RecordingHistory final : public VersionHistory {
   bool namedFails = false;  // the snapshot of a named version is not written
 };
 
-const Date jan31 = *ISO8601::parse("2025-01-31T09:30:00Z");
+const Date storeJan31 = *ISO8601::parse("2025-01-31T09:30:00Z");
 
 class FontStoreTest : public ::testing::Test {
  protected:
@@ -406,7 +406,7 @@ TEST_F(FontStoreTest, ChangesSayWhichFontAndWhichGlyphsChanged) {
 }
 
 TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothingIsDropped) {
-  Date now = jan31;
+  Date now = storeJan31;
   ScopedClock clock([&] { return now; });
   FontStore& fonts = open();
   std::vector<std::string> uploads;
@@ -443,7 +443,7 @@ TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothi
 
   // Nothing changed, whatever the date says: no version, no save, no upload, the date stays.
   const PixelFontDocument stored = *fonts.fontWithID(id);
-  for (double date : {stored.modifiedAt.secondsSince1970, stored.modifiedAt.secondsSince1970 + 86400, jan31.secondsSince1970}) {
+  for (double date : {stored.modifiedAt.secondsSince1970, stored.modifiedAt.secondsSince1970 + 86400, storeJan31.secondsSince1970}) {
     PixelFontDocument same = stored;
     same.modifiedAt = Date{date};
     fonts.update(same);
@@ -461,11 +461,11 @@ TEST_F(FontStoreTest, NewFontsGoToTheFrontWithUniqueNames) {
   fonts.createFont("Font", 8, 11, 2);
   fonts.createFont("Font 2", 8, 11, 2);
   PixelFontDocument incoming("Font", 8, 11, 2);
-  incoming.createdAt = jan31;
+  incoming.createdAt = storeJan31;
   const PixelFontDocument imported = fonts.addImportedFont(incoming);
   EXPECT_EQ(imported.name, "Font 3");
   EXPECT_NE(imported.id, incoming.id);
-  EXPECT_GT(imported.createdAt, jan31);
+  EXPECT_GT(imported.createdAt, storeJan31);
   incoming.name = "";
   EXPECT_EQ(fonts.addImportedFont(incoming).name, "Import");
   EXPECT_EQ(fonts.addImportedFont(incoming).name, "Import 2");
@@ -515,7 +515,7 @@ TEST_F(FontStoreTest, TheBindingReadsAPlaceholderForAGoneFontAndWritesThroughThe
 TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAVersionFirst) {
   FontStore& fonts = open();
   PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
-  existing.createdAt = jan31;
+  existing.createdAt = storeJan31;
   fonts.update(existing);
   fonts.createFont("Other", 8, 11, 2);
   history.calls.clear();
@@ -524,7 +524,7 @@ TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAV
   PixelFontDocument incoming("From File", 10, 12, 3);
   const PixelFontDocument stored = fonts.replaceFromProjectFile(incoming, existing);
   EXPECT_EQ(stored.id, existing.id);
-  EXPECT_EQ(stored.createdAt, jan31);
+  EXPECT_EQ(stored.createdAt, storeJan31);
   EXPECT_EQ(stored.name, "From File");
   EXPECT_EQ(stored.gridWidth, 10);
   EXPECT_EQ(names(), (std::vector<std::string>{"Other", "From File"}));
@@ -598,7 +598,7 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   history.calls.clear();
 
   {
-    ScopedClock pinned(Date{jan31.secondsSince1970 + 0.75});
+    ScopedClock pinned(Date{storeJan31.secondsSince1970 + 0.75});
     fonts.deleteFont(font);
   }
   EXPECT_TRUE(fonts.fonts().empty());
@@ -612,7 +612,7 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   EXPECT_EQ(tombstonesPushed, (std::vector<Uuid>{font.id}));
 
   // The tombstone survives a restart.
-  EXPECT_EQ(open().pendingDeletions(), (Tombstones{{font.id, jan31}}));
+  EXPECT_EQ(open().pendingDeletions(), (Tombstones{{font.id, storeJan31}}));
 
   // Without sync use no tombstone is kept.
   PixelFontDocument local = open(false).createFont("Local", 8, 11, 2);

@@ -27,13 +27,13 @@ namespace {
 
 const Date start = *ISO8601::parse("2025-03-01T10:00:00Z");
 
-PixelGrid inked(std::int64_t x, std::int64_t y) {
+PixelGrid inkedVersionGrid(std::int64_t x, std::int64_t y) {
   PixelGrid grid(8, 11);
   grid.setInk(true, x, y);
   return grid;
 }
 
-std::string contents(const fs::path& path) {
+std::string versionFileContents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -67,7 +67,7 @@ class FontVersionStoreTest : public ::testing::Test {
   // The records the index file holds, in file order.
   std::vector<FontVersion> indexed() const {
     std::vector<FontVersion> records;
-    const Json::Value parsed = Json::parse(contents(directory / "index.json"));
+    const Json::Value parsed = Json::parse(versionFileContents(directory / "index.json"));
     for (const Json::Reader& element : Json::Reader(parsed).elements()) records.push_back(FontVersion::fromJson(element));
     return records;
   }
@@ -84,7 +84,7 @@ class FontVersionStoreTest : public ::testing::Test {
   // A new state of the font: one more glyph, so that every call differs from the one before.
   PixelFontDocument edited(PixelFontDocument font) {
     ++edits;
-    font.setGlyph(inked(edits % 8, edits / 8 % 11), std::string(1, static_cast<char>('A' + edits % 26)));
+    font.setGlyph(inkedVersionGrid(edits % 8, edits / 8 % 11), std::string(1, static_cast<char>('A' + edits % 26)));
     font.trackingQuarters = edits;
     return font;
   }
@@ -111,7 +111,7 @@ TEST_F(FontVersionStoreTest, AutomaticVersionsWaitForTheQuietPeriod) {
   EXPECT_EQ(first->date, start);
 
   PixelFontDocument next = font;
-  next.setGlyph(inked(1, 1), "A");
+  next.setGlyph(inkedVersionGrid(1, 1), "A");
   scheduler.advance(299);
   EXPECT_FALSE(store->recordAutomaticVersion(next));
   scheduler.advance(0.999);
@@ -179,7 +179,7 @@ TEST_F(FontVersionStoreTest, SnapshotsAreWrittenOneAtATimeInRecordOrderAndIndexe
   // Index and snapshots are what they claim: records that read back, and documents.
   std::vector<FontVersion> records = indexed();
   EXPECT_TRUE(std::find(records.begin(), records.end(), *a) != records.end());
-  const std::string snapshot = contents(store->snapshotFile(*b));
+  const std::string snapshot = versionFileContents(store->snapshotFile(*b));
   EXPECT_EQ(snapshot.find('\n'), std::string::npos);  // compact
   EXPECT_EQ(DocumentFile::decode(snapshot, "snapshot.json"), other);
   EXPECT_EQ(store->snapshotFile(*b), directory / other.id.string() / (b->id.string() + ".json"));
@@ -298,7 +298,7 @@ TEST_F(FontVersionStoreTest, NamedVersionsAreStoredWhateverChanged) {
   EXPECT_EQ(second->note, "");
   EXPECT_EQ(second->summary, "No change");
   EXPECT_EQ(indexed(), (std::vector<FontVersion>{*second, *first}));
-  EXPECT_EQ(DocumentFile::decode(contents(store->snapshotFile(*first)), "x.json"), font);
+  EXPECT_EQ(DocumentFile::decode(versionFileContents(store->snapshotFile(*first)), "x.json"), font);
 
   // A snapshot that cannot be written records nothing.
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
@@ -386,10 +386,10 @@ TEST_F(FontVersionStoreTest, ADamagedIndexIsSetAsideBeforeANewOneIsStarted) {
     EXPECT_TRUE(store->versions().empty()) << index;
     EXPECT_FALSE(fs::exists(directory / "index.json")) << index;
     const fs::path aside = directory / (index == 0 ? std::string("index.json.damaged") : "index.json.damaged-" + std::to_string(index + 1));
-    EXPECT_EQ(contents(aside), damaged[index]) << index;
+    EXPECT_EQ(versionFileContents(aside), damaged[index]) << index;
     ASSERT_TRUE(store->saveNamedVersion(font, ""));
     EXPECT_EQ(indexed().size(), 1u);
-    EXPECT_EQ(contents(aside), damaged[index]) << index;
+    EXPECT_EQ(versionFileContents(aside), damaged[index]) << index;
     store = nullptr;
   }
 }
@@ -423,8 +423,8 @@ TEST_F(FontVersionStoreTest, OnlyUuidsNameFoldersAndFiles) {
     store->removeVersions(fontID);
   }
   store->removeVersions(realFont);
-  EXPECT_EQ(contents(outside / "keep.json"), "precious");
-  EXPECT_EQ(contents(directory.parent_path() / "keep.json"), "precious");
+  EXPECT_EQ(versionFileContents(outside / "keep.json"), "precious");
+  EXPECT_EQ(versionFileContents(directory.parent_path() / "keep.json"), "precious");
 
   // Lower-case UUIDs are UUIDs; their paths use the canonical upper-case text.
   const Json::Value lower =
@@ -519,7 +519,7 @@ std::string indexOf(const std::vector<FontVersion>& versions) {
 std::vector<FontVersion> snapshots(const fs::path& directory, PixelFontDocument font, int count) {
   std::vector<FontVersion> versions;
   for (int i = 0; i < count; ++i) {
-    font.setGlyph(inked(i % 8, i / 8 % 11), std::string(1, static_cast<char>('A' + i % 26)));
+    font.setGlyph(inkedVersionGrid(i % 8, i / 8 % 11), std::string(1, static_cast<char>('A' + i % 26)));
     font.modifiedAt = Date{start.secondsSince1970 - 3600 + 60.0 * i};
     FontVersion version;
     version.id = Uuid::random();
@@ -553,7 +553,7 @@ void probeFolder(const fs::path& directory, const HostileFolder& hostile, const 
   if (!versions.empty() && store.document(versions.front()).has_value() != hostile.newestReadable) wrong += "newest document; ";
   for (const FontVersion& version : versions) store.document(version);  // every preview
   PixelFontDocument edited = font;
-  edited.setGlyph(inked(7, 7), "Z");
+  edited.setGlyph(inkedVersionGrid(7, 7), "Z");
   scheduler.advance(3600);
   if (store.recordAutomaticVersion(edited).has_value() != hostile.automaticVersionRecorded) wrong += "automatic version; ";
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
@@ -649,7 +649,7 @@ TEST_F(FontVersionStoreTest, ARebuiltListDatesEachSnapshotByItsDocumentAndKeepsE
   open();
   EXPECT_TRUE(store->rebuiltFromSnapshots());
   EXPECT_TRUE(store->versionsOf(font.id).empty());  // the rebuild runs in the background
-  EXPECT_EQ(contents(directory / "index.json.damaged"), "[{\"id\":");
+  EXPECT_EQ(versionFileContents(directory / "index.json.damaged"), "[{\"id\":");
   finishWrites();
   const std::vector<FontVersion>& versions = store->versionsOf(font.id);
   ASSERT_EQ(versions.size(), 4u);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& path) {
+std::string projectFileContents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -53,12 +53,12 @@ TEST_F(ProjectPayloadTest, AFolderPayloadReplacesAnEarlierFolderWholeOnlyWhenCon
     EXPECT_EQ(refused.code, EEXIST);
   }
   EXPECT_EQ(listing(target), (std::set<std::string>{"old.fnt", "Atlas.png", "sub"}));
-  EXPECT_EQ(contents(target / "Atlas.png"), "old page");
+  EXPECT_EQ(projectFileContents(target / "Atlas.png"), "old page");
 
   // Confirmed: exactly the payload's files, nothing of the old folder, nothing left beside it.
   payload.write(target, true);
   EXPECT_EQ(listing(target), (std::set<std::string>{"Atlas.fnt", "Atlas.png"}));
-  EXPECT_EQ(contents(target / "Atlas.png"), std::string("\x89PNG\0\1", 6));
+  EXPECT_EQ(projectFileContents(target / "Atlas.png"), std::string("\x89PNG\0\1", 6));
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"Atlas"}));
 
   // A payload with no entries is an empty folder.
@@ -81,7 +81,7 @@ TEST_F(ProjectPayloadTest, AFolderPayloadReplacesAnEarlierFolderWholeOnlyWhenCon
 
   // A file payload may take the place of a folder, once confirmed.
   ExportedPayload::file("font bytes").write(target, true);
-  EXPECT_EQ(contents(target), "font bytes");
+  EXPECT_EQ(projectFileContents(target), "font bytes");
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"Atlas", "Empty"}));
 }
 

@@ -19,21 +19,21 @@ namespace {
 using Tab = FontInspectorTab;
 using Curve = InspectorAnimation::Curve;
 
-PixelGrid inked(const PixelFontDocument& font, std::int64_t x = 1, std::int64_t y = 1) {
+PixelGrid inkedDetailGrid(const PixelFontDocument& font, std::int64_t x = 1, std::int64_t y = 1) {
   PixelGrid grid(font.gridWidth, font.gridHeight);
   grid.setInk(true, x, y);
   return grid;
 }
 
 // A document in the test with a binding over it and a model that records what it opens.
-struct Screen {
+struct DetailScreen {
   PixelFontDocument document{"Test Sans", 8, 11, 2};
   int writes = 0;
   std::vector<std::string> opened;
   bool reduceMotion = false;
   std::unique_ptr<FontDetailModel> model;
 
-  Screen() {
+  DetailScreen() {
     FontStore::Binding binding;
     binding.get = [this] { return document; };
     binding.set = [this](const PixelFontDocument& value) {
@@ -86,7 +86,7 @@ TEST(FontInspectorTab, SelectionAnimations) {
       {Tab::spacing, Tab::kerning, true, {}},
   };
   for (const Case& c : cases) {
-    Screen screen;
+    DetailScreen screen;
     screen.reduceMotion = c.reduceMotion;
     if (c.from) screen.model->selectInspector(c.from);
     std::optional<InspectorAnimation> reported;
@@ -103,7 +103,7 @@ TEST(FontInspectorTab, SelectionAnimations) {
 }
 
 TEST(FontDetailModel, TogglesSelectAndOnlyTheOpenTabsToggleCloses) {
-  Screen screen;
+  DetailScreen screen;
   FontDetailModel& model = *screen.model;
   model.toggleInspector(Tab::settings, true);
   EXPECT_TRUE(model.isInspectorShown(Tab::settings));
@@ -117,7 +117,7 @@ TEST(FontDetailModel, TogglesSelectAndOnlyTheOpenTabsToggleCloses) {
 }
 
 TEST(FontDetailModel, InitialStateAndPreviewMapping) {
-  Screen screen;
+  DetailScreen screen;
   EXPECT_EQ(screen.model->previewText(), "Hamburgefonts 123");
   EXPECT_EQ(screen.model->previewWeight(), 400);
   EXPECT_EQ(screen.model->inspector(), std::nullopt);
@@ -128,8 +128,8 @@ TEST(FontDetailModel, InitialStateAndPreviewMapping) {
   screen.model->screenShown();
   EXPECT_EQ(screen.model->previewText(), "Hamburgefonts 123");
 
-  screen.document.glyphs["H"] = inked(screen.document);
-  screen.document.glyphs["a"] = inked(screen.document);
+  screen.document.glyphs["H"] = inkedDetailGrid(screen.document);
+  screen.document.glyphs["a"] = inkedDetailGrid(screen.document);
   int reported = 0;
   screen.model->setListeners({.inspectorChanged = {}, .sheetsChanged = {}, .fieldsChanged = [&] { ++reported; }});
   screen.model->screenShown();
@@ -140,7 +140,7 @@ TEST(FontDetailModel, InitialStateAndPreviewMapping) {
 }
 
 TEST(FontDetailModel, WeightStepsBy25AndShowsTheTruncatedInteger) {
-  Screen screen;
+  DetailScreen screen;
   const std::vector<std::pair<double, double>> snaps = {{100, 100}, {112, 100}, {113, 125}, {437.4, 425},
                                                         {899, 900}, {50, 100},  {2000, 900}};
   for (const auto& [given, expected] : snaps) {
@@ -154,10 +154,10 @@ TEST(FontDetailModel, WeightStepsBy25AndShowsTheTruncatedInteger) {
 
 TEST(FontDetailModel, CountLineAndColumns) {
   PixelFontDocument font("Count", 8, 11, 2);
-  font.glyphs["A"] = inked(font);
-  font.glyphs["B"] = inked(font);
+  font.glyphs["A"] = inkedDetailGrid(font);
+  font.glyphs["B"] = inkedDetailGrid(font);
   font.glyphs["x"] = PixelGrid(8, 11);  // an empty entry still counts as an entry
-  font.italicGlyphs["C"] = inked(font);
+  font.italicGlyphs["C"] = inkedDetailGrid(font);
   EXPECT_EQ(FontDetailModel::countLine(font), "3 GLYPHS  /  8\u00D711 GRID");
 
   for (const auto& [width, columns] :
@@ -174,8 +174,8 @@ TEST(FontDetailModel, DrawnRule) {
   PixelGrid beyondWidth(8, 11);
   beyondWidth.rows[2] = std::uint64_t{1} << 9;  // ink beyond the grid's width is no ink
   font.glyphs["W"] = beyondWidth;
-  font.glyphs["A"] = inked(font, 7, 10);
-  font.italicGlyphs["I"] = inked(font);
+  font.glyphs["A"] = inkedDetailGrid(font, 7, 10);
+  font.italicGlyphs["I"] = inkedDetailGrid(font);
   EXPECT_TRUE(FontDetailModel::isDrawn(font, "P"));
   EXPECT_TRUE(FontDetailModel::isDrawn(font, "A"));
   EXPECT_FALSE(FontDetailModel::isDrawn(font, "E"));
@@ -185,7 +185,7 @@ TEST(FontDetailModel, DrawnRule) {
 }
 
 TEST(FontDetailModel, CommandsOfAFontWithNothingDrawn) {
-  Screen screen;
+  DetailScreen screen;
   const std::vector<PaletteCommand> commands = screen.model->paletteCommands();
   ASSERT_EQ(screen.ids(), fixedIds);
   const std::vector<std::string> titles = {"Preview",  "Spacing",       "Kerning",        "Automation",
@@ -201,16 +201,16 @@ TEST(FontDetailModel, CommandsOfAFontWithNothingDrawn) {
 }
 
 TEST(FontDetailModel, GlyphCommandsFollowTheSectionsAndTheDrawnRule) {
-  Screen screen;
+  DetailScreen screen;
   PixelFontDocument& font = screen.document;
   PixelGrid pathOnly(8, 11);
   pathOnly.paths.push_back(GlyphPath{{{0, 0}, {3, 3}}, false, false});
-  font.glyphs["b"] = inked(font);
+  font.glyphs["b"] = inkedDetailGrid(font);
   font.glyphs["A"] = pathOnly;           // paths only: yes
   font.glyphs["C"] = PixelGrid(8, 11);   // empty entry: no
-  font.italicGlyphs["D"] = inked(font);  // italic only: no
-  font.glyphs["3"] = inked(font);
-  font.glyphs["\u00E9"] = inked(font);  // listed under Custom, after the basic sections
+  font.italicGlyphs["D"] = inkedDetailGrid(font);  // italic only: no
+  font.glyphs["3"] = inkedDetailGrid(font);
+  font.glyphs["\u00E9"] = inkedDetailGrid(font);  // listed under Custom, after the basic sections
   std::vector<std::string> expected = fixedIds;
   for (const char* key : {"A", "b", "3", "\u00E9"}) expected.push_back(std::string("font.glyph.") + key);
   EXPECT_EQ(screen.ids(), expected);
@@ -228,7 +228,7 @@ TEST(FontDetailModel, GlyphCommandsFollowTheSectionsAndTheDrawnRule) {
 }
 
 TEST(FontDetailModel, CommandsRunTheScreensActionsAndTabCommandsNeverToggle) {
-  Screen screen;
+  DetailScreen screen;
   FontDetailModel& model = *screen.model;
   std::vector<InspectorAnimation> animations;
   int sheetReports = 0;
@@ -282,7 +282,7 @@ TEST(FontDetailModel, AddRule) {
       {"\U0001F44D\U0001F3FD!", "", true, "\U0001F44D\U0001F3FD"},  // one grapheme of two scalars
   };
   for (const Case& c : cases) {
-    Screen screen;
+    DetailScreen screen;
     screen.document.customCharacters = c.listedCustom;
     FontDetailModel& model = *screen.model;
     model.setNewCharacter(c.text);
@@ -297,7 +297,7 @@ TEST(FontDetailModel, AddRule) {
 // Only the first character of the field counts. The basic letters are always listed, so "ab" is
 // refused as a whole ("a" is taken), and a letter outside the basic sets is what gets added.
 TEST(FontDetailModel, OnlyTheFirstCharacterIsAdded) {
-  Screen screen;
+  DetailScreen screen;
   FontDetailModel& model = *screen.model;
   model.setNewCharacter("ab");
   EXPECT_EQ(model.characterCandidate(), "a");
@@ -310,7 +310,7 @@ TEST(FontDetailModel, OnlyTheFirstCharacterIsAdded) {
 }
 
 TEST(FontDetailModel, AddedCharacterIsListedAndDrawnKeysAndEnabledSetsAreRefused) {
-  Screen screen;
+  DetailScreen screen;
   FontDetailModel& model = *screen.model;
   model.setNewCharacter("\u20AC");
   ASSERT_TRUE(model.addCharacter());
@@ -318,7 +318,7 @@ TEST(FontDetailModel, AddedCharacterIsListedAndDrawnKeysAndEnabledSetsAreRefused
   ASSERT_EQ(sections.back().title, "Custom");
   EXPECT_EQ(sections.back().characters, std::vector<std::string>{"\u20AC"});
 
-  screen.document.glyphs["\u2603"] = inked(screen.document);  // a drawn key not in any set
+  screen.document.glyphs["\u2603"] = inkedDetailGrid(screen.document);  // a drawn key not in any set
   model.setNewCharacter("\u2603");
   EXPECT_FALSE(model.canAddCharacter());
 

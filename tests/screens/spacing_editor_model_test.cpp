@@ -21,13 +21,13 @@ namespace {
 
 using Part = SpacingEditorModel::BarPart;
 
-struct Editor {
+struct SpacingEditor {
   PixelFontDocument document{"Test Sans", 8, 11, 2};
   int writes = 0;
   SpacingPanelStart start;
   std::unique_ptr<SpacingEditorModel> model;
 
-  explicit Editor(SpacingPanelStart panel = {}) : start(std::move(panel)) { rebuild(); }
+  explicit SpacingEditor(SpacingPanelStart panel = {}) : start(std::move(panel)) { rebuild(); }
   void rebuild(Settings* settings = nullptr) {
     model = std::make_unique<SpacingEditorModel>(FontStore::Binding{.get = [this] { return document; },
                                                                     .set =
@@ -48,31 +48,31 @@ struct Editor {
 };
 
 TEST(SpacingEditorModel, StartGlyph) {
-  Editor undrawn;
+  SpacingEditor undrawn;
   undrawn.draw("zA");
   undrawn.model->selectStartGlyph();
   EXPECT_EQ(undrawn.model->character(), "A");
 
-  Editor empty;
+  SpacingEditor empty;
   empty.model->selectStartGlyph();
   EXPECT_EQ(empty.model->character(), "n");
 
   SpacingPanelStart at;
   at.startAt = "o";
-  Editor startAt(at);
+  SpacingEditor startAt(at);
   startAt.draw("Anox");
   startAt.model->selectStartGlyph();
   EXPECT_EQ(startAt.model->character(), "o");
 
   at.startAt = "q";
-  Editor undrawnStart(at);
+  SpacingEditor undrawnStart(at);
   undrawnStart.draw("Anx");
   undrawnStart.model->selectStartGlyph();
   EXPECT_EQ(undrawnStart.model->character(), "n");
 }
 
 TEST(SpacingEditorModel, ProofTexts) {
-  Editor editor;
+  SpacingEditor editor;
   editor.draw("nao");
   editor.model->setCharacter("a");
   EXPECT_EQ(editor.model->testBetweenText(), "nnannann");
@@ -83,7 +83,7 @@ TEST(SpacingEditorModel, ProofTexts) {
   EXPECT_NE(editor.model->controlCharacter(), "m");
 
   editor.model->setWords("");
-  Editor drawnAll;
+  SpacingEditor drawnAll;
   drawnAll.draw("Hamburgefonts");
   drawnAll.model->setWords("");
   EXPECT_EQ(drawnAll.model->previewWords(), "Hamburgefonts");
@@ -95,7 +95,7 @@ TEST(SpacingEditorModel, ProofTexts) {
 }
 
 TEST(SpacingEditorModel, ProofPlacementAndTheWordsCap) {
-  Editor editor;
+  SpacingEditor editor;
   editor.draw("Hamburgefonts");
   editor.model->setWords("Ha");
   const double width = PixelTextRenderer::lineWidth("Ha", editor.document);
@@ -111,7 +111,7 @@ TEST(SpacingEditorModel, ProofPlacementAndTheWordsCap) {
 }
 
 TEST(SpacingEditorModel, AdvanceTextAndBar) {
-  Editor editor;
+  SpacingEditor editor;
   editor.draw("A");
   editor.model->setCharacter("A");
   EXPECT_EQ(editor.model->inkWidth(), 300);
@@ -150,7 +150,7 @@ TEST(SpacingEditorModel, AdvanceTextAndBar) {
 }
 
 TEST(SpacingEditorModel, InkWidthCountsWeightsAndInnerGaps) {
-  Editor editor;
+  SpacingEditor editor;
   editor.draw("A");
   editor.model->setCharacter("A");
   editor.document.columnWeights[2] = 2;
@@ -166,7 +166,7 @@ TEST(SpacingEditorModel, AdvanceIsTheFontFilesAdvanceInTheSlantedExamples) {
     if (example.name != "Kadrill Slant" && example.name != "Kadrill Diagonal") continue;
     SCOPED_TRACE(example.name);
     ASSERT_FALSE(example.monospaced);
-    Editor editor;
+    SpacingEditor editor;
     editor.document = example;
     editor.rebuild();
     int differing = 0;
@@ -186,7 +186,7 @@ TEST(SpacingEditorModel, AdvanceIsTheFontFilesAdvanceInTheSlantedExamples) {
 }
 
 TEST(SpacingEditorModel, BearingsStoreQuartersAndWholeCells) {
-  Editor editor;
+  SpacingEditor editor;
   editor.draw("A");
   editor.model->setCharacter("A");
   const std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> cases = {{6, 2}, {2, 1}, {1, std::nullopt}, {-6, -2}};
@@ -277,7 +277,7 @@ TEST(SpacingEditorModel, GlyphPairCount) {
        1},
   };
   for (const Case& c : cases) {
-    Editor editor;
+    SpacingEditor editor;
     editor.model->setCharacter("A");
     editor.document.kerningGroups = c.groups;
     editor.document.kerningClassPairs = c.classPairs;
@@ -287,7 +287,7 @@ TEST(SpacingEditorModel, GlyphPairCount) {
 }
 
 TEST(SpacingEditorModel, CellSpacingSteps) {
-  Editor editor;
+  SpacingEditor editor;
   editor.document.trackingQuarters = 0;
   editor.document.tracking = 0;
   EXPECT_EQ(editor.model->trackingText(), "0 cells");
@@ -318,7 +318,7 @@ TEST(SpacingEditorModel, CellSpacingSteps) {
 
 TEST(SpacingEditorModel, SettingsKeepControlAndWords) {
   Settings settings{std::make_unique<MemorySettingsStorage>()};
-  Editor editor;
+  SpacingEditor editor;
   editor.rebuild(&settings);
   editor.model->setControl("O");
   editor.model->setWords("minimum");

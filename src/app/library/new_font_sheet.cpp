@@ -21,7 +21,7 @@
 namespace kadrill {
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* fontLabel(const QString& text, const QFont& font, QWidget* parent) {
   auto* l = plainLabel(text, parent);
   l->setFont(font);
   return l;
@@ -80,7 +80,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   column->setContentsMargins(26, 26, 26, 26);
   column->setSpacing(0);
 
-  auto* kicker = label(QStringLiteral("NEW PROJECT"), studioFont(10, QFont::Bold), this);
+  auto* kicker = fontLabel(QStringLiteral("NEW PROJECT"), studioFont(10, QFont::Bold), this);
   QFont kickerFont = kicker->font();
   kickerFont.setFamily(QStringLiteral("monospace"));
   kickerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -88,7 +88,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   followShade(kicker, shadeOf(StudioColor::accent));
   column->addWidget(kicker);
   column->addSpacing(5);
-  auto* title = label(QStringLiteral("New font"), studioFont(24, QFont::DemiBold), this);
+  auto* title = fontLabel(QStringLiteral("New font"), studioFont(24, QFont::DemiBold), this);
   QFont titleFont = title->font();
   titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
   title->setFont(titleFont);
@@ -114,9 +114,9 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   column->addWidget(nameBox);
   column->addSpacing(18);
 
-  auto* note = label(QStringLiteral("The grid can be changed at any time — when in doubt, just start. Later changes shift every glyph, "
-                                    "anchored to the baseline; pixels outside the new grid are lost."),
-                     studioFont(TextStyle::callout), this);
+  auto* note = fontLabel(QStringLiteral("The grid can be changed at any time — when in doubt, just start. Later changes shift every glyph, "
+                                        "anchored to the baseline; pixels outside the new grid are lost."),
+                         studioFont(TextStyle::callout), this);
   note->setWordWrap(true);
   setSecondary(note);
   column->addWidget(note);
@@ -132,7 +132,7 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(11, 0, 11, 0);
     row->setSpacing(10);
-    row->addWidget(label(titleText, studioFont(13), box));
+    row->addWidget(fontLabel(titleText, studioFont(13), box));
     row->addStretch(1);
     auto* stepper = new FormStepper(
         minimum, maximum, 1, [unit](int v) { return QString::number(v) + QLatin1Char(' ') + unit; }, box);

@@ -16,13 +16,13 @@
 #include "render/display_list_qt.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 namespace {
 
 QRectF toQRect(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-QString qText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The weight handle as assistive technology sees it: a slider named by its column or row whose
 // value reads "2 of 4", stepped by the increase and decrease actions.
@@ -33,8 +33,8 @@ class WeightHandleAccessible : public QAccessibleWidget, public QAccessibleValue
   WeightHandleWidget* handleWidget() const { return static_cast<WeightHandleWidget*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return qText(handleWidget()->handle().label);
-    if (t == QAccessible::Value) return qText(handleWidget()->handle().value);
+    if (t == QAccessible::Name) return toQString(handleWidget()->handle().label);
+    if (t == QAccessible::Value) return toQString(handleWidget()->handle().value);
     return QAccessibleWidget::text(t);
   }
   // The handle's own drawing is all it shows: no children.
@@ -253,7 +253,7 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
   if (badge) {
     QFont badgeFont = studioFont(TextStyle::caption2);
     badgeFont.setWeight(QFont::DemiBold);
-    const QString text = qText(*badge);
+    const QString text = toQString(*badge);
     const QFontMetricsF metrics(badgeFont);
     const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
     const PointF centre = CanvasLayout::badgeCentre(state.canvasBadgePosition, w);
@@ -314,7 +314,7 @@ void WeightHandleWidget::paintEvent(QPaintEvent*) {
     QFont font = studioFont(10, QFont::Bold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(body, Qt::AlignCenter, qText(*handle_.text));
+    painter.drawText(body, Qt::AlignCenter, toQString(*handle_.text));
     return;
   }
   QColor grip = handle_.accent ? QColor(255, 255, 255) : studioForeground(StudioForeground::secondary, palette());

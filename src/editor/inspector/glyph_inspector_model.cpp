@@ -8,6 +8,7 @@
 #include "editor/picker/glyph_source_picker.h"
 #include "platform/date.h"
 #include "ui/key_text.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -20,7 +21,6 @@ std::int64_t entryOf(const TextKeyedMap<std::int64_t>& map, const std::string& k
   return found == map.end() ? 0 : found->second;
 }
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -196,9 +196,9 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::areaTiles() const {
     tiles.push_back(Tile{"plus.square.on.square", QStringLiteral("Duplicate"), Kind::duplicateArea,
                          QStringLiteral("Duplicate area \u00B7 Ctrl+D"), QString(), QStringLiteral("Ctrl+D")});
     tiles.push_back(Tile{"arrow.left.and.right.righttriangle.left.righttriangle.right",
-                         fromView(glyphActionTitle(GlyphAction::flipHorizontal)), Kind::flipAreaHorizontally,
+                         toQString(glyphActionTitle(GlyphAction::flipHorizontal)), Kind::flipAreaHorizontally,
                          QStringLiteral("Mirror the area left to right")});
-    tiles.push_back(Tile{"arrow.up.and.down.righttriangle.up.righttriangle.down", fromView(glyphActionTitle(GlyphAction::flipVertical)),
+    tiles.push_back(Tile{"arrow.up.and.down.righttriangle.up.righttriangle.down", toQString(glyphActionTitle(GlyphAction::flipVertical)),
                          Kind::flipAreaVertically, QStringLiteral("Mirror the area top to bottom")});
     tiles.push_back(Tile{"doc.on.doc", QStringLiteral("Copy"), Kind::copyArea, QStringLiteral("Copy area \u00B7 Ctrl+C")});
   }
@@ -209,7 +209,7 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::areaTiles() const {
 }
 
 GlyphInspectorModel::Tile GlyphInspectorModel::transformTile(GlyphAction action) {
-  const QString title = fromView(glyphActionTitle(action));
+  const QString title = toQString(glyphActionTitle(action));
   return Tile{glyphActionSystemImage(action), title, GlyphInspectorAction::transformWith(action), title,
               QStringLiteral("Transform glyph: ") + title};
 }

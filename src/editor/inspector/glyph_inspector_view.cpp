@@ -23,6 +23,7 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -98,7 +99,6 @@ void bindShortcut(QAbstractButton* button, const QString& keys) {
   QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -239,11 +239,11 @@ QWidget* GlyphInspectorView::buildToolSection() {
   line->addWidget(title, 1);
   section->addRow(titleRow);
   updaters_.push_back([icon, title](const GlyphInspectorModel& model) {
-    title->setText(fromView(editorToolTitle(model.tool)));
+    title->setText(toQString(editorToolTitle(model.tool)));
     icon->setTool(model.tool, model.toolStyle, model.font);
   });
 
-  auto* help = paragraph(fromView(GlyphInspectorModel::toolHelpText(model_.tool)), TextStyle::callout, section);
+  auto* help = paragraph(toQString(GlyphInspectorModel::toolHelpText(model_.tool)), TextStyle::callout, section);
   help->setObjectName(QStringLiteral("tool.help"));
   section->addRow(help);
 
@@ -415,7 +415,7 @@ QWidget* GlyphInspectorView::buildTransformSection() {
     if (slot) {
       const auto tile = GlyphInspectorModel::transformTile(*slot);
       auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
-      button->setObjectName(QStringLiteral("transform.") + fromView(glyphActionName(*slot)));
+      button->setObjectName(QStringLiteral("transform.") + toQString(glyphActionName(*slot)));
       button->setToolTip(tile.help);
       button->setAccessibleName(tile.accessibleName);
       const GlyphInspectorAction action = tile.action;

@@ -38,6 +38,7 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -45,7 +46,6 @@ namespace Text = EditorScreenText;
 
 namespace {
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // Paints a symbol of `side` pixels centred in the label's rectangle.
 EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side) {
@@ -298,7 +298,7 @@ void GlyphEditorView::buildDocks() {
         EditorToolIcon::paint(painter, rect, tool, services_.tools.styleForTool(tool), document_, color);
       });
       button->setObjectName(QStringLiteral("tool.") + QString::fromUtf8(editorToolName(tool).data()));
-      button->setToolTip(qText(Text::toolHelp(tool)));
+      button->setToolTip(toQString(Text::toolHelp(tool)));
       button->setAccessibleName(QString::fromUtf8(editorToolTitle(tool).data(), static_cast<qsizetype>(editorToolTitle(tool).size())));
       connect(button, &QAbstractButton::clicked, this, [this, tool] {
         session_->pickTool(tool);
@@ -402,8 +402,8 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
         painter.drawRoundedRect(swatch.adjusted(1, 1, -1, -1), 4, 4);
       }
     });
-    button->setToolTip(qText(Text::colourHelp(slot, palette)));
-    button->setAccessibleName(qText(Text::colourAccessibilityLabel(slot)));
+    button->setToolTip(toQString(Text::colourHelp(slot, palette)));
+    button->setAccessibleName(toQString(Text::colourAccessibilityLabel(slot)));
     connect(button, &QAbstractButton::clicked, this, [this, slot] {
       session_->setActiveColor(slot);
       refresh();
@@ -562,7 +562,7 @@ void GlyphEditorView::followSession() {
   connect(session, &GlyphEditorSession::toastPosted, this, [this](const std::string& text) {
     // Each event shows its toast: the same text again announces again and waits anew.
     toast_->setMessage(std::nullopt);
-    toast_->setMessage(qText(text));
+    toast_->setMessage(toQString(text));
   });
   connect(session, &GlyphEditorSession::canvasNoticePosted, this,
           [this] { noticeTimer_.follow(session_->state().canvasNoticeToken, session_->state().canvasNotice.has_value()); });
@@ -595,7 +595,7 @@ void GlyphEditorView::refreshZoomDock() {
   zoomOutKey_->setEnabled(zoomOut_->isEnabled());
   zoomIn_->setEnabled(Text::Zoom::canZoomIn(magnification));
   zoomInKey_->setEnabled(zoomIn_->isEnabled());
-  const QString percent = qText(Text::Zoom::percentText(magnification));
+  const QString percent = toQString(Text::Zoom::percentText(magnification));
   zoomPercent_->setText(percent);
   zoomPercent_->setFixedWidth(std::max(46, QFontMetrics(studioFont(12)).horizontalAdvance(percent) + 10));
   zoomPercent_->update();
@@ -627,22 +627,22 @@ void GlyphEditorView::refresh() {
   title_->setText(QFontMetrics(title_->font()).elidedText(fontName, Qt::ElideRight, maximumTitleWidth));
   title_->setToolTip(plainToolTip(fontName));
   glyphKey_->setText(keyText(state.character));
-  gridCaption_->setText(qText(Text::gridCaption(document_, state.grid)));
-  glyphLabel_->setAccessibleName(qText(Text::accessibilitySummary(state.character, document_, state.grid)));
+  gridCaption_->setText(toQString(Text::gridCaption(document_, state.grid)));
+  glyphLabel_->setAccessibleName(toQString(Text::accessibilitySummary(state.character, document_, state.grid)));
 
   // The navigator.
   const GlyphNavigation::Place navigation = session_->navigationPlace();
   previous_->setEnabled(navigation.previous.has_value());
-  previous_->setToolTip(qText(navigation.previousHelp()));
-  previous_->setAccessibleName(qText(navigation.previousAccessibilityLabel()));
+  previous_->setToolTip(toQString(navigation.previousHelp()));
+  previous_->setAccessibleName(toQString(navigation.previousAccessibilityLabel()));
   previousKey_->setEnabled(previous_->isEnabled());
   next_->setEnabled(navigation.next.has_value());
-  next_->setToolTip(qText(navigation.nextHelp()));
-  next_->setAccessibleName(qText(navigation.nextAccessibilityLabel()));
+  next_->setToolTip(toQString(navigation.nextHelp()));
+  next_->setAccessibleName(toQString(navigation.nextAccessibilityLabel()));
   nextKey_->setEnabled(next_->isEnabled());
-  const QString positionText = qText(navigation.positionLabel());
+  const QString positionText = toQString(navigation.positionLabel());
   position_->setText(positionText);
-  position_->setAccessibleName(qText(navigation.positionAccessibilityLabel()));
+  position_->setAccessibleName(toQString(navigation.positionAccessibilityLabel()));
   position_->setLabel([positionText, this](QPainter& painter, const QRectF& rect, const QColor&) {
     QFont digits = studioFont(12);
     painter.setFont(digits);
@@ -663,8 +663,8 @@ void GlyphEditorView::refresh() {
   refreshZoomDock();
   const bool proofVisible = services_.settings.boolValue(SettingsKey::editorProofStrip, false);
   proofToggle_->setSelected(proofVisible);
-  proofToggle_->setToolTip(qText(Text::proofToggleHelp(proofVisible)));
-  proofToggle_->setAccessibleValue(qText(Text::proofToggleValue(proofVisible)));
+  proofToggle_->setToolTip(toQString(Text::proofToggleHelp(proofVisible)));
+  proofToggle_->setAccessibleValue(toQString(Text::proofToggleValue(proofVisible)));
 
   // The bottom stack and the hint.
   offer_->setVisible(Text::offersStartFromLetter(state.grid, state.editingItalic, document_, state.character));

@@ -26,12 +26,12 @@
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // One painted tile as a button: its label, the selected state of the current glyph, the focus of
 // the tile the keys move, and a press that picks it. It lives as long as its grid; while its
@@ -154,7 +154,7 @@ int GlyphListGrid::indexOfTile(const std::string& character) const {
 bool GlyphListGrid::isDrawn(const std::string& character) const { return GlyphListModel::isDrawn(font_, character); }
 
 QString GlyphListGrid::tileLabel(const std::string& character) const {
-  return qText(GlyphListModel::tileAccessibilityLabel(character, isDrawn(character)));
+  return toQString(GlyphListModel::tileAccessibilityLabel(character, isDrawn(character)));
 }
 
 QAccessibleInterface* GlyphListGrid::tileAccessible(const std::string& character) const {
@@ -193,7 +193,7 @@ void GlyphListGrid::layOut() {
     if (!first) y += 12;
     first = false;
     const QRect title(inset, y, columns * tile + (columns - 1) * gap, titleMetrics.height());
-    titles_.push_back({qText(section.title), title});
+    titles_.push_back({toQString(section.title), title});
     y += title.height() + 6;
     for (std::size_t i = 0; i < section.characters.size(); ++i) {
       const int column = static_cast<int>(i % columns);

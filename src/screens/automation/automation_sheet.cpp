@@ -12,12 +12,12 @@
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QPushButton* symbolButton(std::string_view symbol, const QString& title, const QColor& color, QWidget* parent) {
   auto* button = new QPushButton(symbolIcon(symbol, color).value_or(QIcon()), title, parent);
@@ -78,7 +78,7 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   constexpr int perRow = 3;
   for (std::size_t i = 0; i < AutomationController::batchActions.size(); ++i) {
     const GlyphAction action = AutomationController::batchActions[i];
-    auto* button = symbolButton(glyphActionSystemImage(action), qs(glyphActionTitle(action)), ink, buttons);
+    auto* button = symbolButton(glyphActionSystemImage(action), toQString(glyphActionTitle(action)), ink, buttons);
     actions_[action] = button;
     grid->addWidget(button, static_cast<int>(i) / perRow, static_cast<int>(i) % perRow);
     connect(button, &QPushButton::clicked, this, [this, action] {

@@ -12,6 +12,7 @@
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -19,7 +20,6 @@ namespace cs = character_sets;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* shadedLabel(const QString& text, StudioForeground shade, QFont font, QWidget* parent) {
   auto* label = plainLabel(text, parent);
@@ -40,27 +40,27 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
   lines->setSpacing(3);
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
-  auto* title = plainLabel(qs(set.title), label);
+  auto* title = plainLabel(toQString(set.title), label);
   auto* count = shadedLabel(QString::number(set.count), StudioForeground::secondary, studioFont(TextStyle::caption), label);
   count->setObjectName(QStringLiteral("count"));
   titleLine->addWidget(title);
   titleLine->addWidget(count);
   titleLine->addStretch(1);
   lines->addLayout(titleLine);
-  auto* description = shadedLabel(qs(set.description), StudioForeground::secondary, studioFont(TextStyle::caption), label);
+  auto* description = shadedLabel(toQString(set.description), StudioForeground::secondary, studioFont(TextStyle::caption), label);
   description->setObjectName(QStringLiteral("description"));
   description->setWordWrap(true);
   lines->addWidget(description);
   QFont monospaced = studioFont(TextStyle::caption);
   monospaced.setStyleHint(QFont::Monospace);
   monospaced.setFamily(QStringLiteral("monospace"));
-  auto* preview = shadedLabel(qs(set.preview), StudioForeground::tertiary, monospaced, label);
+  auto* preview = shadedLabel(toQString(set.preview), StudioForeground::tertiary, monospaced, label);
   preview->setObjectName(QStringLiteral("preview"));
   lines->addWidget(preview);
   line->addWidget(label, 1);
   toggle->setParent(row);
-  toggle->setAccessibleName(qs(set.title));
-  toggle->setAccessibleDescription(qs(set.description));
+  toggle->setAccessibleName(toQString(set.title));
+  toggle->setAccessibleDescription(toQString(set.description));
   line->addWidget(toggle, 0, Qt::AlignVCenter);
   return row;
 }

@@ -22,11 +22,11 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
   auto* label = plainLabel(parent);
@@ -164,7 +164,7 @@ QString FileDialogSaveDialog::startPath(const QString& suggestedName) {
 void FileDialogSaveDialog::rememberExport(const QString& path) { lastExportFolder() = QFileInfo(path).absolutePath(); }
 
 ExportSaveDialog::Answer FileDialogSaveDialog::choose(const Request& request) {
-  ExportFileDialog dialog(parent_, request.folder, startPath(qt(request.suggestedName)));
+  ExportFileDialog dialog(parent_, request.folder, startPath(toQString(request.suggestedName)));
   if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty()) return Answer{.path = std::nullopt, .error = std::nullopt};
   const QString path = dialog.chosenPath();
   rememberExport(path);
@@ -270,7 +270,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   // 4. Format.
   formatSection_ = new FormSection(QStringLiteral("Format"), QStringLiteral(" "), content);
   QStringList labels;
-  for (FontFormat format : ExportSheetModel::formats()) labels << qt(ExportSheetModel::formatLabel(format));
+  for (FontFormat format : ExportSheetModel::formats()) labels << toQString(ExportSheetModel::formatLabel(format));
   formatPicker_ = new FormInlinePicker(labels, content);
   formatPicker_->setAccessibleName(QStringLiteral("Format"));
   connect(formatPicker_, &FormInlinePicker::currentIndexChanged, this,
@@ -457,9 +457,9 @@ void ExportSheet::buildFindings() {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QLabel* title = wrappingLabel(TextStyle::callout, false, row);
-    title->setText(qt(issue.title));
+    title->setText(toQString(issue.title));
     QLabel* detail = wrappingLabel(TextStyle::caption, true, row);
-    detail->setText(qt(issue.detail));
+    detail->setText(toQString(issue.detail));
     lines->addWidget(title);
     lines->addWidget(detail);
     if (!issue.characters.empty()) {
@@ -468,13 +468,13 @@ void ExportSheet::buildFindings() {
       mono.setStyleHint(QFont::Monospace);
       mono.setFamily(QStringLiteral("monospace"));
       characters->setFont(mono);
-      characters->setText(qt(ExportSheetModel::characterLine(issue.characters)));
+      characters->setText(toQString(ExportSheetModel::characterLine(issue.characters)));
       characters->setMaximumHeight(characters->fontMetrics().lineSpacing() * 2 + 1);
       characters->setContentsMargins(0, 1, 0, 0);
       lines->addWidget(characters);
     }
     layout->addLayout(lines, 1);
-    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + qt(issue.title) + QStringLiteral(", ") + qt(issue.detail));
+    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + toQString(issue.title) + QStringLiteral(", ") + toQString(issue.detail));
     findings_->addRow(row);
   }
   findingsHolder_->addWidget(findings_);
@@ -488,30 +488,30 @@ void ExportSheet::refresh() {
   const std::optional<std::string> exactTitle = m.pixelExactTitle();
   pixelExact_->parentWidget()->setVisible(exactTitle.has_value());
   if (exactTitle) {
-    qobject_cast<QLabel*>(pixelExact_->property("titleLabel").value<QObject*>())->setText(qt(*exactTitle));
-    pixelExact_->setText(qt(*m.pixelExactText()));
+    qobject_cast<QLabel*>(pixelExact_->property("titleLabel").value<QObject*>())->setText(toQString(*exactTitle));
+    pixelExact_->setText(toQString(*m.pixelExactText()));
   }
   colorNote_->setVisible(m.showsColorNote());
   fallback_->setCurrentIndex(m.colorFallback() == ColorFallback::mainLayer ? 1 : 0);
-  fallbackText_->setText(qt(m.colorFallbackText()));
+  fallbackText_->setText(toQString(m.colorFallbackText()));
   bitmapNote_->setVisible(m.showsBitmapNote());
   const auto setLine = [](QLabel* label, const std::optional<std::string>& text) {
     QObject* row = label->property("lineRow").value<QObject*>();
     (row ? qobject_cast<QWidget*>(row) : label)->setVisible(text.has_value());
-    if (text) label->setText(qt(*text));
+    if (text) label->setText(toQString(*text));
   };
   setLine(bitmapPaths_, m.bitmapPathsLine());
   setLine(bitmapShapes_, m.bitmapShapesLine());
   setLine(bitmapCuts_, m.bitmapCutsLine());
 
   familyName_->setPlaceholderText(userText(m.font().name));
-  if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(qt(m.familyName()));
+  if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(toQString(m.familyName()));
 
   const auto& formats = ExportSheetModel::formats();
   formatPicker_->setCurrentIndex(static_cast<int>(std::find(formats.begin(), formats.end(), m.format()) - formats.begin()));
   const std::optional<std::string> help = m.formatHelp();
   formatSection_->footerLabel()->setVisible(help.has_value());
-  if (help) formatSection_->footerLabel()->setText(qt(*help));
+  if (help) formatSection_->footerLabel()->setText(toQString(*help));
 
   const bool atlas = m.format() == FontFormat::atlas;
   lineHeightRow_->setVisible(atlas);
@@ -526,12 +526,12 @@ void ExportSheet::refresh() {
   int chosen = -1;
   for (const ExportSheetModel::LineHeightRow& row : ExportSheetModel::lineHeightRows(m.wholePixelHeight())) {
     if (row.value == m.atlasSize()) chosen = lineHeight_->count();
-    lineHeight_->addItem(qt(row.label), QVariant::fromValue<qlonglong>(row.value));
+    lineHeight_->addItem(toQString(row.label), QVariant::fromValue<qlonglong>(row.value));
   }
   lineHeight_->setCurrentIndex(chosen);
 
   weightBlock_->setVisible(m.showsWeightSlider());
-  weightValue_->setText(qt(m.weightLabel()));
+  weightValue_->setText(toQString(m.weightLabel()));
   if (weightSlider_->value() != m.exportWeight()) weightSlider_->setValue(m.exportWeight());
   setLine(weightNote_, m.weightNote());
 
@@ -539,7 +539,7 @@ void ExportSheet::refresh() {
   connected_->setChecked(m.connected());
   italic_->setChecked(m.exportItalic());
   italic_->setVisible(m.showsItalicToggle());
-  optionsSection_->footerLabel()->setText(qt(m.optionsFooter()));
+  optionsSection_->footerLabel()->setText(toQString(m.optionsFooter()));
 
   testing_->setChecked(m.isTestActivated());
   savedNote_->setVisible(m.showsSavedWhileRegisteredNote());
@@ -551,7 +551,7 @@ void ExportSheet::refresh() {
   saveButton_->setEnabled(m.saveEnabled());
 
   if (m.toast()) {
-    toast_->setMessage(qt(*m.toast()));
+    toast_->setMessage(toQString(*m.toast()));
     refreshing_ = false;
     model_->clearToast();  // the toast widget keeps and clears its own copy
     refreshing_ = true;
@@ -565,7 +565,7 @@ void ExportSheet::showError() {
   // draws one.
   const QString title = QStringLiteral("Export failed");
   alert_ = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, this);
-  setPlainTexts(alert_, title, qt(model_->errorMessage().value_or(std::string())));
+  setPlainTexts(alert_, title, toQString(model_->errorMessage().value_or(std::string())));
   alert_->setAttribute(Qt::WA_DeleteOnClose);
   alert_->setWindowModality(Qt::WindowModal);
   connect(alert_, &QMessageBox::finished, this, [this] { model_->clearErrorMessage(); });

@@ -42,12 +42,12 @@
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFont monospaced(double pixelSize, QFont::Weight weight) {
   QFont font = studioFont(pixelSize, weight);
@@ -318,15 +318,15 @@ void FontDetailView::buildToolbar() {
       hideFromAccessibility(groupSeparator_);
       toolbar_->addWidget(groupSeparator_);
     }
-    auto* action = new QAction(qt(info.label), tabGroup_);
+    auto* action = new QAction(toQString(info.label), tabGroup_);
     action->setCheckable(true);
-    action->setToolTip(qt(info.help));
+    action->setToolTip(toQString(info.help));
     connect(action, &QAction::triggered, this, [this, tab](bool checked) {
       if (!syncingToggles_) model_->toggleInspector(tab, checked);
     });
-    auto* button = new ToolbarSymbolButton(std::string(info.symbol), qt(info.label), toolbar_);
+    auto* button = new ToolbarSymbolButton(std::string(info.symbol), toQString(info.label), toolbar_);
     button->setDefaultAction(action);
-    button->setAccessibleName(qt(info.accessibilityLabel));
+    button->setAccessibleName(toQString(info.accessibilityLabel));
     button->setOpticallyCentred(true);
     if (tab == FontInspectorTab::export_) button->setLabelShift(2);
     toolbar_->addWidget(button);
@@ -634,7 +634,7 @@ void FontDetailView::showInspectorPage(FontInspectorTab tab) {
   InspectorPage page;
   if (const InspectorPageFactory& factory = pageFactories_.at(static_cast<std::size_t>(tab))) page = factory(context, nullptr);
   if (!page.widget) {
-    auto* label = plainLabel(qt(fontInspectorTabInfo(tab).label));
+    auto* label = plainLabel(toQString(fontInspectorTabInfo(tab).label));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(studioFont(TextStyle::title3));
     page.widget = label;

@@ -26,6 +26,7 @@
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -33,7 +34,6 @@ namespace fs = font_settings;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* secondaryLabel(TextStyle style, QWidget* parent) {
   auto* label = plainLabel(parent);
@@ -51,7 +51,7 @@ QWidget* stack(QWidget* parent, int spacing) {
 }
 
 void setTextKeepingEdit(QLineEdit* field, const std::string& text) {
-  const QString value = qs(text);
+  const QString value = toQString(text);
   if (field->text() != value) field->setText(value);
 }
 
@@ -186,7 +186,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
   column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(18);
   const auto makeSection = [&](fs::Section which) {
-    auto* section = new FormSection(qs(fs::sectionHeader(which)), qs(fs::sectionFooter(which, current_)), form);
+    auto* section = new FormSection(toQString(fs::sectionHeader(which)), toQString(fs::sectionFooter(which, current_)), form);
     sections_[which] = section;
     column->addWidget(section);
     return section;
@@ -194,13 +194,13 @@ void FontSettingsSheet::buildSections(QWidget* form) {
   // A footer that follows the document.
   const auto computedFooter = [this](FormSection* section, fs::Section which) {
     syncers_.push_back([section, which](const PixelFontDocument& d) {
-      if (section->footerLabel()) section->footerLabel()->setText(qs(fs::sectionFooter(which, d)));
+      if (section->footerLabel()) section->footerLabel()->setText(toQString(fs::sectionFooter(which, d)));
     });
   };
   // A stepper whose label reads the stored value, so a value outside its range shows as stored.
   const auto stepper = [this](const QString& name, int min, int max, int step, std::function<std::string(std::int64_t)> label,
                               std::function<std::int64_t(const PixelFontDocument&)> read) {
-    auto* control = new FormStepper(min, max, step, [this, label, read](int) { return qs(label(read(current_))); });
+    auto* control = new FormStepper(min, max, step, [this, label, read](int) { return toQString(label(read(current_))); });
     addControl(name, control);
     syncers_.push_back([control, read](const PixelFontDocument& d) {
       control->setValue(static_cast<int>(std::clamp<std::int64_t>(read(d), INT32_MIN, INT32_MAX)));
@@ -219,7 +219,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     syncers_.push_back([widget, test](const PixelFontDocument& d) { widget->setHidden(!test(d)); });
   };
   const auto valueText = [this](QLabel* label, std::function<std::string(const PixelFontDocument&)> text) {
-    syncers_.push_back([label, text](const PixelFontDocument& d) { label->setText(qs(text(d))); });
+    syncers_.push_back([label, text](const PixelFontDocument& d) { label->setText(toQString(text(d))); });
   };
   const auto textField = [this](const QString& name, std::string PixelFontDocument::*field, const QString& placeholder) {
     auto* edit = new QLineEdit;
@@ -308,7 +308,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     FormSection* s = makeSection(fs::Section::pixelShape);
     computedFooter(s, fs::Section::pixelShape);
     auto* shape = new QComboBox;
-    for (PixelShapeKind kind : allPixelShapeKinds) shape->addItem(qs(fs::pixelShapeLabel(kind)));
+    for (PixelShapeKind kind : allPixelShapeKinds) shape->addItem(toQString(fs::pixelShapeLabel(kind)));
     addControl(QStringLiteral("pixelShape"), shape);
     connect(shape, &QComboBox::currentIndexChanged, this, [this](int index) {
       if (index < 0 || index >= static_cast<int>(allPixelShapeKinds.size())) return;
@@ -380,7 +380,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     addControl(QStringLiteral("outlineCapNote"), cap);
     syncers_.push_back([cap](const PixelFontDocument& d) {
       const auto text = fs::outlineCapNote(d);
-      cap->setText(qs(text.value_or("")));
+      cap->setText(toQString(text.value_or("")));
       cap->setHidden(!text);
     });
     valueText(outlineValue, fs::outlineValueText);
@@ -468,7 +468,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     addControl(QStringLiteral("balanceNote"), note);
     syncers_.push_back([note](const PixelFontDocument& d) {
       const auto text = fs::balanceNote(d);
-      note->setText(qs(text.value_or("")));
+      note->setText(toQString(text.value_or("")));
       note->setHidden(!text);
     });
     balance->layout()->addWidget(note);
@@ -503,7 +503,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
       std::string PixelFontDocument::*field;
       QString placeholder;
     };
-    const QString year = qs(fs::copyrightPlaceholder(QDate::currentDate().year()));
+    const QString year = toQString(fs::copyrightPlaceholder(QDate::currentDate().year()));
     for (const Row& r : {Row{"Designer", "designer", &PixelFontDocument::designer, QStringLiteral("Name")},
                          Row{"Website", "designerURL", &PixelFontDocument::designerURL, QStringLiteral("https://")},
                          Row{"Copyright", "copyrightNotice", &PixelFontDocument::copyrightNotice, year},

@@ -23,12 +23,12 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
   auto* label = plainLabel(text, parent);
@@ -223,10 +223,10 @@ class KerningPairList : public QWidget {
   void bind(Slot& slot, std::size_t row) {
     const Row& pair = rows_[row];
     slot.bound = row;
-    slot.button->setAccessibleName(q(pair.text));
-    slot.text->setText(q(pair.text));
-    slot.value->setText(q(KerningEditorModel::cellsText(pair.quarters)));
-    slot.trash->setAccessibleName(q(pair.removeLabel));
+    slot.button->setAccessibleName(toQString(pair.text));
+    slot.text->setText(toQString(pair.text));
+    slot.value->setText(toQString(KerningEditorModel::cellsText(pair.quarters)));
+    slot.trash->setAccessibleName(toQString(pair.removeLabel));
     slot.button->setGeometry(0, static_cast<int>(row) * pitch_, width(), pitch_ - spacing_);
     slot.button->show();
   }
@@ -333,7 +333,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   connect(newGroup_, &QPushButton::clicked, this, [this] {
     const KerningGroup group = model_->newGroup();
     refresh();
-    emit groupOpened(q(group.id.string()));
+    emit groupOpened(toQString(group.id.string()));
   });
   column->addWidget(groupsSection);
 
@@ -410,12 +410,12 @@ void KerningEditorView::refresh() {
   const PixelFontDocument font = model_->document();
   syncing_ = true;
   preview_->setFont(font);
-  adjustmentHeader_->setText(q(model_->header()));
+  adjustmentHeader_->setText(toQString(model_->header()));
   const std::int64_t entry = model_->entryValue();
-  value_->setText(q(KerningEditorModel::cellsNumberText(entry)));
+  value_->setText(toQString(KerningEditorModel::cellsNumberText(entry)));
   followShade(value_, entry == 0 ? shadeOf(StudioForeground::secondary) : shadeOf(StudioColor::accent));
   groupNote_->setVisible(model_->valueFromGroup());
-  groupNote_->setText(q(KerningEditorModel::cellsNumberText(model_->effectiveValue()) + " from group"));
+  groupNote_->setText(toQString(KerningEditorModel::cellsNumberText(model_->effectiveValue()) + " from group"));
   minus_->setEnabled(model_->canDecrease());
   plus_->setEnabled(model_->canIncrease());
   slider_->setValue(static_cast<int>(entry));
@@ -442,7 +442,7 @@ void KerningEditorView::rebuildAdjust(bool rightSide) {
   holder->setVisible(group.has_value());
   if (!group) return;
   const std::string character = rightSide ? model_->right : model_->left;
-  auto* picker = new FormSegmentedPicker({q(character), q(group->reference())}, holder);
+  auto* picker = new FormSegmentedPicker({toQString(character), toQString(group->reference())}, holder);
   picker->setAccessibleName(QStringLiteral("Adjust"));
   picker->setCurrentIndex((rightSide ? model_->rightIsGroup : model_->leftIsGroup) ? 1 : 0);
   connect(picker, &FormSegmentedPicker::currentIndexChanged, this, [this, rightSide](int index) {
@@ -469,16 +469,16 @@ void KerningEditorView::rebuildGroups() {
   list->setContentsMargins(0, 0, 0, 0);
   for (const KerningGroup& group : model_->document().kerningGroups) {
     auto* button = rowButton(groups_);
-    button->setAccessibleName(q(group.reference()));
+    button->setAccessibleName(toQString(group.reference()));
     auto* row = new QHBoxLayout(button);
     row->setSpacing(10);
-    auto* name = plainLabel(q(group.reference()), button);
+    auto* name = plainLabel(toQString(group.reference()), button);
     name->setFont(monospaced(TextStyle::body, QFont::Medium));
-    auto* mark = styledLabel(q(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
+    auto* mark = styledLabel(toQString(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
     QFont markFont = monospaced(TextStyle::caption, QFont::Bold);
     markFont.setPixelSize(10);
     mark->setFont(markFont);
-    auto* members = styledLabel(group.members.empty() ? QStringLiteral("empty") : q(group.members), TextStyle::subheadline,
+    auto* members = styledLabel(group.members.empty() ? QStringLiteral("empty") : toQString(group.members), TextStyle::subheadline,
                                 StudioForeground::secondary, button);
     for (QLabel* label : {name, mark, members}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name);
@@ -491,7 +491,7 @@ void KerningEditorView::rebuildGroups() {
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     const Uuid id = group.id;
-    connect(button, &QPushButton::clicked, this, [this, id] { emit groupOpened(q(id.string())); });
+    connect(button, &QPushButton::clicked, this, [this, id] { emit groupOpened(toQString(id.string())); });
     list->addWidget(button);
   }
   groupsHolder_->layout()->addWidget(groups_);

@@ -16,12 +16,12 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ void KerningGroupSheet::commitName() {
   if (!current) return;
   const std::string text = name_->text().toStdString();
   if (text != current->name) edit([&](PixelFontDocument& font) { font.renameKerningGroup(groupID_, text); });
-  if (const auto stored = group()) name_->setText(q(stored->name));
+  if (const auto stored = group()) name_->setText(toQString(stored->name));
   refresh();
 }
 
@@ -148,7 +148,7 @@ void KerningGroupSheet::refresh() {
   title_->setText(current ? userText(current->reference()) : QStringLiteral("Group"));
   if (!current) return;
   syncing_ = true;
-  if (!name_->hasFocus()) name_->setText(q(current->name));
+  if (!name_->hasFocus()) name_->setText(toQString(current->name));
   side_->setCurrentIndex(
       static_cast<int>(std::find(allKerningSides.begin(), allKerningSides.end(), current->side) - allKerningSides.begin()));
   count_->setText(QString::number(current->memberList().size()));

@@ -19,12 +19,12 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 const QString quarterNote = QStringLiteral(
     "Quarter cells can look slightly soft when a cell is exactly one screen pixel. The BDF export rounds them to whole pixels.");
@@ -103,7 +103,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
       },
       wordsSection);
   wordsSection->addRow(wordsProof_);
-  words_ = new QLineEdit(q(model_->words()), wordsSection);
+  words_ = new QLineEdit(toQString(model_->words()), wordsSection);
   words_->setPlaceholderText(QStringLiteral("Words to test"));
   wordsSection->addRow(QStringLiteral("Words to test"), words_);  // a label that stays when text is typed
   connect(words_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -172,7 +172,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
           "sits well in most words."),
       content);
   QStringList titles;
-  for (const std::string& choice : SpacingEditorModel::controlChoices) titles << q(SpacingEditorModel::controlTitle(choice));
+  for (const std::string& choice : SpacingEditorModel::controlChoices) titles << toQString(SpacingEditorModel::controlTitle(choice));
   control_ = new FormSegmentedPicker(titles, controlSection);
   control_->setAccessibleName(QStringLiteral("Test between"));
   controlSection->addRow(control_);
@@ -193,7 +193,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   rows->addWidget(bar_);
   advance_ = shaded(QString(), TextStyle::caption, StudioForeground::secondary, bearingRows_);
   rows->addWidget(advance_);
-  const auto stepperLabel = [](int value) { return q(SpacingEditorModel::bearingText(value)); };
+  const auto stepperLabel = [](int value) { return toQString(SpacingEditorModel::bearingText(value)); };
   left_ = new FormStepper(-32, 32, 1, stepperLabel, bearingRows_);
   right_ = new FormStepper(-32, 32, 1, stepperLabel, bearingRows_);
   left_->setAccessibleName(QStringLiteral("Left"));
@@ -276,10 +276,10 @@ void SpacingEditorView::refresh() {
   syncing_ = true;
   between_->setFont(font);
   wordsProof_->setFont(font);
-  wordsProof_->setAccessibleName(q(model_->wordsAccessibleLabel()));
+  wordsProof_->setAccessibleName(toQString(model_->wordsAccessibleLabel()));
 
   trackingTitle_->setText(font.monospaced ? QStringLiteral("Cell spacing") : QStringLiteral("All glyphs"));
-  tracking_->setText(q(model_->trackingText()));
+  tracking_->setText(toQString(model_->trackingText()));
   tighter_->setEnabled(model_->canTighten());
   looser_->setEnabled(model_->canLoosen());
   cellSpacing_->footerLabel()->setText(
@@ -316,7 +316,7 @@ void SpacingEditorView::refresh() {
   const auto chosen = std::find(choices.begin(), choices.end(), model_->control());
   control_->setCurrentIndex(chosen == choices.end() ? -1 : static_cast<int>(chosen - choices.begin()));
 
-  bearings_->headerLabel()->setText(q(model_->sidebearingsHeader()));
+  bearings_->headerLabel()->setText(toQString(model_->sidebearingsHeader()));
   bearingRows_->setVisible(!font.monospaced);
   monospaceNote_->setVisible(font.monospaced);
   bearingsNote_->setVisible(!font.monospaced);
@@ -325,7 +325,7 @@ void SpacingEditorView::refresh() {
                      "it. Minus pulls the neighbours closer, plus pushes them away, everywhere the character appears. Steps "
                      "are quarter cells.") +
       (quarters ? QStringLiteral("\n\n") + quarterNote : QString()));
-  advance_->setText(q(model_->advanceText()));
+  advance_->setText(toQString(model_->advanceText()));
   left_->setValue(static_cast<int>(model_->leftQuarters()));
   right_->setValue(static_cast<int>(model_->rightQuarters()));
   for (FormStepper* stepper : {left_, right_})
@@ -337,7 +337,7 @@ void SpacingEditorView::refresh() {
   const std::int64_t pairs = model_->glyphPairs();
   kerning_->setVisible(pairs > 0);
   if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle")))
-    title->setText(q((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character())));
+    title->setText(toQString((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character())));
   kerningCount_->setText(QString::number(pairs));
   syncing_ = false;
 }

@@ -24,6 +24,7 @@
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -41,7 +42,6 @@ const QString rebuiltText = QStringLiteral(
     "The list of versions was damaged, so it was rebuilt from the versions saved on this computer. Their notes could not be "
     "recovered.");
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The save bar's ground: the translucent material.
 class MaterialBar final : public QWidget {
@@ -156,7 +156,7 @@ int VersionHistoryView::rowHeight(const FontVersion& version) {
   int& height = heights_[VersionHistoryModel::summaryLine(version) ? 1 : 0];
   if (height == 0) {
     // One row of the kind, measured and dropped: every row of a kind is as tall (its texts elide).
-    VersionRow probe(version, qt(model_.dateText(version)), {});
+    VersionRow probe(version, toQString(model_.dateText(version)), {});
     height = std::max(1, probe.sizeHint().height());
   }
   return height;
@@ -172,7 +172,7 @@ VersionRow* VersionHistoryView::makeRow(const FontVersion& version) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
   };
-  return new VersionRow(version, qt(model_.dateText(version)), std::move(actions), rowsHost_);
+  return new VersionRow(version, toQString(model_.dateText(version)), std::move(actions), rowsHost_);
 }
 
 void VersionHistoryView::showRowsInView() {
@@ -224,7 +224,7 @@ QMenu* VersionHistoryView::makeContextMenu(const FontVersion& version, QWidget* 
 }
 
 void VersionHistoryView::stateChanged() {
-  if (noteField_->text().toStdString() != model_.note()) noteField_->setText(qt(model_.note()));
+  if (noteField_->text().toStdString() != model_.note()) noteField_->setText(toQString(model_.note()));
 
   const std::optional<FontVersion>& preview = model_.preview();
   if (preview && !previewSheet_) {
@@ -280,9 +280,9 @@ void VersionHistoryView::showRestoreAlert() {
 }
 
 void VersionHistoryView::showFailureAlert() {
-  auto* box = new QMessageBox(QMessageBox::Warning, qt(model_.failureTitle()), QString(), QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::Warning, toQString(model_.failureTitle()), QString(), QMessageBox::Ok, this);
   // Both texts are sentences from the file system, shown as written.
-  setPlainTexts(box, qt(*model_.failureMessage()), qt(model_.failureReason()));
+  setPlainTexts(box, toQString(*model_.failureMessage()), toQString(model_.failureReason()));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   failureAlert_ = box;

@@ -15,6 +15,7 @@
 #include "ui/plain_text.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
+#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -24,7 +25,6 @@ constexpr double proofHeight = 90;
 constexpr double proofPadding = 12;
 constexpr double proofCornerRadius = 12;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A labelled row: the label on the left, the value on the right in the secondary shade.
 QWidget* labelledRow(const QString& label, const QString& value, QWidget* parent) {
@@ -54,7 +54,7 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
   content_.title = VersionHistoryModel::versionTitle(version);
   content_.summary = version.summary;
   setFixedSize(sheetWidth, sheetHeight);
-  setAccessibleName(qt(content_.title));
+  setAccessibleName(toQString(content_.title));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -68,7 +68,7 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
   auto* balance = new QWidget(bar);
   balance->setFixedWidth(done_->sizeHint().width());
   barRow->addWidget(balance, 0);
-  title_ = new ElidedLabel(qt(content_.title), bar);
+  title_ = new ElidedLabel(toQString(content_.title), bar);
   QFont titleFont = studioFont(TextStyle::headline);
   title_->setFont(titleFont);
   title_->setAlignment(Qt::AlignCenter);
@@ -128,22 +128,22 @@ QWidget* VersionPreview::buildDetails() {
   proof_ = new PixelTextPreviewWidget(
       PixelTextPreview{*content_.snapshot, content_.proofText, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading}, padded);
   proof_->setFixedHeight(static_cast<int>(proofHeight));
-  proof_->setAccessibleName(qt(content_.proofText));
+  proof_->setAccessibleName(toQString(content_.proofText));
   paddedLayout->addWidget(proof_);
   panel->setContent(padded);
   panel->setFixedHeight(static_cast<int>(proofHeight + 2 * proofPadding));
   details->addWidget(panel);
 
-  summary_ = plainLabel(qt(content_.summary), page);
+  summary_ = plainLabel(toQString(content_.summary), page);
   summary_->setFont(studioFont(TextStyle::callout));
   summary_->setWordWrap(true);
   summary_->setTextFormat(Qt::PlainText);
   followShade(summary_, StudioForeground::secondary);
   details->addWidget(summary_);
 
-  details->addWidget(labelledRow(QStringLiteral("Saved"), qt(content_.savedText), page));
-  details->addWidget(labelledRow(QStringLiteral("Glyphs"), qt(content_.glyphsText), page));
-  details->addWidget(labelledRow(QStringLiteral("Grid"), qt(content_.gridText), page));
+  details->addWidget(labelledRow(QStringLiteral("Saved"), toQString(content_.savedText), page));
+  details->addWidget(labelledRow(QStringLiteral("Glyphs"), toQString(content_.glyphsText), page));
+  details->addWidget(labelledRow(QStringLiteral("Grid"), toQString(content_.gridText), page));
   details->addStretch(1);
   scroll->setWidget(page);
   // The sheet's own surface shows through (the scroll area fills its page otherwise).
