@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -233,17 +234,22 @@ void BM_GlyphListFilterKey(benchmark::State& state, bool worst) {
   }
 }
 
-void BM_CharacterSetsOpen(benchmark::State& state, bool worst) {
-  KADRILL_BENCH_FONT(state, worst)
-  ScreensWorld world(*font);
+// Opening a sheet of the font home, timed; closing it between the openings is not.
+void timeSheetOpening(benchmark::State& state, const PixelFontDocument& font, const std::function<void(FontDetailView&)>& open) {
+  ScreensWorld world(font);
   for (auto _ : state) {
-    world.home->model().showCharacterSets();
+    open(*world.home);
     ScreensWorld::settle();
     state.PauseTiming();
     world.home->sheets().dismiss(world.home->sheets().topSheet());
     ScreensWorld::settle();
     state.ResumeTiming();
   }
+}
+
+void BM_CharacterSetsOpen(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  timeSheetOpening(state, *font, [](FontDetailView& home) { home.model().showCharacterSets(); });
 }
 
 void BM_CharacterSetsToggle(benchmark::State& state, bool worst) {
@@ -285,15 +291,7 @@ void BM_PaletteKeyOnFontHome(benchmark::State& state, bool worst) {
 
 void BM_SpecimenOpen(benchmark::State& state, bool worst) {
   KADRILL_BENCH_FONT(state, worst)
-  ScreensWorld world(*font);
-  for (auto _ : state) {
-    world.home->model().showSpecimen();
-    ScreensWorld::settle();
-    state.PauseTiming();
-    world.home->sheets().dismiss(world.home->sheets().topSheet());
-    ScreensWorld::settle();
-    state.ResumeTiming();
-  }
+  timeSheetOpening(state, *font, [](FontDetailView& home) { home.model().showSpecimen(); });
 }
 
 void BM_SpecimenScrollToInventoryAndClose(benchmark::State& state, bool worst) {

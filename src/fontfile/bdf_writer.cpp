@@ -85,20 +85,29 @@ std::string bitmapRow(const PixelGrid& grid, std::int64_t y, std::int64_t x0, st
   return out;
 }
 
+namespace {
+
+// Drawn glyphs whose key is one scalar, by code point (ties in the document's order).
+struct DrawnScalar {
+  char32_t codePoint;
+  const std::string* key;
+  const PixelGrid* grid;
+};
+std::vector<DrawnScalar> drawnScalars(const PixelFontDocument& document) {
+  std::vector<DrawnScalar> drawn;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (const std::optional<char32_t> scalar = CharacterKey::characterMapScalar(key, grid)) drawn.push_back({*scalar, &key, &grid});
+  }
+  std::stable_sort(drawn.begin(), drawn.end(), [](const DrawnScalar& a, const DrawnScalar& b) { return a.codePoint < b.codePoint; });
+  return drawn;
+}
+
+}  // namespace
+
 Output losses(const PixelFontDocument& document) {
   // The glyphs write() writes, in its order; the blank space it may add loses nothing.
-  struct Written {
-    char32_t codePoint;
-    const std::string* key;
-    const PixelGrid* grid;
-  };
-  std::vector<Written> written;
-  for (const auto& [key, grid] : document.glyphs) {
-    if (const std::optional<char32_t> scalar = CharacterKey::characterMapScalar(key, grid)) written.push_back({*scalar, &key, &grid});
-  }
-  std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) { return a.codePoint < b.codePoint; });
   Output output;
-  for (const Written& glyph : written) noteBdfLosses(*glyph.key, *glyph.grid, output);
+  for (const DrawnScalar& glyph : drawnScalars(document)) noteBdfLosses(*glyph.key, *glyph.grid, output);
   return output;
 }
 
@@ -112,13 +121,11 @@ Output write(const PixelFontDocument& document) {
 
   // Drawn glyphs whose key is one scalar, by code point, and a blank space unless one is drawn.
   std::vector<Entry> entries;
-  for (const auto& [key, grid] : document.glyphs) {
-    if (const std::optional<char32_t> scalar = CharacterKey::characterMapScalar(key, grid)) entries.push_back(Entry{*scalar, key, grid});
-  }
+  for (const DrawnScalar& glyph : drawnScalars(document)) entries.push_back(Entry{glyph.codePoint, *glyph.key, *glyph.grid});
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.codePoint == U' '; })) {
-    entries.push_back(Entry{U' ', " ", PixelGrid(gridWidth, pixelSize)});
+    const auto after = std::upper_bound(entries.begin(), entries.end(), U' ', [](char32_t c, const Entry& e) { return c < e.codePoint; });
+    entries.insert(after, Entry{U' ', " ", PixelGrid(gridWidth, pixelSize)});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
 
   const auto advanceOf = [&](const Entry& entry, const std::optional<InkBounds>& bounds) -> std::int64_t {
     if (monospaced) return std::max<std::int64_t>(0, rounded(static_cast<double>(document.trackingQuarters) / 4) + gridWidth);
