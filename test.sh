@@ -26,7 +26,8 @@ fi
 
 jobs=$(nproc)
 # Compiler cache keyed relative to the checkout, so a second clone on the same machine reuses it.
-export CCACHE_BASEDIR="$PWD"
+# With debug information ccache would also hash the build folder's path unless told not to.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 # Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
 # Debug information is line tables only (-g1): backtraces and sanitizer reports still name file

@@ -80,7 +80,8 @@ def shot(name):
 class App:
     """One running Kadrill Lab with its own HOME."""
 
-    def __init__(self, root, name, sync_folder=None):
+    def __init__(self, root, name, sync_folder=None, accessible=True):
+        self.accessible = accessible
         self.home = os.path.join(root, name)
         self.env = {
             "PATH": os.environ["PATH"],
@@ -93,8 +94,9 @@ class App:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         }
+        if accessible:
+            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if "XAUTHORITY" in os.environ:
             self.env["XAUTHORITY"] = os.environ["XAUTHORITY"]
         for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
@@ -133,7 +135,7 @@ class App:
         target = window or self.window
         xdo("windowraise", target)
         xdo("windowfocus", "--sync", target)
-        if window is not None:
+        if window is not None or not self.accessible:
             return
         # Keys reach the window's shortcuts only once the application has taken the focus in.
         wait_for("the window to become active", lambda: (self.find("Kadrill Lab", "frame") or {}).get("active"))
