@@ -14,64 +14,31 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
+#include "../support/app_harness.h"
 #include "app/app_menus.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
-#include "app/project_transfer_alerts.h"
-#include "app/screen_wiring.h"
-#include "app/software_updates.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/editor_tool.h"
 #include "editor/screen/glyph_editor_view.h"
-#include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
-#include "library/settings.h"
 #include "screens/font_detail/font_detail_view.h"
-#include "ui/command_palette.h"
 #include "ui/edit_menu.h"
 
 namespace kadrill {
 namespace {
 
-struct EditingApp {
-  QTemporaryDir root;
-  ManualScheduler scheduler;
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
-  std::unique_ptr<FontStore> store;
-  std::unique_ptr<FontVersionStore> history;
-  EditorToolSelection tools;
-  CommandPalette palette;
-  SoftwareUpdates updates{QString(), QStringLiteral("1.0")};
-  std::unique_ptr<MainWindow> main;
-  std::unique_ptr<ProjectTransferAlerts> projects;
-  AppMenus* menus = nullptr;
-  LibraryWindow* library = nullptr;
+// The application with its menus, over a library of one empty font.
+struct EditingApp : test_support::AppHarness {
   Uuid font;
 
-  EditingApp() {
-    std::filesystem::create_directories(folder);
-    store = std::make_unique<FontStore>(folder, false, scheduler, settings);
-    history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
-    main = std::make_unique<MainWindow>(palette, scheduler);
-    menus = new AppMenus(*main, palette, tools, settings, updates, {});
-    projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
-    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
-    main->setContent(library);
-    main->resize(1440, 900);
+  EditingApp() : AppHarness({.menus = true}) {
     font = store->createFont("Alpha", 8, 11, 2).id;
-    main->show();
-    QApplication::setActiveWindow(main.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    scheduler.advance(0);
+    start();
   }
-  FontDetailView* home() const { return qobject_cast<FontDetailView*>(library->fontPage()); }
   PixelFontDocument document() const { return *store->fontWithID(font); }
 
   QMenu* openEditMenu() {
@@ -105,8 +72,7 @@ struct EditingApp {
   // activation back.
   void reactivate() {
     QTest::qWait(0);  // the platform's own word on the activation first
-    QApplication::setActiveWindow(main.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    activate();
   }
 };
 

@@ -25,7 +25,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,22 +33,16 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "../support/app_harness.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
-#include "app/project_transfer_alerts.h"
-#include "app/screen_wiring.h"
-#include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
-#include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
-#include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/json.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/project_import_choice.h"
-#include "ui/command_palette.h"
 #include "ui/elided_label.h"
 #include "ui/line_limited_label.h"
 #include "ui/sheet_host.h"
@@ -247,59 +240,42 @@ QStringList roomFaults(QWidget* root) {
   return faults;
 }
 
-// The application's screens as the window joins them, over a library folder of their own.
-struct HostileApp {
-  QTemporaryDir root;
-  ManualScheduler scheduler;
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
-  std::unique_ptr<FontStore> store;
-  std::unique_ptr<FontVersionStore> history;
-  EditorToolSelection tools;
-  CommandPalette palette;
-  std::unique_ptr<MainWindow> main;
-  std::unique_ptr<ProjectTransferAlerts> projects;
-  LibraryWindow* library = nullptr;
+// The application's screens as the window joins them, over a library of the hostile font with a
+// named version, and a damaged file.
+struct HostileApp : test_support::AppHarness {
   PixelFontDocument font{"Plain", 8, 11, 2};
 
-  HostileApp() {
-    std::filesystem::create_directories(folder);
-    // A damaged file whose salvaged font carries the hostile name, under a hostile file name.
-    Json::Value damaged = Json::parse(DocumentFile::encoder().encode(hostileDocument(PixelFontDocument("x", 8, 11, 2))));
-    damaged["cornerRadius"] = "round";
-    std::ofstream(folder / "<img src=x> \u202Eexe.png.json", std::ios::binary) << damaged.dump();
-    store = std::make_unique<FontStore>(folder, false, scheduler, settings);
-    history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
-    main = std::make_unique<MainWindow>(palette, scheduler);
-    projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
-    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
-    main->setContent(library);
-    main->show();
-    QApplication::setActiveWindow(main.get());
+  HostileApp() : AppHarness({.fillFolder = writeDamagedHostileFile}) {
     font = hostileDocument(store->createFont("Plain", 8, 11, 2));
     store->update(font);
     font = *store->fontWithID(font.id);
     history->saveNamedVersion(font, hostile("note"));
-    scheduler.advance(0);
+    start();
     settle();
+  }
+  // A damaged file whose salvaged font carries the hostile name, under a hostile file name.
+  static void writeDamagedHostileFile(const std::filesystem::path& folder) {
+    Json::Value damaged = Json::parse(DocumentFile::encoder().encode(hostileDocument(PixelFontDocument("x", 8, 11, 2))));
+    damaged["cornerRadius"] = "round";
+    std::ofstream(folder / "<img src=x> \u202Eexe.png.json", std::ios::binary) << damaged.dump();
   }
   static void settle() {
     for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
   }
-  FontDetailView* home() {
+  // Opens the font from the library and gives its home screen.
+  FontDetailView* openHome() {
     library->model().openFont(font.id);
     settle();
-    return qobject_cast<FontDetailView*>(library->fontPage());
+    return home();
   }
   GlyphEditorView* editor(const std::string& key) {
-    FontDetailView* page = home();
+    FontDetailView* page = openHome();
     page->openGlyph(key);
     settle();
     return qobject_cast<GlyphEditorView*>(page->currentPage());
   }
   QWidget* tab(FontInspectorTab tab) {
-    FontDetailView* page = home();
+    FontDetailView* page = openHome();
     page->model().selectInspector(tab);
     settle();
     return page;
@@ -317,7 +293,7 @@ struct HostileScreen {
 const std::vector<HostileScreen>& hostileScreens() {
   static const std::vector<HostileScreen> table = {
       {"library sidebar and gallery", markupShown, [](HostileApp& app) -> QWidget* { return app.library; }},
-      {"font home", markupShown, [](HostileApp& app) -> QWidget* { return app.home(); }},
+      {"font home", markupShown, [](HostileApp& app) -> QWidget* { return app.openHome(); }},
       {"editor title and navigator", QStringLiteral("U+001B"), [](HostileApp& app) -> QWidget* { return app.editor("\x1B"); }},
       {"inspector with a reference image", QStringLiteral("<"),
        [](HostileApp& app) -> QWidget* {

@@ -13,20 +13,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
+#include "../support/app_harness.h"
 #include "app/library/library_window.h"
-#include "app/main_window.h"
-#include "app/project_transfer_alerts.h"
 #include "editor/canvas/glyph_editor_canvas.h"
-#include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
-#include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
-#include "library/settings.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/export/export_sheet.h"
@@ -35,44 +29,18 @@
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
-#include "ui/command_palette.h"
 #include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
 
-struct App {
-  QTemporaryDir root;
-  ManualScheduler scheduler;
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "KadrillFonts";
-  std::unique_ptr<FontStore> store;
-  std::unique_ptr<FontVersionStore> history;
-  EditorToolSelection tools;
-  CommandPalette palette;
-  std::unique_ptr<MainWindow> main;
-  std::unique_ptr<ProjectTransferAlerts> projects;
-  LibraryWindow* library = nullptr;
-
-  App() {
-    std::filesystem::create_directories(folder);
-    store = std::make_unique<FontStore>(folder, false, scheduler, settings);
-    history = std::make_unique<FontVersionStore>(folder / "versions", 60, scheduler);
-    main = std::make_unique<MainWindow>(palette, scheduler);
-    projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
-    library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
-    main->setContent(library);
-    main->resize(1440, 900);
-    main->show();
-    QApplication::setActiveWindow(main.get());
-    scheduler.advance(0);
-  }
-  FontDetailView* home() const { return qobject_cast<FontDetailView*>(library->fontPage()); }
+// The application over an empty library.
+struct EmptyLibraryApp : test_support::AppHarness {
+  EmptyLibraryApp() { start(); }
 };
 
 TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOtherAndBackReturnsHome) {
-  App app;
+  EmptyLibraryApp app;
   const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
   app.library->model().openFont(font.id);
   FontDetailView* home = app.home();
@@ -112,7 +80,7 @@ TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOt
 }
 
 TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
-  App app;
+  EmptyLibraryApp app;
   const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
   app.library->model().openFont(font.id);
   FontDetailView* home = app.home();
@@ -131,7 +99,7 @@ TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
 }
 
 TEST(ScreenWiringTest, TheCharacterSetsSheetIsTheRealSheetAndFollowsTheFont) {
-  App app;
+  EmptyLibraryApp app;
   const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
   app.library->model().openFont(font.id);
   FontDetailView* home = app.home();
