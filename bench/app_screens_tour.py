@@ -73,7 +73,10 @@ class Tour:
         # TOUR_PERF="step name" records that step's main thread with perf into tour-<step>.perf.
         profile = None
         if self.replay and os.environ.get("TOUR_PERF") == name:
-            profile = subprocess.Popen(["perf", "record", "-g", "-t", str(pid), "-o", f"tour-{name.replace(' ', '-')}.perf"],
+            events = os.environ.get("TOUR_PERF_EVENTS")  # e.g. uprobes added with `perf probe`, counted instead
+            profile = subprocess.Popen(["perf", "stat", "-e", events, "-p", str(pid), "-o", f"tour-{name.replace(' ', '-')}.stat"]
+                                       if events else
+                                       ["perf", "record", "-g", "-t", str(pid), "-o", f"tour-{name.replace(' ', '-')}.perf"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         before = main_thread_ms(pid)

@@ -14,16 +14,12 @@
 #include "ui/stretch_grid_icon.h"
 #include "ui/studio_fill.h"
 #include "ui/symbols.h"
+#include "../support/palettes.h"
 
 namespace kadrill {
 namespace {
 
-QPalette paletteWith(QColor window, QColor text) {
-  QPalette palette = QApplication::palette();
-  palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::WindowText, text);
-  return palette;
-}
+using test_support::paletteWith;
 
 // Counts the paint events of a widget.
 struct PaintCounter : QObject {

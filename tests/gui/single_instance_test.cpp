@@ -195,9 +195,9 @@ TEST(KadrillLabProgramTest, AStartThatMeetsAStoppedInstanceFailsAndSaysSoAndTheF
     };
     std::vector<QString> alerts;
     startup.alert = [&](const QString&, const QString& message) { alerts.push_back(message); };
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const int status = runKadrillLab(*qApp, startup);
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(servicesMade);
     ASSERT_EQ(alerts.size(), 1u);

@@ -8,16 +8,12 @@
 #include <QTest>
 
 #include "ui/studio_colors.h"
+#include "../support/palettes.h"
 
 namespace kadrill {
 namespace {
 
-QPalette paletteWith(QColor window, QColor text) {
-  QPalette palette = QApplication::palette();
-  palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::WindowText, text);
-  return palette;
-}
+using test_support::paletteWith;
 
 TEST(StudioStyleTest, ControlFillsAndLabels) {
   const QPalette light = paletteWith(Qt::white, Qt::black);
