@@ -18,6 +18,7 @@
 
 #include "../library/test_support.h"
 #include "app/project_transfer_alerts.h"
+#include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
@@ -369,6 +370,28 @@ TEST_F(ProjectTransferInBackgroundTest, AReplaceWhoseVersionCannotBeSavedSaysSoA
   ASSERT_FALSE(versions.empty());
   EXPECT_EQ(versions.front().note, "Before replacing from file");
   EXPECT_EQ(history->document(versions.front()), editedState);
+}
+
+TEST_F(ProjectTransferInBackgroundTest, AFileDecodedWhileTheLibraryIsStillReadWaitsForItToAskAboutTheFontItHolds) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  // The application's start: the library is read in the background while a file is opened.
+  delete alerts;
+  store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings, DocumentFileCoding::shared(), nullptr,
+                                      FontStore::LibraryLoad::inBackground);
+  store->setHistory(history.get());
+  alerts = new ProjectTransferAlerts(*store, &window, &scheduler);
+  alerts->transfer().setOpenFont([this](const PixelFontDocument& document) { opened.push_back(document); });
+  alerts->openFiles({QString::fromStdString(file.string())});
+  // The file is decoded before the library's fonts have joined the list.
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  QApplication::processEvents();
+  EXPECT_FALSE(store->isLoading());
+  ASSERT_NE(alerts->choiceDialog(), nullptr);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(store->fonts().size(), 1u);
 }
 
 TEST_F(ProjectTransferInBackgroundTest, WhatComesBackAfterTheWindowIsGoneIsDropped) {
