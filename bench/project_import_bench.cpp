@@ -1,9 +1,10 @@
 // Main-thread time of importing a project file while the library holds its font: up to the
-// same-font question ("open"), and "Replace" until the font is replaced. Two projects: the starter
-// font with a million kerning pairs, and Unifont (56,585 glyphs, about 22 MB). Inline is the
-// import as it ran on the main thread (read, decode, and the replacement's safety version encoded
-// and written there); background is the application's way, where the main thread only starts the
-// work and takes its result. Each figure is the main thread's share of one action.
+// same-font question ("open"), "Import as Copy", and "Replace" until the font is replaced. Two
+// projects: the starter font with a million kerning pairs, and Unifont (56,585 glyphs, about
+// 22 MB). Inline is the import as it ran on the main thread (read, decode, and the replacement's
+// safety version encoded and written there); background is the application's way, where the main
+// thread only starts the work and takes its result. Each figure is the main thread's share of
+// one action.
 //
 //   build/bench/bench_project_import
 //
@@ -67,6 +68,25 @@ BENCHMARK_CAPTURE(BM_ProjectImportOpen, millionPairs_inline, std::string("pairs"
 BENCHMARK_CAPTURE(BM_ProjectImportOpen, millionPairs_background, std::string("pairs"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ProjectImportOpen, unifont_inline, std::string("unifont"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ProjectImportOpen, unifont_background, std::string("unifont"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Import as Copy": the font joins the library and its file is written on the store's thread.
+void BM_ProjectImportAsCopy(benchmark::State& state, const std::string& which, bool background) {
+  const PixelFontDocument* font = projectFont(which);
+  if (!font) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
+  ImportWorld world(*font, background);
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.transfer->importProject(world.file);
+    while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
+    if (!world.transfer->pendingImport()) return state.SkipWithError("no same-font question");
+    state.ResumeTiming();
+    world.transfer->importAsCopy();
+    world.settle(state);
+  }
+}
+// The same call in both ways once the file is decoded: one row per project.
+BENCHMARK_CAPTURE(BM_ProjectImportAsCopy, millionPairs, std::string("pairs"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ProjectImportAsCopy, unifont, std::string("unifont"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProjectImportReplace(benchmark::State& state, const std::string& which, bool background) {
   const PixelFontDocument* font = projectFont(which);
