@@ -6,10 +6,11 @@
 //   index.json               one compact JSON array of every version record
 //   <font id>/<id>.json      a version's snapshot: the document in its own JSON form, compact
 //
-// Named versions are written at once; automatic versions, recorded while the user edits, are
-// written in the background one at a time in the order they were recorded, and the index learns
-// of such a version only once its snapshot is on disk. A named version whose snapshot cannot be
-// written is not recorded and its caller learns why; an automatic one disappears again.
+// Named versions are written at once, or in the background for the screens, and are listed once
+// their snapshot is on disk; automatic versions, recorded while the user edits, are written in
+// the background one at a time in the order they were recorded, and the index learns of such a
+// version only once its snapshot is on disk. A named version whose snapshot cannot be written is
+// not recorded and its caller learns why; an automatic one disappears again.
 //
 // Every file of the folder is outside input: the index and the snapshots are read only when they
 // are regular files (no link followed) of at most the document size cap, so a FIFO, a device or a
