@@ -2,10 +2,12 @@
 // The fonts the build benchmarks use, in process and as whole processes.
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/example_alphabets.h"
 #include "model/starter_alphabet.h"
+#include "platform/unicode.h"
 
 namespace kadrill::bench {
 
@@ -26,5 +28,16 @@ inline PixelFontDocument largestExampleFont() {
 }
 
 inline PixelFontDocument starterFont() { return FontAutomation::starterFont("Starter"); }
+
+// The starter font with 1,000 × 1,000 kerning pairs between private-use characters, the
+// 10⁶-pair project of the hostile-files report.
+inline PixelFontDocument millionPairFont() {
+  PixelFontDocument doc = starterFont();
+  std::vector<std::string> sides;
+  for (char32_t scalar = 0xE000; scalar < 0xE000 + 1000; ++scalar) sides.push_back(Unicode::fromScalar(scalar));
+  for (const std::string& left : sides)
+    for (const std::string& right : sides) doc.kerningQuarters.emplace(left + right, 1);
+  return doc;
+}
 
 }  // namespace kadrill::bench

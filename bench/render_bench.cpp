@@ -111,16 +111,7 @@ void BM_DrawLineOfFortyCharactersWithCircleCells(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLineOfFortyCharactersWithCircleCells)->Unit(benchmark::kMicrosecond);
 
-// The starter font with 1,000 × 1,000 kerning pairs between private-use characters, the
-// 10⁶-pair project of the hostile-files report.
-PixelFontDocument millionPairFont() {
-  PixelFontDocument doc = bench::starterFont();
-  std::vector<std::string> sides;
-  for (char32_t scalar = 0xE000; scalar < 0xE000 + 1000; ++scalar) sides.push_back(Unicode::fromScalar(scalar));
-  for (const std::string& left : sides)
-    for (const std::string& right : sides) doc.kerningQuarters.emplace(left + right, 1);
-  return doc;
-}
+using bench::millionPairFont;
 
 void BM_DrawLineWithAMillionKerningPairs(benchmark::State& state) {
   const PixelFontDocument doc = millionPairFont();

@@ -1,7 +1,8 @@
-// Main-thread time of opening the preview of an older version of Unifont (56,585 glyphs, a
-// snapshot of about 22 MB): before, the sheet read and decoded the snapshot itself; now the read
-// and decode run in the background and the main thread only asks for them and lays out what
-// comes back. Each benchmark gives the main thread's share of one preview.
+// Main-thread time of the version history's actions on Unifont (56,585 glyphs, a snapshot of
+// about 22 MB): opening the preview of an older version, saving a named version and restoring an
+// older one. Before (inline), the main thread read, compared, encoded and wrote the snapshots
+// itself; after (background), that work runs in the background and the main thread only asks for
+// it and takes what comes back. Each benchmark gives the main thread's share of one action.
 //
 //   build/bench/bench_version_history
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "bench_library.h"
 #include "debian_fonts.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
@@ -78,6 +80,52 @@ void BM_VersionPreviewMainThreadAfter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VersionPreviewMainThreadAfter)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Unifont in a library with its history: one older version on disk, the newest in memory.
+struct UnifontLibrary : bench::BenchLibrary {
+  std::unique_ptr<VersionHistoryModel> model;
+  std::optional<FontVersion> older;
+
+  explicit UnifontLibrary(bool background) {
+    const PixelFontDocument* unifont = bench::importedFont("unifont");
+    if (!unifont) return;
+    const PixelFontDocument font = store->addImportedFont(*unifont);
+    older = history->saveNamedVersion(font, "Before");
+    PixelFontDocument edited = font;
+    edited.glyphs.atForWriting("A").setInk(true, 0, 0);
+    store->update(edited);
+    history->saveNamedVersion(*store->fontWithID(font.id), "After");
+    store->flushPendingSaves();
+    model = std::make_unique<VersionHistoryModel>(store->binding(font.id), *history, *store);
+    model->setBackgroundWork(background);
+  }
+};
+
+void BM_SaveNamedVersionMainThread(benchmark::State& state, bool background) {
+  UnifontLibrary world(background);
+  if (!world.older) return state.SkipWithError("Unifont (xfonts-unifont, pcf2bdf) is missing");
+  for (auto _ : state) {
+    world.model->setNote("Named");
+    world.model->saveVersion();
+    world.settle(state);
+    if (world.model->failureMessage()) return state.SkipWithError("the version was not saved");
+  }
+}
+BENCHMARK_CAPTURE(BM_SaveNamedVersionMainThread, inline, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SaveNamedVersionMainThread, background, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RestoreVersionMainThread(benchmark::State& state, bool background) {
+  UnifontLibrary world(background);
+  if (!world.older) return state.SkipWithError("Unifont (xfonts-unifont, pcf2bdf) is missing");
+  for (auto _ : state) {
+    world.model->setPendingRestore(*world.older);
+    world.model->confirmRestore();
+    world.settle(state);
+    if (world.model->failureMessage()) return state.SkipWithError("the version was not restored");
+  }
+}
+BENCHMARK_CAPTURE(BM_RestoreVersionMainThread, inline, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_RestoreVersionMainThread, background, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace kadrill

@@ -48,7 +48,7 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
     if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+K"))) menus_->setCommandsAction(action);
   }
   window_->installEventFilter(this);
-  projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get());
+  projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get(), &scheduler);
   auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(),
                                     services_.activation ? services_.activation->fontActivation() : nullptr);
   library->setOpenSettings([this] { showSettings(); });

@@ -1,6 +1,7 @@
 #include "app/project_transfer.h"
 
 #include "library/font_store.h"
+#include "library/scheduler.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/isolated_name.h"
@@ -8,7 +9,7 @@
 
 namespace kadrill {
 
-ProjectTransfer::ProjectTransfer(FontStore& store) : store_(store) {}
+ProjectTransfer::ProjectTransfer(FontStore& store, Scheduler* background) : store_(store), background_(background) {}
 
 void ProjectTransfer::changed() {
   if (onChange_) onChange_();
@@ -40,26 +41,58 @@ void ProjectTransfer::fail(const std::string& title, const std::string& message)
 
 void ProjectTransfer::importFailed(const std::string& description) { fail(importFailedTitle, description); }
 
-void ProjectTransfer::importProject(const std::filesystem::path& file) {
-  std::optional<PixelFontDocument> incoming;
+ProjectTransfer::DecodedProject ProjectTransfer::decodeProjectFile(const std::filesystem::path& file) {
+  DecodedProject decoded;
   try {
     // A file the user named: a link is followed, but only a regular file within the cap is read,
     // so a FIFO or a device never blocks and a huge file is turned down by its size.
     const std::string bytes = FileIO::readRegularFile(file, FileIO::maximumDocumentBytes);
-    incoming = DocumentFile::decode(bytes, file.filename().string());
+    decoded.document = DocumentFile::decode(bytes, file.filename().string());
   } catch (const CLIError& refused) {
-    fail(importFailedTitle, refused.message);
-    return;
+    decoded.failure = refused.message;
   } catch (const std::exception& error) {
-    fail(importFailedTitle, error.what());
+    decoded.failure = error.what();
+  }
+  return decoded;
+}
+
+void ProjectTransfer::importProject(const std::filesystem::path& file) {
+  if (!background_) return takeDecoded(decodeProjectFile(file));
+  waitingFiles_.push_back(file);
+  decodeNextFile();
+}
+
+void ProjectTransfer::decodeNextFile() {
+  if (decoding_ || waitingFiles_.empty()) return;
+  decoding_ = true;
+  std::filesystem::path file = std::move(waitingFiles_.front());
+  waitingFiles_.pop_front();
+  background_->runInBackground([file = std::move(file)] { return decodeProjectFile(file); },
+                               [this, alive = std::weak_ptr<int>(lifetime_)](DecodedProject decoded) {
+                                 if (alive.expired()) return;
+                                 decoding_ = false;
+                                 takeDecoded(std::move(decoded));
+                                 decodeNextFile();
+                               });
+}
+
+void ProjectTransfer::takeDecoded(DecodedProject decoded) {
+  if (!decoded.document) return fail(importFailedTitle, decoded.failure);
+  if (store_.isLoading()) {
+    // Whether the library holds the font is known once the library has been read.
+    auto held = std::make_shared<DecodedProject>(std::move(decoded));
+    store_.whenLoaded([this, alive = std::weak_ptr<int>(lifetime_), held] {
+      if (!alive.expired()) takeDecoded(std::move(*held));
+    });
     return;
   }
-  if (std::optional<PixelFontDocument> existing = store_.fontWithID(incoming->id)) {
-    pendingImport_ = ProjectImportChoice{Uuid::random(), std::move(*incoming), std::move(*existing)};
+  PixelFontDocument& incoming = *decoded.document;
+  if (std::optional<PixelFontDocument> existing = store_.fontWithID(incoming.id)) {
+    pendingImport_ = ProjectImportChoice{Uuid::random(), std::move(incoming), std::move(*existing)};
     changed();
     return;
   }
-  const PixelFontDocument added = store_.addImportedFont(*incoming);
+  const PixelFontDocument added = store_.addImportedFont(incoming);
   if (openFont_) openFont_(added);
   changed();
 }
@@ -71,6 +104,21 @@ void ProjectTransfer::openFiles(const std::vector<std::filesystem::path>& files)
 void ProjectTransfer::replace() {
   if (!pendingImport_) return;
   const ProjectImportChoice choice = *pendingImport_;
+  if (background_) {
+    const std::weak_ptr<int> alive = lifetime_;
+    ProjectImportChoice::replaceInBackground(
+        choice, pendingImport_, store_,
+        [this, alive](const PixelFontDocument& stored) {
+          if (alive.expired()) return;
+          if (openFont_) openFont_(stored);
+          changed();
+        },
+        [this, alive](const std::string& sentence) {
+          if (!alive.expired()) fail(importFailedTitle, sentence);
+        });
+    changed();
+    return;
+  }
   ProjectImportChoice::replace(choice, pendingImport_, store_, openFont_, [this](const std::string& sentence) {
     projectErrorTitle_ = importFailedTitle;
     projectError_ = sentence;

@@ -4,10 +4,16 @@
 // when the library already holds its font, or refused with the reason) and the export of one
 // font to a file. The state lives here as plain values; ProjectTransferAlerts shows it.
 //
-// Main thread only.
+// Main thread only. With a background scheduler (the application's), reading and decoding a file
+// and writing the version a replacement keeps run off the main thread: the choice or the alert
+// comes when that work is done, files handed over together are taken in their order, and what
+// comes back after the transfer is gone is dropped.
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +24,7 @@
 namespace kadrill {
 
 class FontStore;
+class Scheduler;
 
 class ProjectTransfer {
  public:
@@ -26,8 +33,8 @@ class ProjectTransfer {
   static inline const std::string importFailedTitle{"Import failed"};
   static inline const std::string exportFailedTitle{"Export failed"};
 
-  // The store outlives the transfer.
-  explicit ProjectTransfer(FontStore& store);
+  // The store and the scheduler outlive the transfer; without a scheduler everything runs at once.
+  explicit ProjectTransfer(FontStore& store, Scheduler* background = nullptr);
 
   // Opens a font in the library window: it becomes the selection, at its home.
   void setOpenFont(OpenFont openFont) { openFont_ = std::move(openFont); }
@@ -52,6 +59,8 @@ class ProjectTransfer {
   // ---- import
   // A file chosen in the importer or opened with the application.
   void importProject(const std::filesystem::path& file);
+  // Files read or decoding in the background, not yet taken.
+  std::size_t importsUnderWay() const { return waitingFiles_.size() + (decoding_ ? 1 : 0); }
   // The importer failed: its description is shown.
   void importFailed(const std::string& description);
   // Files handed to the application (at start or by a later start), one after the other.
@@ -69,10 +78,19 @@ class ProjectTransfer {
   void finishExport(const std::optional<std::filesystem::path>& destination);
 
  private:
+  // A project file read and decoded, or why not. Touches no state, so it runs on any thread.
+  struct DecodedProject {
+    std::optional<PixelFontDocument> document;
+    std::string failure;
+  };
+  static DecodedProject decodeProjectFile(const std::filesystem::path& file);
+  void takeDecoded(DecodedProject decoded);
+  void decodeNextFile();
   void fail(const std::string& title, const std::string& message);
   void changed();
 
   FontStore& store_;
+  Scheduler* background_;
   OpenFont openFont_;
   std::function<void()> onChange_;
   bool showProjectImporter_ = false;
@@ -82,6 +100,10 @@ class ProjectTransfer {
   std::optional<KadrillLabProjectFile> exportedProject_;
   std::string exportedProjectName_ = "Font";
   std::string exportedFontName_;  // the exported font's own name, for the failure sentence
+  std::deque<std::filesystem::path> waitingFiles_;
+  bool decoding_ = false;
+  // Background results hold this weakly: a transfer that has gone drops them.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace kadrill

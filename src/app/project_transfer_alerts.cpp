@@ -9,7 +9,8 @@
 
 namespace kadrill {
 
-ProjectTransferAlerts::ProjectTransferAlerts(FontStore& store, QWidget* window) : QObject(window), transfer_(store), window_(window) {
+ProjectTransferAlerts::ProjectTransferAlerts(FontStore& store, QWidget* window, Scheduler* background)
+    : QObject(window), transfer_(store, background), window_(window) {
   transfer_.setOnChange([this] { sync(); });
 }
 

@@ -17,8 +17,9 @@ class ProjectTransferAlerts : public QObject {
   Q_OBJECT
 
  public:
-  // The store outlives the alerts; the dialogs are window-modal over `window`.
-  ProjectTransferAlerts(FontStore& store, QWidget* window);
+  // The store (and the scheduler, which runs the reading and decoding of files in the background
+  // when given) outlive the alerts; the dialogs are window-modal over `window`.
+  ProjectTransferAlerts(FontStore& store, QWidget* window, Scheduler* background = nullptr);
   ~ProjectTransferAlerts() override;
 
   ProjectTransfer& transfer() { return transfer_; }

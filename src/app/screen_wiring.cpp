@@ -86,6 +86,7 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
     page->setInspectorPageFactory(
         FontInspectorTab::versions, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
           auto* versions = new VersionHistoryView(context.font, *services.history, services.store, services.sheets, parent);
+          versions->model().setBackgroundWork(true);
           return FontDetailView::InspectorPage{versions, {}};
         });
   }

@@ -30,7 +30,7 @@ std::string_view cloudSyncStatusName(CloudSyncStatus status) {
 }
 
 FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
-                     QObject* parent)
+                     QObject* parent, LibraryLoad load)
     : QObject(parent),
       directory_(std::move(directory)),
       usesCloud_(usesCloud),
@@ -46,24 +46,33 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
+  if (load == LibraryLoad::inBackground) {
+    loadDeletions();
+    // The construction task starts when the last font has come: the adoption and the first
+    // pass compare with the whole library.
+    loadLibraryInBackground();
+    return;
+  }
   loadLibrary();
   loadDeletions();
-  if (usesCloud_) {
-    // The adoption runs whatever the switch says; the pass consults the switch itself.
-    // Construction does not wait: the task runs once the event loop turns, after the
-    // application has set the hooks.
-    QPointer<FontStore> self(this);
-    scheduler_.post([self] {
-      if (!self) return;
-      auto thenRefresh = [self] {
-        if (self) self->refresh();
-      };
-      if (self->legacyAdoption_)
-        self->legacyAdoption_(thenRefresh);
-      else
-        self->adoptLegacyFonts(thenRefresh);
-    });
-  }
+  if (usesCloud_) startConstructionTask();
+}
+
+void FontStore::startConstructionTask() {
+  // The adoption runs whatever the switch says; the pass consults the switch itself.
+  // Construction does not wait: the task runs once the event loop turns, after the
+  // application has set the hooks.
+  QPointer<FontStore> self(this);
+  scheduler_.post([self] {
+    if (!self) return;
+    auto thenRefresh = [self] {
+      if (self) self->refresh();
+    };
+    if (self->legacyAdoption_)
+      self->legacyAdoption_(thenRefresh);
+    else
+      self->adoptLegacyFonts(thenRefresh);
+  });
 }
 
 FontStore::~FontStore() {
@@ -86,7 +95,7 @@ void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
 std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
   auto directory = LibraryLocation::defaultDirectory();
   if (!directory) throw std::runtime_error("There is no Documents folder for this user, so the font library has no place to live.");
-  auto store = std::make_unique<FontStore>(*directory, true, scheduler, settings, coding);
+  auto store = std::make_unique<FontStore>(*directory, true, scheduler, settings, coding, nullptr, LibraryLoad::inBackground);
   store->setSaveWorker(std::make_unique<ThreadSaveWorker>());
   return store;
 }
@@ -167,6 +176,14 @@ void FontStore::setSyncEnabled(bool enabled) {
 }
 
 void FontStore::refresh(std::function<void()> done) {
+  if (loading_) {
+    // A pass compares with the whole library: it starts once the first load is done.
+    QPointer<FontStore> self(this);
+    whenLoaded([self, done = std::move(done)]() mutable {
+      if (self) self->refresh(std::move(done));
+    });
+    return;
+  }
   if (done) refreshWaiters_.push_back(std::move(done));
   // Everything runs on the main thread, so between this test and the flag below no second
   // caller can start a pass of its own: every caller meanwhile joins this one.
@@ -249,6 +266,116 @@ void FontStore::loadLibrary() {
                    [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
   setFonts(std::move(fonts));
   setUnreadableFiles(std::move(unreadable));
+}
+
+void FontStore::loadLibraryInBackground() {
+  // The listing is cheap and stays here; reading and decoding, which take a good part of a second
+  // for a large font, run in the background, one file per job.
+  std::vector<fs::path> files;
+  std::error_code error;
+  fs::directory_iterator listing(directory_, error);
+  if (!error) {
+    for (const fs::directory_entry& entry : listing) {
+      const fs::path& path = entry.path();
+      if (path.extension() != ".json" || path.filename().string() == reservedFileName) continue;
+      files.push_back(path);
+    }
+  }
+  loading_ = true;
+  filesToLoad_ = files.size();
+  if (files.empty()) return finishLoading();
+  QPointer<FontStore> self(this);
+  const FontFileCoding* coding = &coding_;
+  for (std::size_t order = 0; order < files.size(); ++order) {
+    scheduler_.runInBackground(
+        [coding, order, path = files[order]] {
+          LoadedFile file;
+          file.order = order;
+          file.fileName = path.filename().string();
+          // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
+          try {
+            file.document = coding->decode(readLibraryFile(path), file.fileName);
+          } catch (const std::exception& failure) {
+            file.failure = failure.what();
+          }
+          return file;
+        },
+        [self](LoadedFile file) {
+          if (!self) return;
+          self->loadedFiles_.push_back(std::move(file));
+          // The files that come close together join the list at once, with one change.
+          if (self->takePosted_) return;
+          self->takePosted_ = true;
+          self->scheduler_.post([self] {
+            if (self) self->takeLoadedFiles();
+          });
+        });
+  }
+}
+
+void FontStore::takeLoadedFiles() {
+  takePosted_ = false;
+  std::vector<LoadedFile> files;
+  files.swap(loadedFiles_);
+  // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
+  // made meanwhile (no listing place) goes before the loaded ones of its date.
+  auto comesAfter = [this](std::size_t index, const PixelFontDocument& document, std::size_t order) {
+    const PixelFontDocument& held = fonts_[index];
+    if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
+    const auto place = listingOrder_.find(held.id);
+    return place != listingOrder_.end() && place->second > order;
+  };
+  bool fontsMoved = false;
+  std::vector<UnreadableFile> unreadable = unreadableFiles_;
+  for (LoadedFile& file : files) {
+    if (filesToLoad_ > 0) --filesToLoad_;
+    if (!file.document) {
+      unreadable.push_back({file.fileName, file.failure});
+      continue;
+    }
+    const Uuid id = file.document->id;
+    if (deletedWhileLoading_.contains(id)) {
+      std::error_code ignored;
+      fs::remove(directory_ / file.fileName, ignored);
+      continue;
+    }
+    // Two files holding one id: the one loadLibrary() would take first stands for the font, and
+    // the store remembers the others so that a deletion removes them too.
+    if (file.fileName != id.string() + ".json") otherFilesHolding_[id].insert(file.fileName);
+    if (const auto index = indexOf(id)) {
+      if (!comesAfter(*index, *file.document, file.order)) continue;
+      fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
+    }
+    std::size_t position = 0;
+    while (position < fonts_.size() && !comesAfter(position, *file.document, file.order)) ++position;
+    fonts_.insert(fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
+    sourceFile_[id] = file.fileName;
+    listingOrder_[id] = file.order;
+    fontsMoved = true;
+  }
+  std::stable_sort(unreadable.begin(), unreadable.end(),
+                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
+  setUnreadableFiles(std::move(unreadable));
+  if (fontsMoved) emit fontsChanged(FontChange::everything());
+  if (loading_ && filesToLoad_ == 0) finishLoading();
+}
+
+void FontStore::finishLoading() {
+  loading_ = false;
+  listingOrder_.clear();
+  deletedWhileLoading_.clear();
+  emit loadingChanged();
+  // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
+  // the one it starts after the adoption.
+  if (usesCloud_) startConstructionTask();
+  std::vector<std::function<void()>> waiters;
+  waiters.swap(loadWaiters_);
+  for (auto& waiter : waiters) waiter();
+}
+
+void FontStore::whenLoaded(std::function<void()> then) {
+  if (!loading_) return then();
+  loadWaiters_.push_back(std::move(then));
 }
 
 void FontStore::loadDeletions() {
@@ -383,12 +510,41 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
 PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing) {
   auto index = indexOf(existing.id);
   if (!index) return addImportedFont(incoming);
-  if (history_ && !history_->saveNamedVersion(fonts_[*index], "Before replacing from file")) throw SafetyVersionError();
+  if (history_ && !history_->saveNamedVersion(fonts_[*index], beforeReplacingNote)) throw SafetyVersionError();
+  return replaceWithProjectFile(*index, incoming, existing);
+}
+
+void FontStore::replaceFromProjectFileInBackground(const PixelFontDocument& incoming, const PixelFontDocument& existing,
+                                                   ProjectFileReplaced done) {
+  auto index = indexOf(existing.id);
+  if (!index || !history_) {
+    done(replaceFromProjectFile(incoming, existing), std::string());
+    return;
+  }
+  const PixelFontDocument before = fonts_[*index];
+  QPointer<FontStore> self(this);
+  history_->saveNamedVersionInBackground(
+      before, beforeReplacingNote,
+      [self, incoming, existing, before, done = std::move(done)](std::optional<FontVersion> saved, std::string) mutable {
+        if (!self) return;
+        const auto now = self->indexOf(existing.id);
+        // Deleted meanwhile: the file comes in as a new font, as it does when the font was gone.
+        if (!now) return done(self->addImportedFont(incoming), std::string());
+        if (!saved) return done(std::nullopt, SafetyVersionError().what());
+        // An edit that landed while the version was written is not in it; replacing would lose it.
+        if (!DocumentDifference::between(before, self->fonts_[*now]).empty())
+          return self->replaceFromProjectFileInBackground(incoming, existing, std::move(done));
+        done(self->replaceWithProjectFile(*now, incoming, existing), std::string());
+      });
+}
+
+PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming,
+                                                    const PixelFontDocument& existing) {
   PixelFontDocument replacement = incoming;
   replacement.id = existing.id;
   replacement.createdAt = existing.createdAt;
   replacement.modifiedAt = Clock::stamp();
-  replaceFont(*index, replacement);
+  replaceFont(index, replacement);
   cancelPendingSave(replacement.id);
   persistInBackground(replacement);
   startUpload(replacement);
@@ -410,6 +566,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 
   // Every file that held the font goes, or the font would come back at the next start.
   removeFilesOf(id);
+  if (loading_) deletedWhileLoading_.insert(id);
   takenFromFolder_.erase(id);
 
   if (usesCloud_) {

@@ -107,18 +107,23 @@ class FontStore : public QObject {
   static constexpr double saveDelaySeconds = 0.4;
   static inline const std::string reservedFileName{DeletionsFile::fileName};
 
+  // How construction reads the library's fonts: all of them before it returns, or in the
+  // background, so that a window can show at once and the fonts appear as they are decoded.
+  enum class LibraryLoad { atOnce, inBackground };
+
   // Creates the folder if needed, loads the library and the tombstone list. The scheduler, the
   // settings and the coding must outlive the store.
   FontStore(std::filesystem::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings,
-            const FontFileCoding& coding = DocumentFileCoding::shared(), QObject* parent = nullptr);
+            const FontFileCoding& coding = DocumentFileCoding::shared(), QObject* parent = nullptr, LibraryLoad load = LibraryLoad::atOnce);
   ~FontStore() override;
 
   // Where the store's files are encoded and written (inline unless one is given). A save under
   // way with the old worker lands first.
   void setSaveWorker(std::unique_ptr<SaveWorker> worker);
 
-  // The store on the library folder in the user's Documents, with sync use allowed, saving on a
-  // thread of its own. Throws std::runtime_error when the system names no Documents folder.
+  // The store on the library folder in the user's Documents, with sync use allowed, reading the
+  // library in the background and saving on a thread of its own. Throws std::runtime_error when
+  // the system names no Documents folder.
   static std::unique_ptr<FontStore> makeDefault(Scheduler& scheduler, Settings& settings,
                                                 const FontFileCoding& coding = DocumentFileCoding::shared());
   // The sentence for a failed save (encoding or file error).
@@ -213,6 +218,12 @@ class FontStore : public QObject {
   // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
   // fail are listed as unreadable, by name.
   void loadLibrary();
+  // The first load runs in the background: the fonts that have come are listed (in the order
+  // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files
+  // that fail join unreadableFiles. loadingChanged when the last has come.
+  bool isLoading() const { return loading_; }
+  // Runs `then` on the main thread once the first load is done: at once when it is.
+  void whenLoaded(std::function<void()> then);
   // A file of the library folder read whole: only a regular file, not through a symbolic link, and
   // no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
   static std::string readLibraryFile(const std::filesystem::path& path);
@@ -236,6 +247,14 @@ class FontStore : public QObject {
   // saved as a version first; when that fails, SafetyVersionError and nothing changes. When the
   // font is gone, the document is imported as a new font.
   PixelFontDocument replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing);
+  // What a replacement in the background reports on the main thread: the stored document, or
+  // nothing and the sentence of the SafetyVersionError.
+  using ProjectFileReplaced = std::function<void(std::optional<PixelFontDocument> stored, std::string failure)>;
+  // The same with the version of the state before written in the background; the font is
+  // replaced when that version is on disk (an edit that lands meanwhile is saved as a version
+  // too, first). `done` never runs once the store is gone.
+  void replaceFromProjectFileInBackground(const PixelFontDocument& incoming, const PixelFontDocument& existing, ProjectFileReplaced done);
+  static inline const std::string beforeReplacingNote{"Before replacing from file"};
   void deleteFont(const PixelFontDocument& document);
   std::optional<PixelFontDocument> recoverUnreadableFile(const UnreadableFile& file);
   // Returns why the file stayed, or nothing when it was moved.
@@ -273,8 +292,20 @@ class FontStore : public QObject {
   void syncEnabledChanged();
   void refreshTaskChanged();
   void unreadableFilesChanged();
+  void loadingChanged();
 
  private:
+  // One library file read and decoded off the main thread, with its place in the folder listing.
+  struct LoadedFile {
+    std::size_t order = 0;
+    std::string fileName;
+    std::optional<PixelFontDocument> document;
+    std::string failure;
+  };
+  void startConstructionTask();
+  void loadLibraryInBackground();
+  void takeLoadedFiles();
+  void finishLoading();
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
   // Removes every file that held the font (its own and any it was loaded from), so it does not
@@ -282,6 +313,7 @@ class FontStore : public QObject {
   void removeFilesOf(const Uuid& id);
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
+  PixelFontDocument replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
@@ -333,6 +365,17 @@ class FontStore : public QObject {
   Tombstones pendingDeletions_;
   bool syncEnabled_ = true;
   std::vector<UnreadableFile> unreadableFiles_;
+
+  // The first load in the background: the files not yet come, those come and not yet taken, and
+  // the listing place of each font taken from a file (fonts of equal dates keep that order).
+  bool loading_ = false;
+  std::size_t filesToLoad_ = 0;
+  std::vector<LoadedFile> loadedFiles_;
+  bool takePosted_ = false;
+  std::map<Uuid, std::size_t> listingOrder_;
+  // Fonts deleted before all their files had come: a file of theirs that comes later goes too.
+  std::set<Uuid> deletedWhileLoading_;
+  std::vector<std::function<void()>> loadWaiters_;
 
   // Where each font came from when the folder was read. A font loaded from a file not named by
   // its id is written to <id>.json; its old file must then go, or the next start would load the

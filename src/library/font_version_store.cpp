@@ -283,8 +283,18 @@ std::optional<PixelFontDocument> FontVersionStore::latestDocument(const Uuid& fo
 // ---- recording in memory
 
 void FontVersionStore::insertVersion(const FontVersion& version, const PixelFontDocument& document) {
+  insertVersionAt(0, version, document);
+}
+
+void FontVersionStore::insertVersionByDate(const FontVersion& version, const PixelFontDocument& document) {
+  const std::vector<FontVersion>& list = versionsOf(document.id);
+  const auto place = std::find_if(list.begin(), list.end(), [&](const FontVersion& entry) { return !(entry.date > version.date); });
+  insertVersionAt(static_cast<std::size_t>(place - list.begin()), version, document);
+}
+
+void FontVersionStore::insertVersionAt(std::size_t position, const FontVersion& version, const PixelFontDocument& document) {
   std::vector<FontVersion>& list = versions_[document.id];
-  list.insert(list.begin(), version);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(position, list.size())), version);
   cachedDocuments_.insert_or_assign(version.id, document);
   pruneAutomaticVersions(document.id);
   trimCache(document.id);
@@ -365,6 +375,71 @@ std::optional<FontVersion> FontVersionStore::saveNamedVersion(const PixelFontDoc
   return version;
 }
 
+void FontVersionStore::saveNamedVersionInBackground(const PixelFontDocument& given, const std::string& note, NamedVersionDone done) {
+  const PixelFontDocument document = given;
+  FontVersion version = newVersion(document, Unicode::trimmed(note), {}, true);
+  // The summary compares with the newest version, as latestDocument() gives it: from memory when
+  // held, else read back from its file in the background too.
+  std::optional<PixelFontDocument> base;
+  std::optional<fs::path> baseFile;
+  if (const std::vector<FontVersion>& list = versionsOf(document.id); !list.empty()) {
+    if (auto cached = cachedDocuments_.find(list.front().id); cached != cachedDocuments_.end())
+      base = cached->second;
+    else
+      baseFile = snapshotFile(list.front());
+  }
+  struct Written {
+    std::string summary;
+    std::optional<std::string> failure;
+  };
+  namedWritesUnderWay_.emplace(version.id, version.fontID);
+  scheduler_.runInBackground(
+      [document, base = std::move(base), baseFile, file = snapshotFile(version), folder = fontFolder(version.fontID)]() mutable {
+        if (baseFile) {
+          try {
+            base = DocumentFile::decode(readVersionFile(*baseFile), baseFile->filename().string());
+          } catch (const std::exception&) {
+            base.reset();  // unreadable: compared with nothing, as latestDocument() gives nothing
+          }
+        }
+        Written written;
+        try {
+          written.summary = VersionSummary::joined(VersionSummary::changes(base, document));
+        } catch (const std::exception& failure) {
+          written.failure = saveFailureMessage(failure);
+          return written;
+        }
+        written.failure = writeSnapshotExplaining(document, file, folder);
+        return written;
+      },
+      [this, alive = std::weak_ptr<int>(lifetime_), version, document, done = std::move(done)](Written written) mutable {
+        if (alive.expired()) return;
+        version.summary = std::move(written.summary);
+        finishNamedWrite(std::move(version), document, std::move(written.failure), done);
+      });
+}
+
+void FontVersionStore::finishNamedWrite(FontVersion version, const PixelFontDocument& document, std::optional<std::string> failure,
+                                        const NamedVersionDone& done) {
+  const bool kept = namedWritesUnderWay_.erase(version.id) > 0;
+  if (!kept) {
+    // The font's versions were removed while the write ran: its file (and the folder the write
+    // made anew) must go too.
+    std::error_code ignored;
+    if (!failure) fs::remove(snapshotFile(version), ignored);
+    if (!versions_.contains(version.fontID)) fs::remove(fontFolder(version.fontID), ignored);
+    if (done) done(std::nullopt, failure.value_or(std::string()));
+    return;
+  }
+  if (failure) {
+    if (done) done(std::nullopt, std::move(*failure));
+    return;
+  }
+  insertVersionByDate(version, document);
+  saveIndex();
+  if (done) done(version, std::string());
+}
+
 void FontVersionStore::deleteVersion(const FontVersion& given) {
   const FontVersion version = given;  // the caller's may be the list entry erased below
   std::error_code ignored;
@@ -379,6 +454,7 @@ void FontVersionStore::removeVersions(const Uuid& given) {
   const Uuid fontID = given;
   std::error_code ignored;
   fs::remove_all(fontFolder(fontID), ignored);
+  std::erase_if(namedWritesUnderWay_, [&](const auto& entry) { return entry.second == fontID; });
   if (auto found = versions_.find(fontID); found != versions_.end()) {
     for (const FontVersion& version : found->second) uncache(version.id);
     versions_.erase(found);

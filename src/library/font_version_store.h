@@ -6,10 +6,11 @@
 //   index.json               one compact JSON array of every version record
 //   <font id>/<id>.json      a version's snapshot: the document in its own JSON form, compact
 //
-// Named versions are written at once; automatic versions, recorded while the user edits, are
-// written in the background one at a time in the order they were recorded, and the index learns
-// of such a version only once its snapshot is on disk. A named version whose snapshot cannot be
-// written is not recorded and its caller learns why; an automatic one disappears again.
+// Named versions are written at once, or in the background for the screens, and are listed once
+// their snapshot is on disk; automatic versions, recorded while the user edits, are written in
+// the background one at a time in the order they were recorded, and the index learns of such a
+// version only once its snapshot is on disk. A named version whose snapshot cannot be written is
+// not recorded and its caller learns why; an automatic one disappears again.
 //
 // Every file of the folder is outside input: the index and the snapshots are read only when they
 // are regular files (no link followed) of at most the document size cap, so a FIFO, a device or a
@@ -116,6 +117,11 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override;
   // The same, giving the sentence that says why no version was recorded in `why`.
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note, std::string& why);
+  // The same with the summary, the encoding and the write in the background (a snapshot of a
+  // large font takes a good part of a second): the version joins the list, by its date, once its
+  // snapshot is on disk. When the font's versions are removed meanwhile, the snapshot goes again
+  // and nothing is recorded.
+  void saveNamedVersionInBackground(const PixelFontDocument& document, const std::string& note, NamedVersionDone done) override;
   // Records an automatic version of the state before an edit when the font's newest version is
   // at least the quiet period old and a compared field differs from it; its snapshot is written
   // in the background.
@@ -128,6 +134,8 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // Puts the version in front of its font's list and its document in the cache, then prunes and
   // trims. Writes nothing.
   void insertVersion(const FontVersion& version, const PixelFontDocument& document);
+  // The same at its place by date: after every version that is newer.
+  void insertVersionByDate(const FontVersion& version, const PixelFontDocument& document);
   // Keeps, of the font's cached documents, only the newest version's and those of pending writes.
   void trimCache(const Uuid& fontID);
   // Deletes the font's automatic versions beyond the newest 50 (files, cache entries, records).
@@ -152,6 +160,9 @@ class FontVersionStore final : public QObject, public VersionHistory {
   FontVersion newVersion(const PixelFontDocument& document, std::string note, const std::vector<std::string>& changes, bool isNamed) const;
   void eraseFromList(const Uuid& fontID, const Uuid& versionID);
   void uncache(const Uuid& versionID);
+  void insertVersionAt(std::size_t position, const FontVersion& version, const PixelFontDocument& document);
+  void finishNamedWrite(FontVersion version, const PixelFontDocument& document, std::optional<std::string> failure,
+                        const NamedVersionDone& done);
   void startNextWrite();
   void rebuildFromSnapshots();
   void adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersion>> rebuilt);
@@ -170,6 +181,9 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // and each write's finishing step runs before the next write starts.
   std::deque<SnapshotWrite> waitingWrites_;
   bool writing_ = false;
+  // Named versions whose snapshot is being written in the background, by version id, with their
+  // font: removing the font's versions takes them out, and their write is then undone.
+  std::map<Uuid, Uuid> namedWritesUnderWay_;
   // Background results hold this weakly: a store that has gone skips their finishing step.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

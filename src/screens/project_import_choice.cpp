@@ -37,6 +37,21 @@ void ProjectImportChoice::replace(const ProjectImportChoice& given, Pending& pen
   }
 }
 
+void ProjectImportChoice::replaceInBackground(const ProjectImportChoice& given, Pending& pending, FontStore& store, OpenFont openFont,
+                                              ReportFailure fail) {
+  const ProjectImportChoice choice = given;
+  pending.reset();
+  store.replaceFromProjectFileInBackground(
+      choice.incoming, choice.existing,
+      [openFont = std::move(openFont), fail = std::move(fail)](std::optional<PixelFontDocument> stored, std::string failure) {
+        if (!stored) {
+          if (fail) fail(failure);
+          return;
+        }
+        if (openFont) openFont(*stored);
+      });
+}
+
 void ProjectImportChoice::importAsCopy(const ProjectImportChoice& given, Pending& pending, FontStore& store, const OpenFont& openFont) {
   const ProjectImportChoice choice = given;
   const PixelFontDocument added = store.addImportedFont(choice.incoming);

@@ -45,6 +45,11 @@ struct ProjectImportChoice {
   // state could not be saved, nothing is replaced and `fail` gets the sentence. Clears `pending`.
   static void replace(const ProjectImportChoice& choice, Pending& pending, FontStore& store, const OpenFont& openFont,
                       const ReportFailure& fail);
+  // The same with the version of the current state written in the background: `pending` is
+  // cleared at once; `openFont` or `fail` runs when the replacement is done, never once the store
+  // is gone.
+  static void replaceInBackground(const ProjectImportChoice& choice, Pending& pending, FontStore& store, OpenFont openFont,
+                                  ReportFailure fail);
   // Adds the file's document as a new font and opens it. Clears `pending`.
   static void importAsCopy(const ProjectImportChoice& choice, Pending& pending, FontStore& store, const OpenFont& openFont);
   static void cancel(Pending& pending) { pending.reset(); }

@@ -80,10 +80,11 @@ struct Window {
   int settingsOpened = 0;
 
   explicit Window(const FontFileCoding& coding = DocumentFileCoding::shared(),
-                  std::function<void(const std::filesystem::path&)> prepare = {}) {
+                  std::function<void(const std::filesystem::path&)> prepare = {},
+                  FontStore::LibraryLoad load = FontStore::LibraryLoad::atOnce) {
     std::filesystem::create_directories(folder);
     if (prepare) prepare(folder);
-    store = std::make_unique<FontStore>(folder, false, scheduler, settings, coding);
+    store = std::make_unique<FontStore>(folder, false, scheduler, settings, coding, nullptr, load);
     main = std::make_unique<MainWindow>(palette, scheduler);
     library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
     library->setOpenSettings([this] { ++settingsOpened; });
@@ -401,6 +402,28 @@ TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDelet
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
   for (const auto& font : std::vector<PixelFontDocument>(window.store->fonts())) window.store->deleteFont(font);
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+}
+
+TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenComesOnlyForALibraryWithoutFonts) {
+  struct Case {
+    std::string file;  // the one file of the library
+    bool font;         // whether it holds a font
+  };
+  PixelFontDocument kept("Kept", 8, 11, 2);
+  for (const Case& c : {Case{DocumentFileCoding::shared().encode(kept), true}, Case{"not json", false}}) {
+    SCOPED_TRACE(c.font);
+    Window window(
+        DocumentFileCoding::shared(), [&](const std::filesystem::path& folder) { std::ofstream(folder / "Font.json") << c.file; },
+        FontStore::LibraryLoad::inBackground);
+    ASSERT_TRUE(window.store->isLoading());
+    EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->gallery());
+    EXPECT_EQ(window.library->sidebar()->listModel()->rowCount(), 0);
+    while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+    EXPECT_FALSE(window.store->isLoading());
+    EXPECT_EQ(window.library->sidebar()->listModel()->rowCount(), c.font ? 1 : 0);
+    EXPECT_EQ(window.library->detailStack()->currentWidget(),
+              c.font ? static_cast<QWidget*>(window.library->gallery()) : static_cast<QWidget*>(window.library->startScreen()));
+  }
 }
 
 TEST(LibraryWindowTest, RowsAndTilesRedrawOnlyForTheGlyphsTheyShow) {

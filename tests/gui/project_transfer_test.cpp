@@ -18,6 +18,7 @@
 
 #include "../library/test_support.h"
 #include "app/project_transfer_alerts.h"
+#include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
@@ -267,6 +268,143 @@ TEST_F(ProjectTransferTest, FilesThatAreNoFontOfThisVersionAreRefusedAndNothingI
   EXPECT_TRUE(store->fonts().empty());
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+}
+
+// ---- with the reading, decoding and the replacement's version in the background, as the
+// application runs them
+
+class ProjectTransferInBackgroundTest : public ProjectTransferTest {
+ protected:
+  void SetUp() override {
+    ProjectTransferTest::SetUp();
+    delete alerts;
+    alerts = new ProjectTransferAlerts(*store, &window, &scheduler);
+    alerts->transfer().setOpenFont([this](const PixelFontDocument& document) { opened.push_back(document); });
+  }
+  void finishBackgroundWork() {
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(ProjectTransferInBackgroundTest, TheQuestionOrTheAlertComesWhenTheFileIsDecodedAndFilesAreTakenInTheirOrder) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  ASSERT_EQ(alerts->errorAlert(), nullptr);
+  alerts->openFiles({QString::fromStdString(file.string())});
+  EXPECT_EQ(alerts->choiceDialog(), nullptr);
+  EXPECT_EQ(alerts->transfer().importsUnderWay(), 1u);
+  finishBackgroundWork();
+  EXPECT_EQ(alerts->transfer().importsUnderWay(), 0u);
+  ASSERT_NE(alerts->choiceDialog(), nullptr);
+  EXPECT_EQ(alerts->choiceDialog()->text(), QStringLiteral("\u2068Grotesk\u2069 is already in your library"));
+
+  // Replace: the font changes once the version of the state before is on disk.
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Replace"))->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(alerts->transfer().pendingImport().has_value());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(*store->fontWithID(font.id), font);
+  finishBackgroundWork();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].id, font.id);
+  EXPECT_GT(opened[0].modifiedAt, exportedDate);
+  ASSERT_FALSE(history->versionsOf(font.id).empty());
+  EXPECT_EQ(history->versionsOf(font.id).front().note, "Before replacing from file");
+  EXPECT_EQ(history->document(history->versionsOf(font.id).front()), font);
+
+  // A refused file says what it said on the main thread; files handed over together are taken
+  // one after the other, in their order.
+  const fs::path dir = folder.path();
+  std::ofstream(dir / "F.kadrill") << R"({"formatVersion": 2, "name": "Future"})";
+  ASSERT_EQ(::mkfifo((dir / "Pipe.kadrill").c_str(), 0600), 0);
+  std::ofstream(dir / "One.kadrill") << DocumentFile::encoder().encode(PixelFontDocument("One", 5, 7, 1));
+  std::ofstream(dir / "Two.kadrill") << DocumentFile::encoder().encode(PixelFontDocument("Two", 5, 7, 1));
+  alerts->openFiles({QString::fromStdString((dir / "F.kadrill").string())});
+  EXPECT_EQ(alerts->errorAlert(), nullptr);
+  finishBackgroundWork();
+  EXPECT_EQ(errorTitle(), QStringLiteral("Import failed"));
+  EXPECT_EQ(errorText().toStdString(),
+            "\u201CF.kadrill\u201D was made with a newer version of Kadrill Lab (format 2; this version reads 1).");
+  dismissError();
+  alerts->openFiles({QString::fromStdString((dir / "Pipe.kadrill").string())});
+  finishBackgroundWork();
+  EXPECT_TRUE(errorText().endsWith(QStringLiteral(": it is not a regular file."))) << errorText().toStdString();
+  dismissError();
+  alerts->openFiles({QString::fromStdString((dir / "One.kadrill").string()), QString::fromStdString((dir / "Two.kadrill").string())});
+  EXPECT_EQ(alerts->transfer().importsUnderWay(), 2u);
+  finishBackgroundWork();
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[1].name, "One");
+  EXPECT_EQ(opened[2].name, "Two");
+  EXPECT_EQ(alerts->errorAlert(), nullptr);
+}
+
+TEST_F(ProjectTransferInBackgroundTest, AReplaceWhoseVersionCannotBeSavedSaysSoAndAnEditMadeMeanwhileIsKeptAsAVersion) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  alerts->openFiles({QString::fromStdString(file.string())});
+  finishBackgroundWork();
+  ASSERT_NE(alerts->choiceDialog(), nullptr);
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Replace"))->click();
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::create);  // the version's snapshot
+  finishBackgroundWork();
+  EXPECT_EQ(errorTitle(), QStringLiteral("Import failed"));
+  EXPECT_EQ(errorText(), QStringLiteral("The current state could not be saved, so nothing was replaced."));
+  EXPECT_EQ(*store->fontWithID(font.id), font);
+  EXPECT_TRUE(opened.empty());
+  dismissError();
+
+  alerts->openFiles({QString::fromStdString(file.string())});
+  finishBackgroundWork();
+  buttonTitled(alerts->choiceDialog(), QStringLiteral("Replace"))->click();
+  // An edit lands while the version of the state before is written: it is kept as a version too.
+  PixelFontDocument edited = font;
+  edited.name = "Grotesk edited";
+  store->update(edited);
+  const PixelFontDocument editedState = *store->fontWithID(font.id);
+  finishBackgroundWork();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].name, "Grotesk");
+  const std::vector<FontVersion>& versions = history->versionsOf(font.id);
+  ASSERT_FALSE(versions.empty());
+  EXPECT_EQ(versions.front().note, "Before replacing from file");
+  EXPECT_EQ(history->document(versions.front()), editedState);
+}
+
+TEST_F(ProjectTransferInBackgroundTest, AFileDecodedWhileTheLibraryIsStillReadWaitsForItToAskAboutTheFontItHolds) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = exportFont(font, "Grotesk.kadrill");
+  // The application's start: the library is read in the background while a file is opened.
+  delete alerts;
+  store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings, DocumentFileCoding::shared(), nullptr,
+                                      FontStore::LibraryLoad::inBackground);
+  store->setHistory(history.get());
+  alerts = new ProjectTransferAlerts(*store, &window, &scheduler);
+  alerts->transfer().setOpenFont([this](const PixelFontDocument& document) { opened.push_back(document); });
+  alerts->openFiles({QString::fromStdString(file.string())});
+  // The file is decoded before the library's fonts have joined the list.
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  QApplication::processEvents();
+  EXPECT_FALSE(store->isLoading());
+  ASSERT_NE(alerts->choiceDialog(), nullptr);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(store->fonts().size(), 1u);
+}
+
+TEST_F(ProjectTransferInBackgroundTest, WhatComesBackAfterTheWindowIsGoneIsDropped) {
+  const PixelFontDocument font = libraryFont("Grotesk");
+  const fs::path file = folder.path() / "New.kadrill";
+  std::ofstream(file) << DocumentFile::encoder().encode(PixelFontDocument("New", 5, 7, 1));
+  alerts->openFiles({QString::fromStdString(file.string()), QString::fromStdString(file.string())});
+  delete alerts;
+  alerts = nullptr;
+  finishBackgroundWork();
+  EXPECT_EQ(store->fonts().size(), 1u);
+  EXPECT_EQ(store->fonts().front(), font);
+  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ProjectTransferTest, AFailedExportWriteIsReportedAndTheProposedNameIsOneFileName) {

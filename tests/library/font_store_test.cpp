@@ -241,6 +241,100 @@ TEST_F(FontStoreTest, LoadingOrdersFontsByTheirOwnDateAndListsWhatFailsByName) {
   EXPECT_TRUE(fs::exists(library / "a-garbage.json"));  // nothing is moved
 }
 
+// ---- the first load in the background, as the application reads its library
+
+TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsComeAsTheyAreDecoded) {
+  const Uuid older = Uuid::random(), newer = Uuid::random(), twin = Uuid::random();
+  const Uuid sameDayA = Uuid::random(), sameDayB = Uuid::random();
+  put(fileName(older), fontFile(older, "Older", "2024-05-01T00:00:00Z"));
+  put(fileName(newer), fontFile(newer, "Newer", "2025-05-01T00:00:00Z"));
+  put(fileName(sameDayA), fontFile(sameDayA, "Same day A", "2024-09-01T00:00:00Z"));
+  put(fileName(sameDayB), fontFile(sameDayB, "Same day B", "2024-09-01T00:00:00Z"));
+  put("Twin.json", fontFile(twin, "Twin newest", "2025-03-01T00:00:00Z"));
+  put("twin-backup.json", fontFile(twin, "Twin older", "2025-01-01T00:00:00Z"));
+  put("a-garbage.json", "not json");
+  put("deletions.json", "[]");
+  fs::create_directories(library / "folder.json");
+  FontStore& atOnce = open(false);
+  const std::vector<PixelFontDocument> expectedFonts = atOnce.fonts();
+  const std::vector<FontStore::UnreadableFile> expectedUnreadable = atOnce.unreadableFiles();
+  ASSERT_EQ(expectedFonts.size(), 5u);
+  store.reset();
+
+  store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+  int fontChanges = 0, loadingChanges = 0;
+  QObject::connect(store.get(), &FontStore::fontsChanged, [&] { ++fontChanges; });
+  QObject::connect(store.get(), &FontStore::loadingChanged, [&] { ++loadingChanges; });
+  int waited = 0;
+  store->whenLoaded([&] { ++waited; });
+  EXPECT_TRUE(store->isLoading());
+  EXPECT_TRUE(store->fonts().empty());
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 8u);  // one per file named *.json but the tombstones
+
+  // Two files come and join the list with one change; the others come later.
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  EXPECT_LE(store->fonts().size() + store->unreadableFiles().size(), 2u);
+  EXPECT_GE(store->fonts().size() + store->unreadableFiles().size(), 1u);  // two files of one font make one
+  EXPECT_LE(fontChanges, 1);
+  EXPECT_TRUE(store->isLoading());
+  EXPECT_EQ(waited, 0);
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+
+  EXPECT_FALSE(store->isLoading());
+  EXPECT_EQ(loadingChanges, 1);
+  EXPECT_EQ(waited, 1);
+  EXPECT_EQ(store->fonts(), expectedFonts);
+  EXPECT_EQ(store->unreadableFiles(), expectedUnreadable);
+  int late = 0;
+  store->whenLoaded([&] { ++late; });
+  EXPECT_EQ(late, 1);
+
+  // The twin's other file goes with the font, as after a load at once.
+  store->deleteFont(*store->fontWithID(twin));
+  EXPECT_FALSE(fs::exists(library / "Twin.json"));
+  EXPECT_FALSE(fs::exists(library / "twin-backup.json"));
+}
+
+TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhileDoesNotComeBack) {
+  const Uuid twin = Uuid::random(), other = Uuid::random();
+  put("Twin.json", fontFile(twin, "Twin newest", "2025-03-01T00:00:00Z"));
+  put("twin-backup.json", fontFile(twin, "Twin older", "2025-01-01T00:00:00Z"));
+  put(fileName(other), fontFile(other, "Other", "2024-05-01T00:00:00Z"));
+  store = std::make_unique<FontStore>(library, true, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+  std::vector<std::string> steps;
+  store->setLegacyAdoption([&](std::function<void()> finished) {
+    steps.push_back("adopt");
+    finished();
+  });
+  store->setSyncPass([&](std::function<void()> finished) {
+    steps.push_back("pass");
+    finished();
+  });
+  store->setTombstoneHandler([](const Uuid&) {});
+  int refreshed = 0;
+  store->refresh([&] { ++refreshed; });
+  scheduler.advance(0);
+  EXPECT_TRUE(steps.empty());  // no adoption and no pass before the library is known
+
+  // The twin is deleted as soon as one of its files has come.
+  while (!store->fontWithID(twin)) {
+    ASSERT_TRUE(scheduler.runNextBackgroundJob());
+    scheduler.advance(0);
+  }
+  store->deleteFont(*store->fontWithID(twin));
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  scheduler.advance(0);
+
+  EXPECT_FALSE(store->isLoading());
+  EXPECT_FALSE(store->fontWithID(twin));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Other"}));
+  EXPECT_EQ(files(), (std::set<std::string>{fileName(other), "deletions.json"}));
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"adopt", "pass"}));
+}
+
 TEST_F(FontStoreTest, AMissingFolderIsCreatedAndTheSwitchFollowsTheStoredDefault) {
   FontStore& fonts = open();
   EXPECT_TRUE(fs::is_directory(library));

@@ -11,7 +11,10 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/document_file.h"
 #include "platform/file_io.h"
@@ -220,6 +223,181 @@ TEST_F(VersionHistoryModelTest, OnAFullFileSystemSaveAndRestoreSayWhyAndTheNoteS
   model.saveVersion();
   EXPECT_EQ(newest().note, "Bolder stems");
   EXPECT_EQ(model.note(), "");
+}
+
+// ---- in the background, as the application runs them
+
+TEST_F(VersionHistoryModelTest, InTheBackgroundASaveIsRecordedWhenItsSnapshotIsWrittenAndEmptiesTheNoteUnlessRetyped) {
+  model.setBackgroundWork(true);
+  world.draw("A", 1, 1);
+  struct Case {
+    std::string typedMeanwhile;  // empty: nothing typed while the version was written
+    std::string noteAfter;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"Second thoughts", "Second thoughts"}}) {
+    SCOPED_TRACE(c.typedMeanwhile);
+    const std::size_t before = model.versions().size();
+    model.setNote("Bolder stems");
+    model.saveVersion();
+    // Nothing is listed or written until the background work is done.
+    EXPECT_EQ(model.versions().size(), before);
+    EXPECT_EQ(model.note(), "Bolder stems");
+    if (!c.typedMeanwhile.empty()) model.setNote(c.typedMeanwhile);
+    world.finishBackgroundWrites();
+    ASSERT_EQ(model.versions().size(), before + 1);
+    EXPECT_EQ(newest().note, "Bolder stems");
+    EXPECT_TRUE(newest().isNamed);
+    EXPECT_EQ(world.history->document(newest()), world.font());
+    EXPECT_TRUE(fs::is_regular_file(world.history->snapshotFile(newest())));
+    EXPECT_EQ(model.note(), c.noteAfter);
+    EXPECT_FALSE(model.failureMessage());
+  }
+  // The summary compares with the version before, as a save on the main thread does.
+  EXPECT_EQ(newest().summary, "No change");
+  EXPECT_NE(model.versions().back().summary, "No change");
+}
+
+TEST_F(VersionHistoryModelTest, InTheBackgroundAFailedSaveOrRestoreSaysWhyAndChangesNothing) {
+  model.setBackgroundWork(true);
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  world.finishBackgroundWrites();
+  const FontVersion justA = newest();
+  world.draw("B", 2, 2);
+  model.saveVersion();  // the newest version's document is the one the store keeps in memory
+  world.finishBackgroundWrites();
+  const FontVersion older = model.versions().back();
+  const PixelFontDocument before = world.font();
+  const std::size_t count = model.versions().size();
+
+  struct Case {
+    std::string what;
+    std::function<void()> act;
+    bool fullDisk;
+    std::string title;
+    std::string message;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"save on a full disk",
+       [&] {
+         model.setNote("Bolder stems");
+         model.saveVersion();
+       },
+       true, "Save version", "The version could not be saved.", "too large"},
+      {"restore on a full disk",
+       [&] {
+         model.setPendingRestore(justA);
+         model.confirmRestore();
+       },
+       true, "Restore this version?", "The current state could not be saved, so nothing was restored.", "too large"},
+      {"restore of a snapshot that is gone",
+       [&] {
+         fs::remove(world.history->snapshotFile(older));
+         model.setPendingRestore(older);
+         model.confirmRestore();
+       },
+       false, "Restore this version?", "This version could not be read, so nothing was restored.", "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.now += 3600;
+    c.act();
+    EXPECT_FALSE(model.failureMessage());  // nothing is known before the work is done
+    {
+      std::optional<FullFileSystem> full;
+      if (c.fullDisk) full.emplace();
+      world.finishBackgroundWrites();
+    }
+    EXPECT_EQ(world.font(), before);
+    EXPECT_EQ(model.versions().size(), count);
+    EXPECT_FALSE(model.pendingRestore());
+    ASSERT_TRUE(model.failureMessage());
+    EXPECT_EQ(model.failureTitle(), c.title);
+    EXPECT_EQ(*model.failureMessage(), c.message);
+    EXPECT_NE(model.failureReason().find(c.reason), std::string::npos) << model.failureReason();
+    model.dismissFailure();
+  }
+  EXPECT_EQ(model.note(), "Bolder stems");  // the note of the failed save stays in its field
+}
+
+TEST_F(VersionHistoryModelTest, InTheBackgroundARestoreReplacesTheFontOnceTheStateBeforeIsOnDiskKeepingAnEditMadeMeanwhile) {
+  model.setBackgroundWork(true);
+  world.draw("A", 1, 1);
+  model.saveVersion();
+  world.finishBackgroundWrites();
+  const FontVersion justA = newest();
+  const PixelFontDocument snapshot = world.font();
+  world.draw("B", 2, 2);
+  const std::size_t count = model.versions().size();
+
+  world.now += 3600;
+  model.setPendingRestore(justA);
+  model.confirmRestore();
+  EXPECT_FALSE(model.pendingRestore());
+  EXPECT_FALSE(world.font().glyph("B").isEmpty());  // not yet
+  // An edit lands while the state before is being written.
+  world.now += 60;
+  PixelFontDocument edited = world.font();
+  PixelGrid c = edited.glyph("C");
+  c.setInk(true, 3, 3);
+  edited.setGlyph(c, "C");
+  world.store->update(edited);
+  const PixelFontDocument beforeRestore = world.font();
+  world.finishBackgroundWrites();
+
+  EXPECT_FALSE(model.failureMessage());
+  EXPECT_EQ(world.font().glyphs, snapshot.glyphs);
+  EXPECT_EQ(world.font().id, world.fontID);
+  // The state the restore replaced is the newest version, edit included.
+  ASSERT_GE(model.versions().size(), count + 2);
+  EXPECT_EQ(newest().note, "Before restoring");
+  EXPECT_EQ(world.history->document(newest())->glyphs, beforeRestore.glyphs);
+}
+
+TEST_F(VersionHistoryModelTest, InTheBackgroundWhatComesBackAfterTheModelIsGoneIsDropped) {
+  world.draw("A", 1, 1);  // its first, automatic version is on disk only
+  world.history->saveNamedVersion(world.font(), "Just A");
+  const FontVersion first = world.history->versionsOf(world.fontID).back();
+  ASSERT_FALSE(world.history->cachedDocuments().contains(first.id));
+  world.draw("B", 2, 2);
+  const PixelFontDocument before = world.font();
+  const std::size_t count = world.history->versionsOf(world.fontID).size();
+  {
+    VersionHistoryModel gone(world.binding(), *world.history, *world.store);
+    gone.setBackgroundWork(true);
+    gone.setNote("Left behind");
+    gone.saveVersion();
+    gone.restoreInBackground(first);
+  }
+  world.finishBackgroundWrites();
+  // The store records the version whose snapshot was written; the restore, whose snapshot came
+  // back after the model was gone, goes no further.
+  const std::vector<FontVersion>& versions = world.history->versionsOf(world.fontID);
+  ASSERT_EQ(versions.size(), count + 1);
+  EXPECT_EQ(versions.front().note, "Left behind");
+  EXPECT_EQ(world.font(), before);
+}
+
+TEST(VersionStoreInBackground, ANamedVersionOfAFontWhoseVersionsAreRemovedMeanwhileLeavesNoFile) {
+  test_support::VersionHistoryWorld world;
+  std::vector<std::optional<FontVersion>> reported;
+  world.history->saveNamedVersionInBackground(
+      world.font(), "Late", [&](std::optional<FontVersion> version, std::string) { reported.push_back(std::move(version)); });
+  world.history->removeVersions(world.fontID);
+  world.finishBackgroundWrites();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_FALSE(reported[0]);
+  EXPECT_TRUE(world.history->versionsOf(world.fontID).empty());
+  EXPECT_FALSE(fs::exists(world.history->fontFolder(world.fontID)));
+
+  // A store that is gone reports nothing.
+  world.history->saveNamedVersionInBackground(
+      world.font(), "Later", [&](std::optional<FontVersion> version, std::string) { reported.push_back(std::move(version)); });
+  world.history.reset();
+  world.store->setHistory(nullptr);
+  world.finishBackgroundWrites();
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(VersionHistoryModelTest, DeletingActsAtOnceUntilNoVersionIsLeft) {

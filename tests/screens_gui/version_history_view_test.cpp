@@ -451,6 +451,46 @@ TEST_F(VersionHistoryViewTest, ASaveThatFailsSaysWhyAndTheNoteStaysInItsField) {
   EXPECT_EQ(view->noteField()->text(), "");
 }
 
+TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenTheirSnapshotsAreDoneAndFailuresShowThen) {
+  view->model().setBackgroundWork(true);
+  view->noteField()->setFocus();
+  QTest::keyClicks(view->noteField(), "Lighter");
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::sync);
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(view->failureAlert(), nullptr);  // the snapshot is still being written
+  world.finishBackgroundWrites();
+  ASSERT_NE(view->failureAlert(), nullptr);
+  EXPECT_EQ(view->failureAlert()->text(), "The version could not be saved.");
+  EXPECT_FALSE(view->failureAlert()->informativeText().isEmpty());
+  EXPECT_EQ(view->noteField()->text(), "Lighter");
+  view->failureAlert()->buttons().front()->click();
+
+  QTest::keyClick(view->noteField(), Qt::Key_Return);
+  EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(view->noteField()->text(), "Lighter");
+  world.finishBackgroundWrites();
+  settle();
+  ASSERT_EQ(rowCount(), 1);
+  EXPECT_EQ(view->model().versions().front().note, "Lighter");
+  EXPECT_EQ(view->noteField()->text(), "");
+
+  // "Restore" on the older version: the font changes once the state before is on disk.
+  const PixelFontDocument lighter = world.font();
+  world.now += 600;
+  world.draw("H", 1, 1);
+  settle();
+  QTest::mouseClick(backButton(rowCount() - 1), Qt::LeftButton);
+  for (QAbstractButton* button : view->restoreAlert()->buttons()) {
+    if (button->text() == "Restore") button->click();
+  }
+  EXPECT_FALSE(world.font().glyph("H").isEmpty());
+  world.finishBackgroundWrites();
+  settle();
+  EXPECT_EQ(world.font().glyphs, lighter.glyphs);
+  EXPECT_EQ(view->model().versions().front().note, "Before restoring");
+  EXPECT_EQ(view->failureAlert(), nullptr);
+}
+
 TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhatIsInView) {
   // The history is filled before a view shows it, as at the start of the app.
   delete view;

@@ -101,6 +101,7 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
 
   model_.setOnChange([this] { modelChanged(); });
   connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);
+  connect(&store_, &FontStore::loadingChanged, this, &LibraryWindow::showDetail);
   for (auto signal : {&FontStore::cloudSyncStatusChanged, &FontStore::syncEnabledChanged}) {
     connect(&store_, signal, this, [this] {
       sidebar_->refreshHeader();

@@ -56,7 +56,8 @@ bool LibraryWindowModel::holdsFont(const Uuid& id) const {
 
 LibraryWindowModel::Detail LibraryWindowModel::detail() const {
   if (selection_ && holdsFont(*selection_)) return Detail::font;
-  if (store_.fonts().empty()) return Detail::emptyLibrary;
+  // While the library is still being read, an empty list says nothing yet: the gallery waits.
+  if (store_.fonts().empty() && !store_.isLoading()) return Detail::emptyLibrary;
   return Detail::gallery;
 }
 

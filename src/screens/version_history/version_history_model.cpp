@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/character_key.h"
+#include "model/document_difference.h"
 #include "platform/date_text.h"
 
 namespace kadrill {
@@ -59,6 +60,16 @@ void VersionHistoryModel::fail(std::string title, std::string message, std::stri
 }
 
 void VersionHistoryModel::saveVersion() {
+  if (background_) {
+    history_.saveNamedVersionInBackground(
+        font_.get(), note_,
+        [this, alive = std::weak_ptr<int>(lifetime_), typed = note_](std::optional<FontVersion> version, std::string why) {
+          if (alive.expired()) return;
+          if (!version) return fail(saveAlertTitle, saveFailedMessage, std::move(why));
+          if (note_ == typed) setNote({});
+        });
+    return;
+  }
   std::string why;
   if (!history_.saveNamedVersion(font_.get(), note_, why)) {
     fail(saveAlertTitle, saveFailedMessage, why);
@@ -71,7 +82,33 @@ void VersionHistoryModel::confirmRestore() {
   std::optional<FontVersion> version = pendingRestore_;
   // The question is over before the restore reports anything of its own.
   setPendingRestore(std::nullopt);
-  if (version) restoreVersion(*version);
+  if (!version) return;
+  if (background_)
+    restoreInBackground(*version);
+  else
+    restoreVersion(*version);
+}
+
+void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
+  history_.readDocument(version, [this, alive = std::weak_ptr<int>(lifetime_)](std::optional<PixelFontDocument> snapshot, std::string why) {
+    if (alive.expired()) return;
+    if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
+    saveBeforeRestoring(std::move(*snapshot));
+  });
+}
+
+void VersionHistoryModel::saveBeforeRestoring(PixelFontDocument snapshot) {
+  const PixelFontDocument current = font_.get();
+  history_.saveNamedVersionInBackground(current, beforeRestoringNote,
+                                        [this, alive = std::weak_ptr<int>(lifetime_), current, snapshot = std::move(snapshot)](
+                                            std::optional<FontVersion> saved, std::string why) mutable {
+                                          if (alive.expired()) return;
+                                          if (!saved) return fail(restoreAlertTitle, restoreFailedMessage, std::move(why));
+                                          // An edit that landed while the version was written is not in it; the restore would lose it.
+                                          if (!DocumentDifference::between(current, font_.get()).empty())
+                                            return saveBeforeRestoring(std::move(snapshot));
+                                          applyRestored(current, std::move(snapshot));
+                                        });
 }
 
 VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const FontVersion& version) {
@@ -87,14 +124,18 @@ VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const Fo
     fail(restoreAlertTitle, restoreFailedMessage, why);
     return RestoreOutcome::notSaved;
   }
-  PixelFontDocument restored = std::move(*snapshot);
+  applyRestored(current, std::move(*snapshot));
+  return RestoreOutcome::restored;
+}
+
+void VersionHistoryModel::applyRestored(const PixelFontDocument& current, PixelFontDocument snapshot) {
+  PixelFontDocument restored = std::move(snapshot);
   restored.id = current.id;
   restored.createdAt = current.createdAt;
   restored.modifiedAt = Clock::stamp();
   font_.set(restored);
   // The library's binding has committed it already; this second, unchanged commit is dropped.
   store_.update(restored);
-  return RestoreOutcome::restored;
 }
 
 void VersionHistoryModel::deleteVersion(const FontVersion& version) {

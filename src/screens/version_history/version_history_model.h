@@ -8,9 +8,15 @@
 // the current state as the named version "Before restoring", and changes the font only when that
 // version was written: a restore that could not be undone does not happen. A save or a restore
 // that fails says why in an alert; a note whose version could not be saved stays in its field.
+//
+// With background work on (the application's screens), a save and a confirmed restore read,
+// compare, encode and write their snapshots off the main thread and finish when that is done;
+// what comes back after the model is gone is dropped (the version store still records a version
+// whose snapshot was written).
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +51,11 @@ class VersionHistoryModel {
   // The stores must outlive the model; the binding reads and writes the shown font.
   VersionHistoryModel(FontStore::Binding font, FontVersionStore& history, FontStore& store);
 
+  // Saves and confirmed restores run in the background through the version store (off: at once,
+  // on this thread).
+  void setBackgroundWork(bool on) { background_ = on; }
+  bool backgroundWork() const { return background_; }
+
   const Uuid& fontID() const { return fontID_; }
   // The font's versions, newest first; empty when it has none.
   const std::vector<FontVersion>& versions() const;
@@ -76,9 +87,11 @@ class VersionHistoryModel {
 
   // ---- operations
   // Records the font as a named version with the note as typed (the store trims it) and empties
-  // the note. When it could not be saved the note stays and the failure says why.
+  // the note. When it could not be saved the note stays and the failure says why. In the
+  // background, the note is emptied when the version is saved, unless another was typed meanwhile.
   void saveVersion();
-  // The question's "Restore": restores the waiting version, then the question goes away.
+  // The question's "Restore": the question goes away and the waiting version is restored (in the
+  // background, see restoreInBackground).
   void confirmRestore();
   // The question's "Cancel".
   void cancelRestore() { setPendingRestore(std::nullopt); }
@@ -86,11 +99,17 @@ class VersionHistoryModel {
   // says why. Otherwise the font takes the snapshot's content, keeping its own id
   // and creation date, dated now.
   RestoreOutcome restoreVersion(const FontVersion& version);
+  // The same with the snapshot read and the state before written in the background; the font
+  // changes, or the failure is shown, when both are done. An edit that lands meanwhile is saved
+  // as a version too before the font is replaced.
+  void restoreInBackground(const FontVersion& version);
   void deleteVersion(const FontVersion& version);
 
  private:
   void changed();
   void fail(std::string title, std::string message, std::string reason);
+  void saveBeforeRestoring(PixelFontDocument snapshot);
+  void applyRestored(const PixelFontDocument& current, PixelFontDocument snapshot);
 
   FontStore::Binding font_;
   FontVersionStore& history_;
@@ -104,6 +123,9 @@ class VersionHistoryModel {
   std::optional<std::string> failureMessage_;
   std::string failureTitle_;
   std::string failureReason_;
+  bool background_ = false;
+  // Background results hold this weakly: a model that has gone drops them.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 // What the preview of one version shows, read from the version store when it is made.
