@@ -138,17 +138,33 @@ void drawPaths(const PixelGrid& grid, const GlyphPlacement& at, double offsetUni
 double advance(std::string_view character, const PixelFontDocument& font) { return advanceWith(character, font, screenMetrics(font)); }
 
 double lineWidth(std::string_view text, const PixelFontDocument& font) {
+  const CharacterWidths widths = characterWidths(text, font);
+  double width = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < widths.advances.size(); ++i) {
+    width += widths.advances[i];
+    kerning += widths.kerning[i];
+  }
+  return width + static_cast<double>(kerning) * 100 * 0.25;
+}
+
+CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& font) {
   const GridMetrics metrics = screenMetrics(font);
   const std::shared_ptr<const KerningLookupTables> shared = KerningTablesCache::shared().tables(font);
   const KerningLookupTables& tables = *shared;
   const std::vector<std::string> characters = Unicode::graphemes(text);
-  double width = 0;
-  std::int64_t kerning = 0;
+  CharacterWidths result;
+  result.starts.reserve(characters.size());
+  result.advances.reserve(characters.size());
+  result.kerning.reserve(characters.size());
+  std::size_t start = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
-    width += advanceWith(characters[i], font, metrics);
-    if (i > 0) kerning += KerningGroup::lookupKerning(characters[i - 1], characters[i], tables);
+    result.starts.push_back(start);
+    start += characters[i].size();
+    result.advances.push_back(advanceWith(characters[i], font, metrics));
+    result.kerning.push_back(i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0);
   }
-  return width + static_cast<double>(kerning) * 100 * 0.25;
+  return result;
 }
 
 void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList& list, const RenderColor& color, double x, double y,
