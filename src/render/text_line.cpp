@@ -8,6 +8,7 @@
 
 #include "model/kerning_group.h"
 #include "model/kerning_tables_cache.h"
+#include "platform/parallel.h"
 #include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
@@ -155,15 +156,19 @@ CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& 
   const std::vector<std::string> characters = Unicode::graphemes(text);
   CharacterWidths result;
   result.starts.reserve(characters.size());
-  result.advances.reserve(characters.size());
-  result.kerning.reserve(characters.size());
   std::size_t start = 0;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
+  for (const std::string& character : characters) {
     result.starts.push_back(start);
-    start += characters[i].size();
-    result.advances.push_back(advanceWith(characters[i], font, metrics));
-    result.kerning.push_back(i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0);
+    start += character.size();
   }
+  result.advances.resize(characters.size());
+  result.kerning.resize(characters.size());
+  // Each character is measured on its own from the font, which nothing changes meanwhile: a text
+  // of tens of thousands of characters is measured on every core.
+  Parallel::forEachIndex(characters.size(), [&](std::size_t i) {
+    result.advances[i] = advanceWith(characters[i], font, metrics);
+    result.kerning[i] = i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0;
+  });
   return result;
 }
 
