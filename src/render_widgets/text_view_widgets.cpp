@@ -58,7 +58,6 @@ SpecimenLineWidget::SpecimenLineWidget(SpecimenLine line, QWidget* parent) : QWi
 void SpecimenLineWidget::setLine(SpecimenLine line) {
   line_ = std::move(line);
   measured_.reset();
-  startsWidth_ = -1;
   starts_.clear();
   fixHeight();
   update();
@@ -92,12 +91,18 @@ void SpecimenLineWidget::fixHeight() {
 }
 
 const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const {
-  if (width != startsWidth_) {
+  // A layout pass asks at a few widths in turn (the row's share, its minimum, the width it
+  // settles on): the last few are kept, the latest first.
+  constexpr std::size_t kept = 4;
+  const auto found = std::find_if(starts_.begin(), starts_.end(), [width](const auto& entry) { return entry.first == width; });
+  if (found != starts_.end()) {
+    std::rotate(starts_.begin(), found, found + 1);
+  } else {
     if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
-    starts_ = line_.lineStarts(*measured_, width);
-    startsWidth_ = width;
+    if (starts_.size() == kept) starts_.pop_back();
+    starts_.insert(starts_.begin(), {width, line_.lineStarts(*measured_, width)});
   }
-  return starts_;
+  return starts_.front().second;
 }
 
 int SpecimenLineWidget::lineCount(int width) const { return wraps_ ? static_cast<int>(lineStarts(width).size()) : 1; }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/text_views.h"
@@ -75,8 +76,8 @@ class SpecimenLineWidget : public QWidget {
   SpecimenLine line_;
   bool wraps_ = false;
   mutable std::optional<PixelTextRenderer::CharacterWidths> measured_;
-  mutable int startsWidth_ = -1;
-  mutable std::vector<std::size_t> starts_;
+  // The line starts at the widths asked for last, the latest first.
+  mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
 };
 
 }  // namespace kadrill
