@@ -130,8 +130,8 @@ TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {
 
 // A font with far more glyphs in one section than a line holds. The inventory runs the section
 // on over lines that each fit the page at the inventory's size, none wider than the view. Wheel
-// turns over the page reach its end and come back, and what each turn leaves on screen (drawn
-// in strips as the page moves) is what a full drawing of the page shows there.
+// turns over the page reach its end and come back; what each turn leaves on screen is what a
+// full drawing of the sheet shows, and every line of the section in view is drawn in its place.
 TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
   PixelFontDocument font("Many", 8, 11, 2);
   std::string custom;
@@ -180,15 +180,32 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
                                              QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
     QCoreApplication::processEvents();
   };
-  // The window as it stands on screen, the page drawn strip by strip as it moved, against the
-  // sheet drawn whole.
+  // The window as it stands on screen, the page drawn as it moved: it shows what the sheet drawn
+  // whole shows, and every line of the section in view has ink on its own band (the bars' rows)
+  // and none in the room below it.
+  const auto inked = [](const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
   const auto checkOnScreen = [&] {
     QTest::qWait(20);  // the window's update request comes on a timer
     const QRect inView(viewport->mapTo(view, QPoint(0, 0)), viewport->size());
     const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
     const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
     const QImage whole = view->grab(inView).toImage().convertToFormat(QImage::Format_RGB32);
-    return shown == whole;
+    if (shown != whole) return false;
+    // The left half of the lines: the close button lies over the sheet's top trailing corner.
+    const int pitch = section->linePitch();
+    const int half = section->width() / 2;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      const QPoint top = section->mapTo(viewport, QPoint(0, i * pitch));
+      if (top.y() < 0 || top.y() + pitch > viewport->height()) continue;
+      if (!inked(shown, QRect(top.x(), top.y(), half, 27))) return false;
+      if (i + 1 < static_cast<int>(lines.size()) && inked(shown, QRect(top.x(), top.y() + 27, half, pitch - 27))) return false;
+    }
+    return true;
   };
   int turns = 0;
   bool sectionSeen = false;
