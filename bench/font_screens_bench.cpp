@@ -4,7 +4,8 @@
 // Each benchmark times one user action until the event loop has settled, as CPU time of the main
 // thread: opening the font home and coming back to it from the editor, the character sets sheet,
 // a key in the command palette over the font home, the editor's first show and a key in its glyph
-// list, the specimen sheet and the two letter pickers.
+// list, the specimen sheet (opening it, scrolling into its glyph inventory and closing it, and
+// each page step on its own) and the two letter pickers.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_font_screens
 //
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -294,26 +296,67 @@ void BM_SpecimenOpen(benchmark::State& state, bool worst) {
   timeSheetOpening(state, *font, [](FontDetailView& home) { home.model().showSpecimen(); });
 }
 
+// The resident size of the process, in MB.
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The specimen sheet as it comes on screen over the font home, with its scroll bar.
+QScrollBar* openSpecimen(ScreensWorld& world) {
+  world.home->model().showSpecimen();
+  ScreensWorld::settle();
+  auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet());
+  QScrollArea* scroll = specimen ? specimen->findChild<QScrollArea*>() : nullptr;
+  return scroll ? scroll->verticalScrollBar() : nullptr;
+}
+
+void pageDown(QScrollBar* bar) {
+  bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+  ScreensWorld::settle();
+}
+
+// Four page steps from the top (down into the glyph inventory) and closing the sheet; MB_kept is
+// what the process holds after closing beyond what it held before opening.
 void BM_SpecimenScrollToInventoryAndClose(benchmark::State& state, bool worst) {
   KADRILL_BENCH_FONT(state, worst)
   ScreensWorld world(*font);
+  double before = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    world.home->model().showSpecimen();
-    ScreensWorld::settle();
-    auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet());
-    QScrollArea* scroll = specimen ? specimen->findChild<QScrollArea*>() : nullptr;
+    before = residentMegabytes();
+    QScrollBar* bar = openSpecimen(world);
     state.ResumeTiming();
-    if (scroll) {
-      for (int step = 0; step < 4; ++step) {
-        QScrollBar* bar = scroll->verticalScrollBar();
-        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
-        ScreensWorld::settle();
-      }
-    }
+    if (bar)
+      for (int step = 0; step < 4; ++step) pageDown(bar);
     world.home->sheets().dismiss(world.home->sheets().topSheet());
     ScreensWorld::settle();
   }
+  state.counters["MB_kept"] = residentMegabytes() - before;
+}
+
+// One page step down the open sheet, each action on its own, over every place of the page: at the
+// end the sheet goes back to the top, untimed.
+void BM_SpecimenPageStep(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  ScreensWorld world(*font);
+  QScrollBar* bar = openSpecimen(world);
+  if (!bar) {
+    state.SkipWithError("the specimen sheet did not open");
+    return;
+  }
+  for (auto _ : state) {
+    if (bar->value() == bar->maximum()) {
+      state.PauseTiming();
+      bar->setValue(0);
+      ScreensWorld::settle();
+      state.ResumeTiming();
+    }
+    pageDown(bar);
+  }
+  state.counters["pages"] = static_cast<double>(bar->maximum()) / bar->pageStep();
 }
 
 void BM_LetterPickerOpen(benchmark::State& state, bool worst) {
@@ -365,6 +408,7 @@ KADRILL_BENCH_ROW(BM_EditorFirstShow);
 KADRILL_BENCH_ROW(BM_GlyphListFilterKey);
 KADRILL_BENCH_ROW(BM_SpecimenOpen);
 KADRILL_BENCH_ROW(BM_SpecimenScrollToInventoryAndClose);
+KADRILL_BENCH_ROW(BM_SpecimenPageStep);
 KADRILL_BENCH_ROW(BM_LetterPickerOpen);
 KADRILL_BENCH_ROW(BM_LetterPickerPickAndClose);
 

@@ -115,6 +115,17 @@ std::optional<RenderPath> pathOutline(const PixelGrid& grid, const PixelFontDocu
 double advance(std::string_view character, const PixelFontDocument& font);
 // The sum of the advances of the text's characters and of the kerning between neighbours.
 double lineWidth(std::string_view text, const PixelFontDocument& font);
+// What each character (grapheme cluster) of a text adds to its line's width, so that a long
+// text can be measured once and broken at any width: the byte offset where the character
+// starts, its advance in units, and its kerning with the character before it in quarter cells
+// (0 for the first). The width of characters [i, j) is the sum of their advances plus the sum
+// of the kerning of characters i + 1 … j − 1 × 25, added up as lineWidth adds them.
+struct CharacterWidths {
+  std::vector<std::size_t> starts;
+  std::vector<double> advances;
+  std::vector<std::int64_t> kerning;
+};
+CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& font);
 // Draws the text left to right into the list, the pen starting at x and the top of the grid at
 // y (points), at the scale and pixel coverage, glyphs in the colour or their palette colours.
 // Characters without a drawn glyph draw nothing but are still kerned.

@@ -8,6 +8,8 @@
 
 #include "model/kerning_group.h"
 #include "model/kerning_tables_cache.h"
+#include "platform/bits.h"
+#include "platform/parallel.h"
 #include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
@@ -23,14 +25,17 @@ double gridWidthUnits(const GridMetrics& metrics) {
   return metrics.columnOffsets.empty() ? 0.0 : static_cast<double>(metrics.columnOffsets.back());
 }
 
+// The glyph stored under a character when it has the font's grid size and something drawn.
+const PixelGrid* drawn(const PixelGrid* grid, const PixelFontDocument& font) {
+  if (grid == nullptr || grid->width != font.gridWidth || grid->height != font.gridHeight || !grid->inkBounds()) return nullptr;
+  return grid;
+}
+
 // The upright glyph drawn under the character (canonically equivalent spellings match), when it
 // has the font's grid size and something drawn.
 const PixelGrid* drawnGlyph(std::string_view character, const PixelFontDocument& font) {
   const auto found = font.glyphs.find(std::string(character));
-  if (found == font.glyphs.end()) return nullptr;
-  const PixelGrid& grid = found->second;
-  if (grid.width != font.gridWidth || grid.height != font.gridHeight || !grid.inkBounds()) return nullptr;
-  return &grid;
+  return drawn(found == font.glyphs.end() ? nullptr : &found->second, font);
 }
 
 // The room the row tilt adds to every drawn glyph of a monospaced font, in units.
@@ -39,20 +44,55 @@ double tiltRoomUnits(const PixelFontDocument& font) {
   return std::isfinite(total) ? std::round(total) : 0.0;
 }
 
-double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+// The advance of a character given the glyph drawn under it (or none) and, asked only for a
+// drawn glyph of a proportional font, the sum of its bearings in units.
+template <typename Bearings>
+double advanceOf(std::string_view character, const PixelGrid* grid, const Bearings& bearings, const PixelFontDocument& font,
+                 const GridMetrics& metrics) {
   const double tracking = static_cast<double>(trackingUnits(font));
   // Every glyph of a monospaced font, the space included, is as wide as the grid plus the
   // tracking plus the room the row tilt takes, as in the font file.
   const double monospacedAdvance = gridWidthUnits(metrics) + tracking + tiltRoomUnits(font);
   if (character == " ") return font.monospaced ? monospacedAdvance : static_cast<double>(font.spaceWidth * unitsPerCell);
-  const PixelGrid* grid = drawnGlyph(character, font);
   if (grid == nullptr) return 0;
   if (font.monospaced) return monospacedAdvance;
   const auto extent = font.horizontalInkExtent(*grid);
   if (!extent) return 0;
-  const double bearings = static_cast<double>(font.leftBearingUnits(character) + font.rightBearingUnits(character));
-  return bearings + tracking + (extent->maxX - extent->minX);
+  return static_cast<double>(bearings()) + tracking + (extent->maxX - extent->minX);
 }
+
+double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+  return advanceOf(
+      character, character == " " ? nullptr : drawnGlyph(character, font),
+      [&] { return font.leftBearingUnits(character) + font.rightBearingUnits(character); }, font, metrics);
+}
+
+// Looks characters up in a map kept in canonical order, for characters that mostly come in that
+// order (a section lists its characters so, the custom one in the order of the keys): each lookup
+// walks on a few entries from where the last one ended, and searches the whole map only when a
+// character comes before the last one or further on. Finds what the map's own find finds.
+template <typename Map>
+class OrderedLookup {
+ public:
+  explicit OrderedLookup(const Map& map) : map_(map), at_(map.end()) {}
+
+  const typename Map::mapped_type* find(const std::string& key) {
+    const Unicode::CanonicalLess less;
+    bool walked = false;
+    if (last_ != nullptr && !less(key, *last_)) {
+      for (int step = 0; step < 4 && at_ != map_.end() && less(at_->first, key); ++step) ++at_;
+      walked = at_ == map_.end() || !less(at_->first, key);
+    }
+    if (!walked) at_ = map_.lower_bound(key);
+    last_ = &key;
+    return at_ != map_.end() && !less(key, at_->first) ? &at_->second : nullptr;
+  }
+
+ private:
+  const Map& map_;
+  typename Map::const_iterator at_;
+  const std::string* last_ = nullptr;
+};
 
 // Everything one glyph is drawn with.
 struct GlyphPlacement {
@@ -149,6 +189,43 @@ double lineWidth(std::string_view text, const PixelFontDocument& font) {
     if (i > 0) kerning += KerningGroup::lookupKerning(characters[i - 1], characters[i], tables);
   }
   return width + static_cast<double>(kerning) * 100 * 0.25;
+}
+
+CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& font) {
+  const GridMetrics metrics = screenMetrics(font);
+  const std::shared_ptr<const KerningLookupTables> shared = KerningTablesCache::shared().tables(font);
+  const KerningLookupTables& tables = *shared;
+  const std::vector<std::string> characters = Unicode::graphemes(text);
+  CharacterWidths result;
+  result.starts.reserve(characters.size());
+  std::size_t start = 0;
+  for (const std::string& character : characters) {
+    result.starts.push_back(start);
+    start += character.size();
+  }
+  result.advances.resize(characters.size());
+  result.kerning.resize(characters.size());
+  // The same measures as lineWidth's, each character on its own from the font, which nothing
+  // changes meanwhile: a text of tens of thousands of characters is measured on every core, in
+  // runs of characters so that handing them out costs little beside them (a text of fewer than
+  // a few thousand stays on this thread).
+  constexpr std::size_t run = 32;
+  Parallel::forEachIndex((characters.size() + run - 1) / run, [&](std::size_t r) {
+    OrderedLookup glyphs(font.glyphs);
+    OrderedLookup left(font.leftBearingQuarters);
+    OrderedLookup right(font.rightBearingQuarters);
+    for (std::size_t i = r * run; i < std::min(characters.size(), (r + 1) * run); ++i) {
+      const std::string& c = characters[i];
+      const auto bearings = [&] {
+        const std::int64_t* leading = left.find(c);
+        const std::int64_t* trailing = right.find(c);
+        return (leading ? Saturating::mul(*leading, 25) : 0) + (trailing ? Saturating::mul(*trailing, 25) : 0);
+      };
+      result.advances[i] = advanceOf(c, c == " " ? nullptr : drawn(glyphs.find(c), font), bearings, font, metrics);
+      result.kerning[i] = i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0;
+    }
+  });
+  return result;
 }
 
 void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList& list, const RenderColor& color, double x, double y,

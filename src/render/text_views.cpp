@@ -206,6 +206,37 @@ std::optional<SpecimenLine::Layout> SpecimenLine::layout(double width) const {
   return result;
 }
 
+std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const {
+  std::vector<std::size_t> starts{0};
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell);
+  const double rowsHeight = lastOffset(rows.offsets);
+  if (!(rowsHeight > 0)) return starts;
+  // A line fits when layout keeps it at its size without a fade: its fitted width at the size's
+  // scale within the width. The hair of room left keeps rounding from shrinking a full line.
+  const double sizeScale = sizePt / rowsHeight;
+  if (!usable(sizeScale)) return starts;
+  const double stretch = std::max(1.0, widthPercent / 100);
+  const double room = width * (1 - 1e-9);
+  const auto fits = [&](double advances, std::int64_t kerning) {
+    return std::max(1.0, advances + static_cast<double>(kerning) * 100 * 0.25) * stretch * sizeScale <= room;
+  };
+  // Summed as lineWidth sums a line: the advances, and apart from them the kerning.
+  double advances = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < widths.advances.size(); ++i) {
+    const bool first = i == starts.back();
+    if (!first && !fits(advances + widths.advances[i], kerning + widths.kerning[i])) {
+      starts.push_back(i);
+      advances = widths.advances[i];
+      kerning = 0;
+      continue;
+    }
+    advances += widths.advances[i];
+    if (!first) kerning += widths.kerning[i];
+  }
+  return starts;
+}
+
 void SpecimenLine::draw(DisplayList& list, double width, double height) const {
   const std::optional<Layout> at = layout(width);
   if (!at || !usable(at->scale)) return;

@@ -13,6 +13,7 @@
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
 #include "render/display_list.h"
+#include "render/pixel_text_renderer.h"
 
 namespace kadrill {
 
@@ -77,6 +78,13 @@ struct SpecimenLine {
   };
   // Absent when the font's grid has no height.
   std::optional<Layout> layout(double width) const;
+
+  // Where the text, measured by PixelTextRenderer::characterWidths, breaks to run on over
+  // several lines that each fit the width at `sizePt`: the index of the character each line
+  // starts with, the first 0. As many characters as fit go on each line, a character wider
+  // than the width alone on its own; a text that fits, an empty text and a font whose grid has
+  // no height stay one line.
+  std::vector<std::size_t> lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const;
 
   void draw(DisplayList& list, double width, double height) const;
 };

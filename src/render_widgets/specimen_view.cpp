@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdint>
 
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
@@ -252,9 +254,11 @@ QWidget* SpecimenView::buildSections() {
   };
 
   // A column of labelled rows, a divider below each row that asks for one: the scale rows with
-  // their sizes, the inventory rows with their section titles.
-  const auto rowColumn = [&](const std::vector<SpecimenSheet::Row>& rows, int spacing, const QFont& labelFont, int labelWidth, int padding,
-                             bool followsSample, bool translatedLabels) {
+  // their sizes, following the sample, and the inventory rows with their section titles, whose
+  // long sections run on over several lines with the title beside the first.
+  enum class Rows : std::uint8_t { scale, inventory };
+  const auto rowColumn = [&](const std::vector<SpecimenSheet::Row>& rows, Rows kind, int spacing, const QFont& labelFont, int labelWidth,
+                             int padding) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -263,17 +267,25 @@ QWidget* SpecimenView::buildSections() {
       auto* line = new QHBoxLayout;
       line->setSpacing(spacing);
       // The scale's sizes are fixed labels looked up for translation; inventory titles are shown as they are.
-      QLabel* name = label(translatedLabels ? tr(row.label.c_str()) : QString::fromStdString(row.label), labelFont, secondary);
+      QLabel* name = label(kind == Rows::scale ? tr(row.label.c_str()) : QString::fromStdString(row.label), labelFont, secondary);
       name->setFixedWidth(labelWidth);
-      line->addWidget(name);
-      line->addWidget(padded(lineWidget(row.line, followsSample), padding), 1);
+      SpecimenLineWidget* shown = lineWidget(row.line, kind == Rows::scale);
+      if (kind == Rows::inventory) {
+        shown->setWraps(true);
+        // Centred on the first line, as it is on a row of one line.
+        name->setFixedHeight(static_cast<int>(std::ceil(row.line.sizePt)) + 2 * padding);
+        line->addWidget(name, 0, Qt::AlignTop);
+      } else {
+        line->addWidget(name);
+      }
+      line->addWidget(padded(shown, padding), 1);
       layout->addLayout(line);
       if (row.dividerBelow) layout->addWidget(divider(palette, "rowDivider"));
     }
     return box;
   };
-  QWidget* scale = rowColumn(sheet_.scaleRows(primary), 16, textFont(11, QFont::Medium, 0, true), 34, 11, true, true);
-  QWidget* inventory = rowColumn(sheet_.inventoryRows(primary), 18, textFont(12, QFont::DemiBold), 92, 15, false, false);
+  QWidget* scale = rowColumn(sheet_.scaleRows(primary), Rows::scale, 16, textFont(11, QFont::Medium, 0, true), 34, 11);
+  QWidget* inventory = rowColumn(sheet_.inventoryRows(primary), Rows::inventory, 18, textFont(12, QFont::DemiBold), 92, 15);
 
   // Variable behaviour: two cards sharing the width.
   auto* variable = new QWidget;

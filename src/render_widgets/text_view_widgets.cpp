@@ -1,5 +1,6 @@
 #include "render_widgets/text_view_widgets.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,12 @@ void paintView(QWidget& widget, const View& view) {
   QPainter painter(&widget);
   painter.translate(area.topLeft());
   replay(list, painter);
+}
+
+// A specimen line's height: its point size, whole.
+int lineHeightOf(const SpecimenLine& line) {
+  const double size = std::isfinite(line.sizePt) ? line.sizePt : 0;
+  return static_cast<int>(std::ceil(std::clamp(size, 0.0, 10000.0)));
 }
 
 }  // namespace
@@ -50,17 +57,106 @@ SpecimenLineWidget::SpecimenLineWidget(SpecimenLine line, QWidget* parent) : QWi
 
 void SpecimenLineWidget::setLine(SpecimenLine line) {
   line_ = std::move(line);
+  measured_.reset();
+  starts_.clear();
   fixHeight();
   update();
 }
 
-QSize SpecimenLineWidget::sizeHint() const { return {0, height()}; }
-
-void SpecimenLineWidget::fixHeight() {
-  const double size = std::isfinite(line_.sizePt) ? line_.sizePt : 0;
-  setFixedHeight(static_cast<int>(std::ceil(std::clamp(size, 0.0, 10000.0))));
+void SpecimenLineWidget::setWraps(bool wraps) {
+  if (wraps_ == wraps) return;
+  wraps_ = wraps;
+  QSizePolicy policy(QSizePolicy::Expanding, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(wraps);
+  setSizePolicy(policy);
+  fixHeight();
+  update();
 }
 
-void SpecimenLineWidget::paintEvent(QPaintEvent*) { paintView(*this, line_); }
+QSize SpecimenLineWidget::sizeHint() const { return {0, wraps_ ? heightForWidth(width()) : height()}; }
+
+int SpecimenLineWidget::linePitch() const {
+  const int height = lineHeightOf(line_);
+  return height + static_cast<int>(std::lround(height / 3.0));
+}
+
+void SpecimenLineWidget::fixHeight() {
+  if (!wraps_) {
+    setFixedHeight(lineHeightOf(line_));
+    return;
+  }
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  updateGeometry();
+}
+
+const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const {
+  // A layout pass asks at a few widths in turn (the row's share, its minimum, the width it
+  // settles on): the last few are kept, the latest first.
+  constexpr std::size_t kept = 4;
+  const auto found = std::find_if(starts_.begin(), starts_.end(), [width](const auto& entry) { return entry.first == width; });
+  if (found != starts_.end()) {
+    std::rotate(starts_.begin(), found, found + 1);
+  } else {
+    if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
+    if (starts_.size() == kept) starts_.pop_back();
+    starts_.insert(starts_.begin(), {width, line_.lineStarts(*measured_, width)});
+  }
+  return starts_.front().second;
+}
+
+int SpecimenLineWidget::lineCount(int width) const { return wraps_ ? static_cast<int>(lineStarts(width).size()) : 1; }
+
+bool SpecimenLineWidget::hasHeightForWidth() const { return wraps_; }
+
+int SpecimenLineWidget::heightForWidth(int width) const {
+  if (!wraps_) return -1;
+  const QMargins margins = contentsMargins();
+  const int lines = lineCount(std::max(0, width - margins.left() - margins.right()));
+  // Far beyond any screen; keeps the sum inside a widget's greatest height.
+  const long long total = static_cast<long long>(lines - 1) * linePitch() + lineHeightOf(line_) + margins.top() + margins.bottom();
+  return static_cast<int>(std::min<long long>(total, QWIDGETSIZE_MAX));
+}
+
+std::vector<std::string> SpecimenLineWidget::shownLines() const {
+  if (!wraps_) return {line_.text};
+  const std::vector<std::size_t>& starts = lineStarts(contentsRect().width());
+  std::vector<std::string> result;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    // An empty text is measured as no characters and stays one empty line.
+    const std::size_t from = starts[i] < measured_->starts.size() ? measured_->starts[starts[i]] : line_.text.size();
+    const std::size_t to = i + 1 < starts.size() ? measured_->starts[starts[i + 1]] : line_.text.size();
+    result.push_back(line_.text.substr(from, to - from));
+  }
+  return result;
+}
+
+void SpecimenLineWidget::paintEvent(QPaintEvent* event) {
+  const QRect area = contentsRect();
+  if (!wraps_ || area.isEmpty() || lineCount(area.width()) == 1) {
+    paintView(*this, line_);
+    return;
+  }
+  const std::vector<std::size_t>& starts = lineStarts(area.width());
+  const int pitch = std::max(1, linePitch());
+  const int height = lineHeightOf(line_);
+  const QRect exposed = event->rect() & area;
+  if (exposed.isEmpty()) return;
+  const auto first = static_cast<std::size_t>(std::max(0, (exposed.top() - area.top()) / pitch));
+  const auto last = std::min(starts.size() - 1, static_cast<std::size_t>(std::max(0, (exposed.bottom() - area.top()) / pitch)));
+  SpecimenLine piece{line_.font, {}, line_.sizePt, line_.weight, line_.widthPercent, line_.slantDegrees, line_.fit, line_.color};
+  QPainter painter(this);
+  for (std::size_t i = first; i <= last; ++i) {
+    const std::size_t from = measured_->starts[starts[i]];
+    const std::size_t to = i + 1 < starts.size() ? measured_->starts[starts[i + 1]] : line_.text.size();
+    piece.text.assign(line_.text, from, to - from);
+    DisplayList list;
+    piece.draw(list, area.width(), height);
+    painter.save();
+    painter.translate(area.left(), area.top() + static_cast<int>(i) * pitch);
+    replay(list, painter);
+    painter.restore();
+  }
+}
 
 }  // namespace kadrill

@@ -3,6 +3,10 @@
 // value, paints it through a display list into its whole area, and has no background of its own.
 
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "render/text_views.h"
 
@@ -38,7 +42,10 @@ class GlyphThumbnailWidget : public QWidget {
   GlyphThumbnail thumbnail_;
 };
 
-// Exactly `sizePt` high, as wide as its container makes it.
+// Exactly `sizePt` high, as wide as its container makes it. A wrapping line instead runs a text
+// too long for its width on over as many lines as it needs, each at `sizePt`, a third of that
+// apart; its height follows its width, and a paint draws only the lines it exposes, so a text of
+// any length costs what is in view.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT
 
@@ -48,12 +55,29 @@ class SpecimenLineWidget : public QWidget {
   void setLine(SpecimenLine line);
   QSize sizeHint() const override;
 
+  bool wraps() const { return wraps_; }
+  void setWraps(bool wraps);
+  // The texts of the lines the widget shows at its present width, in order.
+  std::vector<std::string> shownLines() const;
+  // The distance from the top of one wrapped line to the top of the next.
+  int linePitch() const;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void fixHeight();
+  // The first character of every line at the width, measuring the text the first time.
+  const std::vector<std::size_t>& lineStarts(int width) const;
+  int lineCount(int width) const;
+
   SpecimenLine line_;
+  bool wraps_ = false;
+  mutable std::optional<PixelTextRenderer::CharacterWidths> measured_;
+  // The line starts at the widths asked for last, the latest first.
+  mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
 };
 
 }  // namespace kadrill

@@ -302,4 +302,53 @@ TEST(SpecimenLine, BaselineWithoutDescenderRowsIsTheBottomOfTheLastRow) {
   EXPECT_DOUBLE_EQ(baselineOf(viewsFont()), 12);
 }
 
+// A text too long for the width runs on over lines that each fit at the line's size: "A" is 6
+// points at 14 points, "I" 2; as many characters as fit go on a line, kerning counts inside a
+// line and not across a break, and a condensed line breaks as if it were not condensed.
+TEST(SpecimenLine, LineStartsFitEachLineAtItsSize) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double width;
+    double widthPercent;
+    std::int64_t kerningAA;  // quarter cells between two "A"
+    std::vector<std::size_t> starts;
+  };
+  const std::vector<Case> cases = {
+      {"fits", "AIA", 1000, 100, 0, {0}},
+      {"empty", "", 10, 100, 0, {0}},
+      {"as many as fit", "AIA", 13, 100, 0, {0, 2}},
+      {"every line full", "AIAIA", 8.5, 100, 0, {0, 2, 4}},
+      {"too wide alone", "AA", 5, 100, 0, {0, 1}},
+      {"stretched", "AAA", 13, 125, 0, {0, 1, 2}},
+      {"condensed as drawn", "AAA", 13, 75, 0, {0, 2}},
+      {"kerning inside", "AAA", 11, 100, -4, {0, 2}},
+      {"kerning apart", "AAA", 11, 100, 0, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    PixelFontDocument font = viewsFont();
+    if (c.kerningAA != 0) font.setKerning(c.kerningAA, "A", "A");
+    const SpecimenLine line{font, c.text, 14, 400, c.widthPercent, 0, SpecimenLine::Fit::width, black};
+    const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(c.text, font);
+    const std::vector<std::size_t> starts = line.lineStarts(widths, c.width);
+    EXPECT_EQ(starts, c.starts) << c.name;
+    // Each line is drawn at the line's size with no fade, unless one character alone overflows;
+    // with the next line's first character it would not fit.
+    const double sizeScale = SpecimenLine{font, c.text, 14, 400, c.widthPercent, 0, SpecimenLine::Fit::size, black}.layout(c.width)->scale;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : widths.starts.size();
+      SpecimenLine piece = line;
+      piece.text = c.text.substr(starts[i], end - starts[i]);
+      if (end - starts[i] > 1) {
+        EXPECT_DOUBLE_EQ(piece.layout(c.width)->scale, sizeScale) << c.name << " line " << i;
+        EXPECT_FALSE(piece.layout(c.width)->fade) << c.name << " line " << i;
+      }
+      if (i + 1 < starts.size()) {
+        piece.text += c.text[end];
+        EXPECT_LT(piece.layout(c.width)->scale, sizeScale) << c.name << " line " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

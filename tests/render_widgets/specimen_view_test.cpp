@@ -5,15 +5,21 @@
 #include "render_widgets/specimen_view.h"
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+#include <QWheelEvent>
 
 #include "model/example_alphabets.h"
+#include "platform/unicode.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/studio_style.h"
 
@@ -120,6 +126,103 @@ TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {
   QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(host->sheetCount(), 0);
   EXPECT_EQ(clicked.count(), 0);
+}
+
+// A font with far more glyphs in one section than a line holds. The inventory runs the section
+// on over lines that each fit the page at the inventory's size, none wider than the view. Wheel
+// turns over the page reach its end and come back; what each turn leaves on screen is what a
+// full drawing of the sheet shows, and every line of the section in view is drawn in its place.
+TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
+  PixelFontDocument font("Many", 8, 11, 2);
+  std::string custom;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+    font.setGlyph(bar(), Unicode::fromScalar(c));
+    custom += Unicode::fromScalar(c);
+  }
+  SpecimenView* view = SpecimenView::present(*host, font);
+  QCoreApplication::processEvents();
+  SpecimenLineWidget* section = nullptr;
+  for (SpecimenLineWidget* line : view->lines())
+    if (line->line().text == custom) section = line;
+  ASSERT_NE(section, nullptr);
+  auto* scroll = view->findChild<QScrollArea*>();
+  QWidget* viewport = scroll->viewport();
+  EXPECT_LE(section->mapTo(viewport, QPoint(section->width(), 0)).x(), viewport->width());
+
+  const std::vector<std::string> lines = section->shownLines();
+  ASSERT_GT(lines.size(), 10u);
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  EXPECT_EQ(joined, custom);
+  EXPECT_EQ(section->height(), static_cast<int>(lines.size() - 1) * section->linePitch() + 27);
+  SpecimenLine atSize = section->line();
+  atSize.fit = SpecimenLine::Fit::size;
+  const double sizeScale = atSize.layout(section->width())->scale;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SpecimenLine piece = section->line();
+    piece.text = lines[i];
+    const auto at = piece.layout(section->width());
+    EXPECT_DOUBLE_EQ(at->scale, sizeScale) << i;
+    EXPECT_FALSE(at->fade) << i;
+    // Full: the next line's first glyph would not have fitted.
+    if (i + 1 < lines.size()) {
+      piece.text += Unicode::graphemes(lines[i + 1]).front();
+      EXPECT_LT(piece.layout(section->width())->scale, sizeScale) << i;
+    }
+  }
+
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), section->height());
+  // One notch of the wheel as the window system delivers it, over the middle of the page.
+  const auto turn = [&](int direction) {
+    const QPointF inWindow = viewport->mapTo(&window, QPointF(viewport->rect().center()));
+    QWindowSystemInterface::handleWheelEvent(window.windowHandle(), inWindow, window.mapToGlobal(inWindow), QPoint(),
+                                             QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
+    QCoreApplication::processEvents();
+  };
+  // The window as it stands on screen, the page drawn as it moved: it shows what the sheet drawn
+  // whole shows, and every line of the section in view has ink on its own band (the bars' rows)
+  // and none in the room below it.
+  const auto inked = [](const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  const auto checkOnScreen = [&] {
+    QTest::qWait(20);  // the window's update request comes on a timer
+    const QRect inView(viewport->mapTo(view, QPoint(0, 0)), viewport->size());
+    const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
+    const QImage whole = view->grab(inView).toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown != whole) return false;
+    // The left half of the lines: the close button lies over the sheet's top trailing corner.
+    const int pitch = section->linePitch();
+    const int half = section->width() / 2;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      const QPoint top = section->mapTo(viewport, QPoint(0, i * pitch));
+      if (top.y() < 0 || top.y() + pitch > viewport->height()) continue;
+      if (!inked(shown, QRect(top.x(), top.y(), half, 27))) return false;
+      if (i + 1 < static_cast<int>(lines.size()) && inked(shown, QRect(top.x(), top.y() + 27, half, pitch - 27))) return false;
+    }
+    return true;
+  };
+  int turns = 0;
+  bool sectionSeen = false;
+  while (bar->value() < bar->maximum() && turns < 2000) {
+    turn(-1);
+    ++turns;
+    const QRect visible = QRect(section->mapTo(viewport, QPoint(0, 0)), section->size()) & viewport->rect();
+    if (!visible.isEmpty() && turns % 5 == 0) {
+      sectionSeen = true;
+      ASSERT_TRUE(checkOnScreen()) << "turn " << turns;
+    }
+  }
+  EXPECT_TRUE(sectionSeen);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  for (int back = 0; bar->value() > 0 && back < 2000; ++back) turn(1);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_TRUE(checkOnScreen());
 }
 
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {
