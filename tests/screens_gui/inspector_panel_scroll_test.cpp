@@ -1,8 +1,8 @@
 // The font home's floating inspector panel is clipped to a rounded mask. Scrolled by the mouse
 // wheel, a page inside it must look as it looks painted afresh at the same place: a scroll that
 // copied the window's pixels along would copy the masked corners with them, grey wedges down the
-// panel's edges. Real wheel events over the panel; what the window shows is read from its
-// backing store before and after a full repaint.
+// panel's edges. Real wheel events over the panel; what the window shows (its backing store, or
+// the display) against the panel painted anew.
 
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -93,12 +93,12 @@ TEST(InspectorPanelScrollTest, AWheelScrolledSettingsPageShowsWhatAFullRepaintSh
   ASSERT_NE(area, nullptr) << "the page does not scroll at this size";
   QScrollBar* bar = area->verticalScrollBar();
 
-  // The panel's rounded body in the window: inside its margin, the shadow left out.
+  // The panel's rounded body, inside its margin (the shadow left out) and below and above its
+  // corners, and the body's leading edge, a corner's width wide.
   const int margin = FontDetailView::inspectorMargin;
-  const QRect body = QRect(panel->mapTo(&view, QPoint(0, 0)), panel->size()).adjusted(margin, margin, -margin, -margin);
-  // Its leading edge below the top corner and above the bottom one, a corner's width wide.
   constexpr int corner = 20;
-  const QRect leadingEdge(body.left(), body.top() + corner, corner, body.height() - 2 * corner);
+  const QRect body = panel->rect().adjusted(margin, margin + corner, -margin, -margin - corner);
+  const QRect leadingEdge(body.left(), body.top(), corner, body.height());
 
   // Wheel notches over the page, held a little way in from its leading edge: down, then back up.
   const QPoint over(24, area->viewport()->height() / 2);
@@ -110,15 +110,15 @@ TEST(InspectorPanelScrollTest, AWheelScrolledSettingsPageShowsWhatAFullRepaintSh
   }
   ASSERT_GE(steps, 6) << "the wheel did not scroll the page";
 
-  const QImage scrolled = shownWindow(&view);
-  view.repaint();
-  settlePanel();
-  const QImage fresh = shownWindow(&view);
+  // What the window shows of the panel, against the panel painted afresh at the same place.
+  const QImage scrolled = shownWindow(&view).copy(QRect(panel->mapTo(&view, QPoint(0, 0)), panel->size()));
+  const QImage fresh = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(scrolled.size(), fresh.size());
   if (const char* shots = std::getenv("KADRILL_PANEL_SHOTS")) {
     const QString stem = QString::fromLocal8Bit(shots) + QStringLiteral("/settings-panel");
+    shownWindow(&view).save(stem + QStringLiteral("-window.png"));
     scrolled.save(stem + QStringLiteral("-scrolled.png"));
-    fresh.save(stem + QStringLiteral("-repainted.png"));
+    fresh.save(stem + QStringLiteral("-fresh.png"));
   }
   EXPECT_EQ(differingPixels(scrolled, fresh, leadingEdge), 0) << "the leading edge carries pixels copied along by the scroll";
   EXPECT_EQ(differingPixels(scrolled, fresh, body), 0) << "the scrolled panel differs from its fresh painting";

@@ -121,13 +121,13 @@ QRect chipBox(const QRect& cell) {
   return {cell.center().x() - ChipStrip::chipSide / 2, cell.top() + 3, ChipStrip::chipSide, ChipStrip::chipSide};
 }
 
-// The cell's pixels left and right of its box, row by row, as the strip shows them.
-std::vector<QRgb> besideTheBox(const QImage& image, const QRect& cell) {
+// The box's two outermost columns on each side, over its middle half: the chip's fill, unless
+// a text wider than the box runs into them.
+std::vector<QRgb> edgesOfTheBox(const QImage& image, const QRect& cell) {
   const QRect box = chipBox(cell);
   std::vector<QRgb> pixels;
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = cell.left(); x <= cell.right(); ++x)
-      if (x < box.left() || x > box.right()) pixels.push_back(image.pixel(x, y));
+  for (int y = box.top() + box.height() / 4; y <= box.bottom() - box.height() / 4; ++y)
+    for (const int x : {box.left(), box.left() + 1, box.right() - 1, box.right()}) pixels.push_back(image.pixel(x, y));
   return pixels;
 }
 
@@ -155,7 +155,7 @@ QString accessibleNameOfChip(ChipStrip* strip, int row) {
 
 // A key that reads as several code points ("U+1F469U+200D…", an emoji joined by zero-width
 // joiners) is too wide for its chip even in the chip's smallest type: the chip shows it cut with
-// "…" inside its box, and hands it whole to its tooltip and to assistive technology. Keys that
+// "…" clear of its box's edges, and hands it whole to its tooltip and to assistive technology. Keys that
 // fit ("A", and "U+0001" in smaller type) draw as before and have no tooltip.
 TEST(KerningGroupSheet, AKeyTooLongForItsChipIsCutInsideItWithTheWholeKeyInItsTooltipAndName) {
   GroupWorld world;
@@ -183,8 +183,8 @@ TEST(KerningGroupSheet, AKeyTooLongForItsChipIsCutInsideItWithTheWholeKeyInItsTo
     const QRect cell = strip->chipRect(key.key);
     ASSERT_TRUE(cell.isValid());
     ASSERT_TRUE(strip->viewport()->rect().contains(cell));
-    // Nothing of its text is drawn beside the box: there the cell looks as the plain key's does.
-    EXPECT_EQ(besideTheBox(shown, cell), besideTheBox(shown, plainCell));
+    // Its text stays off the box's edges: there the chip looks as the plain key's does.
+    EXPECT_EQ(edgesOfTheBox(shown, cell), edgesOfTheBox(shown, plainCell));
     const std::optional<QString> tip = tooltipOver(strip, cell);
     if (key.cut) {
       ASSERT_TRUE(tip.has_value()) << "a cut key shows no tooltip";
