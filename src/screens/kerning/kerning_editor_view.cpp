@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
@@ -445,7 +446,7 @@ void KerningEditorView::rebuildAdjust(bool rightSide) {
   if (!group) return;
   const std::string character = rightSide ? model_->right : model_->left;
   // A group's name may be very long: the segment shows its start, never widening the panel.
-  auto* picker = new FormSegmentedPicker({keyText(character), isolatedName(group->reference(), 24)}, holder);
+  auto* picker = new FormSegmentedPicker({keyText(character), userText(Unicode::shortened(group->reference(), 24))}, holder);
   picker->setAccessibleName(QStringLiteral("Adjust"));
   picker->setCurrentIndex((rightSide ? model_->rightIsGroup : model_->leftIsGroup) ? 1 : 0);
   connect(picker, &FormSegmentedPicker::currentIndexChanged, this, [this, rightSide](int index) {
