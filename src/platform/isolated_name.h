@@ -11,6 +11,10 @@ namespace kadrill::Unicode {
 // `maximumCharacters` user-perceived characters with "…" so that no name pushes a line off the
 // screen, and isolated between FSI (U+2068) and PDI (U+2069) so that its own direction cannot
 // reorder the sentence around it.
+// A text cut after `maximumCharacters` user-perceived characters, the last of them "…"; a text
+// that fits comes back as it is.
+std::string shortened(std::string_view text, std::size_t maximumCharacters);
+
 inline constexpr std::size_t isolatedNameLength = 60;
 std::string isolatedName(std::string_view name, std::size_t maximumCharacters = isolatedNameLength);
 

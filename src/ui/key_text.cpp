@@ -24,4 +24,13 @@ QFont fontFittingKey(const QFont& font, const QString& text, double width) {
   return fitted;
 }
 
+FittedKey fitKey(const QFont& font, const QString& text, double width) {
+  FittedKey fitted{fontFittingKey(font, text, width), text, false};
+  const QFontMetricsF metrics(fitted.font);
+  if (metrics.horizontalAdvance(text) <= width) return fitted;
+  fitted.text = metrics.elidedText(text, Qt::ElideRight, width);
+  fitted.cut = true;
+  return fitted;
+}
+
 }  // namespace kadrill

@@ -15,4 +15,14 @@ QString keyText(std::string_view key);
 // text is wider (a key that reads "U+0001" on a chip made for one character), down to 7 pixels.
 QFont fontFittingKey(const QFont& font, const QString& text, double width);
 
+// A key's text as a chip `width` pixels wide draws it: in fontFittingKey's font and, where even
+// that is too wide (a sequence of several "U+XXXX"), cut with "…" — the whole text then belongs
+// in the chip's tooltip.
+struct FittedKey {
+  QFont font;
+  QString text;
+  bool cut = false;
+};
+FittedKey fitKey(const QFont& font, const QString& text, double width);
+
 }  // namespace kadrill

@@ -1,7 +1,8 @@
 #pragma once
 // A wrapping label that shows at most a given number of lines: the last one shown ends in "…"
-// when the text goes on, and the whole text is the tooltip and the accessible description. The
-// text is given once, when the label is made; text() stays the whole text.
+// when the text goes on, and the whole text is the accessible description and the tooltip (cut
+// after a few hundred characters, as every tooltip of a user's text). The text is given once,
+// when the label is made; text() stays the whole text.
 
 #include <QLabel>
 #include <QStringList>

@@ -46,8 +46,11 @@ void setPlainTexts(QMessageBox* box, const QString& text, const QString& informa
 }
 
 QString plainToolTip(const QString& text) {
+  // A name may be 100,000 characters long: its tooltip would cover the screen and more.
+  const QString shown =
+      text.size() <= toolTipCharacters ? text : QString::fromStdString(Unicode::shortened(text.toStdString(), toolTipCharacters));
   // A text that Qt would not take for markup is shown as it is already.
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+  return Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown;
 }
 
 }  // namespace kadrill

@@ -37,7 +37,9 @@ void showAsPlainText(QLabel* label);
 void setPlainTexts(QMessageBox* box, const QString& text, const QString& informativeText = {});
 
 // A tooltip that shows `text` as it is: tooltips have no text format of their own, so the text
-// is escaped into markup that reads as the text.
+// is escaped into markup that reads as the text. A text longer than `toolTipCharacters`
+// user-perceived characters is cut there with "…".
+inline constexpr int toolTipCharacters = 300;
 QString plainToolTip(const QString& text);
 
 }  // namespace kadrill

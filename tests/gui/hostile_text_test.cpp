@@ -212,6 +212,13 @@ QStringList roomFaults(QWidget* root) {
                            .arg(widget->geometry().left())
                            .arg(widget->geometry().right())
                            .arg(parent->width());
+    // A scroll area that never scrolls sideways gives its page the viewport's width: a page that
+    // needs more (an inspector 304 wide in a column of 250) is cut on the right.
+    if (auto* area = qobject_cast<QScrollArea*>(parent->parentWidget()); area && area->widget() == widget &&
+                                                                         area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                                                         widget->width() > parent->width() + 1)
+      faults << name +
+                    QStringLiteral(" is %1 wide in a view %2 wide that does not scroll sideways").arg(widget->width()).arg(parent->width());
     if (laidOut) {
       // A main window's layout gives its central widget the whole width, margins or not.
       const QMargins margins = qobject_cast<QMainWindow*>(parent) ? QMargins() : parent->layout()->contentsMargins();

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,10 +20,14 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +51,7 @@
 #include "ui/form_kit.h"
 #include "ui/item_press_tracker.h"
 #include "ui/line_limited_label.h"
+#include "ui/plain_text.h"
 #include "ui/primary_action_button.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -521,13 +527,104 @@ TEST(LibraryWindowTest, TheLibraryScopeIsRegisteredAndFollowsTheIds) {
   EXPECT_EQ(scope(), 0U);
 }
 
+// The text a tooltip reads, escaped markup read back.
+QString readable(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
+
+// The tooltip shown once `widget` is asked for one at `at`; none when nothing shows.
+std::optional<QString> tooltipAt(QWidget* widget, QPoint at) {
+  // Shown at once, not faded in.
+  QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+  QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+  QToolTip::hideText();
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "an earlier tooltip stays";
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  if (!QToolTip::isVisible()) return std::nullopt;
+  return readable(QToolTip::text());
+}
+
+struct TooltipPlace {
+  const char* name;
+  // Shows the text where the place shows it; gives the widget asked for the tooltip and where.
+  std::function<std::pair<QWidget*, QPoint>(Window&, const std::string& text)> show;
+};
+
+std::pair<QWidget*, QPoint> firstRowOf(QListView* view) {
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  return {view->viewport(), row.center()};
+}
+
+const std::vector<TooltipPlace>& tooltipPlaces() {
+  static const std::vector<TooltipPlace> table = {
+      {"library sidebar row",
+       [](Window& app, const std::string& text) {
+         app.store->createFont(text, 8, 11, 2);
+         QApplication::processEvents();
+         return firstRowOf(app.library->sidebar()->list());
+       }},
+      {"library gallery tile",
+       [](Window& app, const std::string& text) {
+         app.store->createFont(text, 8, 11, 2);
+         QApplication::processEvents();
+         return firstRowOf(app.library->gallery()->grid());
+       }},
+      {"label that stops after some lines",
+       [](Window& app, const std::string& text) {
+         auto* label = new LineLimitedLabel(QString::fromStdString(text), 2, app.library);
+         label->setGeometry(10, 10, 300, 60);
+         label->show();
+         label->raise();
+         QApplication::processEvents();
+         return std::pair<QWidget*, QPoint>{label, QPoint(20, 10)};
+       }},
+  };
+  return table;
+}
+
+// A font's name may be 100,000 characters long. Where a tooltip shows a user's text (the
+// library's rows and tiles, a label that stops after some lines) it shows it as itself but cut
+// after a few hundred characters with "…"; a name that fits shows whole. Asked for as the
+// pointer resting over the row asks for it.
+TEST(LibraryWindowTest, AUsersLongTextShowsCutInItsTooltipAndAShortOneWhole) {
+  const std::string start = "A<b>B</b> Grotesk ";
+  const std::string longName = start + std::string(100000, 'W') + " END";
+  const std::string shortName = start + "Mono";
+  for (const TooltipPlace& place : tooltipPlaces()) {
+    SCOPED_TRACE(place.name);
+    {
+      Window app;
+      app.main->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+      const auto [widget, at] = place.show(app, longName);
+      const std::optional<QString> tip = tooltipAt(widget, at);
+      ASSERT_TRUE(tip.has_value()) << "no tooltip";
+      EXPECT_EQ(static_cast<int>(Unicode::graphemeCount(tip->toStdString())), toolTipCharacters);
+      EXPECT_TRUE(tip->startsWith(QString::fromStdString(start) + QStringLiteral("WWW"))) << tip->left(40).toStdString();
+      EXPECT_TRUE(tip->endsWith(QChar(0x2026)));
+      EXPECT_FALSE(tip->contains(QStringLiteral("END")));
+    }
+    {
+      Window app;
+      app.main->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+      const auto [widget, at] = place.show(app, shortName);
+      const std::optional<QString> tip = tooltipAt(widget, at);
+      ASSERT_TRUE(tip.has_value()) << "no tooltip";
+      EXPECT_EQ(*tip, QString::fromStdString(shortName));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kadrill
 
 namespace kadrill {
 namespace {
 
-TEST(LibraryBannerViewTest, ALongDetailStopsAfterFourLinesWithTheWholeTextInItsTooltipAndDescription) {
+TEST(LibraryBannerViewTest, ALongDetailStopsAfterFourLinesWithTheWholeTextInItsDescriptionAndTheTooltipCut) {
   LibraryActivationFacts activation;
   std::string sentence;
   for (int i = 0; i < 30; ++i) sentence += "The system refused the font file for a reason it explained at length. ";
@@ -541,7 +638,8 @@ TEST(LibraryBannerViewTest, ALongDetailStopsAfterFourLinesWithTheWholeTextInItsT
   ASSERT_NE(detail, nullptr);
   const QString whole = QString::fromStdString(sentence);
   EXPECT_EQ(detail->text(), whole);
-  EXPECT_EQ(detail->toolTip(), whole);
+  // The tooltip stops after a few hundred characters; assistive technology reads it all.
+  EXPECT_EQ(detail->toolTip(), whole.left(toolTipCharacters - 1) + QChar(0x2026));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(detail)->text(QAccessible::Description), whole);
   const QStringList lines = detail->shownLines(detail->contentsRect().width());
   ASSERT_EQ(lines.size(), 4);

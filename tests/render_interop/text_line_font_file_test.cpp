@@ -212,7 +212,9 @@ std::vector<TextLineFixture> textLineFixtures() {
 
 // Pixels inside the file's ink (fully covered, and so are their eight neighbours) that the screen
 // draws lighter than the ink: a hairline where two pieces of one glyph meet.
-std::size_t seamPixels(const std::vector<std::uint8_t>& screen, const std::vector<std::uint8_t>& file, int width, int height) {
+// `looked` counts the pixels inside the ink.
+std::size_t seamPixels(const std::vector<std::uint8_t>& screen, const std::vector<std::uint8_t>& file, int width, int height,
+                       std::size_t* looked = nullptr) {
   const auto alpha = [&](const std::vector<std::uint8_t>& image, int x, int y) {
     return image[static_cast<std::size_t>(y * width + x) * 4 + 3];
   };
@@ -222,7 +224,9 @@ std::size_t seamPixels(const std::vector<std::uint8_t>& screen, const std::vecto
       bool inside = true;
       for (int dy = -1; dy <= 1 && inside; ++dy)
         for (int dx = -1; dx <= 1 && inside; ++dx) inside = alpha(file, x + dx, y + dy) == 255;
-      if (inside && alpha(screen, x, y) < 254) ++seams;
+      if (!inside) continue;
+      if (looked != nullptr) ++*looked;
+      if (alpha(screen, x, y) < 254) ++seams;
     }
   }
   return seams;
@@ -253,6 +257,41 @@ Comparison compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 void save(const std::string& name, int width, int height, const std::vector<std::uint8_t>& premultiplied) {
   QImage image(premultiplied.data(), width, height, width * 4, QImage::Format_RGBA8888_Premultiplied);
   image.save(QString::fromStdString("/tmp/kadrill-textline-" + name + ".png"));
+}
+
+// One line drawn twice into images of one size: by the screen's display list replayed through
+// QPainter, and from the built font by HarfBuzz and FreeType. Both premultiplied RGBA bytes.
+struct DrawnLine {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> screen;
+  std::vector<std::uint8_t> file;
+};
+
+DrawnLine drawBoth(const std::string& text, const PixelFontDocument& doc, const TrueTypeBuilder& builder, TextEngine::FontFace& face,
+                   const TextEngine::Line& shaped, double pointsPerUnit, double x, double y, int width, int height) {
+  DrawnLine drawn{width, height, {}, {}};
+  QImage screen(width, height, QImage::Format_RGBA8888_Premultiplied);
+  screen.fill(Qt::transparent);
+  {
+    DisplayList list;
+    R::drawLine(text, doc, list, RenderColor{0, 0, 0, 1}, x, y, pointsPerUnit, doc.pixelCoverage);
+    QPainter painter(&screen);
+    replay(list, painter);
+  }
+  drawn.screen.assign(screen.constBits(), screen.constBits() + screen.sizeInBytes());
+
+  const double pixelsPerUnit = pointsPerUnit * 100 / static_cast<double>(builder.unitsPerCell());
+  Codec::RgbaImage file{width, height, Bytes(static_cast<std::size_t>(width) * height * 4, 0)};
+  const double baseline = y + static_cast<double>(builder.ascender()) * pixelsPerUnit;
+  face.drawLine(shaped, file, x, baseline, TextEngine::Color{0, 0, 0, 1}, TextEngine::Rendering::antialiased);
+  drawn.file.resize(file.pixels.size());
+  for (std::size_t i = 0; i < file.pixels.size(); i += 4) {
+    const int alpha = file.pixels[i + 3];
+    for (std::size_t k = 0; k < 3; ++k) drawn.file[i + k] = static_cast<std::uint8_t>((file.pixels[i + k] * alpha + 127) / 255);
+    drawn.file[i + 3] = static_cast<std::uint8_t>(alpha);
+  }
+  return drawn;
 }
 
 TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
@@ -288,25 +327,9 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
       const double margin = 50;
       const int imageWidth = static_cast<int>(std::ceil(width + 2 * margin));
       const int imageHeight = static_cast<int>(std::ceil(static_cast<double>(fixture.doc.gridHeight) * 100 * scale + 2 * margin));
-      QImage screen(imageWidth, imageHeight, QImage::Format_RGBA8888_Premultiplied);
-      screen.fill(Qt::transparent);
-      {
-        DisplayList list;
-        R::drawLine(text, fixture.doc, list, RenderColor{0, 0, 0, 1}, margin, margin, scale, fixture.doc.pixelCoverage);
-        QPainter painter(&screen);
-        replay(list, painter);
-      }
-      std::vector<std::uint8_t> screenBytes(screen.constBits(), screen.constBits() + screen.sizeInBytes());
-
-      Codec::RgbaImage file{imageWidth, imageHeight, Bytes(static_cast<std::size_t>(imageWidth) * imageHeight * 4, 0)};
-      const double baseline = margin + static_cast<double>(builder.ascender()) * pixelsPerUnit;
-      face->drawLine(*shaped, file, margin, baseline, TextEngine::Color{0, 0, 0, 1}, TextEngine::Rendering::antialiased);
-      std::vector<std::uint8_t> fileBytes(file.pixels.size());
-      for (std::size_t i = 0; i < file.pixels.size(); i += 4) {
-        const int alpha = file.pixels[i + 3];
-        for (std::size_t k = 0; k < 3; ++k) fileBytes[i + k] = static_cast<std::uint8_t>((file.pixels[i + k] * alpha + 127) / 255);
-        fileBytes[i + 3] = static_cast<std::uint8_t>(alpha);
-      }
+      const DrawnLine drawn = drawBoth(text, fixture.doc, builder, *face, *shaped, scale, margin, margin, imageWidth, imageHeight);
+      const std::vector<std::uint8_t>& screenBytes = drawn.screen;
+      const std::vector<std::uint8_t>& fileBytes = drawn.file;
 
       const Comparison result = compare(screenBytes, fileBytes);
       if (fixture.seamless) {
@@ -320,6 +343,61 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
         save(stem + "-screen", imageWidth, imageHeight, screenBytes);
         save(stem + "-file", imageWidth, imageHeight, fileBytes);
       }
+    }
+  }
+}
+
+// Quarter circles and triangles each set in a block of square cells, so that every straight side
+// of a shaped cell meets a square cell, at sizes and origins that put those sides between device
+// pixels. The font file has no edge there; neither has the screen: no pixel inside the ink is
+// lighter than the ink. (Filled apart, the two antialiased edges of one such side add up to
+// about 80 % where the file is solid.)
+TEST(TextLineFontFile, ShapedCellsMeetSquareCellsWithoutASeam) {
+  PixelFontDocument doc = base();
+  PixelGrid mixed = filledBlock(5, 7, 0, 1, 4, 5);
+  // Quarter circles (3–6) and triangles (7–10), one for each corner, never side by side.
+  const std::vector<std::array<std::int64_t, 3>> shaped = {{1, 2, 3}, {3, 2, 7}, {2, 3, 5}, {1, 4, 9}, {3, 4, 10}};
+  for (const auto& [x, y, code] : shaped) mixed.setStyle(static_cast<std::uint8_t>(code), x, y);
+  doc.setGlyph(mixed, "s");
+  PixelGrid other = filledBlock(5, 7, 0, 1, 4, 5);
+  const std::vector<std::array<std::int64_t, 3>> turned = {{1, 2, 4}, {3, 2, 8}, {2, 3, 6}, {1, 4, 10}, {3, 4, 7}};
+  for (const auto& [x, y, code] : turned) other.setStyle(static_cast<std::uint8_t>(code), x, y);
+  doc.setGlyph(other, "t");
+  const std::string text = "sAt ts";
+
+  const TrueTypeBuilder builder = builderFor(doc, false);
+  auto face = TextEngine::FontFace::load(builder.build(FontFormat::ttf));
+  ASSERT_TRUE(face.has_value());
+
+  struct Placement {
+    const char* name;
+    double pointsPerUnit;  // a cell is 100 of them
+    double x, y;
+  };
+  const std::vector<Placement> placements = {
+      {"7.3 px cells", 0.073, 20, 20},
+      {"7.3 px cells at a fractional origin", 0.073, 20.41, 20.77},
+      {"11.55 px cells", 0.1155, 20.25, 20.5},
+      {"25 px cells a third of a pixel off", 0.25, 20.33, 20.67},
+  };
+  for (const Placement& at : placements) {
+    SCOPED_TRACE(at.name);
+    const double pixelsPerUnit = at.pointsPerUnit * 100 / static_cast<double>(builder.unitsPerCell());
+    ASSERT_TRUE(face->setPixelSize(static_cast<double>(builder.unitsPerEm()) * pixelsPerUnit));
+    const auto line = face->shapeLine(text);
+    ASSERT_TRUE(line.has_value());
+    const int width = static_cast<int>(std::ceil(R::lineWidth(text, doc) * at.pointsPerUnit + 2 * at.x));
+    const int height = static_cast<int>(std::ceil(static_cast<double>(doc.gridHeight) * 100 * at.pointsPerUnit + 2 * at.y));
+    const DrawnLine drawn = drawBoth(text, doc, builder, *face, *line, at.pointsPerUnit, at.x, at.y, width, height);
+    std::size_t inside = 0;
+    const std::size_t seams = seamPixels(drawn.screen, drawn.file, width, height, &inside);
+    EXPECT_EQ(seams, 0U);
+    EXPECT_GT(inside, 100U) << "too little solid ink to look at";
+    if (seams > 0 || std::getenv("KADRILL_KEEP_IMAGES") != nullptr) {
+      std::string stem = std::string("seam-") + at.name;
+      std::replace(stem.begin(), stem.end(), ' ', '-');
+      save(stem + "-screen", width, height, drawn.screen);
+      save(stem + "-file", width, height, drawn.file);
     }
   }
 }

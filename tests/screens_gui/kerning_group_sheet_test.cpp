@@ -6,14 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <optional>
+#include <vector>
 
 #include "font_detail_test_support.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/studio_colors.h"
 
 using namespace kadrill;
@@ -106,6 +114,90 @@ TEST(KerningGroupSheet, DeleteGroupDropsItsPairsAndCloses) {
   EXPECT_EQ(world.font().kerningQuarters.at("AV"), -2);
   sheet.refresh();
   EXPECT_EQ(sheet.titleLabel()->text(), "Group");
+}
+
+// The chip's rounded box sits in the middle of its cell, ChipStrip::chipSide wide, 3 below the top.
+QRect chipBox(const QRect& cell) {
+  return {cell.center().x() - ChipStrip::chipSide / 2, cell.top() + 3, ChipStrip::chipSide, ChipStrip::chipSide};
+}
+
+// The box's two outermost columns on each side, over its middle half: the chip's fill, unless
+// a text wider than the box runs into them.
+std::vector<QRgb> edgesOfTheBox(const QImage& image, const QRect& cell) {
+  const QRect box = chipBox(cell);
+  std::vector<QRgb> pixels;
+  for (int y = box.top() + box.height() / 4; y <= box.bottom() - box.height() / 4; ++y)
+    for (const int x : {box.left(), box.left() + 1, box.right() - 1, box.right()}) pixels.push_back(image.pixel(x, y));
+  return pixels;
+}
+
+// Whether a tooltip shows after the strip is asked for one over the chip, as the pointer resting
+// there asks; the tooltip's text.
+std::optional<QString> tooltipOver(ChipStrip* strip, const QRect& cell) {
+  // Shown at once, not faded in.
+  QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+  QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+  QToolTip::hideText();
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "an earlier tooltip stays";
+  const QPoint at = cell.center();
+  QHelpEvent help(QEvent::ToolTip, at, strip->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(strip->viewport(), &help);
+  if (!QToolTip::isVisible()) return std::nullopt;
+  return QToolTip::text();
+}
+
+QString accessibleNameOfChip(ChipStrip* strip, int row) {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+  if (list == nullptr || list->tableInterface() == nullptr) return {};
+  QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+  return cell ? cell->text(QAccessible::Name) : QString();
+}
+
+// A key that reads as several code points ("U+1F469U+200D…", an emoji joined by zero-width
+// joiners) is too wide for its chip even in the chip's smallest type: the chip shows it cut with
+// "…" clear of its box's edges, and hands it whole to its tooltip and to assistive technology. Keys that
+// fit ("A", and "U+0001" in smaller type) draw as before and have no tooltip.
+TEST(KerningGroupSheet, AKeyTooLongForItsChipIsCutInsideItWithTheWholeKeyInItsTooltipAndName) {
+  GroupWorld world;
+  const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467";
+  world.draw(family + "\x01");
+  KerningGroupSheet sheet(world.binding(), world.edited, {});
+  sheet.resize(460, 620);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  QApplication::processEvents();
+  ChipStrip* strip = sheet.memberGrid();
+  ASSERT_EQ(strip->chipCount(), 6);
+  const QImage shown = strip->viewport()->grab().toImage();
+
+  struct Key {
+    std::string key;
+    bool cut;
+  };
+  const std::vector<Key> keys = {{"A", false}, {"\x01", false}, {family, true}};
+  const QRect plainCell = strip->chipRect("A");
+  ASSERT_TRUE(plainCell.isValid());
+  for (const Key& key : keys) {
+    const QString whole = keyText(key.key);
+    SCOPED_TRACE(whole.toStdString());
+    const QRect cell = strip->chipRect(key.key);
+    ASSERT_TRUE(cell.isValid());
+    ASSERT_TRUE(strip->viewport()->rect().contains(cell));
+    // Its text stays off the box's edges: there the chip looks as the plain key's does.
+    EXPECT_EQ(edgesOfTheBox(shown, cell), edgesOfTheBox(shown, plainCell));
+    const std::optional<QString> tip = tooltipOver(strip, cell);
+    if (key.cut) {
+      ASSERT_TRUE(tip.has_value()) << "a cut key shows no tooltip";
+      EXPECT_EQ(*tip, whole);
+    } else {
+      EXPECT_FALSE(tip.has_value()) << tip.value_or(QString()).toStdString();
+    }
+    int row = -1;
+    for (int r = 0; r < strip->chipCount(); ++r)
+      if (strip->chipRect(key.key) == strip->visualRect(strip->model()->index(r, 0))) row = r;
+    EXPECT_EQ(accessibleNameOfChip(strip, row), whole);
+  }
+  EXPECT_TRUE(keyText(family).startsWith(QStringLiteral("U+1F469U+200D")));
 }
 
 }  // namespace

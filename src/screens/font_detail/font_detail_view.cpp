@@ -477,9 +477,12 @@ QWidget* FontDetailView::buildAddCard() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
   texts->addWidget(makeLabel(QStringLiteral("Add characters"), studioFont(15, QFont::DemiBold), shadeOf(StudioForeground::primary), card));
-  texts->addWidget(makeLabel(QStringLiteral("Add one character, or choose a complete language set."), studioFont(TextStyle::callout),
-                             shadeOf(StudioForeground::secondary), card));
-  header->addLayout(texts);
+  auto* explanation = makeLabel(QStringLiteral("Add one character, or choose a complete language set."), studioFont(TextStyle::callout),
+                                shadeOf(StudioForeground::secondary), card);
+  // Wrapped where the column is narrow (a small window with the inspector open), never widening it.
+  explanation->setWordWrap(true);
+  texts->addWidget(explanation);
+  header->addLayout(texts, 1);
   header->addSpacing(24);
   header->addStretch(1);
   characterSetsButton_ = new QPushButton(QStringLiteral("Load Character sets"), card);

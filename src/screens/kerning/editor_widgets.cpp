@@ -2,18 +2,21 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
 
 #include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
 #include "ui/key_text.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
@@ -53,13 +56,10 @@ class ChipDelegate : public QStyledItemDelegate {
     painter.setPen(Qt::NoPen);
     painter.setBrush(current ? accent : studioPrimary(palette, 0.1));
     painter.drawRoundedRect(box, 8, 8);
-    QFont glyphFont = studioFont(17, QFont::Medium);
-    glyphFont.setStyleHint(QFont::Monospace);
-    glyphFont.setFamily(QStringLiteral("monospace"));
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter.setFont(fontFittingKey(glyphFont, text, box.width() - 4));
+    const FittedKey key = fittedKey(index);
+    painter.setFont(key.font);
     painter.setPen(current ? QColor(Qt::white) : studioForeground(StudioForeground::primary, palette));
-    painter.drawText(box, Qt::AlignCenter, text);
+    painter.drawText(box, Qt::AlignCenter, key.text);
     if (captions_) {
       const QString caption = index.data(captionRole).toString();
       painter.setFont(studioFont(10, QFont::Medium));
@@ -67,6 +67,22 @@ class ChipDelegate : public QStyledItemDelegate {
       painter.setPen(current && !dot ? accent : studioForeground(dot ? StudioForeground::tertiary : StudioForeground::secondary, palette));
       painter.drawText(QRect(option.rect.left(), box.bottom() + 3, option.rect.width(), 14), Qt::AlignCenter, caption);
     }
+  }
+
+  // A key too long for its chip even in the smallest type is cut there; the tooltip shows it whole.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && index.isValid() && fittedKey(index).cut) {
+      QToolTip::showText(event->globalPos(), plainToolTip(index.data(Qt::DisplayRole).toString()), view->viewport(), option.rect);
+      return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+
+  static FittedKey fittedKey(const QModelIndex& index) {
+    QFont glyphFont = studioFont(17, QFont::Medium);
+    glyphFont.setStyleHint(QFont::Monospace);
+    glyphFont.setFamily(QStringLiteral("monospace"));
+    return fitKey(glyphFont, index.data(Qt::DisplayRole).toString(), ChipStrip::chipSide - 4);
   }
 
   bool captions_;

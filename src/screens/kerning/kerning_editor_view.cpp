@@ -13,10 +13,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
+#include "ui/elided_label.h"
 #include "ui/form_kit.h"
+#include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
@@ -442,7 +445,8 @@ void KerningEditorView::rebuildAdjust(bool rightSide) {
   holder->setVisible(group.has_value());
   if (!group) return;
   const std::string character = rightSide ? model_->right : model_->left;
-  auto* picker = new FormSegmentedPicker({toQString(character), toQString(group->reference())}, holder);
+  // A group's name may be very long: the segment shows its start, never widening the panel.
+  auto* picker = new FormSegmentedPicker({keyText(character), userText(Unicode::shortened(group->reference(), 24))}, holder);
   picker->setAccessibleName(QStringLiteral("Adjust"));
   picker->setCurrentIndex((rightSide ? model_->rightIsGroup : model_->leftIsGroup) ? 1 : 0);
   connect(picker, &FormSegmentedPicker::currentIndexChanged, this, [this, rightSide](int index) {
@@ -472,14 +476,16 @@ void KerningEditorView::rebuildGroups() {
     button->setAccessibleName(toQString(group.reference()));
     auto* row = new QHBoxLayout(button);
     row->setSpacing(10);
-    auto* name = plainLabel(toQString(group.reference()), button);
+    // Cut with "…" where the row is too narrow for a long name.
+    QLabel* name = new ElidedLabel(userText(group.reference()), button);
     name->setFont(monospaced(TextStyle::body, QFont::Medium));
     auto* mark = styledLabel(toQString(KerningEditorModel::sideMark(group.side)), TextStyle::caption, StudioForeground::secondary, button);
     QFont markFont = monospaced(TextStyle::caption, QFont::Bold);
     markFont.setPixelSize(10);
     mark->setFont(markFont);
-    auto* members = styledLabel(group.members.empty() ? QStringLiteral("empty") : toQString(group.members), TextStyle::subheadline,
-                                StudioForeground::secondary, button);
+    QLabel* members = new ElidedLabel(group.members.empty() ? QStringLiteral("empty") : userText(group.members), button);
+    members->setFont(studioFont(TextStyle::subheadline));
+    followShade(members, StudioForeground::secondary);
     for (QLabel* label : {name, mark, members}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name);
     row->addWidget(mark);
