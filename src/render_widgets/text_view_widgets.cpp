@@ -100,7 +100,11 @@ const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const 
   } else {
     if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
     if (starts_.size() == kept) starts_.pop_back();
-    starts_.insert(starts_.begin(), {width, line_.lineStarts(*measured_, width)});
+    std::vector<std::size_t> starts = line_.lineStarts(*measured_, width);
+    // A text that fits at no less than half its size stays one line, shrunk to fit as an
+    // unwrapped line is; only a longer one, which would shrink past reading, runs on.
+    if (starts.size() > 1 && line_.lineStarts(*measured_, 2.0 * width).size() == 1) starts = {0};
+    starts_.insert(starts_.begin(), {width, std::move(starts)});
   }
   return starts_.front().second;
 }

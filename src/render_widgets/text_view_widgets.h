@@ -43,8 +43,8 @@ class GlyphThumbnailWidget : public QWidget {
 };
 
 // Exactly `sizePt` high, as wide as its container makes it. A wrapping line instead runs a text
-// too long for its width on over as many lines as it needs, each at `sizePt`, a third of that
-// apart; its height follows its width, and a paint draws only the lines it exposes, so a text of
+// that would have to shrink below half its size to fit on over as many lines as it needs, each
+// at `sizePt`, a third of that apart; its height follows its width, and a paint draws only the lines it exposes, so a text of
 // any length costs what is in view.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT

@@ -128,6 +128,37 @@ TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {
   EXPECT_EQ(clicked.count(), 0);
 }
 
+// A section that needs up to half its size to fit on one line stays one line, shrunk as the
+// sheet's other rows are; one that needs more runs on.
+TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
+  const auto sectionOf = [&](int glyphs) -> SpecimenLineWidget* {
+    PixelFontDocument font("Many", 8, 11, 2);
+    std::string custom;
+    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c) {
+      font.setGlyph(bar(), Unicode::fromScalar(c));
+      custom += Unicode::fromScalar(c);
+    }
+    while (host->sheetCount() > 0) host->dismiss(host->topSheet());
+    SpecimenView* view = SpecimenView::present(*host, font);
+    QCoreApplication::processEvents();
+    for (SpecimenLineWidget* line : view->lines())
+      if (line->line().text == custom) return line;
+    return nullptr;
+  };
+  SpecimenLineWidget* long_ = sectionOf(600);
+  ASSERT_NE(long_, nullptr);
+  const std::size_t perLine = Unicode::graphemes(long_->shownLines().front()).size();
+  ASSERT_GT(perLine, 4u);
+  for (const auto& [glyphs, lines] : {std::pair{static_cast<int>(perLine * 3 / 2), 1u}, std::pair{static_cast<int>(perLine * 5 / 2), 3u}}) {
+    SpecimenLineWidget* section = sectionOf(glyphs);
+    ASSERT_NE(section, nullptr) << glyphs;
+    EXPECT_EQ(section->shownLines().size(), lines) << glyphs;
+    if (lines == 1) {
+      EXPECT_EQ(section->height(), 27) << glyphs;
+    }
+  }
+}
+
 // A font with far more glyphs in one section than a line holds. The inventory runs the section
 // on over lines that each fit the page at the inventory's size, none wider than the view. Wheel
 // turns over the page reach its end and come back; what each turn leaves on screen is what a
