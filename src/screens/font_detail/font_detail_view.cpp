@@ -263,10 +263,19 @@ void FontDetailView::setInspectorPageFactory(FontInspectorTab tab, InspectorPage
 }
 void FontDetailView::setCharacterSetsSheetFactory(SheetFactory factory) { characterSetsFactory_ = std::move(factory); }
 
-std::vector<PaletteCommand> FontDetailView::guardedCommands() {
-  std::vector<PaletteCommand> commands = model_->paletteCommands();
+std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> commands) {
   for (PaletteCommand& command : commands) command.run = guardedRun(this, [run = command.run](FontDetailView&) { run(); });
   return commands;
+}
+
+PaletteCommandList FontDetailView::guardedCommands() {
+  PaletteCommandList list = model_->paletteCommandList();
+  list.commands = guarded(std::move(list.commands));
+  // Made while the screen exists: its registration takes them with it when it goes.
+  list.deferred.make = [view = QPointer<FontDetailView>(this), make = std::move(list.deferred.make)] {
+    return view ? view->guarded(make()) : std::vector<PaletteCommand>{};
+  };
+  return list;
 }
 
 // ---- toolbar

@@ -162,7 +162,9 @@ class FontDetailView : public QWidget {
   void layoutBody();
   void showInspectorPage(FontInspectorTab tab);
   void refreshToggles(bool animate);
-  std::vector<PaletteCommand> guardedCommands();
+  // The commands with run actions that do nothing once the screen is gone.
+  std::vector<PaletteCommand> guarded(std::vector<PaletteCommand> commands);
+  PaletteCommandList guardedCommands();
 
   FontStore::Binding font_;
   Settings& settings_;
