@@ -158,12 +158,16 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
   expectOnlyUppercaseTiles({1, 2}, "back");
 }
 
+namespace {
+
 // The title shown above each grid, in order.
 std::vector<std::string> sectionTitles(const FontDetailView& view) {
   std::vector<std::string> titles;
   for (GlyphTileGrid* grid : view.tileGrids()) titles.push_back(grid->parentWidget()->findChild<QLabel*>()->text().toStdString());
   return titles;
 }
+
+}  // namespace
 
 TEST(FontDetailLazyTiles, ACharacterSetSwitchedOnShowsItsTilesAndKeepsTheGridsItDoesNotChange) {
   FontDetailWorld world;
