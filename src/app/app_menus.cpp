@@ -131,9 +131,8 @@ QAction* AppMenus::addPaletteItem(QMenu* menu, const PaletteMenuItem& item) {
 }
 
 void AppMenus::refreshPaletteItems() {
-  const std::vector<PaletteCommand> registered = palette_.allCommands();
   for (PaletteBacked& backed : paletteItems_) {
-    PaletteMenuState state = lookUpMenuItem(registered, backed.item);
+    PaletteMenuState state = menuItemState(palette_.firstCommand(backed.item.id), backed.item);
     backed.action->setText(QString::fromStdString(state.title));
     backed.action->setEnabled(state.enabled);
     backed.run = std::move(state.run);

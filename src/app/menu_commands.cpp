@@ -4,8 +4,13 @@ namespace kadrill {
 
 PaletteMenuState lookUpMenuItem(const std::vector<PaletteCommand>& registered, const PaletteMenuItem& item) {
   for (const PaletteCommand& command : registered) {
-    if (command.id == item.id) return {command.title, true, command.run};
+    if (command.id == item.id) return menuItemState(command, item);
   }
+  return menuItemState(std::nullopt, item);
+}
+
+PaletteMenuState menuItemState(const std::optional<PaletteCommand>& found, const PaletteMenuItem& item) {
+  if (found) return {found->title, true, found->run};
   return {std::string(item.fallbackTitle), false, {}};
 }
 

@@ -31,6 +31,8 @@ struct PaletteMenuState {
 // The first registered command with the item's id wins (so an earlier scope wins over a later
 // one); none found: the fallback title, disabled.
 PaletteMenuState lookUpMenuItem(const std::vector<PaletteCommand>& registered, const PaletteMenuItem& item);
+// The same, given the first registered command with the item's id, if any.
+PaletteMenuState menuItemState(const std::optional<PaletteCommand>& found, const PaletteMenuItem& item);
 
 inline constexpr PaletteMenuItem importItem{"lib.import", "Import project \u2026", "Ctrl+O"};
 inline constexpr PaletteMenuItem syncItem{"lib.sync", "Sync with the sync folder now", "Ctrl+Shift+R"};

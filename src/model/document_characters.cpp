@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_set>
 
 #include "model/character_sections_memo.h"
@@ -96,6 +97,8 @@ std::vector<CharacterClass> candidateClasses(CharacterClass characterClass) {
 
 bool canonicallyBefore(const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; }
 
+using CanonicalTextSet = std::unordered_set<std::string, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
+
 }  // namespace
 
 const std::vector<std::string>& PixelFontDocument::uppercaseCharacters() { return basicList(0); }
@@ -136,7 +139,8 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
       {"Figures", PixelFontDocument::digitCharacters()},
       {"Punctuation", PixelFontDocument::punctuationCharacters()},
   };
-  TextSet listed;
+  // Looked up once per glyph key: hashed by canonical equivalence, not searched by comparisons.
+  CanonicalTextSet listed;
   for (const Section& section : sections) listed.insert(section.characters.begin(), section.characters.end());
 
   for (CharacterSetGroup group : font.enabledGroups()) {
@@ -151,16 +155,21 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
   std::vector<std::string> custom;
   for (std::string& character : Unicode::graphemes(font.customCharacters))
     if (listed.count(character) == 0) custom.push_back(std::move(character));  // repeats stay
-  TextSet gathered(custom.begin(), custom.end());
+  // The glyph keys come in canonical order and no two are equivalent, so the unlisted ones need
+  // no sorting: they are merged into the sorted custom characters, which come first among equals,
+  // as a stable sort of the custom characters followed by the keys would have them.
+  const CanonicalTextSet gathered(custom.begin(), custom.end());
+  std::vector<std::string> keys;
   for (const auto& [key, grid] : font.glyphs) {
     if (key == " " || listed.count(key) != 0 || gathered.count(key) != 0) continue;
-    gathered.insert(key);
-    custom.push_back(key);
+    keys.push_back(key);
   }
-  if (!custom.empty()) {
-    std::stable_sort(custom.begin(), custom.end(), canonicallyBefore);
-    sections.push_back(Section{"Custom", std::move(custom)});
-  }
+  std::stable_sort(custom.begin(), custom.end(), canonicallyBefore);
+  std::vector<std::string> merged;
+  merged.reserve(custom.size() + keys.size());
+  std::merge(std::make_move_iterator(custom.begin()), std::make_move_iterator(custom.end()), std::make_move_iterator(keys.begin()),
+             std::make_move_iterator(keys.end()), std::back_inserter(merged), canonicallyBefore);
+  if (!merged.empty()) sections.push_back(Section{"Custom", std::move(merged)});
   return sections;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -85,26 +88,54 @@ void CommandPalette::setPresented(bool presented) {
   emit isPresentedChanged(presented);
 }
 
+void CommandPalette::makeDeferred(std::size_t scope) const {
+  Held& held = held_[scope];
+  if (!held.deferred) return;
+  const std::function<std::vector<PaletteCommand>()> make = std::exchange(held.deferred.make, {});
+  std::vector<PaletteCommand> made = make();
+  std::vector<PaletteCommand>& commands = scopes_[scope].commands;
+  commands.insert(commands.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+}
+
+const std::vector<CommandPalette::Scope>& CommandPalette::scopes() const {
+  for (std::size_t s = 0; s < scopes_.size(); ++s) makeDeferred(s);
+  return scopes_;
+}
+
 std::vector<PaletteCommand> CommandPalette::allCommands() const {
   std::vector<PaletteCommand> all;
-  for (const Scope& scope : scopes_) all.insert(all.end(), scope.commands.begin(), scope.commands.end());
+  for (const Scope& scope : scopes()) all.insert(all.end(), scope.commands.begin(), scope.commands.end());
   return all;
 }
 
-void CommandPalette::registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands) {
+std::optional<PaletteCommand> CommandPalette::firstCommand(std::string_view id) const {
+  for (std::size_t s = 0; s < scopes_.size(); ++s) {
+    if (held_[s].deferred && id.starts_with(held_[s].deferred.idPrefix)) makeDeferred(s);
+    for (const PaletteCommand& command : scopes_[s].commands)
+      if (command.id == id) return command;
+  }
+  return std::nullopt;
+}
+
+void CommandPalette::registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands,
+                                   DeferredPaletteCommands deferred) {
   const auto present = std::find_if(scopes_.begin(), scopes_.end(), [&](const Scope& scope) { return scope.id == id; });
   if (present != scopes_.end()) {
+    Held& held = held_[static_cast<std::size_t>(present - scopes_.begin())];
     // A screen shown again registers the same commands again: their folded texts still hold.
-    const bool sameTexts = std::equal(present->commands.begin(), present->commands.end(), commands.begin(), commands.end(),
+    // Deferred commands are not made to find out.
+    const bool sameTexts = !held.deferred && !deferred &&
+                           std::equal(present->commands.begin(), present->commands.end(), commands.begin(), commands.end(),
                                       [](const PaletteCommand& a, const PaletteCommand& b) {
                                         return a.title == b.title && a.keywords == b.keywords && a.group == b.group;
                                       });
     present->owner = owner;
     present->commands = std::move(commands);
-    if (!sameTexts) folded_[static_cast<std::size_t>(present - scopes_.begin())].reset();
+    held.deferred = std::move(deferred);
+    if (!sameTexts) held.folded.reset();
   } else {
     scopes_.push_back(Scope{id, owner, std::move(commands)});
-    folded_.emplace_back();
+    held_.push_back(Held{std::move(deferred), nullptr});
   }
   emit scopesChanged();
 }
@@ -113,14 +144,14 @@ void CommandPalette::unregister(const std::string& id, const Uuid& owner) {
   for (std::size_t i = scopes_.size(); i-- > 0;) {
     if (scopes_[i].id != id || scopes_[i].owner != owner) continue;
     scopes_.erase(scopes_.begin() + static_cast<std::ptrdiff_t>(i));
-    folded_.erase(folded_.begin() + static_cast<std::ptrdiff_t>(i));
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   emit scopesChanged();
 }
 
 const CommandPalette::FoldedScope& CommandPalette::folded(std::size_t scope) const {
-  std::shared_ptr<const FoldedScope>& kept = folded_[scope];
-  if (kept) return *kept;
+  Held& held = held_[scope];
+  if (held.folded) return *held.folded;
   auto made = std::make_shared<FoldedScope>();
   std::unordered_map<std::string, std::uint32_t> known;
   const auto textIndex = [&](const std::string& text) {
@@ -137,20 +168,22 @@ const CommandPalette::FoldedScope& CommandPalette::folded(std::size_t scope) con
     textIndex(command.group);
   }
   made->firstOfCommand.push_back(static_cast<std::uint32_t>(made->textsOfCommands.size()));
-  kept = std::move(made);
-  return *kept;
+  held.folded = std::move(made);
+  return *held.folded;
 }
 
 std::vector<const PaletteCommand*> CommandPalette::matches(std::string_view query) const {
   std::vector<const PaletteCommand*> out;
   const PaletteFoldedText folded = paletteCharacters(Unicode::searchFolded(Unicode::trimmed(query)));
   if (folded.size() == 0) {
+    scopes();  // every command is listed: all are made
     for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
       for (auto command = scope->commands.rbegin(); command != scope->commands.rend(); ++command) out.push_back(&*command);
     return out;
   }
   std::vector<std::pair<std::int64_t, const PaletteCommand*>> ranked;  // best score, command (in `allCommands` order)
   for (std::size_t s = 0; s < scopes_.size(); ++s) {
+    makeDeferred(s);
     const FoldedScope& texts = this->folded(s);
     const std::vector<PaletteCommand>& commands = scopes_[s].commands;
     for (std::size_t i = 0; i < commands.size(); ++i) {

@@ -1,8 +1,9 @@
 #pragma once
 // The one registry of the commands the screens on show offer. Each screen holds one scope of
 // commands while it is shown (PaletteRegistration); the palette sheet searches them with
-// `results`, the menus look commands up by id in `allCommands` (the first command with the id),
-// and the main window shows the sheet while `isPresented` is true. Main thread only.
+// `results`, the menus look commands up by id with `firstCommand`, and the main window shows the
+// sheet while `isPresented` is true. A scope's deferred commands are made the first time a read
+// needs them: a search, the full lists, or a look-up of an id they may hold. Main thread only.
 
 #include <QObject>
 #include <cstdint>
@@ -24,6 +25,7 @@ class CommandPalette : public QObject {
   struct Scope {
     std::string id;
     Uuid owner;  // the registration that holds the scope
+    // Every command of the scope once its deferred ones are made (scopes() makes them).
     std::vector<PaletteCommand> commands;
   };
 
@@ -33,14 +35,19 @@ class CommandPalette : public QObject {
   void setPresented(bool presented);
 
   // The scopes in the order they were added: a replaced scope keeps its place, a removed one
-  // that comes back goes to the end. No two share an id.
-  const std::vector<Scope>& scopes() const { return scopes_; }
+  // that comes back goes to the end. No two share an id. Makes every deferred command.
+  const std::vector<Scope>& scopes() const;
 
   // The commands of all scopes, the scopes in order and each scope's commands in its own order.
   std::vector<PaletteCommand> allCommands() const;
+  // The first of those commands with the id, as the menus look it up. Makes only the deferred
+  // commands whose id prefix the id starts with.
+  std::optional<PaletteCommand> firstCommand(std::string_view id) const;
 
   // Adds the scope, or takes over the scope of that id in place with the new owner and commands.
-  void registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands);
+  // The deferred commands follow `commands` and are made when first needed.
+  void registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands,
+                     DeferredPaletteCommands deferred = {});
   // Removes the scope of that id only while it still belongs to `owner`.
   void unregister(const std::string& id, const Uuid& owner);
 
@@ -69,12 +76,21 @@ class CommandPalette : public QObject {
 
  private:
   struct FoldedScope;
+  // What the palette keeps of each scope beside scopes_.
+  struct Held {
+    DeferredPaletteCommands deferred;  // empty once made
+    // The folded search texts; empty until a query needs them.
+    std::shared_ptr<const FoldedScope> folded;
+  };
+  // Appends the scope's deferred commands, when it has some left to make.
+  void makeDeferred(std::size_t scope) const;
   const FoldedScope& folded(std::size_t scope) const;
 
   bool isPresented_ = false;
-  std::vector<Scope> scopes_;
-  // The folded search texts of each scope, beside scopes_; empty until a query needs them.
-  mutable std::vector<std::shared_ptr<const FoldedScope>> folded_;
+  // Mutable: reading makes deferred commands. Pointers into a scope's commands are given out only
+  // once it has none left to make, so making those of another scope leaves them valid.
+  mutable std::vector<Scope> scopes_;
+  mutable std::vector<Held> held_;
 };
 
 }  // namespace kadrill

@@ -1,5 +1,7 @@
 #include "ui/palette_registration.h"
 
+#include <utility>
+
 namespace kadrill {
 
 PaletteRegistrationBase::PaletteRegistrationBase(QWidget& screen, CommandPalette* palette, std::string scopeId, Builder commands)
@@ -36,7 +38,8 @@ void PaletteRegistrationBase::followVisibility() {
 
 void PaletteRegistrationBase::registerScope() {
   if (!palette_) return;
-  palette_->registerScope(scopeId_, owner_, commands_());
+  PaletteCommandList list = commands_();
+  palette_->registerScope(scopeId_, owner_, std::move(list.commands), std::move(list.deferred));
 }
 
 void PaletteRegistrationBase::unregisterScope() {

@@ -31,7 +31,8 @@ namespace kadrill {
 // The part of a registration that does not depend on the value's type.
 class PaletteRegistrationBase : public QObject {
  public:
-  using Builder = std::function<std::vector<PaletteCommand>()>;
+  // The scope's commands, some of them deferred if the screen likes (a plain list converts).
+  using Builder = std::function<PaletteCommandList()>;
 
   ~PaletteRegistrationBase() override;
 

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +23,32 @@ namespace kadrill {
 namespace {
 
 constexpr int sheetRadius = 12;
+constexpr int shadowMargin = 40;  // room around the card for the shadow's blur and offset
+
+// The card's drop shadow (black at 60 of 255, blurred 24, 6 down) on its own, to be drawn below
+// the card: drawn by a graphics effect on the card itself, it would make the whole card again into
+// a blurred picture at every repaint of anything on it (each press of a button or a toggle).
+QPixmap cardShadow(QSize card, double pixelRatio) {
+  QGraphicsScene scene;
+  QPainterPath shape;
+  // A little inside the card's outline, so the card covers all of the shape itself.
+  shape.addRoundedRect(QRectF(QPointF(), card).adjusted(1, 1, -1, -1), sheetRadius, sheetRadius);
+  QGraphicsPathItem* item = scene.addPath(shape, Qt::NoPen, Qt::black);
+  auto* shadow = new QGraphicsDropShadowEffect;
+  shadow->setColor(QColor(0, 0, 0, 60));
+  shadow->setBlurRadius(24);
+  shadow->setOffset(0, 6);
+  item->setGraphicsEffect(shadow);
+  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
+  QPixmap pixmap(size * pixelRatio);
+  pixmap.setDevicePixelRatio(pixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area(-shadowMargin, -shadowMargin, size.width(), size.height());
+  scene.render(&painter, QRectF(QPointF(), QSizeF(size)), area);
+  return pixmap;
+}
 
 // The sheet's card: the surface colour in a rounded rectangle, with the title bar when asked.
 class SheetFrame final : public QWidget {
@@ -50,11 +79,6 @@ class SheetLayer final : public QWidget {
     column->setSpacing(0);
     if (!options_.title.isEmpty() || options_.onCancel || options_.onConfirm) column->addWidget(makeTitleBar());
     column->addWidget(sheet);
-    auto* shadow = new QGraphicsDropShadowEffect(frame_);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    frame_->setGraphicsEffect(shadow);
   }
 
   QWidget* sheet() const { return sheet_; }
@@ -70,12 +94,18 @@ class SheetLayer final : public QWidget {
     QSize size = frame_->sizeHint().expandedTo(frame_->minimumSizeHint());
     size = size.boundedTo(this->size());
     frame_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    update();  // the shadow reaches beyond the card
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 56));
+    if (shadowSize_ != frame_->size() || shadow_.devicePixelRatio() != devicePixelRatioF()) {
+      shadow_ = cardShadow(frame_->size(), devicePixelRatioF());
+      shadowSize_ = frame_->size();
+    }
+    painter.drawPixmap(frame_->pos() - QPoint(shadowMargin, shadowMargin), shadow_);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -160,6 +190,8 @@ class SheetLayer final : public QWidget {
   QWidget* frame_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* confirm_ = nullptr;
+  QPixmap shadow_;  // the card's shadow, for a card of shadowSize_
+  QSize shadowSize_;
 };
 
 namespace {

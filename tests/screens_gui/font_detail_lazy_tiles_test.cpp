@@ -1,18 +1,30 @@
 // With 2,000 drawn characters in a 1440 × 900 window, only the tiles near the viewport get a
-// thumbnail: when the screen opens and after scrolling to the end.
+// thumbnail: when the screen opens and after scrolling to the end. A character set switched on
+// or off changes only the grids of the sections it changes; the palette's glyph commands of a
+// large font are found and run.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 #include <set>
 #include <utility>
 
 #include "font_detail_test_support.h"
 #include "platform/unicode.h"
+#include "screens/character_sets/character_sets_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/sheet_host.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -144,4 +156,98 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
   expectOnlyUppercaseTiles({}, "hidden");
   view.goBack();
   expectOnlyUppercaseTiles({1, 2}, "back");
+}
+
+namespace {
+
+// The title shown above each grid, in order.
+std::vector<std::string> sectionTitles(const FontDetailView& view) {
+  std::vector<std::string> titles;
+  for (GlyphTileGrid* grid : view.tileGrids()) titles.push_back(grid->parentWidget()->findChild<QLabel*>()->text().toStdString());
+  return titles;
+}
+
+}  // namespace
+
+TEST(FontDetailLazyTiles, ACharacterSetSwitchedOnShowsItsTilesAndKeepsTheGridsItDoesNotChange) {
+  FontDetailWorld world;
+  fillWithTwoThousandGlyphs(world);
+  world.draw("A\u03A9");  // Ω: custom until Greek is on
+  FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
+  view.setCharacterSetsSheetFactory([&world](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+    auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
+    QObject::connect(world.store.get(), &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
+    return sheet;
+  });
+  view.resize(1440, 900);
+  view.show();
+  QApplication::processEvents();
+  QTest::mouseClick(view.characterSetsButton(), Qt::LeftButton);
+  auto* sheet = qobject_cast<CharacterSetsSheet*>(view.sheets().topSheet());
+  ASSERT_NE(sheet, nullptr);
+  const std::vector<GlyphTileGrid*> before = view.tileGrids();
+  ASSERT_EQ(sectionTitles(view), (std::vector<std::string>{"Uppercase", "Lowercase", "Figures", "Punctuation", "Custom"}));
+  EXPECT_EQ(before.back()->characters().front(), "\u03A9");
+
+  QTest::mouseClick(sheet->toggle(CharacterSetGroup::greek), Qt::LeftButton);
+  QApplication::processEvents();
+  std::vector<GlyphTileGrid*> grids = view.tileGrids();
+  ASSERT_EQ(sectionTitles(view), (std::vector<std::string>{"Uppercase", "Lowercase", "Figures", "Punctuation", "Greek", "Custom"}));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(grids[i], before[i]) << i;  // the same widgets, thumbnails and all
+  GlyphTileGrid* greek = grids[4];
+  EXPECT_EQ(greek->characters(), characterSetGroupCharacters(CharacterSetGroup::greek));
+  EXPECT_EQ(grids[5]->characters().size(), 2000u);  // Ω left the custom section
+  EXPECT_EQ(grids[5]->characters().front(), Unicode::fromScalar(0x4E00));
+
+  // The new section's tiles are laid out and painted: Ω gets its thumbnail where it now stands.
+  QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+  bar->setValue(bar->value() + greek->mapTo(view.scrollArea()->viewport(), QPoint()).y());
+  QApplication::processEvents();
+  view.grab();
+  const auto omega = std::find(greek->characters().begin(), greek->characters().end(), "\u03A9") - greek->characters().begin();
+  EXPECT_GT(greek->height(), 0);
+  EXPECT_EQ(greek->tilesWithThumbnails(), std::vector<std::size_t>{static_cast<std::size_t>(omega)});
+  EXPECT_FALSE(greek->tileRect(static_cast<std::size_t>(omega)).isEmpty());
+
+  // Off again: Ω goes back to Custom, and the basic grids are still the same.
+  QTest::mouseClick(sheet->toggle(CharacterSetGroup::greek), Qt::LeftButton);
+  QApplication::processEvents();
+  grids = view.tileGrids();
+  ASSERT_EQ(sectionTitles(view), (std::vector<std::string>{"Uppercase", "Lowercase", "Figures", "Punctuation", "Custom"}));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(grids[i], before[i]) << i;
+  EXPECT_EQ(grids.back()->characters().front(), "\u03A9");
+  EXPECT_EQ(grids.back()->characters().size(), 2001u);
+}
+
+TEST(FontDetailLazyTiles, ThePaletteFindsAndRunsTheGlyphCommandsOfALargeFont) {
+  FontDetailWorld world;
+  fillWithTwoThousandGlyphs(world);
+  FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
+  std::vector<std::string> opened;
+  view.setGlyphEditorFactory([&opened](FontStore::Binding, const std::string& character, std::function<void()>, QWidget* parent) {
+    opened.push_back(character);
+    return new QLabel("editor", parent);
+  });
+  view.resize(1440, 900);
+  view.show();
+  QApplication::processEvents();
+
+  // The last custom character's command, found by its title and by the character alone.
+  const std::string last = Unicode::fromScalar(0x4E00 + 1999);
+  for (const std::string& query : {"Glyph " + last, last}) {
+    const std::vector<PaletteCommand> found = world.palette.results(query);
+    ASSERT_FALSE(found.empty()) << query;
+    EXPECT_EQ(found.front().id, "font.glyph." + last) << query;
+    EXPECT_EQ(found.front().title, "Glyph " + last) << query;
+  }
+  // Every drawn glyph has its command, in section order, after the eight of the screen.
+  const CommandPalette::Scope* scope = world.fontScope();
+  ASSERT_NE(scope, nullptr);
+  ASSERT_EQ(scope->commands.size(), 8u + 2000u);
+  EXPECT_EQ(scope->commands[8].id, "font.glyph." + Unicode::fromScalar(0x4E00));
+  EXPECT_EQ(scope->commands.back().id, "font.glyph." + last);
+
+  world.palette.results("Glyph " + last).front().run();
+  EXPECT_EQ(opened, std::vector<std::string>{last});
+  EXPECT_EQ(view.path(), std::vector<std::string>{last});
 }

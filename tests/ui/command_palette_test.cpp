@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -268,3 +269,66 @@ TEST(CommandPaletteRegistry, PresentedFlagStartsFalseAndSignalsChanges) {
 }
 
 }  // namespace
+
+// A scope of two commands of its own and two deferred ones under "glyph.", after a "library"
+// scope; `made` counts the calls of the deferred maker.
+struct DeferredScope : testing::Test {
+  CommandPalette palette;
+  int made = 0;
+  void SetUp() override {
+    palette.registerScope("library", Uuid::random(), {command("l1", "Sync Now")});
+    palette.registerScope("font", Uuid::random(), {command("f1", "Export", "Font"), command("f2", "Settings", "Font")},
+                          {"glyph.", [this] {
+                             ++made;
+                             return std::vector<PaletteCommand>{command("glyph.a", "Glyph a", "Font"), command("glyph.b", "Glyph b", "Font")};
+                           }});
+  }
+};
+
+TEST_F(DeferredScope, AreMadeOnceWhenFirstReadAndFollowTheScopesOwnCommands) {
+  // Looking up ids outside the prefix makes nothing, also where none is found.
+  EXPECT_EQ(palette.firstCommand("f2")->title, "Settings");
+  EXPECT_EQ(palette.firstCommand("l1")->title, "Sync Now");
+  EXPECT_FALSE(palette.firstCommand("font.export"));
+  EXPECT_EQ(made, 0);
+
+  EXPECT_EQ(ids(palette.results("")), (std::vector<std::string>{"glyph.b", "glyph.a", "f2", "f1", "l1"}));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(ids(palette.results("glyph b")), std::vector<std::string>{"glyph.b"});
+  EXPECT_EQ(ids(palette.allCommands()), (std::vector<std::string>{"l1", "f1", "f2", "glyph.a", "glyph.b"}));
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(DeferredScope, EveryWayOfReadingMakesThem) {
+  const std::vector<std::function<bool(const CommandPalette&)>> reads = {
+      [](const CommandPalette& p) { return p.firstCommand("glyph.b").has_value(); },
+      [](const CommandPalette& p) { return p.results("gly").size() == 2; },
+      [](const CommandPalette& p) { return p.matches("").size() == 5; },
+      [](const CommandPalette& p) { return p.allCommands().size() == 5; },
+      [](const CommandPalette& p) { return p.scopes().back().commands.size() == 4; },
+  };
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    SetUp();  // registers the scope again: the deferred commands are to be made anew
+    made = 0;
+    EXPECT_TRUE(reads[i](palette)) << i;
+    EXPECT_EQ(made, 1) << i;
+  }
+}
+
+TEST_F(DeferredScope, RegisteringAgainDropsTheCommandsAndTheirSearchTexts) {
+  EXPECT_EQ(ids(palette.results("glyph")), (std::vector<std::string>{"glyph.a", "glyph.b"}));
+  const Uuid owner = palette.scopes().back().owner;
+  palette.registerScope("font", owner, {command("f1", "Export", "Font")},
+                        {"glyph.", [] { return std::vector<PaletteCommand>{command("glyph.c", "Glyph c", "Font")}; }});
+  EXPECT_EQ(ids(palette.results("glyph")), std::vector<std::string>{"glyph.c"});
+  palette.registerScope("font", owner, {command("f1", "Export", "Font")});
+  EXPECT_EQ(ids(palette.results("glyph")), std::vector<std::string>{});
+  // Unregistered before they were made: they never are.
+  palette.registerScope("font", owner, {}, {"glyph.", [this] {
+                                              ++made;
+                                              return std::vector<PaletteCommand>{};
+                                            }});
+  palette.unregister("font", owner);
+  EXPECT_EQ(ids(palette.results("")), std::vector<std::string>{"l1"});
+  EXPECT_EQ(made, 1);  // the first registration's, read above
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 #include "library/settings.h"
 #include "model/character_key.h"
@@ -118,7 +120,30 @@ int FontDetailModel::columnCount(double width) {
   return static_cast<int>(std::clamp(columns, 1.0, 10000.0));
 }
 
-std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
+namespace {
+
+// One command per drawn upright glyph, in section order.
+std::vector<PaletteCommand> drawnGlyphCommands(FontDetailModel& screen, const PixelFontDocument& document) {
+  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(document);
+  const FontDetailModel::DrawnGlyphs drawn(document);
+  std::vector<PaletteCommand> commands;
+  commands.reserve(shared->characters.size());
+  for (const std::string& character : shared->characters) {
+    if (!drawn.find(character)) continue;
+    commands.push_back({std::string(FontDetailModel::glyphCommandPrefix) + character,
+                        "Glyph " + character,
+                        document.name,
+                        "square.grid.3x3",
+                        std::nullopt,
+                        {character, "glyph", "letter"},
+                        [self = &screen, character] { self->openGlyph(character); }});
+  }
+  return commands;
+}
+
+}  // namespace
+
+PaletteCommandList FontDetailModel::paletteCommandList() {
   const PixelFontDocument document = font();
   const std::string& group = document.name;
   FontDetailModel* self = this;
@@ -176,22 +201,16 @@ std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
        {"ttf", "otf", "woff", "variable"},
        select(FontInspectorTab::export_)},
   };
-  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(document);
-  const DrawnGlyphs drawn(document);
-  commands.reserve(commands.size() + shared->characters.size());
-  for (const PixelFontDocument::Section& section : shared->sections) {
-    for (const std::string& character : section.characters) {
-      if (!drawn.find(character)) continue;
-      commands.push_back({"font.glyph." + character,
-                          "Glyph " + character,
-                          group,
-                          "square.grid.3x3",
-                          std::nullopt,
-                          {character, "glyph", "letter"},
-                          [self, character] { self->openGlyph(character); }});
-    }
-  }
-  return commands;
+  // Made when the palette first reads them, from the font as it is now.
+  DeferredPaletteCommands glyphs{std::string(glyphCommandPrefix), [self, document] { return drawnGlyphCommands(*self, document); }};
+  return {std::move(commands), std::move(glyphs)};
+}
+
+std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
+  PaletteCommandList list = paletteCommandList();
+  std::vector<PaletteCommand> glyphs = list.deferred.make();
+  list.commands.insert(list.commands.end(), std::make_move_iterator(glyphs.begin()), std::make_move_iterator(glyphs.end()));
+  return std::move(list.commands);
 }
 
 void FontDetailModel::openGlyph(const std::string& character) const {

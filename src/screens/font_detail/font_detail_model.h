@@ -120,6 +120,10 @@ class FontDetailModel {
   // ---- commands
   // The "font" scope: the eight fixed commands, then one per drawn upright glyph in section order.
   std::vector<PaletteCommand> paletteCommands();
+  // The same scope as the palette holds it: the fixed commands at once, the glyph commands (tens
+  // of thousands on a large font) deferred until the palette reads them, for the font as it is now.
+  PaletteCommandList paletteCommandList();
+  static constexpr std::string_view glyphCommandPrefix = "font.glyph.";
   void openGlyph(const std::string& character) const;
 
   // ---- adding characters

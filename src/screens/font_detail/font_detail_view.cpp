@@ -263,10 +263,19 @@ void FontDetailView::setInspectorPageFactory(FontInspectorTab tab, InspectorPage
 }
 void FontDetailView::setCharacterSetsSheetFactory(SheetFactory factory) { characterSetsFactory_ = std::move(factory); }
 
-std::vector<PaletteCommand> FontDetailView::guardedCommands() {
-  std::vector<PaletteCommand> commands = model_->paletteCommands();
+std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> commands) {
   for (PaletteCommand& command : commands) command.run = guardedRun(this, [run = command.run](FontDetailView&) { run(); });
   return commands;
+}
+
+PaletteCommandList FontDetailView::guardedCommands() {
+  PaletteCommandList list = model_->paletteCommandList();
+  list.commands = guarded(std::move(list.commands));
+  // Made while the screen exists: its registration takes them with it when it goes.
+  list.deferred.make = [view = QPointer<FontDetailView>(this), make = std::move(list.deferred.make)] {
+    return view ? view->guarded(make()) : std::vector<PaletteCommand>{};
+  };
+  return list;
 }
 
 // ---- toolbar
@@ -517,36 +526,52 @@ QWidget* FontDetailView::buildAddCard() {
   return card;
 }
 
-bool FontDetailView::followSections(const PixelFontDocument& font) {
+bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {
   const std::size_t builds = sectionsMemo_.builds();
   const std::vector<PixelFontDocument::Section>& sections = sectionsMemo_.sections(font);
-  if (!grids_.empty() && (sectionsMemo_.builds() == builds || sections == sections_)) return false;
-  sections_ = sections;
-  while (QLayoutItem* item = sectionsLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
+  if (!grids_.empty() && sectionsMemo_.builds() == builds) {
+    for (GlyphTileGrid* grid : grids_) update(*grid);
+    return false;
   }
-  grids_.clear();
-  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
-  for (const PixelFontDocument::Section& section : sections_) {
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), secondary, block));
-    auto* grid = new GlyphTileGrid(section.characters, block);
-    grid->setFont(font);
-    connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
-    layout->addWidget(grid);
-    grids_.push_back(grid);
-    sectionsLayout_->addWidget(block);
+  // A section shown already keeps its grid (and the thumbnails made in it); only a new or changed
+  // section gets a grid of its own.
+  std::vector<GlyphTileGrid*> grids;
+  std::vector<std::string> titles;
+  std::vector<bool> kept(grids_.size(), false);
+  for (const PixelFontDocument::Section& section : sections) {
+    GlyphTileGrid* grid = nullptr;
+    for (std::size_t i = 0; i < grids_.size() && !grid; ++i) {
+      if (kept[i] || sectionTitles_[i] != section.title || grids_[i]->characters() != section.characters) continue;
+      kept[i] = true;
+      grid = grids_[i];
+      update(*grid);
+    }
+    if (!grid) grid = makeSectionGrid(section, font);
+    grids.push_back(grid);
+    titles.push_back(section.title);
   }
+  if (grids == grids_) return false;
+  for (std::size_t i = 0; i < grids_.size(); ++i)
+    if (!kept[i]) delete grids_[i]->parentWidget();
+  // The blocks are laid out again in the new order; taking them out of the layout keeps them.
+  while (QLayoutItem* item = sectionsLayout_->takeAt(0)) delete item;
+  for (GlyphTileGrid* grid : grids) sectionsLayout_->addWidget(grid->parentWidget());
+  grids_ = std::move(grids);
+  sectionTitles_ = std::move(titles);
   return true;
 }
 
-void FontDetailView::rebuildSections(const PixelFontDocument& font) {
-  if (!followSections(font))
-    for (GlyphTileGrid* grid : grids_) grid->setFont(font);
+GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font) {
+  auto* block = new QWidget;
+  auto* layout = new QVBoxLayout(block);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(10);
+  layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
+  auto* grid = new GlyphTileGrid(section.characters, block);
+  grid->setFont(font);
+  connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
+  layout->addWidget(grid);
+  return grid;
 }
 
 // ---- the document
@@ -591,7 +616,7 @@ void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
   setWindowTitle(name);
   countLabel_->setText(QString::fromStdString(FontDetailModel::countLine(font)));
   livePreview_->setPreview(PixelTextPreview{font, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
-  rebuildSections(font);
+  followSections(font, [&font](GlyphTileGrid& grid) { grid.setFont(font); });
   addButton_->setEnabled(model_->canAddCharacter());
   if (pageDocumentChanged_) pageDocumentChanged_(font);
   // An open specimen sheet shows the document as it is now.
@@ -602,11 +627,7 @@ void FontDetailView::refreshFromDocument(const PixelFontDocument& font) {
 void FontDetailView::refreshGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
   countLabel_->setText(QString::fromStdString(FontDetailModel::countLine(font)));
   livePreview_->setPreview(PixelTextPreview{font, model_->previewText(), model_->previewWeight(), RenderColor{1, 1, 1, 1}});
-  if (followSections(font)) {
-    addButton_->setEnabled(model_->canAddCharacter());
-  } else {
-    for (GlyphTileGrid* grid : grids_) grid->setGlyphs(font, keys);
-  }
+  if (followSections(font, [&](GlyphTileGrid& grid) { grid.setGlyphs(font, keys); })) addButton_->setEnabled(model_->canAddCharacter());
   if (pageDocumentChanged_) pageDocumentChanged_(font);
   if (auto* specimen = qobject_cast<SpecimenView*>(specimenSheet_.data())) specimen->setFont(font);
 }

@@ -145,10 +145,11 @@ class FontDetailView : public QWidget {
   QWidget* buildLiveProof();
   QWidget* buildPreviewControls();
   QWidget* buildAddCard();
-  // Makes the tiles anew when the font's sections differ from those shown; false when they are
-  // the same.
-  bool followSections(const PixelFontDocument& font);
-  void rebuildSections(const PixelFontDocument& font);
+  // Brings the tiles to the font's sections: the grid of a section shown already is kept and
+  // brought up to date by `update`, a new or changed section gets a new grid. False when the grids
+  // are those shown before.
+  bool followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update);
+  GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font);
   void documentChanged(const FontChange& change);
   // Brings the home page up to the font as it is, after the change (or the changes gathered
   // while it was hidden).
@@ -162,7 +163,9 @@ class FontDetailView : public QWidget {
   void layoutBody();
   void showInspectorPage(FontInspectorTab tab);
   void refreshToggles(bool animate);
-  std::vector<PaletteCommand> guardedCommands();
+  // The commands with run actions that do nothing once the screen is gone.
+  std::vector<PaletteCommand> guarded(std::vector<PaletteCommand> commands);
+  PaletteCommandList guardedCommands();
 
   FontStore::Binding font_;
   Settings& settings_;
@@ -172,7 +175,7 @@ class FontDetailView : public QWidget {
   // What changed while the home page was not on show (all the changes since, merged).
   std::optional<FontChange> stale_;
   CharacterSectionsMemo sectionsMemo_;
-  std::vector<PixelFontDocument::Section> sections_;
+  std::vector<std::string> sectionTitles_;  // the section of each of grids_
 
   GlyphEditorFactory glyphEditorFactory_;
   std::array<InspectorPageFactory, 6> pageFactories_;

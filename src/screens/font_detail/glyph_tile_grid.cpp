@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "render/display_list_qt.h"
@@ -35,6 +36,12 @@ PixelFontDocument thumbnailSettings(const PixelFontDocument& font) {
   return settings;
 }
 
+// The upright glyph stored for the character (by canonical equivalence), when it is drawn.
+const PixelGrid* drawnGlyph(const TextKeyedMap<PixelGrid>& glyphs, const std::string& character) {
+  const auto entry = glyphs.find(character);
+  return entry != glyphs.end() && !entry->second.isEmpty() ? &entry->second : nullptr;
+}
+
 QFont captionFont(const QWidget& widget) {
   QFont font = studioFont(10, QFont::Medium);
   font.setStyleHint(QFont::Monospace);
@@ -50,7 +57,6 @@ QColor GlyphTileGrid::darkFill() { return QColor::fromRgbF(0.055f, 0.058f, 0.068
 GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* parent)
     : QWidget(parent),
       characters_(std::move(characters)),
-      drawn_(characters_.size()),
       press_(std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] {
         if (animated_) update(tileRect(*animated_));
       })) {
@@ -63,6 +69,8 @@ GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* paren
 
 GlyphTileGrid::~GlyphTileGrid() = default;
 
+const PixelGrid* GlyphTileGrid::drawn(std::size_t index) const { return drawnGlyph(glyphs_, characters_[index]); }
+
 void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   auto settings = std::make_shared<const PixelFontDocument>(thumbnailSettings(font));
   const bool settingsChanged = !settings_ || !(*settings_ == *settings);
@@ -70,12 +78,11 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
     settings_ = std::move(settings);
     thumbnails_.clear();
   }
-  const FontDetailModel::DrawnGlyphs drawnGlyphs(font);
-  for (std::size_t i = 0; i < characters_.size(); ++i) {
-    const PixelGrid* drawn = drawnGlyphs.find(characters_[i]);
-    if (drawn ? drawn_[i] && *drawn_[i] == *drawn : !drawn_[i]) continue;  // compared in place, copied only when changed
-    drawn_[i] = drawn ? std::optional<PixelGrid>(*drawn) : std::nullopt;
-    thumbnails_.erase(i);
+  glyphs_ = font.glyphs;
+  // Only a tile that has a thumbnail can hold one of a glyph that changed.
+  for (auto made = thumbnails_.begin(); made != thumbnails_.end();) {
+    const PixelGrid* grid = drawn(made->first);
+    made = grid && *grid == made->second.grid ? std::next(made) : thumbnails_.erase(made);
   }
   invalidate(rect());
 }
@@ -83,14 +90,14 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
 void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
   if (tilesOf_.empty())
     for (std::size_t i = 0; i < characters_.size(); ++i) tilesOf_.emplace(characters_[i], i);
+  const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
   for (const std::string& key : keys) {
     const auto [first, last] = tilesOf_.equal_range(key);
     for (auto it = first; it != last; ++it) {
       const std::size_t i = it->second;
-      std::optional<PixelGrid> grid;
-      if (FontDetailModel::isDrawn(font, characters_[i])) grid = font.glyphs.find(characters_[i])->second;
-      if (grid == drawn_[i]) continue;
-      drawn_[i] = std::move(grid);
+      const PixelGrid* was = drawnGlyph(before, characters_[i]);
+      const PixelGrid* now = drawn(i);
+      if (was ? now && *was == *now : !now) continue;
       thumbnails_.erase(i);
       invalidate(tileRect(i));
     }
@@ -164,11 +171,12 @@ std::vector<std::size_t> GlyphTileGrid::tilesWithThumbnails() const {
 }
 
 const DisplayList* GlyphTileGrid::thumbnail(std::size_t index, QSize box) {
-  if (!drawn_[index] || !settings_) return nullptr;
+  const PixelGrid* grid = drawn(index);
+  if (!grid || !settings_) return nullptr;
   auto found = thumbnails_.find(index);
   if (found != thumbnails_.end() && found->second.box == box) return &found->second.list;
-  const GlyphThumbnail view{*drawn_[index], *settings_, RenderColor{1, 1, 1, 1}};
-  Made made{box, {}};
+  const GlyphThumbnail view{*grid, *settings_, RenderColor{1, 1, 1, 1}};
+  Made made{box, *grid, {}};
   view.draw(made.list, box.width(), box.height());
   ++thumbnailsMade_;
   ++allThumbnailsMade;

@@ -5,7 +5,8 @@
 //
 // The grid is lazy: it is one widget that paints only the tiles in the region being painted,
 // and makes a tile's thumbnail the first time that tile is painted, so a section of thousands
-// of characters costs only what is near the viewport. Thumbnails are kept until the font changes.
+// of characters costs only what is near the viewport, also when the font changes. Thumbnails are
+// kept until their glyph or the font's settings change.
 
 #include <QRegion>
 #include <QWidget>
@@ -88,13 +89,18 @@ class GlyphTileGrid : public QWidget {
   // From the caption's top to its baseline, room for marks above capitals included.
   int captionAscent() const;
   const DisplayList* thumbnail(std::size_t index, QSize box);
+  // The upright glyph the tile shows, when it is drawn.
+  const PixelGrid* drawn(std::size_t index) const;
 
   std::vector<std::string> characters_;
   // The document's settings without its glyphs: what every thumbnail draws with.
   std::shared_ptr<const PixelFontDocument> settings_;
-  std::vector<std::optional<PixelGrid>> drawn_;  // per tile: the upright grid when drawn
+  // The font's glyphs as last given: a copy that shares the document's storage, so a new state
+  // of the font costs the grid nothing until a tile is painted.
+  TextKeyedMap<PixelGrid> glyphs_;
   struct Made {
     QSize box;
+    PixelGrid grid;  // the glyph as drawn into the list
     DisplayList list;
   };
   std::map<std::size_t, Made> thumbnails_;
