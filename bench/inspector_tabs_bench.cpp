@@ -35,6 +35,7 @@
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/spacing/spacing_editor_view.h"
+#include "ui/form_kit.h"
 #include "ui/sheet_host.h"
 #include "widget_bench_main.h"
 
@@ -274,11 +275,32 @@ void BM_SpacingEditWhileOpen(benchmark::State& state, bool worst) {
 
 // ---- export tab
 
+// Runs the background work waiting and hands its results to the main thread.
+void finishBackgroundWork(TabWorld& world) {
+  while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
+  QApplication::processEvents();
+}
+
+// The export tab reads a large font's findings (and BDF's losses) in the background: within a
+// timed action the background work runs untimed, as it would on the pool, and what it hands back
+// to the main thread is timed with the action.
+void deliverBackgroundWork(benchmark::State& state, TabWorld& world) {
+  state.PauseTiming();
+  while (world.scheduler.runNextBackgroundJob()) {
+  }
+  state.ResumeTiming();
+  world.scheduler.advance(0);
+  QApplication::processEvents();
+}
+
 void BM_ExportOpen(benchmark::State& state, bool worst) {
   const PixelFontDocument* font = benchFont(worst);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
-  for (auto _ : state) world.open(FontInspectorTab::export_);
+  for (auto _ : state) {
+    world.open(FontInspectorTab::export_);
+    deliverBackgroundWork(state, world);
+  }
 }
 
 void BM_ExportEditWhileOpen(benchmark::State& state, bool worst) {
@@ -286,7 +308,39 @@ void BM_ExportEditWhileOpen(benchmark::State& state, bool worst) {
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   world.open(FontInspectorTab::export_);
-  for (auto _ : state) world.editElsewhere();
+  finishBackgroundWork(world);
+  for (auto _ : state) {
+    world.editElsewhere();
+    deliverBackgroundWork(state, world);
+  }
+}
+
+// Choosing "Bitmap font (.bdf)" with a new drawing each time (so its losses are read anew), then
+// TrueType again.
+void BM_ExportPickBitmap(benchmark::State& state, bool worst) {
+  const PixelFontDocument* font = benchFont(worst);
+  if (!font) return skipWithoutUnifont(state);
+  TabWorld world(*font);
+  world.open(FontInspectorTab::export_);
+  finishBackgroundWork(world);
+  auto& sheet = pageOf<ExportSheet>(world);
+  const auto& formats = ExportSheetModel::formats();
+  const auto row = [&](FontFormat format) {
+    return sheet.formatPicker()->option(static_cast<int>(std::find(formats.begin(), formats.end(), format) - formats.begin()));
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.editElsewhere();
+    finishBackgroundWork(world);
+    state.ResumeTiming();
+    QPushButton* bitmap = row(FontFormat::bdf);
+    QTest::mouseClick(bitmap, Qt::LeftButton, {}, bitmap->rect().center());
+    QApplication::processEvents();
+    deliverBackgroundWork(state, world);
+    QPushButton* trueType = row(FontFormat::ttf);
+    QTest::mouseClick(trueType, Qt::LeftButton, {}, trueType->rect().center());
+    QApplication::processEvents();
+  }
 }
 
 // ---- every tab visited once, then closed
@@ -348,6 +402,7 @@ KADRILL_TAB_BENCH(BM_SpacingWordsKey);
 KADRILL_TAB_BENCH(BM_SpacingEditWhileOpen);
 KADRILL_TAB_BENCH(BM_ExportOpen);
 KADRILL_TAB_BENCH(BM_ExportEditWhileOpen);
+KADRILL_TAB_BENCH(BM_ExportPickBitmap);
 KADRILL_TAB_BENCH(BM_EveryTabVisited);
 BENCHMARK(BM_AtlasTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtlasExport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

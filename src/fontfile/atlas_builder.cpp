@@ -249,12 +249,17 @@ TextEngine::FontFace loadFont(const Bytes& fontBytes, std::int64_t size) {
   return std::move(*face);
 }
 
+namespace {
+std::optional<InkBox> inkOf(const TextEngine::GlyphBitmap& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return std::nullopt;
+  return InkBox{bitmap.left, bitmap.top, bitmap.width, bitmap.height};
+}
+}  // namespace
+
 std::optional<InkBox> measureInk(std::uint16_t glyph, TextEngine::FontFace& font) {
   // The glyph's whole rendering with its origin on a whole pixel, trimmed to its ink: nothing of
   // a wide or deep glyph is cut off, and the page draws the very same pixels.
-  const TextEngine::GlyphBitmap bitmap = font.renderGlyph(glyph, TextEngine::Rendering::aliased);
-  if (bitmap.width <= 0 || bitmap.height <= 0) return std::nullopt;
-  return InkBox{bitmap.left, bitmap.top, bitmap.width, bitmap.height};
+  return inkOf(font.renderGlyph(glyph, TextEngine::Rendering::aliased));
 }
 
 std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t padding) {
@@ -287,7 +292,8 @@ std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t paddi
   return std::nullopt;
 }
 
-Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, std::int64_t side) {
+Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, std::int64_t side,
+                 const std::vector<TextEngine::GlyphBitmap>& drawn) {
   if (side < 1 || side > largestPageSide) throw CLIError("The drawing canvas could not be created.");
   Codec::RgbaImage page;
   page.width = static_cast<int>(side);
@@ -299,9 +305,12 @@ Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, 
   }
 
   const std::int64_t ascent = roundHalfAway(font.ascent());
-  for (const Placed& character : placed) {
+  TextEngine::GlyphBitmap rendered;
+  for (std::size_t index = 0; index < placed.size(); ++index) {
+    const Placed& character = placed[index];
     if (character.width <= 0 || character.height <= 0) continue;
-    const TextEngine::GlyphBitmap bitmap = font.renderGlyph(character.glyph, TextEngine::Rendering::aliased);
+    if (index >= drawn.size()) rendered = font.renderGlyph(character.glyph, TextEngine::Rendering::aliased);
+    const TextEngine::GlyphBitmap& bitmap = index < drawn.size() ? drawn[index] : rendered;
     // The pen, so that the ink's top-left corner lands on (x, y).
     const std::int64_t penX = character.x - character.xOffset;
     const std::int64_t baseline = character.y + ascent - character.yOffset;
@@ -440,8 +449,13 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
   // 7. Ascent.
   const std::int64_t ascent = roundHalfAway(font.ascent());
 
-  // 8. Measure each character in the font.
+  // 8. Measure each character in the font. Its rendering is kept for the page, which draws the
+  // very same pixels, as long as all of them could fit on the largest page: beyond that the
+  // characters cannot be packed and no page is drawn.
   std::vector<Placed> placed;
+  std::vector<TextEngine::GlyphBitmap> drawn;
+  std::int64_t drawnArea = 0;
+  bool keepsDrawings = true;
   for (const CharacterKey::MapEntry& entry : entries) {
     // Two keys of one scalar would be one character twice; the first stands.
     if (!placed.empty() && placed.back().scalar == entry.scalar) continue;
@@ -469,13 +483,20 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
     character.scalar = static_cast<std::uint32_t>(entry.scalar);
     character.advance = roundHalfAway(font.advance(glyph));
     character.glyph = glyph;
-    if (const std::optional<InkBox> ink = measureInk(glyph, font)) {
+    TextEngine::GlyphBitmap bitmap = font.renderGlyph(glyph, TextEngine::Rendering::aliased);
+    if (const std::optional<InkBox> ink = inkOf(bitmap)) {
       character.width = ink->width;
       character.height = ink->height;
       character.xOffset = ink->left;
       character.yOffset = ascent - ink->top;
+      drawnArea += ink->width * ink->height;
     }
     placed.push_back(std::move(character));
+    if (keepsDrawings && drawnArea > largestPageSide * largestPageSide) {
+      keepsDrawings = false;
+      drawn = {};
+    }
+    if (keepsDrawings) drawn.push_back(std::move(bitmap));
   }
   // 9.
   if (placed.empty()) throw FontBuildError::noGlyphs();
@@ -487,7 +508,8 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
 
   // 11. The page.
   const std::string imageName = stem + "_0.png";
-  Bytes image = renderPage(placed, font, *side);
+  Bytes image = renderPage(placed, font, *side, drawn);
+  drawn = {};
 
   // 12. The table.
   const std::string faceName = withStyle(family, " ", style);

@@ -83,8 +83,11 @@ std::optional<InkBox> measureInk(std::uint16_t glyph, TextEngine::FontFace& font
 // not (the positions are then left over from the last attempt).
 std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t padding);
 // The page of the given side with every placed glyph drawn white on transparent at its place,
-// encoded as PNG. Throws CLIError when the canvas or the PNG cannot be made.
-Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, std::int64_t side);
+// encoded as PNG. `drawn` holds the glyphs' renderings as measured, in the order of `placed`; a
+// glyph it does not reach is rendered anew. Throws CLIError when the canvas or the PNG cannot be
+// made.
+Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, std::int64_t side,
+                 const std::vector<TextEngine::GlyphBitmap>& drawn = {});
 // The `.fnt` text: info, common, page, chars, one char line per character, kernings (always,
 // with its count) and one kerning line per pair with a whole-pixel amount other than 0.
 std::string fntText(const std::vector<Placed>& placed, const PixelFontDocument& document, std::string_view faceName, std::int64_t size,

@@ -450,6 +450,78 @@ TEST(ExportSheetModel, BitmapLossesFollowTheFontInTheBackground) {
   EXPECT_TRUE(screen.model.showsBitmapNote());
 }
 
+// A large font's findings come from the background: until the first ones come nothing is shown
+// and "Save …" stays off (an unchecked font is not exported); later fonts keep the findings shown
+// until theirs come, and an answer overtaken by a newer font is dropped.
+TEST(ExportSheetModel, LargeFontFindingsComeFromTheBackground) {
+  const auto findings = [](const PixelFontDocument& font) {
+    return FontIssue::findIssues(font, [](std::string_view key) { return Unicode::visibleKey(key); });
+  };
+  PixelFontDocument font = export_test::largeFont();
+  font.kerningQuarters["AZ"] = -2;  // a pair on an undrawn character: one warning
+  Screen screen(font);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  EXPECT_TRUE(screen.model.issues().empty());
+  EXPECT_TRUE(screen.model.checking());
+  EXPECT_FALSE(screen.model.saveEnabled());
+  screen.finishBuild();
+  ASSERT_FALSE(screen.model.issues().empty());
+  EXPECT_EQ(screen.model.issues(), findings(font));
+  EXPECT_FALSE(screen.model.checking());
+  EXPECT_TRUE(screen.model.saveEnabled());
+
+  PixelFontDocument cleared = font;
+  cleared.kerningQuarters.clear();
+  PixelFontDocument empty = export_test::largeFont(PixelFontDocument("Empty", 8, 16, 3));
+  const std::uint64_t revision = screen.model.issuesRevision();
+  screen.model.setFont(cleared);
+  screen.model.setFont(empty);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 2u);
+  EXPECT_EQ(screen.model.issues(), findings(font));  // the shown findings stay meanwhile
+  EXPECT_TRUE(screen.model.checking());
+  screen.finishBuild();  // the cleared font's answer comes too late
+  EXPECT_EQ(screen.model.issues(), findings(font));
+  EXPECT_EQ(screen.model.issuesRevision(), revision);
+  screen.finishBuild();
+  ASSERT_EQ(screen.model.issues().size(), 1u);
+  EXPECT_EQ(screen.model.issues()[0].title, "No glyphs drawn");
+  EXPECT_NE(screen.model.issuesRevision(), revision);
+  EXPECT_FALSE(screen.model.saveEnabled());
+
+  // Findings equal to the shown ones leave the revision alone: the list is not remade.
+  PixelFontDocument renamedEmpty = empty;
+  renamedEmpty.name = "Other";
+  const std::uint64_t emptyRevision = screen.model.issuesRevision();
+  screen.model.setFont(renamedEmpty);
+  screen.finishBuild();
+  EXPECT_EQ(screen.model.issuesRevision(), emptyRevision);
+  EXPECT_FALSE(screen.model.checking());
+}
+
+// Choosing BDF for a large font reads its losses in the background, once however often BDF is
+// chosen meanwhile; the note shows when they come.
+TEST(ExportSheetModel, LargeFontBitmapLossesComeFromTheBackground) {
+  PixelFontDocument font = export_test::largeFont();
+  PixelGrid b = font.glyph("B");
+  b.addPath({{0, 0}, {4, 4}}, false, false);
+  font.setGlyph(b, "B");
+  Screen screen(font);
+  screen.finishBuild();  // the findings
+  screen.model.setFormat(FontFormat::bdf);
+  EXPECT_FALSE(screen.model.showsBitmapNote());
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  screen.model.setFormat(FontFormat::ttf);
+  screen.model.setFormat(FontFormat::bdf);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  screen.finishBuild();
+  EXPECT_EQ(screen.model.bitmapPathsLine(),
+            "Paths are dropped, not flattened \u2014 they sit between cells, so nothing of them reaches the file: B");
+  screen.model.setFormat(FontFormat::ttf);
+  screen.model.setFormat(FontFormat::bdf);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 0u);
+  EXPECT_TRUE(screen.model.showsBitmapNote());
+}
+
 TEST(ExportSheetModel, SaveWritesTheFileAndToasts) {
   const std::filesystem::path folder = tempFolder("save");
   Screen screen;
@@ -556,6 +628,22 @@ TEST(ExportSheetModel, ResultsAfterTheScreenIsGoneAreDropped) {
   ASSERT_TRUE(scheduler.runNextBackgroundJob());
   scheduler.advance(0);
   EXPECT_TRUE(dialog.requests.empty());
+}
+
+// A large font's findings and losses read for a screen that is gone reach nothing.
+TEST(ExportSheetModel, ReadsAfterTheScreenIsGoneAreDropped) {
+  ManualScheduler scheduler;
+  FakeSaveDialog dialog;
+  bool changed = false;
+  {
+    ExportSheetModel model(export_test::largeFont(), scheduler, dialog, nullptr);
+    model.setOnChange([&changed] { changed = true; });
+    model.setFormat(FontFormat::bdf);
+    changed = false;
+  }
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 2u);
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  EXPECT_FALSE(changed);
 }
 
 TEST(ExportSheetModel, FolderFormatsBuildFolders) {

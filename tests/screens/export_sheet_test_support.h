@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/pixel_font_document.h"
+#include "platform/unicode.h"
 #include "screens/export/export_sheet_model.h"
 
 namespace kadrill::export_test {
@@ -35,6 +36,17 @@ inline PixelFontDocument colouredFont() {
   PixelGrid a = font.glyph("A");
   a.setColor(1, 1, 3);
   font.setGlyph(a, "A");
+  return font;
+}
+
+// The font with so many more glyphs that the export screen reads it in the background. The
+// added glyphs are keyed by two characters each: drawn, but no character of the font, so the
+// findings and what BDF loses stay those of the given font.
+inline PixelFontDocument largeFont(PixelFontDocument font = drawnFont()) {
+  PixelGrid dot(font.gridWidth, font.gridHeight);
+  dot.setInk(true, 1, 1);
+  for (char32_t scalar = U'\u4E00'; font.glyphs.size() <= ExportSheetModel::readOnTheSpotUpTo; ++scalar)
+    font.setGlyph(dot, Unicode::fromScalars({U'q', scalar}));
   return font;
 }
 

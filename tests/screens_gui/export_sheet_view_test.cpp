@@ -150,6 +150,41 @@ TEST_F(ExportSheetViewTest, BlockingFindingDisablesSaveAndReturn) {
   EXPECT_FALSE(sheet->saveButton()->isEnabled());
 }
 
+// A large font is read in the background: its findings and BDF note show when they come, the
+// shown findings stay until newer ones come, and "Save …" waits for the first.
+TEST_F(ExportSheetViewTest, LargeFontFindingsAndNotesShowWhenTheyCome) {
+  PixelFontDocument font = export_test::largeFont();
+  font.kerningQuarters["AZ"] = -2;
+  PixelGrid b = font.glyph("B");
+  b.addPath({{0, 0}, {4, 4}}, false, false);
+  font.setGlyph(b, "B");
+  make(font);
+  EXPECT_EQ(sheet->findingsSection(), nullptr);
+  EXPECT_FALSE(sheet->saveButton()->isEnabled());
+  QTest::keyClick(sheet->familyNameField(), Qt::Key_Return);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);  // the check, no build
+  runBuilds();
+  QApplication::processEvents();  // a row added to a shown form shows on the next turn
+  ASSERT_NE(sheet->findingsSection(), nullptr);
+  EXPECT_NE(shownText().find("1 kerning pair on undrawn characters"), std::string::npos);
+  EXPECT_TRUE(sheet->saveButton()->isEnabled());
+
+  QPushButton* bitmap = sheet->formatPicker()->option(4);
+  QTest::mouseClick(bitmap, Qt::LeftButton, {}, bitmap->rect().center());
+  EXPECT_FALSE(sheet->bitmapNote()->isVisibleTo(sheet.get()));
+  runBuilds();
+  QApplication::processEvents();  // a row added to a shown form shows on the next turn
+  EXPECT_TRUE(sheet->bitmapNote()->isVisibleTo(sheet.get()));
+
+  sheet->setFont(export_test::largeFont(PixelFontDocument("Empty", 8, 16, 3)));
+  EXPECT_NE(shownText().find("1 kerning pair on undrawn characters"), std::string::npos);
+  runBuilds();
+  QApplication::processEvents();  // a row added to a shown form shows on the next turn
+  EXPECT_EQ(shownText().find("1 kerning pair on undrawn characters"), std::string::npos);
+  EXPECT_NE(shownText().find("No glyphs drawn"), std::string::npos);
+  EXPECT_FALSE(sheet->saveButton()->isEnabled());
+}
+
 TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
   make();
   const std::filesystem::path target = std::filesystem::path(home.path().toStdString()) / "PixelGrotesk-Bold.ttf";

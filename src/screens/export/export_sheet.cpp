@@ -418,7 +418,6 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
       connect(activation_, signal, this, [this] { refresh(); });
   }
   model_->setOnChange([this] { refresh(); });
-  buildFindings();
   refresh();
 }
 
@@ -426,7 +425,6 @@ ExportSheet::~ExportSheet() { model_->setOnChange({}); }
 
 void ExportSheet::setFont(const PixelFontDocument& font) {
   model_->setFont(font);
-  buildFindings();
   preview_->setPreview(PixelTextPreview{model_->font(), model_->previewText(), 400, RenderColor{1, 1, 1, 1}});
   refresh();
 }
@@ -484,6 +482,12 @@ void ExportSheet::refresh() {
   if (refreshing_) return;
   refreshing_ = true;
   const ExportSheetModel& m = *model_;
+
+  // The findings' rows are remade only when the findings changed; a large font's come later.
+  if (m.issuesRevision() != shownIssuesRevision_) {
+    shownIssuesRevision_ = m.issuesRevision();
+    buildFindings();
+  }
 
   const std::optional<std::string> exactTitle = m.pixelExactTitle();
   pixelExact_->parentWidget()->setVisible(exactTitle.has_value());

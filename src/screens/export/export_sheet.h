@@ -106,6 +106,7 @@ class ExportSheet : public QWidget {
   QPointer<FontActivation> activation_;
   std::function<void()> dismiss_;
   bool refreshing_ = false;
+  std::optional<std::uint64_t> shownIssuesRevision_;  // the findings the list shows; none before the first
 
   QVBoxLayout* findingsHolder_ = nullptr;
   FormSection* findings_ = nullptr;

@@ -76,8 +76,7 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
 }
 
 void ExportSheetModel::readFont() {
-  // Keys in findings as the app prints keys: a control character reads U+XXXX, not a box.
-  issues_ = FontIssue::findIssues(font_, [](std::string_view key) { return Unicode::visibleKey(key); });
+  readIssues();
   h_ = ExportBuild::wholePixelHeight(font_);
   colored_ = font_.isColored();
   hasItalic_ = font_.hasItalic();
@@ -89,7 +88,36 @@ void ExportSheetModel::readFont() {
   if (format_ == FontFormat::bdf) readBitmapLossesInBackground();
 }
 
+void ExportSheetModel::readIssues() {
+  const std::uint64_t reading = ++issuesReading_;
+  // Keys in findings as the app prints keys: a control character reads U+XXXX, not a box.
+  const auto find = [](const PixelFontDocument& font) {
+    return FontIssue::findIssues(font, [](std::string_view key) { return Unicode::visibleKey(key); });
+  };
+  if (readsOnTheSpot()) {
+    takeIssues(find(font_), reading);
+    return;
+  }
+  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  scheduler_.runInBackground([font = font_, find]() noexcept { return find(font); },
+                             [guard, reading](std::vector<FontIssue> issues) {
+                               const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
+                               // A later font has taken its place.
+                               if (!alive || !*alive || (*alive)->issuesReading_ != reading) return;
+                               (*alive)->takeIssues(std::move(issues), reading);
+                               (*alive)->changed();
+                             });
+}
+
+void ExportSheetModel::takeIssues(std::vector<FontIssue> issues, std::uint64_t reading) {
+  issuesChecked_ = reading;
+  if (issues == issues_) return;
+  issues_ = std::move(issues);
+  ++issuesRevision_;
+}
+
 void ExportSheetModel::readBitmapLossesInBackground() {
+  bdfStarted_ = bdfReading_;
   std::weak_ptr<ExportSheetModel*> guard = alive_;
   const std::uint64_t reading = bdfReading_;
   scheduler_.runInBackground(
@@ -107,10 +135,15 @@ void ExportSheetModel::readBitmapLossesInBackground() {
 }
 
 void ExportSheetModel::setFormat(FontFormat format) {
-  // Choosing BDF shows its note at once: the losses of a font not read yet are read on the spot.
+  // Choosing BDF shows its note at once: the losses of a font not read yet are read on the spot,
+  // or for a large font in the background (once per font), the note showing when they come.
   if (format == FontFormat::bdf && format_ != format && !bdfGlyphs_) {
-    bdf_ = BDFWriter::losses(font_);
-    bdfGlyphs_ = font_.glyphs;
+    if (readsOnTheSpot()) {
+      bdf_ = BDFWriter::losses(font_);
+      bdfGlyphs_ = font_.glyphs;
+    } else if (bdfStarted_ != bdfReading_) {
+      readBitmapLossesInBackground();
+    }
   }
   assign(format_, format);
 }

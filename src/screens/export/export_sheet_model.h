@@ -4,7 +4,8 @@
 // in the background on values captured at the press, then asks the save dialog where to write.
 //
 // Phases: idle (nothing building, no payload), building (`building()`), saving (a payload waits
-// for the save dialog). Everything runs on the main thread except the build.
+// for the save dialog). Everything runs on the main thread except the build and the reads of a
+// large font (its findings, what BDF loses), which run in the background.
 
 #include <QObject>
 #include <cstdint>
@@ -77,9 +78,16 @@ class ExportSheetModel {
   void setOnChange(std::function<void()> change) { onChange_ = std::move(change); }
 
   // ---- the font: the findings, the BDF losses and h follow each new document
+  // A font of up to this many glyphs is read on the spot, in a few milliseconds; a larger one in
+  // the background, and until its findings come the previous ones stay.
+  static constexpr std::size_t readOnTheSpotUpTo = 4096;
   const PixelFontDocument& font() const { return font_; }
   void setFont(PixelFontDocument font);
   const std::vector<FontIssue>& issues() const { return issues_; }
+  // Counts the changes of the findings: the screen rebuilds their list when it moves.
+  std::uint64_t issuesRevision() const { return issuesRevision_; }
+  // The findings of the current font are still being read.
+  bool checking() const { return issuesChecked_ != issuesReading_; }
   // h: the grid's whole-pixel height.
   std::int64_t wholePixelHeight() const { return h_; }
 
@@ -113,7 +121,8 @@ class ExportSheetModel {
   std::string exportFamilyName() const;
   ActivationOptions activationOptions() const;
   bool hasBlockingIssue() const;
-  bool saveEnabled() const { return !hasBlockingIssue() && !building_; }
+  // A font whose findings were never read yet is not exported unchecked.
+  bool saveEnabled() const { return !hasBlockingIssue() && !building_ && issuesChecked_ != 0; }
   bool showsWeightSlider() const { return !variable_ && format_ != FontFormat::bdf; }
   std::int64_t atlasLineHeight() const { return atlasSize_ >= 1 ? atlasSize_ : h_; }
   std::optional<std::int64_t> weightVisibleFrom() const;
@@ -184,7 +193,10 @@ class ExportSheetModel {
   Captured capture() const;
   // Reads what the screen derives from font_.
   void readFont();
+  void readIssues();
+  void takeIssues(std::vector<FontIssue> issues, std::uint64_t reading);
   void readBitmapLossesInBackground();
+  bool readsOnTheSpot() const { return font_.glyphs.size() <= readOnTheSpotUpTo; }
 
   PixelFontDocument font_;
   Scheduler& scheduler_;
@@ -195,10 +207,16 @@ class ExportSheetModel {
   std::shared_ptr<ExportSheetModel*> alive_;
 
   std::vector<FontIssue> issues_;
+  std::uint64_t issuesRevision_ = 0;
+  // Counts the findings asked for, and names the last whose answer is in (0: none yet); a late
+  // answer to an older font is dropped.
+  std::uint64_t issuesReading_ = 0;
+  std::uint64_t issuesChecked_ = 0;
   // What BDF loses (no text), and the glyphs it was read from; none while it is not read.
   BDFWriter::Output bdf_;
   std::optional<TextKeyedMap<PixelGrid>> bdfGlyphs_;
   std::uint64_t bdfReading_ = 0;  // counts the fonts handed in, so a late read finds itself out of date
+  std::uint64_t bdfStarted_ = 0;  // the font whose losses are being read in the background (0: none)
   std::int64_t h_ = 0;
   bool colored_ = false;
   bool hasItalic_ = false;
