@@ -31,8 +31,8 @@ sys.path.insert(0, E2E)
 import kadrill_lab_e2e as e2e  # noqa: E402
 
 TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
-# Seconds without input after a step before its cost is read: long enough for the app's timers
-# (the library saves 0.4 s after an edit) and background results to land.
+# Seconds without main-thread work after a step before its cost is read: long enough for the
+# app's timers (the library saves 0.4 s after an edit) and background results to land.
 SETTLE = 2.0
 
 
@@ -40,6 +40,21 @@ def main_thread_ms(pid):
     with open(f"/proc/{pid}/task/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * TICK_MS  # utime and stime
+
+
+def wait_until_idle(pid, quiet=1.0, limit=120.0):
+    """Until the main thread has spent no CPU for `quiet` seconds: the library loads its fonts in
+    the background and shows them as they come."""
+    deadline = time.monotonic() + limit
+    last = main_thread_ms(pid)
+    still_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = main_thread_ms(pid)
+        if now != last:
+            last, still_since = now, time.monotonic()
+        elif time.monotonic() - still_since >= quiet:
+            return
 
 
 def rss_mb(pid):
@@ -81,7 +96,8 @@ class Tour:
             time.sleep(0.5)
         before = main_thread_ms(pid)
         act()
-        time.sleep(SETTLE)
+        time.sleep(SETTLE / 4)
+        wait_until_idle(pid, quiet=SETTLE * 3 / 4)
         cost = main_thread_ms(pid) - before
         if profile:
             profile.send_signal(2)
@@ -107,8 +123,8 @@ def visit(app, tour):
     tour.step("open the font home", click_at(tour.locate("Unifont", "list item")), lambda: app.wait("Uppercase"))
     for tab in ("Spacing", "Kerning", "Automation", "Versions", "Export", "Settings"):
         tour.step(f"tab {tab}", click_at(tour.locate(tab, "push button")))
-    tour.step("character sets: open", lambda: (app.key("ctrl+k"), time.sleep(0.5), app.type("Character sets"), time.sleep(0.5),
-                                               app.key("Return")), lambda: app.wait("Greek"))
+    tour.step("palette: open and type \"Character sets\"", lambda: (app.key("ctrl+k"), time.sleep(0.5), app.type("Character sets")))
+    tour.step("character sets: open", press(app, "Return"), lambda: app.wait("Greek"))
     greek = tour.locate("Greek", "check box")
     tour.step("character sets: toggle Greek", click_at(greek))
     tour.step("character sets: toggle Greek back", click_at(greek))
@@ -146,7 +162,7 @@ def main():
             started = time.monotonic()
             app = e2e.App(root, "user", accessible=accessible)
             print(f"{'first window':<44} {(time.monotonic() - started) * 1000:7.0f} ms (wall)")
-            time.sleep(SETTLE)
+            wait_until_idle(app.process.pid)
             print(f"{'after start':<44} {main_thread_ms(app.process.pid):7.0f} ms {rss_mb(app.process.pid):7.0f} MB")
             tour = Tour(app, places, replay=not accessible)
             visit(app, tour)
