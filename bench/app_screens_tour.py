@@ -57,14 +57,6 @@ def wait_until_idle(pid, quiet=1.0, limit=120.0):
             return
 
 
-def rss_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return float("nan")
-
-
 class Tour:
     """One pass over the screens. The first pass finds each control through the accessibility
     bridge and remembers where it was; the second runs the app without the bridge (as it runs on a
@@ -102,7 +94,7 @@ class Tour:
         if profile:
             profile.send_signal(2)
             profile.wait()
-        memory = rss_mb(pid)
+        memory = e2e.rss_mb(pid)
         if check and not self.replay:
             check()
         e2e.shot(name.replace(" ", "-").replace("/", "-"))
@@ -163,10 +155,10 @@ def main():
             app = e2e.App(root, "user", accessible=accessible)
             print(f"{'first window':<44} {(time.monotonic() - started) * 1000:7.0f} ms (wall)")
             wait_until_idle(app.process.pid)
-            print(f"{'after start':<44} {main_thread_ms(app.process.pid):7.0f} ms {rss_mb(app.process.pid):7.0f} MB")
+            print(f"{'after start':<44} {main_thread_ms(app.process.pid):7.0f} ms {e2e.rss_mb(app.process.pid):7.0f} MB")
             tour = Tour(app, places, replay=not accessible)
             visit(app, tour)
-            print(f"resident memory after every screen: {rss_mb(app.process.pid):.0f} MB; "
+            print(f"resident memory after every screen: {e2e.rss_mb(app.process.pid):.0f} MB; "
                   f"largest step {max(tour.rows, key=lambda r: r[1])[0]!r} {max(r[1] for r in tour.rows):.0f} ms", flush=True)
             app.stop()
             app = None

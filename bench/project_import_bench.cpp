@@ -69,8 +69,9 @@ BENCHMARK_CAPTURE(BM_ProjectImportOpen, millionPairs_background, std::string("pa
 BENCHMARK_CAPTURE(BM_ProjectImportOpen, unifont_inline, std::string("unifont"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ProjectImportOpen, unifont_background, std::string("unifont"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// "Import as Copy": the font joins the library and its file is written on the store's thread.
-void BM_ProjectImportAsCopy(benchmark::State& state, const std::string& which, bool background) {
+// An answer to the same-font question, timed once the file is decoded: "Import as Copy" (the
+// font joins the library and its file is written on the store's thread) or "Replace".
+void timeAnswer(benchmark::State& state, const std::string& which, bool background, void (ProjectTransfer::*answer)()) {
   const PixelFontDocument* font = projectFont(which);
   if (!font) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
   ImportWorld world(*font, background);
@@ -80,27 +81,20 @@ void BM_ProjectImportAsCopy(benchmark::State& state, const std::string& which, b
     while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
     if (!world.transfer->pendingImport()) return state.SkipWithError("no same-font question");
     state.ResumeTiming();
-    world.transfer->importAsCopy();
+    ((*world.transfer).*answer)();
     world.settle(state);
   }
+}
+
+void BM_ProjectImportAsCopy(benchmark::State& state, const std::string& which, bool background) {
+  timeAnswer(state, which, background, &ProjectTransfer::importAsCopy);
 }
 // The same call in both ways once the file is decoded: one row per project.
 BENCHMARK_CAPTURE(BM_ProjectImportAsCopy, millionPairs, std::string("pairs"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ProjectImportAsCopy, unifont, std::string("unifont"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProjectImportReplace(benchmark::State& state, const std::string& which, bool background) {
-  const PixelFontDocument* font = projectFont(which);
-  if (!font) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
-  ImportWorld world(*font, background);
-  for (auto _ : state) {
-    state.PauseTiming();
-    world.transfer->importProject(world.file);
-    while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
-    if (!world.transfer->pendingImport()) return state.SkipWithError("no same-font question");
-    state.ResumeTiming();
-    world.transfer->replace();
-    world.settle(state);
-  }
+  timeAnswer(state, which, background, &ProjectTransfer::replace);
 }
 BENCHMARK_CAPTURE(BM_ProjectImportReplace, millionPairs_inline, std::string("pairs"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ProjectImportReplace, millionPairs_background, std::string("pairs"), true)

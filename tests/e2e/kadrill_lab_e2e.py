@@ -67,6 +67,15 @@ def wait_for(what, predicate, timeout=TIMEOUT):
         time.sleep(0.05)
 
 
+def rss_mb(pid):
+    """The resident size of a process in MB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def shot(name):
     """Writes the whole screen to SHOTS/NN-name.png and returns its pixels (rows × columns × RGB)."""
     global shot_count

@@ -40,14 +40,6 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
 
 
-def rss_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return float("nan")
-
-
 def main():
     root = tempfile.mkdtemp(prefix="kadrill-latency-")
     app = None
@@ -94,7 +86,7 @@ def main():
                 e2e.fail("the clicked cell did not change on screen")
             latencies.append((float(changed) - clicked) * 1000)
             time.sleep(GAP)  # at least 0.5 s: the next click is a new click, not a double click
-        resident = rss_mb(app.process.pid)
+        resident = e2e.rss_mb(app.process.pid)
         print(f"first window: {first_window * 1000:.0f} ms (library: {name}, {len(document['glyphs'])} glyphs, and 99 small fonts)")
         print("click to pixel (ms): " + " ".join(f"{v:.1f}" for v in latencies))
         print(f"median {percentile(latencies, 50):.1f} ms, 95th percentile {percentile(latencies, 95):.1f} ms, "

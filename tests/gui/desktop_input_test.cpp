@@ -68,6 +68,15 @@ struct EditingApp : test_support::AppHarness {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     reactivate();
   }
+  // The font's home, then the editor of its "a", each shown; null when the editor did not open.
+  GlyphEditorView* openEditor() {
+    library->model().openFont(font);
+    QTest::qWait(0);
+    home()->openGlyph("a");
+    auto* editor = qobject_cast<GlyphEditorView*>(home()->currentPage());
+    QTest::qWait(0);
+    return editor;
+  }
   // The offscreen platform leaves the window inactive when a popup closes; a desktop gives the
   // activation back.
   void reactivate() {
@@ -150,12 +159,8 @@ TEST(EditMenuTest, OnTheFontHomeScreenItEditsItsFieldsOnly) {
 
 TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPaste) {
   EditingApp app;
-  app.library->model().openFont(app.font);
-  QTest::qWait(0);
-  app.home()->openGlyph("a");
-  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  GlyphEditorView* editor = app.openEditor();
   ASSERT_TRUE(editor);
-  QTest::qWait(0);
   // The canvas's host (the canvas itself has no meta-object of its own to be found by).
   auto* host = editor->findChild<ZoomableScrollView*>();
   ASSERT_TRUE(host);
@@ -204,12 +209,8 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
   other.setInk(true, 2, 2);
   document.setGlyph(other, "b");
   app.store->update(document);
-  app.library->model().openFont(app.font);
-  QTest::qWait(0);
-  app.home()->openGlyph("a");
-  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  GlyphEditorView* editor = app.openEditor();
   ASSERT_TRUE(editor);
-  QTest::qWait(0);
   auto* host = editor->findChild<ZoomableScrollView*>();
   ASSERT_TRUE(host);
   ASSERT_TRUE(editor->startOffer()->isVisible()) << "an empty glyph offers to start from another letter";
@@ -229,12 +230,8 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
 
 TEST(EditorReferenceChooser, OpensOnEveryPictureTypeTheDecoderReads) {
   EditingApp app;
-  app.library->model().openFont(app.font);
-  QTest::qWait(0);
-  app.home()->openGlyph("a");
-  auto* editor = qobject_cast<GlyphEditorView*>(app.home()->currentPage());
+  GlyphEditorView* editor = app.openEditor();
   ASSERT_TRUE(editor);
-  QTest::qWait(0);
   auto* place = editor->findChild<QPushButton*>(QStringLiteral("reference.place"));
   ASSERT_TRUE(place);
   QTest::mouseClick(place, Qt::LeftButton);
