@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -143,6 +144,13 @@ struct ScreensWorld {
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
+  // Settles after what a screen started in the background has come back (waiting costs the main
+  // thread no time; what the results do on coming back does).
+  static void settleWithBackground() {
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+  }
 };
 
 #define KADRILL_BENCH_FONT(state, worst)                                            \
@@ -241,7 +249,7 @@ void timeSheetOpening(benchmark::State& state, const PixelFontDocument& font, co
   ScreensWorld world(font);
   for (auto _ : state) {
     open(*world.home);
-    ScreensWorld::settle();
+    ScreensWorld::settleWithBackground();
     state.PauseTiming();
     world.home->sheets().dismiss(world.home->sheets().topSheet());
     ScreensWorld::settle();
@@ -307,7 +315,7 @@ double residentMegabytes() {
 // The specimen sheet as it comes on screen over the font home, with its scroll bar.
 QScrollBar* openSpecimen(ScreensWorld& world) {
   world.home->model().showSpecimen();
-  ScreensWorld::settle();
+  ScreensWorld::settleWithBackground();
   auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet());
   QScrollArea* scroll = specimen ? specimen->findChild<QScrollArea*>() : nullptr;
   return scroll ? scroll->verticalScrollBar() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +60,7 @@ void SpecimenLineWidget::setLine(SpecimenLine line) {
   line_ = std::move(line);
   measured_.reset();
   starts_.clear();
+  measureLongTextInBackground();
   fixHeight();
   update();
 }
@@ -69,6 +71,7 @@ void SpecimenLineWidget::setWraps(bool wraps) {
   QSizePolicy policy(QSizePolicy::Expanding, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(wraps);
   setSizePolicy(policy);
+  measureLongTextInBackground();
   fixHeight();
   update();
 }
@@ -90,6 +93,31 @@ void SpecimenLineWidget::fixHeight() {
   updateGeometry();
 }
 
+void SpecimenLineWidget::measureLongTextInBackground() {
+  const std::uint64_t text = ++texts_;
+  measuring_ = {};
+  // Below this a text is measured in a few milliseconds where it is first asked for.
+  constexpr std::size_t longText = 16 * 1024;
+  if (!wraps_ || measured_ || line_.text.size() < longText) return;
+  measuring_ = QtConcurrent::run([text = line_.text, font = line_.font] { return PixelTextRenderer::characterWidths(text, font); });
+  // Runs on this widget's thread, and not at all once the widget is gone.
+  measuring_.then(this, [this, text](const QFuture<PixelTextRenderer::CharacterWidths>&) {
+    if (text != texts_) return;
+    stillMeasuring();
+    starts_.clear();
+    updateGeometry();
+    update();
+  });
+}
+
+bool SpecimenLineWidget::stillMeasuring() const {
+  if (measured_ || !measuring_.isValid()) return false;
+  if (!measuring_.isFinished()) return true;
+  measured_ = measuring_.takeResult();
+  measuring_ = {};
+  return false;
+}
+
 const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const {
   // A layout pass asks at a few widths in turn (the row's share, its minimum, the width it
   // settles on): the last few are kept, the latest first.
@@ -98,7 +126,9 @@ const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const 
   if (found != starts_.end()) {
     std::rotate(starts_.begin(), found, found + 1);
   } else {
+    if (!measured_ && measuring_.isValid()) measured_ = measuring_.takeResult();
     if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
+    measuring_ = {};
     if (starts_.size() == kept) starts_.pop_back();
     std::vector<std::size_t> starts = line_.lineStarts(*measured_, width);
     // A text that fits at no less than half its size stays one line, shrunk to fit as an
@@ -116,7 +146,17 @@ bool SpecimenLineWidget::hasHeightForWidth() const { return wraps_; }
 int SpecimenLineWidget::heightForWidth(int width) const {
   if (!wraps_) return -1;
   const QMargins margins = contentsMargins();
-  const int lines = lineCount(std::max(0, width - margins.left() - margins.right()));
+  const int inside = std::max(0, width - margins.left() - margins.right());
+  int lines = 0;
+  if (stillMeasuring()) {
+    // Square characters of the line's height, one per code point: near enough for a few
+    // milliseconds, and never a measure on this thread.
+    const auto characters = std::count_if(line_.text.begin(), line_.text.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+    const long long perLine = std::max(1, inside / std::max(1, lineHeightOf(line_)));
+    lines = static_cast<int>(std::clamp<long long>((characters + perLine - 1) / perLine, 1, 1'000'000));
+  } else {
+    lines = lineCount(inside);
+  }
   // Far beyond any screen; keeps the sum inside a widget's greatest height.
   const long long total = static_cast<long long>(lines - 1) * linePitch() + lineHeightOf(line_) + margins.top() + margins.bottom();
   return static_cast<int>(std::min<long long>(total, QWIDGETSIZE_MAX));
@@ -136,6 +176,7 @@ std::vector<std::string> SpecimenLineWidget::shownLines() const {
 }
 
 void SpecimenLineWidget::paintEvent(QPaintEvent* event) {
+  if (stillMeasuring()) return;
   const QRect area = contentsRect();
   if (!wraps_ || area.isEmpty() || lineCount(area.width()) == 1) {
     paintView(*this, line_);

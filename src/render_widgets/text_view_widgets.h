@@ -2,7 +2,9 @@
 // Widgets that show a text preview, a glyph thumbnail or a specimen line: each holds its view
 // value, paints it through a display list into its whole area, and has no background of its own.
 
+#include <QFuture>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,7 +47,9 @@ class GlyphThumbnailWidget : public QWidget {
 // Exactly `sizePt` high, as wide as its container makes it. A wrapping line instead runs a text
 // that would have to shrink below half its size to fit on over as many lines as it needs, each
 // at `sizePt`, a third of that apart; its height follows its width, and a paint draws only the lines it exposes, so a text of
-// any length costs what is in view.
+// any length costs what is in view. A text of tens of thousands of characters is measured in the
+// background: until the measures come the line takes an estimated height and draws nothing, so the
+// sheet opens at once; asking for its shown lines waits for them.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT
 
@@ -69,6 +73,10 @@ class SpecimenLineWidget : public QWidget {
 
  private:
   void fixHeight();
+  // Starts measuring a long wrapping text off the main thread; a short one is measured when first asked.
+  void measureLongTextInBackground();
+  // Takes the background measures when they have come; whether the text is still being measured.
+  bool stillMeasuring() const;
   // The first character of every line at the width, measuring the text the first time.
   const std::vector<std::size_t>& lineStarts(int width) const;
   int lineCount(int width) const;
@@ -76,6 +84,10 @@ class SpecimenLineWidget : public QWidget {
   SpecimenLine line_;
   bool wraps_ = false;
   mutable std::optional<PixelTextRenderer::CharacterWidths> measured_;
+  // The background measuring of the present text, if one was started for it.
+  mutable QFuture<PixelTextRenderer::CharacterWidths> measuring_;
+  // Counts the texts given: measures that come for an earlier one are dropped.
+  std::uint64_t texts_ = 0;
   // The line starts at the widths asked for last, the latest first.
   mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
 };

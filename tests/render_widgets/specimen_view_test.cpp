@@ -256,6 +256,34 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
   EXPECT_TRUE(checkOnScreen());
 }
 
+// A section of tens of thousands of bytes is measured off the main thread: a sheet closed while
+// it is measured takes the measures with it, and one left open takes the section's wrapped height
+// when they come, showing the whole section.
+TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackground) {
+  PixelFontDocument font("Many", 8, 11, 2);
+  std::string custom;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 7000; ++c) {
+    font.setGlyph(bar(), Unicode::fromScalar(c));
+    custom += Unicode::fromScalar(c);
+  }
+  ASSERT_GT(custom.size(), 16u * 1024);
+  SpecimenView::present(*host, font);
+  host->dismiss(host->topSheet());
+  SpecimenView* view = SpecimenView::present(*host, font);
+  QCoreApplication::processEvents();
+  SpecimenLineWidget* section = nullptr;
+  for (SpecimenLineWidget* line : view->lines())
+    if (line->line().text == custom) section = line;
+  ASSERT_NE(section, nullptr);
+  const std::vector<std::string> lines = section->shownLines();
+  ASSERT_GT(lines.size(), 10u);
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  EXPECT_EQ(joined, custom);
+  const int wrapped = static_cast<int>(lines.size() - 1) * section->linePitch() + 27;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
+}
+
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {
   const auto examples = ExampleAlphabets::fonts();
   ASSERT_FALSE(examples.empty());
