@@ -47,6 +47,23 @@ PixelGrid bar() {
   return grid;
 }
 
+// A font of `count` drawn ideographs from U+4E00, all in one inventory section, and that section's text.
+std::pair<PixelFontDocument, std::string> ideographs(int count) {
+  std::pair<PixelFontDocument, std::string> result{PixelFontDocument("Many", 8, 11, 2), {}};
+  for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(count); ++c) {
+    result.first.setGlyph(bar(), Unicode::fromScalar(c));
+    result.second += Unicode::fromScalar(c);
+  }
+  return result;
+}
+
+// The line of the open sheet that shows the text, if any.
+SpecimenLineWidget* lineShowing(const SpecimenView& view, const std::string& text) {
+  for (SpecimenLineWidget* line : view.lines())
+    if (line->line().text == text) return line;
+  return nullptr;
+}
+
 TEST_F(SpecimenViewFixture, FontWithoutDrawnGlyphsShowsEverythingAndCloses) {
   SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2));
   QCoreApplication::processEvents();
@@ -132,18 +149,11 @@ TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {
 // sheet's other rows are; one that needs more runs on.
 TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
   const auto sectionOf = [&](int glyphs) -> SpecimenLineWidget* {
-    PixelFontDocument font("Many", 8, 11, 2);
-    std::string custom;
-    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c) {
-      font.setGlyph(bar(), Unicode::fromScalar(c));
-      custom += Unicode::fromScalar(c);
-    }
+    const auto [font, custom] = ideographs(glyphs);
     while (host->sheetCount() > 0) host->dismiss(host->topSheet());
     SpecimenView* view = SpecimenView::present(*host, font);
     QCoreApplication::processEvents();
-    for (SpecimenLineWidget* line : view->lines())
-      if (line->line().text == custom) return line;
-    return nullptr;
+    return lineShowing(*view, custom);
   };
   SpecimenLineWidget* long_ = sectionOf(600);
   ASSERT_NE(long_, nullptr);
@@ -164,17 +174,10 @@ TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
 // turns over the page reach its end and come back; what each turn leaves on screen is what a
 // full drawing of the sheet shows, and every line of the section in view is drawn in its place.
 TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
-  PixelFontDocument font("Many", 8, 11, 2);
-  std::string custom;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
-    font.setGlyph(bar(), Unicode::fromScalar(c));
-    custom += Unicode::fromScalar(c);
-  }
+  const auto [font, custom] = ideographs(3000);
   SpecimenView* view = SpecimenView::present(*host, font);
   QCoreApplication::processEvents();
-  SpecimenLineWidget* section = nullptr;
-  for (SpecimenLineWidget* line : view->lines())
-    if (line->line().text == custom) section = line;
+  SpecimenLineWidget* section = lineShowing(*view, custom);
   ASSERT_NE(section, nullptr);
   auto* scroll = view->findChild<QScrollArea*>();
   QWidget* viewport = scroll->viewport();
@@ -260,20 +263,13 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
 // it is measured takes the measures with it, and one left open takes the section's wrapped height
 // when they come, showing the whole section.
 TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackground) {
-  PixelFontDocument font("Many", 8, 11, 2);
-  std::string custom;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 7000; ++c) {
-    font.setGlyph(bar(), Unicode::fromScalar(c));
-    custom += Unicode::fromScalar(c);
-  }
+  const auto [font, custom] = ideographs(7000);
   ASSERT_GT(custom.size(), 16u * 1024);
   SpecimenView::present(*host, font);
   host->dismiss(host->topSheet());
   SpecimenView* view = SpecimenView::present(*host, font);
   QCoreApplication::processEvents();
-  SpecimenLineWidget* section = nullptr;
-  for (SpecimenLineWidget* line : view->lines())
-    if (line->line().text == custom) section = line;
+  SpecimenLineWidget* section = lineShowing(*view, custom);
   ASSERT_NE(section, nullptr);
   const std::vector<std::string> lines = section->shownLines();
   ASSERT_GT(lines.size(), 10u);
