@@ -4,6 +4,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <unordered_set>
 
 namespace kadrill {
 
@@ -76,6 +77,22 @@ class CharacterSectionsShelf {
   std::mutex mutex_;
   std::list<Entry> entries_;  // the latest asked first
 };
+
+std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacters(const std::shared_ptr<const CharacterSections>& sections,
+                                                                                    const PixelFontDocument& font) {
+  // Which characters have a glyph depends on the glyph keys alone, and sections are made per set
+  // of keys: one list serves every font the sections serve.
+  std::call_once(sections->drawnMade_, [&] {
+    // Most characters are listed as their glyph's key is stored: those are found by their bytes,
+    // the others by the glyph table's canonical lookup.
+    std::unordered_set<std::string_view> storedKeys;
+    storedKeys.reserve(font.glyphs.size());
+    for (const auto& [key, grid] : font.glyphs) storedKeys.insert(key);
+    for (const std::string& character : sections->characters)
+      if (character != " " && (storedKeys.contains(character) || font.glyphs.contains(character))) sections->drawn_.push_back(character);
+  });
+  return {sections, &sections->drawn_};
+}
 
 std::optional<std::size_t> CharacterSections::position(std::string_view character) const {
   const auto found = firstIndex_.find(std::string(character));

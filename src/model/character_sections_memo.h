@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ struct CharacterSections {
   // The index of the first of those characters equal to the text (as stored), if any.
   std::optional<std::size_t> position(std::string_view character) const;
 
+  // Those characters, in order, that have an upright glyph, the space left out: the characters a
+  // spacing or kerning screen offers. Made the first time any screen asks and shared from then on
+  // (held by the sections); `font` is the font the sections were taken for, or any with its keys.
+  static std::shared_ptr<const std::vector<std::string>> drawnCharacters(const std::shared_ptr<const CharacterSections>& sections,
+                                                                         const PixelFontDocument& font);
+
   // The sections of the font: the ones already made for its keys when some copy of it (or an
   // equal set of keys) asked before, else made now. Safe to call from any thread.
   static std::shared_ptr<const CharacterSections> of(const PixelFontDocument& font);
@@ -36,6 +43,8 @@ struct CharacterSections {
 
  private:
   std::unordered_map<std::string, std::size_t> firstIndex_;
+  mutable std::once_flag drawnMade_;
+  mutable std::vector<std::string> drawn_;
   friend class CharacterSectionsShelf;
 };
 

@@ -318,3 +318,30 @@ TEST(CharacterSets, SectionsAreMadeOncePerSetOfKeysAndSharedByEveryCopy) {
   }
   EXPECT_EQ(CharacterSections::of(font), first);  // still kept for the keys it was made for
 }
+
+// The characters a spacing or kerning screen offers: every listed character with a glyph, found
+// as stored or in another form, the space left out; one list per set of sections, shared.
+TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
+  PixelFontDocument font = fontWith({"A", " ", "e\u0301", "\u4E00"});
+  font.customCharacters = "\u00E9\u00DF\u4E00 ";
+  const auto sections = CharacterSections::of(font);
+  const auto drawn = CharacterSections::drawnCharacters(sections, font);
+  std::vector<std::string> expected;
+  for (const std::string& character : sections->characters)
+    if (character != " " && font.glyphs.contains(character)) expected.push_back(character);
+  EXPECT_EQ(*drawn, expected);
+  EXPECT_NE(std::find(drawn->begin(), drawn->end(), "\u00E9"), drawn->end());
+  EXPECT_EQ(std::find(drawn->begin(), drawn->end(), "\u00DF"), drawn->end());
+
+  PixelFontDocument redrawn = font;
+  PixelGrid other = drawnGrid();
+  other.setInk(true, 0, 0);
+  redrawn.setGlyph(other, "A");
+  EXPECT_EQ(CharacterSections::drawnCharacters(CharacterSections::of(redrawn), redrawn), drawn);
+
+  PixelFontDocument added = font;
+  added.setGlyph(drawnGrid(), "\u00DF");
+  const auto more = CharacterSections::drawnCharacters(CharacterSections::of(added), added);
+  EXPECT_NE(std::find(more->begin(), more->end(), "\u00DF"), more->end());
+  EXPECT_EQ(more->size(), drawn->size() + 1);
+}

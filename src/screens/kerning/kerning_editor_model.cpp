@@ -28,17 +28,6 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Appends the characters that have an upright glyph, the space left out. Most characters are
-// listed as their glyph's key is stored: those are found by their bytes, the others by the
-// glyph table's canonical lookup.
-void keepDrawnCharacters(const PixelFontDocument& font, const std::vector<std::string>& characters, std::vector<std::string>& drawn) {
-  std::unordered_set<std::string_view> storedKeys;
-  storedKeys.reserve(font.glyphs.size());
-  for (const auto& [key, grid] : font.glyphs) storedKeys.insert(key);
-  for (const std::string& character : characters)
-    if (character != " " && (storedKeys.contains(character) || font.glyphs.contains(character))) drawn.push_back(character);
-}
-
 }  // namespace
 
 ProofPlacement centredProof(double w, double h, double lineWidth, double gridHeight, double verticalRoom, std::optional<double> maxScale) {
@@ -56,20 +45,11 @@ double gridHeightUnits(const PixelFontDocument& font) {
 KerningEditorModel::KerningEditorModel(FontStore::Binding font) : font_(std::move(font)) {}
 
 std::vector<std::string> KerningEditorModel::drawnCharacters(const PixelFontDocument& font) {
-  std::vector<std::string> characters;
-  for (const auto& section : font.characterSections()) keepDrawnCharacters(font, section.characters, characters);
-  return characters;
+  return *CharacterSections::drawnCharacters(CharacterSections::of(font), font);
 }
 
 std::shared_ptr<const std::vector<std::string>> DrawnCharactersMemo::of(const PixelFontDocument& font) {
-  const std::vector<std::string>& characters = sections_.characters(font);
-  // The same sections come from the same glyph keys: the same characters are drawn.
-  if (drawn_ && sections_.builds() == builds_) return drawn_;
-  builds_ = sections_.builds();
-  auto drawn = std::make_shared<std::vector<std::string>>();
-  keepDrawnCharacters(font, characters, *drawn);
-  drawn_ = std::move(drawn);
-  return drawn_;
+  return CharacterSections::drawnCharacters(sections_.shared(font), font);
 }
 
 std::string KerningEditorModel::cellsNumberText(std::int64_t quarters) {

@@ -32,17 +32,15 @@ ProofPlacement centredProof(double w, double h, double lineWidth, double gridHei
 // The full height of the font's grid, outer gaps included, in hundredths of a cell.
 double gridHeightUnits(const PixelFontDocument& font);
 
-// KerningEditorModel::drawnCharacters of the latest document asked about, worked out again only
-// when its sections can have changed (glyph keys, custom characters, switched-on sets): an edit of
-// a drawing, of spacing or of kerning hands back the same list.
+// KerningEditorModel::drawnCharacters of the latest document asked about, shared with every
+// screen that asks about the same sections (glyph keys, custom characters, switched-on sets): an
+// edit of a drawing, of spacing or of kerning hands back the same list.
 class DrawnCharactersMemo {
  public:
   std::shared_ptr<const std::vector<std::string>> of(const PixelFontDocument& font);
 
  private:
   CharacterSectionsMemo sections_;
-  std::size_t builds_ = 0;
-  std::shared_ptr<const std::vector<std::string>> drawn_;
 };
 
 class KerningEditorModel {
