@@ -4,7 +4,6 @@
 #include <atomic>
 #include <list>
 #include <mutex>
-#include <unordered_set>
 
 namespace kadrill {
 
@@ -51,7 +50,9 @@ class CharacterSectionsShelf {
     for (const PixelFontDocument::Section& section : sections->sections)
       sections->characters.insert(sections->characters.end(), section.characters.begin(), section.characters.end());
     sections->firstIndex_.reserve(count);
-    for (std::size_t i = 0; i < sections->characters.size(); ++i) sections->firstIndex_.emplace(sections->characters[i], i);
+    sections->firstOf_.reserve(count);
+    for (std::size_t i = 0; i < sections->characters.size(); ++i)
+      sections->firstOf_.push_back(sections->firstIndex_.emplace(sections->characters[i], i).first->second);
     return sections;
   }
 
@@ -83,13 +84,18 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
   // Which characters have a glyph depends on the glyph keys alone, and sections are made per set
   // of keys: one list serves every font the sections serve.
   std::call_once(sections->drawnMade_, [&] {
-    // Most characters are listed as their glyph's key is stored: those are found by their bytes,
-    // the others by the glyph table's canonical lookup.
-    std::unordered_set<std::string_view> storedKeys;
-    storedKeys.reserve(font.glyphs.size());
-    for (const auto& [key, grid] : font.glyphs) storedKeys.insert(key);
-    for (const std::string& character : sections->characters)
-      if (character != " " && (storedKeys.contains(character) || font.glyphs.contains(character))) sections->drawn_.push_back(character);
+    // Most characters are listed as their glyph's key is stored: those are found by their bytes
+    // in the index the sections already hold, the others by the glyph table's canonical lookup.
+    const std::vector<std::string>& characters = sections->characters;
+    std::vector<bool> stored(characters.size(), false);
+    for (const auto& [key, grid] : font.glyphs) {
+      const auto found = sections->firstIndex_.find(key);
+      if (found != sections->firstIndex_.end()) stored[found->second] = true;
+    }
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const std::string& character = characters[i];
+      if (character != " " && (stored[sections->firstOf_[i]] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
+    }
   });
   return {sections, &sections->drawn_};
 }

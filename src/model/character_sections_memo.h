@@ -43,6 +43,8 @@ struct CharacterSections {
 
  private:
   std::unordered_map<std::string, std::size_t> firstIndex_;
+  // For each character, the index of its first occurrence.
+  std::vector<std::size_t> firstOf_;
   mutable std::once_flag drawnMade_;
   mutable std::vector<std::string> drawn_;
   friend class CharacterSectionsShelf;

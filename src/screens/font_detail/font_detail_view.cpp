@@ -5,13 +5,15 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -111,6 +113,38 @@ void styleField(QLineEdit& field, ShadeOf fill, ShadeOf outline, double lineWidt
 
 }  // namespace
 
+// Fades the inspector column while it slides. Qt's opacity effect draws a widget anew for every
+// frame, the whole tab's contents each time; this one keeps the column's drawing and draws it at
+// each frame's opacity, drawing the column again only when something in it changed.
+class SlideFadeEffect : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+
+  void setOpacity(double opacity) {
+    if (opacity_ == opacity) return;
+    opacity_ = opacity;
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (drawing_.isNull()) drawing_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, QGraphicsEffect::NoPad);
+    const double before = painter->opacity();
+    painter->setOpacity(before * opacity_);
+    painter->drawPixmap(offset_, drawing_);
+    painter->setOpacity(before);
+  }
+
+  void sourceChanged(ChangeFlags flags) override {
+    if (flags & SourceInvalidated) drawing_ = QPixmap();
+  }
+
+ private:
+  double opacity_ = 1;
+  QPixmap drawing_;
+  QPoint offset_;
+};
+
 // The floating panel of the open inspector tab: a 468-wide rounded panel with a shadow, 8 pixels
 // from every edge of its area, sliding in from the trailing edge.
 class InspectorColumn : public QWidget {
@@ -139,7 +173,7 @@ class InspectorColumn : public QWidget {
   double slide() const { return slide_; }
   void setSlide(double slide) {
     slide_ = slide;
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) effect->setOpacity(slide);
+    if (auto* effect = dynamic_cast<SlideFadeEffect*>(graphicsEffect())) effect->setOpacity(slide);
     place();
   }
   bool closing = false;
@@ -177,33 +211,50 @@ class InspectorColumn : public QWidget {
     holder_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
   }
 
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int m = FontDetailView::inspectorMargin;
-    const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
-    // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down.
-    const QRectF shadow = panel.translated(-5, 4);
-    constexpr int layers = 9;
-    for (int i = layers; i >= 1; --i) {
-      const double grow = 18.0 * i / layers;
+  void paintEvent(QPaintEvent* event) override {
+    // The shadow's layers are full-size blends: drawn once per size and colours, then copied.
+    const double ratio = devicePixelRatioF();
+    const QColor base = palette().color(QPalette::Base);
+    const QColor mid = palette().color(QPalette::Mid);
+    if (panelDrawing_.size() != size() * ratio || panelBase_ != base || panelMid_ != mid) {
+      panelBase_ = base;
+      panelMid_ = mid;
+      panelDrawing_ = QPixmap(size() * ratio);
+      panelDrawing_.setDevicePixelRatio(ratio);
+      panelDrawing_.fill(Qt::transparent);
+      QPainter painter(&panelDrawing_);
+      painter.setRenderHint(QPainter::Antialiasing);
+      const int m = FontDetailView::inspectorMargin;
+      const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
+      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down.
+      const QRectF shadow = panel.translated(-5, 4);
+      constexpr int layers = 9;
+      for (int i = layers; i >= 1; --i) {
+        const double grow = 18.0 * i / layers;
+        QPainterPath path;
+        path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
+        painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
+      }
       QPainterPath path;
-      path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
-      painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
+      path.addRoundedRect(panel, radius, radius);
+      painter.fillPath(path, base);
+      QPainterPath outline;
+      outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+      painter.setPen(QPen(mid, 1));
+      painter.drawPath(outline);
     }
-    QPainterPath path;
-    path.addRoundedRect(panel, radius, radius);
-    painter.fillPath(path, palette().color(QPalette::Base));
-    QPainterPath outline;
-    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-    painter.drawPath(outline);
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawPixmap(area, panelDrawing_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
   }
 
  private:
   QWidget* holder_;
   QPointer<QWidget> content_;
   double slide_ = 1;
+  QPixmap panelDrawing_;
+  QColor panelBase_;
+  QColor panelMid_;
 };
 
 bool FontDetailView::reduceMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }
@@ -685,7 +736,7 @@ void FontDetailView::inspectorChanged(InspectorAnimation animation) {
     if (pageTab_ != tab) showInspectorPage(*tab);
     inspector_->raise();
     if (opening && animation.curve != InspectorAnimation::Curve::none) {
-      inspector_->setGraphicsEffect(new QGraphicsOpacityEffect(inspector_));
+      inspector_->setGraphicsEffect(new SlideFadeEffect(inspector_));
       auto* slide = new QVariantAnimation(this);
       slide->setDuration(static_cast<int>(animation.seconds * 1000));
       slide->setEasingCurve(QEasingCurve::OutQuad);
@@ -713,7 +764,7 @@ void FontDetailView::inspectorChanged(InspectorAnimation animation) {
       delete column.data();
     } else {
       column->closing = true;
-      column->setGraphicsEffect(new QGraphicsOpacityEffect(column));
+      column->setGraphicsEffect(new SlideFadeEffect(column));
       auto* slide = new QVariantAnimation(this);
       slide->setDuration(static_cast<int>(animation.seconds * 1000));
       slide->setEasingCurve(QEasingCurve::InQuad);
