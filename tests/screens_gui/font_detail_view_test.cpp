@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "font_detail_test_support.h"
@@ -94,6 +95,40 @@ TEST(FontDetailView, ATabOpensThePanelAndInsetsTheColumnAtOnce) {
   EXPECT_EQ(view.model().inspector(), std::nullopt);
   EXPECT_EQ(view.scrollArea()->width(), full);
   EXPECT_FALSE(view.tabAction(Tab::export_)->isChecked());
+}
+
+// Half-way through its slide the column shows faded over the main column: its panel's colour lies
+// between the two, nearer the panel's as the slide goes on; in place it is drawn as it is.
+TEST(FontDetailView, ThePanelFadesInAsItSlides) {
+  MotionSetting motion(false);
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  const QColor under = view.body()->grab().toImage().pixelColor(view.body()->width() - 200, 300);
+  shown.clickTab(Tab::versions);
+  auto* slide = view.findChild<QVariantAnimation*>();
+  ASSERT_NE(slide, nullptr);
+  slide->pause();
+  QWidget* panel = view.inspectorPanel();
+  const auto panelColour = [&](int ms) {
+    slide->setCurrentTime(ms);
+    QApplication::processEvents();
+    // A point of the panel's plain ground, clear of its edge and its content's controls.
+    const QPoint inPanel = panel->mapTo(view.body(), QPoint(30, panel->height() - 40));
+    return view.body()->grab().toImage().pixelColor(inPanel);
+  };
+  const int early = qGray(panelColour(40).rgb());
+  const int later = qGray(panelColour(120).rgb());
+  slide->setCurrentTime(slide->duration());
+  QApplication::processEvents();
+  EXPECT_EQ(panel->graphicsEffect(), nullptr);
+  const QPoint inPanel = panel->mapTo(view.body(), QPoint(30, panel->height() - 40));
+  const int full = qGray(view.body()->grab().toImage().pixelColor(inPanel).rgb());
+  const int ground = qGray(under.rgb());
+  ASSERT_NE(full, ground);
+  const auto between = [&](int value) { return std::min(full, ground) < value && value < std::max(full, ground); };
+  EXPECT_TRUE(between(early)) << early << " between " << ground << " and " << full;
+  EXPECT_TRUE(between(later)) << later << " between " << ground << " and " << full;
+  EXPECT_LT(std::abs(later - full), std::abs(early - full));
 }
 
 TEST(FontDetailView, UnderReducedMotionThePanelComesAndGoesAtOnce) {
