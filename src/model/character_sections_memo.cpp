@@ -101,7 +101,7 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
 }
 
 std::optional<std::size_t> CharacterSections::position(std::string_view character) const {
-  const auto found = firstIndex_.find(std::string(character));
+  const auto found = firstIndex_.find(character);
   if (found == firstIndex_.end()) return std::nullopt;
   return found->second;
 }

@@ -42,7 +42,9 @@ struct CharacterSections {
   static std::size_t madeCount();
 
  private:
-  std::unordered_map<std::string, std::size_t> firstIndex_;
+  // Keyed by views of `characters`, which never change once made (nor move: the value cannot be
+  // copied or moved).
+  std::unordered_map<std::string_view, std::size_t> firstIndex_;
   // For each character, the index of its first occurrence.
   std::vector<std::size_t> firstOf_;
   mutable std::once_flag drawnMade_;
