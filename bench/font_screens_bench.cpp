@@ -384,12 +384,15 @@ void BM_LetterPickerOpen(benchmark::State& state, bool worst) {
   }
 }
 
+// MB_kept is what the process holds after the last pick closed its picker beyond what it held
+// before the first opened.
 void BM_LetterPickerPickAndClose(benchmark::State& state, bool worst) {
   KADRILL_BENCH_FONT(state, worst)
   ScreensWorld world(*font);
   world.home->openGlyph("A");
   ScreensWorld::settle();
   GlyphEditorSession& session = world.editor->session();
+  const double before = residentMegabytes();
   for (auto _ : state) {
     state.PauseTiming();
     session.setShowUnderlayPicker(true);
@@ -400,6 +403,7 @@ void BM_LetterPickerPickAndClose(benchmark::State& state, bool worst) {
     if (picker && !picker->tiles().empty()) QTest::mouseClick(picker->tiles().front(), Qt::LeftButton);
     ScreensWorld::settle();
   }
+  state.counters["MB_kept"] = residentMegabytes() - before;
 }
 
 #define KADRILL_BENCH_ROW(name)                                                         \
