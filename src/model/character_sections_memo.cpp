@@ -79,8 +79,8 @@ class CharacterSectionsShelf {
   std::list<Entry> entries_;  // the latest asked first
 };
 
-std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacters(const std::shared_ptr<const CharacterSections>& sections,
-                                                                                    const PixelFontDocument& font) {
+std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacters(const PixelFontDocument& font) {
+  const std::shared_ptr<const CharacterSections> sections = of(font);
   // Which characters have a glyph depends on the glyph keys alone, and sections are made per set
   // of keys: one list serves every font the sections serve.
   std::call_once(sections->drawnMade_, [&] {

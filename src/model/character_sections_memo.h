@@ -27,11 +27,10 @@ struct CharacterSections {
   // The index of the first of those characters equal to the text (as stored), if any.
   std::optional<std::size_t> position(std::string_view character) const;
 
-  // Those characters, in order, that have an upright glyph, the space left out: the characters a
-  // spacing or kerning screen offers. Made the first time any screen asks and shared from then on
-  // (held by the sections); `font` is the font the sections were taken for, or any with its keys.
-  static std::shared_ptr<const std::vector<std::string>> drawnCharacters(const std::shared_ptr<const CharacterSections>& sections,
-                                                                         const PixelFontDocument& font);
+  // The characters of the font's sections, in order, that have an upright glyph, the space left
+  // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
+  // about these sections and shared from then on (held by the sections). Safe from any thread.
+  static std::shared_ptr<const std::vector<std::string>> drawnCharacters(const PixelFontDocument& font);
 
   // The sections of the font: the ones already made for its keys when some copy of it (or an
   // equal set of keys) asked before, else made now. Safe to call from any thread.

@@ -325,7 +325,7 @@ TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
   PixelFontDocument font = fontWith({"A", " ", "e\u0301", "\u4E00"});
   font.customCharacters = "\u00E9\u00DF\u4E00 ";
   const auto sections = CharacterSections::of(font);
-  const auto drawn = CharacterSections::drawnCharacters(sections, font);
+  const auto drawn = CharacterSections::drawnCharacters(font);
   std::vector<std::string> expected;
   for (const std::string& character : sections->characters)
     if (character != " " && font.glyphs.contains(character)) expected.push_back(character);
@@ -337,11 +337,11 @@ TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
   PixelGrid other = drawnGrid();
   other.setInk(true, 0, 0);
   redrawn.setGlyph(other, "A");
-  EXPECT_EQ(CharacterSections::drawnCharacters(CharacterSections::of(redrawn), redrawn), drawn);
+  EXPECT_EQ(CharacterSections::drawnCharacters(redrawn), drawn);
 
   PixelFontDocument added = font;
   added.setGlyph(drawnGrid(), "\u00DF");
-  const auto more = CharacterSections::drawnCharacters(CharacterSections::of(added), added);
+  const auto more = CharacterSections::drawnCharacters(added);
   EXPECT_NE(std::find(more->begin(), more->end(), "\u00DF"), more->end());
   EXPECT_EQ(more->size(), drawn->size() + 1);
 }

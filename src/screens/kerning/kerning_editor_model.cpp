@@ -45,11 +45,7 @@ double gridHeightUnits(const PixelFontDocument& font) {
 KerningEditorModel::KerningEditorModel(FontStore::Binding font) : font_(std::move(font)) {}
 
 std::vector<std::string> KerningEditorModel::drawnCharacters(const PixelFontDocument& font) {
-  return *CharacterSections::drawnCharacters(CharacterSections::of(font), font);
-}
-
-std::shared_ptr<const std::vector<std::string>> DrawnCharactersMemo::of(const PixelFontDocument& font) {
-  return CharacterSections::drawnCharacters(sections_.shared(font), font);
+  return *CharacterSections::drawnCharacters(font);
 }
 
 std::string KerningEditorModel::cellsNumberText(std::int64_t quarters) {

@@ -32,17 +32,6 @@ ProofPlacement centredProof(double w, double h, double lineWidth, double gridHei
 // The full height of the font's grid, outer gaps included, in hundredths of a cell.
 double gridHeightUnits(const PixelFontDocument& font);
 
-// KerningEditorModel::drawnCharacters of the latest document asked about, shared with every
-// screen that asks about the same sections (glyph keys, custom characters, switched-on sets): an
-// edit of a drawing, of spacing or of kerning hands back the same list.
-class DrawnCharactersMemo {
- public:
-  std::shared_ptr<const std::vector<std::string>> of(const PixelFontDocument& font);
-
- private:
-  CharacterSectionsMemo sections_;
-};
-
 class KerningEditorModel {
  public:
   static constexpr std::int64_t maxQuarters = 32;
@@ -75,7 +64,7 @@ class KerningEditorModel {
   // Puts sides whose character is not drawn on drawn ones; nothing for a font without any.
   void adoptDrawnCharacters();
   // drawnCharacters of the document, kept while its sections stay.
-  std::shared_ptr<const std::vector<std::string>> drawn() const { return drawn_.of(document()); }
+  std::shared_ptr<const std::vector<std::string>> drawn() const { return CharacterSections::drawnCharacters(document()); }
 
   // ---- values
   std::int64_t entryValue() const;
@@ -117,7 +106,6 @@ class KerningEditorModel {
   }
 
   FontStore::Binding font_;
-  mutable DrawnCharactersMemo drawn_;
 };
 
 }  // namespace kadrill

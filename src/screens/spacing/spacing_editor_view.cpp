@@ -306,7 +306,7 @@ void SpacingEditorView::refresh() {
     strip_->fitCaptions(captions);
   }
   strip_->setCharacters(
-      drawn_.of(font), model_->character(),
+      CharacterSections::drawnCharacters(font), model_->character(),
       {.caption = [this](const std::string& character) { return SpacingEditorModel::bearingCaption(*captionsFont_, character); },
        .accessibleLabel =
            [this](const std::string& character) { return SpacingEditorModel::chipAccessibleLabel(*captionsFont_, character); }});

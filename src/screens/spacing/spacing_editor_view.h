@@ -83,7 +83,6 @@ class SpacingEditorView : public QWidget {
   QPushButton* kerningButton_ = nullptr;
   QLabel* kerningCount_ = nullptr;
   bool syncing_ = false;
-  DrawnCharactersMemo drawn_;
   // The font whose bearings the chips' captions show.
   std::optional<PixelFontDocument> captionsFont_;
 };
