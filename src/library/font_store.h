@@ -131,6 +131,8 @@ class FontStore : public QObject {
 
   // ---- observed state
   const std::vector<PixelFontDocument>& fonts() const { return fonts_; }
+  // Where the store runs its work; screens of its fonts run their background work there too.
+  Scheduler& scheduler() const { return scheduler_; }
   VersionHistory* history() const { return history_; }
   void setHistory(VersionHistory* history);
   // The fonts with a save waiting for its quiet moment.

@@ -66,8 +66,8 @@ QWidget* padded(QWidget* content, int vertical) {
 
 }  // namespace
 
-SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), sheet_(std::move(font)), dismiss_(std::move(dismiss)) {
+SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss, Scheduler& background, QWidget* parent)
+    : QWidget(parent), sheet_(std::move(font)), dismiss_(std::move(dismiss)), background_(background) {
   setFixedWidth(sheetWidth);
   setMinimumHeight(minimumSheetHeight);
   setAutoFillBackground(true);
@@ -95,8 +95,8 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
   });
 }
 
-SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font) {
-  auto* view = new SpecimenView(std::move(font), {});
+SpecimenView* SpecimenView::present(SheetHost& host, PixelFontDocument font, Scheduler& background) {
+  auto* view = new SpecimenView(std::move(font), {}, background);
   auto dismissAction = std::make_shared<SheetHost::Dismiss>();
   SheetOptions options;
   options.onOutsideClick = [dismissAction] {
@@ -193,7 +193,7 @@ void SpecimenView::rebuild() {
   proofFrame->setFixedHeight(112);
   auto* proofLayout = new QVBoxLayout(proofFrame);
   proofLayout->setContentsMargins(0, 0, 0, 0);
-  liveProof_ = new SpecimenLineWidget(sheet_.liveProof(RenderColor{1, 1, 1, 1}));
+  liveProof_ = new SpecimenLineWidget(sheet_.liveProof(RenderColor{1, 1, 1, 1}), &background_);
   proofLayout->addWidget(liveProof_, 0, Qt::AlignVCenter);
   sampleLines_.push_back(liveProof_);
   cardLayout->addWidget(proofFrame);
@@ -248,7 +248,7 @@ QWidget* SpecimenView::buildSections() {
     return box;
   };
   const auto lineWidget = [&](const SpecimenLine& line, bool followsSample) {
-    auto* widget = new SpecimenLineWidget(line);
+    auto* widget = new SpecimenLineWidget(line, &background_);
     if (followsSample) sampleLines_.push_back(widget);
     return widget;
   };

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace kadrill {
 
+class Scheduler;
 class SheetCloseButton;
 class SpecimenLineWidget;
 
@@ -30,10 +31,11 @@ class SpecimenView : public QWidget {
   static constexpr int sheetWidth = 960;
   static constexpr int minimumSheetHeight = 720;
 
-  SpecimenView(PixelFontDocument font, std::function<void()> dismiss, QWidget* parent = nullptr);
+  // Long sections are measured in the background on `background`.
+  SpecimenView(PixelFontDocument font, std::function<void()> dismiss, Scheduler& background, QWidget* parent = nullptr);
 
   // Shows the sheet for the font on the host, closing on a press outside it.
-  static SpecimenView* present(SheetHost& host, PixelFontDocument font);
+  static SpecimenView* present(SheetHost& host, PixelFontDocument font, Scheduler& background);
 
   // A new copy of the font from the opener: the page is drawn again.
   void setFont(PixelFontDocument font);
@@ -58,6 +60,7 @@ class SpecimenView : public QWidget {
 
   SpecimenSheet sheet_;
   std::function<void()> dismiss_;
+  Scheduler& background_;
   bool prepared_ = false;
   QScrollArea* scroll_ = nullptr;
   QWidget* page_ = nullptr;

@@ -2,10 +2,12 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
+#include "library/scheduler.h"
 #include "render/display_list_qt.h"
 
 namespace kadrill {
@@ -51,7 +53,8 @@ void GlyphThumbnailWidget::setThumbnail(GlyphThumbnail thumbnail) {
 
 void GlyphThumbnailWidget::paintEvent(QPaintEvent*) { paintView(*this, thumbnail_); }
 
-SpecimenLineWidget::SpecimenLineWidget(SpecimenLine line, QWidget* parent) : QWidget(parent), line_(std::move(line)) {
+SpecimenLineWidget::SpecimenLineWidget(SpecimenLine line, Scheduler* background, QWidget* parent)
+    : QWidget(parent), line_(std::move(line)), background_(background) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   fixHeight();
 }
@@ -95,28 +98,36 @@ void SpecimenLineWidget::fixHeight() {
 
 void SpecimenLineWidget::measureLongTextInBackground() {
   const std::uint64_t text = ++texts_;
-  measuring_ = {};
+  measuring_ = 0;
   // Below this a text is measured in a few milliseconds where it is first asked for.
   constexpr std::size_t longText = 16 * 1024;
-  if (!wraps_ || measured_ || line_.text.size() < longText) return;
-  measuring_ = QtConcurrent::run([text = line_.text, font = line_.font] { return PixelTextRenderer::characterWidths(text, font); });
-  // Runs on this widget's thread, and not at all once the widget is gone.
-  measuring_.then(this, [this, text](const QFuture<PixelTextRenderer::CharacterWidths>&) {
-    if (text != texts_) return;
-    stillMeasuring();
-    starts_.clear();
-    updateGeometry();
-    update();
-  });
+  if (!background_ || !wraps_ || measured_ || line_.text.size() < longText) return;
+  measuring_ = text;
+  using Widths = std::optional<PixelTextRenderer::CharacterWidths>;
+  background_->runInBackground(
+      [text = line_.text, font = line_.font]() -> Widths {
+        try {
+          return PixelTextRenderer::characterWidths(text, font);
+        } catch (const std::exception&) {
+          return std::nullopt;  // measured where first asked, as a short text is
+        }
+      },
+      // Comes back on the main thread; dropped once the widget is gone or shows another text.
+      [widget = QPointer<SpecimenLineWidget>(this), text](Widths widths) {
+        if (!widget || widget->texts_ != text) return;
+        widget->measuring_ = 0;
+        // Lines asked for meanwhile were measured where asked; the estimated height still stands
+        // until the layout asks again.
+        if (!widget->measured_ && widths) {
+          widget->measured_ = std::move(*widths);
+          widget->starts_.clear();
+        }
+        widget->updateGeometry();
+        widget->update();
+      });
 }
 
-bool SpecimenLineWidget::stillMeasuring() const {
-  if (measured_ || !measuring_.isValid()) return false;
-  if (!measuring_.isFinished()) return true;
-  measured_ = measuring_.takeResult();
-  measuring_ = {};
-  return false;
-}
+bool SpecimenLineWidget::stillMeasuring() const { return !measured_ && measuring_ != 0 && measuring_ == texts_; }
 
 const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const {
   // A layout pass asks at a few widths in turn (the row's share, its minimum, the width it
@@ -126,9 +137,9 @@ const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const 
   if (found != starts_.end()) {
     std::rotate(starts_.begin(), found, found + 1);
   } else {
-    if (!measured_ && measuring_.isValid()) measured_ = measuring_.takeResult();
+    // Asked before the background measures came: measured here, and theirs are dropped.
     if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
-    measuring_ = {};
+    measuring_ = 0;
     if (starts_.size() == kept) starts_.pop_back();
     std::vector<std::size_t> starts = line_.lineStarts(*measured_, width);
     // A text that fits at no less than half its size stays one line, shrunk to fit as an

@@ -2,7 +2,6 @@
 // Widgets that show a text preview, a glyph thumbnail or a specimen line: each holds its view
 // value, paints it through a display list into its whole area, and has no background of its own.
 
-#include <QFuture>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -13,6 +12,8 @@
 #include "render/text_views.h"
 
 namespace kadrill {
+
+class Scheduler;
 
 class PixelTextPreviewWidget : public QWidget {
   Q_OBJECT
@@ -48,13 +49,14 @@ class GlyphThumbnailWidget : public QWidget {
 // that would have to shrink below half its size to fit on over as many lines as it needs, each
 // at `sizePt`, a third of that apart; its height follows its width, and a paint draws only the lines it exposes, so a text of
 // any length costs what is in view. A text of tens of thousands of characters is measured in the
-// background: until the measures come the line takes an estimated height and draws nothing, so the
-// sheet opens at once; asking for its shown lines waits for them.
+// background on the given scheduler (without one, where first asked): until the measures come the
+// line takes an estimated height and draws nothing, so the sheet opens at once; asking for its shown
+// lines measures them at once.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SpecimenLineWidget(SpecimenLine line, QWidget* parent = nullptr);
+  explicit SpecimenLineWidget(SpecimenLine line, Scheduler* background = nullptr, QWidget* parent = nullptr);
   const SpecimenLine& line() const { return line_; }
   void setLine(SpecimenLine line);
   QSize sizeHint() const override;
@@ -75,19 +77,20 @@ class SpecimenLineWidget : public QWidget {
   void fixHeight();
   // Starts measuring a long wrapping text off the main thread; a short one is measured when first asked.
   void measureLongTextInBackground();
-  // Takes the background measures when they have come; whether the text is still being measured.
+  // Whether the present text's measures are still on their way from the background.
   bool stillMeasuring() const;
   // The first character of every line at the width, measuring the text the first time.
   const std::vector<std::size_t>& lineStarts(int width) const;
   int lineCount(int width) const;
 
   SpecimenLine line_;
+  Scheduler* background_;
   bool wraps_ = false;
   mutable std::optional<PixelTextRenderer::CharacterWidths> measured_;
-  // The background measuring of the present text, if one was started for it.
-  mutable QFuture<PixelTextRenderer::CharacterWidths> measuring_;
   // Counts the texts given: measures that come for an earlier one are dropped.
   std::uint64_t texts_ = 0;
+  // The text whose measures are on their way from the background; 0 when none are.
+  mutable std::uint64_t measuring_ = 0;
   // The line starts at the widths asked for last, the latest first.
   mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
 };

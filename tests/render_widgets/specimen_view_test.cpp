@@ -18,6 +18,8 @@
 #include <QTranslator>
 #include <QWheelEvent>
 
+#include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
 #include "model/example_alphabets.h"
 #include "platform/unicode.h"
 #include "render_widgets/text_view_widgets.h"
@@ -27,6 +29,9 @@ namespace kadrill {
 namespace {
 
 struct SpecimenViewFixture : ::testing::Test {
+  // The app's own scheduler: long sections are measured on its threads. Made first, so it
+  // outlives every sheet.
+  QtScheduler background;
   QWidget window;
   QPushButton* below = nullptr;
   SheetHost* host = nullptr;
@@ -65,7 +70,7 @@ SpecimenLineWidget* lineShowing(const SpecimenView& view, const std::string& tex
 }
 
 TEST_F(SpecimenViewFixture, FontWithoutDrawnGlyphsShowsEverythingAndCloses) {
-  SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2));
+  SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2), background);
   QCoreApplication::processEvents();
   EXPECT_EQ(view->width(), SpecimenView::sheetWidth);
   EXPECT_GE(view->height(), SpecimenView::minimumSheetHeight);
@@ -83,7 +88,7 @@ TEST_F(SpecimenViewFixture, FontWithoutDrawnGlyphsShowsEverythingAndCloses) {
 TEST_F(SpecimenViewFixture, SampleMappedOnShowingTypedTextKeptClearingEmptiesAllButTheInventory) {
   PixelFontDocument font("Bars", 8, 11, 2);
   for (const char* key : {"A", "B", "o"}) font.setGlyph(bar(), key);
-  SpecimenView* view = SpecimenView::present(*host, font);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
   QCoreApplication::processEvents();
   const std::string mapped = font.drawableText(SpecimenSheet::defaultSample);
   EXPECT_EQ(view->sampleField()->text().toStdString(), mapped);
@@ -106,7 +111,7 @@ TEST_F(SpecimenViewFixture, SampleMappedOnShowingTypedTextKeptClearingEmptiesAll
 TEST_F(SpecimenViewFixture, ANewFontRedrawsTheLinesAndKeepsTheSample) {
   PixelFontDocument font("Bars", 8, 11, 2);
   for (const char* key : {"A", "B", "o"}) font.setGlyph(bar(), key);
-  SpecimenView* view = SpecimenView::present(*host, font);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
   QCoreApplication::processEvents();
   const std::string mapped = view->sheet().sample;
   font.setGlyph(bar(), "T");
@@ -128,7 +133,7 @@ TEST_F(SpecimenViewFixture, ScaleLabelsAreLookedUpForTranslation) {
     bool isEmpty() const override { return false; }
   } marking;
   QCoreApplication::installTranslator(&marking);
-  SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2));
+  SpecimenView* view = SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2), background);
   QCoreApplication::removeTranslator(&marking);
   QStringList texts;
   for (QLabel* label : view->findChildren<QLabel*>()) texts << label->text();
@@ -138,7 +143,7 @@ TEST_F(SpecimenViewFixture, ScaleLabelsAreLookedUpForTranslation) {
 
 TEST_F(SpecimenViewFixture, PressOutsideClosesAndReachesNothing) {
   QSignalSpy clicked(below, &QPushButton::clicked);
-  SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2));
+  SpecimenView::present(*host, PixelFontDocument("Empty", 8, 11, 2), background);
   QCoreApplication::processEvents();
   QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(host->sheetCount(), 0);
@@ -151,7 +156,7 @@ TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
   const auto sectionOf = [&](int glyphs) -> SpecimenLineWidget* {
     const auto [font, custom] = ideographs(glyphs);
     while (host->sheetCount() > 0) host->dismiss(host->topSheet());
-    SpecimenView* view = SpecimenView::present(*host, font);
+    SpecimenView* view = SpecimenView::present(*host, font, background);
     QCoreApplication::processEvents();
     return lineShowing(*view, custom);
   };
@@ -175,7 +180,7 @@ TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
 // full drawing of the sheet shows, and every line of the section in view is drawn in its place.
 TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
   const auto [font, custom] = ideographs(3000);
-  SpecimenView* view = SpecimenView::present(*host, font);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
   QCoreApplication::processEvents();
   SpecimenLineWidget* section = lineShowing(*view, custom);
   ASSERT_NE(section, nullptr);
@@ -265,9 +270,9 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
 TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackground) {
   const auto [font, custom] = ideographs(7000);
   ASSERT_GT(custom.size(), 16u * 1024);
-  SpecimenView::present(*host, font);
+  SpecimenView::present(*host, font, background);
   host->dismiss(host->topSheet());
-  SpecimenView* view = SpecimenView::present(*host, font);
+  SpecimenView* view = SpecimenView::present(*host, font, background);
   QCoreApplication::processEvents();
   SpecimenLineWidget* section = lineShowing(*view, custom);
   ASSERT_NE(section, nullptr);
@@ -280,10 +285,54 @@ TEST_F(SpecimenViewFixture, AVeryLongSectionTakesItsHeightWhenMeasuredInTheBackg
   EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
 }
 
+TEST_F(SpecimenViewFixture, MeasuresThatComeAfterTheSheetClosedOrTheTextChangedAreDropped) {
+  ManualScheduler later;
+  // Delivers the oldest background measures and lets the page lay itself out after them.
+  const auto deliverNext = [&] {
+    ASSERT_TRUE(later.runNextBackgroundJob());
+    later.advance(0);
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  };
+  const auto [font, custom] = ideographs(7000);
+  SpecimenView::present(*host, font, later);
+  ASSERT_EQ(later.waitingBackgroundJobs(), 1u);
+  host->dismiss(host->topSheet());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  deliverNext();  // for a sheet that is gone
+
+  SpecimenView* view = SpecimenView::present(*host, font, later);
+  QCoreApplication::processEvents();
+  SpecimenLineWidget* section = lineShowing(*view, custom);
+  ASSERT_NE(section, nullptr);
+  const int estimated = section->height();
+  view->setFont(font);  // the page is built anew: the first page's measures are for lines gone
+  section = lineShowing(*view, custom);
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(later.waitingBackgroundJobs(), 2u);
+  deliverNext();
+  EXPECT_EQ(section->height(), estimated) << "measures of a page that was built again reached its successor";
+  deliverNext();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() != estimated; }, 5000)) << "its own measures never came";
+}
+
+TEST_F(SpecimenViewFixture, ASectionWhoseLinesWereAskedForBeforeItsMeasuresCameTakesItsHeightWhenTheyCome) {
+  ManualScheduler later;
+  const auto [font, custom] = ideographs(7000);
+  SpecimenView* view = SpecimenView::present(*host, font, later);
+  QCoreApplication::processEvents();
+  SpecimenLineWidget* section = lineShowing(*view, custom);
+  ASSERT_NE(section, nullptr);
+  const std::size_t lines = section->shownLines().size();  // measured here, before the background's
+  ASSERT_TRUE(later.runNextBackgroundJob());
+  later.advance(0);
+  const int wrapped = static_cast<int>(lines - 1) * section->linePitch() + 27;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() == wrapped; }, 5000)) << section->height() << " for " << wrapped;
+}
+
 TEST_F(SpecimenViewFixture, GrabOfAnExampleFont) {
   const auto examples = ExampleAlphabets::fonts();
   ASSERT_FALSE(examples.empty());
-  SpecimenView* view = SpecimenView::present(*host, examples.front());
+  SpecimenView* view = SpecimenView::present(*host, examples.front(), background);
   view->resize(SpecimenView::sheetWidth, 900);
   QCoreApplication::processEvents();
   const QPixmap grab = view->grab();

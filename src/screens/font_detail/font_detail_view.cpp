@@ -261,7 +261,12 @@ bool FontDetailView::reduceMotion() { return !QApplication::isEffectEnabled(Qt::
 
 FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, CommandPalette* palette, Settings& settings,
                                std::function<void()> onBackToLibrary, QWidget* parent)
-    : QWidget(parent), font_(font), settings_(settings), onBackToLibrary_(std::move(onBackToLibrary)), shown_(font_.get()) {
+    : QWidget(parent),
+      font_(font),
+      settings_(settings),
+      background_(store.scheduler()),
+      onBackToLibrary_(std::move(onBackToLibrary)),
+      shown_(font_.get()) {
   model_ = std::make_unique<FontDetailModel>(
       font_, [this](const std::string& character) { openGlyph(character); }, [] { return reduceMotion(); });
   model_->setListeners({
@@ -792,7 +797,7 @@ void FontDetailView::layoutBody() {
 
 void FontDetailView::sheetsChanged() {
   if (model_->showsSpecimen() && !specimenSheet_) {
-    specimenSheet_ = SpecimenView::present(*sheets_, font_.get());
+    specimenSheet_ = SpecimenView::present(*sheets_, font_.get(), background_);
   }
   if (model_->showsCharacterSets() && !characterSetsSheet_) {
     std::function<void()> dismiss = guardedRun(this, [](FontDetailView& view) {

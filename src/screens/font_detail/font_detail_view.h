@@ -169,6 +169,7 @@ class FontDetailView : public QWidget {
 
   FontStore::Binding font_;
   Settings& settings_;
+  Scheduler& background_;
   std::function<void()> onBackToLibrary_;
   std::unique_ptr<FontDetailModel> model_;
   PixelFontDocument shown_;  // the value of the font the screen shows
