@@ -151,9 +151,22 @@ struct PrivateBus {
     EXPECT_FALSE(address.isEmpty());
     monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), QString::fromUtf8(address)});
     EXPECT_TRUE(monitor.waitForStarted(10000));
-    // It reports its own name once it is listening.
-    while (!seen.contains("NameLost") && monitor.waitForReadyRead(10000)) seen += monitor.readAllStandardOutput();
-    EXPECT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+    // Its own NameLost comes as it asks to become a monitor, not once it is one: it watches the
+    // bus only when it has seen a message sent after it started.
+    const QString probeName = QStringLiteral("kadrill-monitor-probe");
+    {
+      QDBusConnection probe = QDBusConnection::connectToBus(QString::fromUtf8(address), probeName);
+      EXPECT_TRUE(probe.isConnected());
+      const QDBusMessage ready = QDBusMessage::createSignal(QStringLiteral("/org/kadrill/Probe"), QStringLiteral("org.kadrill.Probe"),
+                                                            QStringLiteral("MonitorReady"));
+      for (int tries = 0; tries < 100 && !seen.contains("member=MonitorReady"); ++tries) {
+        probe.send(ready);
+        monitor.waitForReadyRead(100);
+        seen += monitor.readAllStandardOutput();
+      }
+    }
+    QDBusConnection::disconnectFromBus(probeName);
+    EXPECT_TRUE(seen.contains("member=MonitorReady")) << seen.toStdString();
     return true;
   }
   ~PrivateBus() {
@@ -251,6 +264,9 @@ TEST(ShowInFileManager, AskTheFileManagerOnTheSessionBusToShowTheFile) {
     QApplication::processEvents();
   }
   const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toUtf8();
+  // The event loop may have read the monitor's lines into its buffer already: take those first,
+  // then wait for more.
+  seen += bus.monitor.readAllStandardOutput();
   while (!(seen.contains("member=ShowItems") && seen.contains(uri)) && bus.monitor.waitForReadyRead(10000))
     seen += bus.monitor.readAllStandardOutput();
   EXPECT_TRUE(seen.contains("destination=org.freedesktop.FileManager1 serial=")) << seen.toStdString();
