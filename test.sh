@@ -43,7 +43,25 @@ build_all() {
   cmake --build build -j "$jobs"
 }
 stage build build_all
-stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+# A test that hangs fails after five minutes with its output, instead of holding the run until
+# CI's own limit; the few that need longer set their own TIMEOUT.
+test_timeout=300
+stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e --timeout "$test_timeout"
+# Work that runs off the main thread and comes back, run again and again on one core, where a
+# race between the worker and the main thread shows.
+repeat_on_one_core() {
+  local binary filter
+  while read -r binary filter; do
+    [[ -z $binary || $binary == \#* ]] && continue
+    if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c 0 "build/tests/$binary" --gtest_filter="$filter" \
+      --gtest_repeat=20 --gtest_brief=1 >build/one-core.log 2>&1; then
+      tail -n 40 build/one-core.log >&2
+      echo "$binary $filter failed (or hung) when repeated on one core" >&2
+      return 1
+    fi
+  done < tests/background_work_tests.txt
+}
+stage one-core repeat_on_one_core
 # The whole application through a real X server, three runs in a row: a run that passes only
 # sometimes fails here.
 stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
@@ -56,7 +74,7 @@ build_asan() {
 }
 stage build-asan build_asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
 
 # The fuzz targets, five seconds each from their seed corpora, in a clang build of their own. New
 # inputs go to a scratch folder; a crash is written to build-fuzz/ and fails the run.
