@@ -16,6 +16,8 @@ namespace kadrill {
 namespace {
 
 class PaletteFollower final : public QObject {
+  Q_OBJECT
+
  public:
   PaletteFollower(QWidget* widget, const QString& key, std::function<void(const QPalette&)> apply)
       : QObject(widget), widget_(widget), apply_(std::move(apply)) {
@@ -178,3 +180,5 @@ ShadeOf fixedShade(QColor colour) {
 }
 
 }  // namespace kadrill
+
+#include "live_shade.moc"

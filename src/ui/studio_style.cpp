@@ -91,6 +91,8 @@ namespace {
 
 // Follows one button's pressed state.
 class PressTracker final : public QObject {
+  Q_OBJECT
+
  public:
   PressTracker(QAbstractButton* button, int milliseconds)
       : QObject(button), button_(button), press_(milliseconds, [this] {
@@ -288,3 +290,5 @@ SheetCloseButton::SheetCloseButton(std::function<void()> action, QWidget* parent
 }
 
 }  // namespace kadrill
+
+#include "studio_style.moc"

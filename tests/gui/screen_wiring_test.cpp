@@ -53,6 +53,7 @@ TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOt
   auto* canvas = editor->findChild<GlyphEditorCanvas*>();
   auto* inspector = editor->findChild<GlyphInspectorView*>();
   ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas, editor->canvas());
   ASSERT_TRUE(inspector);
   QTest::qWait(0);
 

@@ -26,6 +26,8 @@ class ZoomableScrollView;
 class WeightHandleWidget;
 
 class GlyphEditorCanvas : public QWidget {
+  Q_OBJECT
+
  public:
   // The session (and the store, tools, settings and scheduler it was made with) must outlive
   // the canvas.
