@@ -1,6 +1,6 @@
 // Grid layout and shape settings of a font document: the grid size, weights, row shifts and gaps
-// with their presets, conversions to units, the horizontal ink extent, guide lines, coverage and
-// the shape signature.
+// with their presets, conversions to units, guide lines, coverage and the shape signature. (The
+// horizontal ink extent is measured with the outline geometry, in geometry/document_path_extent.cpp.)
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,6 @@
 #include <limits>
 #include <numbers>
 
-#include "model/document_path_extent.h"
 #include "model/grid_metrics.h"
 #include "model/grid_resize.h"
 #include "model/pixel_font_document.h"
@@ -198,47 +197,6 @@ std::int64_t PixelFontDocument::leftBearingUnits(std::string_view key) const {
 std::int64_t PixelFontDocument::rightBearingUnits(std::string_view key) const {
   auto found = rightBearingQuarters.find(std::string(key));
   return found == rightBearingQuarters.end() ? 0 : Saturating::mul(found->second, 25);
-}
-
-// ---- ink extent
-
-std::optional<PixelFontDocument::InkExtent> PixelFontDocument::horizontalInkExtent(const PixelGrid& grid) const {
-  constexpr std::int64_t unit = 100;
-  // A grid wider than the document (one not yet resized) lays out its extra columns at weight 1
-  // without gaps rather than reading past the document's lists.
-  std::vector<std::int64_t> weights = columnWeights;
-  if (static_cast<std::int64_t>(weights.size()) < grid.width) weights.resize(static_cast<std::size_t>(grid.width), 1);
-  const GridMetrics::Axis columns = GridMetrics::axisLayout(weights, columnGaps, unit);
-  const GridMetrics::Axis rows = GridMetrics::axisLayout(rowWeights, rowGaps, unit);
-  const std::vector<std::int64_t> shifts = rowShiftUnits(unit);
-  const auto shiftAt = [&](std::int64_t boundary) {
-    return boundary < static_cast<std::int64_t>(shifts.size()) ? shifts[static_cast<std::size_t>(boundary)] : 0;
-  };
-
-  double lo = std::numeric_limits<double>::max();
-  double hi = -std::numeric_limits<double>::max();
-  const std::uint64_t mask = grid.rowMask();
-  for (std::int64_t y = 0; y < grid.height && y < static_cast<std::int64_t>(grid.rows.size()); ++y) {
-    const std::uint64_t ink = grid.rows[static_cast<std::size_t>(y)] & mask;
-    if (ink == 0) continue;
-    const auto first = static_cast<std::size_t>(std::countr_zero(ink));
-    const auto last = static_cast<std::size_t>(63 - std::countl_zero(ink));
-    const std::int64_t sTop = shiftAt(y);
-    const std::int64_t sBottom = shiftAt(y + 1);
-    lo = std::min(lo, static_cast<double>(std::min(sTop, sBottom) + columns.offsets[first]));
-    hi = std::max(hi, static_cast<double>(std::max(sTop, sBottom) + columns.offsets[last] + columns.inkSizes[last]));
-  }
-
-  if (!grid.paths.empty()) {
-    const PathExtentInput input{columns.offsets,        rows.offsets, rows.inkSizes, grid.height,
-                                strokeWidthUnits(unit), shifts,       descenderRows, OutlineBuilder::glyphCorners(*this, unit)};
-    for (double x : pathContourXs(grid.paths, input)) {
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
-    }
-  }
-  if (hi < lo) return std::nullopt;
-  return InkExtent{lo, hi};
 }
 
 // ---- guides, coverage, signature

@@ -212,7 +212,7 @@ struct PixelFontDocument {
   std::int64_t rightBearingUnits(std::string_view key) const;
   // The horizontal reach of the grid's ink and paths with the document's layout and tilt, the
   // paths cut at the glyph corners as the font file cuts them; absent when there is neither ink
-  // nor a path point.
+  // nor a path point. Measured with the outline geometry (geometry/document_path_extent.cpp).
   std::optional<InkExtent> horizontalInkExtent(const PixelGrid& grid) const;
   std::vector<MetricLine> metricLines() const;
   // The pixel coverage at a font weight (100…900), linear through min, normal and max.
