@@ -1,0 +1,48 @@
+// A guard finds its owner while the owner lives and nothing once it is gone, also from a callback
+// that a scheduler runs after the owner was destroyed.
+
+#include "library/lifetime_token.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "library/manual_scheduler.h"
+
+namespace kadrill {
+namespace {
+
+struct Owner {
+  int delivered = 0;
+  LifetimeToken<Owner> lifetime{*this};
+
+  void startWork(Scheduler& scheduler) {
+    scheduler.runInBackground([] { return 1; },
+                              [guard = lifetime.guard()](int value) {
+                                if (Owner* self = guard.get()) self->delivered += value;
+                              });
+  }
+};
+
+TEST(LifetimeToken, AGuardReachesItsOwnerOnlyWhileTheOwnerLives) {
+  ManualScheduler scheduler;
+  auto owner = std::make_unique<Owner>();
+  const LifetimeToken<Owner>::Guard guard = owner->lifetime.guard();
+  EXPECT_EQ(guard.get(), owner.get());
+  EXPECT_TRUE(guard);
+
+  owner->startWork(scheduler);
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  EXPECT_EQ(owner->delivered, 1);
+
+  owner->startWork(scheduler);  // finishes after its owner is gone
+  owner.reset();
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);  // the result is dropped, not delivered to freed memory
+  EXPECT_EQ(guard.get(), nullptr);
+  EXPECT_FALSE(guard);
+}
+
+}  // namespace
+}  // namespace kadrill
