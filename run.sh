@@ -22,12 +22,14 @@ USAGE
 
 build() {
   bash "$root/scripts/install-deps.sh" >&2
-  export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+  # Built as ./test.sh builds: several sources per compiler run (unity build) and the compiler
+  # cache keyed relative to the checkout, so a second clone or the test build reuses what it can.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   if [ ! -f "$root/build-release/build.ninja" ]; then
-    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
+    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+      -DKADRILL_TESTS=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF >&2
   fi
-  cmake --build "$root/build-release" --target "$@" >&2
+  cmake --build "$root/build-release" -j "$(nproc)" --target "$@" >&2
 }
 
 if [ $# -eq 0 ]; then
