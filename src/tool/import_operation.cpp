@@ -74,6 +74,7 @@ int commandImport(const CommandArguments& arguments) {
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");
   const std::string& source = parsed.positionals.front();
+  refuseOutputOverInput(*out, {source});
 
   BDFReader::Result result = [&] {
     try {
@@ -92,6 +93,7 @@ namespace MCPService {
 Object convertBDF(const Object& arguments) {
   const std::string source = stringArgument(arguments, "source");
   const std::string out = stringArgument(arguments, "out");
+  refuseOutputOverInput(out, {source});
   const BDFReader::Result result = importFile(source);
   writeDocument(result.document, out);
   return textContent(joinLines(reportLines(out, result, toolWords)));
