@@ -57,15 +57,10 @@ void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::
   } catch (const std::exception&) {
     throw CLIError("The PNG could not be written.");
   }
-  try {
-    FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                            FileIO::toolWriteOptions(/*durable=*/false));
-  } catch (const WriteRefusedError&) {
-    throw;  // a target that is never written to fails as a write, not as a word of ours
-  } catch (const FileError& error) {
-    // The sentence names the file and the reason; the old image stays as it was.
-    throw CLIError(error.what());
-  }
+  // A failure is the platform's FileError, whose sentence names the file and the reason; it fails
+  // as every other write does, and the old image stays as it was.
+  FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                          FileIO::toolWriteOptions(/*durable=*/false));
 }
 
 }  // namespace kadrill::TrueTypeBuilderPreview

@@ -31,6 +31,34 @@ std::string describe(const Json::DecodeError& error) {
 
 std::string quoted(std::string_view displayName) { return "\u201C" + std::string(displayName) + "\u201D"; }
 
+// Whether the text holds a whole object or array followed by something other than white space.
+// The scan only needs to find where the first value ends: inside a string only its closing quote
+// counts, outside one only the brackets.
+bool endsWithSomethingElse(std::string_view text) {
+  constexpr std::string_view whiteSpace = " \t\n\r";
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark, which the parser skips too
+  std::size_t at = text.find_first_not_of(whiteSpace);
+  if (at == std::string_view::npos || (text[at] != '{' && text[at] != '[')) return false;
+  std::size_t depth = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+      }
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return text.find_first_not_of(whiteSpace, at + 1) != std::string_view::npos;
+    }
+  }
+  return false;  // never closed: the parser says what is wrong
+}
+
+[[noreturn]] void refuseWhatFollows(std::string_view displayName) {
+  throw CLIError(quoted(displayName) + " is not a Kadrill Lab font: The file ends with something that is not part of the document.");
+}
+
 }  // namespace
 
 FormatProbe FormatProbe::fromJson(const Json::Reader& reader) { return FormatProbe{reader.intIfPresent<std::int64_t>("formatVersion")}; }
@@ -48,8 +76,12 @@ PixelFontDocument decode(std::string_view bytes, std::string_view displayName) {
   try {
     tree = Json::Document::parse(bytes);
   } catch (const Json::DecodeError& error) {
+    if (endsWithSomethingElse(bytes)) refuseWhatFollows(displayName);
     throw CLIError(quoted(displayName) + " is not a Kadrill Lab font: " + describe(error));
   }
+  // The parsers stop at a NUL byte, so what follows one after the document would pass unseen. A
+  // NUL is never part of JSON text, so only a text that holds one needs the scan.
+  if (bytes.find('\0') != std::string_view::npos && endsWithSomethingElse(bytes)) refuseWhatFollows(displayName);
 
   // A newer format is refused before any other field is looked at. A probe that cannot be read
   // leaves the verdict to the full decode.

@@ -208,6 +208,12 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
     refuseTarget(requested, old);
   }
   const bool replacing = exists && S_ISREG(old.st_mode);
+  // A file its owner made read-only is left alone, as a read-only folder leaves its files: the
+  // rename would replace it all the same. Checked by its permission bits as well as by access(),
+  // which grants everything to root.
+  if (replacing && ((old.st_mode & 0222) == 0 || (::faccessat(directory.get(), name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))) {
+    throw WriteRefusedError(quoted(requested) + " is read-only; nothing was written.", EACCES);
+  }
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
   const std::string temporary = temporaryName(name);
   if (planned == FailureStep::create) fail(couldNotSave, EACCES);

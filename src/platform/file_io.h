@@ -36,7 +36,8 @@ class ReadRefusedError : public FileError {
 enum class SymbolicLinks { follow, refuse };
 
 // A write that turned down what the path names rather than write to it: a folder, a socket, a
-// block device, a FIFO that nobody reads from. The message is the whole sentence.
+// block device, a FIFO that nobody reads from, a file nobody may write (code EACCES, as a
+// read-only folder gives). The message is the whole sentence.
 class WriteRefusedError : public FileError {
  public:
   using FileError::FileError;
@@ -74,7 +75,8 @@ struct WriteOptions {
   bool durable = true;
 };
 
-// Throws FileError, or WriteRefusedError for a target that is not a regular file.
+// Throws FileError, or WriteRefusedError for a target that is not a regular file or is one
+// without any write permission (or that access() says the process may not write).
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
 // The rules of every file the command-line tool writes: links followed, FIFOs and character
 // devices written into, flushed to disk as `durable` says.

@@ -317,6 +317,15 @@ bool isBidiControl(char32_t c) {
 
 }  // namespace
 
+std::string codePointNames(std::string_view text) {
+  std::string out;
+  for (char32_t c : scalars(text)) {
+    if (!out.empty()) out += ' ';
+    appendCodePointName(out, c);
+  }
+  return out;
+}
+
 std::string visibleKey(std::string_view key) {
   const std::vector<char32_t> decoded = scalars(key);
   const bool hidden = std::any_of(decoded.begin(), decoded.end(), [](char32_t c) {

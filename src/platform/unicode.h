@@ -56,6 +56,10 @@ GeneralCategory generalCategory(char32_t scalar);
 // stays as it is.
 std::string visibleKey(std::string_view key);
 
+// The code points of a text, "U+212B" or "U+0308 U+0301": at least four upper-case hex digits
+// each, separated by single spaces.
+std::string codePointNames(std::string_view text);
+
 // A text as a terminal is to show it: each control character other than line feed and tab, and
 // each bidi format character (Bidi_Control), becomes "U+XXXX" as in visibleKey, and bytes that
 // are not UTF-8 become U+FFFD, so that no name can steer the terminal or reorder the line; any

@@ -113,6 +113,7 @@ int commandPreview(const CommandArguments& arguments) {
   const PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");
+  refuseOutputOverInput(*out, {parsed.positionals[0]});
   const std::string text = parsed.stringOption("text").value_or(Operations::defaultSampleText(document));
   const double size = parsed.doubleOption("size").value_or(96);
   const Bytes font = Operations::previewFont(document);
@@ -132,7 +133,8 @@ Object reviewFont(const Object& arguments) {
 }
 
 Object renderPreview(const Object& arguments) {
-  const PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
+  const std::string path = stringArgument(arguments, "path");
+  const PixelFontDocument document = loadDocument(path);
   std::string text = optionalString(arguments, "text").value_or("");
   if (text.empty()) text = Operations::defaultSampleText(document);
   const double size = numberArgument(arguments, "size", 96, 8, 2048);
@@ -140,6 +142,7 @@ Object renderPreview(const Object& arguments) {
 
   // Without `out` the image lives only as long as the call.
   const std::optional<std::string> out = optionalString(arguments, "out");
+  if (out) refuseOutputOverInput(*out, {path});
   const std::filesystem::path location =
       out ? std::filesystem::path(*out) : std::filesystem::temp_directory_path() / ("kadrill-" + Uuid::random().string() + ".png");
   std::optional<TemporaryFile> temporary;

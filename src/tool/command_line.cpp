@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -107,7 +108,11 @@ std::string readArtFile(const std::string& path) {
   try {
     return FileIO::readRegularFile(path, maximumArtBytes);
   } catch (const ReadRefusedError& refused) {
-    throw refusal(refused, path, artTooLarge);
+    // A file the user named that is not read fails as every failed read of one does.
+    const std::string name = leftQuote + path + rightQuote;
+    if (refused.refusal == ReadRefusal::tooLarge)
+      throw FileError(name + " is larger than 1 MiB, more than any grid can take.", refused.code);
+    throw FileError(name + (refused.code == EISDIR ? " is a folder, not a file." : " is not a regular file."), refused.code);
   }
 }
 

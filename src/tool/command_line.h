@@ -34,9 +34,10 @@ inline constexpr std::string_view artTooLargeSentence = "The art is larger than 
 // for any other failure; the platform's reason is not shown.
 std::string readDocumentBytes(const std::string& path);
 
-// Art or style text from the file at `path`: a file that is not regular throws as above, one
-// larger than 1 MiB throws the CLIError "The art is larger than 1 MiB, …"; any other failure
-// passes on as the platform's FileError.
+// Art or style text from the file at `path`. Every failure is a FileError (status 70) whose
+// sentence names the file: "“path” is a folder, not a file.", "“path” is not a regular file." for
+// a FIFO, device or socket, which is never opened, "“path” is larger than 1 MiB, …", or the
+// platform's own.
 std::string readArtFile(const std::string& path);
 // Art text from standard input, read in chunks up to the same cap; more throws the same CLIError
 // and the rest of the input stays unread.

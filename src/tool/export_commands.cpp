@@ -154,12 +154,20 @@ void createOutputFolder(const std::string& out) {
                   error.value());
 }
 
+// Refuses, before any of them is written, a file of a folder export that is the document itself.
+void refuseFilesOverSource(const std::vector<std::string>& files, const std::string& source) {
+  for (const std::string& file : files) refuseOutputOverInput(file, {source});
+}
+
 // Writes one file per colour into the folder `out` and returns the names written. The tool
 // refuses a layer that came out empty; files written before a failure stay.
-std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& out, double weight,
+std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& source, const std::string& out, double weight,
                                       Operations::Surface surface) {
   // Fails before the folder exists when the font has fewer than two colours.
   const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(document, document.name, true, weight);
+  std::vector<std::string> files;
+  for (const LayeredFontBuilder::Layer& layer : layers) files.push_back((std::filesystem::path(out) / layer.fileName).string());
+  refuseFilesOverSource(files, source);
   createOutputFolder(out);
   std::vector<std::string> names;
   for (const LayeredFontBuilder::Layer& layer : layers) {
@@ -181,17 +189,19 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 int commandExport(const CommandArguments& arguments) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no file given");
-  PixelFontDocument document = loadDocument(parsed.positionals[0]);
+  const std::string& source = parsed.positionals[0];
+  PixelFontDocument document = loadDocument(source);
   const std::optional<std::string> word = parsed.stringOption("format");
   if (!word) throw CLIError("--format is missing");
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");
   const std::optional<ExportFormat> format = exportFormatNamed(*word);
   if (!format) throw unknownFormat(*word);
+  refuseOutputOverInput(*out, {source});
 
   switch (*format) {
     case ExportFormat::layers: {
-      const std::vector<std::string> names = exportLayers(document, *out, weightOption(parsed), Operations::Surface::commandLine);
+      const std::vector<std::string> names = exportLayers(document, source, *out, weightOption(parsed), Operations::Surface::commandLine);
       printLine(layersLine(*out, names));
       printLine("Stack them: one text frame per file, each in its own colour.");
       return 0;
@@ -207,8 +217,10 @@ int commandExport(const CommandArguments& arguments) {
       // The descriptor names its page without a folder, so the page goes beside it; the
       // descriptor is written first and stays when the page cannot be written.
       const std::filesystem::path descriptor(*out);
+      const std::string image = (descriptor.parent_path() / atlas.imageName).string();
+      refuseFilesOverSource({image}, source);
       Operations::writeOutputFile(*out, atlas.descriptor);
-      Operations::writeOutputFile((descriptor.parent_path() / atlas.imageName).string(), atlas.image);
+      Operations::writeOutputFile(image, atlas.image);
       const std::string side = std::to_string(atlas.pageSize);
       printLine(descriptor.filename().string() + " + " + atlas.imageName + ": " + std::to_string(atlas.glyphCount) +
                 " glyphs on a page of " + side + "\u00D7" + side + " px, line height " + std::to_string(lineHeight) + " px");
@@ -232,34 +244,34 @@ int commandExport(const CommandArguments& arguments) {
 namespace MCPService {
 
 Object buildFont(const Object& arguments) {
-  PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
+  const std::string source = stringArgument(arguments, "path");
+  PixelFontDocument document = loadDocument(source);
   const std::string word = stringArgument(arguments, "format");
   const double weight = numberArgument(arguments, "weight", 400, 100, 900);
   const std::optional<ExportFormat> format = exportFormatNamed(word);
   if (!format) throw unknownFormat(word);
-  // `out` is read inside the branch, so an unknown format is reported before a missing out.
+  // An unknown format is reported before a missing out.
+  const std::string out = stringArgument(arguments, "out");
+  refuseOutputOverInput(out, {source});
   switch (*format) {
-    case ExportFormat::layers: {
-      const std::string out = stringArgument(arguments, "out");
-      return textContent(layersLine(out, exportLayers(document, out, weight, Operations::Surface::tool)));
-    }
-    case ExportFormat::bdf: {
-      const std::string out = stringArgument(arguments, "out");
+    case ExportFormat::layers:
+      return textContent(layersLine(out, exportLayers(document, source, out, weight, Operations::Surface::tool)));
+    case ExportFormat::bdf:
       return textContent(joinLines(exportBDF(document, out, Operations::Surface::tool)));
-    }
     case ExportFormat::atlas: {
-      const std::string out = stringArgument(arguments, "out");
       const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, wholePixelLineHeight(document), 1);
+      const std::string descriptor = (std::filesystem::path(out) / atlas.descriptorName).string();
+      const std::string image = (std::filesystem::path(out) / atlas.imageName).string();
+      refuseFilesOverSource({descriptor, image}, source);
       createOutputFolder(out);
-      Operations::writeOutputFile((std::filesystem::path(out) / atlas.descriptorName).string(), atlas.descriptor);
-      Operations::writeOutputFile((std::filesystem::path(out) / atlas.imageName).string(), atlas.image);
+      Operations::writeOutputFile(descriptor, atlas.descriptor);
+      Operations::writeOutputFile(image, atlas.image);
       return textContent(out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", " + std::to_string(atlas.glyphCount) + " glyphs");
     }
     case ExportFormat::ttf:
     case ExportFormat::otf:
     case ExportFormat::woff:
     case ExportFormat::html: {
-      const std::string out = stringArgument(arguments, "out");
       const bool variable = isTrue(arguments, "variable");
       const std::optional<std::string> fallbackWord = optionalString(arguments, "fallback");
       const ColorFallback fallback = fallbackWord == "main" ? ColorFallback::mainLayer : ColorFallback::allInk;

@@ -181,9 +181,14 @@ int commandSet(const CommandArguments& arguments) {
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
   auto art = parsed.stringOption("art");
+  std::vector<std::string> textFiles;
+  if (art && *art != "-") textFiles.push_back(*art);
+  const std::optional<std::string> stylesPath = parsed.stringOption("styles");
+  if (stylesPath) textFiles.push_back(*stylesPath);
+  refuseOutputOverInput(path, textFiles);
   std::string ink = (!art || *art == "-") ? readStandardInput() : readTextFile(*art);
   std::optional<std::string> styles;
-  if (auto stylesPath = parsed.stringOption("styles")) styles = readTextFile(*stylesPath);
+  if (stylesPath) styles = readTextFile(*stylesPath);
   std::int64_t count =
       Operations::drawGlyph(document, path, character, ink, styles ? std::optional<std::string_view>(*styles) : std::nullopt);
   printLine(Operations::shownKey(character, Surface::commandLine) + ": " + std::to_string(count) + " pixels set");

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "fontfile/bdf_reader.h"
+#include "model/character_key.h"
 #include "model/cli_error.h"
 #include "model/document_file.h"
+#include "platform/unicode.h"
 #include "tool/arguments.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
@@ -52,16 +54,23 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
                         std::to_string(document.gridHeight) + ", " + std::to_string(drawn) + " glyphs";
   if (words.mentionsFixedAdvance && document.monospaced) summary += ", fixed advance";
   std::vector<std::string> lines = {summary};
-  const auto listLine = [&](const char* lead, const std::vector<std::string>& characters) {
-    if (characters.empty()) return;
-    std::string line = lead;
-    for (std::size_t i = 0; i < characters.size(); ++i) line += (i > 0 ? " " : "") + Operations::shownKey(characters[i], words.surface);
-    lines.push_back(line);
+  const auto listLine = [&](const char* lead, const std::vector<std::string>& entries, const char* separator) {
+    if (entries.empty()) return;
+    lines.push_back(lead + joinLines(entries, separator));
   };
-  listLine(words.clipped, result.clipped);
+  std::vector<std::string> clipped;
+  for (const std::string& character : result.clipped) clipped.push_back(Operations::shownKey(character, words.surface));
+  listLine(words.clipped, clipped, " ");
   // Keys are canonical, so a character with a canonical equivalent is stored under that one's
   // key; where both were drawn, one drawing is gone, and the user should know which characters.
-  listLine("Folded into another character: ", result.folded);
+  // Such characters look like the ones they fold into (Å, K, Ω) or are bare combining marks, so
+  // each goes with its code points and those of the key it went to.
+  std::vector<std::string> folded;
+  for (const std::string& character : result.folded) {
+    folded.push_back(Operations::shownKey(character, words.surface) + " (" + Unicode::codePointNames(character) + " \u2192 " +
+                     Unicode::codePointNames(CharacterKey::normalized(character)) + ")");
+  }
+  listLine("Folded into another character: ", folded, ", ");
   if (result.unencoded > 0) lines.push_back(words.unencoded + std::to_string(result.unencoded));
   return lines;
 }
@@ -74,6 +83,7 @@ int commandImport(const CommandArguments& arguments) {
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");
   const std::string& source = parsed.positionals.front();
+  refuseOutputOverInput(*out, {source});
 
   BDFReader::Result result = [&] {
     try {
@@ -92,6 +102,7 @@ namespace MCPService {
 Object convertBDF(const Object& arguments) {
   const std::string source = stringArgument(arguments, "source");
   const std::string out = stringArgument(arguments, "out");
+  refuseOutputOverInput(out, {source});
   const BDFReader::Result result = importFile(source);
   writeDocument(result.document, out);
   return textContent(joinLines(reportLines(out, result, toolWords)));

@@ -57,10 +57,42 @@ std::optional<std::int64_t> quartersFromCells(double cells) {
   return static_cast<std::int64_t>(std::llround(std::clamp(cells * 4.0, -limit, limit)));
 }
 
-void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
-                std::int64_t quarters) {
+namespace {
+
+// The value the document holds for the pair, as its kerning reads it: a plain pair under its two
+// characters, a pair with a group side in the last class pair of those sides.
+std::optional<std::int64_t> storedQuarters(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides) {
+  if (sides.first.rfind('@', 0) != 0 && sides.second.rfind('@', 0) != 0) {
+    const auto found = document.kerningQuarters.find(sides.first + sides.second);
+    if (found == document.kerningQuarters.end()) return std::nullopt;
+    return found->second;
+  }
+  std::optional<std::int64_t> quarters;
+  for (const KerningClassPair& pair : document.kerningClassPairs) {
+    if (Unicode::canonicallyEqual(pair.left, sides.first) && Unicode::canonicallyEqual(pair.right, sides.second)) quarters = pair.quarters;
+  }
+  return quarters;
+}
+
+}  // namespace
+
+StoredKerning setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
+                         std::int64_t quarters) {
+  const bool present = storedQuarters(document, sides).has_value();
   document.setKerningEntry(quarters, sides.first, sides.second);
   writeDocument(document, path);
+  StoredKerning stored{storedQuarters(document, sides)};
+  stored.removed = present && !stored.quarters;
+  return stored;
+}
+
+std::string kerningReport(const std::string& pair, const StoredKerning& stored, Surface surface) {
+  const std::int64_t quarters = stored.quarters.value_or(0);
+  std::string report = pair + ": ";
+  report += surface == Surface::commandLine ? std::to_string(quarters) + " quarters"
+                                            : decimalText(static_cast<double>(quarters) / 4.0) + " cells";
+  if (stored.removed) report += ", the pair was removed";
+  return report;
 }
 
 std::string groupLine(const KerningGroup& group) {
@@ -141,8 +173,8 @@ int commandKern(const CommandArguments& arguments) {
   }
   if (!quarters) throw CLIError("give --quarters or --cells");
   Operations::checkKerningSides(document, *sides, "create it with \u201Cgroup\u201D");
-  Operations::setKerning(document, path, *sides, *quarters);
-  printLine(Operations::pairText(*pair, *sides) + ": " + std::to_string(*quarters) + " quarters");
+  const Operations::StoredKerning stored = Operations::setKerning(document, path, *sides, *quarters);
+  printLine(Operations::kerningReport(Operations::pairText(*pair, *sides), stored, Operations::Surface::commandLine));
   return 0;
 }
 
@@ -182,8 +214,8 @@ Object setKerning(const Object& arguments) {
   }
   double cells = numberArgument(arguments, "cells", std::nullopt, -8, 8);
   Operations::checkKerningSides(document, *sides, "create it with set_kerning_group first");
-  Operations::setKerning(document, path, *sides, *Operations::quartersFromCells(cells));
-  return textContent(pair + ": " + decimalText(cells) + " cells");
+  const Operations::StoredKerning stored = Operations::setKerning(document, path, *sides, *Operations::quartersFromCells(cells));
+  return textContent(Operations::kerningReport(pair, stored, Operations::Surface::tool));
 }
 
 Object setKerningGroup(const Object& arguments) {

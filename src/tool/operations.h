@@ -65,8 +65,17 @@ void checkKerningSides(const PixelFontDocument& document, const std::pair<std::s
 // Quarter cells from cells, rounded half away from zero; absent for a value that is not finite.
 // Values beyond what any kerning could mean saturate far outside the stored range.
 std::optional<std::int64_t> quartersFromCells(double cells);
-void setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
-                std::int64_t quarters);
+// What a change of a pair left stored: its quarters as the document keeps them (rounded, then
+// clamped to ±32), none when no pair is left; `removed` when the change took one away.
+struct StoredKerning {
+  std::optional<std::int64_t> quarters;
+  bool removed = false;
+};
+StoredKerning setKerning(PixelFontDocument& document, const std::string& path, const std::pair<std::string, std::string>& sides,
+                         std::int64_t quarters);
+// The report of a change: "AV: -2 quarters" on the command line, "AV: -0.5 cells" from the tool,
+// with ", the pair was removed" when it was.
+std::string kerningReport(const std::string& pair, const StoredKerning& stored, Surface surface);
 // The listing of `kern` and the line of a group in `group`, for the command line.
 std::vector<std::string> kerningListing(const PixelFontDocument& document);
 std::string groupLine(const KerningGroup& group);

@@ -1,6 +1,9 @@
 #include "tool/tool_document.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -46,6 +49,19 @@ PixelFontDocument loadDocumentForChange(const std::string& path) {
 void writeDocument(const PixelFontDocument& document, const std::string& path) {
   lockDocument(path);
   DocumentFile::write(document, path);
+}
+
+void refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {
+  // Followed through links as the writer follows them.
+  struct stat target {};
+  if (::stat(output.c_str(), &target) != 0) return;
+  for (const std::string& input : inputs) {
+    struct stat source {};
+    if (::stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+      throw WriteRefusedError("\u201C" + output + "\u201D is the same file as the input \u201C" + input + "\u201D; nothing was written.",
+                              EEXIST);
+    }
+  }
 }
 
 std::vector<DrawnGlyph> drawnGlyphs(const TextKeyedMap<PixelGrid>& glyphs) {

@@ -45,6 +45,12 @@ PixelFontDocument loadDocumentForChange(const std::string& path);
 // Writes the document, locking it first unless the scope holds it already.
 void writeDocument(const PixelFontDocument& document, const std::string& path);
 
+// Refuses, as a write target is refused (WriteRefusedError, status 70), an output that is the
+// same file as one of the inputs, compared by device and inode, so that a link, a hard link or a
+// path through ".." is caught as well as the same name. Nothing there yet, or an input that cannot
+// be looked at, is no conflict. Called before anything is built or written.
+void refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs);
+
 // One glyph that is drawn (a path, or ink within the grid's width) and addressable by one
 // character: its key normalises to exactly one Unicode scalar.
 struct DrawnGlyph {

@@ -218,6 +218,24 @@ TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
   EXPECT_EQ(failureSignals, 3);
 }
 
+// A font file made read-only (no write bit at all, so root is stopped as well) is reported as a
+// folder the app may not write to, and stays as it was.
+TEST_F(FontStoreTest, AReadOnlyFontFileIsReportedAsAFolderTheAppMayNotWrite) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
+  const fs::path file = library / fileName(font.id);
+  const std::string before = contents(file);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  font.name = "Grotesk Bold";
+  fonts.update(font);
+  scheduler.advance(0.4);
+  ASSERT_EQ(fonts.saveFailures().count(font.id), 1u);
+  EXPECT_EQ(fonts.saveFailures().at(font.id).message,
+            "The app is not allowed to write to its font folder. Nothing was lost \u2014 the font is still open here.");
+  EXPECT_EQ(contents(file), before);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST_F(FontStoreTest, LoadingOrdersFontsByTheirOwnDateAndListsWhatFailsByName) {
   const Uuid older = Uuid::random(), newer = Uuid::random();
   put(fileName(older), fontFile(older, "Older", "2024-05-01T00:00:00Z"));

@@ -142,6 +142,7 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
   stringVersion["formatVersion"] = "2";
   Json::Value brokenGlyph = baseDocumentTree();
   brokenGlyph["glyphs"]["\x1b[2J"] = 5;
+  const std::string trailing = ": The file ends with something that is not part of the document.";
   const Case cases[] = {
       {R"({"formatVersion":1})", "\"id\""},
       {bytesOf(stringVersion), "formatVersion"},
@@ -154,6 +155,11 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
       {"3", ""},
       {"{\"formatVersion\":3", ""},  // cut off: not JSON, so no version is seen
       {"\xff\xfe{}", ""},
+      // What follows the document is no part of it, NUL bytes (where a parser stops reading) too.
+      {bytesOf(baseDocumentTree()) + std::string(1000, '\0'), trailing},
+      {bytesOf(baseDocumentTree()) + std::string("\n\0{}", 4), trailing},
+      {bytesOf(baseDocumentTree()) + " {}", trailing},
+      {"\xEF\xBB\xBF" + bytesOf(baseDocumentTree()) + "\t\"}\"\n", trailing},
   };
   for (const Case& c : cases) {
     const std::string message = refusal(c.bytes);
@@ -162,6 +168,10 @@ TEST(DocumentFileTest, EverythingElseThatFailsIsNotAFont) {
     EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
     EXPECT_EQ(message.find('\x1b'), std::string::npos) << "control characters reach the terminal";
   }
+  // White space may follow, and brackets and quotes inside texts are no end.
+  Json::Value tricky = baseDocumentTree();
+  tricky["designer"] = "}] \\\" {";
+  EXPECT_EQ(DocumentFile::decode(bytesOf(tricky) + " \r\n\t\n", "Pixel.json").designer, "}] \\\" {");
 }
 
 TEST(DocumentFileTest, DeeplyNestedValuesAreReadWithoutExhaustingTheStack) {

@@ -198,6 +198,41 @@ TEST_F(FileIOTest, WhatIsNotARegularFileIsNeverReplaced) {
   EXPECT_EQ(failure([&] { FileIO::writeAtomically(folder / "loop1", "x", FileIO::toolWriteOptions(false)); }).code, ELOOP);
 }
 
+// A file with no write permission at all is refused as a read-only folder is (EACCES), also for
+// root, whom access() lets write anything; through a followed link too. A file with some write
+// bit is replaced as before.
+TEST_F(FileIOTest, AFileNobodyMayWriteIsNeverReplaced) {
+  const fs::path target = folder / "font.json", link = folder / "link";
+  fs::create_symlink("font.json", link);
+  for (mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(mode);
+    put(target, "kept");
+    ::chmod(target.c_str(), mode);
+    struct stat before {};
+    ::stat(target.c_str(), &before);
+    for (const auto& [path, options] : {std::pair{target, FileIO::WriteOptions{}}, std::pair{link, FileIO::toolWriteOptions(false)}}) {
+      try {
+        FileIO::writeAtomically(path, "replaced", options);
+        ADD_FAILURE() << "written over " << path;
+      } catch (const WriteRefusedError& error) {
+        EXPECT_EQ(error.code, EACCES);
+        EXPECT_EQ(std::string(error.what()), "\u201C" + path.string() + "\u201D is read-only; nothing was written.");
+      }
+    }
+    struct stat after {};
+    ::stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ::chmod(target.c_str(), 0644);
+    EXPECT_EQ(FileIO::readFile(target), "kept");
+    EXPECT_EQ(entries(folder), (std::set<std::string>{"font.json", "link"}));
+  }
+  put(target, "owner may write");
+  ::chmod(target.c_str(), 0200);
+  FileIO::writeAtomically(target, "replaced");
+  ::chmod(target.c_str(), 0644);
+  EXPECT_EQ(FileIO::readFile(target), "replaced");
+}
+
 TEST_F(FileIOTest, ALockFollowsTheFileThatReplacedTheLockedOne) {
   const fs::path target = folder / "doc.json";
   EXPECT_FALSE(FileIO::FileLock::lockExisting(target).held());  // nothing there yet

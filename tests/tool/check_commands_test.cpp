@@ -142,6 +142,37 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   EXPECT_EQ(nothingDrawn.err, "Error: This font has no drawn glyphs.\n");
 }
 
+// An image that cannot be written ends as every failed write does, with status 70 and the
+// platform's sentence naming the file; nothing is left behind. The disk and permission faults are
+// injected (the tests run as root); a read-only file system fails the same step as "create".
+TEST_F(PreviewCommands, AnImageThatCannotBeWrittenEndsWithStatus70) {
+  const std::string path = source();
+  struct Case {
+    std::string what;
+    std::string out;
+    FileIO::FailureStep step;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a path under a file", path + "/p.png", FileIO::FailureStep::none, "Not a directory"},
+      {"a missing folder", file("none/p.png"), FileIO::FailureStep::none, "No such file or directory"},
+      {"no permission", file("p.png"), FileIO::FailureStep::create, "Permission denied"},
+      {"a full disk", file("p.png"), FileIO::FailureStep::write, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileIO::failNextWriteForTesting(c.step);
+    const auto result = runCaptured({"preview", path, "--text", "ab", "--out", c.out});
+    FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
+    EXPECT_EQ(result.status, 70);
+    EXPECT_EQ(result.out, "");
+    const std::filesystem::path shown(c.out);
+    EXPECT_EQ(result.err, "Error: The file \u201Cp.png\u201D couldn\u2019t be saved in the folder \u201C" + shown.parent_path().string() +
+                              "\u201D: " + c.reason + ".\n");
+    EXPECT_FALSE(std::filesystem::exists(file("p.png")));
+  }
+}
+
 TEST_F(PreviewCommands, ToolReturnsAnImageItemAndKeepsAFileOnlyWhenAsked) {
   const std::string path = source();
   const std::string sample = read(path).drawableText("Hamburgefonts");

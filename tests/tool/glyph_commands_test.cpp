@@ -299,6 +299,37 @@ TEST_F(GlyphCommands, TransformPrintsNothingWhenTheWriteFails) {
   EXPECT_EQ(result.err.rfind("Error: ", 0), 0u);
 }
 
+// A document its owner made read-only (0444, in a folder anyone may write) is refused by every
+// command and tool that changes a document, as a write into a read-only folder is: status 70, the
+// file unchanged. 0444 has no write bit at all, so this holds for root as well.
+TEST_F(GlyphCommands, AReadOnlyDocumentIsRefusedByEveryChangeAndStaysAsItWas) {
+  const std::string path = font("locked.json", {{"A", "##"}});
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const std::string before = bytes(path);
+  const std::string refusal = "Error: \u201C" + path + "\u201D is read-only; nothing was written.";
+  const std::vector<std::vector<std::string>> commands = {
+      {"set", path, "B"},
+      {"transform", path, "invert"},
+      {"kern", path, "--pair", "AV", "--quarters", "2"},
+      {"group", path, "--name", "round", "--members", "O"},
+      {"cut", path, "A", "--at", "1,0"},
+      {"region", path, "A", "--at", "0,0", "--size", "2x2"},
+      {"path", path, "A", "--points", "0,0 4,4"},
+  };
+  for (const auto& arguments : commands) {
+    SCOPED_TRACE(arguments.front());
+    const auto result = runCaptured(arguments, "#\n");
+    EXPECT_EQ(result.status, 70);
+    EXPECT_EQ(result.err, refusal + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(bytes(path), before);
+  }
+  const auto tool = callTool("set_glyph", {{"path", path}, {"character", "B"}, {"ink", "#"}});
+  EXPECT_TRUE(tool.isError);
+  EXPECT_EQ(tool.text, refusal);
+  EXPECT_EQ(bytes(path), before);
+}
+
 TEST(ToolTable, TheTransformEnumIsTheActionList) {
   const auto& tools = MCPService::tools();
   auto found = std::find_if(tools.begin(), tools.end(), [](const MCPService::Tool& tool) { return tool.name == "transform_glyphs"; });

@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 
 const std::string artTooLarge = "The art is larger than 1 MiB, more than any grid can take.";
 std::string notRegular(const std::string& path) { return "\u201C" + path + "\u201D is not a regular file."; }
+// An art or styles file the user named that is not read ends as a failed read does: status 70.
+std::string artFileTooLarge(const std::string& path) {
+  return "\u201C" + path + "\u201D is larger than 1 MiB, more than any grid can take.";
+}
 std::string fontTooLarge(const std::string& path) {
   return "\u201C" + path + "\u201D is larger than 256 MiB, more than any font this program can hold.";
 }
@@ -109,6 +113,7 @@ class GuardedInputTest : public ToolTest {
     std::vector<std::string> arguments;
     std::string input;  // standard input
     std::string sentence;
+    int status = exitReported;
   };
   std::vector<CommandCase> commandCases() const {
     const std::string out = file("z.json");
@@ -123,11 +128,15 @@ class GuardedInputTest : public ToolTest {
         {{"info", sparse}, "", fontTooLarge(sparse)},
         {{"import", sparse, "--out", out}, "", fontTooLarge(sparse)},
         {{"set", fifo, "A", "--art", smallArt}, "", notRegular(fifo)},
-        {{"set", document, "A", "--art", bigArt}, "", artTooLarge},
-        {{"set", document, "A", "--art", fifo}, "", notRegular(fifo)},
-        {{"set", document, "A", "--art", "/dev/zero"}, "", notRegular("/dev/zero")},
-        {{"set", document, "A", "--art", smallArt, "--styles", directory}, "", notRegular(directory)},
-        {{"set", document, "A", "--art", smallArt, "--styles", bigArt}, "", artTooLarge},
+        {{"set", document, "A", "--art", bigArt}, "", artFileTooLarge(bigArt), exitFailure},
+        {{"set", document, "A", "--art", fifo}, "", notRegular(fifo), exitFailure},
+        {{"set", document, "A", "--art", "/dev/zero"}, "", notRegular("/dev/zero"), exitFailure},
+        {{"set", document, "A", "--art", directory}, "", "\u201C" + directory + "\u201D is a folder, not a file.", exitFailure},
+        {{"set", document, "A", "--art", smallArt, "--styles", directory},
+         "",
+         "\u201C" + directory + "\u201D is a folder, not a file.",
+         exitFailure},
+        {{"set", document, "A", "--art", smallArt, "--styles", bigArt}, "", artFileTooLarge(bigArt), exitFailure},
         {{"set", document, "A"}, bigInput, artTooLarge},
         {{"set", document, "A", "--art", "-"}, bigInput, artTooLarge},
     };
@@ -162,7 +171,7 @@ TEST_F(GuardedInputTest, CommandsTurnDownWhatNoFontOrGridCanBeAndWriteNothing) {
   for (const CommandCase& c : commandCases()) {
     SCOPED_TRACE(joinLines(c.arguments, " "));
     CommandResult result = runCaptured(c.arguments, c.input);
-    EXPECT_EQ(result.status, exitReported);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Error: " + c.sentence + "\n");
     expectNothingChanged();
@@ -198,7 +207,7 @@ TEST_F(GuardedInputTest, EachCaseEndsInAProcessOfLittleMemory) {
     options.input = c.input;
     ProcessResult result = runKadrill(c.arguments, options);
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, exitReported);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, "Error: " + c.sentence + "\n");
     EXPECT_LT(result.peakResidentKiB, capKiB);
   }

@@ -202,7 +202,7 @@ TEST_F(HostileFaults, AWriteThatFailsLeavesThePreviousFileAsItWas) {
     put(out, previous);
     const ProcessResult result = run(writer.arguments, full);
     EXPECT_EQ(result.signal, 0);
-    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.status, exitFailure);                                     // as every failed write, the preview's image too
     EXPECT_NE(result.err.find("too large"), std::string::npos) << result.err;  // the reason, EFBIG
     EXPECT_EQ(contents(out), previous);
     EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", "tiny.bdf", "out"}));

@@ -118,8 +118,9 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
   EXPECT_FALSE(fs::exists(folder / "x.json"));
 }
 
-// The Ohm sign and the Kelvin sign have canonical equivalents: their glyphs are stored under Ω
-// and K, and the report names them. The Ohm sign is drawn unlike the Ω that takes its key.
+// The Ohm, Kelvin and Angstrom signs have canonical equivalents: their glyphs are stored under Ω,
+// K and Å, and the report names them with their code points and those of the key they went to,
+// since they look just like those. The Ohm sign is drawn unlike the Ω that takes its key.
 TEST_F(Import, ReportsGlyphsFoldedIntoAnotherCharacter) {
   const std::string source = file("signs.bdf", R"(STARTFONT 2.1
 FONT_ASCENT 3
@@ -151,19 +152,31 @@ BITMAP
 E0
 90
 ENDCHAR
+STARTCHAR angstrom
+ENCODING 8491
+DWIDTH 4 0
+BBX 4 3 0 0
+BITMAP
+60
+F0
+90
+ENDCHAR
 ENDFONT
 )");
+  const std::string folded = "\u2126 (U+2126 \u2192 U+03A9), \u212A (U+212A \u2192 U+004B), \u212B (U+212B \u2192 U+00C5)";
   const auto result = runKadrill({"import", source, "--out", path("signs.json")});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, path("signs.json") +
-                            ": \u201Csigns\u201D, 4\u00D74, 2 glyphs, fixed advance\n"
-                            "Folded into another character: \u2126 \u212A\n");
+                            ": \u201Csigns\u201D, 4\u00D74, 3 glyphs, fixed advance\n"
+                            "Folded into another character: " +
+                            folded + "\n");
   const PixelFontDocument document = readDocument(path("signs.json"));
   EXPECT_TRUE(document.glyphs.contains("\u03A9"));
   EXPECT_TRUE(document.glyphs.contains("K"));
+  EXPECT_TRUE(document.glyphs.contains("\u00C5"));
   const auto [text, isError] = callTool(source, path("tool.json"));
   EXPECT_FALSE(isError);
-  EXPECT_EQ(text, path("tool.json") + ": \u201Csigns\u201D, 4\u00D74, 2 glyphs\nFolded into another character: \u2126 \u212A");
+  EXPECT_EQ(text, path("tool.json") + ": \u201Csigns\u201D, 4\u00D74, 3 glyphs\nFolded into another character: " + folded);
 }
 
 TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {

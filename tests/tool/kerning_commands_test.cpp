@@ -12,7 +12,7 @@ using testing::runCaptured;
 
 class KerningCommands : public testing::ToolTest {};
 
-TEST_F(KerningCommands, KernSetsAPairAndPrintsTheRequestedQuarters) {
+TEST_F(KerningCommands, KernSetsAPairAndPrintsTheStoredQuarters) {
   std::string path = font("kern.json");
   struct Case {
     std::vector<std::string> options;
@@ -21,15 +21,18 @@ TEST_F(KerningCommands, KernSetsAPairAndPrintsTheRequestedQuarters) {
   };
   const Case cases[] = {
       {{"--pair", "AV", "--quarters", "-2"}, "AV: -2 quarters\n", -2},
-      {{"--pair", "AV", "--quarters", "40"}, "AV: 40 quarters\n", 32},
+      {{"--pair", "AV", "--quarters", "40"}, "AV: 32 quarters\n", 32},
       {{"--pair", "AV", "--cells", "0.125"}, "AV: 1 quarters\n", 1},
       {{"--pair", "AV", "--cells", "-0.125"}, "AV: -1 quarters\n", -1},
       {{"--pair", "AV", "--quarters", "1.5", "--cells", "0.5"}, "AV: 2 quarters\n", 2},
       {{"--pair", "AV", "--quarters", "abc", "--cells", "0x1p-1"}, "AV: 2 quarters\n", 2},
-      {{"--pair", "AV", "--cells", "1e300"}, "AV: 9007199254740992 quarters\n", 32},  // saturates, never overflows
-      {{"--pair", "AV", "--quarters", "-9223372036854775808"}, "AV: -9223372036854775808 quarters\n", -32},
-      {{"--pair", " A  V ", "--quarters", "0"}, " A  V : 0 quarters\n", std::nullopt},
+      {{"--pair", "AV", "--cells", "1e300"}, "AV: 32 quarters\n", 32},  // saturates, never overflows
+      {{"--pair", "AV", "--quarters", "-9223372036854775808"}, "AV: -32 quarters\n", -32},
+      {{"--pair", " A  V ", "--quarters", "0"}, " A  V : 0 quarters, the pair was removed\n", std::nullopt},
       {{"--pair", "AV", "--quarters", "0"}, "AV: 0 quarters\n", std::nullopt},  // nothing to remove, still written
+      {{"--pair", "AV", "--cells", "0.3"}, "AV: 1 quarters\n", 1},
+      {{"--pair", "AV", "--cells", "0.1"}, "AV: 0 quarters, the pair was removed\n", std::nullopt},  // rounds away
+      {{"--pair", "AV", "--cells", "-0.1"}, "AV: 0 quarters\n", std::nullopt},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"kern", path};
@@ -41,6 +44,11 @@ TEST_F(KerningCommands, KernSetsAPairAndPrintsTheRequestedQuarters) {
     auto found = document.kerningQuarters.find("AV");
     EXPECT_EQ(found != document.kerningQuarters.end() ? std::optional<std::int64_t>(found->second) : std::nullopt, c.stored) << c.out;
   }
+  // A class pair reports the same way.
+  ASSERT_EQ(runCaptured({"group", path, "--name", "round", "--members", "OQ"}).status, 0);
+  EXPECT_EQ(runCaptured({"kern", path, "--pair", "T @round", "--cells", "-0.6"}).out, "T @round: -2 quarters\n");
+  EXPECT_EQ(runCaptured({"kern", path, "--pair", "T @round", "--cells", "0.12"}).out, "T @round: 0 quarters, the pair was removed\n");
+  EXPECT_TRUE(read(path).kerningClassPairs.empty());
 }
 
 TEST_F(KerningCommands, KernRefusesInTheOrderOfItsChecksAndWritesNothing) {
@@ -86,12 +94,18 @@ TEST_F(KerningCommands, TheListingShowsPairsClassPairsAndGroups) {
             "@diagonal @diagonal\t1 quarters\t(0.25 cells)\nT @diagonal\t-5 quarters\t(-1.25 cells)\n@diagonal\tleft\tAVW\n");
 }
 
-TEST_F(KerningCommands, SetKerningTakesCellsWithinEightAndEchoesThem) {
+TEST_F(KerningCommands, SetKerningTakesCellsWithinEightAndReportsWhatItStored) {
   std::string path = font("tool.json");
   EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", 1}}).text, "AV: 1.0 cells");
   EXPECT_EQ(read(path).kerningQuarters.at("AV"), 4);
   EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "A V"}, {"cells", -0.5}}).text, "A V: -0.5 cells");
   EXPECT_EQ(read(path).kerningQuarters.at("AV"), -2);
+  // The answer is what was stored: the value rounded to quarters, and a removal said as one.
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", 0.3}}).text, "AV: 0.25 cells");
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", 0.1}}).text, "AV: 0.0 cells, the pair was removed");
+  EXPECT_FALSE(read(path).kerningQuarters.contains("AV"));
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", 0.1}}).text, "AV: 0.0 cells");
+  EXPECT_EQ(callTool("set_kerning", {{"path", path}, {"pair", "AV"}, {"cells", -0.5}}).text, "AV: -0.5 cells");
   const std::string before = bytes(path);
   struct Case {
     MCPService::Object arguments;
