@@ -1,5 +1,6 @@
 #include "fontfile/text_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -12,31 +13,73 @@
 namespace kadrill::TrueTypeBuilderPreview {
 
 namespace {
+
 constexpr TextEngine::Color textColor{0.05, 0.05, 0.06, 1.0};
+
+// The smallest size a too-large image is offered at instead: the smallest the tools take.
+constexpr double smallestOfferedSize = 8;
+
+// The text set at one size, with the size of the image that holds it and its margins.
+struct Layout {
+  std::optional<TextEngine::Line> line;
+  TextEngine::Bounds bounds;
+  double margin = 0, width = 0, height = 0;
+
+  // Written so that a size that is not a number does not fit either.
+  bool fitsCanvas() const { return width <= maxCanvasSide && height <= maxCanvasSide && width * height <= maxCanvasPixels; }
+};
+
+Layout layOut(TextEngine::FontFace& face, std::string_view text, double pointSize) {
+  // A size the engine cannot take (not above 0, not finite or beyond its largest) sets no text;
+  // the size checks then refuse it, with the margins alone deciding which sentence.
+  Layout layout;
+  if (face.setPixelSize(pointSize)) {
+    layout.line = face.shapeLine(text);
+    if (!layout.line) throw CLIError("The text could not be laid out.");
+    layout.bounds = layout.line->typographicBounds();
+  }
+  layout.margin = pointSize * 0.5;
+  layout.width = std::ceil(layout.bounds.width + 2 * layout.margin);
+  layout.height = std::ceil(layout.bounds.height + 2 * layout.margin);
+  return layout;
 }
+
+// The largest whole size from the smallest offered up to (not beyond) the size asked for at
+// which the text's image fits the canvas, or nothing. The image grows with the size, so the
+// search halves the range; every size it names was laid out and fits.
+std::optional<int> largestFittingSize(TextEngine::FontFace& face, std::string_view text, double pointSize) {
+  const double top = std::floor(std::min(pointSize, TextEngine::FontFace::maxPixelSize));
+  if (!(top >= smallestOfferedSize) || !layOut(face, text, smallestOfferedSize).fitsCanvas()) return std::nullopt;
+  int fits = static_cast<int>(smallestOfferedSize), tooLarge = static_cast<int>(top) + 1;
+  while (tooLarge - fits > 1) {
+    const int middle = fits + (tooLarge - fits) / 2;
+    if (layOut(face, text, middle).fitsCanvas()) {
+      fits = middle;
+    } else {
+      tooLarge = middle;
+    }
+  }
+  return fits;
+}
+
+}  // namespace
 
 void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize) {
   if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
   std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
   if (!face) throw CLIError("The built file contains no font.");
 
-  // A size the engine cannot take (not above 0, not finite or beyond its largest) sets no text;
-  // the size checks below then refuse it, with the margins alone deciding which sentence.
-  std::optional<TextEngine::Line> line;
-  TextEngine::Bounds bounds;
-  if (face->setPixelSize(pointSize)) {
-    line = face->shapeLine(text);
-    if (!line) throw CLIError("The text could not be laid out.");
-    bounds = line->typographicBounds();
-  }
-
-  const double margin = pointSize * 0.5;
-  const double width = std::ceil(bounds.width + 2 * margin);
-  const double height = std::ceil(bounds.height + 2 * margin);
+  const Layout layout = layOut(*face, text, pointSize);
+  const auto& [line, bounds, margin, width, height] = layout;
   if (width < 1 || height < 1) throw CLIError("Empty text makes no image.");
-  // Written so that a size that is not a number fails here too.
-  if (!(width <= maxCanvasSide && height <= maxCanvasSide && width * height <= maxCanvasPixels))
-    throw CLIError("The drawing canvas could not be created.");
+  if (std::isnan(pointSize)) throw CLIError("The drawing canvas could not be created.");
+  if (!layout.fitsCanvas()) {
+    // Say what would fit: a smaller size, or, when none does, a shorter text.
+    if (const std::optional<int> fitting = largestFittingSize(*face, text, pointSize)) {
+      throw CLIError("The image would be too large: at most " + std::to_string(*fitting) + " pt fits this text.");
+    }
+    throw CLIError("The image would be too large: the text is too long at this size.");
+  }
 
   Codec::RgbaImage image;
   image.width = static_cast<int>(width);

@@ -230,9 +230,18 @@ Object setKerningGroup(const Object& arguments) {
     change.side = kerningSideNamed(*side);
     if (!change.side) throw CLIError("\u201Cside\u201D is left, right or both");
   }
-  KerningGroup group = Operations::changeGroup(document, path, change);
-  return textContent(group.reference() + " (" + std::string(kerningSideName(group.side)) +
-                     "): " + (group.members.empty() ? std::string("empty") : group.members));
+  const auto shown = [](const KerningGroup& group) {
+    return textContent(group.reference() + " (" + std::string(kerningSideName(group.side)) +
+                       "): " + (group.members.empty() ? std::string("empty") : group.members));
+  };
+  // Without members and side the call only reads: it creates nothing and writes nothing.
+  if (!change.members && !change.side) {
+    const std::string groupName = Operations::groupNameOf(name);
+    const KerningGroup* existing = Operations::groupNamed(document, groupName);
+    if (!existing) throw CLIError("There is no group @" + groupName);
+    return shown(*existing);
+  }
+  return shown(Operations::changeGroup(document, path, change));
 }
 
 }  // namespace MCPService

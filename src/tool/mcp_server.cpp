@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/unicode.h"
@@ -76,29 +77,102 @@ void forEachLine(int fd, OnLine&& onLine, OnOverlong&& onOverlong) {
 }
 
 // No message of the protocol nests deeper than a handful of levels; a line that does is refused
-// like text that is not JSON, because reading and echoing such a tree recurses once per level.
+// unread, because reading and echoing such a tree recurses once per level.
 constexpr int maximumNesting = 512;
 
-bool nestsTooDeep(std::string_view line) {
+// What the server looks at in a line before it is parsed.
+struct LineScan {
+  bool tooDeep = false;
+  // Where the values of the top-level "id" members stand when they are numbers (offset and
+  // length), and whether the last "id" member, the one the parser keeps, is one of them.
+  std::vector<std::pair<std::size_t, std::size_t>> numericIds;
+  bool lastIdIsNumber = false;
+};
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text is one JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at > start;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at < text.size() && text[at] == '0') {
+    ++at;
+  } else if (!digits()) {
+    return false;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!digits()) return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  return at == text.size();
+}
+
+// Whether a member name, as written between its quotes, is "id" (escapes included).
+bool namesId(std::string_view written) {
+  if (written.find('\\') == std::string_view::npos) return written == "id";
+  const Json::Value name = Json::Value::parse("\"" + std::string(written) + "\"", nullptr, /*allow_exceptions=*/false);
+  return name.is_string() && name.get_ref<const std::string&>() == "id";
+}
+
+LineScan scanLine(std::string_view line) {
+  LineScan scan;
+  const bool topIsObject = !line.empty() && line.front() == '{';
   int depth = 0;
-  bool inString = false;
+  bool expectName = false;  // at the top level of an object, the next string is a member name
+  std::string_view name;    // the last member name at the top level, as written
   for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
+    const char c = line[i];
+    if (c == '"') {
+      const std::size_t start = ++i;
+      while (i < line.size() && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+      if (depth == 1 && expectName) {
+        name = line.substr(start, std::min(i, line.size()) - start);
+        expectName = false;
       }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maximumNesting) return true;
-    } else if (c == ']' || c == '}') {
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (++depth > maximumNesting) {
+        scan.tooDeep = true;
+        return scan;
+      }
+      expectName = depth == 1 && topIsObject;
+    } else if (c == '}' || c == ']') {
       --depth;
+    } else if (c == ',' && depth == 1) {
+      expectName = topIsObject;
+    } else if (c == ':' && depth == 1 && topIsObject && namesId(name)) {
+      std::size_t start = i + 1;
+      while (start < line.size() && isJsonSpace(line[start])) ++start;
+      std::size_t end = start;
+      while (end < line.size() && (isDigit(line[end]) || std::string_view("+-.eE").find(line[end]) != std::string_view::npos)) ++end;
+      scan.lastIdIsNumber = end > start && isJsonNumber(line.substr(start, end - start));
+      if (scan.lastIdIsNumber) {
+        scan.numericIds.emplace_back(start, end - start);
+        i = end - 1;
+      }
     }
   }
-  return false;
+  return scan;
+}
+
+// The reply with the id written as the client wrote it, in place of the placeholder the handler
+// echoed.
+std::string withWrittenId(Json::Value response, std::string_view writtenId) {
+  response.erase("id");
+  const std::string rest = Json::write(response);  // never empty: "jsonrpc" is always there
+  return "{\"id\":" + std::string(writtenId) + "," + rest.substr(1);
 }
 
 }  // namespace
@@ -130,9 +204,7 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
   return out;
 }
 
-std::string parseErrorReply(const std::string& message) {
-  return Json::write(Json::Value{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", message}}}});
-}
+std::string parseErrorReply(const std::string& message) { return Json::write(MCPService::rpcError(MCPService::parseErrorCode, message)); }
 
 std::optional<std::string> replyToLine(std::string_view rawLine) {
   // Bytes that are no UTF-8 are refused, never repaired into a name or key nobody sent.
@@ -143,17 +215,35 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
   std::string line = cleanMessageLine(rawLine);
   if (line.empty()) return std::nullopt;
 
-  Json::Value message =
-      nestsTooDeep(line) ? Json::Value(Json::Value::value_t::discarded) : Json::Value::parse(line, nullptr, /*allow_exceptions=*/false);
+  const LineScan scan = scanLine(line);
+  if (scan.tooDeep) {
+    mcpLog("not a JSON message: " + firstCharacters(line, 120));
+    return Json::write(MCPService::rpcError(
+        MCPService::invalidRequestCode,
+        "The message nests deeper than " + std::to_string(maximumNesting) + " levels, more than any request of these tools needs."));
+  }
+  // A numeric id is read as the placeholder 0 and echoed as the client wrote it: the parser
+  // would turn digits beyond 64 bits into a double and refuse an exponent beyond a double's.
+  std::string readable = line;
+  for (auto it = scan.numericIds.rbegin(); it != scan.numericIds.rend(); ++it) readable.replace(it->first, it->second, "0");
+  const Json::Value message = Json::Value::parse(readable, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded() || !message.is_object()) {
     mcpLog("not a JSON message: " + firstCharacters(line, 120));
-    return std::nullopt;
+    if (message.is_discarded()) return parseErrorReply("The message is not JSON.");
+    const std::string why =
+        message.is_array() ? "The message is a batch: send one request object a line." : std::string(MCPService::notARequestSentence);
+    return Json::write(MCPService::rpcError(MCPService::invalidRequestCode, why));
   }
 
   std::optional<Json::Value> response = MCPService::handleMessage(message);
   if (!response) return std::nullopt;
 
   try {
+    const auto id = response->find("id");
+    if (scan.lastIdIsNumber && id != response->end() && *id == 0) {
+      const auto& [at, length] = scan.numericIds.back();
+      return withWrittenId(std::move(*response), std::string_view(line).substr(at, length));
+    }
     return Json::write(*response);
   } catch (...) {
     mcpLog("response could not be encoded");

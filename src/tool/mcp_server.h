@@ -13,9 +13,10 @@ namespace kadrill {
 int serveMCP();
 
 // The reply to one line read from standard input, without its line feed, or nothing when none is
-// due (a blank line, text that is not a JSON object, a notification, a reply that cannot be
-// encoded). A line that is not valid UTF-8 is answered with a parse error and never acted on.
-// Whatever is wrong with the line is logged on standard error.
+// due (a blank line, a notification, a reply that cannot be encoded). A line that is not UTF-8 or
+// not JSON is answered with a parse error, JSON that is no request object (a batch, a bare value,
+// an object without a method) with an invalid request error, both with the id null. A numeric id
+// is echoed as the client wrote it. Whatever is wrong with the line is logged on standard error.
 std::optional<std::string> replyToLine(std::string_view rawLine);
 
 // One log line on standard error: "[kadrill-mcp] " + text as a terminal is to show it + a line

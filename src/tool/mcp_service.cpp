@@ -1,5 +1,6 @@
 #include "tool/mcp_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -52,10 +53,13 @@ std::optional<std::int64_t> wholeNumber(const Object& value) {
 }
 
 Object initializeResult(const Object* params) {
-  std::string version(protocolRevision);
+  std::string_view version = protocolRevision;
   if (params) {
     auto found = params->find("protocolVersion");
-    if (found != params->end() && found->is_string()) version = found->get<std::string>();
+    if (found != params->end() && found->is_string()) {
+      const std::string& asked = found->get_ref<const std::string&>();
+      if (std::find(protocolRevisions.begin(), protocolRevisions.end(), asked) != protocolRevisions.end()) version = asked;
+    }
   }
   return Object{{"protocolVersion", version},
                 {"capabilities", {{"tools", {{"listChanged", false}}}}},
@@ -112,7 +116,11 @@ Object callTool(const Object* params) {
 }  // namespace
 
 std::optional<Object> handleMessage(const Object& message) {
-  std::string method = stringMember(message, "method");
+  auto methodMember = message.find("method");
+  if (methodMember == message.end() || !methodMember->is_string()) {
+    return rpcError(invalidRequestCode, std::string(notARequestSentence));
+  }
+  const std::string& method = methodMember->get_ref<const std::string&>();
   auto idMember = message.find("id");
   const Object* id = idMember != message.end() ? &*idMember : nullptr;
   const Object* params = objectMember(message, "params");
@@ -124,8 +132,13 @@ std::optional<Object> handleMessage(const Object& message) {
   if (method == "tools/call") return rpcResult(id, callTool(params));
 
   if (!id) return std::nullopt;
-  return Object{
-      {"jsonrpc", "2.0"}, {"id", *id}, {"error", {{"code", -32601}, {"message", "Unknown method " + leftQuote + method + rightQuote}}}};
+  return Object{{"jsonrpc", "2.0"},
+                {"id", *id},
+                {"error", {{"code", unknownMethodCode}, {"message", "Unknown method " + leftQuote + method + rightQuote}}}};
+}
+
+Object rpcError(int code, const std::string& message) {
+  return Object{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", code}, {"message", message}}}};
 }
 
 std::optional<Object> rpcResult(const Object* id, Object result) {

@@ -3,6 +3,7 @@
 // the result builders and the argument accessors every tool handler uses. Pure functions; the
 // server keeps no state from one message to the next.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -18,8 +19,20 @@ namespace kadrill::MCPService {
 
 using Object = Json::Value;  // a JSON object as the reader gives it
 
-// The revision of the Model Context Protocol the server speaks when the client names none.
-inline constexpr std::string_view protocolRevision = "2025-06-18";
+// The revisions of the Model Context Protocol the server speaks, its own first. `initialize`
+// answers the client's revision when it is one of these, and the server's own otherwise. A
+// revision belongs here only when the server keeps all of its rules: 2025-03-26 does not, as it
+// requires batches to be accepted, which this server answers as invalid requests.
+inline constexpr std::array<std::string_view, 2> protocolRevisions = {"2025-06-18", "2024-11-05"};
+inline constexpr std::string_view protocolRevision = protocolRevisions.front();
+
+// The JSON-RPC error codes the server answers with.
+inline constexpr int parseErrorCode = -32700;      // text that is not JSON
+inline constexpr int invalidRequestCode = -32600;  // JSON that is not a request object
+inline constexpr int unknownMethodCode = -32601;
+// What an invalid request error says of JSON that is no request.
+inline constexpr std::string_view notARequestSentence =
+    "The message is not a request: a request is a JSON object with a \u201Cmethod\u201D string.";
 
 struct Tool {
   std::string name;                   // matched exactly against the name of a call
@@ -32,8 +45,12 @@ struct Tool {
 // The thirteen tools, built on first use and never changed.
 const std::vector<Tool>& tools();
 
-// The reply to one message, or nothing when none is due (a notification of an unknown method).
+// The reply to one message, or nothing when none is due (a notification). An object without a
+// "method" string is no request: it is answered with an invalid request error.
 std::optional<Object> handleMessage(const Object& message);
+
+// The error response to a line that is no request, where no id can be told: "id" is null.
+Object rpcError(int code, const std::string& message);
 
 // The result response for `id`, or nothing when the request has no id.
 std::optional<Object> rpcResult(const Object* id, Object result);

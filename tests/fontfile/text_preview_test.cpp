@@ -151,11 +151,17 @@ TEST_F(TextPreview, FailuresTellWhyAndLeaveTheOldFileAlone) {
       {colourTest, "A", -12, "Empty text makes no image."},
       {colourTest, "A", -infinity, "Empty text makes no image."},
       {colourTest, "A", std::nan(""), "The drawing canvas could not be created."},
-      {colourTest, "A", infinity, "The drawing canvas could not be created."},
-      {colourTest, "A", 1e300, "The drawing canvas could not be created."},
-      {colourTest, "A", TextEngine::FontFace::maxPixelSize + 0.5, "The drawing canvas could not be created."},
-      {colourTest, std::string(300, 'A'), 100, "The drawing canvas could not be created."},  // 18 100 pixels wide
-      {colourTest, "A", 4000, "The drawing canvas could not be created."},                   // 6 400 × 8 400 pixels: too many
+      // Too large an image names the largest whole size that fits: "A" at s points is
+      // ⌈1.6 s⌉ × ⌈2.1 s⌉ pixels, 5 056 × 6 636 at 3 160 and 5 058 × 6 639 (too many) at 3 161.
+      {colourTest, "A", infinity, "The image would be too large: at most 3160 pt fits this text."},
+      {colourTest, "A", 1e300, "The image would be too large: at most 3160 pt fits this text."},
+      {colourTest, "A", TextEngine::FontFace::maxPixelSize + 0.5, "The image would be too large: at most 3160 pt fits this text."},
+      {colourTest, "A", 4000, "The image would be too large: at most 3160 pt fits this text."},  // 6 400 × 8 400 pixels
+      // 300 letters are 181 s pixels wide: 16 290 at 90 points, 16 471 (too wide) at 91.
+      {colourTest, std::string(300, 'A'), 100, "The image would be too large: at most 90 pt fits this text."},
+      // 4 000 letters are 19 208 pixels wide even at 8 points.
+      {colourTest, std::string(4000, 'A'), 100, "The image would be too large: the text is too long at this size."},
+      {colourTest, std::string(6000, 'A'), 5, "The image would be too large: the text is too long at this size."},  // below 8 points
   };
   for (const Case& c : cases) {
     FileIO::writeAtomically(output, "old");

@@ -173,6 +173,39 @@ TEST_F(PreviewCommands, AnImageThatCannotBeWrittenEndsWithStatus70) {
   }
 }
 
+TEST_F(PreviewCommands, ToolDrawsAtTheEdgeOfItsRangeOrNamesTheLargestSizeThatFits) {
+  const std::string path = source();
+  const std::string out = file("edge.png");
+  // The text of the result's last item: the caption of an image, or the error.
+  const auto call = [&](const std::string& text, double size) {
+    MCPService::Object arguments{{"path", path}, {"text", text}, {"size", size}, {"out", out}};
+    MCPService::Object request{
+        {"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", "render_preview"}, {"arguments", arguments}}}};
+    const MCPService::Object result = (*MCPService::handleMessage(request))["result"];
+    return testing::ToolResult{result["content"].back()["text"].get<std::string>(), result.contains("isError")};
+  };
+  // One letter at the largest size the tool takes is drawn.
+  const auto letter = call("a", 2048);
+  EXPECT_EQ(letter.text, "\u201Ca\u201D at 2048 pt, saved as " + out);
+  EXPECT_GE(png(out).height, 2048 * 2);
+
+  // A text too wide for one image at that size names the largest size that fits it, and that
+  // size, but not the next, is drawn.
+  const std::string sentence = "Error: The image would be too large: at most ";
+  for (const std::string& text : {std::string("abababab"), std::string(200, 'a')}) {
+    const auto tooLarge = call(text, 2048);
+    ASSERT_TRUE(tooLarge.text.starts_with(sentence) && tooLarge.text.ends_with(" pt fits this text.")) << tooLarge.text;
+    const int largest = std::stoi(tooLarge.text.substr(sentence.size()));
+    EXPECT_GE(largest, 8);
+    EXPECT_LT(largest, 2048);
+    if (text.size() < 200) continue;  // the image at the largest size of eight letters has 32 Mi pixels
+    EXPECT_FALSE(call(text, largest).isError);
+    EXPECT_EQ(call(text, largest + 1).text, tooLarge.text);
+  }
+  // A text too long even at the smallest size says so.
+  EXPECT_EQ(call(std::string(4000, 'a'), 8).text, "Error: The image would be too large: the text is too long at this size.");
+}
+
 TEST_F(PreviewCommands, ToolReturnsAnImageItemAndKeepsAFileOnlyWhenAsked) {
   const std::string path = source();
   const std::string sample = read(path).drawableText("Hamburgefonts");

@@ -383,8 +383,9 @@ TEST_F(HostileFaults, ControlAndBidiCharactersReachTheTerminalAsCodePoints) {
   EXPECT_NE(server.err.find("not a JSON message: U+001B]0;ownedU+0007 not json"), std::string::npos) << server.err;
   EXPECT_EQ(server.err.find('\x1B'), std::string::npos);
   const std::vector<Json::Value> answers = replies(server.out);
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_NE(answers[0]["result"]["content"][0]["text"].get<std::string>().find(hostile), std::string::npos);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0]["error"]["code"], -32700);
+  EXPECT_NE(answers[1]["result"]["content"][0]["text"].get<std::string>().find(hostile), std::string::npos);
 }
 
 // Row 9: a message that is not UTF-8 is refused with a parse error and never acted on.

@@ -177,7 +177,7 @@ TEST_F(KerningCommands, GroupCreatesChangesAndRemoves) {
 
 TEST_F(KerningCommands, SetKerningGroupReadsOnlyTheTypesItExpects) {
   std::string path = font("toolgroups.json");
-  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "round"}}).text, "@round (both): empty");
+  EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "round"}, {"members", ""}}).text, "@round (both): empty");
   EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "@diagonal"}, {"members", "AVWY"}}).text, "@diagonal (both): AVWY");
   EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"side", 3}}).text, "@diagonal (both): AVWY");
   EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"remove", "true"}}).text, "@diagonal (both): AVWY");
@@ -187,6 +187,23 @@ TEST_F(KerningCommands, SetKerningGroupReadsOnlyTheTypesItExpects) {
   EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"remove", true}}).text,
             "Error: There is no group @diagonal");
   EXPECT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", ""}}).text, "Error: \u201Cname\u201D is missing");
+  EXPECT_EQ(read(path).kerningGroups.size(), 1u);
+}
+
+TEST_F(KerningCommands, SetKerningGroupWithOnlyANameReadsAndWritesNothing) {
+  std::string path = font("readgroups.json");
+  ASSERT_EQ(callTool("set_kerning_group", {{"path", path}, {"name", "diagonal"}, {"members", "AVW"}, {"side", "left"}}).text,
+            "@diagonal (left): AVW");
+  const std::string before = bytes(path);
+  const std::pair<MCPService::Object, std::string> reads[] = {
+      {{{"path", path}, {"name", "diagonal"}}, "@diagonal (left): AVW"},
+      {{{"path", path}, {"name", "@diagonal"}}, "@diagonal (left): AVW"},
+      {{{"path", path}, {"name", "diagonal"}, {"side", 3}, {"members", nullptr}}, "@diagonal (left): AVW"},
+      {{{"path", path}, {"name", "round"}}, "Error: There is no group @round"},
+      {{{"path", path}, {"name", "@round"}, {"remove", false}}, "Error: There is no group @round"},
+  };
+  for (const auto& [arguments, text] : reads) EXPECT_EQ(callTool("set_kerning_group", arguments).text, text) << arguments.dump();
+  EXPECT_EQ(bytes(path), before);
   EXPECT_EQ(read(path).kerningGroups.size(), 1u);
 }
 

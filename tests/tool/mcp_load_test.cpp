@@ -1,7 +1,7 @@
 // `kadrill mcp` under load: one session of a few thousand mixed messages — tool calls that work
 // and change the font, calls that fail, unknown tools and methods, notifications, text that is
-// not JSON — answers every request that has an id, in order, with the kind of answer it is due,
-// and ends normally when its input ends.
+// not JSON — answers every request that has an id and every line that is no request, in order,
+// with the kind of answer it is due, and ends normally when its input ends.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Due { result, toolError, rpcError, parseError, nothing };
+enum class Due { result, toolError, rpcError, parseError, invalidRequest, nothing };
 
 struct Message {
   std::string line;
@@ -89,10 +89,10 @@ TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
       case 8:
         request("resources/list", Json::Value::object(), Due::rpcError);
         break;
-      case 9:  // text that is not a JSON object gets no answer, whatever id it seems to carry
-        unanswered(R"({"jsonrpc":"2.0","id":)" + std::to_string(messages.size()) + R"(,"method":"ping")");
-        unanswered("[1, 2, 3]");
-        // Bytes that are not UTF-8 get a parse error, whose id is null.
+      case 9:  // text that is no JSON request is answered with an error whose id is null, whatever id it seems to carry
+        messages.push_back(
+            {R"({"jsonrpc":"2.0","id":)" + std::to_string(messages.size()) + R"(,"method":"ping")", Due::parseError, nullptr});
+        messages.push_back({"[1, 2, 3]", Due::invalidRequest, nullptr});
         messages.push_back({"\xff\xfe not even text", Due::parseError, nullptr});
         break;
       case 10:  // a notification runs but is not answered; blank lines are skipped
@@ -136,6 +136,9 @@ TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
         break;
       case Due::parseError:
         EXPECT_EQ(answer["error"].value("code", 0), -32700) << reply;
+        break;
+      case Due::invalidRequest:
+        EXPECT_EQ(answer["error"].value("code", 0), -32600) << reply;
         break;
       case Due::nothing:
         break;

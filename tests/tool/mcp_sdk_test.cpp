@@ -1,5 +1,6 @@
 // The official MCP TypeScript SDK client against `kadrill mcp`: installs the client into
-// tests/tool/mcp-sdk with npm when it is not there yet, then runs client.mjs with Node.js.
+// tests/tool/mcp-sdk with npm when it is not there yet, then runs client.mjs with Node.js, which
+// connects offering each protocol revision the SDK supports, from its oldest to its newest.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ TEST(MCPSDKClient, ConnectsListsTheToolsAndGetsErrorResults) {
   auto run = test_support::runMcpSdkScript("client.mjs", testing::kadrillBinary);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("13 tools"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("connected offering "), std::string::npos) << run.out << run.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/json.h"
@@ -36,26 +37,109 @@ TEST(MCPServer, RawPipeGivesExactlyTheRepliesAndLogLines) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not a JSON message: ping\n" + "[kadrill-mcp] not a JSON message: [1,2]\n");
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4);
   auto lines = replies(result.out);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], Json::Value::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
-  EXPECT_EQ(lines[1],
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], Json::Value::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"The message is not JSON."}})"));
+  EXPECT_EQ(lines[1], Json::Value::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+  EXPECT_EQ(lines[2], Json::Value::parse(R"({"jsonrpc":"2.0","id":null,
+      "error":{"code":-32600,"message":"The message is a batch: send one request object a line."}})"));
+  EXPECT_EQ(lines[3],
             Json::Value::parse(R"({"jsonrpc":"2.0","id":"a7","error":{"code":-32601,"message":"Unknown method “resources/read”"}})"));
+}
+
+// The reply with its id, written exactly as `idText` (followed by "," or "}"), replaced by null
+// and then read; nothing when the id is not written so. Ids such as 1e400 are no number the test's
+// reader takes.
+std::optional<Json::Value> withIdAsNull(std::string reply, const std::string& idText) {
+  const std::string written = "\"id\":" + idText;
+  const std::size_t at = reply.find(written);
+  const std::size_t after = at + written.size();
+  if (at == std::string::npos || after >= reply.size() || (reply[after] != ',' && reply[after] != '}')) return std::nullopt;
+  return Json::Value::parse(reply.replace(at, written.size(), "\"id\":null"));
+}
+
+TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
+  const std::string notJson = R"({"code":-32700,"message":"The message is not JSON."})";
+  const std::string batch = R"({"code":-32600,"message":"The message is a batch: send one request object a line."})";
+  const std::string notARequest =
+      R"({"code":-32600,"message":"The message is not a request: a request is a JSON object with a “method” string."})";
+  const std::string own = "2025-06-18";
+  const auto initialize = [](const std::string& revision) {
+    return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" + revision + R"(","capabilities":{}}})";
+  };
+  const auto initialized = [](const std::string& revision) {
+    return R"({"result":{"protocolVersion":")" + revision +
+           R"(","capabilities":{"tools":{"listChanged":false}},"serverInfo":{"name":"kadrill","version":"0.1.0"}}})";
+  };
+  struct Row {
+    std::string line;
+    std::string idText;  // the id as the reply must write it
+    std::string answer;  // the reply's other members, or "" for no reply
+  };
+  const Row rows[] = {
+      // A revision the server speaks is answered with itself, any other with the server's own.
+      {initialize("2024-11-05"), "1", initialized("2024-11-05")},
+      {initialize(own), "1", initialized(own)},
+      {initialize("2025-03-26"), "1", initialized(own)},  // requires batches, which the server refuses
+      {initialize("2025-11-25"), "1", initialized(own)},
+      {initialize("1999-01-01"), "1", initialized(own)},
+      // Lines that are no request are answered with the id null, and the server goes on.
+      {"ping", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":1,"method":"ping")", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":1e,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", "null", R"({"error":)" + batch + "}"},
+      {"[]", "null", R"({"error":)" + batch + "}"},
+      {"42", "null", R"({"error":)" + notARequest + "}"},
+      {R"("ping")", "null", R"({"error":)" + notARequest + "}"},
+      {"null", "null", R"({"error":)" + notARequest + "}"},
+      {"{}", "null", R"({"error":)" + notARequest + "}"},
+      {R"({"id":4})", "null", R"({"error":)" + notARequest + "}"},
+      {R"({"id":5,"method":42})", "null", R"({"error":)" + notARequest + "}"},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "", ""},
+      // Ids come back exactly as written: digits beyond 64 bits, an exponent beyond a double's.
+      {R"({"id":123456789012345678901234567890,"method":"ping"})", "123456789012345678901234567890", R"({"result":{}})"},
+      {R"({"id":1e400,"method":"ping"})", "1e400", R"({"result":{}})"},
+      {R"({"method":"ping", "id" : -0.50E+3 })", "-0.50E+3", R"({"result":{}})"},
+      {R"({"id":-12345678901234567890,"method":"no/such"})", "-12345678901234567890",
+       R"({"error":{"code":-32601,"message":"Unknown method “no/such”"}})"},
+      {R"({"\u0069d":2e-400,"method":"ping"})", "2e-400", R"({"result":{}})"},
+      {R"({"id":1,"params":{"id":2},"id":99999999999999999999,"method":"ping"})", "99999999999999999999", R"({"result":{}})"},
+      {R"({"id":1e999,"id":"a7","method":"ping"})", R"("a7")", R"({"result":{}})"},
+      {R"({"id":"1e400","method":"ping"})", R"("1e400")", R"({"result":{}})"},
+      {R"({"id":null,"method":"ping"})", "null", R"({"result":{}})"},
+  };
+  std::string input;
+  for (const Row& row : rows) input += row.line + "\n";
+  auto result = serve(input + R"({"id":"last","method":"ping"})" + "\n");
+  EXPECT_EQ(result.status, 0);
+  std::istringstream out(result.out);
+  std::string reply;
+  for (const Row& row : rows) {
+    if (row.answer.empty()) continue;
+    ASSERT_TRUE(std::getline(out, reply)) << row.line;
+    Json::Value expected = Json::Value::parse(row.answer);
+    expected["jsonrpc"] = "2.0";
+    expected["id"] = nullptr;
+    EXPECT_EQ(withIdAsNull(reply, row.idText), expected) << row.line << "\n" << reply;
+  }
+  ASSERT_TRUE(std::getline(out, reply));
+  EXPECT_EQ(Json::Value::parse(reply)["id"], "last");
+  EXPECT_FALSE(std::getline(out, reply)) << reply;
 }
 
 TEST(MCPServer, RepliesAreCompactLinesInRequestOrder) {
   auto result = serve(
       "{\"id\":1,\"method\":\"tools/list\"}\n"
       "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"a/b c\"}}\n"
-      "{\"id\":3,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2025-03-26\"}}");  // no final line feed
+      "{\"id\":3,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2024-11-05\"}}");  // no final line feed
   auto lines = replies(result.out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["id"], 1);
   EXPECT_EQ(lines[0]["result"]["tools"].size(), 13u);
   EXPECT_EQ(lines[1]["id"], 2);
   EXPECT_EQ(lines[1]["result"]["isError"], true);
-  EXPECT_EQ(lines[2]["result"]["protocolVersion"], "2025-03-26");
+  EXPECT_EQ(lines[2]["result"]["protocolVersion"], "2024-11-05");
   // Compact, and "/" is not escaped.
   std::string second = result.out.substr(result.out.find('\n') + 1);
   second = second.substr(0, second.find('\n'));
@@ -100,7 +184,14 @@ TEST(MCPServer, LogsOnlyTheFirst120CharactersOfALineThatIsNoMessage) {
   EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not a JSON message: " + garbage.substr(0, 120) + "\n" +
                             "[kadrill-mcp] not a JSON message: " + accented120 + "\n" + "[kadrill-mcp] not a JSON message: \"text\"\n" +
                             "[kadrill-mcp] not a JSON message: 42\n" + "[kadrill-mcp] not a JSON message: {\"id\":1,\n");
-  EXPECT_EQ(result.out, "");
+  auto lines = replies(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  for (const auto& line : lines) EXPECT_TRUE(line["id"].is_null());
+  EXPECT_EQ(lines[0]["error"]["code"], -32700);
+  EXPECT_EQ(lines[1]["error"]["code"], -32700);
+  EXPECT_EQ(lines[2]["error"]["code"], -32600);
+  EXPECT_EQ(lines[3]["error"]["code"], -32600);
+  EXPECT_EQ(lines[4]["error"]["code"], -32700);
 }
 
 TEST(MCPServer, InvalidUTF8IsRefusedWithAParseError) {
@@ -114,15 +205,16 @@ TEST(MCPServer, InvalidUTF8IsRefusedWithAParseError) {
 }
 
 TEST(MCPServer, ALineLongerThanTheCapIsDroppedWithOneErrorAndTheServerGoesOn) {
-  // Just over the cap, then a line that fits it exactly (it is no JSON: logged, not answered).
+  // Just over the cap, then a line that fits it exactly (it is read, and it is no JSON).
   std::string input(maximumMessageBytes + 1, 'a');
   input += "\n" + std::string(maximumMessageBytes, 'b') + "\n{\"id\":3,\"method\":\"ping\"}";
   auto result = serve(std::move(input));
   auto lines = replies(result.out);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0]["id"].is_null());
   EXPECT_EQ(lines[0]["error"]["code"], -32700);
-  EXPECT_EQ(lines[1]["id"], 3);
+  EXPECT_EQ(lines[1]["error"]["message"], "The message is not JSON.");
+  EXPECT_EQ(lines[2]["id"], 3);
   EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] a message longer than 16 MiB was dropped: " + std::string(120, 'a') + "\n" +
                             "[kadrill-mcp] not a JSON message: " + std::string(120, 'b') + "\n");
 }
@@ -134,8 +226,10 @@ TEST(MCPServer, ALineNestedTooDeepIsRefusedAndTheServerGoesOn) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not a JSON message: " + deep.substr(0, 120) + "\n");
   auto lines = replies(result.out);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["id"], Json::Value::parse(std::string(20, '[') + std::string(20, ']')));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], Json::Value::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
+      "message":"The message nests deeper than 512 levels, more than any request of these tools needs."}})"));
+  EXPECT_EQ(lines[1]["id"], Json::Value::parse(std::string(20, '[') + std::string(20, ']')));
 }
 
 TEST(MCPServer, AClientThatClosesItsEndDoesNotKillTheServer) {

@@ -32,17 +32,27 @@ TEST(MCPHandleMessage, EchoesTheIdExactlyAsReceived) {
   }
 }
 
-TEST(MCPHandleMessage, InitializeEchoesTheClientsRevisionOrNamesItsOwn) {
+TEST(MCPHandleMessage, InitializeAnswersTheClientsRevisionWhenItSpeaksItAndItsOwnOtherwise) {
   auto reply = MCPService::handleMessage(parse(R"({"id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})"));
   ASSERT_TRUE(reply);
   EXPECT_EQ((*reply)["result"], parse(R"({"protocolVersion":"2024-11-05","capabilities":{"tools":{"listChanged":false}},
                                           "serverInfo":{"name":"kadrill","version":"0.1.0"}})"));
-  for (const char* request : {R"({"id":1,"method":"initialize","params":{"protocolVersion":20250618}})",
+  EXPECT_EQ(MCPService::protocolRevision.rfind("2025-06-", 0), 0u);
+  for (std::string_view revision : MCPService::protocolRevisions) {
+    auto answer = MCPService::handleMessage(
+        parse((R"({"id":1,"method":"initialize","params":{"protocolVersion":")" + std::string(revision) + "\"}}").c_str()));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["result"]["protocolVersion"], revision);
+  }
+  for (const char* request : {R"({"id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})",
+                              R"({"id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})",
+                              R"({"id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18 "}})",
+                              R"({"id":1,"method":"initialize","params":{"protocolVersion":""}})",
+                              R"({"id":1,"method":"initialize","params":{"protocolVersion":20250618}})",
                               R"({"id":1,"method":"initialize"})", R"({"id":1,"method":"initialize","params":[1]})"}) {
     auto own = MCPService::handleMessage(parse(request));
     ASSERT_TRUE(own);
-    std::string revision = (*own)["result"]["protocolVersion"];
-    EXPECT_EQ(revision.rfind("2025-06-", 0), 0u) << request;
+    EXPECT_EQ((*own)["result"]["protocolVersion"], MCPService::protocolRevision) << request;
   }
 }
 
@@ -50,8 +60,7 @@ TEST(MCPHandleMessage, UnknownMethodsAreErrorsOnlyForRequests) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"id":3,"method":"resources/list"})",
        R"({"jsonrpc":"2.0","id":3,"error":{"code":-32601,"message":"Unknown method “resources/list”"}})"},
-      {R"({"id":4})", R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Unknown method “”"}})"},
-      {R"({"id":5,"method":42})", R"({"jsonrpc":"2.0","id":5,"error":{"code":-32601,"message":"Unknown method “”"}})"},
+      {R"({"id":4,"method":""})", R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Unknown method “”"}})"},
       {R"({"id":null,"method":"Ping"})", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Unknown method “Ping”"}})"},
   };
   for (const auto& [request, expected] : cases) {
@@ -60,9 +69,18 @@ TEST(MCPHandleMessage, UnknownMethodsAreErrorsOnlyForRequests) {
     EXPECT_EQ(*response, parse(expected)) << request;
   }
   // Notifications of any method, known or not, get no reply.
-  for (const char* notification : {R"({"method":"notifications/initialized"})", R"({"method":"ping"})", R"({})",
+  for (const char* notification : {R"({"method":"notifications/initialized"})", R"({"method":"ping"})", R"({"method":""})",
                                    R"({"method":"tools/call","params":{"name":"nope"}})"}) {
     EXPECT_FALSE(MCPService::handleMessage(parse(notification))) << notification;
+  }
+}
+
+TEST(MCPHandleMessage, AnObjectWithoutAMethodIsAnInvalidRequestWhateverItsId) {
+  const Object invalid = parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
+      "message":"The message is not a request: a request is a JSON object with a “method” string."}})");
+  for (const char* message : {R"({"id":4})", R"({"id":5,"method":42})", R"({"id":"a","method":null})", R"({})", R"({"method":["ping"]})",
+                              R"({"jsonrpc":"2.0","id":6,"result":{}})"}) {
+    EXPECT_EQ(MCPService::handleMessage(parse(message)), invalid) << message;
   }
 }
 

@@ -1,10 +1,12 @@
 // Connects the official MCP TypeScript SDK client to `kadrill mcp` over stdio and checks what a
-// real client relies on: the handshake, the tool list with schemas a JSON Schema validator
-// accepts, and failing tool calls answered as error results rather than protocol errors.
+// real client relies on: the handshake with every protocol revision the SDK supports, the tool
+// list with schemas a JSON Schema validator accepts, and failing tool calls answered as error
+// results rather than protocol errors.
 // Usage: node client.mjs <path to kadrill>
 
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { LATEST_PROTOCOL_VERSION, SUPPORTED_PROTOCOL_VERSIONS } from "@modelcontextprotocol/sdk/types.js";
 import Ajv from "ajv";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
@@ -20,6 +22,41 @@ const expectedTools = [
 const failures = [];
 const check = (condition, message) => { if (!condition) failures.push(message); };
 
+// The revisions the server speaks, its own first: it answers a client offering one of them with
+// that one, and any other client with its own.
+const serverRevisions = ["2025-06-18", "2024-11-05"];
+const answerTo = (offered) => (serverRevisions.includes(offered) ? offered : serverRevisions[0]);
+
+// The SDK's client always offers its latest revision. To offer another, the initialize request is
+// changed on its way out; the SDK still judges the answer and refuses a revision it does not
+// support. The revision it settles on reaches the transport.
+function offering(transport, revision) {
+  const send = transport.send.bind(transport);
+  transport.send = (message, options) =>
+    send(message.method === "initialize" ? { ...message, params: { ...message.params, protocolVersion: revision } } : message, options);
+  const settled = { revision: undefined };
+  transport.setProtocolVersion = (version) => { settled.revision = version; };
+  return settled;
+}
+
+// The SDK's oldest and newest revision and every one between.
+const offers = [...new Set([...SUPPORTED_PROTOCOL_VERSIONS, LATEST_PROTOCOL_VERSION])].sort();
+for (const offered of offers) {
+  const transport = new StdioClientTransport({ command: binary, args: ["mcp"], stderr: "ignore" });
+  const settled = offering(transport, offered);
+  const client = new Client({ name: "kadrill-sdk-test", version: "1.0.0" });
+  try {
+    await client.connect(transport);
+    check(settled.revision === answerTo(offered), `offering ${offered}, the client settled on ${settled.revision}`);
+    const { tools } = await client.listTools();
+    check(tools.length === 13, `offering ${offered}: ${tools.length} tools listed`);
+  } catch (error) {
+    failures.push(`offering ${offered}: ${error.message}`);
+  } finally {
+    await client.close();
+  }
+}
+
 // The server's temporary folder is one of this run's own, so that what it leaves there shows.
 const serverTemporary = mkdtempSync(join(tmpdir(), "kadrill-sdk-tmp-"));
 const transport = new StdioClientTransport({
@@ -28,8 +65,10 @@ const transport = new StdioClientTransport({
 let serverLog = "";
 transport.stderr?.on("data", (chunk) => { serverLog += chunk.toString("utf8"); });
 
+const settled = offering(transport, LATEST_PROTOCOL_VERSION);
 const client = new Client({ name: "kadrill-sdk-test", version: "1.0.0" });
 await client.connect(transport);
+check(settled.revision === answerTo(LATEST_PROTOCOL_VERSION), `the client settled on ${settled.revision}`);
 
 check(client.getServerVersion()?.name === "kadrill", `server name: ${JSON.stringify(client.getServerVersion())}`);
 check(client.getServerCapabilities()?.tools?.listChanged === false, "tools capability without listChanged false");
@@ -124,4 +163,4 @@ if (failures.length) {
   console.error(failures.join("\n"));
   process.exit(1);
 }
-console.log(`MCP SDK client: ${tools.length} tools, error results as expected, a font built and previewed`);
+console.log(`MCP SDK client: connected offering ${offers.join(", ")}; ${tools.length} tools, error results as expected, a font built and previewed`);
