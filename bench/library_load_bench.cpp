@@ -13,32 +13,21 @@
 #include <string>
 
 #include "../tests/library/test_support.h"
-#include "bench_fonts.h"
-#include "debian_fonts.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
-#include "platform/file_io.h"
+#include "unifont_library.h"
 
 namespace kadrill {
 namespace {
 
 void BM_LibraryFirstLoad(benchmark::State& state, FontStore::LibraryLoad load) {
-  const PixelFontDocument* unifont = bench::importedFont("unifont");
-  if (!unifont) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
   test_support::application();
   test_support::TemporaryFolder folder;
   const auto library = folder.path() / "library";
-  std::filesystem::create_directories(library);
+  if (!bench::writeUnifontLibrary(library)) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
   const DocumentFileCoding& coding = DocumentFileCoding::shared();
-  FileIO::writeAtomically(library / (unifont->id.string() + ".json"), coding.encode(*unifont));
-  for (int i = 0; i < 20; ++i) {
-    PixelFontDocument small = bench::starterFont();
-    small.id = Uuid::random();
-    small.name = "Small " + std::to_string(i);
-    FileIO::writeAtomically(library / (small.id.string() + ".json"), coding.encode(small));
-  }
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   for (auto _ : state) {

@@ -15,6 +15,17 @@
 namespace kadrill {
 namespace fs = std::filesystem;
 
+namespace {
+
+// A date another device takes as later than `last`: at least one whole second past it, since
+// files and records keep whole seconds, and another device's clock may run ahead of this one.
+Date atLeastOneSecondAfter(Date date, Date last) {
+  const double lastSecond = std::floor(last.secondsSince1970);
+  return date.secondsSince1970 > lastSecond ? date : Date{lastSecond + 1};
+}
+
+}  // namespace
+
 std::string_view cloudSyncStatusName(CloudSyncStatus status) {
   switch (status) {
     case CloudSyncStatus::checking:
@@ -415,8 +426,7 @@ void FontStore::update(const PixelFontDocument& edited) {
   committed.modifiedAt = ISO8601::kept(edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now());
   // Another device keeps its copy unless ours is later: an edit in the same second as the stored
   // date goes one second past it.
-  const double storedSecond = std::floor(stored.modifiedAt.secondsSince1970);
-  if (!(committed.modifiedAt.secondsSince1970 > storedSecond)) committed.modifiedAt = Date{storedSecond + 1};
+  committed.modifiedAt = atLeastOneSecondAfter(committed.modifiedAt, stored.modifiedAt);
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
   scheduleSave(edited.id);
@@ -553,6 +563,7 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
 
 void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
+  const Date lastChange = indexOf(id) ? fonts_[*indexOf(id)].modifiedAt : document.modifiedAt;
   cancelPendingSave(id);
   // A save under way would bring the font's file back after its removal below.
   settleSave(id);
@@ -570,7 +581,10 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   takenFromFolder_.erase(id);
 
   if (usesCloud_) {
-    pendingDeletions_[id] = Clock::stamp();
+    // Other devices keep a font changed after its deletion: a clock behind the one that dated the
+    // last change would date the deletion before it, and the font would come back everywhere.
+    pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
+    deletedHere_.insert_or_assign(id, lastChange);
     emit pendingDeletionsChanged();
     saveDeletions();
     QPointer<FontStore> self(this);

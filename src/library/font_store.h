@@ -104,6 +104,19 @@ class FontStore : public QObject {
     SafetyVersionError() : std::runtime_error("The current state could not be saved, so nothing was replaced.") {}
   };
 
+  // What a pass did to a font that the user did not see coming. A pass tells them together.
+  struct SyncNotice {
+    enum class Kind : std::uint8_t {
+      replacedChange,    // a state changed here was replaced; it is kept as a version
+      broughtBack,       // a font deleted here came back, changed on another device
+      keptOverDeletion,  // a font another device deleted stays, changed here
+    };
+    Kind kind;
+    Uuid id;
+    std::string name;
+    friend bool operator==(const SyncNotice&, const SyncNotice&) = default;
+  };
+
   static constexpr double saveDelaySeconds = 0.4;
   static inline const std::string reservedFileName{DeletionsFile::fileName};
 
@@ -173,6 +186,9 @@ class FontStore : public QObject {
   // ---- the sync folder
   static constexpr double refreshTimeoutSeconds = 30;
   static inline const std::string recordType{"PixelFont"};
+  // The record field that names the state an upload or a deletion was made from, by its
+  // modifiedAt; records without it are read as before it existed.
+  static inline const std::string basedOnField{"basedOn"};
   // The one record zone every record lives in.
   static const CloudZoneID& zoneID();
   // The legacy folder inside the sync folder.
@@ -198,8 +214,18 @@ class FontStore : public QObject {
   // Every record of the zone, fetched in the background; `done` gets them or the error.
   void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
   // Applies fetched records to the library; returns the date the sync folder holds per font. A
-  // newer copy replaces the local font only once its state is safe (keepStateBeforeSyncReplaces).
+  // newer copy replaces the local font only once its state is safe (kept as a version unless
+  // replacingLosesNothing); a deletion removes it unless it holds a change made here.
   std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
+  // One fetched record, its document read and decoded off the main thread.
+  struct FetchedRecord;
+  // What the last pass read of each document record, so that the next decodes only what changed.
+  struct RecordCache;
+  // Reads and decodes the records' documents (any thread): a document whose bytes the cache holds
+  // is taken from it; `next` gets what this read found.
+  static std::vector<FetchedRecord> readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
+                                                       const RecordCache* previous, RecordCache& next);
+  std::map<Uuid, Date> mergeFetchedRecords(const std::vector<FetchedRecord>& records);
   // Sends every pending deletion, then every font the sync folder lacks or holds older.
   void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
   void pushFont(PixelFontDocument document, std::function<void()> done = {});
@@ -295,6 +321,9 @@ class FontStore : public QObject {
   void refreshTaskChanged();
   void unreadableFilesChanged();
   void loadingChanged();
+  // Once per pass that replaced a state changed here, brought back a font deleted here or kept a
+  // font another device deleted.
+  void syncNoticesPosted(const std::vector<kadrill::FontStore::SyncNotice>& notices);
 
  private:
   // One library file read and decoded off the main thread, with its place in the folder listing.
@@ -337,12 +366,16 @@ class FontStore : public QObject {
   // later is dropped.
   bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
   void checkAvailability(std::uint64_t pass, std::function<void()> end);
-  void continuePass(std::uint64_t pass, std::function<void()> end);
+  void continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade = false);
+  void mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end);
   void removeMergedFont(std::size_t index);
-  // Before a pass replaces the local font with the folder's newer copy: keeps the local state as a
-  // "Before sync replaced it" version unless nothing of it would be lost; false when the version
-  // was needed and could not be written (then nothing may be replaced).
-  bool keepStateBeforeSyncReplaces(const PixelFontDocument& local);
+  // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
+  // font without a "Before sync replaced it" version: nothing of the local state would be lost.
+  bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const;
+  // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
+  // names, removes the local font: not when it holds a change the deleting device never saw.
+  bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
+  void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
@@ -388,6 +421,16 @@ class FontStore : public QObject {
   std::map<Uuid, std::set<std::string>> otherFilesHolding_;
   // Per font, the state this device last took from the sync folder (copies share their glyphs).
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
+  // Per font, the date of the state this device last took from the sync folder, sent to it or
+  // found there as its own: a state of another date was changed here since.
+  std::map<Uuid, Date> folderBase_;
+  // Fonts deleted on this device and the date of the state deleted, which their tombstones name.
+  std::map<Uuid, Date> deletedHere_;
+  // Tombstones a font stood against already, by font: a pass tells of each once.
+  std::map<Uuid, Date> toldKeptOverDeletion_;
+  // What the pass under way has to tell.
+  std::vector<SyncNotice> notices_;
+  std::shared_ptr<const RecordCache> recordCache_;
 
   std::function<void(const PixelFontDocument&)> upload_;
   std::function<void(const Uuid&)> pushTombstone_;

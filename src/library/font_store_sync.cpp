@@ -68,6 +68,17 @@ std::string descriptionOf(const std::exception_ptr& error) {
   }
 }
 
+// The sync area was removed from the folder (emptied, or put back from an old copy).
+bool isZoneGone(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CloudError& failure) {
+    return failure.code == CloudErrorCode::zoneNotFound || failure.code == CloudErrorCode::userDeletedZone;
+  } catch (...) {
+    return false;
+  }
+}
+
 // One upload's asset file; it goes when the upload has been tried, and at the latest with the
 // last callback that holds it (a store that goes mid-upload leaves nothing behind).
 struct TemporaryAsset {
@@ -209,27 +220,55 @@ void FontStore::checkAvailability(std::uint64_t pass, std::function<void()> end)
       });
 }
 
-void FontStore::continuePass(std::uint64_t pass, std::function<void()> end) {
+void FontStore::continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade) {
   QPointer<FontStore> self(this);
-  ensureZoneExists([self, pass, end](std::exception_ptr error) {
+  ensureZoneExists([self, pass, end, zoneRemade](std::exception_ptr error) {
     if (!self || !self->isLivePass(pass)) return end();
     if (error) {
       self->setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
       return end();
     }
-    self->fetchAllCloudRecords([self, pass, end](std::vector<CloudRecord> records, std::exception_ptr error) {
+    self->fetchAllCloudRecords([self, pass, end, zoneRemade](std::vector<CloudRecord> records, std::exception_ptr error) {
       if (!self || !self->isLivePass(pass)) return end();
+      if (error && isZoneGone(error) && !zoneRemade) {
+        // The sync area is gone from the folder: this pass makes it again, as the sentence for
+        // the error promises, and the uploads then fill it.
+        self->zoneReady_ = false;
+        return self->continuePass(pass, end, true);
+      }
       if (error) {
         self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
         return end();
       }
-      auto cloudDates = self->mergeCloudRecords(records);
-      self->pushLocalChanges(std::move(cloudDates), [self, pass, end] {
-        if (self && self->isLivePass(pass)) self->setOutcome(CloudSyncStatus::available, std::nullopt);
-        end();
-      });
+      self->mergeAndPush(pass, std::move(records), end);
     });
   });
+}
+
+void FontStore::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
+  // The documents are read and decoded in the background, and only those whose bytes changed
+  // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
+  // of the fonts in the folder.
+  struct Read {
+    std::vector<FetchedRecord> records;
+    std::shared_ptr<RecordCache> cache;
+  };
+  QPointer<FontStore> self(this);
+  scheduler_.runInBackground(
+      [records = std::move(records), coding = &coding_, previous = recordCache_] {
+        Read read{{}, std::make_shared<RecordCache>()};
+        read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
+        return read;
+      },
+      [self, pass, end](Read read) {
+        if (!self || !self->isLivePass(pass)) return end();
+        self->recordCache_ = std::move(read.cache);
+        auto cloudDates = self->mergeFetchedRecords(read.records);
+        self->pushLocalChanges(std::move(cloudDates), [self, pass, end] {
+          if (self && self->isLivePass(pass)) self->setOutcome(CloudSyncStatus::available, std::nullopt);
+          end();
+        });
+      });
 }
 
 void FontStore::ensureZoneExists(std::function<void(std::exception_ptr)> done) {
@@ -272,6 +311,91 @@ void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>
 
 // ---- the merge
 
+struct FontStore::FetchedRecord {
+  enum class Content : std::uint8_t {
+    tombstone,
+    noDocument,   // no asset, or its file could not be read
+    newerFormat,  // a newer program's document, not decoded
+    undecodable,
+    otherFont,  // a document that names another font
+    document,
+  };
+  Uuid id;
+  std::string name;
+  Content content = Content::noDocument;
+  std::optional<Date> deletedAt;
+  std::optional<Date> recordDate;  // the record's own modifiedAt
+  std::optional<Date> basedOn;
+  std::shared_ptr<const PixelFontDocument> document;
+};
+
+struct FontStore::RecordCache {
+  struct Entry {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    FetchedRecord::Content content = FetchedRecord::Content::noDocument;
+    std::shared_ptr<const PixelFontDocument> document;
+  };
+  std::map<std::string, Entry> documents;  // by record name
+};
+
+std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
+                                                                    const RecordCache* previous, RecordCache& next) {
+  using Content = FetchedRecord::Content;
+  std::vector<FetchedRecord> fetched;
+  fetched.reserve(records.size());
+  for (const CloudRecord& record : records) {
+    if (record.recordType != recordType) continue;
+    const auto id = Uuid::parse(record.recordName);
+    if (!id || record.recordName.size() != 36) continue;
+    FetchedRecord item;
+    item.id = *id;
+    item.name = record.recordName;
+    if (const Date* basedOn = record.field<Date>(basedOnField)) item.basedOn = *basedOn;
+    if (const Date* deletedAt = record.field<Date>("deletedAt")) {
+      item.content = Content::tombstone;
+      item.deletedAt = *deletedAt;
+      fetched.push_back(std::move(item));
+      continue;
+    }
+    if (const Date* recordDate = record.field<Date>("modifiedAt")) item.recordDate = *recordDate;
+    const CloudAsset* asset = record.field<CloudAsset>("document");
+    std::string bytes;
+    try {
+      if (!asset || asset->fileURL.empty()) throw std::runtime_error("no document");
+      bytes = FileIO::readFile(asset->fileURL);
+    } catch (const std::exception&) {
+      fetched.push_back(std::move(item));  // noDocument
+      continue;
+    }
+    RecordCache::Entry entry{bytes.size(), std::hash<std::string_view>()(bytes), Content::noDocument, nullptr};
+    const RecordCache::Entry* known = nullptr;
+    if (previous) {
+      auto found = previous->documents.find(record.recordName);
+      if (found != previous->documents.end() && found->second.size == entry.size && found->second.hash == entry.hash)
+        known = &found->second;
+    }
+    if (known) {
+      entry = *known;
+    } else if (coding.isNewerFormat(bytes)) {
+      entry.content = Content::newerFormat;
+    } else {
+      try {
+        auto decoded = std::make_shared<const PixelFontDocument>(coding.decode(bytes, record.recordName + ".json"));
+        entry.content = decoded->id == *id ? Content::document : Content::otherFont;
+        if (entry.content == Content::document) entry.document = std::move(decoded);
+      } catch (const std::exception&) {
+        entry.content = Content::undecodable;
+      }
+    }
+    item.content = entry.content;
+    item.document = entry.document;
+    next.documents.insert_or_assign(record.recordName, std::move(entry));
+    fetched.push_back(std::move(item));
+  }
+  return fetched;
+}
+
 void FontStore::removeMergedFont(std::size_t index) {
   const Uuid id = fonts_[index].id;
   cancelPendingSave(id);
@@ -281,105 +405,135 @@ void FontStore::removeMergedFont(std::size_t index) {
   if (history_) history_->removeVersions(id);
   removeFilesOf(id);
   takenFromFolder_.erase(id);
+  folderBase_.erase(id);
   // The font is gone, so are the troubles shown for it.
   if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
   if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
 }
 
-bool FontStore::keepStateBeforeSyncReplaces(const PixelFontDocument& local) {
-  if (!history_) return true;
+bool FontStore::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
+  // The other device made its state from this one: a hand-over, not a conflict.
+  if (basedOn && *basedOn == local.modifiedAt) return true;
   // A state this device took from the folder and did not change lives on where it came from.
   // Any other may be lost: an edit not yet sent, and also one sent already, since a sync engine
   // that met two devices' edits keeps one device's files and only renames the other's aside,
   // where nobody reads them.
-  if (auto taken = takenFromFolder_.find(local.id);
-      taken != takenFromFolder_.end() && DocumentDifference::between(taken->second, local).empty())
-    return true;
-  return history_->saveNamedVersion(local, "Before sync replaced it").has_value();
+  auto taken = takenFromFolder_.find(local.id);
+  return taken != takenFromFolder_.end() && DocumentDifference::between(taken->second, local).empty();
 }
 
-std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
-  std::map<Uuid, Date> cloudDates;
-  for (const CloudRecord& record : records) {
-    if (record.recordType != recordType) continue;
-    const auto id = Uuid::parse(record.recordName);
-    if (!id || record.recordName.size() != 36) continue;
+bool FontStore::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const {
+  // Changed here since this device last took or sent it: the deleting device never saw the
+  // change, and a change wins over a deletion.
+  if (auto base = folderBase_.find(local.id); base != folderBase_.end() && base->second != local.modifiedAt) return false;
+  // The deletion names the state it removed: a later state here is one the deleting device
+  // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict).
+  if (basedOn) return local.modifiedAt <= *basedOn;
+  return local.modifiedAt <= deletedAt;
+}
 
-    if (const Date* deletedAt = record.field<Date>("deletedAt")) {
-      cloudDates[*id] = *deletedAt;
-      auto index = indexOf(*id);
+void FontStore::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
+
+std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
+  RecordCache next;
+  const auto fetched = readFetchedRecords(records, coding_, recordCache_.get(), next);
+  recordCache_ = std::make_shared<const RecordCache>(std::move(next));
+  return mergeFetchedRecords(fetched);
+}
+
+std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
+  using Content = FetchedRecord::Content;
+  std::map<Uuid, Date> cloudDates;
+  bool changed = false;
+  notices_.clear();
+  for (const FetchedRecord& record : records) {
+    const Uuid& id = record.id;
+    auto index = indexOf(id);
+
+    if (record.content == Content::tombstone) {
+      const Date deletedAt = *record.deletedAt;
+      cloudDates[id] = deletedAt;
       if (!index) continue;
-      if (fonts_[*index].modifiedAt <= *deletedAt) {
+      if (deletionRemoves(fonts_[*index], deletedAt, record.basedOn)) {
         removeMergedFont(*index);
-      } else if (pendingDeletions_.erase(*id) != 0) {
+        changed = true;
+        continue;
+      }
+      if (pendingDeletions_.erase(id) != 0) {
         emit pendingDeletionsChanged();
         saveDeletions();
+      }
+      // The font stays and goes up again over the deletion, whatever the dates say.
+      if (fonts_[*index].modifiedAt <= deletedAt) cloudDates.erase(id);
+      if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
+        toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
+        notify(SyncNotice::Kind::keptOverDeletion, fonts_[*index]);
       }
       continue;
     }
 
-    const CloudAsset* asset = record.field<CloudAsset>("document");
-    if (!asset || asset->fileURL.empty()) continue;
-    std::string bytes;
-    try {
-      bytes = FileIO::readFile(asset->fileURL);
-    } catch (const std::exception&) {
-      continue;
-    }
-    const Date* recordDate = record.field<Date>("modifiedAt");
-    auto index = indexOf(*id);
-
     // A newer program's font: decoding it would drop what this program does not know, and the
     // upload would then send the poorer copy over it. The local font stays as it is, and is not
     // sent up either unless it is changed here later.
-    if (coding_.isNewerFormat(bytes)) {
-      if (recordDate)
-        cloudDates[*id] = *recordDate;
+    if (record.content == Content::newerFormat) {
+      if (record.recordDate)
+        cloudDates[id] = *record.recordDate;
       else if (index)
-        cloudDates[*id] = fonts_[*index].modifiedAt;
+        cloudDates[id] = fonts_[*index].modifiedAt;
       continue;
     }
-
-    std::optional<PixelFontDocument> decoded;
-    try {
-      decoded = coding_.decode(bytes, record.recordName + ".json");
-    } catch (const std::exception&) {
-      if (recordDate) cloudDates[*id] = *recordDate;
-      continue;
-    }
+    if (record.content == Content::undecodable && record.recordDate) cloudDates[id] = *record.recordDate;
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
-    if (decoded->id != *id) continue;
-    cloudDates[*id] = decoded->modifiedAt;
+    if (record.content != Content::document) continue;
+    const PixelFontDocument& decoded = *record.document;
+    cloudDates[id] = decoded.modifiedAt;
 
     if (!index) {
       // Deleted here, and the sync folder not told yet: the deletion wins over any state that is
       // not newer than it, as a tombstone would.
-      if (auto pending = pendingDeletions_.find(*id); pending != pendingDeletions_.end()) {
-        if (decoded->modifiedAt <= pending->second) continue;
+      if (auto pending = pendingDeletions_.find(id); pending != pendingDeletions_.end()) {
+        if (decoded.modifiedAt <= pending->second) continue;
         pendingDeletions_.erase(pending);
         emit pendingDeletionsChanged();
         saveDeletions();
       }
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
-      if (!setAsideUnreadableFileNamed(record.recordName + ".json")) continue;
-      fonts_.push_back(*decoded);
+      if (!setAsideUnreadableFileNamed(record.name + ".json")) continue;
+      fonts_.push_back(decoded);
+      changed = true;
       emit fontsChanged(FontChange::everything());
-      persistInBackground(*decoded);
-      takenFromFolder_.insert_or_assign(*id, *decoded);
+      persistInBackground(decoded);
+      takenFromFolder_.insert_or_assign(id, decoded);
+      folderBase_.insert_or_assign(id, decoded.modifiedAt);
+      if (deletedHere_.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
-    if (!(decoded->modifiedAt > fonts_[*index].modifiedAt)) continue;
-    // Last writer wins, but the state it replaces is kept; without that version the font stays as
-    // it is (and is not sent up either: the folder's copy is newer), and the next pass tries again.
-    if (!keepStateBeforeSyncReplaces(fonts_[*index])) continue;
-    cancelPendingSave(*id);
-    replaceFont(*index, *decoded);
-    persistInBackground(*decoded);
-    takenFromFolder_.insert_or_assign(*id, *decoded);
+    const PixelFontDocument& local = fonts_[*index];
+    if (decoded.modifiedAt == local.modifiedAt) {
+      folderBase_.insert_or_assign(id, decoded.modifiedAt);  // the folder holds this state
+      continue;
+    }
+    if (!(decoded.modifiedAt > local.modifiedAt)) continue;
+    // Last writer wins, but a state changed here is kept as a version first; without that version
+    // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
+    // next pass tries again.
+    const bool keep = history_ && !replacingLosesNothing(local, record.basedOn);
+    if (keep && !history_->saveNamedVersion(local, "Before sync replaced it")) continue;
+    if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
+    cancelPendingSave(id);
+    replaceFont(*index, decoded);
+    changed = true;
+    persistInBackground(decoded);
+    takenFromFolder_.insert_or_assign(id, decoded);
+    folderBase_.insert_or_assign(id, decoded.modifiedAt);
   }
-  sortFontsByDate();
+  // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
+  const bool ordered = std::is_sorted(fonts_.begin(), fonts_.end(),
+                                      [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
+  if (changed || !ordered) sortFontsByDate();
+  if (!notices_.empty()) emit syncNoticesPosted(std::exchange(notices_, {}));
   return cloudDates;
 }
 
@@ -500,6 +654,14 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           record.fields["modifiedAt"] = document.modifiedAt;
           record.fields["document"] = CloudAsset{asset->path};
           record.fields["deletedAt"] = std::monostate{};
+          // The state this one was made from, so that a device holding it takes this one as a
+          // hand-over and keeps no version of what it replaces. Unknown (a new font, or a state
+          // sent again): none, and the field of an earlier upload goes.
+          auto base = self->folderBase_.find(document.id);
+          if (base != self->folderBase_.end() && base->second < document.modifiedAt)
+            record.fields[basedOnField] = base->second;
+          else
+            record.fields[basedOnField] = std::monostate{};
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
           attempt<Outcomes>(
               self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
@@ -507,12 +669,14 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
                 asset->remove();
                 if (self) {
                   if (saved.error) {
+                    if (isZoneGone(saved.error)) self->zoneReady_ = false;  // the next upload or pass makes it again
                     self->recordPushFailure(document, messageFor(saved.error));
                   } else if (auto outcome = saved.value->find(name);
                              outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
                     self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
-                  } else if (self->pushFailures_.count(document.id) != 0) {
-                    self->setPushFailure(document.id, std::nullopt);
+                  } else {
+                    if (self->fontWithID(document.id)) self->folderBase_.insert_or_assign(document.id, document.modifiedAt);
+                    if (self->pushFailures_.count(document.id) != 0) self->setPushFailure(document.id, std::nullopt);
                   }
                 }
                 if (done) done();
@@ -551,10 +715,18 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
     record.recordName = id.string();
     record.zoneID = zoneID();
     record.fields["deletedAt"] = deletedAt;
+    // The state deleted, so that a device holding a later one keeps it: a change the deleting
+    // device never saw wins over the deletion.
+    // (A field the record held before is removed when the state is not known here.)
+    if (auto deleted = self->deletedHere_.find(id); deleted != self->deletedHere_.end())
+      record.fields[basedOnField] = deleted->second;
+    else
+      record.fields[basedOnField] = std::monostate{};
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
     attempt<Outcomes>(
         self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
         [self, id, done, name = record.recordName](Attempt<Outcomes> saved) {
+          if (self && saved.error && isZoneGone(saved.error)) self->zoneReady_ = false;
           if (self && !saved.error) {
             auto outcome = saved.value->find(name);
             if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second) &&

@@ -131,5 +131,7 @@ TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListBy
     PixelFontDocument loaded = DocumentFileCoding::shared().decode(readAll(library / (font.id.string() + ".json")), "f");
     store.deleteFont(loaded);
   }
-  EXPECT_EQ(readAll(library / "deletions.json"), "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:00Z\"}]");
+  // Deleted in the second of its last change: dated one second later, so every device sees the
+  // deletion as later than the change.
+  EXPECT_EQ(readAll(library / "deletions.json"), "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"}]");
 }

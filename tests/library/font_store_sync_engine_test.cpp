@@ -342,3 +342,39 @@ TEST(FontStoreSyncEngineTest, AFontDeletedWhileTheDevicesAreApartStaysDeleted) {
   }
   EXPECT_FALSE(fs::exists(devices.folder.path() / "b" / "library" / (made.id.string() + ".json")));
 }
+
+// Drawn into on B while apart, deleted on A later: the engine keeps A's newer record, the
+// deletion, and renames B's aside. B's change, which A never saw, wins over the deletion: B keeps
+// the font and its history and sends it again, A takes it back, and each device is told.
+TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
+  MirroredDevices devices;
+  const Uuid id = devices.a.store->createFont("Shared", 8, 11, 2).id;
+  settleEngineWork(devices.scheduler);
+  devices.join();
+  ASSERT_TRUE(devices.b.font(id));
+  std::vector<FontStore::SyncNotice> heardOnA, heardOnB;
+  QObject::connect(devices.a.store.get(), &FontStore::syncNoticesPosted, [&](const std::vector<FontStore::SyncNotice>& notices) {
+    heardOnA.insert(heardOnA.end(), notices.begin(), notices.end());
+  });
+  QObject::connect(devices.b.store.get(), &FontStore::syncNoticesPosted, [&](const std::vector<FontStore::SyncNotice>& notices) {
+    heardOnB.insert(heardOnB.end(), notices.begin(), notices.end());
+  });
+
+  devices.now += 10;
+  devices.rename(devices.b, id, "Drawn on B");
+  devices.now += 10;
+  devices.a.store->deleteFont(*devices.a.font(id));
+  settleEngineWork(devices.scheduler);
+  for (int round = 0; round < 3; ++round) {
+    devices.now += 10;
+    devices.join();
+  }
+  EXPECT_GE(devices.mirror.conflicts(), 1);
+  for (EngineDevice* device : {&devices.a, &devices.b}) {
+    ASSERT_TRUE(device->font(id));
+    EXPECT_EQ(device->font(id)->name, "Drawn on B");
+  }
+  EXPECT_FALSE(devices.b.versions.versionsOf(id).empty());  // B's history stays
+  EXPECT_EQ(heardOnB, (std::vector<FontStore::SyncNotice>{{FontStore::SyncNotice::Kind::keptOverDeletion, id, "Drawn on B"}}));
+  EXPECT_EQ(heardOnA, (std::vector<FontStore::SyncNotice>{{FontStore::SyncNotice::Kind::broughtBack, id, "Drawn on B"}}));
+}

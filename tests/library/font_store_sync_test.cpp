@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "library/cloud_access.h"
@@ -659,8 +660,10 @@ TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRe
   const CloudRecord& tombstone = rig.database->saved[0];
   EXPECT_EQ(tombstone.recordType, "PixelFont");
   EXPECT_EQ(tombstone.zoneID.zoneName, "DedirAriza");
-  EXPECT_EQ(tombstone.fields.size(), 1u);
+  EXPECT_EQ(tombstone.fields.size(), 2u);
   EXPECT_EQ(*tombstone.field<Date>("deletedAt"), Date{1234});
+  // The state deleted is not known after a restart: the field an earlier record held goes.
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(tombstone.fields.at("basedOn")));
 
   const CloudRecord& document = rig.database->saved[2];
   EXPECT_EQ(document.recordType, "PixelFont");
@@ -808,14 +811,29 @@ struct Device {
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
     store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&history);
+    QObject::connect(store.get(), &FontStore::syncNoticesPosted, [this](const std::vector<FontStore::SyncNotice>& posted) {
+      ++noticePosts;
+      static const char* kinds[] = {"replaced", "brought back", "kept"};
+      for (const auto& notice : posted) notices.push_back(std::string(kinds[static_cast<int>(notice.kind)]) + " " + notice.name);
+    });
   }
   std::optional<PixelFontDocument> only() const {
     if (store->fonts().size() != 1) return std::nullopt;
     return store->fonts().front();
   }
+  // What the passes told, one text per notice: its kind and the font's name.
+  std::vector<std::string> heard() const { return notices; }
+  std::vector<std::string> noteNames() const {
+    std::vector<std::string> names;
+    for (const auto& [document, note] : history.named) names.push_back(document.name);
+    return names;
+  }
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   SyncRecordingHistory history;
   std::unique_ptr<FontStore> store;
+  double clockBehind = 0;  // seconds this device's clock runs behind the other's
+  std::vector<std::string> notices;
+  int noticePosts = 0;
 };
 
 }  // namespace
@@ -887,15 +905,16 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   a.store->refresh();
   driveSync(scheduler);
   EXPECT_EQ(a.only()->name, "Newer on B");
-  // Every state of A's that B's replaced and that A had not taken from the folder is kept: A's
-  // own font under B's edit, A's earlier edit (sent, then sent over), and the pending edit. B
-  // took each state it replaced from the folder unchanged, so it keeps none.
+  // Every state of A's that B's replaced and that B's was not made from, and that A had not
+  // taken from the folder, is kept: A's earlier edit (sent, then sent over) and the pending edit.
+  // A's own font, which B's edit was made from, was handed over. B took each state it replaced
+  // from the folder unchanged, so it keeps none.
   std::vector<std::string> keptOnA;
   for (const auto& [document, note] : a.history.named) {
     EXPECT_EQ(note, "Before sync replaced it");
     keptOnA.push_back(document.name);
   }
-  EXPECT_EQ(keptOnA, (std::vector<std::string>{"Alpha", "Earlier on A", "Pending on A"}));
+  EXPECT_EQ(keptOnA, (std::vector<std::string>{"Earlier on A", "Pending on A"}));
   EXPECT_TRUE(b.history.named.empty());
   scheduler.advance(1);
   EXPECT_EQ(coding().decode(syncFileText(folder.path() / "a" / (created.id.string() + ".json")), "f").name, "Newer on B");
@@ -979,6 +998,21 @@ struct TwoDevices {
     driveSync(scheduler);
   }
 
+  // Runs the device's own action under its clock, which may run behind the other's.
+  template <class Action>
+  void on(Device& device, Action action) {
+    ScopedClock own([this, &device] { return Date{now - device.clockBehind}; });
+    action();
+  }
+  void save() {
+    scheduler.advance(FontStore::saveDelaySeconds);
+    driveSync(scheduler);
+  }
+  void pass(Device& device) {
+    device.store->refresh();
+    driveSync(scheduler);
+  }
+
   test_support::TemporaryFolder folder;
   fs::path sync = folder.path() / "sync";
   bool syncMade = fs::create_directories(sync);
@@ -1048,4 +1082,136 @@ TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) 
   const auto fetched = fetchZoneChanges(reader, FontStore::zoneID());
   ASSERT_EQ(fetched.records.size(), 1u);
   EXPECT_EQ(fetched.records[0].recordName, created.id.string());
+}
+
+// A deletion is dated after the state it deletes and names it, and it removes only a state the
+// deleting device saw: a change made here that it never saw wins, stays, goes up again, and both
+// devices hear of it. A clock two hours behind changes none of this.
+TEST(FontStoreSyncTest, ADeletionRemovesOnlyWhatTheDeletingDeviceSawWhateverItsClock) {
+  struct Case {
+    const char* what;
+    double bBehind;     // seconds B's clock runs behind A's
+    bool bEditsUnseen;  // B changes the font, and A deletes it before its pass sees that
+    bool deletedOnBoth;
+    std::vector<std::string> heardOnA, heardOnB;
+  };
+  const std::vector<Case> cases = {
+      {"B, two hours slow, deletes what A edited last", 7200, false, true, {}, {}},
+      {"B deletes what A edited last", 0, false, true, {}, {}},
+      {"A deletes while B's sent change is unseen", 0, true, false, {"brought back Edited on B"}, {"kept Edited on B"}},
+      {"A deletes while B's change from a slow clock is unseen", 7200, true, false, {"brought back Edited on B"}, {"kept Edited on B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    devices.b.clockBehind = c.bBehind;
+    const Uuid id = devices.a.store->createFont("Alpha", 8, 11, 2).id;
+    driveSync(devices.scheduler);
+    devices.refreshBoth();
+    ASSERT_TRUE(devices.b.only());
+    devices.now += 60;
+    devices.rename(devices.a, "Edited on A");
+    devices.refreshBoth();
+    ASSERT_EQ(devices.b.only()->name, "Edited on A");
+
+    devices.now += 60;
+    if (c.bEditsUnseen) {
+      devices.on(devices.b, [&] { devices.rename(devices.b, "Edited on B"); });
+      devices.now += 60;
+      devices.on(devices.a, [&] { devices.a.store->deleteFont(*devices.a.only()); });
+    } else {
+      const Date lastChange = devices.b.only()->modifiedAt;
+      devices.on(devices.b, [&] { devices.b.store->deleteFont(*devices.b.only()); });
+      ASSERT_EQ(devices.b.store->pendingDeletions().count(id), 1u);
+      EXPECT_GE(devices.b.store->pendingDeletions().at(id), Date{lastChange.secondsSince1970 + 1});
+    }
+    driveSync(devices.scheduler);
+    for (int round = 0; round < 2; ++round) {
+      devices.now += 10;
+      devices.refreshBoth();
+    }
+    for (Device* device : {&devices.a, &devices.b}) {
+      if (c.deletedOnBoth) {
+        EXPECT_FALSE(device->store->fontWithID(id));
+      } else {
+        ASSERT_TRUE(device->store->fontWithID(id));
+        EXPECT_EQ(device->store->fontWithID(id)->name, "Edited on B");
+      }
+    }
+    EXPECT_EQ(devices.a.heard(), c.heardOnA);
+    EXPECT_EQ(devices.b.heard(), c.heardOnB);
+    EXPECT_TRUE(devices.b.history.removed.empty() || c.deletedOnBoth);  // B's history of its change stays
+  }
+}
+
+// A pass keeps a "Before sync replaced it" version, and says so, only when a state changed here
+// is replaced: not when the other device's state was made from this one (a hand-over), and, for a
+// record without the name of the state it was made from, as before: unless taken from the folder.
+TEST(FontStoreSyncTest, APassKeepsAVersionAndSaysSoOnlyWhenItReplacesAChangeMadeHere) {
+  struct Case {
+    const char* what;
+    bool aEditsToo;     // A changes the font too before its pass takes B's later change
+    bool stripBasedOn;  // B's record is written as a program before the field wrote it
+    std::vector<std::string> keptOnA, heardOnA;
+  };
+  const std::vector<Case> cases = {
+      {"a plain hand-over", false, false, {}, {}},
+      {"a real conflict", true, false, {"Edited on A"}, {"replaced Edited on B"}},
+      {"a hand-over without the field", false, true, {"Alpha"}, {"replaced Edited on B"}},
+      {"a real conflict without the field", true, true, {"Edited on A"}, {"replaced Edited on B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.a.store->createFont("Alpha", 8, 11, 2).id;
+    driveSync(devices.scheduler);
+    devices.pass(devices.b);
+    ASSERT_TRUE(devices.b.only());
+
+    devices.now += 10;
+    devices.rename(devices.b, "Edited on B");
+    if (c.stripBasedOn) {
+      const fs::path record = devices.sync / "DedirAriza" / (id.string() + ".json");
+      auto root = nlohmann::json::parse(syncFileText(record));
+      ASSERT_EQ(root["fields"].erase("basedOn"), 1u);
+      writeFile(record, root.dump());
+    }
+    if (c.aEditsToo) {
+      devices.now -= 5;  // A's change is older: B's wins
+      PixelFontDocument edited = *devices.a.only();
+      edited.name = "Edited on A";
+      edited.modifiedAt = Date{devices.now};
+      devices.a.store->update(edited);
+      devices.now += 5;
+    }
+    devices.pass(devices.a);
+    ASSERT_EQ(devices.a.only()->name, "Edited on B");
+    EXPECT_EQ(devices.a.noteNames(), c.keptOnA);
+    EXPECT_EQ(devices.a.heard(), c.heardOnA);
+    EXPECT_LE(devices.a.noticePosts, 1);
+    EXPECT_TRUE(devices.b.history.named.empty());
+  }
+}
+
+// The sidebar says the next sync makes an emptied sync area again: it does, and fills it.
+TEST(FontStoreSyncTest, AnEmptiedSyncFolderIsMadeAgainByTheNextPass) {
+  TwoDevices devices(1.7e9);
+  const PixelFontDocument created = devices.a.store->createFont("Alpha", 8, 11, 2);
+  driveSync(devices.scheduler);
+  devices.refreshBoth();
+  fs::remove_all(devices.sync / "DedirAriza");
+  devices.pass(devices.a);
+  EXPECT_EQ(devices.a.store->cloudSyncStatus(), CloudSyncStatus::available);
+  EXPECT_EQ(devices.a.store->cloudSyncDiagnostic(), std::nullopt);
+  EXPECT_TRUE(fs::exists(devices.sync / "DedirAriza" / (created.id.string() + ".json")));
+
+  // An upload that finds it gone makes it again on the next try.
+  fs::remove_all(devices.sync / "DedirAriza");
+  devices.now += 10;
+  devices.rename(devices.b, "Renamed on B");
+  EXPECT_EQ(devices.b.store->pushFailures().size(), 1u);
+  devices.rename(devices.b, "Renamed on B again");
+  EXPECT_TRUE(devices.b.store->pushFailures().empty());
+  devices.pass(devices.a);
+  EXPECT_EQ(devices.a.only()->name, "Renamed on B again");
 }

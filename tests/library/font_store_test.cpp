@@ -696,6 +696,7 @@ TEST_F(FontStoreTest, LibraryFilesThatAreNoPlainSmallFilesAreListedWithoutBeingR
 
 TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   FontStore& fonts = open();
+  std::optional<ScopedClock> madeEarlier(std::in_place, Date{storeJan31.secondsSince1970 - 3600});
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
   std::vector<Uuid> tombstonesPushed;
   fonts.setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
@@ -708,6 +709,7 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   font.designer = "Ada Lovelace";
   fonts.update(font);
   history.calls.clear();
+  madeEarlier.reset();
 
   {
     ScopedClock pinned(Date{storeJan31.secondsSince1970 + 0.75});

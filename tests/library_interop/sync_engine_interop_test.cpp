@@ -511,6 +511,77 @@ TEST(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion
   EXPECT_FALSE(b.font(id));
   EXPECT_NE(fileBytes(a.recordFile(id)).find("deletedAt"), std::string::npos);
 
+  // What the passes told each device, as "kind name".
+  std::vector<std::string> heardOnA, heardOnB;
+  for (auto [device, heard] : {std::pair{&a, &heardOnA}, std::pair{&b, &heardOnB}})
+    QObject::connect(device->store.get(), &FontStore::syncNoticesPosted, [heard](const std::vector<FontStore::SyncNotice>& notices) {
+      for (const auto& notice : notices) heard->push_back(std::to_string(static_cast<int>(notice.kind)) + " " + notice.name);
+    });
+  auto arrived = [&](const Uuid& font, const std::string& text) {
+    return waitFor([&] { return sameOnBoth(a, b, font) && fileBytes(a.recordFile(font)).find(text) != std::string::npos; },
+                   syncWaitSeconds);
+  };
+
+  // Deleted on B, whose clock runs two hours behind A's, after A's last edit: it stays deleted on
+  // both (a deletion is dated after the change it deletes).
+  const Uuid slow = a.store->createFont("Deleted by a slow clock", 8, 11, 2).id;
+  settleDeviceWork(scheduler);
+  ASSERT_TRUE(arrived(slow, "modifiedAt")) << explain();
+  pass(b);
+  rename(a, slow, "Edited on A, then deleted on B");
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, slow) && fileBytes(b.documentFile(slow)).find("then deleted") != std::string::npos; },
+                      syncWaitSeconds))
+      << explain();
+  pass(b);
+  ASSERT_EQ(b.font(slow)->name, "Edited on A, then deleted on B");
+  {
+    ScopedClock behind([&] { return Date{now - 7200}; });
+    b.store->deleteFont(*b.font(slow));
+    settleDeviceWork(scheduler);
+  }
+  ASSERT_TRUE(arrived(slow, "deletedAt")) << "the deletion never reached A" << explain();
+  for (int round = 0; round < 2; ++round) {
+    now += 10;
+    pass(a);
+    pass(b);
+    ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, slow); }, syncWaitSeconds)) << explain();
+  }
+  EXPECT_FALSE(a.font(slow));
+  EXPECT_FALSE(b.font(slow));
+  EXPECT_NE(fileBytes(a.recordFile(slow)).find("deletedAt"), std::string::npos);
+
+  // Drawn into on B while apart, deleted on A later: the engine keeps A's deletion and sets B's
+  // record aside, but B's change, which A never saw, wins; the font comes back to A, and both
+  // devices are told.
+  const Uuid unseen = a.store->createFont("Deleted over an unseen change", 8, 11, 2).id;
+  settleDeviceWork(scheduler);
+  ASSERT_TRUE(arrived(unseen, "modifiedAt")) << explain();
+  pass(b);
+  ASSERT_TRUE(b.font(unseen));
+  heardOnA.clear();
+  heardOnB.clear();
+  engineB.stop();
+  rename(b, unseen, "Drawn on B while apart");
+  ASSERT_TRUE(waitForLaterTimestamp(b.recordFile(unseen), root.path() / "probe"));
+  now += 10;
+  a.store->deleteFont(*a.font(unseen));
+  settleDeviceWork(scheduler);
+  ASSERT_TRUE(engineB.start());
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, unseen) && fileBytes(b.recordFile(unseen)).find("deletedAt") != std::string::npos; },
+                      syncWaitSeconds))
+      << "the deletion never reached B" << explain();
+  pass(b);
+  ASSERT_TRUE(b.font(unseen));
+  EXPECT_EQ(b.font(unseen)->name, "Drawn on B while apart");
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, unseen) && fileBytes(a.recordFile(unseen)).find("deletedAt") == std::string::npos; },
+                      syncWaitSeconds))
+      << "B's change never went back to A" << explain();
+  pass(a);
+  ASSERT_TRUE(a.font(unseen));
+  EXPECT_EQ(a.font(unseen)->name, "Drawn on B while apart");
+  EXPECT_EQ(heardOnB, std::vector<std::string>{"2 Drawn on B while apart"});
+  EXPECT_EQ(heardOnA, std::vector<std::string>{"1 Drawn on B while apart"});
+
   // Nothing of the store's lock travelled, and no instance ever listened or dialled off 127.0.0.1.
   for (const fs::path& folder : {syncA, syncB}) {
     std::error_code error;

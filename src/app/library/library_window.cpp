@@ -7,15 +7,18 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/library/library_gallery.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/new_font_sheet.h"
+#include "app/library/sync_notice_toast.h"
 #include "model/example_alphabets.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
@@ -98,6 +101,17 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   splitter_->setSizes({280, 1160});
 
   toast_ = new ConfirmationToast(this, scheduler_, QStringLiteral("checkmark.circle.fill"));
+  palette_ = palette;
+  syncNotice_ = new SyncNoticeToast(this, scheduler_, [this](const Uuid& id) {
+    if (!model_.holdsFont(id)) return;
+    model_.openFont(id);
+    // The font's page registers its commands once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+      if (!palette_) return;
+      if (auto versions = palette_->firstCommand("font.history"); versions && versions->run) versions->run();
+    });
+  });
+  connect(&store_, &FontStore::syncNoticesPosted, syncNotice_, &SyncNoticeToast::post);
 
   model_.setOnChange([this] { modelChanged(); });
   connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);

@@ -30,6 +30,7 @@ class LibraryGallery;
 class LibrarySidebar;
 class Scheduler;
 class SheetHost;
+class SyncNoticeToast;
 
 // The navigation path of the open font's page, as the page sees it: read, replaced, and told
 // when the window replaces it (a click on the open font's row returns to its home).
@@ -75,6 +76,8 @@ class LibraryWindow : public QWidget {
   QWidget* tipsSheet() const { return tipsSheet_; }
   QWidget* examplesSheet() const { return examplesSheet_; }
   ConfirmationToast* toast() const { return toast_; }
+  // What a synchronisation pass replaced, brought back or kept, with the way to the font's versions.
+  SyncNoticeToast* syncNotice() const { return syncNotice_; }
   NewFontSheet* newFontSheet() const { return newFontSheet_; }
   LibraryNavigation& navigation() { return navigation_; }
 
@@ -120,6 +123,8 @@ class LibraryWindow : public QWidget {
   QWidget* fontPage_ = nullptr;
   std::optional<Uuid> fontPageId_;
   ConfirmationToast* toast_ = nullptr;
+  SyncNoticeToast* syncNotice_ = nullptr;
+  QPointer<CommandPalette> palette_;
   std::uint64_t toastShown_ = 0;
   NavigationPath lastPath_;
   std::optional<std::vector<LibraryBannerModel>> bannersShown_;
