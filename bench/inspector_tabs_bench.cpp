@@ -4,7 +4,8 @@
 // events that follow; the time is the main thread's CPU. "worst" is Unifont with 2,000 kerning
 // pairs, 500 class pairs, 50 groups and every character set on; the kerning rows also run on
 // "million", Unifont with 1,000 × 1,000 pairs of drawn ideographs, where they add removing a pair,
-// the memory of twenty clicks and the pair list scrolled to its last pair. The atlas rows build
+// the memory of twenty clicks and the pair list scrolled to its last pair ("…_first" is the tab's
+// first opening on the font in the process: run it alone for a fresh process). The atlas rows build
 // the sprite atlas of the worst case, as the export tab's background build does.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_inspector_tabs
@@ -493,6 +494,8 @@ KADRILL_KERNING_BENCH(BM_KerningStep);
 KADRILL_KERNING_BENCH(BM_KerningEditWhileOpen);
 BENCHMARK_CAPTURE(BM_KerningRemovePair, worst, KerningCase::worst)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KerningRemovePair, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KerningOpen, unifont_first, KerningCase::unifont)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KerningOpen, million_first, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KerningTwentyStepsMemory, million, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KerningScrollToLastPair, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 KADRILL_TAB_BENCH(BM_SpacingOpen);
