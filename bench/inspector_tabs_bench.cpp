@@ -2,8 +2,11 @@
 // wires them (app/screen_wiring.cpp): each tab's page over the library store's binding, told of
 // every change of the font as the home screen tells it. Each iteration is one user action and the
 // events that follow; the time is the main thread's CPU. "worst" is Unifont with 2,000 kerning
-// pairs, 500 class pairs, 50 groups and every character set on. The atlas rows build the sprite
-// atlas of the worst case, as the export tab's background build does.
+// pairs, 500 class pairs, 50 groups and every character set on; the kerning rows also run on
+// "million", Unifont with 1,000 × 1,000 pairs of drawn ideographs, where they add removing a pair,
+// the memory of twenty clicks and the pair list scrolled to its last pair ("…_first" is the tab's
+// first opening on the font in the process: run it alone for a fresh process). The atlas rows build
+// the sprite atlas of the worst case, as the export tab's background build does.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_inspector_tabs
 //
@@ -11,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +83,29 @@ const PixelFontDocument* benchFont(bool worst) {
   if (!unifont || !worst) return unifont;
   if (!made) made = worstCase(*unifont);
   return &*made;
+}
+
+// Unifont with 1,000 × 1,000 kerning pairs between its first thousand drawn ideographs: the most
+// plain pairs the kerning tab is asked to carry.
+const PixelFontDocument* millionPairFont() {
+  static std::optional<PixelFontDocument> made;
+  const PixelFontDocument* unifont = bench::importedFont("unifont");
+  if (!unifont) return nullptr;
+  if (!made) {
+    made = *unifont;
+    std::vector<std::string> ideographs;
+    for (auto it = made->glyphs.lower_bound(Unicode::fromScalar(0x4E00)); it != made->glyphs.end() && ideographs.size() < 1000; ++it)
+      ideographs.push_back(it->first);
+    for (const std::string& left : ideographs)
+      for (const std::string& right : ideographs) made->kerningQuarters.emplace(left + right, 1);
+  }
+  return &*made;
+}
+
+// The fonts the kerning rows run on.
+enum class KerningCase { unifont, worst, million };
+const PixelFontDocument* kerningFont(KerningCase which) {
+  return which == KerningCase::million ? millionPairFont() : benchFont(which == KerningCase::worst);
 }
 
 // The resident size of the process, in MB.
@@ -163,16 +191,16 @@ void skipWithoutUnifont(benchmark::State& state) { state.SkipWithError("install 
 
 // ---- kerning tab
 
-void BM_KerningOpen(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_KerningOpen(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   for (auto _ : state) world.open(FontInspectorTab::kerning);
   state.counters["MB"] = residentMegabytes();
 }
 
-void BM_KerningPickSide(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_KerningPickSide(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   world.open(FontInspectorTab::kerning);
@@ -186,8 +214,8 @@ void BM_KerningPickSide(benchmark::State& state, bool worst) {
   state.counters["MB"] = residentMegabytes();
 }
 
-void BM_KerningStep(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_KerningStep(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   world.open(FontInspectorTab::kerning);
@@ -202,13 +230,77 @@ void BM_KerningStep(benchmark::State& state, bool worst) {
   state.counters["MB"] = residentMegabytes();
 }
 
-void BM_KerningEditWhileOpen(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_KerningEditWhileOpen(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   world.open(FontInspectorTab::kerning);
   for (auto _ : state) world.editElsewhere();
   state.counters["MB"] = residentMegabytes();
+}
+
+// A pair's trash button in the list of defined pairs: the first row in view loses its pair.
+void BM_KerningRemovePair(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
+  if (!font) return skipWithoutUnifont(state);
+  TabWorld world(*font);
+  world.open(FontInspectorTab::kerning);
+  auto& view = pageOf<KerningEditorView>(world);
+  for (auto _ : state) {
+    QToolButton* trash = nullptr;
+    for (QToolButton* button : view.pairsList()->findChildren<QToolButton*>())
+      if (button->isVisibleTo(view.pairsList()) &&
+          (!trash || button->mapTo(view.pairsList(), QPoint()).y() < trash->mapTo(view.pairsList(), QPoint()).y()))
+        trash = button;
+    if (!trash) {
+      state.SkipWithError("no pair left to remove");
+      break;
+    }
+    QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
+    QApplication::processEvents();
+  }
+  state.counters["pairs"] = static_cast<double>(world.font().kerningQuarters.size());
+}
+
+// Twenty clicks on + and − in turn: what the process holds after them beside what it held before.
+void BM_KerningTwentyStepsMemory(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
+  if (!font) return skipWithoutUnifont(state);
+  TabWorld world(*font);
+  world.open(FontInspectorTab::kerning);
+  auto& view = pageOf<KerningEditorView>(world);
+  const auto click = [&view](bool plus) {
+    QToolButton* button = plus ? view.plusButton() : view.minusButton();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QApplication::processEvents();
+  };
+  click(true);
+  click(false);
+  const double before = residentMegabytes();
+  for (auto _ : state)
+    for (int i = 0; i < 20; ++i) click(i % 2 == 0);
+  state.counters["MB_before"] = before;
+  state.counters["MB_after"] = residentMegabytes();
+}
+
+// The list of defined pairs dragged by its scroll bar from the top to the end and back, as a user
+// reaches the last pair.
+void BM_KerningScrollToLastPair(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
+  if (!font) return skipWithoutUnifont(state);
+  TabWorld world(*font);
+  world.open(FontInspectorTab::kerning);
+  auto& view = pageOf<KerningEditorView>(world);
+  auto* list = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget());
+  if (!list) return state.SkipWithError("the pair list does not scroll on its own");
+  QScrollBar* bar = list->verticalScrollBar();
+  bool toEnd = true;
+  for (auto _ : state) {
+    bar->triggerAction(toEnd ? QAbstractSlider::SliderToMaximum : QAbstractSlider::SliderToMinimum);
+    QApplication::processEvents();
+    toEnd = !toEnd;
+  }
+  state.counters["rows"] = static_cast<double>(bar->maximum() + bar->pageStep()) / std::max(1, bar->singleStep());
 }
 
 // ---- spacing tab
@@ -391,10 +483,21 @@ void BM_AtlasTable(benchmark::State& state) {
   BENCHMARK_CAPTURE(name, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
   BENCHMARK_CAPTURE(name, worst, true)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 
-KADRILL_TAB_BENCH(BM_KerningOpen);
-KADRILL_TAB_BENCH(BM_KerningPickSide);
-KADRILL_TAB_BENCH(BM_KerningStep);
-KADRILL_TAB_BENCH(BM_KerningEditWhileOpen);
+#define KADRILL_KERNING_BENCH(name)                                                                    \
+  BENCHMARK_CAPTURE(name, unifont, KerningCase::unifont)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
+  BENCHMARK_CAPTURE(name, worst, KerningCase::worst)->Unit(benchmark::kMillisecond)->MinTime(1.0);     \
+  BENCHMARK_CAPTURE(name, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+
+KADRILL_KERNING_BENCH(BM_KerningOpen);
+KADRILL_KERNING_BENCH(BM_KerningPickSide);
+KADRILL_KERNING_BENCH(BM_KerningStep);
+KADRILL_KERNING_BENCH(BM_KerningEditWhileOpen);
+BENCHMARK_CAPTURE(BM_KerningRemovePair, worst, KerningCase::worst)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KerningRemovePair, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KerningOpen, unifont_first, KerningCase::unifont)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KerningOpen, million_first, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KerningTwentyStepsMemory, million, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KerningScrollToLastPair, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 KADRILL_TAB_BENCH(BM_SpacingOpen);
 KADRILL_TAB_BENCH(BM_SpacingPickGlyph);
 KADRILL_TAB_BENCH(BM_SpacingLooser);

@@ -2,7 +2,8 @@
 // one glyph looked up in the silhouette cache as a hit against the same lookup as a miss; and a
 // line of 40 characters drawn into a display list with warm caches, with silhouettes and with
 // plain cells; and that line in a font with a million kerning pairs, as a repaint draws it (the
-// kerning unchanged) and as the first draw after an edit of the kerning does.
+// kerning unchanged) and as the first draw after an edit of the kerning does; and each of those
+// pairs looked up once.
 //
 //   build/bench/bench_render --benchmark_min_time=2
 
@@ -134,6 +135,25 @@ void BM_DrawLineWithAMillionKerningPairsAfterAKerningEdit(benchmark::State& stat
   }
 }
 BENCHMARK(BM_DrawLineWithAMillionKerningPairsAfterAKerningEdit)->Unit(benchmark::kMillisecond);
+
+// Every pair of the million looked up once, as the font file's kerning asks about each: what one
+// lookup costs in a map of that size.
+void BM_LookUpEachOfAMillionKerningPairs(benchmark::State& state) {
+  const PixelFontDocument doc = millionPairFont();
+  const auto tables = doc.kerningLookupTables();
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [key, value] : doc.kerningQuarters) {
+    const std::vector<std::string> characters = Unicode::graphemes(key);
+    pairs.emplace_back(characters.at(0), characters.at(1));
+  }
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (const auto& [left, right] : pairs) sum += KerningGroup::lookupKerning(left, right, tables);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["lookups"] = static_cast<double>(pairs.size());
+}
+BENCHMARK(BM_LookUpEachOfAMillionKerningPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kadrill

@@ -46,7 +46,7 @@ bool servesPosition(KerningSide side, bool rightPosition) {
 KerningLookupTables PixelFontDocument::kerningLookupTables(const TextKeyedMap<std::int64_t>& pairs, const std::vector<KerningGroup>& groups,
                                                            const std::vector<KerningClassPair>& classPairs) {
   KerningLookupTables tables;
-  for (const auto& [key, value] : pairs) tables.pairs.emplace(Unicode::nfc(key), value);
+  tables.pairs = pairs;
 
   for (const KerningClassPair& pair : classPairs) {
     if (pair.quarters == 0) continue;

@@ -57,7 +57,8 @@ std::int64_t KerningGroup::lookupKerning(std::string_view left, std::string_view
   if (tables.pairs.empty() && tables.classPairs.empty()) return 0;
   std::string pairKey(left);
   pairKey += right;
-  if (const std::int64_t* value = find(tables.pairs, Unicode::nfc(pairKey))) return *value;
+  // The pair map orders its keys by canonical equivalence: any spelling finds the entry.
+  if (const auto pair = tables.pairs.find(pairKey); pair != tables.pairs.end()) return pair->second;
   if (tables.classPairs.empty()) return 0;
 
   const std::string leftKey = Unicode::nfc(left);

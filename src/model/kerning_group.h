@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/hasher.h"
+#include "model/persistent_map.h"
 #include "platform/unicode.h"
 #include "platform/uuid.h"
 
@@ -77,10 +78,12 @@ struct KerningClassPair {
 // Separates the two sides of a class-pair key.
 inline constexpr std::string_view classPairSeparator = "\x1F";
 
-// What the lookup reads, built from one state of a document's kerning. Every key is held in its
-// NFC form, so that the lookup needs one hash probe per step whatever form its texts come in.
+// What the lookup reads, built from one state of a document's kerning. The plain pairs are the
+// document's own map (a copy that shares its storage), so building costs the groups and class
+// pairs only, however many pairs a font has. Every other key is held in its NFC form, so that
+// the lookup needs one hash probe per step whatever form its texts come in.
 struct KerningLookupTables {
-  std::unordered_map<std::string, std::int64_t> pairs;        // pair key → quarters, zeros included
+  PersistentMap<std::string, std::int64_t, Unicode::CanonicalLess> pairs;  // pair key → quarters, zeros included
   std::unordered_map<std::string, std::int64_t> classPairs;   // left, U+001F, right → quarters ≠ 0
   std::unordered_map<std::string, std::string> leftClasses;   // character → group reference
   std::unordered_map<std::string, std::string> rightClasses;  // character → group reference

@@ -1,9 +1,11 @@
 #pragma once
 // The kerning lookup tables of documents, built once per state of their kerning and shared by
-// every reader: a line of text drawn after every stroke finds the tables of a font with a
-// million pairs ready instead of building them anew. A state is one stored kerning map (copies
-// of a document share it until either changes it) with equal groups and class pairs, so an edit
-// of the kerning makes a new entry and an edit of anything else finds the old one.
+// every reader: a line of text drawn after every stroke finds the group tables ready instead of
+// building them anew. A state is one stored kerning map (copies of a document share it until
+// either changes it) with equal groups and class pairs, so an edit of the kerning makes a new
+// entry and an edit of anything else finds the old one. The tables hold the document's pair map
+// itself, so an edit of the plain pairs takes the group tables of the state before it and costs
+// what the edit changed, however many pairs the font has.
 //
 // Thread-safe: the tables are immutable once made and handed out as shared pointers.
 

@@ -120,6 +120,16 @@ class PersistentMap {
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
+  // The entry at the position in key order, end() from size() on; walks the chunks, not the entries.
+  const_iterator nth(size_type position) const {
+    for (std::size_t chunk = 0; chunk < chunkCount(); ++chunk) {
+      const std::size_t entries = spine_->chunks[chunk]->size();
+      if (position < entries) return const_iterator(spine_.get(), chunk, position);
+      position -= entries;
+    }
+    return end();
+  }
+
   template <typename K>
   const_iterator lower_bound(const K& key) const {
     const auto [chunk, entry] = lowerPosition(key);

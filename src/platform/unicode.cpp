@@ -514,6 +514,15 @@ NumericType numericType(char32_t scalar) {
   }
 }
 
+bool standsAlone(char32_t scalar) {
+  // The printable ASCII characters and the CJK ideographs, the usual kerning keys, are known.
+  if ((scalar >= 0x20 && scalar < 0x7F) || (scalar >= 0x3400 && scalar <= 0x4DBF) || (scalar >= 0x4E00 && scalar <= 0x9FFF)) return true;
+  if (!isValidScalar(scalar)) return false;
+  const auto c = static_cast<UChar32>(scalar);
+  return u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER && u_getCombiningClass(c) == 0 &&
+         u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES;
+}
+
 bool isWhiteSpace(char32_t scalar) { return hasProperty(scalar, UCHAR_WHITE_SPACE); }
 bool isUppercase(char32_t scalar) { return hasProperty(scalar, UCHAR_UPPERCASE); }
 bool isLowercase(char32_t scalar) { return hasProperty(scalar, UCHAR_LOWERCASE); }

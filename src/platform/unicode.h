@@ -31,6 +31,12 @@ std::string nfd(std::string_view text);
 // code point.
 std::vector<char32_t> nfcQuickCheckNotYes(char32_t first, char32_t last);
 
+// Whether the scalar is a character by itself wherever it stands beside another such scalar: its
+// own NFC form, composing with nothing (NFC quick check Yes, combining class 0) and a grapheme
+// cluster of its own (Grapheme_Cluster_Break Other). Two of them run together are two characters
+// and already NFC.
+bool standsAlone(char32_t scalar);
+
 // Extended grapheme clusters (user-perceived characters), in order.
 std::vector<std::string> graphemes(std::string_view text);
 std::size_t graphemeCount(std::string_view text);

@@ -28,6 +28,11 @@ void expectSame(const Map& map, const std::map<std::string, int>& model) {
   EXPECT_EQ(entries(map), entries(model));
   std::vector<std::pair<std::string, int>> backwards(map.rbegin(), map.rend());
   EXPECT_EQ(backwards, (std::vector<std::pair<std::string, int>>(model.rbegin(), model.rend())));
+  // Each position, found by counting chunks, is the entry a walk reaches there.
+  std::size_t position = 0;
+  for (auto it = map.begin(); it != map.end(); ++it, ++position) EXPECT_TRUE(map.nth(position) == it) << position;
+  EXPECT_TRUE(map.nth(map.size()) == map.end());
+  EXPECT_TRUE(map.nth(map.size() + 5) == map.end());
   for (int n = -1; n < 420; n += 7) {
     const std::string key = keyOf(n);
     EXPECT_EQ(map.contains(key), model.contains(key)) << key;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,76 @@ TEST(KerningEditorModel, PreviewIsCentredWithACellAboveAndBelow) {
   Editor empty;
   const ProofPlacement none = empty.model.previewPlacement(400, 150);
   EXPECT_DOUBLE_EQ(none.scale, std::min(150.0 / 1300, 400.0 / 3));
+}
+
+}  // namespace
+
+namespace {
+
+// The plain rows of the list as kerningPairs lists them, and as the rows give them.
+std::vector<KerningPairRows::Row> listed(const PixelFontDocument& font) {
+  std::vector<KerningPairRows::Row> rows;
+  for (const KerningPair& pair : font.kerningPairs()) rows.push_back({pair.left, pair.right, pair.value, false});
+  return rows;
+}
+
+std::vector<KerningPairRows::Row> plainRows(const KerningPairRows& rows) { return rows.rows(0, rows.plainCount()); }
+
+TEST(KerningPairRows, PlainKeysAreTwoCharactersThatStandAlone) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"AV", true},       {"\u4E00\u4E01", true}, {"\u00C5A", true},
+                                                           {"A\u4E00", true},  {"ABC", false},         {"A", false},
+                                                           {"", false},        {"A\u0301", false},     {"g\u0308Z", false},
+                                                           {"\u212BA", false}, {"\xFF\x41", false},    {"\U0001F1E9\U0001F1EA", false},
+                                                           {"\r\n", false},    {"\u1100\u1161", false}};
+  for (const auto& [key, plain] : cases) EXPECT_EQ(KerningPairRows::isPlainKey(key), plain) << key;
+}
+
+// Whatever keys the map holds, the rows are kerningPairs followed by the ordered class pairs, and
+// they follow every edit of either without being made anew for it.
+TEST(KerningPairRows, RowsAreTheListOfDefinedPairsThroughEdits) {
+  PixelFontDocument font("Rows", 8, 11, 2);
+  for (const char* key : {"TA", "AW", "AV", "\u4E00\u4E01", "gZ", "g\u4E00"}) font.kerningQuarters.emplace(key, 1);
+  font.kerningClassPairs = {{"V", "@bowl", 2}, {"@bowl", "A", 3}};
+  KerningPairRows rows;
+  rows.follow(font);
+
+  struct Edit {
+    const char* name;
+    std::function<void(PixelFontDocument&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"a value", [](PixelFontDocument& f) { f.setKerning(-3, "A", "V"); }},
+      {"a new pair", [](PixelFontDocument& f) { f.setKerning(2, "B", "A"); }},
+      {"a pair removed", [](PixelFontDocument& f) { f.setKerning(0, "T", "A"); }},
+      // A left character that continues another one orders apart from the keys run together.
+      {"a combining left side", [](PixelFontDocument& f) { f.setKerning(4, "g\u0308", "Z"); }},
+      {"a key of three characters", [](PixelFontDocument& f) { f.kerningQuarters.emplace("ABC", 3); }},
+      {"the combining side removed", [](PixelFontDocument& f) { f.setKerning(0, "g\u0308", "Z"); }},
+      {"the long key removed", [](PixelFontDocument& f) { f.kerningQuarters.erase("ABC"); }},
+      {"a class pair", [](PixelFontDocument& f) { f.setKerningEntry(-1, "@bowl", "@bowl"); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    edit.apply(font);
+    rows.follow(font);
+    EXPECT_EQ(plainRows(rows), listed(font));
+    EXPECT_EQ(rows.plainCount(), font.kerningPairs().size());
+    EXPECT_EQ(rows.size(), rows.plainCount() + font.kerningClassPairs.size());
+    std::vector<KerningPairRows::Row> grouped;
+    for (const KerningClassPair& pair : KerningPairRows::ordered(font.kerningClassPairs))
+      grouped.push_back({pair.left, pair.right, pair.quarters, true});
+    EXPECT_EQ(rows.rows(rows.plainCount(), rows.size()), grouped);
+    // A window of rows is the same rows.
+    const std::vector<KerningPairRows::Row> all = rows.rows(0, rows.size());
+    EXPECT_EQ(rows.rows(1, 4), std::vector<KerningPairRows::Row>(all.begin() + 1, all.begin() + 4));
+  }
+  // A document that is not an edit of the one followed is followed all the same.
+  PixelFontDocument other("Other", 8, 11, 2);
+  other.kerningQuarters.emplace("g\u0308A", 1);
+  rows.follow(other);
+  EXPECT_EQ(plainRows(rows), listed(other));
+  rows.follow(font);
+  EXPECT_EQ(plainRows(rows), listed(font));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "screens/kerning/kerning_editor_view.h"
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -14,10 +15,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "font_detail_test_support.h"
+#include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
@@ -101,12 +106,16 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   EXPECT_EQ(rows(), first);
   EXPECT_EQ(view.groupsList()->findChild<QPushButton*>(), groupRow);
 
-  // To the end of the form: the class pair closes the list, after the last plain pair.
-  auto* area = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget()->parentWidget());
-  for (QWidget* above = view.pairsList()->parentWidget(); above && !area; above = above->parentWidget())
-    area = qobject_cast<QAbstractScrollArea*>(above);
-  ASSERT_NE(area, nullptr);
-  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  // To the end of the list and of the form: the class pair closes the list, after the last plain
+  // pair.
+  int areas = 0;
+  for (QWidget* above = view.pairsList()->parentWidget(); above; above = above->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+      ++areas;
+    }
+  }
+  ASSERT_EQ(areas, 2);
   QApplication::processEvents();
   const std::vector<QPushButton*> last = rows();
   EXPECT_LT(last.size(), 60u);
@@ -129,6 +138,80 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   const std::vector<QPushButton*> after = rows();
   EXPECT_EQ(after.back()->accessibleName(), "@round V");
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
+}
+
+// One notch of the mouse wheel, as the window system delivers it, at the centre of `over`.
+void wheelNotch(QWidget* over, int direction) {
+  QWidget* window = over->window();
+  const QPointF inWindow = over->mapTo(window, QPointF(over->rect().center()));
+  QWindowSystemInterface::handleWheelEvent(window->windowHandle(), inWindow, window->mapToGlobal(inWindow), QPoint(),
+                                           QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
+  QApplication::processEvents();
+}
+
+// A million pairs: the list is no taller than the panel, and reached by the panel's wheel, a drag
+// of the list's scroll bar to its end and the wheel there, it shows the last pair, whose trash
+// button removes it.
+TEST(KerningEditorView, TheLastOfAMillionPairsIsReachedByScrolling) {
+  FontDetailWorld world;
+  world.draw("AV");
+  std::vector<std::string> sides;
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + 1000; ++scalar) sides.push_back(Unicode::fromScalar(scalar));
+  world.edit([&sides](PixelFontDocument& font) {
+    for (const std::string& left : sides)
+      for (const std::string& right : sides) font.kerningQuarters.emplace(left + right, 1);
+  });
+  KerningEditorView view(world.binding());
+  view.resize(468, 900);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  EXPECT_EQ(view.definedPairsCount()->text(), "1000000");
+  auto* list = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget());
+  ASSERT_NE(list, nullptr);
+  QAbstractScrollArea* form = nullptr;
+  for (QWidget* above = list->parentWidget(); above && !form; above = above->parentWidget())
+    form = qobject_cast<QAbstractScrollArea*>(above);
+  ASSERT_NE(form, nullptr);
+  EXPECT_LE(list->height(), form->viewport()->height());
+
+  // The panel's wheel brings the list into view.
+  for (int notch = 0; notch < 200 && form->verticalScrollBar()->value() < form->verticalScrollBar()->maximum(); ++notch)
+    wheelNotch(form->verticalScrollBar(), -1);
+  ASSERT_EQ(form->verticalScrollBar()->value(), form->verticalScrollBar()->maximum());
+
+  // The list's scroll bar dragged by its handle to the bottom, then the wheel over the rows.
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = option.sliderValue = bar->value();
+  option.pageStep = bar->pageStep();
+  option.singleStep = bar->singleStep();
+  const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  ASSERT_FALSE(handle.isEmpty());
+  QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+  QTest::mouseMove(bar, QPoint(handle.center().x(), bar->height() + 50));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.center().x(), bar->height() + 50));
+  EXPECT_GT(bar->value(), bar->maximum() / 2);
+  for (int notch = 0; notch < 100 && bar->value() < bar->maximum(); ++notch) wheelNotch(list->viewport(), -1);
+  ASSERT_EQ(bar->value(), bar->maximum());
+
+  QPushButton* lowest = nullptr;
+  for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (row->isVisibleTo(view.pairsList()) && (!lowest || row->y() > lowest->y())) lowest = row;
+  ASSERT_NE(lowest, nullptr);
+  const std::string last = sides.back() + sides.back();
+  EXPECT_EQ(lowest->accessibleName().toStdString(), last);
+  ASSERT_TRUE(lowest->visibleRegion().boundingRect().contains(lowest->rect().center()));
+  auto* trash = lowest->findChild<QToolButton*>();
+  ASSERT_NE(trash, nullptr);
+  QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
+  EXPECT_FALSE(world.font().kerningQuarters.contains(last));
+  EXPECT_EQ(view.definedPairsCount()->text(), "999999");
 }
 
 TEST(KerningEditorView, GroupsAndTheirNote) {

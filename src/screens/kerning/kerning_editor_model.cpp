@@ -7,6 +7,7 @@
 
 #include "library/font_version_store.h"
 #include "model/grid_metrics.h"
+#include "model/kerning_tables_cache.h"
 #include "platform/unicode.h"
 #include "render/pixel_text_renderer.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 std::int64_t clampQuarters(std::int64_t quarters) {
   return std::clamp(quarters, -KerningEditorModel::maxQuarters, KerningEditorModel::maxQuarters);
-}
-
-// Texts compare by their Unicode scalars, which for UTF-8 is byte order.
-bool sidesBefore(const KerningClassPair& a, const KerningClassPair& b) {
-  if (a.left != b.left) return a.left < b.left;
-  return a.right < b.right;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
@@ -110,7 +105,8 @@ std::int64_t KerningEditorModel::entryValue() const {
 std::int64_t KerningEditorModel::effectiveValue() const {
   const PixelFontDocument font = document();
   if (font.kerningQuarters.empty() && font.kerningClassPairs.empty()) return 0;
-  return KerningGroup::lookupKerning(left, right, font.kerningLookupTables());
+  // The tables the preview draws with: built once per state of the kerning, not for one value.
+  return KerningGroup::lookupKerning(left, right, *KerningTablesCache::shared().tables(font));
 }
 
 bool KerningEditorModel::valueFromGroup() const {
@@ -155,15 +151,15 @@ KerningGroup KerningEditorModel::newGroup() {
 }
 
 std::vector<KerningClassPair> KerningEditorModel::orderedClassPairs() const {
-  std::vector<KerningClassPair> pairs = document().kerningClassPairs;
-  std::stable_sort(pairs.begin(), pairs.end(), sidesBefore);
-  return pairs;
+  return KerningPairRows::ordered(document().kerningClassPairs);
 }
 
-std::int64_t KerningEditorModel::definedPairCount() const {
-  const PixelFontDocument font = document();
-  return static_cast<std::int64_t>(font.kerningPairs().size() + font.kerningClassPairs.size());
+const KerningPairRows& KerningEditorModel::pairRows() const {
+  rows_.follow(document());
+  return rows_;
 }
+
+std::int64_t KerningEditorModel::definedPairCount() const { return static_cast<std::int64_t>(pairRows().size()); }
 
 void KerningEditorModel::selectPair(const KerningPair& pair) {
   left = pair.left;

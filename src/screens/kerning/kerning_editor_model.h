@@ -14,6 +14,7 @@
 #include "library/font_store.h"
 #include "model/character_sections_memo.h"
 #include "model/pixel_font_document.h"
+#include "screens/kerning/kerning_pair_rows.h"
 
 namespace kadrill {
 
@@ -85,6 +86,9 @@ class KerningEditorModel {
   std::vector<KerningPair> plainPairs() const { return document().kerningPairs(); }
   // The class pairs by left side, then right side (scalar order, stable).
   std::vector<KerningClassPair> orderedClassPairs() const;
+  // The rows of the list of defined pairs, following the document.
+  const KerningPairRows& pairRows() const;
+  // The number of those rows: plain pairs and group pairs.
   std::int64_t definedPairCount() const;
   void selectPair(const KerningPair& pair);
   void selectClassPair(const KerningClassPair& pair);
@@ -106,6 +110,7 @@ class KerningEditorModel {
   }
 
   FontStore::Binding font_;
+  mutable KerningPairRows rows_;
 };
 
 }  // namespace kadrill

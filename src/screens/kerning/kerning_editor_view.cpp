@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
@@ -59,22 +61,25 @@ QPushButton* rowButton(QWidget* parent) {
 
 }  // namespace
 
-// The defined pairs, one row each: the list is as tall as all its rows, but only the rows in view
-// (and a few around them) exist as widgets, reused as the form scrolls, so a font with thousands
-// of pairs costs what a screenful costs.
-class KerningPairList : public QWidget {
+// The defined pairs, one row each, in a list that scrolls on its own: only the rows in view (and a
+// few around them) exist as widgets, reused as the list scrolls, and a row's pair is read from
+// the kerning when the row comes into view, so a font with a million pairs costs what a
+// screenful costs. The list is as tall as its rows up to the height of the form's view; a longer
+// list scrolls inside that height, and the wheel goes on to the form at either end.
+class KerningPairList : public QAbstractScrollArea {
  public:
-  struct Row {
-    std::string text;
-    std::int64_t quarters = 0;
-    std::string removeLabel;
-    std::function<void()> select;
-    std::function<void()> remove;
-  };
+  using Action = std::function<void(const KerningPairRows::Row&)>;
 
-  explicit KerningPairList(QWidget* parent) : QWidget(parent) {
+  KerningPairList(Action select, Action remove, QWidget* parent)
+      : QAbstractScrollArea(parent), select_(std::move(select)), remove_(std::move(remove)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The rows lie on the form's own background.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setBackgroundRole(QPalette::NoRole);
     empty_ = styledLabel(QStringLiteral("No kerning pairs yet. Pick two glyphs and adjust the gap."), TextStyle::footnote,
-                         StudioForeground::secondary, this);
+                         StudioForeground::secondary, viewport());
     empty_->setWordWrap(true);
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
     spacing_ = spacing >= 0 ? spacing : 6;
@@ -82,40 +87,40 @@ class KerningPairList : public QWidget {
     QPushButton* sample = rowWidgets(0).button;
     pitch_ = std::max({sample->sizeHint().height(), sample->minimumHeight(), sample->layout()->totalSizeHint().height()}) + spacing_;
     pool_.front().button->hide();
+    verticalScrollBar()->setSingleStep(pitch_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
 
-  void setRows(std::vector<Row> rows) {
-    rows_ = std::move(rows);
+  // Shows the rows anew (the list keeps its place): after any change of the pairs.
+  void setRows(const KerningPairRows* rows) {
+    rows_ = rows;
     for (Slot& slot : pool_) slot.bound = noRow;
-    empty_->setVisible(rows_.empty());
-    setFixedHeight(rows_.empty() ? empty_->sizeHint().height() : static_cast<int>(rows_.size()) * pitch_ - spacing_);
-    placeRows();
+    layOut();
   }
 
  protected:
   void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    followScrolling();
-    placeRows();
+    QAbstractScrollArea::showEvent(event);
+    followForm();
+    layOut();
   }
   void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    empty_->setGeometry(0, 0, width(), empty_->sizeHint().height());
+    QAbstractScrollArea::resizeEvent(event);
     for (Slot& slot : pool_) slot.bound = noRow;
-    placeRows();
+    layOut();
   }
-  void moveEvent(QMoveEvent* event) override {
-    QWidget::moveEvent(event);
-    placeRows();
+  void scrollContentsBy(int, int) override { placeRows(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == formView_.data() && event->type() == QEvent::Resize) layOut();
+    return QAbstractScrollArea::eventFilter(watched, event);
   }
 
  private:
   static constexpr std::size_t noRow = static_cast<std::size_t>(-1);
   // Rows made beyond those in view, above and below, so that a short scroll shows made rows.
   static constexpr int spareRows = 6;
-  // Rows made while the list cannot tell what is in view (not yet shown).
-  static constexpr int unseenRows = 24;
+  // The height the list takes before it knows the form's view.
+  static constexpr int unseenHeight = 480;
 
   struct Slot {
     QPushButton* button = nullptr;
@@ -123,12 +128,15 @@ class KerningPairList : public QWidget {
     QLabel* value = nullptr;
     QToolButton* trash = nullptr;
     std::size_t bound = noRow;
+    KerningPairRows::Row row;
   };
+
+  std::size_t rowCount() const { return rows_ ? rows_->size() : 0; }
 
   Slot& rowWidgets(std::size_t index) {
     while (pool_.size() <= index) {
       Slot slot;
-      slot.button = rowButton(this);
+      slot.button = rowButton(viewport());
       auto* row = new QHBoxLayout(slot.button);
       slot.text = plainLabel(slot.button);
       slot.text->setFont(monospaced(TextStyle::body, QFont::Medium));
@@ -149,66 +157,83 @@ class KerningPairList : public QWidget {
       row->addWidget(slot.value);
       row->addWidget(slot.trash);
       const std::size_t at = pool_.size();
-      // The row's pair is looked up at the click: the slot shows another pair after a scroll.
-      // The action is copied first: it redraws the list, which replaces the rows.
+      // The slot shows another pair after a scroll: the pair is the one it shows at the click,
+      // copied first, as the action redraws the list.
       connect(slot.button, &QPushButton::clicked, this, [this, at] {
-        if (const Row* bound = boundRow(at)) std::function<void()>(bound->select)();
+        if (pool_[at].bound != noRow) select_(KerningPairRows::Row(pool_[at].row));
       });
       connect(slot.trash, &QToolButton::clicked, this, [this, at] {
-        if (const Row* bound = boundRow(at)) std::function<void()>(bound->remove)();
+        if (pool_[at].bound != noRow) remove_(KerningPairRows::Row(pool_[at].row));
       });
       pool_.push_back(slot);
     }
     return pool_[index];
   }
 
-  const Row* boundRow(std::size_t slot) const {
-    const std::size_t row = pool_[slot].bound;
-    return row < rows_.size() ? &rows_[row] : nullptr;
-  }
-
-  void followScrolling() {
+  // The form's scroll area, whose view sets the list's greatest height.
+  void followForm() {
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
-        if (area == followed_) return;
-        followed_ = area;
-        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+        if (area->viewport() == formView_) return;
+        if (formView_) formView_->removeEventFilter(this);
+        formView_ = area->viewport();
+        formView_->installEventFilter(this);
         return;
       }
     }
   }
 
-  // The rows in view, in the list's coordinates; all of them from the top while not shown.
+  int contentHeight() const {
+    const std::size_t rows = rowCount();
+    if (rows == 0) return empty_->heightForWidth(std::max(1, viewport()->width()));
+    // Beyond what a scroll bar counts, the list scrolls no further (tens of millions of rows).
+    const long long height = static_cast<long long>(rows) * pitch_ - spacing_;
+    return static_cast<int>(std::min<long long>(height, std::numeric_limits<int>::max() / 2));
+  }
+
+  // The list's height, its scroll bar and its rows, after a change of the rows or of the room.
+  void layOut() {
+    const bool none = rowCount() == 0;
+    empty_->setVisible(none);
+    if (none) empty_->setGeometry(0, 0, viewport()->width(), empty_->heightForWidth(std::max(1, viewport()->width())));
+    const int room = formView_ ? formView_->height() : unseenHeight;
+    const int height = std::min(contentHeight(), std::max(room, pitch_));
+    if (this->height() != height) setFixedHeight(height);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+    placeRows();
+  }
+
+  // The rows in view, with the spare ones around them.
   std::pair<std::size_t, std::size_t> rowsInView() const {
-    int top = 0;
-    int bottom = unseenRows * pitch_;
-    if (isVisible() && followed_) {
-      QWidget* viewport = followed_->viewport();
-      const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
-      top = seen.top();
-      bottom = seen.bottom();
-    }
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
     const int first = std::max(0, top / pitch_ - spareRows);
-    const int last = std::max(first, bottom / pitch_ + 1 + spareRows);
-    return {std::min(static_cast<std::size_t>(first), rows_.size()), std::min(static_cast<std::size_t>(last), rows_.size())};
+    const int last = bottom / pitch_ + 1 + spareRows;
+    return {std::min(static_cast<std::size_t>(first), rowCount()), std::min(static_cast<std::size_t>(last), rowCount())};
   }
 
   void placeRows() {
     if (pitch_ <= 0) return;
     const auto [first, last] = rowsInView();
-    // Slots that keep their row stay as they are; the others take the rows not yet shown.
+    // Slots that keep their row stay as they are (moved with the scroll); the others take the
+    // rows not yet shown.
     std::vector<char> shown(last - first, 0);
     std::vector<std::size_t> free;
     for (std::size_t index = 0; index < pool_.size(); ++index) {
-      const std::size_t row = pool_[index].bound;
-      if (row >= first && row < last && !shown[row - first]) {
-        shown[row - first] = 1;
+      Slot& slot = pool_[index];
+      if (slot.bound >= first && slot.bound < last && !shown[slot.bound - first]) {
+        shown[slot.bound - first] = 1;
+        place(slot);
       } else {
-        pool_[index].bound = noRow;
-        pool_[index].button->hide();
+        slot.bound = noRow;
+        slot.button->hide();
         free.push_back(index);
       }
     }
+    std::vector<KerningPairRows::Row> rows;
+    if (rows_ && std::find(shown.begin(), shown.end(), 0) != shown.end()) rows = rows_->rows(first, last);
     std::size_t next = pool_.size();
     for (std::size_t row = first; row < last; ++row) {
       if (shown[row - first]) continue;
@@ -219,27 +244,37 @@ class KerningPairList : public QWidget {
       } else {
         ++next;
       }
-      bind(rowWidgets(index), row);
+      bind(rowWidgets(index), row, std::move(rows[row - first]));
     }
   }
 
-  void bind(Slot& slot, std::size_t row) {
-    const Row& pair = rows_[row];
-    slot.bound = row;
-    slot.button->setAccessibleName(toQString(pair.text));
-    slot.text->setText(toQString(pair.text));
-    slot.value->setText(toQString(KerningEditorModel::cellsText(pair.quarters)));
-    slot.trash->setAccessibleName(toQString(pair.removeLabel));
-    slot.button->setGeometry(0, static_cast<int>(row) * pitch_, width(), pitch_ - spacing_);
+  void place(Slot& slot) {
+    const int y = static_cast<int>(static_cast<long long>(slot.bound) * pitch_ - verticalScrollBar()->value());
+    slot.button->setGeometry(0, y, viewport()->width(), pitch_ - spacing_);
+  }
+
+  void bind(Slot& slot, std::size_t index, KerningPairRows::Row row) {
+    const std::string left = Unicode::visibleKey(row.left);
+    const std::string right = Unicode::visibleKey(row.right);
+    const QString text = toQString(row.groupPair ? left + " " + right : left + right);
+    slot.bound = index;
+    slot.button->setAccessibleName(text);
+    slot.text->setText(text);
+    slot.value->setText(toQString(KerningEditorModel::cellsText(row.quarters)));
+    slot.trash->setAccessibleName(toQString(KerningEditorModel::removeLabel(left, right, row.groupPair)));
+    slot.row = std::move(row);
+    place(slot);
     slot.button->show();
   }
 
-  std::vector<Row> rows_;
+  Action select_;
+  Action remove_;
+  const KerningPairRows* rows_ = nullptr;
   std::vector<Slot> pool_;
   QLabel* empty_ = nullptr;
   int pitch_ = 0;
   int spacing_ = 6;
-  QPointer<QAbstractScrollArea> followed_;
+  QPointer<QWidget> formView_;
 };
 
 KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
@@ -349,7 +384,22 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
     headerRow->addStretch(1);
     headerRow->addWidget(pairsCount_);
   }
-  pairs_ = new KerningPairList(pairsSection);
+  pairs_ = new KerningPairList(
+      [this](const KerningPairRows::Row& row) {
+        if (row.groupPair)
+          model_->selectClassPair({row.left, row.right, row.quarters});
+        else
+          model_->selectPair({row.left, row.right, row.quarters});
+        refresh();
+      },
+      [this](const KerningPairRows::Row& row) {
+        if (row.groupPair)
+          model_->removeClassPair({row.left, row.right, row.quarters});
+        else
+          model_->removePair({row.left, row.right, row.quarters});
+        refresh();
+      },
+      pairsSection);
   pairsSection->addRow(pairs_);
   column->addWidget(pairsSection);
   column->addStretch(1);
@@ -360,7 +410,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
 
 KerningEditorView::~KerningEditorView() = default;
 
-QWidget* KerningEditorView::pairsList() const { return pairs_; }
+QWidget* KerningEditorView::pairsList() const { return pairs_->viewport(); }
 
 void KerningEditorView::colourSymbols() {
   if (!minus_ || !plus_ || !newGroup_) return;  // a palette change while the form is being built
@@ -507,34 +557,7 @@ void KerningEditorView::rebuildGroups() {
 void KerningEditorView::rebuildPairs() {
   const std::int64_t count = model_->definedPairCount();
   pairsCount_->setText(count > 0 ? QString::number(count) : QString());
-  std::vector<KerningPairList::Row> rows;
-  for (const KerningPair& pair : model_->plainPairs()) {
-    const std::string left = Unicode::visibleKey(pair.left);
-    const std::string right = Unicode::visibleKey(pair.right);
-    rows.push_back({left + right, pair.value, KerningEditorModel::removeLabel(left, right, false),
-                    [this, pair] {
-                      model_->selectPair(pair);
-                      refresh();
-                    },
-                    [this, pair] {
-                      model_->removePair(pair);
-                      refresh();
-                    }});
-  }
-  for (const KerningClassPair& pair : model_->orderedClassPairs()) {
-    const std::string left = Unicode::visibleKey(pair.left);
-    const std::string right = Unicode::visibleKey(pair.right);
-    rows.push_back({left + " " + right, pair.quarters, KerningEditorModel::removeLabel(left, right, true),
-                    [this, pair] {
-                      model_->selectClassPair(pair);
-                      refresh();
-                    },
-                    [this, pair] {
-                      model_->removeClassPair(pair);
-                      refresh();
-                    }});
-  }
-  pairs_->setRows(std::move(rows));
+  pairs_->setRows(&model_->pairRows());
 }
 
 }  // namespace kadrill

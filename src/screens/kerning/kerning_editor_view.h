@@ -48,6 +48,7 @@ class KerningEditorView : public QWidget {
   QPushButton* newGroupButton() const { return newGroup_; }
   QLabel* definedPairsCount() const { return pairsCount_; }
   QWidget* groupsList() const { return groups_; }
+  // What holds the rows of the defined pairs (the view of the list, which scrolls on its own).
   QWidget* pairsList() const;
 
  signals:
