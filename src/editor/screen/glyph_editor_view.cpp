@@ -510,7 +510,10 @@ void GlyphEditorView::importReferenceImage(const QString& path) {
       },
       [view](const QString& why) {
         if (!view) return;
-        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("The picture could not be opened"), why, QMessageBox::Ok, view);
+        const QString title = QStringLiteral("The picture could not be opened");
+        auto* alert = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, view);
+        // The title in the alert itself: without a window manager there is no title bar to show it.
+        setPlainTexts(alert, title, why);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
