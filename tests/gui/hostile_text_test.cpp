@@ -45,6 +45,9 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/project_import_choice.h"
+#include "screens/version_history/version_history_view.h"
+#include "screens/version_history/version_preview.h"
+#include "screens/version_history/version_row.h"
 #include "ui/elided_label.h"
 #include "ui/line_limited_label.h"
 #include "ui/sheet_host.h"
@@ -327,6 +330,17 @@ const std::vector<HostileScreen>& hostileScreens() {
        }},
       {"export sheet and its findings", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::export_); }},
       {"version history", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::versions); }},
+      {"version preview", markupShown,
+       [](HostileApp& app) -> QWidget* {
+         app.tab(FontInspectorTab::versions);
+         auto* history = app.home()->findChild<VersionHistoryView*>();
+         if (!history || history->rows().empty()) return nullptr;
+         QWidget* title = history->rows().front()->titleLabel();
+         QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
+         while (app.scheduler.runNextBackgroundJob()) app.scheduler.advance(0);
+         HostileApp::settle();
+         return history->previewSheet();
+       }},
       {"spacing", QStringLiteral("U+001B"), [](HostileApp& app) { return app.tab(FontInspectorTab::spacing); }},
       {"kerning tab and its groups", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::kerning); }},
       {"kerning groups", markupShown,
