@@ -15,6 +15,7 @@
 #include "library/settings.h"
 #include "ui/command_palette.h"
 #include "ui/edit_menu.h"
+#include "ui/sheet_host.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -42,6 +43,7 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   QAction* settingsItem = file_->addAction(QStringLiteral("Settings \u2026"));
   settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
   settingsItem->setMenuRole(QAction::NoRole);
+  SheetHost::letShortcutPassSheets(settingsItem);
   connect(settingsItem, &QAction::triggered, this, actions.openSettings);
   file_->addSeparator();
   QAction* mcp = file_->addAction(QStringLiteral("MCP Server \u2026"));
@@ -50,6 +52,7 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   QAction* quit = file_->addAction(QStringLiteral("Quit"));
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::NoRole);
+  SheetHost::letShortcutPassSheets(quit);
   connect(quit, &QAction::triggered, this, actions.quit);
 
   edit_ = new EditMenu(window);

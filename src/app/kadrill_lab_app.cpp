@@ -118,7 +118,14 @@ void KadrillLabApp::followFonts() {
 }
 
 void KadrillLabApp::showSettings() {
-  if (!settingsWindow_) settingsWindow_ = new AppSettingsWindow(*services_.store, settings_);
+  if (!settingsWindow_) {
+    settingsWindow_ = new AppSettingsWindow(*services_.store, settings_);
+    // Over the middle of the main window, not in a corner where no window manager places it.
+    settingsWindow_->adjustSize();
+    QRect frame(QPoint(), settingsWindow_->size());
+    frame.moveCenter(window_->geometry().center());
+    settingsWindow_->move(frame.topLeft());
+  }
   settingsWindow_->show();
   settingsWindow_->raise();
   settingsWindow_->activateWindow();
@@ -149,8 +156,12 @@ void KadrillLabApp::checkForUpdates() {
 }
 
 void KadrillLabApp::showAbout() {
-  QMessageBox::about(window_.get(), QStringLiteral("About Kadrill Lab"),
-                     QStringLiteral("Kadrill Lab %1").arg(QCoreApplication::applicationVersion()));
+  const QString title = QStringLiteral("About Kadrill Lab");
+  QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, window_.get());
+  if (const QIcon icon = QApplication::windowIcon(); !icon.isNull()) box.setIconPixmap(icon.pixmap(64, 64));
+  // The title in the box itself: without a window manager no title bar shows it.
+  setPlainTexts(&box, title, QStringLiteral("Kadrill Lab %1").arg(QCoreApplication::applicationVersion()));
+  box.exec();
 }
 
 }  // namespace kadrill

@@ -5,6 +5,7 @@
 
 #include "app/command_palette_view.h"
 #include "library/qt_scheduler.h"
+#include "ui/activation_return.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_fill.h"
@@ -37,6 +38,7 @@ void MainWindow::setUp() {
   setCentralWidget(content);
   resize(defaultWidth, defaultHeight);
   sheets_ = new SheetHost(content);
+  new ActivationReturn(this);
 
   commandsAction_ = new QAction(QStringLiteral("Commands …"), this);
   commandsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));

@@ -437,11 +437,15 @@ void GlyphEditorSession::showToast(std::string text) {
 }
 
 void GlyphEditorSession::copyGlyph() {
-  if (state_.area) {
+  // An area with something drawn in it copies the area; an empty one (left over after an undo, or
+  // a click on an empty cell) copies the glyph, as the command says.
+  if (state_.area && state_.grid.copyAreaTrimmed(*state_.area)) {
     copyArea();
     return;
   }
   store_.setGlyphClipboard(state_.grid);
+  // The next paste brings back what was copied last, not an older area.
+  store_.setAreaClipboard(std::nullopt);
   showToast("\u201C" + Unicode::visibleKey(state_.character) + "\u201D copied");
 }
 
@@ -459,7 +463,10 @@ void GlyphEditorSession::pasteGlyph() {
 void GlyphEditorSession::copyArea() {
   if (!state_.area) return;
   const auto held = state_.grid.copyAreaTrimmed(*state_.area);
-  if (!held) return;
+  if (!held) {
+    showToast("Nothing drawn in the area to copy");
+    return;
+  }
   store_.setAreaClipboard(FontStore::AreaClip{state_.grid.copyArea(*held), held->x, held->y});
   showToast("Area copied");
 }

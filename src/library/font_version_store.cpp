@@ -233,7 +233,7 @@ std::optional<std::string> FontVersionStore::writeSnapshotExplaining(const Pixel
     fs::create_directories(folder, ignored);
     FileIO::writeAtomically(file, bytes);
   } catch (const std::exception& failure) {
-    return saveFailureMessage(failure);
+    return versionSaveFailureMessage(failure);
   }
   return std::nullopt;
 }
@@ -406,7 +406,7 @@ void FontVersionStore::saveNamedVersionInBackground(const PixelFontDocument& giv
         try {
           written.summary = VersionSummary::joined(VersionSummary::changes(base, document));
         } catch (const std::exception& failure) {
-          written.failure = saveFailureMessage(failure);
+          written.failure = versionSaveFailureMessage(failure);
           return written;
         }
         written.failure = writeSnapshotExplaining(document, file, folder);

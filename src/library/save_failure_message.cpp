@@ -36,24 +36,50 @@ int errnoOf(const std::exception& error) {
   return 0;
 }
 
-}  // namespace
+// The sentence for each cause, in the order the causes are looked at.
+struct Sentences {
+  const char* unencodable;
+  const char* outOfSpace;
+  const char* noPermission;
+  const char* readOnlyVolume;
+};
 
-std::string saveFailureMessage(const std::exception& error) {
-  if (dynamic_cast<const Json::EncodeError*>(&error)) {
-    return "A value in this font cannot be written to a file. Nothing was lost \u2014 undoing the last change should make it saveable "
-           "again.";
-  }
+std::string messageFor(const std::exception& error, const Sentences& sentences) {
+  if (dynamic_cast<const Json::EncodeError*>(&error)) return sentences.unencodable;
   switch (problemOf(errnoOf(error))) {
     case FileProblem::outOfSpace:
-      return "This device is out of storage. Free up space, then change the font again to save it.";
+      return sentences.outOfSpace;
     case FileProblem::noPermission:
-      return "The app is not allowed to write to its font folder. Nothing was lost \u2014 the font is still open here.";
+      return sentences.noPermission;
     case FileProblem::readOnlyVolume:
-      return "The font folder is read-only. Nothing was lost \u2014 the font is still open here.";
+      return sentences.readOnlyVolume;
     case FileProblem::other:
       break;
   }
   return error.what();
+}
+
+}  // namespace
+
+std::string saveFailureMessage(const std::exception& error) {
+  return messageFor(
+      error, {.unencodable = "A value in this font cannot be written to a file. Nothing was lost \u2014 undoing the last change should "
+                             "make it saveable again.",
+              .outOfSpace = "This device is out of storage. Free up space, then change the font again to save it.",
+              .noPermission = "The app is not allowed to write to its font folder. Nothing was lost \u2014 the font is still open here.",
+              .readOnlyVolume = "The font folder is read-only. Nothing was lost \u2014 the font is still open here."});
+}
+
+std::string versionSaveFailureMessage(const std::exception& error) {
+  return messageFor(
+      error,
+      {.unencodable = "A value in this font cannot be written to a file. The font itself is unchanged \u2014 undo the last change, then "
+                      "try again.",
+       .outOfSpace = "This device is out of storage. The font itself is unchanged \u2014 free up space, then try again.",
+       .noPermission = "The app is not allowed to write to its versions folder. The font itself is unchanged \u2014 allow writing "
+                       "there, then try again.",
+       .readOnlyVolume = "The versions folder is read-only. The font itself is unchanged \u2014 try again once the folder can be "
+                         "written to."});
 }
 
 }  // namespace kadrill

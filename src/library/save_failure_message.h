@@ -1,5 +1,5 @@
 #pragma once
-// The sentence the library window shows when a font could not be saved.
+// The sentences that say why a font, or a version of it, could not be saved.
 
 #include <exception>
 #include <string>
@@ -9,5 +9,9 @@ namespace kadrill {
 // Chosen in this order: a value the JSON form cannot hold; a disk or quota that is full; no
 // permission to write; a read-only file system; otherwise the error's own description.
 std::string saveFailureMessage(const std::exception& error);
+
+// The same causes for a version of a font (one the user saves, or the one kept before a restore)
+// that could not be written: what failed, that the font itself is unchanged, and what to do.
+std::string versionSaveFailureMessage(const std::exception& error);
 
 }  // namespace kadrill

@@ -9,6 +9,7 @@
 
 #include "fontfile/true_type_builder.h"
 #include "platform/file_io.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 namespace {
@@ -107,6 +108,8 @@ void FontActivation::purgeLeftovers() {
   }
 }
 
+std::string familyNameOf(const PixelFontDocument& font) { return Unicode::trimmed(font.name).empty() ? std::string("Font") : font.name; }
+
 void FontActivation::toggle(const PixelFontDocument& font, const ActivationOptions& options) {
   if (active_.contains(font.id)) {
     deactivate(font.id);
@@ -167,7 +170,9 @@ void FontActivation::refreshStale(const std::vector<PixelFontDocument>& stale) {
   for (const PixelFontDocument& font : stale) {
     auto entry = registered_.find(font.id);
     if (entry == registered_.end()) continue;  // turned off during the wait
-    scheduler_.post([guard = QPointer<FontActivation>(this), font, options = entry->second.options, ticket = turnOffs_] {
+    ActivationOptions options = entry->second.options;
+    if (options.familyFollowsName) options.familyName = familyNameOf(font);
+    scheduler_.post([guard = QPointer<FontActivation>(this), font, options = std::move(options), ticket = turnOffs_] {
       if (guard) guard->startActivation(font, options, true, ticket);
     });
   }

@@ -35,9 +35,16 @@ struct ActivationOptions {
   bool variable = false;
   bool connected = false;
   bool italic = false;
+  // The family is the font's own name (no family of its own was typed): a rename, wherever it is
+  // made, renames the registered family at the next rebuild.
+  bool familyFollowsName = false;
 
   friend bool operator==(const ActivationOptions&, const ActivationOptions&) = default;
 };
+
+// The family a font is known by when no other is given: its name, or "Font" when that is blank
+// (a font file needs a family).
+std::string familyNameOf(const PixelFontDocument& font);
 
 class FontActivation : public QObject {
   Q_OBJECT

@@ -14,6 +14,13 @@ QString userText(std::string_view text) { return QString::fromStdString(Unicode:
 
 QString userText(const QString& text) { return userText(text.toStdString()); }
 
+QString userLine(std::string_view text) {
+  QString line = userText(text);
+  line.replace(QLatin1Char('\t'), QStringLiteral("U+0009"));
+  line.replace(QLatin1Char('\n'), QStringLiteral("U+000A"));
+  return line;
+}
+
 QString isolatedName(std::string_view text, int maximumCharacters) {
   return QString::fromStdString(Unicode::isolatedName(text, static_cast<std::size_t>(std::max(maximumCharacters, 1))));
 }

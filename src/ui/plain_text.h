@@ -19,6 +19,9 @@ namespace kadrill {
 // line; bytes that are not UTF-8 read U+FFFD.
 QString userText(std::string_view text);
 QString userText(const QString& text);
+// A user's text shown on one line (a name in a list row): as userText, and a tab or line feed
+// reads "U+0009" or "U+000A" too, so that the name cannot leave its row.
+QString userLine(std::string_view text);
 
 // A user's text joined into a sentence ("Recovered as “…”"): as userText, cut after
 // `maximumCharacters` user-perceived characters with "…", and isolated between FSI and PDI so

@@ -1,5 +1,6 @@
 #include "ui/sheet_host.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPathItem>
@@ -12,8 +13,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
+#include "ui/edit_menu.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -212,12 +215,21 @@ void focusFirstIn(SheetLayer* layer) {
 
 }  // namespace
 
+namespace {
+const char* const passesSheets = "kadrillPassesSheets";
+}  // namespace
+
+void SheetHost::letShortcutPassSheets(QObject* action) { action->setProperty(passesSheets, true); }
+
 SheetHost::SheetHost(QWidget* content) : QObject(content), content_(content) {
   content->installEventFilter(this);
+  // Shortcuts are sent to their action or shortcut object, wherever it lives.
+  qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInTopSheet(now); });
 }
 
 SheetHost::~SheetHost() {
+  qApp->removeEventFilter(this);
   if (content_) content_->removeEventFilter(this);
 }
 
@@ -285,7 +297,34 @@ void SheetHost::keepFocusInTopSheet(QWidget* now) {
   focusFirstIn(top);
 }
 
+bool SheetHost::reachesBeneathTopSheet(QObject* owner) const {
+  SheetLayer* top = nullptr;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && !top; ++it) top = *it;
+  if (!top || !content_ || owner->property(passesSheets).toBool()) return false;
+  std::vector<QWidget*> places;
+  if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
+    if (auto* parent = qobject_cast<QWidget*>(shortcut->parent())) places.push_back(parent);
+  } else if (auto* action = qobject_cast<QAction*>(owner)) {
+    for (QObject* object : action->associatedObjects())
+      if (auto* widget = qobject_cast<QWidget*>(object)) places.push_back(widget);
+  }
+  bool inThisWindow = false;
+  for (QWidget* place : places) {
+    if (place == top || top->isAncestorOf(place)) return false;  // the sheet's own
+    // A menu's items live in the window the menu drops from.
+    QWidget* widget = place;
+    while (widget->isWindow() && widget->parentWidget() && (widget->windowType() == Qt::Popup)) widget = widget->parentWidget();
+    if (widget->window() == content_->window()) inThisWindow = true;
+  }
+  return inThisWindow;
+}
+
 bool SheetHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut && !layers_.empty()) {
+    // The Edit menu's keys act on the focus, which stays inside the sheet.
+    if (!isEditMenuKey(static_cast<QShortcutEvent*>(event)->key()) && reachesBeneathTopSheet(watched)) return true;
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == content_ && event->type() == QEvent::Resize) {
     for (const QPointer<SheetLayer>& layer : layers_) {
       if (layer) layer->layOut();

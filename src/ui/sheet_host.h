@@ -3,6 +3,9 @@
 // the content (and the sheets below it), so nothing under it can be pressed and the keyboard
 // focus stays in the top sheet. A sheet may opt in to outside-click dismissal: then a left or
 // right press on its backdrop runs its outside-click action, and the press reaches nothing else.
+// While a sheet is shown, no shortcut of the window reaches what lies beneath it: only the sheet's
+// own, the Edit menu's keys (which act on the focus, inside the sheet) and actions marked as
+// reaching no screen (quitting, opening Settings) run.
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +38,9 @@ class SheetHost : public QObject {
   Q_OBJECT
 
  public:
+  // Marks an action whose shortcut runs under a sheet too: it acts on no screen.
+  static void letShortcutPassSheets(QObject* action);
+
   using Options = SheetOptions;
   // Takes the sheet away; does nothing once it is gone.
   using Dismiss = std::function<void()>;
@@ -61,6 +67,7 @@ class SheetHost : public QObject {
 
  private:
   void keepFocusInTopSheet(QWidget* now);
+  bool reachesBeneathTopSheet(QObject* owner) const;
   SheetLayer* layerOf(QWidget* sheet) const;
 
   QPointer<QWidget> content_;

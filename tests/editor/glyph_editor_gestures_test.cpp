@@ -281,10 +281,12 @@ TEST(EditorGestures, AreaClipboardIsSharedAndIgnoresEmptyAreas) {
       std::make_unique<GlyphEditorSession>(*world.store, world.store->binding(second), "B", world.tools, world.settings, world.scheduler);
   other->loadOnAppear();
 
+  // An area over empty cells copies the glyph, and the paste brings it back whole.
   first->setArea(CellRect{0, 0, 4, 4});
   first->copyGlyph();
   EXPECT_FALSE(world.store->areaClipboard().has_value());
-  EXPECT_FALSE(first->state().toast.has_value());
+  EXPECT_EQ(world.store->glyphClipboard(), first->state().grid);
+  EXPECT_EQ(first->state().toast, "\u201CA\u201D copied");
 
   first->setArea(CellRect{4, 4, 4, 4});
   first->copyGlyph();

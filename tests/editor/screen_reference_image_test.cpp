@@ -246,6 +246,48 @@ TEST_F(ReferenceImageImportTest, ALargeOneBitBmpArrivesReducedAndOneTooLargeToDe
   EXPECT_EQ(image(*session)->size(), QSize(2048, 1820));  // the picture before stays
 }
 
+TEST_F(ReferenceImageImportTest, EveryFileThatCannotBeUsedSaysWhyAndChangesNothing) {
+  const fs::path folder = world.folder.path();
+  ASSERT_TRUE(run("convert -size 64x32 xc:white " + file("small.png").toStdString()));
+  ASSERT_TRUE(run("convert -size 300x200 xc:'#3366CC' " + file("whole.png").toStdString()));
+  fs::resize_file(folder / "whole.png", fs::file_size(folder / "whole.png") / 2);
+  fs::rename(folder / "whole.png", folder / "cut.png");
+  std::ofstream(folder / "notes.png") << "These are notes, not a picture.\n";
+  writeBmp(folder / "cut.bmp", 200, 100, 24, {}, std::string(600 * 40, '\x80'));  // 40 of its 100 rows
+  {
+    std::ofstream(folder / "huge.bmp") << "BM";
+    fs::resize_file(folder / "huge.bmp", static_cast<std::uintmax_t>(ReferenceImageImport::maxFileBytes) + 1);  // sparse
+  }
+  fs::create_directory(folder / "folder.png");
+
+  auto session = world.open("a");
+  importInto(*session, file("small.png"));
+  ASSERT_NE(image(*session), nullptr);
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"notes.png", "The file is not a picture that can be read, or it is damaged."},
+      {"cut.png", "The file is not a picture that can be read, or it is damaged."},
+      {"cut.bmp", "The file is not a picture that can be read, or it is damaged."},
+      {"huge.bmp", "The file is larger than 64 MB"},
+      {"folder.png", "This is not a file that can be read as a picture."},
+      {"missing.png", "The file is no longer there."},
+  };
+  for (const auto& [name, reason] : cases) {
+    QString refused;
+    bool answered = false;
+    ReferenceImageImport::start(world.scheduler, *session, file(name), {}, [&](const QString& why) {
+      answered = true;
+      refused = why;
+    });
+    while (world.scheduler.runNextBackgroundJob()) {
+    }
+    world.scheduler.advance(0);
+    EXPECT_TRUE(answered) << name;
+    EXPECT_TRUE(refused.startsWith(QString::fromUtf8(reason))) << name << ": " << refused.toStdString();
+    ASSERT_NE(image(*session), nullptr) << name;
+    EXPECT_EQ(image(*session)->size(), QSize(64, 32)) << name;
+  }
+}
+
 TEST_F(ReferenceImageImportTest, ImportsApplyAsTheyFinishAndNeverAfterTheEditor) {
   ASSERT_TRUE(run("convert -size 64x32 xc:white " + file("first.png").toStdString()));
   ASSERT_TRUE(run("convert -size 30x60 xc:black " + file("second.png").toStdString()));

@@ -8,15 +8,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
 
 #include "app/app_menus.h"
+#include "app/app_settings_window.h"
 #include "app/application_services.h"
 #include "app/kadrill_lab_app.h"
 #include "app/kadrill_lab_main.h"
@@ -225,6 +231,100 @@ TEST_F(ApplicationTest, TheMCPSheetSharesTheWindowsOneSheetHostWithThePalette) {
   item->trigger();  // dismissed: the item opens it again
   EXPECT_EQ(sheets.topSheet(), app->mcpSheet());
   EXPECT_NE(app->mcpSheet(), nullptr);
+}
+
+QAction* helpItem(const AppMenus& menus, const QString& title) {
+  for (QAction* action : menus.helpMenu()->actions())
+    if (action->text() == title) return action;
+  return nullptr;
+}
+
+// Presses Escape in the modal window (a dialog's own loop runs) once it shows.
+void escapeTheModalWindowWhenItShows() {
+  QTimer::singleShot(0, [] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible(); }));
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+}
+
+// Whether the window has the keyboard once the platform has had its word; then the window's own
+// shortcut (Ctrl+K in the main window) is pressed there.
+bool takesTheKeyboard(QWidget* window) {
+  return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 1000);
+}
+
+// A separate window that closes gives the keyboard back to the window it came from: Ctrl+K works
+// in the main window at once after Settings, About, an alert or a file chooser; after Settings'
+// own folder chooser, Escape and Ctrl+W still close Settings. Settings opens over the middle of
+// the main window.
+TEST_F(ApplicationTest, AClosingWindowGivesTheKeyboardBackToTheWindowItCameFrom) {
+  MainWindow& main = app->window();
+  main.show();
+  QApplication::setActiveWindow(&main);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  CommandPalette& palette = *app->services().palette;
+  const auto openSettings = [&] {
+    fileItem(app->menus(), QStringLiteral("Settings \u2026"))->trigger();
+    return app->settingsWindow();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> openAndClose;
+  };
+  const std::vector<Case> cases = {
+      {"Settings, closed with Escape",
+       [&] {
+         QWidget* settingsWindow = openSettings();
+         ASSERT_TRUE(takesTheKeyboard(settingsWindow));
+         QTest::keyClick(settingsWindow, Qt::Key_Escape);
+         EXPECT_FALSE(settingsWindow->isVisible());
+       }},
+      {"Settings after its folder chooser, closed with Escape and with Ctrl+W",
+       [&] {
+         for (const QKeySequence& closing : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+           auto* settingsWindow = qobject_cast<AppSettingsWindow*>(openSettings());
+           ASSERT_TRUE(settingsWindow);
+           ASSERT_TRUE(takesTheKeyboard(settingsWindow));
+           escapeTheModalWindowWhenItShows();
+           QTest::mouseClick(settingsWindow->chooseButton(), Qt::LeftButton);
+           ASSERT_TRUE(takesTheKeyboard(settingsWindow)) << "the chooser gives the keyboard back to Settings";
+           QTest::keySequence(settingsWindow, closing);
+           EXPECT_FALSE(settingsWindow->isVisible()) << closing.toString().toStdString();
+         }
+       }},
+      {"About",
+       [&] {
+         escapeTheModalWindowWhenItShows();
+         helpItem(app->menus(), QStringLiteral("About Kadrill Lab"))->trigger();
+       }},
+      {"an alert",
+       [&] {
+         QMessageBox alert(QMessageBox::Warning, QStringLiteral("Export failed"), QStringLiteral("The disk is full."), QMessageBox::Ok,
+                           &main);
+         escapeTheModalWindowWhenItShows();
+         alert.exec();
+       }},
+      {"a file chooser",
+       [&] {
+         QFileDialog chooser(&main, QStringLiteral("Import"));
+         escapeTheModalWindowWhenItShows();
+         chooser.exec();
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    each.openAndClose();
+    ASSERT_TRUE(takesTheKeyboard(&main));
+    QTest::keyClick(&main, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(palette.isPresented());
+    palette.setPresented(false);
+  }
+
+  // Settings comes up over the middle of the main window.
+  QWidget* settingsWindow = openSettings();
+  const QPoint offset = settingsWindow->geometry().center() - main.geometry().center();
+  EXPECT_LE(offset.manhattanLength(), 4) << settingsWindow->x() << "," << settingsWindow->y();
+  settingsWindow->close();
 }
 
 // Run as a child process by the test below: an application on a real scheduler that makes an

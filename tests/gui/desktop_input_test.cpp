@@ -13,8 +13,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <fstream>
 #include <map>
 
 #include "../support/app_harness.h"
@@ -25,8 +29,11 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/editor_tool.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "screens/automation/automation_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "ui/edit_menu.h"
+#include "ui/form_kit.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -40,6 +47,15 @@ struct EditingApp : test_support::AppHarness {
     start();
   }
   PixelFontDocument document() const { return *store->fontWithID(font); }
+  // Stores a glyph of one inked cell under the key and gives its grid.
+  PixelGrid drawCell(const std::string& key, std::int64_t x, std::int64_t y) {
+    PixelFontDocument changed = document();
+    PixelGrid grid(changed.gridWidth, changed.gridHeight);
+    grid.setInk(true, x, y);
+    changed.setGlyph(grid, key);
+    store->update(changed);
+    return grid;
+  }
 
   QMenu* openEditMenu() {
     QMenuBar* bar = main->menuBar();
@@ -202,6 +218,59 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
   EXPECT_EQ(*editor->session().state().area, (CellRect{0, 0, drawn.width, drawn.height}));
 }
 
+TEST(EditMenuTest, OnTheAutomationTabItUndoesTheLastAction) {
+  EditingApp app;
+  app.drawCell("H", 3, 3);
+  const PixelFontDocument before = app.document();
+  app.library->model().openFont(app.font);
+  QTest::qWait(0);
+  app.home()->model().selectInspector(FontInspectorTab::automation);
+  QTest::qWait(0);
+  auto* automation = app.home()->findChild<AutomationSheet*>();
+  ASSERT_TRUE(automation);
+  EXPECT_FALSE(app.shown().at("Undo"));
+
+  // Bolder, then Edit ▸ Undo; Bolder again, then Ctrl+Z.
+  QPushButton* bolder = automation->actionButton(GlyphAction::embolden);
+  QTest::mouseClick(bolder, Qt::LeftButton);
+  ASSERT_NE(app.document().glyphs.at("H"), before.glyphs.at("H"));
+  EXPECT_TRUE(app.shown().at("Undo"));
+  app.choose(EditCommand::undo);
+  EXPECT_EQ(app.document().glyphs.at("H"), before.glyphs.at("H"));
+  EXPECT_FALSE(automation->undoSection()->isVisible());
+  EXPECT_FALSE(app.shown().at("Undo"));
+
+  QTest::mouseClick(bolder, Qt::LeftButton);
+  ASSERT_NE(app.document().glyphs.at("H"), before.glyphs.at("H"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(app.document().glyphs.at("H"), before.glyphs.at("H"));
+}
+
+// An area frame left over empty cells: Ctrl+C copies the glyph, as the tile says, and Ctrl+V
+// brings back that glyph, not an area or a glyph copied long before.
+TEST(EditMenuTest, CopyWithAnAreaOverEmptyCellsCopiesTheGlyph) {
+  EditingApp app;
+  PixelGrid older(app.document().gridWidth, app.document().gridHeight);
+  for (std::int64_t x = 0; x < older.width; ++x) older.setInk(true, x, 1);
+  app.store->setGlyphClipboard(older);
+  app.store->setAreaClipboard(FontStore::AreaClip{older, 0, 0});
+  const PixelGrid drawn = app.drawCell("a", 5, 7);
+  GlyphEditorView* editor = app.openEditor();
+  ASSERT_TRUE(editor);
+  app.tools.setTool(EditorTool::select);
+  editor->session().setArea(CellRect{0, 0, 2, 2});
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_TRUE(keys && editor->isAncestorOf(keys));
+
+  QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(app.store->glyphClipboard());
+  EXPECT_EQ(*app.store->glyphClipboard(), drawn);
+  EXPECT_EQ(editor->session().state().toast, "\u201Ca\u201D copied");
+  QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(editor->session().state().grid, drawn);
+  EXPECT_EQ(app.document().glyphs.at("a"), drawn);
+}
+
 TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
   EditingApp app;
   PixelFontDocument document = app.document();
@@ -244,6 +313,85 @@ TEST(EditorReferenceChooser, OpensOnEveryPictureTypeTheDecoderReads) {
   for (const char* glob : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"}) EXPECT_TRUE(shown.contains(QString::fromLatin1(glob))) << glob;
   EXPECT_GT(dialog->nameFilters().size(), 2) << "each type on its own follows";
   dialog->reject();
+}
+
+// While a sheet is up, the window's shortcuts do not reach the screen beneath it: a tool key
+// leaves the tool as it is, Ctrl+K opens no palette over it.
+TEST(SheetShortcuts, NoShortcutReachesTheScreenBeneathASheet) {
+  struct Case {
+    const char* sheet;
+    std::function<void(EditingApp&)> open;
+  };
+  const std::vector<Case> cases = {
+      {"the character sets",
+       [](EditingApp& app) {
+         app.library->model().openFont(app.font);
+         QTest::qWait(0);
+         QTest::mouseClick(app.home()->characterSetsButton(), Qt::LeftButton);
+       }},
+      {"the editor's letter picker",
+       [](EditingApp& app) {
+         GlyphEditorView* editor = app.openEditor();
+         ASSERT_TRUE(editor);
+         QTest::mouseClick(editor->startOffer(), Qt::LeftButton);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.sheet);
+    EditingApp app;
+    // Without a sheet the tool key chooses its tool.
+    GlyphEditorView* editor = app.openEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    const EditorTool chosen = app.tools.tool();
+    ASSERT_EQ(editorToolShortcut(chosen), '2');
+    app.tools.setTool(EditorTool::toggle);
+    editor->toolbar()->actions().first()->trigger();  // back to the font's home
+    QTest::qWait(0);
+
+    each.open(app);
+    QTest::qWait(0);
+    // The window's host or the font page's own.
+    SheetHost& sheets = app.main->sheetHost().sheetCount() > 0 ? app.main->sheetHost() : app.home()->sheets();
+    ASSERT_EQ(sheets.sheetCount(), 1);
+    sheets.topSheet()->setFocus(Qt::OtherFocusReason);  // not a text field, which would take the key itself
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    EXPECT_EQ(app.tools.tool(), EditorTool::toggle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(app.palette.isPresented());
+    EXPECT_EQ(sheets.sheetCount(), 1);
+  }
+}
+
+// A file that is no picture, chosen in the chooser, is refused with an alert whose first line is
+// its title (no window manager's title bar shows the window title) and whose text says why.
+TEST(EditorReferenceChooser, AFileThatIsNoPictureIsRefusedWithAnAlertThatSaysWhy) {
+  EditingApp app;
+  GlyphEditorView* editor = app.openEditor();
+  ASSERT_TRUE(editor);
+  const QString notes = app.root.filePath(QStringLiteral("notes.png"));
+  std::ofstream(notes.toStdString()) << "These are notes, not a picture.\n";
+  auto* place = editor->findChild<QPushButton*>(QStringLiteral("reference.place"));
+  ASSERT_TRUE(place);
+  QTest::mouseClick(place, Qt::LeftButton);
+  QTest::qWait(0);
+  QPointer<QFileDialog> dialog = editor->findChild<QFileDialog*>();
+  ASSERT_TRUE(dialog);
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(name);
+  QTest::keyClicks(name, notes);
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }));
+  while (app.scheduler.runNextBackgroundJob()) {
+  }
+  app.scheduler.advance(0);
+  auto* alert = editor->findChild<QMessageBox*>();
+  ASSERT_TRUE(alert);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_EQ(alert->text(), "The picture could not be opened");
+  EXPECT_TRUE(alert->informativeText().startsWith("The file is not a picture that can be read")) << alert->informativeText().toStdString();
+  EXPECT_FALSE(editor->session().state().referenceImage.has_value());
+  alert->close();
 }
 
 }  // namespace

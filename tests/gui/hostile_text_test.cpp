@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -34,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/app_harness.h"
+#include "app/library/font_list_views.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "editor/inspector/glyph_inspector_view.h"
@@ -43,6 +45,9 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/project_import_choice.h"
+#include "screens/version_history/version_history_view.h"
+#include "screens/version_history/version_preview.h"
+#include "screens/version_history/version_row.h"
 #include "ui/elided_label.h"
 #include "ui/line_limited_label.h"
 #include "ui/sheet_host.h"
@@ -325,7 +330,19 @@ const std::vector<HostileScreen>& hostileScreens() {
        }},
       {"export sheet and its findings", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::export_); }},
       {"version history", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::versions); }},
+      {"version preview", markupShown,
+       [](HostileApp& app) -> QWidget* {
+         app.tab(FontInspectorTab::versions);
+         auto* history = app.home()->findChild<VersionHistoryView*>();
+         if (!history || history->rows().empty()) return nullptr;
+         QWidget* title = history->rows().front()->titleLabel();
+         QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
+         while (app.scheduler.runNextBackgroundJob()) app.scheduler.advance(0);
+         HostileApp::settle();
+         return history->previewSheet();
+       }},
       {"spacing", QStringLiteral("U+001B"), [](HostileApp& app) { return app.tab(FontInspectorTab::spacing); }},
+      {"kerning tab and its groups", markupShown, [](HostileApp& app) { return app.tab(FontInspectorTab::kerning); }},
       {"kerning groups", markupShown,
        [](HostileApp& app) -> QWidget* {
          auto* home = qobject_cast<FontDetailView*>(app.tab(FontInspectorTab::kerning));
@@ -391,6 +408,52 @@ TEST(HostileTextTest, EveryScreenShowsAUsersTextAsItselfAndLoadsNothing) {
     }
   }
   if (!probeWorks) GTEST_SKIP() << "reads leave no access time here; the load check did not run";
+}
+
+// A name on one line (a font list row) reads its tab and line feed as "U+XXXX" too, and what the
+// row shows is what assistive technology reads.
+TEST(HostileTextTest, AListRowsNameIsOneLineForTheEyeAndForAssistiveTechnology) {
+  test_support::AppHarness app;
+  PixelFontDocument font = app.store->createFont("Plain", 8, 11, 2);
+  font.name = "Tab\there\nLine \u202E\x1B";
+  app.store->update(font);
+  app.start();
+  QAbstractItemView* list = nullptr;
+  for (auto* view : app.library->findChildren<QAbstractItemView*>())
+    if (view->isVisible() && view->model() && view->model()->rowCount() == 1) list = view;
+  ASSERT_TRUE(list);
+  const QModelIndex row = list->model()->index(0, 0);
+  const QString shown = list->model()->data(row, Qt::DisplayRole).toString();
+  EXPECT_EQ(shown, "TabU+0009hereU+000ALine U+202EU+001B");
+  EXPECT_EQ(list->model()->data(row, Qt::AccessibleTextRole).toString(), shown);
+}
+
+// A name of 500 stacked combining marks stays inside its own row or card footer: the rows and the
+// preview above it look as they do under a plain name.
+TEST(HostileTextTest, StackedMarksStayInsideTheirRow) {
+  PixelFontDocument plain("Plain", 8, 11, 2);
+  PixelFontDocument stacked = plain;
+  stacked.name = "e";
+  for (int mark = 0; mark < 500; ++mark) stacked.name += mark % 2 ? "\u0301" : "\u0302";
+  const QPalette palette = QApplication::palette();
+  const auto sidebar = [&](const PixelFontDocument& font) {
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    FontSidebarRowDelegate::paintRow(painter, QRect(0, 150, 300, FontSidebarRowDelegate::rowHeight), font, false, palette);
+    painter.end();
+    return image.copy(0, 0, 300, 150);  // above the row
+  };
+  EXPECT_EQ(sidebar(stacked), sidebar(plain)) << "the sidebar row";
+  const auto gallery = [&](const PixelFontDocument& font) {
+    QImage image(300, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    FontGalleryTileDelegate::paintTile(painter, QRectF(0, 300, 300, FontGalleryTileDelegate::tileHeight), font, palette, 0);
+    painter.end();
+    return image.copy(0, 0, 300, 300 + FontGalleryTileDelegate::previewHeight);  // above the card and its preview
+  };
+  EXPECT_EQ(gallery(stacked), gallery(plain)) << "the gallery card";
 }
 
 TEST(HostileTextTest, TheLoadProbeSeesALabelThatReadsMarkup) {

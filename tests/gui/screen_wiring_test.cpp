@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "../support/app_harness.h"
 #include "app/library/library_window.h"
 #include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/glyph_editor_session.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/automation/automation_sheet.h"
@@ -124,6 +126,58 @@ TEST(ScreenWiringTest, TheCharacterSetsSheetIsTheRealSheetAndFollowsTheFont) {
   QTest::qWait(0);
   EXPECT_EQ(home->sheets().sheetCount(), 0);
   EXPECT_FALSE(home->model().showsCharacterSets());
+}
+
+// A button whose press takes it away (the Reference section's two "Remove") leaves the focus on
+// the editor's canvas, so the arrows still step through the glyphs and the next stroke lands on
+// the glyph shown.
+TEST(ScreenWiringTest, AnInspectorButtonThatRemovesItselfLeavesTheArrowsWithTheEditor) {
+  struct Case {
+    const char* button;
+    std::function<void(GlyphEditorSession&)> setUp;
+  };
+  const std::vector<Case> cases = {
+      {"reference.removeUnderlay", [](GlyphEditorSession& session) { session.setUnderlay("b"); }},
+      {"reference.removeImage",
+       [](GlyphEditorSession& session) {
+         QImage image(4, 4, QImage::Format_ARGB32);
+         image.fill(Qt::black);
+         session.applyReferenceImage(image, 1.0);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.button);
+    EmptyLibraryApp app;
+    PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
+    PixelGrid drawn(font.gridWidth, font.gridHeight);
+    drawn.setInk(true, 2, 2);
+    font.setGlyph(drawn, "b");
+    app.store->update(font);
+    app.library->model().openFont(font.id);
+    QTest::qWait(0);
+    FontDetailView* home = app.home();
+    ASSERT_TRUE(home);
+    home->openGlyph("a");
+    auto* editor = qobject_cast<GlyphEditorView*>(home->currentPage());
+    ASSERT_TRUE(editor);
+    QTest::qWait(0);
+    each.setUp(editor->session());
+    emit editor->findChild<GlyphInspectorView*>()->sessionChanged();
+    auto* remove = editor->findChild<QPushButton*>(QString::fromLatin1(each.button));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(remove->isVisible());
+    remove->setFocus(Qt::TabFocusReason);  // as a keyboard user reaches it
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::qWait(0);
+    ASSERT_FALSE(editor->findChild<QPushButton*>(QString::fromLatin1(each.button)) &&
+                 editor->findChild<QPushButton*>(QString::fromLatin1(each.button))->isVisible());
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus, editor->canvas());
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(editor->session().state().character, "b");
+  }
 }
 
 }  // namespace

@@ -68,4 +68,25 @@ TEST(SaveFailureMessageTest, AnEncodingErrorComesFirst) {
   EXPECT_EQ(saveFailureMessage(std::runtime_error("Something else went wrong.")), "Something else went wrong.");
 }
 
+// A version that could not be written says so for a version: what failed, that the font itself
+// is unchanged and what to do; it never speaks of the font folder or of changing the font again.
+TEST(SaveFailureMessageTest, AVersionHasSentencesOfItsOwn) {
+  struct Case {
+    int code;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{ENOSPC, "This device is out of storage. The font itself is unchanged \u2014 free up space, then try again."},
+        Case{EACCES,
+             "The app is not allowed to write to its versions folder. The font itself is unchanged \u2014 allow writing there, then try "
+             "again."},
+        Case{EROFS, "The versions folder is read-only. The font itself is unchanged \u2014 try again once the folder can be written to."},
+        Case{EIO, "The file couldn\u2019t be saved: Input/output error."}}) {
+    const std::string message = versionSaveFailureMessage(FileError("The file couldn\u2019t be saved: Input/output error.", c.code));
+    EXPECT_EQ(message, c.expected) << c.code;
+    EXPECT_EQ(message.find("font folder"), std::string::npos);
+    EXPECT_EQ(message.find("change the font again"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -289,6 +289,23 @@ TEST_F(ActivationTest, ARegistrationRecordsItsFileOptionsDateAndTime) {
   EXPECT_TRUE(bytes.find(";t3602") != std::string::npos || bytes.find(utf16) != std::string::npos);
 }
 
+// A rename made on any screen reaches the registration through the library's hook: a family that
+// follows the name takes the new one at the rebuild; a family typed of its own stays.
+TEST_F(ActivationTest, ARenameRenamesARegisteredFamilyThatFollowsTheName) {
+  ActivationOptions following = optionsNamed("Alpha");
+  following.familyFollowsName = true;
+  service_->toggle(font('A'), following);
+  service_->toggle(font('B'), optionsNamed("Typed Family"));
+  run("build; family A Alpha; family B Typed Family");
+  font('A').name = "Alpha Shadow";
+  font('B').name = "Beta Shadow";
+  run("edit A; edit B; wait 1; build; family A Alpha Shadow; family B Typed Family");
+  // A name blanked out registers "Font", never a family without a name.
+  font('A').name = "  ";
+  run("edit A; wait 1; build; family A Font");
+  EXPECT_EQ(filesInFolder(), "AB");
+}
+
 TEST_F(ActivationTest, TwoBuildsInOneMillisecondGetTheirOwnNamesAndTheLaterStays) {
   run("toggle A; toggle A; start");
   ASSERT_EQ(scheduler_.waitingBackgroundJobs(), 2u);

@@ -102,26 +102,34 @@ TEST(AutomationSheetView, DerivingAccentsReportsWhereEveryLetterWentAndWritesThe
   }
 }
 
-TEST(AutomationSheetView, DerivingUmlautsAlwaysReportsUmlautsDerived) {
+// The report says what was made and what was left out, and why; never "derived" for nothing.
+TEST(AutomationSheetView, DerivingUmlautsReportsWhatItMadeAndWhatItLeftOut) {
   struct Case {
     const char* name;
     const char* drawn;
-    bool derives;  // Ä is made by this press
+    const char* drawnAtTheTop;  // ink up to the top row: no room for the dots
+    bool derives;               // Ä is made by this press
+    const char* report;
   };
   const Case cases[] = {
-      {"empty font", "", false},
-      {"every umlaut drawn already", "AOUaouÄÖÜäöü", false},
-      {"base letters only", "AOUaou", true},
+      {"empty font", "", "", false, "6 without a base letter"},
+      {"every umlaut drawn already", "AOUaouÄÖÜäöü", "", false, "6 already drawn"},
+      {"base letters only", "AOUaou", "", true, "6 derived"},
+      {"capitals up to the top", "aou", "AOU", false, "3 derived · 3 need more room above — raise the grid height in Font Settings"},
+      {"lower case only", "aou", "", false, "3 derived · 3 without a base letter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FontDetailWorld world;
     world.draw(c.drawn);
+    world.edit([&](PixelFontDocument& font) {
+      for (const std::string& character : Unicode::graphemes(c.drawnAtTheTop)) font.glyphs[character] = FontDetailWorld::inked(font, 2, 0);
+    });
     const PixelFontDocument before = world.font();
     AutomationSheet sheet(world.binding(), false);
     sheet.show();
     press(sheet.deriveUmlautsButton());
-    EXPECT_EQ(report(sheet), "Umlauts derived");
+    EXPECT_EQ(report(sheet), c.report);
     EXPECT_EQ(!(world.font().glyph("Ä") == before.glyph("Ä")), c.derives);
     EXPECT_FALSE(world.font().glyphs.contains("Á")) << "umlauts only";
   }

@@ -217,12 +217,14 @@ TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
 TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
   make();
   EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);
+  EXPECT_NE(shownText().find("The registration lasts while Kadrill Lab is open and goes when you quit it;"), std::string::npos);
+  EXPECT_EQ(shownText().find("log out"), std::string::npos);
   sheet->testingToggle()->click();
   EXPECT_FALSE(sheet->testingToggle()->isChecked());  // off until registered
   runBuilds();
   EXPECT_EQ(activation.lastError(), std::nullopt);
   EXPECT_TRUE(sheet->testingToggle()->isChecked());
-  EXPECT_NE(shownText().find("Registered as \u201C\u2068Pixel Grotesk\u2069\u201D until you log out."), std::string::npos);
+  EXPECT_NE(shownText().find("Registered as \u201C\u2068Pixel Grotesk\u2069\u201D while Kadrill Lab is open."), std::string::npos);
   EXPECT_NE(shownText().find("To install the exported file afterwards"), std::string::npos);
   EXPECT_FALSE(sheet->savedNote()->isVisibleTo(sheet.get()));
 
@@ -243,6 +245,23 @@ TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
   EXPECT_FALSE(sheet->testingToggle()->isChecked());
   EXPECT_FALSE(sheet->savedNote()->isVisibleTo(sheet.get()));
   EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);
+}
+
+// An assistive technology toggles the box without a click: the registration follows all the same,
+// both ways.
+TEST_F(ExportSheetViewTest, TheAccessibilityToggleRegistersAndUnregisters) {
+  make();
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(sheet->testingToggle());
+  ASSERT_TRUE(box && box->actionInterface());
+  ASSERT_TRUE(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  runBuilds();
+  EXPECT_TRUE(activation.registered().contains(sheet->model().font().id));
+  EXPECT_TRUE(sheet->testingToggle()->isChecked());
+  box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  runBuilds();
+  EXPECT_FALSE(activation.registered().contains(sheet->model().font().id));
+  EXPECT_FALSE(sheet->testingToggle()->isChecked());
 }
 
 TEST_F(ExportSheetViewTest, RegistrationFollowsTheOptionsItIsBuiltWith) {

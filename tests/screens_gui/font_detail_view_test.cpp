@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "font_detail_test_support.h"
@@ -389,6 +391,38 @@ TEST(FontDetailView, AddField) {
   type(view.characterField(), "\u00A7");
   QTest::keyClick(view.characterField(), Qt::Key_Return);
   EXPECT_EQ(shown.world.font().customCharacters, "\u20AC\u00A7");
+}
+
+// Scrolled down to the field by the wheel, "Add" leaves the page where it was and shows the new
+// tile: it does not jump back to the top.
+TEST(FontDetailView, AddingACharacterKeepsThePlaceAndShowsTheNewTile) {
+  Shown shown(true, {1440, 700});
+  FontDetailView& view = *shown.view;
+  QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QWidget* viewport = view.scrollArea()->viewport();
+  for (int notch = 0; notch < 200 && bar->value() < bar->maximum(); ++notch) {
+    const QPointF at = QRectF(viewport->rect()).center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  ASSERT_EQ(bar->value(), bar->maximum());
+  const int place = bar->value();
+
+  for (const char* character : {"\u20AC", "\u2603"}) {
+    SCOPED_TRACE(character);
+    QTest::mouseClick(view.characterField(), Qt::LeftButton);
+    type(view.characterField(), character);
+    QTest::keyClick(view.characterField(), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_GE(bar->value(), place) << "the page keeps its place";
+    GlyphTileGrid* custom = view.tileGrids().back();
+    ASSERT_FALSE(custom->characters().empty());
+    EXPECT_EQ(custom->characters().back(), character);
+    const QRect tile = custom->tileRect(custom->characters().size() - 1);
+    const QRect shownTile(custom->mapTo(viewport, tile.topLeft()), tile.size());
+    EXPECT_TRUE(viewport->rect().contains(shownTile)) << "the new tile is in view";
+  }
 }
 
 TEST(FontDetailView, InspectorPagesComeFromTheirFactories) {

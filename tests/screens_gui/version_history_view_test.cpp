@@ -451,6 +451,17 @@ TEST_F(VersionHistoryViewTest, ASaveThatFailsSaysWhyAndTheNoteStaysInItsField) {
   EXPECT_EQ(view->noteField()->text(), "");
 }
 
+TEST_F(VersionHistoryViewTest, AFailedSaveNamesTheVersionAndWhatToDo) {
+  QTest::keyClicks(view->noteField(), "Lighter");
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the disk fills up mid-write
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  ASSERT_NE(view->failureAlert(), nullptr);
+  EXPECT_EQ(view->failureAlert()->text(), "The version could not be saved.");
+  EXPECT_EQ(view->failureAlert()->informativeText(),
+            "This device is out of storage. The font itself is unchanged \u2014 free up space, then try again.");
+  view->failureAlert()->buttons().front()->click();
+}
+
 TEST_F(VersionHistoryViewTest, InTheBackgroundTheSaveAndTheRestoreFinishWhenTheirSnapshotsAreDoneAndFailuresShowThen) {
   view->model().setBackgroundWork(true);
   view->noteField()->setFocus();

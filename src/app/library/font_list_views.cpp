@@ -69,8 +69,9 @@ int FontListModel::rowCount(const QModelIndex& parent) const { return parent.isV
 QVariant FontListModel::data(const QModelIndex& index, int role) const {
   const PixelFontDocument* document = font(index);
   if (!document) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return userText(document->name);
-  if (role == Qt::ToolTipRole) return plainToolTip(userText(document->name));
+  // What the row paints, what assistive technology reads and the tooltip are one text.
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return userLine(document->name);
+  if (role == Qt::ToolTipRole) return plainToolTip(userLine(document->name));
   if (role == fontIdRole) return QString::fromStdString(document->id.string());
   return {};
 }
@@ -139,7 +140,9 @@ void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, cons
   double y = rect.top() + (rect.height() - blockHeight) / 2;
   painter.setFont(nameFont);
   painter.setPen(studioForeground(StudioForeground::primary, palette));
-  const QString name = nameMetrics.elidedText(userText(font.name), Qt::ElideRight, textWidth);
+  const QString name = nameMetrics.elidedText(userLine(font.name), Qt::ElideRight, textWidth);
+  // Within the row: a name of stacked marks would otherwise paint over the rows above it.
+  painter.setClipRect(rect);
   painter.drawText(QRectF(textLeft, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
   y += nameMetrics.height() + 1;
   painter.setFont(detailFont);
@@ -202,8 +205,12 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
   double y = inner.top() + (inner.height() - blockHeight) / 2;
   painter.setFont(nameFont);
   painter.setPen(studioForeground(StudioForeground::primary, palette));
+  // Within the footer: a name of stacked marks would otherwise paint over the preview above it.
+  painter.save();
+  painter.setClipRect(footer, Qt::IntersectClip);
   painter.drawText(QRectF(inner.left(), y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(userText(font.name), Qt::ElideRight, textWidth));
+                   nameMetrics.elidedText(userLine(font.name), Qt::ElideRight, textWidth));
+  painter.restore();
   y += nameMetrics.height() + 3;
   painter.setFont(factsFont);
   painter.setPen(studioForeground(StudioForeground::secondary, palette));

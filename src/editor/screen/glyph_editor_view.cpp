@@ -147,6 +147,13 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
   connect(&services_.settings, &Settings::changed, this, [this] { refresh(); });
   qApp->installEventFilter(this);
+  // A control that goes away while it holds the focus (a button whose press removes it, a section
+  // rebuilt) leaves the focus to whatever comes next in the window, perhaps outside the editor,
+  // where the arrows and the next strokes would no longer reach the glyph: the canvas takes it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (!old || !canvas_ || !isVisible() || old == canvas_ || now == canvas_ || !isAncestorOf(old) || old->isVisible()) return;
+    canvas_->setFocus(Qt::OtherFocusReason);
+  });
   refresh();
 }
 
@@ -503,7 +510,10 @@ void GlyphEditorView::importReferenceImage(const QString& path) {
       },
       [view](const QString& why) {
         if (!view) return;
-        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("The picture could not be opened"), why, QMessageBox::Ok, view);
+        const QString title = QStringLiteral("The picture could not be opened");
+        auto* alert = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, view);
+        // The title in the alert itself: without a window manager there is no title bar to show it.
+        setPlainTexts(alert, title, why);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
@@ -757,9 +767,9 @@ void GlyphEditorView::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-// Controls that move their own value or cursor with Left and Right.
-bool takesArrowKeys(const QWidget* focus) {
-  for (const QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+// Controls of the editor that move their own value or cursor with Left and Right.
+bool takesArrowKeys(const QWidget* focus, const QWidget* editor) {
+  for (const QWidget* widget = focus; widget && widget != editor; widget = widget->parentWidget()) {
     if (qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
         qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
         qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const FormStepper*>(widget) ||
@@ -777,7 +787,7 @@ bool GlyphEditorView::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
-    if (arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && takesArrowKeys(QApplication::focusWidget())) {
+    if (arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && takesArrowKeys(QApplication::focusWidget(), this)) {
       event->accept();
       return true;
     }

@@ -18,8 +18,7 @@ void AutomationController::run(Operation operation) {
 
 void AutomationController::deriveUmlauts() {
   run([this](PixelFontDocument& font) {
-    FontAutomation::deriveAccents(font, {FontAutomation::Accent::dieresis}, overwriteExisting_);
-    return std::string("Umlauts derived");
+    return accentReport(FontAutomation::deriveAccents(font, {FontAutomation::Accent::dieresis}, overwriteExisting_));
   });
 }
 

@@ -35,9 +35,9 @@ class AutomationController {
   const std::optional<PixelFontDocument>& backup() const { return backup_; }
   bool canUndo() const { return backup_.has_value(); }
 
-  // "Derive umlauts automatically": the dieresis alone; the report is always "Umlauts derived".
+  // "Derive umlauts automatically": the dieresis alone. "Derive accented letters": all seven
+  // accents. Each report counts where each letter went, so one that made nothing says why.
   void deriveUmlauts();
-  // "Derive accented letters": all seven accents; the report counts where each letter went.
   void deriveAccents();
   // One batch button: the action on every upright glyph.
   void applyToAll(GlyphAction action);

@@ -1,5 +1,6 @@
 #include "screens/automation/automation_sheet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,10 +10,10 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/form_kit.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -95,10 +96,9 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   QPalette destructive = undo_->palette();
   destructive.setColor(QPalette::ButtonText, Qt::red);
   undo_->setPalette(destructive);
-  connect(undo_, &QPushButton::clicked, this, [this] {
-    controller_.undoLastAction();
-    refresh();
-  });
+  connect(undo_, &QPushButton::clicked, this, &AutomationSheet::undoLastAction);
+  undoAction_ = new QAction(QStringLiteral("Undo"), this);
+  connect(undoAction_, &QAction::triggered, this, &AutomationSheet::undoLastAction);
   undoSection_->addRow(undo_);
   column->addWidget(undoSection_);
 
@@ -133,6 +133,17 @@ QPushButton* AutomationSheet::actionButton(GlyphAction action) const {
 QLabel* AutomationSheet::reportLabel() const { return undoSection_->footerLabel(); }
 
 void AutomationSheet::documentChanged() { refresh(); }
+
+void AutomationSheet::undoLastAction() {
+  controller_.undoLastAction();
+  refresh();
+}
+
+QAction* AutomationSheet::editAction(EditCommand command) const {
+  if (command != EditCommand::undo) return nullptr;
+  undoAction_->setEnabled(controller_.canUndo());
+  return undoAction_;
+}
 
 void AutomationSheet::refresh() {
   undoSection_->setVisible(controller_.canUndo());

@@ -11,7 +11,9 @@
 
 #include "library/font_store.h"
 #include "screens/automation/automation_controller.h"
+#include "ui/edit_menu.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -21,7 +23,8 @@ namespace kadrill {
 class FormSection;
 class PixelTextPreviewWidget;
 
-class AutomationSheet : public QWidget {
+// The Edit menu's Undo is "Undo last action", enabled as it is.
+class AutomationSheet : public QWidget, public EditCommandSource {
   Q_OBJECT
 
  public:
@@ -47,9 +50,11 @@ class AutomationSheet : public QWidget {
   PixelTextPreviewWidget* preview() const { return preview_; }
   QPushButton* doneButton() const { return done_; }
   QLabel* titleLabel() const { return title_; }
+  QAction* editAction(EditCommand command) const override;
 
  private:
   void refresh();
+  void undoLastAction();
 
   FontStore::Binding font_;
   bool embedded_;
@@ -62,6 +67,7 @@ class AutomationSheet : public QWidget {
   std::map<GlyphAction, QPushButton*> actions_;
   FormSection* undoSection_ = nullptr;
   QPushButton* undo_ = nullptr;
+  QAction* undoAction_ = nullptr;
   PixelTextPreviewWidget* preview_ = nullptr;
   QPushButton* done_ = nullptr;
   QLabel* title_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
@@ -19,10 +20,10 @@
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 namespace {
@@ -330,9 +331,10 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   // 6. System-wide.
   activationSection_ = new FormSection(QStringLiteral("System-wide"), QString(), content);
   testing_ = new QCheckBox(QStringLiteral("Activate for testing"), content);
-  // The toggle follows the service's registrations, not the click.
-  connect(testing_, &QCheckBox::clicked, this, [this] {
-    model_->setTestActivated();
+  // However the box changed (a click, a key, an assistive technology's toggle), a state other than
+  // the registration's asks for the registration; the box then shows the service's registrations.
+  connect(testing_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on != model_->isTestActivated()) model_->setTestActivated();
     refresh();
   });
   activationSection_->addRow(testing_);
@@ -545,7 +547,10 @@ void ExportSheet::refresh() {
   italic_->setVisible(m.showsItalicToggle());
   optionsSection_->footerLabel()->setText(toQString(m.optionsFooter()));
 
-  testing_->setChecked(m.isTestActivated());
+  {
+    const QSignalBlocker quiet(testing_);
+    testing_->setChecked(m.isTestActivated());
+  }
   savedNote_->setVisible(m.showsSavedWhileRegisteredNote());
   setLine(registered_, m.registeredText());
   setLine(installHint_, m.installHint());

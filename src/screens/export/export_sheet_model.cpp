@@ -171,11 +171,15 @@ std::string ExportSheetModel::exportFamilyName() const {
   std::string name = Unicode::trimmed(familyName_);
   if (!name.empty()) return name;
   // A nameless font would make a hidden ".ttf" and a family without a name.
-  return Unicode::trimmed(font_.name).empty() ? std::string("Font") : font_.name;
+  return familyNameOf(font_);
 }
 
 ActivationOptions ExportSheetModel::activationOptions() const {
-  return ActivationOptions{.familyName = exportFamilyName(), .variable = variable_, .connected = connected_, .italic = exportItalic_};
+  return ActivationOptions{.familyName = exportFamilyName(),
+                           .variable = variable_,
+                           .connected = connected_,
+                           .italic = exportItalic_,
+                           .familyFollowsName = Unicode::trimmed(familyName_).empty()};
 }
 
 bool ExportSheetModel::hasBlockingIssue() const {
@@ -377,7 +381,8 @@ std::optional<std::string> ExportSheetModel::registeredText() const {
   if (!isTestActivated()) return std::nullopt;
   const auto entry = activation_->registered().find(font_.id);
   const std::string name = entry != activation_->registered().end() ? entry->second.options.familyName : exportFamilyName();
-  return "Registered as \u201C" + Unicode::isolatedName(name) + "\u201D until you log out. Changes you make are picked up automatically.";
+  return "Registered as \u201C" + Unicode::isolatedName(name) +
+         "\u201D while Kadrill Lab is open. Changes you make are picked up automatically.";
 }
 
 std::optional<std::string> ExportSheetModel::installHint() const {
@@ -389,7 +394,7 @@ std::optional<std::string> ExportSheetModel::installHint() const {
 std::optional<std::string> ExportSheetModel::unregisteredText() const {
   if (isTestActivated()) return std::nullopt;
   return "Registers the font with the system \u2014 it then shows up right away in Figma, InDesign or the browser. The registration "
-         "lasts until you log out and disappears by itself; to keep the font, export it.";
+         "lasts while Kadrill Lab is open and goes when you quit it; to keep the font, export it.";
 }
 
 std::optional<std::string> ExportSheetModel::activationError() const {

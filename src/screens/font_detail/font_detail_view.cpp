@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@
 #include <iterator>
 #include <utility>
 
+#include "model/character_key.h"
+#include "platform/unicode.h"
 #include "render/display_list_qt.h"
 #include "render_widgets/specimen_view.h"
 #include "render_widgets/text_view_widgets.h"
@@ -39,12 +42,12 @@
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -569,17 +572,44 @@ QWidget* FontDetailView::buildAddCard() {
     model_->setNewCharacter(text.toStdString());
     addButton_->setEnabled(model_->canAddCharacter());
   });
-  connect(characterField_, &QLineEdit::returnPressed, this, [this] { model_->addCharacter(); });
+  connect(characterField_, &QLineEdit::returnPressed, this, &FontDetailView::addCharacter);
   fieldRow->addWidget(characterField_, 1);
   addButton_ = new QPushButton(QStringLiteral("Add"), card);
   addButton_->setMinimumWidth(68);
   addButton_->setDefault(true);  // drawn as the card's prominent button
   addButton_->setEnabled(false);
-  connect(addButton_, &QPushButton::clicked, this, [this] { model_->addCharacter(); });
+  connect(addButton_, &QPushButton::clicked, this, &FontDetailView::addCharacter);
   fieldRow->addWidget(addButton_);
   fieldRow->addStretch(1);
   layout->addLayout(fieldRow);
   return card;
+}
+
+void FontDetailView::addCharacter() {
+  const std::optional<std::string> candidate = model_->characterCandidate();
+  const int place = scroll_->verticalScrollBar()->value();
+  if (!candidate || !model_->addCharacter()) return;
+  // The sections are laid out anew for the new tile, and the page's height passes through smaller
+  // values on the way, which would pull it up. Once the layout has settled the page goes back to
+  // where it was, then scrolls just far enough to show the new tile.
+  QTimer::singleShot(0, this, [this, place, key = CharacterKey::normalized(*candidate)] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_->verticalScrollBar()->setValue(place);
+    showTile(key);
+  });
+}
+
+void FontDetailView::showTile(const std::string& key) {
+  for (GlyphTileGrid* grid : grids_) {
+    const std::vector<std::string>& characters = grid->characters();
+    for (std::size_t index = 0; index < characters.size(); ++index) {
+      if (!Unicode::canonicallyEqual(characters[index], key)) continue;
+      const QRect tile = grid->tileRect(index);
+      const QPoint centre = grid->mapTo(scroll_->widget(), tile.center());
+      scroll_->ensureVisible(centre.x(), centre.y(), tile.width() / 2 + 16, tile.height() / 2 + 16);
+      return;
+    }
+  }
 }
 
 bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {

@@ -149,6 +149,10 @@ class FontDetailView : public QWidget {
   // brought up to date by `update`, a new or changed section gets a new grid. False when the grids
   // are those shown before.
   bool followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update);
+  // "Add": the typed character joins the font, and its tile is brought into view.
+  void addCharacter();
+  // Scrolls the page just far enough to show the character's tile.
+  void showTile(const std::string& key);
   GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font);
   void documentChanged(const FontChange& change);
   // Brings the home page up to the font as it is, after the change (or the changes gathered

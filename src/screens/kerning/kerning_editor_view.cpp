@@ -523,7 +523,7 @@ void KerningEditorView::rebuildGroups() {
   list->setContentsMargins(0, 0, 0, 0);
   for (const KerningGroup& group : model_->document().kerningGroups) {
     auto* button = rowButton(groups_);
-    button->setAccessibleName(toQString(group.reference()));
+    button->setAccessibleName(userText(group.reference()));
     auto* row = new QHBoxLayout(button);
     row->setSpacing(10);
     // Cut with "…" where the row is too narrow for a long name.

@@ -54,7 +54,7 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
   content_.title = VersionHistoryModel::versionTitle(version);
   content_.summary = version.summary;
   setFixedSize(sheetWidth, sheetHeight);
-  setAccessibleName(toQString(content_.title));
+  setAccessibleName(userText(content_.title));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -68,7 +68,7 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
   auto* balance = new QWidget(bar);
   balance->setFixedWidth(done_->sizeHint().width());
   barRow->addWidget(balance, 0);
-  title_ = new ElidedLabel(toQString(content_.title), bar);
+  title_ = new ElidedLabel(userText(content_.title), bar);
   QFont titleFont = studioFont(TextStyle::headline);
   title_->setFont(titleFont);
   title_->setAlignment(Qt::AlignCenter);
@@ -128,7 +128,7 @@ QWidget* VersionPreview::buildDetails() {
   proof_ = new PixelTextPreviewWidget(
       PixelTextPreview{*content_.snapshot, content_.proofText, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading}, padded);
   proof_->setFixedHeight(static_cast<int>(proofHeight));
-  proof_->setAccessibleName(toQString(content_.proofText));
+  proof_->setAccessibleName(userText(content_.proofText));
   paddedLayout->addWidget(proof_);
   panel->setContent(padded);
   panel->setFixedHeight(static_cast<int>(proofHeight + 2 * proofPadding));
