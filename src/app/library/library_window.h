@@ -76,6 +76,7 @@ class LibraryWindow : public QWidget {
   QWidget* examplesSheet() const { return examplesSheet_; }
   ConfirmationToast* toast() const { return toast_; }
   NewFontSheet* newFontSheet() const { return newFontSheet_; }
+  QWidget* deleteAlert() const { return deleteAlert_; }
   LibraryNavigation& navigation() { return navigation_; }
 
   void setFontPageFactory(FontPageFactory factory);
@@ -128,6 +129,7 @@ class LibraryWindow : public QWidget {
   QPointer<QWidget> tipsSheet_;
   QPointer<QWidget> examplesSheet_;
   QPointer<QWidget> troubleSheet_;
+  QPointer<QWidget> deleteAlert_;
   bool importerStarted_ = false;
 };
 
