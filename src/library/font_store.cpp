@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -691,13 +692,17 @@ LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontD
                                   const std::optional<LibraryFileStamp>& expected) {
   LibraryFileWrite outcome;
   try {
-    const std::string bytes = coding.encode(document);
-    if (expected && LibraryFileStamp::of(target) != expected) {
-      outcome.changedOutside = true;
-      return outcome;
-    }
-    FileIO::writeAtomically(target, bytes);
+    // Looked at once the new file is complete, right before it takes the name: the moment
+    // another program's write could slip in between is as short as it can be.
+    FileIO::WriteOptions options;
+    if (expected) options.beforeNaming = [&] { return LibraryFileStamp::of(target) == expected; };
+    FileIO::writeAtomically(target, coding.encode(document), options);
     outcome.written = LibraryFileStamp::of(target);
+  } catch (const FileError& failure) {
+    if (failure.code == ECANCELED)
+      outcome.changedOutside = true;
+    else
+      outcome.failure = saveFailureMessage(failure);
   } catch (const std::exception& failure) {
     outcome.failure = saveFailureMessage(failure);
   }

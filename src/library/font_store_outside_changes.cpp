@@ -97,19 +97,18 @@ void FontStore::adoptOutsideState(const Uuid& id, OutsideState state) {
     scheduleSave(id);
     return;
   }
-  // From now on a save expects the file as read; one under way that expected the old state finds
-  // it changed and ends here again, to find nothing new.
-  fileStamps_[id] = *state.stamp;
   const PixelFontDocument held = fonts_[*index];
   const DocumentDifference difference = DocumentDifference::between(held, *state.document);
   if (difference.empty() && held.modifiedAt == state.document->modifiedAt) {
+    fileStamps_[id] = *state.stamp;
     if (unsaved) scheduleSave(id);
     return;
   }
   if (unsaved && !difference.empty()) {
     // Both changed: this state is kept as a version before the file's state takes its place. When
     // that version cannot be written, nothing is taken and nothing written: the file stays the
-    // other program's and the font this one's, and the save failure says why.
+    // other program's (every save finds it changed) and the font this one's, and the save failure
+    // says why.
     if (!history_ || !history_->saveNamedVersion(held, beforeOutsideChangeNote)) {
       saveFailures_[id] = SaveFailure{held.name, "Another program changed this font, and its state here could not be kept as a version."};
       emit saveFailuresChanged();
@@ -120,6 +119,9 @@ void FontStore::adoptOutsideState(const Uuid& id, OutsideState state) {
     // The other program's change is an edit like any other for the automatic versions.
     history_->recordAutomaticVersion(held);
   }
+  // From now on a save expects the file as read; one under way that expected the old state finds
+  // it changed and ends here again, to find nothing new.
+  fileStamps_[id] = *state.stamp;
   cancelPendingSave(id);
   saveFailures_.erase(id);
   emit saveFailuresChanged();

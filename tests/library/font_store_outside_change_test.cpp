@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -30,6 +31,24 @@ PixelGrid inked(std::int64_t x) {
   return grid;
 }
 
+// The library's own coding, through which a test lets another program write while a save of the
+// store is being encoded.
+class InterruptedCoding final : public FontFileCoding {
+ public:
+  PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
+    return DocumentFileCoding::shared().decode(bytes, name);
+  }
+  std::string encode(const PixelFontDocument& document) const override {
+    std::string bytes = DocumentFileCoding::shared().encode(document);
+    if (auto interruption = std::exchange(duringEncode, nullptr)) interruption();
+    return bytes;
+  }
+  std::optional<Salvage> salvage(std::string_view bytes, const std::string& name) const override {
+    return DocumentFileCoding::shared().salvage(bytes, name);
+  }
+  mutable std::function<void()> duringEncode;
+};
+
 class FontStoreOutsideChangeTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -40,7 +59,7 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
   void begin() {
     store.reset();
     history.reset();
-    store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
+    store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings, coding);
     history = std::make_unique<FontVersionStore>(folder.path() / "KadrillVersionen", 300, scheduler);
     store->setHistory(history.get());
     QObject::connect(store.get(), &FontStore::fontsChanged, store.get(), [this](const FontChange& change) { changes.push_back(change); });
@@ -89,6 +108,7 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
   ManualScheduler scheduler;
   ScopedClock clock{[this] { return Date{start.secondsSince1970 + scheduler.now()}; }};
   Settings settings{std::make_unique<MemorySettingsStorage>()};
+  InterruptedCoding coding;
   std::unique_ptr<FontStore> store;
   std::unique_ptr<FontVersionStore> history;
   Uuid id;
@@ -190,6 +210,18 @@ TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgram
   EXPECT_TRUE(drawn(*store->fontWithID(id), "A"));
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(changes.back().glyphKeys, std::vector<std::string>{"B"});
+}
+
+TEST_F(FontStoreOutsideChangeTest, AWriteThatLandsWhileTheStoresSaveIsUnderWayIsNotWrittenOver) {
+  editInTheApp("A");
+  coding.duringEncode = [this] { writeFromOutside("B"); };
+  settle();
+  EXPECT_TRUE(drawn(onDisk(), "B"));
+  EXPECT_FALSE(drawn(onDisk(), "A"));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+  ASSERT_EQ(keptVersions().size(), 1u);
+  EXPECT_TRUE(drawn(*history->document(keptVersions().front()), "A"));
+  EXPECT_EQ(toasts, 1);
 }
 
 TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWrittenOver) {
