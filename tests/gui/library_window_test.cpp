@@ -44,8 +44,10 @@
 #include "app/library/sync_status_control.h"
 #include "app/main_window.h"
 #include "library/document_file_coding.h"
+#include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
@@ -768,6 +770,33 @@ TEST(LibraryWindowTest, DeletingAFontAsksFirstAndOnlyDeleteDeletesIt) {
   EXPECT_EQ(alert(), nullptr);
   EXPECT_FALSE(window.store->fontWithID(font.id));
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastSaysTheyAreKept) {
+  Window window;
+  FontVersionStore history(window.folder.parent_path() / "KadrillVersionen", 300, window.scheduler);
+  window.store->setHistory(&history);
+  PixelFontDocument font = window.store->createFont("Klasse 2b", 8, 11, 2);
+  turn();
+  auto inked = [](std::int64_t at) {
+    PixelGrid grid(8, 11);
+    grid.setInk(true, at, at);
+    return grid;
+  };
+  PixelFontDocument mine = font;
+  mine.setGlyph(inked(1), "A");
+  window.store->update(mine);  // not yet saved
+  PixelFontDocument theirs = font;
+  theirs.setGlyph(inked(2), "B");
+  theirs.modifiedAt = Date{font.modifiedAt.secondsSince1970 + 5};
+  FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), DocumentFileCoding::shared().encode(theirs));
+  window.store->checkForOutsideChanges();
+  while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  turn();
+  EXPECT_EQ(window.library->toast()->message(),
+            QStringLiteral("Another program changed \u201C\u2068Klasse 2b\u2069\u201D. Your changes are kept as a version."));
+  EXPECT_EQ(*window.store->fontWithID(font.id), theirs);
+  window.store->setHistory(nullptr);
 }
 
 TEST(LibraryWindowLearningTest, TheGuideLinkOpensTheFirstGuideAndAnOutsideClickClosesTheFieldGuideUnseenByTheLibrary) {

@@ -55,6 +55,7 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
     test_support::application();
     begin();
   }
+  void TearDown() override { FileIO::failNextWriteForTesting(FileIO::FailureStep::none); }
   // A library with one font, saved, and no version younger than the quiet period.
   void begin() {
     store.reset();
@@ -102,6 +103,16 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
     for (const FontVersion& version : history->versionsOf(id))
       if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
     return kept;
+  }
+
+  // The other program's glyph B is on disk and in the store; the edit here, glyph A, is in the
+  // one version kept before it was taken in.
+  void expectTheirsTakenAndMineKept() {
+    EXPECT_TRUE(drawn(onDisk(), "B"));
+    EXPECT_FALSE(drawn(onDisk(), "A"));
+    EXPECT_EQ(*store->fontWithID(id), onDisk());
+    ASSERT_EQ(keptVersions().size(), 1u);
+    EXPECT_TRUE(drawn(*history->document(keptVersions().front()), "A"));
   }
 
   test_support::TemporaryFolder folder;
@@ -216,11 +227,26 @@ TEST_F(FontStoreOutsideChangeTest, AWriteThatLandsWhileTheStoresSaveIsUnderWayIs
   editInTheApp("A");
   coding.duringEncode = [this] { writeFromOutside("B"); };
   settle();
-  EXPECT_TRUE(drawn(onDisk(), "B"));
-  EXPECT_FALSE(drawn(onDisk(), "A"));
-  EXPECT_EQ(*store->fontWithID(id), onDisk());
-  ASSERT_EQ(keptVersions().size(), 1u);
-  EXPECT_TRUE(drawn(*history->document(keptVersions().front()), "A"));
+  expectTheirsTakenAndMineKept();
+  EXPECT_EQ(toasts, 1);
+}
+
+TEST_F(FontStoreOutsideChangeTest, WhenTheStateHereCannotBeKeptAsAVersionNeitherStateIsLost) {
+  editInTheApp("A");
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);  // its automatic version; the save waits
+  writeFromOutside("B");
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the version's snapshot
+  store->checkForOutsideChanges();
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  EXPECT_TRUE(drawn(*store->fontWithID(id), "A"));
+  EXPECT_FALSE(drawn(*store->fontWithID(id), "B"));
+  EXPECT_TRUE(store->saveFailures().contains(id));
+  EXPECT_EQ(toasts, 0);
+  // Its saves find the file changed and never write over it; once the version can be written,
+  // the other program's state is taken in.
+  settle();
+  expectTheirsTakenAndMineKept();
+  EXPECT_FALSE(store->saveFailures().contains(id));
   EXPECT_EQ(toasts, 1);
 }
 
