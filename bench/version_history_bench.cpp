@@ -4,6 +4,10 @@
 // itself; after (background), that work runs in the background and the main thread only asks for
 // it and takes what comes back. Each benchmark gives the main thread's share of one action.
 //
+// The first edit after the quiet period records an automatic version when the font changed since
+// its newest version: with that version's document not in memory (a version of an earlier run),
+// reading it back on the main thread froze the edit; the store now compares in the background.
+//
 //   build/bench/bench_version_history
 
 #include <benchmark/benchmark.h>
@@ -126,6 +130,64 @@ void BM_RestoreVersionMainThread(benchmark::State& state, bool background) {
 }
 BENCHMARK_CAPTURE(BM_RestoreVersionMainThread, inline, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_RestoreVersionMainThread, background, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Unifont in a library whose newest version is at least the quiet period old, recorded by an
+// earlier run of the application: its document is on disk only.
+struct PausedUnifontLibrary : bench::BenchLibrary {
+  double seconds = 1.75e9;
+  ScopedClock clock{[this] { return Date{seconds}; }};
+  std::optional<Uuid> id;
+  int edits = 0;
+
+  PausedUnifontLibrary() {
+    const PixelFontDocument* unifont = bench::importedFont("unifont");
+    if (!unifont) return;
+    id = store->addImportedFont(*unifont).id;
+    history->saveNamedVersion(*store->fontWithID(*id), "Yesterday");
+    store->flushPendingSaves();
+  }
+  // Off the clock: a new run of the application and the pause.
+  void restartAndPause(bool keepHistory) {
+    if (!keepHistory) {
+      store->setHistory(nullptr);
+      history = std::make_unique<FontVersionStore>(folder.path() / "versions", FontVersionStore::defaultQuietPeriod, scheduler);
+      store->setHistory(history.get());
+    }
+    seconds += FontVersionStore::defaultQuietPeriod + 1;
+  }
+  PixelFontDocument edited() {
+    PixelFontDocument font = *store->fontWithID(*id);
+    ++edits;
+    PixelGrid& grid = font.glyphs.atForWriting("A");
+    grid.setInk(!grid.isInk(edits % 8, 0), edits % 8, 0);
+    return font;
+  }
+};
+
+// `fromDisk`: the newest version was recorded by an earlier run (the first edit after the start);
+// else in this run, so its document is the store's own. `readBackOnMainThread`: what the edit cost
+// when the comparison base was read on the main thread.
+void BM_FirstEditAfterTheQuietPeriod(benchmark::State& state, bool fromDisk, bool readBackOnMainThread) {
+  PausedUnifontLibrary world;
+  if (!world.id) return state.SkipWithError("Unifont (xfonts-unifont, pcf2bdf) is missing");
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.restartAndPause(!fromDisk);
+    const PixelFontDocument edit = world.edited();
+    state.ResumeTiming();
+    if (readBackOnMainThread) {
+      const std::optional<PixelFontDocument> base = world.history->latestDocument(*world.id);
+      benchmark::DoNotOptimize(FontVersionStore::changeSummary(base, *world.store->fontWithID(*world.id)).size());
+    }
+    world.store->update(edit);
+    world.settle(state);
+  }
+}
+BENCHMARK_CAPTURE(BM_FirstEditAfterTheQuietPeriod, newestFromDisk_readBackOnMainThread, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_FirstEditAfterTheQuietPeriod, newestFromDisk, true, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_FirstEditAfterTheQuietPeriod, newestInMemory, false, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace kadrill

@@ -160,6 +160,13 @@ void ExportedPayload::write(const fs::path& path, bool replaceExisting) const {
                       EINVAL);
     }
   }
+  std::error_code error;
+  if (replaceExisting && fs::symlink_status(path, error).type() == fs::file_type::directory) {
+    // An earlier export's folder may hold files of the user's own (a game's other assets): only
+    // the export's files are replaced.
+    for (const auto& [name, bytes] : folderEntries()) FileIO::writeAtomically(path / name, bytes);
+    return;
+  }
   const fs::path staged = makeSiblingFolder(path);
   try {
     for (const auto& [name, bytes] : folderEntries()) FileIO::writeAtomically(staged / name, bytes);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -57,6 +58,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
+  watchFolder();
   if (load == LibraryLoad::inBackground) {
     loadDeletions();
     // The construction task starts when the last font has come: the adoption and the first
@@ -232,6 +234,7 @@ void FontStore::loadLibrary() {
   struct Loaded {
     PixelFontDocument document;
     std::string fileName;
+    std::optional<LibraryFileStamp> stamp;
   };
   std::vector<Loaded> loaded;
   std::vector<UnreadableFile> unreadable;
@@ -246,8 +249,10 @@ void FontStore::loadLibrary() {
       // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
       // unreadable with the reason, without being opened or read.
       try {
+        // Taken first: a change after it shows as a change later, never as the state read.
+        std::optional<LibraryFileStamp> stamp = LibraryFileStamp::of(path);
         const std::string bytes = readLibraryFile(path);
-        loaded.push_back({coding_.decode(bytes, fileName), fileName});
+        loaded.push_back({coding_.decode(bytes, fileName), fileName, stamp});
       } catch (const std::exception& failure) {
         unreadable.push_back({fileName, failure.what()});
       }
@@ -262,16 +267,19 @@ void FontStore::loadLibrary() {
   std::vector<PixelFontDocument> fonts;
   std::map<Uuid, std::string> sources;
   std::map<Uuid, std::set<std::string>> others;
+  std::map<Uuid, LibraryFileStamp> stamps;
   for (Loaded& font : loaded) {
     const Uuid id = font.document.id;
     const bool first = sources.count(id) == 0;
     if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
     if (!first) continue;
+    if (font.stamp && font.fileName == id.string() + ".json") stamps.emplace(id, *font.stamp);
     sources.emplace(id, font.fileName);
     fonts.push_back(std::move(font.document));
   }
   sourceFile_ = std::move(sources);
   otherFilesHolding_ = std::move(others);
+  fileStamps_ = std::move(stamps);
 
   std::stable_sort(unreadable.begin(), unreadable.end(),
                    [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
@@ -305,6 +313,7 @@ void FontStore::loadLibraryInBackground() {
           file.fileName = path.filename().string();
           // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
           try {
+            file.stamp = LibraryFileStamp::of(path);
             file.document = coding->decode(readLibraryFile(path), file.fileName);
           } catch (const std::exception& failure) {
             file.failure = failure.what();
@@ -361,6 +370,10 @@ void FontStore::takeLoadedFiles() {
     while (position < fonts_.size() && !comesAfter(position, *file.document, file.order)) ++position;
     fonts_.insert(fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
     sourceFile_[id] = file.fileName;
+    if (file.stamp && file.fileName == id.string() + ".json")
+      fileStamps_[id] = *file.stamp;
+    else
+      fileStamps_.erase(id);
     listingOrder_[id] = file.order;
     fontsMoved = true;
   }
@@ -577,6 +590,8 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 
   // Every file that held the font goes, or the font would come back at the next start.
   removeFilesOf(id);
+  fileStamps_.erase(id);
+  overwrittenUnsaved_.erase(id);
   if (loading_) deletedWhileLoading_.insert(id);
   takenFromFolder_.erase(id);
 
@@ -678,15 +693,34 @@ fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.stri
 
 namespace {
 
-// Encodes and writes one library file; returns why it failed, or nothing. Touches no store
-// state, so it runs on the save worker.
-std::optional<std::string> writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target) {
+struct LibraryFileWrite {
+  std::optional<std::string> failure;        // why it failed
+  bool changedOutside = false;               // nothing written: the file is not as the store knew it
+  std::optional<LibraryFileStamp> written;   // the file as written
+};
+
+// Encodes and writes one library file, unless the file is no longer the one the store last read
+// or wrote (`expected`, when it knows one): another program's state is never written over unseen.
+// Touches no store state, so it runs on the save worker.
+LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
+                                  const std::optional<LibraryFileStamp>& expected) {
+  LibraryFileWrite outcome;
   try {
-    FileIO::writeAtomically(target, coding.encode(document));
+    // Looked at once the new file is complete, right before it takes the name: the moment
+    // another program's write could slip in between is as short as it can be.
+    FileIO::WriteOptions options;
+    if (expected) options.beforeNaming = [&] { return LibraryFileStamp::of(target) == expected; };
+    FileIO::writeAtomically(target, coding.encode(document), options);
+    outcome.written = LibraryFileStamp::of(target);
+  } catch (const FileError& failure) {
+    if (failure.code == ECANCELED)
+      outcome.changedOutside = true;
+    else
+      outcome.failure = saveFailureMessage(failure);
   } catch (const std::exception& failure) {
-    return saveFailureMessage(failure);
+    outcome.failure = saveFailureMessage(failure);
   }
-  return std::nullopt;
+  return outcome;
 }
 
 }  // namespace
@@ -696,7 +730,8 @@ std::optional<std::string> writeLibraryFile(const FontFileCoding& coding, const 
 struct FontStore::SaveJob {
   PixelFontDocument document;
   fs::path target;
-  std::optional<std::string> failure;
+  std::optional<LibraryFileStamp> expected;
+  LibraryFileWrite outcome;
   SaveWorker::JobId id = 0;
   bool recorded = false;  // its outcome has reached the store
 };
@@ -704,7 +739,14 @@ struct FontStore::SaveJob {
 void FontStore::persist(const PixelFontDocument& document) {
   // The save under way lands first, and any older state waiting behind it never does.
   settleSave(document.id);
-  recordSaveOutcome(document, writeLibraryFile(coding_, document, fileFor(document.id)));
+  const LibraryFileWrite outcome = writeLibraryFile(coding_, document, fileFor(document.id), knownStamp(document.id));
+  if (outcome.changedOutside) {
+    overwrittenUnsaved_.insert(document.id);
+    takeOutsideChange(document.id);
+    return;
+  }
+  if (outcome.written) fileStamps_[document.id] = *outcome.written;
+  recordSaveOutcome(document, outcome.failure);
 }
 
 void FontStore::persistInBackground(const PixelFontDocument& document) {
@@ -715,13 +757,14 @@ void FontStore::persistInBackground(const PixelFontDocument& document) {
 }
 
 void FontStore::startSave(const PixelFontDocument& document) {
-  auto job = std::make_shared<SaveJob>(SaveJob{document, fileFor(document.id), std::nullopt, 0, false});
+  auto job = std::make_shared<SaveJob>(SaveJob{document, fileFor(document.id), knownStamp(document.id), {}, 0, false});
   saving_[document.id].underWay = job;
   const FontFileCoding* coding = &coding_;
   // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
   // whenever `done` runs.
-  const SaveWorker::JobId id = saveWorker_->run([job, coding] { job->failure = writeLibraryFile(*coding, job->document, job->target); },
-                                                [this, job] { finishSave(job); });
+  const SaveWorker::JobId id =
+      saveWorker_->run([job, coding] { job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected); },
+                       [this, job] { finishSave(job); });
   job->id = id;
 }
 
@@ -733,7 +776,27 @@ void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
   const bool current = slot != saving_.end() && slot->second.underWay == job;
   // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
   if (current) slot->second.underWay.reset();
-  recordSaveOutcome(job->document, job->failure);
+  if (job->outcome.changedOutside) {
+    // Nothing was written: the file holds another program's state. It is taken in, this state
+    // kept as a version first; the state waiting behind this save is the font's own, kept too.
+    if (current) saving_.erase(slot);
+    if (job->expected != knownStamp(id)) {
+      // The store took the file's new state while this save ran: the font's own newest state,
+      // made on top of it, is written as usual.
+      if (auto font = fontWithID(id)) persistInBackground(*font);
+      return;
+    }
+    overwrittenUnsaved_.insert(id);
+    takeOutsideChange(id);
+    return;
+  }
+  if (job->outcome.written) {
+    fileStamps_[id] = *job->outcome.written;
+    // Another program's write that came right behind this one, while the folder's news of it
+    // found this save still under way.
+    if (LibraryFileStamp::of(job->target) != job->outcome.written) takeOutsideChange(id);
+  }
+  recordSaveOutcome(job->document, job->outcome.failure);
   if (!current) return;
   slot = saving_.find(id);
   if (slot == saving_.end() || slot->second.underWay) return;  // settled, or started anew, meanwhile

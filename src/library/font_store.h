@@ -28,6 +28,7 @@
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
+#include "library/library_file_stamp.h"
 #include "library/save_worker.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
@@ -294,6 +295,16 @@ class FontStore : public QObject {
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
 
+  // ---- changes by other programs (the tool and the MCP server work beside the app)
+  // A font's file is compared with what the store last read or wrote there: the folder's watcher
+  // has this run when the folder changes, and every save looks first and never writes over a
+  // state the store has not seen. A font with no unsaved change takes the file's state; one with
+  // an unsaved change keeps it as a version with this note first, then takes the file's state and
+  // says so (outsideChangeTaken). A file that no longer holds the font is set aside, as a damaged
+  // one, and the font written anew.
+  static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
+  void checkForOutsideChanges();
+
   // ---- saving
   // Writes the document's file now, after the save of the font under way; records or clears its
   // save failure. A state of the font waiting to be written after that save is dropped.
@@ -324,6 +335,9 @@ class FontStore : public QObject {
   // Once per pass that replaced a state changed here, brought back a font deleted here or kept a
   // font another device deleted.
   void syncNoticesPosted(const std::vector<kadrill::FontStore::SyncNotice>& notices);
+  // Another program changed the font's file while the store had unsaved changes of it: those are
+  // kept as a version and the file's state is the font's now.
+  void outsideChangeTaken(const kadrill::Uuid& id, const std::string& fontName);
 
  private:
   // One library file read and decoded off the main thread, with its place in the folder listing.
@@ -332,6 +346,7 @@ class FontStore : public QObject {
     std::string fileName;
     std::optional<PixelFontDocument> document;
     std::string failure;
+    std::optional<LibraryFileStamp> stamp;  // taken before the file was read
   };
   void startConstructionTask();
   void loadLibraryInBackground();
@@ -358,6 +373,14 @@ class FontStore : public QObject {
   void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
   void startUpload(const PixelFontDocument& document);
   std::filesystem::path fileFor(const Uuid& id) const;
+  // Changes by other programs.
+  void watchFolder();
+  std::optional<LibraryFileStamp> knownStamp(const Uuid& id) const;
+  bool hasUnsavedChange(const Uuid& id) const;
+  // Reads the font's changed file in the background and takes it in.
+  void takeOutsideChange(const Uuid& id);
+  struct OutsideState;
+  void adoptOutsideState(const Uuid& id, OutsideState state);
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
@@ -419,6 +442,13 @@ class FontStore : public QObject {
   // Every file other than <id>.json that held the id at loading (older duplicates included);
   // deleting the font removes them all.
   std::map<Uuid, std::set<std::string>> otherFilesHolding_;
+  // Per font, its file as the store last read or wrote it; none when the store knows no file.
+  std::map<Uuid, LibraryFileStamp> fileStamps_;
+  // Fonts whose changed file is being read, and those whose own state a save found written over.
+  std::set<Uuid> outsideReads_;
+  std::set<Uuid> overwrittenUnsaved_;
+  std::unique_ptr<QObject> watcher_;
+  bool outsideCheckPosted_ = false;
   // Per font, the state this device last took from the sync folder (copies share their glyphs).
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
   // Per font, the date of the state this device last took from the sync folder, sent to it or

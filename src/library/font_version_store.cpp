@@ -23,6 +23,73 @@ namespace {
 
 const std::vector<FontVersion> noVersions;
 
+// The elements of a JSON array text that are complete, as texts: an index cut off in the middle
+// gives the elements before the cut. Nothing when the text is not an array.
+std::vector<std::string_view> completeArrayElements(std::string_view text) {
+  std::vector<std::string_view> elements;
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos || text[at] != '[') return elements;
+  std::size_t start = ++at;
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    } else if ((c == ']' || c == ',') && depth == 0) {
+      elements.push_back(text.substr(start, at - start));
+      if (c == ']') return elements;
+      start = at + 1;
+    }
+  }
+  // Cut off after an element's end but before the comma or bracket behind it.
+  if (depth == 0 && !inString) elements.push_back(text.substr(start));
+  return elements;
+}
+
+// The records of an index text that decode, in file order. `whole` tells whether the text is one
+// array whose every record decoded.
+std::vector<FontVersion> decodeIndexRecords(std::string_view text, bool& whole) {
+  whole = false;
+  std::vector<FontVersion> records;
+  try {
+    const Json::Value parsed = Json::parse(text);
+    if (!parsed.is_array()) return records;
+    whole = true;
+    for (const Json::Reader& element : Json::Reader(parsed).elements()) {
+      try {
+        records.push_back(FontVersion::fromJson(element));
+      } catch (const std::exception&) {
+        whole = false;
+      }
+    }
+    return records;
+  } catch (const std::exception&) {
+    // Not one JSON text: the records before the damage are read one by one.
+  }
+  for (std::string_view element : completeArrayElements(text)) {
+    try {
+      const Json::Value parsed = Json::parse(element);
+      records.push_back(FontVersion::fromJson(Json::Reader(parsed)));
+    } catch (const std::exception&) {
+      // This record is lost; its snapshot, if any, is found by the rebuild.
+    }
+  }
+  return records;
+}
+
 }  // namespace
 
 FontVersionStore::FontVersionStore(fs::path directory, double quietPeriod, Scheduler& scheduler, QObject* parent)
@@ -61,42 +128,38 @@ std::string FontVersionStore::readVersionFile(const fs::path& path) {
 
 void FontVersionStore::loadIndex() {
   std::string bytes;
+  bool readable = true;
   try {
     bytes = readVersionFile(indexFile());
   } catch (const FileError& error) {
     if (error.code == ENOENT || error.code == ENOTDIR) return;  // no history yet
-    bytes.clear();
+    readable = false;
   }
 
+  // One damaged record (cut off, or naming a path instead of an id) costs that record only: the
+  // others keep their notes and named flags.
+  bool whole = false;
   std::map<Uuid, std::vector<FontVersion>> loaded;
-  bool decoded = false;
-  if (!bytes.empty()) {
-    try {
-      const Json::Value parsed = Json::parse(bytes);
-      for (const Json::Reader& element : Json::Reader(parsed).elements()) {
-        FontVersion version = FontVersion::fromJson(element);
-        loaded[version.fontID].push_back(std::move(version));
-      }
-      decoded = true;
-    } catch (const std::exception&) {
-      decoded = false;
-    }
+  if (readable) {
+    for (FontVersion& version : decodeIndexRecords(bytes, whole)) loaded[version.fontID].push_back(std::move(version));
   }
-
-  if (!decoded) {
-    // The history starts empty, and the next version would write a new index over this one and
-    // lose every record in it: move it aside first. A name that is taken is never replaced; when
-    // every name is taken the file stays and the index is not written again.
-    const bool moved = FileIO::moveAsideAsDamaged(indexFile());
-    if (!moved) indexWritable_ = false;
-    rebuildFromSnapshots();
-    return;
-  }
-
   for (auto& [fontID, list] : loaded) {
     std::stable_sort(list.begin(), list.end(), [](const FontVersion& a, const FontVersion& b) { return a.date > b.date; });
   }
   versions_ = std::move(loaded);
+
+  if (!whole) {
+    // The next write of the index would replace this one and lose whatever could not be read
+    // from it: move it aside first. A name that is taken is never replaced; when every name is
+    // taken the file stays and the index is not written again.
+    const bool moved = FileIO::moveAsideAsDamaged(indexFile());
+    if (!moved) indexWritable_ = false;
+    if (!versions_.empty()) saveIndex();
+    rebuildFromSnapshots();
+    if (!versions_.empty()) emit versionsChanged();
+    return;
+  }
+
   // An index written by another program (or an older one) may hold more automatic versions than
   // are kept; cut now, so that no screen ever lists more than the limit of them.
   std::size_t before = 0;
@@ -112,7 +175,7 @@ void FontVersionStore::loadIndex() {
 
 // ---- rebuilding a damaged index
 
-std::map<Uuid, std::vector<FontVersion>> FontVersionStore::versionsFromSnapshots(const fs::path& directory) {
+std::map<Uuid, std::vector<FontVersion>> FontVersionStore::versionsFromSnapshots(const fs::path& directory, const std::set<Uuid>& known) {
   struct Found {
     FontVersion version;
     fs::path file;
@@ -128,11 +191,10 @@ std::map<Uuid, std::vector<FontVersion>> FontVersionStore::versionsFromSnapshots
       const fs::path& file = files->path();
       if (file.extension() != ".json") continue;
       const std::optional<Uuid> versionID = Uuid::parse(file.stem().string());
-      if (!versionID) continue;
+      if (!versionID || known.contains(*versionID)) continue;
       Found entry;
       entry.version.id = *versionID;
       entry.version.fontID = *fontID;
-      entry.version.isNamed = true;
       entry.file = file;
       found[*fontID].push_back(std::move(entry));
     }
@@ -178,7 +240,10 @@ std::map<Uuid, std::vector<FontVersion>> FontVersionStore::versionsFromSnapshots
 
 void FontVersionStore::rebuildFromSnapshots() {
   rebuiltFromSnapshots_ = true;
-  scheduler_.runInBackground([directory = directory_] { return versionsFromSnapshots(directory); },
+  std::set<Uuid> known;
+  for (const auto& [fontID, list] : versions_)
+    for (const FontVersion& version : list) known.insert(version.id);
+  scheduler_.runInBackground([directory = directory_, known = std::move(known)] { return versionsFromSnapshots(directory, known); },
                              [this, alive = std::weak_ptr<int>(lifetime_)](std::map<Uuid, std::vector<FontVersion>> rebuilt) {
                                if (alive.expired()) return;
                                adoptRebuiltVersions(std::move(rebuilt));
@@ -189,15 +254,25 @@ void FontVersionStore::adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersi
   bool added = false;
   for (auto& [fontID, list] : rebuilt) {
     std::vector<FontVersion>& known = versions_[fontID];
+    std::set<Uuid> adopted;
     for (FontVersion& version : list) {
       // Recorded since the rebuild began, or deleted (with its file) while it ran.
       const bool listed = std::any_of(known.begin(), known.end(), [&](const FontVersion& entry) { return entry.id == version.id; });
       std::error_code ignored;
       if (listed || !fs::is_regular_file(snapshotFile(version), ignored)) continue;
+      adopted.insert(version.id);
       known.push_back(std::move(version));
       added = true;
     }
     std::stable_sort(known.begin(), known.end(), [](const FontVersion& a, const FontVersion& b) { return a.date > b.date; });
+    // A snapshot without a record was most likely an automatic version whose record the index
+    // never got, so it stays prunable; but the rebuild itself never costs a snapshot: those that
+    // would fall beyond the automatic limit at once are kept as named.
+    std::size_t automatic = 0;
+    for (FontVersion& version : known) {
+      if (version.isNamed) continue;
+      if (++automatic > automaticVersionLimit && adopted.contains(version.id)) version.isNamed = true;
+    }
     if (known.empty()) versions_.erase(fontID);
   }
   if (added) saveIndex();
@@ -452,6 +527,7 @@ void FontVersionStore::deleteVersion(const FontVersion& given) {
 
 void FontVersionStore::removeVersions(const Uuid& given) {
   const Uuid fontID = given;
+  automaticComparisons_.erase(fontID);
   std::error_code ignored;
   fs::remove_all(fontFolder(fontID), ignored);
   std::erase_if(namedWritesUnderWay_, [&](const auto& entry) { return entry.second == fontID; });
@@ -469,15 +545,27 @@ std::optional<FontVersion> FontVersionStore::recordAutomaticVersion(const PixelF
   // The time test first: a commit within the quiet period costs one lookup and one comparison,
   // and nothing is summed up for it. A newest version dated in the future (the clock was set
   // back) gives a negative age.
-  std::optional<PixelFontDocument> base;
-  if (const std::vector<FontVersion>& list = versionsOf(given.id); !list.empty()) {
-    const FontVersion& newest = list.front();
-    if (Clock::now().secondsSince1970 - newest.date.secondsSince1970 < quietPeriod_) return std::nullopt;
-    base = document(newest);
-    if (!base) return std::nullopt;
+  const std::vector<FontVersion>& list = versionsOf(given.id);
+  if (list.empty()) return recordAutomaticVersionNow(given, VersionSummary::changes(std::nullopt, given));
+  const FontVersion& newest = list.front();
+  if (Clock::now().secondsSince1970 - newest.date.secondsSince1970 < quietPeriod_) return std::nullopt;
+  // The state before the first edit after the pause is being compared already; later states are
+  // not the one to keep.
+  if (automaticComparisons_.contains(given.id)) return std::nullopt;
+  auto cached = cachedDocuments_.find(newest.id);
+  if (cached == cachedDocuments_.end()) {
+    // Not in memory (the first edit since the start, or the newest version was deleted): reading
+    // back a large font's snapshot takes a good part of a second, so it is compared off the main
+    // thread and the version, if any, is recorded when the answer comes.
+    compareInBackground(given);
+    return std::nullopt;
   }
-  const std::vector<std::string> changes = VersionSummary::changes(base, given);
-  if (base && changes.empty()) return std::nullopt;
+  const std::vector<std::string> changes = VersionSummary::changes(cached->second, given);
+  if (changes.empty()) return std::nullopt;
+  return recordAutomaticVersionNow(given, changes);
+}
+
+FontVersion FontVersionStore::recordAutomaticVersionNow(const PixelFontDocument& given, const std::vector<std::string>& changes) {
   const PixelFontDocument document = given;  // the caller's may be one of ours that pruning drops
   const FontVersion version = newVersion(document, std::string(), changes, false);
   insertVersion(version, document);
@@ -487,6 +575,53 @@ std::optional<FontVersion> FontVersionStore::recordAutomaticVersion(const PixelF
   startNextWrite();
   // The index learns of the version when its snapshot is on disk.
   return version;
+}
+
+void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
+  const std::vector<FontVersion>& list = versionsOf(before.id);
+  std::vector<fs::path> files;  // newest first
+  for (const FontVersion& version : list) files.push_back(snapshotFile(version));
+  const Uuid compared = list.front().id;
+  const std::uint64_t token = ++comparisonSerial_;
+  automaticComparisons_[before.id] = token;
+  scheduler_.runInBackground(
+      [before, files = std::move(files)] {
+        AutomaticComparison result;
+        // A newest snapshot that cannot be read counts as different, so the font keeps getting
+        // versions; the summary then tells the changes since the newest one that can be read.
+        std::optional<PixelFontDocument> base;
+        for (std::size_t index = 0; index < files.size() && !base; ++index) {
+          try {
+            base = DocumentFile::decode(readVersionFile(files[index]), files[index].filename().string());
+          } catch (const std::exception&) {
+            continue;
+          }
+          if (index == 0) result.newest = base;
+        }
+        result.changes = VersionSummary::changes(base, before);
+        return result;
+      },
+      [this, alive = std::weak_ptr<int>(lifetime_), before, compared, token](AutomaticComparison result) {
+        if (alive.expired()) return;
+        finishComparison(before, compared, token, std::move(result));
+      });
+}
+
+void FontVersionStore::finishComparison(const PixelFontDocument& before, const Uuid& compared, std::uint64_t token,
+                                        AutomaticComparison result) {
+  const auto underWay = automaticComparisons_.find(before.id);
+  if (underWay == automaticComparisons_.end() || underWay->second != token) return;  // the font's versions went meanwhile
+  automaticComparisons_.erase(underWay);
+  // A version recorded or deleted meanwhile: this comparison is of no use any more.
+  const std::vector<FontVersion>& list = versionsOf(before.id);
+  if (list.empty() || list.front().id != compared) return;
+  if (result.newest && result.changes.empty()) {
+    // Kept as the comparison base of the next edits, as the document of a version just recorded is.
+    cachedDocuments_.insert_or_assign(compared, std::move(*result.newest));
+    emit cachedDocumentsChanged();
+    return;
+  }
+  recordAutomaticVersionNow(before, result.changes);
 }
 
 void FontVersionStore::startNextWrite() {

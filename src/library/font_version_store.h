@@ -14,13 +14,15 @@
 //
 // Every file of the folder is outside input: the index and the snapshots are read only when they
 // are regular files (no link followed) of at most the document size cap, so a FIFO, a device or a
-// huge file is turned down at once and never blocks. An index that cannot be read or decoded is
-// set aside and the list is rebuilt in the background from the snapshots on disk.
+// huge file is turned down at once and never blocks. An index that cannot be read or decoded whole
+// is set aside; its records that decode are kept, and the snapshots none of them names are listed
+// again in the background.
 //
 // Confined to the main thread. Observers learn of changes through the signals.
 
 #include <QObject>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -76,21 +78,24 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::filesystem::path snapshotFile(const FontVersion& version) const;
 
   // Fills the versions from the index and prunes each font's automatic versions to the limit. An
-  // index that cannot be decoded (or read, though it is there) is moved aside to
-  // "index.json.damaged" (or "-2" … "-99") before the history starts empty, so that no later write
-  // replaces it; if it cannot be moved, the index is not written again while the store lives.
-  // Then the list is rebuilt in the background from the snapshot files on disk.
+  // index that cannot be decoded whole (or read, though it is there) is moved aside to
+  // "index.json.damaged" (or "-2" … "-99"), so that no later write replaces it; if it cannot be
+  // moved, the index is not written again while the store lives. Every record of it that decodes
+  // is kept (an index cut off keeps the records before the cut), and the snapshot files on disk
+  // that no kept record names are listed again in the background.
   void loadIndex();
-  // The index was damaged and the list is (being) rebuilt from the snapshots: their notes and
-  // which of them were named are lost, so every rebuilt version counts as named (never pruned).
+  // The index was damaged and the versions it lost are (being) rebuilt from the snapshots: their
+  // notes are lost, and they count as automatic (those that would be pruned at once as named).
   bool rebuiltFromSnapshots() const { return rebuiltFromSnapshots_; }
   // A file of the versions folder read whole: only a regular file, not through a symbolic link,
   // and no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
   static std::string readVersionFile(const std::filesystem::path& path);
   // The versions the snapshot files under the folder give: one per "<font id>/<id>.json" that
-  // decodes, dated by the document's modification date, summed up against the one before it.
-  // Touches no store state, so it may run on any thread.
-  static std::map<Uuid, std::vector<FontVersion>> versionsFromSnapshots(const std::filesystem::path& directory);
+  // decodes and whose id is not among the known ones, dated by the document's modification date,
+  // summed up against the one before it, automatic. Touches no store state, so it may run on any
+  // thread.
+  static std::map<Uuid, std::vector<FontVersion>> versionsFromSnapshots(const std::filesystem::path& directory,
+                                                                         const std::set<Uuid>& known = {});
   // Rewrites the index from the versions, leaving out pending writes; failures are ignored.
   void saveIndex();
   // Writes the document's snapshot atomically, creating the folder; false when it could not be
@@ -123,8 +128,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // and nothing is recorded.
   void saveNamedVersionInBackground(const PixelFontDocument& document, const std::string& note, NamedVersionDone done) override;
   // Records an automatic version of the state before an edit when the font's newest version is
-  // at least the quiet period old and a compared field differs from it; its snapshot is written
-  // in the background.
+  // at least the quiet period old and a compared field differs from it (or its snapshot cannot be
+  // read); its snapshot is written in the background. When the newest version's document is not
+  // in memory, the comparison runs in the background and the version, if any, is recorded when it
+  // ends (nothing is returned then); edits meanwhile start no second comparison.
   std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument& document) override;
   void deleteVersion(const FontVersion& version);
   // Deletes the font's folder with every snapshot and all its records.
@@ -158,6 +165,13 @@ class FontVersionStore final : public QObject, public VersionHistory {
     PixelFontDocument document;
   };
   FontVersion newVersion(const PixelFontDocument& document, std::string note, const std::vector<std::string>& changes, bool isNamed) const;
+  struct AutomaticComparison {
+    std::optional<PixelFontDocument> newest;  // the newest version's document, when it could be read
+    std::vector<std::string> changes;         // since the newest version that could be read
+  };
+  FontVersion recordAutomaticVersionNow(const PixelFontDocument& document, const std::vector<std::string>& changes);
+  void compareInBackground(const PixelFontDocument& before);
+  void finishComparison(const PixelFontDocument& before, const Uuid& compared, std::uint64_t token, AutomaticComparison result);
   void eraseFromList(const Uuid& fontID, const Uuid& versionID);
   void uncache(const Uuid& versionID);
   void insertVersionAt(std::size_t position, const FontVersion& version, const PixelFontDocument& document);
@@ -184,6 +198,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // Named versions whose snapshot is being written in the background, by version id, with their
   // font: removing the font's versions takes them out, and their write is then undone.
   std::map<Uuid, Uuid> namedWritesUnderWay_;
+  // Per font, the comparison of a state before an edit under way in the background; removing the
+  // font's versions drops it.
+  std::map<Uuid, std::uint64_t> automaticComparisons_;
+  std::uint64_t comparisonSerial_ = 0;
   // Background results hold this weakly: a store that has gone skips their finishing step.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

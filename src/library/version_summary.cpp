@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "model/document_difference.h"
 #include "platform/numbers.h"
 #include "platform/unicode.h"
 
@@ -35,14 +36,9 @@ bool sameEntries(const TextKeyedMap<Value>& a, const TextKeyedMap<Value>& b) {
 }
 
 std::string glyphItem(const PixelFontDocument& previous, const PixelFontDocument& current) {
-  std::vector<std::string> keys;
-  for (const auto& [key, grid] : current.glyphs) {
-    auto before = previous.glyphs.find(key);
-    if (before == previous.glyphs.end() || !(before->second == grid)) keys.push_back(key);
-  }
-  for (const auto& [key, grid] : previous.glyphs) {
-    if (!current.glyphs.contains(key)) keys.push_back(key);
-  }
+  // Walks only where the two tables do not share storage: a version and the edits after it cost
+  // what changed, not the font's size.
+  std::vector<std::string> keys = differingGlyphKeys(previous.glyphs, current.glyphs);
   if (keys.empty()) return {};
   std::sort(keys.begin(), keys.end(), Unicode::CanonicalLess{});
   std::string listed;

@@ -252,6 +252,7 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
   // concurrent write of the same path removed it as stale), so the caller names it again.
   auto takeName = [&] {
     if (planned == FailureStep::rename) failAndRemove(EIO);
+    if (options.beforeNaming && !options.beforeNaming()) failAndRemove(ECANCELED);
     // ext4 takes a rename over an existing file for an application's replace-by-rename and
     // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
     // which costs a large output tens of milliseconds. A write that is not to be flushed anyway

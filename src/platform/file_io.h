@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ struct WriteOptions {
   bool intoStreams = false;
   // The file and the folder's entry are flushed to disk before the call returns.
   bool durable = true;
+  // Asked once the new file is complete, right before it takes the name: false leaves whatever
+  // has the name as it is and throws FileError ECANCELED.
+  std::function<bool()> beforeNaming{};
 };
 
 // Throws FileError, or WriteRefusedError for a target that is not a regular file or is one

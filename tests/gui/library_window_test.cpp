@@ -8,11 +8,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -31,6 +34,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
 #include "app/library/grid_shape_preview.h"
 #include "app/library/library_banner_view.h"
@@ -40,8 +44,10 @@
 #include "app/library/sync_status_control.h"
 #include "app/main_window.h"
 #include "library/document_file_coding.h"
+#include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
@@ -703,6 +709,94 @@ void turn() {
   QApplication::processEvents();
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Right-clicks the font's row of the list (a sidebar row or a gallery tile) and picks the menu's
+// "Delete". The menu runs a loop of its own, so the pick is queued before the click.
+void chooseDeleteFromTheMenu(QListView* list, int row) {
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (action->text() == "Delete") QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    if (menu->isVisible()) menu->close();
+  });
+  const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &event);
+  turn();
+}
+
+void clickInWindow(QWidget* window, QPoint at) {
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+  turn();
+}
+
+TEST(LibraryWindowTest, DeletingAFontAsksFirstAndOnlyDeleteDeletesIt) {
+  Window window;
+  const PixelFontDocument font = window.store->createFont("Klasse 2b", 8, 11, 2);
+  window.main->resize(1100, 800);
+  turn();
+  window.scheduler.advance(1);
+  const std::filesystem::path file = window.folder / (font.id.string() + ".json");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  QWidget* main = window.main.get();
+  auto alert = [&] { return qobject_cast<DeleteFontAlert*>(window.library->deleteAlert()); };
+  const std::vector<std::pair<std::string, std::function<void()>>> keeping = {
+      {"Cancel", [&] { clickInWindow(main, alert()->cancelButton()->mapTo(main, alert()->cancelButton()->rect().center())); }},
+      {"Escape",
+       [&] {
+         QTest::keyClick(main->focusWidget(), Qt::Key_Escape);
+         turn();
+       }},
+      {"a click outside", [&] { clickInWindow(main, window.library->mapTo(main, QPoint(8, window.library->height() - 8))); }},
+  };
+  for (QListView* list : {window.library->gallery()->grid(), window.library->sidebar()->list()}) {
+    for (const auto& [name, answer] : keeping) {
+      SCOPED_TRACE(name);
+      chooseDeleteFromTheMenu(list, 0);
+      ASSERT_NE(alert(), nullptr);
+      EXPECT_EQ(alert()->questionLabel()->text(), QString::fromUtf8("Delete \u201CKlasse 2b\u201D?"));
+      EXPECT_EQ(main->focusWidget(), alert()->cancelButton());  // a stray Return or Space deletes nothing
+      answer();
+      EXPECT_EQ(alert(), nullptr);
+      EXPECT_TRUE(window.store->fontWithID(font.id));
+      EXPECT_TRUE(std::filesystem::exists(file));
+    }
+  }
+  chooseDeleteFromTheMenu(window.library->gallery()->grid(), 0);
+  ASSERT_NE(alert(), nullptr);
+  clickInWindow(main, alert()->deleteButton()->mapTo(main, alert()->deleteButton()->rect().center()));
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_FALSE(window.store->fontWithID(font.id));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastSaysTheyAreKept) {
+  Window window;
+  FontVersionStore history(window.folder.parent_path() / "KadrillVersionen", 300, window.scheduler);
+  window.store->setHistory(&history);
+  PixelFontDocument font = window.store->createFont("Klasse 2b", 8, 11, 2);
+  turn();
+  auto inked = [](std::int64_t at) {
+    PixelGrid grid(8, 11);
+    grid.setInk(true, at, at);
+    return grid;
+  };
+  PixelFontDocument mine = font;
+  mine.setGlyph(inked(1), "A");
+  window.store->update(mine);  // not yet saved
+  PixelFontDocument theirs = font;
+  theirs.setGlyph(inked(2), "B");
+  theirs.modifiedAt = Date{font.modifiedAt.secondsSince1970 + 5};
+  FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), DocumentFileCoding::shared().encode(theirs));
+  window.store->checkForOutsideChanges();
+  while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  turn();
+  EXPECT_EQ(window.library->toast()->message(),
+            QStringLiteral("Another program changed \u201C\u2068Klasse 2b\u2069\u201D. Your changes are kept as a version."));
+  EXPECT_EQ(*window.store->fontWithID(font.id), theirs);
+  window.store->setHistory(nullptr);
 }
 
 TEST(LibraryWindowLearningTest, TheGuideLinkOpensTheFirstGuideAndAnOutsideClickClosesTheFieldGuideUnseenByTheLibrary) {

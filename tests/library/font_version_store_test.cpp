@@ -203,9 +203,10 @@ TEST_F(FontVersionStoreTest, AFailedSnapshotWriteDropsTheVersion) {
   // The next automatic version compares against the named one again.
   PixelFontDocument next = font;
   next.name = "Quill Two";
-  auto again = store->recordAutomaticVersion(next);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->summary, "Name: Quill Two");
+  EXPECT_FALSE(store->recordAutomaticVersion(next));  // the named one is read back in the background
+  finishWrites();
+  ASSERT_EQ(store->versionsOf(font.id).size(), 2u);
+  EXPECT_EQ(store->versionsOf(font.id).front().summary, "Name: Quill Two");
 }
 
 TEST_F(FontVersionStoreTest, AVersionDeletedWhileItsWriteRunsLosesItsFile) {
@@ -333,8 +334,6 @@ TEST_F(FontVersionStoreTest, DocumentsComeFromTheCacheOrTheirFiles) {
   EXPECT_FALSE(store->document(*first));
   put(store->snapshotFile(store->versionsOf(font.id).front()), "{\"formatVersion\":1}");
   EXPECT_FALSE(store->latestDocument(font.id));
-  scheduler.advance(1000);
-  EXPECT_FALSE(store->recordAutomaticVersion(next));  // no comparison base, no automatic version
   EXPECT_EQ(store->saveNamedVersion(next, "")->summary, "First version");
 }
 
@@ -379,17 +378,22 @@ TEST_F(FontVersionStoreTest, ADamagedIndexIsSetAsideBeforeANewOneIsStarted) {
   const std::string good = record(Uuid::random().string(), font.id.string(), "2025-01-01T00:00:00Z");
   const std::string lacking = "{\"id\":\"" + Uuid::random().string() + "\",\"fontID\":\"" + font.id.string() +
                               "\",\"date\":\"2025-01-01T00:00:00Z\",\"note\":\"\",\"summary\":\"\"}";
-  const std::vector<std::string> damaged = {"[" + good + "," + lacking + "]", "{\"not\":\"an array\"}", "[" + good, ""};
+  // The index and how many of its records decode.
+  const std::vector<std::pair<std::string, std::size_t>> damaged = {
+      {"[" + good + "," + lacking + "]", 1}, {"{\"not\":\"an array\"}", 0}, {"[" + good, 1}, {"", 0}};
   for (std::size_t index = 0; index < damaged.size(); ++index) {
-    put(directory / "index.json", damaged[index]);
+    const auto& [bytes, kept] = damaged[index];
+    fs::remove(directory / "index.json");
+    put(directory / "index.json", bytes);
     open();
-    EXPECT_TRUE(store->versions().empty()) << index;
-    EXPECT_FALSE(fs::exists(directory / "index.json")) << index;
+    EXPECT_EQ(store->versionsOf(font.id).size(), kept) << index;
     const fs::path aside = directory / (index == 0 ? std::string("index.json.damaged") : "index.json.damaged-" + std::to_string(index + 1));
-    EXPECT_EQ(versionFileContents(aside), damaged[index]) << index;
+    EXPECT_EQ(versionFileContents(aside), bytes) << index;
+    // The records that decoded are the new index at once.
+    EXPECT_EQ(fs::exists(directory / "index.json"), kept > 0) << index;
     ASSERT_TRUE(store->saveNamedVersion(font, ""));
-    EXPECT_EQ(indexed().size(), 1u);
-    EXPECT_EQ(versionFileContents(aside), damaged[index]) << index;
+    EXPECT_EQ(indexed().size(), kept + 1) << index;
+    EXPECT_EQ(versionFileContents(aside), bytes) << index;
     store = nullptr;
   }
 }
@@ -416,7 +420,8 @@ TEST_F(FontVersionStoreTest, OnlyUuidsNameFoldersAndFiles) {
                                     record(Uuid::random().string(), realFont.string(), "2025-01-01T00:00:00Z") + "," +
                                     record("../keep", realFont.string(), "2025-01-01T00:00:00Z") + "]");
   open();
-  EXPECT_TRUE(store->versions().empty());
+  EXPECT_EQ(store->versions().size(), 1u);  // the one good record
+  EXPECT_EQ(store->versionsOf(realFont).size(), 1u);
   ASSERT_TRUE(store->saveNamedVersion(font, ""));
   for (const auto& [fontID, list] : std::map(store->versions())) {
     for (const FontVersion& version : list) store->deleteVersion(version);
@@ -555,8 +560,12 @@ void probeFolder(const fs::path& directory, const HostileFolder& hostile, const 
   PixelFontDocument edited = font;
   edited.setGlyph(inkedVersionGrid(7, 7), "Z");
   scheduler.advance(3600);
-  if (store.recordAutomaticVersion(edited).has_value() != hostile.automaticVersionRecorded) wrong += "automatic version; ";
+  const std::optional<Uuid> newestBefore = versions.empty() ? std::nullopt : std::optional<Uuid>(versions.front().id);
+  store.recordAutomaticVersion(edited);
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  const std::vector<FontVersion>& after = store.versionsOf(font.id);
+  const bool recorded = !after.empty() && std::optional<Uuid>(after.front().id) != newestBefore && store.document(after.front()) == edited;
+  if (recorded != hostile.automaticVersionRecorded) wrong += "automatic version; ";
   std::fputs(wrong.c_str(), stderr);
   std::_Exit(wrong.empty() ? 0 : 1);
 }
@@ -580,7 +589,7 @@ TEST_F(FontVersionStoreTest, HostileVersionsFoldersNeitherBlockNorLoseTheHistory
          put(d / "index.json", indexOf(w));
          replaceWithFifo(d / f.id.string() / (w.back().id.string() + ".json"));
        },
-       3, false, false, false},
+       3, false, false, true},
       {"a FIFO as an older snapshot",
        [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
          w = snapshots(d, f, 3);
@@ -596,14 +605,14 @@ TEST_F(FontVersionStoreTest, HostileVersionsFoldersNeitherBlockNorLoseTheHistory
          fs::remove(newest);
          fs::create_symlink(zeroLink, newest);
        },
-       2, false, false, false},
+       2, false, false, true},
       {"a sparse 1 GB newest snapshot",
        [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
          w = snapshots(d, f, 2);
          put(d / "index.json", indexOf(w));
          fs::resize_file(d / f.id.string() / (w.back().id.string() + ".json"), std::uint64_t{1} << 30);
        },
-       2, false, false, false},
+       2, false, false, true},
       {"a truncated index with snapshots present",
        [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
          w = snapshots(d, f, 6);
@@ -657,7 +666,7 @@ TEST_F(FontVersionStoreTest, ARebuiltListDatesEachSnapshotByItsDocumentAndKeepsE
     const FontVersion& expected = written[written.size() - 1 - i];
     EXPECT_EQ(versions[i].id, expected.id) << i;
     EXPECT_EQ(versions[i].date, expected.date) << i;
-    EXPECT_TRUE(versions[i].isNamed) << i;  // which were named is lost: none is ever pruned
+    EXPECT_FALSE(versions[i].isNamed) << i;  // most likely automatic versions the index never learnt of
     EXPECT_EQ(versions[i].note, "") << i;
     EXPECT_EQ(store->document(versions[i])->modifiedAt, expected.date) << i;
   }
@@ -678,4 +687,113 @@ TEST_F(FontVersionStoreTest, ANamedVersionThatCannotBeWrittenSaysWhy) {
   EXPECT_FALSE(store->saveNamedVersion(font, "kept", why));
   EXPECT_FALSE(why.empty());
   EXPECT_TRUE(store->versionsOf(font.id).empty());
+}
+
+TEST_F(FontVersionStoreTest, OneBadRecordCostsOnlyItselfAndItsSnapshotIsListedAgainAsAutomatic) {
+  std::vector<FontVersion> written = snapshots(directory, font, 4);  // named, automatic, named, automatic
+  for (std::size_t i = 0; i < written.size(); ++i) written[i].note = "note " + std::to_string(i);
+  std::vector<std::string> records;
+  for (const FontVersion& version : written) records.push_back(Json::write(version.toJson()));
+  std::string lacking = records[3];
+  lacking.replace(lacking.find("\"isNamed\""), 8, "\"wasNamed\"");
+  const std::string path = record("../../../../etc/passwd", font.id.string(), "2025-01-01T00:00:00Z", true);
+  const std::string first3 = "[" + records[0] + "," + records[1] + "," + records[2];
+  // Every case loses the record of the fourth snapshot only.
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {"a path as an id", first3 + "," + path + "]"},
+      {"a record lacking a key", first3 + "," + lacking + "]"},
+      {"cut off in the last record", first3 + "," + records[3].substr(0, records[3].size() / 2)},
+      {"cut off after a comma", first3 + ",\n"},
+  };
+  for (const auto& [name, index] : table) {
+    SCOPED_TRACE(name);
+    for (const auto& entry : fs::directory_iterator(directory))
+      if (entry.path().filename().string().starts_with("index.json")) fs::remove(entry.path());
+    put(directory / "index.json", index);
+    open();
+    finishWrites();
+    EXPECT_TRUE(store->rebuiltFromSnapshots());
+    const std::vector<FontVersion>& versions = store->versionsOf(font.id);
+    ASSERT_EQ(versions.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(versions[3 - i], written[i]) << i;  // notes and named flags kept
+    FontVersion rebuilt = written[3];
+    rebuilt.note = "";
+    EXPECT_EQ(versions[0], rebuilt);  // automatic, so pruned in its turn
+    EXPECT_EQ(indexed(), versions);
+    EXPECT_EQ(versionFileContents(directory / "index.json.damaged"), index);
+    store = nullptr;
+  }
+}
+
+TEST_F(FontVersionStoreTest, ANewestVersionNotInMemoryIsComparedInTheBackground) {
+  open();
+  ASSERT_TRUE(store->saveNamedVersion(font, "start"));
+  store = nullptr;
+  open();  // the newest version's document is not in memory any more
+  scheduler.advance(300);
+  const PixelFontDocument before = edited(font);
+  EXPECT_FALSE(store->recordAutomaticVersion(before));  // nothing is read on the main thread
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+  EXPECT_FALSE(store->recordAutomaticVersion(edited(before)));  // a later state starts no second comparison
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+  finishWrites();
+  ASSERT_EQ(store->versionsOf(font.id).size(), 2u);
+  const FontVersion automatic = store->versionsOf(font.id).front();
+  EXPECT_FALSE(automatic.isNamed);
+  EXPECT_EQ(automatic.summary, "1 glyphs (B) \u00B7 Metrics changed");
+  EXPECT_EQ(store->document(automatic), before);
+  EXPECT_EQ(indexed().size(), 2u);
+
+  // An unchanged state: nothing is recorded, and the document read back stays as the base, so the
+  // next edit compares at once.
+  store = nullptr;
+  open();
+  scheduler.advance(300);
+  EXPECT_FALSE(store->recordAutomaticVersion(before));
+  finishWrites();
+  EXPECT_EQ(store->versionsOf(font.id).size(), 2u);
+  EXPECT_TRUE(store->cachedDocuments().contains(automatic.id));
+  PixelFontDocument renamed = before;
+  renamed.name = "Quill Two";
+  const auto next = store->recordAutomaticVersion(renamed);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->summary, "Name: Quill Two");
+  finishWrites();
+
+  // The font's versions removed while a comparison runs: its answer is dropped.
+  store = nullptr;
+  open();
+  scheduler.advance(300);
+  EXPECT_FALSE(store->recordAutomaticVersion(edited(renamed)));
+  store->removeVersions(font.id);
+  finishWrites();
+  EXPECT_TRUE(store->versionsOf(font.id).empty());
+  EXPECT_FALSE(fs::exists(store->fontFolder(font.id)));
+}
+
+TEST_F(FontVersionStoreTest, AnUnreadableNewestSnapshotDoesNotStopAutomaticVersions) {
+  open();
+  ASSERT_TRUE(store->saveNamedVersion(font, "one"));
+  const PixelFontDocument second = edited(font);
+  const auto damaged = store->saveNamedVersion(second, "two");
+  ASSERT_TRUE(damaged);
+  put(store->snapshotFile(*damaged), "{\"formatVersion\":1}");
+  store = nullptr;
+  open();
+  scheduler.advance(300);
+  // Equal to the older, readable version: still kept, since what the newest one held is unknown;
+  // the summary tells the changes since the newest version that can be read.
+  store->recordAutomaticVersion(font);
+  finishWrites();
+  ASSERT_EQ(store->versionsOf(font.id).size(), 3u);
+  const FontVersion automatic = store->versionsOf(font.id).front();
+  EXPECT_FALSE(automatic.isNamed);
+  EXPECT_EQ(automatic.summary, "No change");
+  EXPECT_EQ(store->document(automatic), font);
+
+  // From then on the font's versions go on as usual.
+  scheduler.advance(300);
+  const auto later = store->recordAutomaticVersion(second);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->summary, "1 glyphs (B) \u00B7 Metrics changed");
 }

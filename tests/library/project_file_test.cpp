@@ -37,7 +37,7 @@ class ProjectPayloadTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ProjectPayloadTest, AFolderPayloadReplacesAnEarlierFolderWholeOnlyWhenConfirmed) {
+TEST_F(ProjectPayloadTest, AFolderPayloadGoesIntoAnEarlierFolderOnlyWhenConfirmedAndKeepsItsOtherFiles) {
   const fs::path target = folder.path() / "Atlas";
   fs::create_directories(target / "sub");
   std::ofstream(target / "old.fnt") << "old";
@@ -55,11 +55,23 @@ TEST_F(ProjectPayloadTest, AFolderPayloadReplacesAnEarlierFolderWholeOnlyWhenCon
   EXPECT_EQ(listing(target), (std::set<std::string>{"old.fnt", "Atlas.png", "sub"}));
   EXPECT_EQ(projectFileContents(target / "Atlas.png"), "old page");
 
-  // Confirmed: exactly the payload's files, nothing of the old folder, nothing left beside it.
+  // Confirmed: the payload's files replace their namesakes; the user's own file and folder stay,
+  // and nothing is left beside the folder.
   payload.write(target, true);
-  EXPECT_EQ(listing(target), (std::set<std::string>{"Atlas.fnt", "Atlas.png"}));
+  EXPECT_EQ(listing(target), (std::set<std::string>{"old.fnt", "Atlas.fnt", "Atlas.png", "sub"}));
   EXPECT_EQ(projectFileContents(target / "Atlas.png"), std::string("\x89PNG\0\1", 6));
+  EXPECT_EQ(projectFileContents(target / "Atlas.fnt"), "info face=\"A\"\n");
+  EXPECT_EQ(projectFileContents(target / "old.fnt"), "old");
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"Atlas"}));
+  // A file of the user's that only looks like an entry's place is not followed: a link named as
+  // an entry is replaced by the file, and what it pointed at stays.
+  std::ofstream(folder.path() / "elsewhere.png") << "kept";
+  fs::remove(target / "Atlas.png");
+  fs::create_symlink(folder.path() / "elsewhere.png", target / "Atlas.png");
+  payload.write(target, true);
+  EXPECT_FALSE(fs::is_symlink(target / "Atlas.png"));
+  EXPECT_EQ(projectFileContents(folder.path() / "elsewhere.png"), "kept");
+  fs::remove(folder.path() / "elsewhere.png");
 
   // A payload with no entries is an empty folder.
   const fs::path empty = folder.path() / "Empty";

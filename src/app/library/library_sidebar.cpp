@@ -70,7 +70,7 @@ void showFontContextMenu(LibraryWindowModel& model, const PixelFontDocument& fon
   QAction* chosen = menu.exec(globalPosition);
   if (chosen == duplicate) model.duplicateFont(document);
   if (chosen == exportProject) model.exportProject(document);
-  if (chosen == remove) model.deleteFont(document);
+  if (chosen == remove) model.askToDeleteFont(document);
 }
 
 LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> openSettings, QWidget* parent)

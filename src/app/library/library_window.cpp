@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/library/delete_font_alert.h"
 #include "app/library/library_gallery.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/new_font_sheet.h"
@@ -116,6 +117,7 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   model_.setOnChange([this] { modelChanged(); });
   connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);
   connect(&store_, &FontStore::loadingChanged, this, &LibraryWindow::showDetail);
+  connect(&store_, &FontStore::outsideChangeTaken, this, [this](const Uuid&, const std::string& name) { model_.outsideChangeTaken(name); });
   for (auto signal : {&FontStore::cloudSyncStatusChanged, &FontStore::syncEnabledChanged}) {
     connect(&store_, signal, this, [this] {
       sidebar_->refreshHeader();
@@ -340,6 +342,22 @@ void LibraryWindow::followSheets() {
         return sheet;
       },
       [this] { model_.setShowTrouble(false); });
+
+  auto cancelDeletion = [self] {
+    if (self) self->model_.cancelDeletion();
+  };
+  const std::optional<PixelFontDocument> doomed = model_.pendingDeletion() ? store_.fontWithID(*model_.pendingDeletion()) : std::nullopt;
+  follow(
+      doomed.has_value(), deleteAlert_,
+      [&doomed, self, cancelDeletion] {
+        return new DeleteFontAlert(
+            doomed->name,
+            [self] {
+              if (self) self->model_.confirmDeletion();
+            },
+            cancelDeletion);
+      },
+      cancelDeletion, cancelDeletion);
 
   if (model_.showProjectImporter() && !importerStarted_) {
     importerStarted_ = true;

@@ -79,6 +79,7 @@ class LibraryWindow : public QWidget {
   // What a synchronisation pass replaced, brought back or kept, with the way to the font's versions.
   SyncNoticeToast* syncNotice() const { return syncNotice_; }
   NewFontSheet* newFontSheet() const { return newFontSheet_; }
+  QWidget* deleteAlert() const { return deleteAlert_; }
   LibraryNavigation& navigation() { return navigation_; }
 
   void setFontPageFactory(FontPageFactory factory);
@@ -133,6 +134,7 @@ class LibraryWindow : public QWidget {
   QPointer<QWidget> tipsSheet_;
   QPointer<QWidget> examplesSheet_;
   QPointer<QWidget> troubleSheet_;
+  QPointer<QWidget> deleteAlert_;
   bool importerStarted_ = false;
 };
 

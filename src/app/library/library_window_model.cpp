@@ -171,6 +171,29 @@ void LibraryWindowModel::exportProject(const PixelFontDocument& document) {
   if (exportProject_) exportProject_(document);
 }
 
+void LibraryWindowModel::outsideChangeTaken(const std::string& fontName) {
+  setToast("Another program changed \u201C" + Unicode::isolatedName(fontName) + "\u201D. Your changes are kept as a version.");
+}
+
+void LibraryWindowModel::askToDeleteFont(const PixelFontDocument& document) {
+  pendingDeletion_ = document.id;
+  changed();
+}
+
+void LibraryWindowModel::confirmDeletion() {
+  if (!pendingDeletion_) return;
+  const Uuid id = *pendingDeletion_;
+  pendingDeletion_.reset();
+  if (auto font = store_.fontWithID(id)) store_.deleteFont(*font);
+  changed();
+}
+
+void LibraryWindowModel::cancelDeletion() {
+  if (!pendingDeletion_) return;
+  pendingDeletion_.reset();
+  changed();
+}
+
 void LibraryWindowModel::scenePhaseChanged(ScenePhase phase) {
   const bool first = !phase_;
   const bool changedPhase = phase_ != phase;
@@ -188,6 +211,8 @@ bool LibraryWindowModel::fontsChanged() {
 }
 
 void LibraryWindowModel::fontIDsChanged() {
+  // A font deleted elsewhere (another device) while its question is up: nothing is left to ask.
+  if (pendingDeletion_ && !holdsFont(*pendingDeletion_)) cancelDeletion();
   if (!selection_ || holdsFont(*selection_)) return;
   selection_.reset();
   path_.clear();

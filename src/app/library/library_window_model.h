@@ -102,6 +102,16 @@ class LibraryWindowModel {
   void exportProject(const PixelFontDocument& document);
   void duplicateFont(const PixelFontDocument& document) { store_.duplicateFont(document); }
   void deleteFont(const PixelFontDocument& document) { store_.deleteFont(document); }
+  // Another program changed the font while it had unsaved changes here: the toast says that they
+  // are kept as a version.
+  void outsideChangeTaken(const std::string& fontName);
+  // The menus' "Delete" asks first: the font waits here until the answer comes.
+  const std::optional<Uuid>& pendingDeletion() const { return pendingDeletion_; }
+  void askToDeleteFont(const PixelFontDocument& document);
+  // "Delete": the font goes, with its versions; nothing when it is gone already.
+  void confirmDeletion();
+  // "Cancel", Escape or a click outside: the font stays.
+  void cancelDeletion();
   // Asks the store for a pass; a pass under way is joined. Nothing waits for it.
   void syncNow() { store_.refresh(); }
   // Each phase the scene reports; the first only sets the starting point, a later change to
@@ -133,6 +143,7 @@ class LibraryWindowModel {
   std::string exportedProjectName_ = "Font";
   std::optional<std::string> projectError_;
   bool showTrouble_ = false;
+  std::optional<Uuid> pendingDeletion_;
 
   std::optional<ScenePhase> phase_;
   std::vector<Uuid> lastIDs_;
