@@ -132,6 +132,23 @@ def visit(app, tour):
     uppercase = tour.locate("Uppercase")
     tour.step("glyph editor: open A", lambda: e2e.xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40,
                                                      "click", 1), lambda: app.wait("Glyph editor"))
+    editor = tour.locate("Glyph editor")
+    # A stroke across the middle of the canvas (left of the 264-point inspector, below the 52-point
+    # toolbar): the Square tool's drag, one pointer event every 12 pixels, about three a cell.
+    centre_x = editor["x"] + (editor["w"] - 264) // 2
+    centre_y = editor["y"] + 52 + (editor["h"] - 52) // 3
+    moves = 24
+
+    def stroke():
+        e2e.xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
+        for n in range(1, moves + 1):
+            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
+            time.sleep(1 / 120)  # a 120 Hz pointer
+        e2e.xdo("mouseup", 1)
+
+    tour.step(f"glyph editor: stroke ({moves} pointer events)", stroke)
+    tour.rows.append((f"  per pointer event of the stroke", tour.rows[-1][1] / moves, tour.rows[-1][2]))
+    print(f"{tour.rows[-1][0]:<44} {tour.rows[-1][1]:7.1f} ms (the press and release included)", flush=True)
     tour.step("back to the font home", click_at(tour.locate("Back", "push button")))
     tour.step("back to the library", click_at(tour.locate("Back to font library")))
 

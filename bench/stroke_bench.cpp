@@ -110,6 +110,41 @@ BENCHMARK_CAPTURE(BM_SquareClick, glyphs221, std::string("10x20-ISO8859-1"))->Un
 BENCHMARK_CAPTURE(BM_SquareClick, glyphs4048, std::string("6x13"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SquareClick, glyphs56585, std::string("unifont"))->Unit(benchmark::kMillisecond);
 
+// One pointer event of a Square-tool drag on "A": the move to the next cell and everything it
+// causes, the repaint included. A drag sweeps the grid row after row; the next one starts on an
+// inked cell and so clears what the last one inked (the press and release are not timed).
+void BM_StrokePointerEvent(benchmark::State& state, const std::string& fontName) {
+  const PixelFontDocument* imported = bench::importedFont(fontName);
+  if (!imported) {
+    state.SkipWithError(("install xfonts-base, xfonts-unifont and pcf2bdf (" + fontName + ")").c_str());
+    return;
+  }
+  StrokeWorld world(*imported);
+  QWidget* viewport = world.canvas->host()->viewport();
+  const std::int64_t width = imported->gridWidth, height = imported->gridHeight;
+  const auto point = [&](std::int64_t cell) { return world.cellPoint(cell % width, cell / width); };
+  std::int64_t cell = 0;
+  QTest::mousePress(viewport, Qt::LeftButton, {}, point(0));
+  QApplication::processEvents();
+  for (auto _ : state) {
+    if (++cell == width * height) {
+      state.PauseTiming();
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, point(cell - 1));
+      QApplication::processEvents();
+      cell = 1;
+      QTest::mousePress(viewport, Qt::LeftButton, {}, point(0));
+      QApplication::processEvents();
+      state.ResumeTiming();
+    }
+    QTest::mouseMove(viewport, point(cell));
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, point(cell));
+  QApplication::processEvents();
+  state.counters["glyphs"] = static_cast<double>(imported->glyphs.size());
+}
+BENCHMARK_CAPTURE(BM_StrokePointerEvent, glyphs56585, std::string("unifont"))->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kadrill
 

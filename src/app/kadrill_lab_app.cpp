@@ -16,6 +16,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "platform/memory_advice.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 
@@ -59,6 +60,9 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
 
   fontDates_ = fontDatesOf(*services_.store);
   connect(services_.store.get(), &FontStore::fontsChanged, this, &KadrillLabApp::followFonts);
+  // The fonts are decoded on the pool's threads, whose heaps keep the decoding's freed memory
+  // resident (tens of megabytes per large font) until it is handed back.
+  services_.store->whenLoaded([&scheduler] { scheduler.runInBackground([] { MemoryAdvice::releaseFreedMemory(); }, [] {}); });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QCoreApplication::aboutToQuit, this, &KadrillLabApp::terminate);

@@ -295,43 +295,69 @@ std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t paddi
 Bytes renderPage(const std::vector<Placed>& placed, TextEngine::FontFace& font, std::int64_t side,
                  const std::vector<TextEngine::GlyphBitmap>& drawn) {
   if (side < 1 || side > largestPageSide) throw CLIError("The drawing canvas could not be created.");
-  Codec::RgbaImage page;
-  page.width = static_cast<int>(side);
-  page.height = static_cast<int>(side);
-  try {
-    page.pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 0);  // transparent
-  } catch (const std::bad_alloc&) {
-    throw CLIError("The drawing canvas could not be created.");
-  }
-
+  // The page is drawn band by band as the PNG encoder takes its rows: a band is a run of rows
+  // that character boxes overlap (one row of characters, as the packing lays them out), and each
+  // character stays inside its own box. Only one band's pixels are held at a time, never the whole
+  // page (64 MB at 4096 pixels).
+  const auto width = static_cast<std::size_t>(side);
+  std::vector<std::size_t> order(placed.size());
+  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::stable_sort(order.begin(), order.end(), [&placed](std::size_t a, std::size_t b) { return placed[a].y < placed[b].y; });
+  std::vector<std::uint8_t> band;
+  std::int64_t bandTop = 0, bandBottom = 0;  // the page rows the band holds
+  std::size_t next = 0;                      // in `order`, the first character not drawn yet
   const std::int64_t ascent = roundHalfAway(font.ascent());
   TextEngine::GlyphBitmap rendered;
-  for (std::size_t index = 0; index < placed.size(); ++index) {
-    const Placed& character = placed[index];
-    if (character.width <= 0 || character.height <= 0) continue;
-    if (index >= drawn.size()) rendered = font.renderGlyph(character.glyph, TextEngine::Rendering::aliased);
-    const TextEngine::GlyphBitmap& bitmap = index < drawn.size() ? drawn[index] : rendered;
-    // The pen, so that the ink's top-left corner lands on (x, y).
-    const std::int64_t penX = character.x - character.xOffset;
-    const std::int64_t baseline = character.y + ascent - character.yOffset;
-    for (int row = 0; row < bitmap.height; ++row) {
-      const std::int64_t y = baseline - bitmap.top + row;
-      // Never outside the character's own box, so a neighbour is never drawn over.
-      if (y < character.y || y >= character.y + character.height || y < 0 || y >= side) continue;
-      for (int column = 0; column < bitmap.width; ++column) {
-        const std::int64_t x = penX + bitmap.left + column;
-        if (x < character.x || x >= character.x + character.width || x < 0 || x >= side) continue;
-        if (bitmap.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) + static_cast<std::size_t>(column)] <
-            128)
-          continue;
-        std::uint8_t* pixel =
-            page.pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
-        pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255;  // opaque white
+
+  // Draws the next character and those whose boxes overlap the rows it and they span.
+  const auto drawBand = [&] {
+    const std::int64_t top = placed[order[next]].y;
+    std::int64_t bottom = top;
+    std::size_t end = next;
+    while (end < order.size() && (placed[order[end]].y == top || placed[order[end]].y < bottom)) {
+      const Placed& character = placed[order[end]];
+      if (character.width > 0 && character.height > 0) bottom = std::max(bottom, character.y + character.height);
+      ++end;
+    }
+    bandTop = std::clamp<std::int64_t>(top, 0, side);
+    bandBottom = std::clamp<std::int64_t>(bottom, bandTop, side);
+    try {
+      band.assign(width * static_cast<std::size_t>(bandBottom - bandTop) * 4, 0);  // transparent
+    } catch (const std::bad_alloc&) {
+      throw CLIError("The drawing canvas could not be created.");
+    }
+    for (std::size_t at = next; at < end; ++at) {
+      const std::size_t index = order[at];
+      const Placed& character = placed[index];
+      if (character.width <= 0 || character.height <= 0) continue;
+      if (index >= drawn.size()) rendered = font.renderGlyph(character.glyph, TextEngine::Rendering::aliased);
+      const TextEngine::GlyphBitmap& bitmap = index < drawn.size() ? drawn[index] : rendered;
+      // The pen, so that the ink's top-left corner lands on (x, y).
+      const std::int64_t penX = character.x - character.xOffset;
+      const std::int64_t baseline = character.y + ascent - character.yOffset;
+      for (int row = 0; row < bitmap.height; ++row) {
+        const std::int64_t y = baseline - bitmap.top + row;
+        // Never outside the character's own box, so a neighbour is never drawn over.
+        if (y < character.y || y >= character.y + character.height || y < 0 || y >= side) continue;
+        for (int column = 0; column < bitmap.width; ++column) {
+          const std::int64_t x = penX + bitmap.left + column;
+          if (x < character.x || x >= character.x + character.width || x < 0 || x >= side) continue;
+          if (bitmap.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) + static_cast<std::size_t>(column)] <
+              128)
+            continue;
+          std::uint8_t* pixel = band.data() + (static_cast<std::size_t>(y - bandTop) * width + static_cast<std::size_t>(x)) * 4;
+          pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255;  // opaque white
+        }
       }
     }
-  }
+    next = end;
+  };
+
   try {
-    Bytes png = Codec::encodePng(page);
+    Bytes png = Codec::encodePngRows(static_cast<int>(side), static_cast<int>(side), [&](int y, std::uint8_t* pixels) {
+      while (next < order.size() && placed[order[next]].y <= y) drawBand();
+      if (y >= bandTop && y < bandBottom) std::copy_n(band.data() + static_cast<std::size_t>(y - bandTop) * width * 4, width * 4, pixels);
+    });
     if (png.empty()) throw CLIError("The PNG came out incomplete.");
     return png;
   } catch (const std::bad_alloc&) {

@@ -187,12 +187,13 @@ PixelGrid decodeGrid(const Json::Reader& reader) {
   PixelGrid grid(width, height);  // clamps both to 1…48
 
   // Into the grid's own rows, which have room for the usual count.
-  std::vector<std::uint64_t>& rows = grid.rows;
-  rows.clear();
-  for (const Json::Reader& element : reader.required("rows").elements()) rows.push_back(element.asInt<std::uint64_t>());
-  rows.resize(static_cast<std::size_t>(grid.height), 0);
   const std::uint64_t mask = Bits::lowMask(grid.width);
-  for (std::uint64_t& row : rows) row &= mask;
+  std::size_t y = 0;
+  for (const Json::Reader& element : reader.required("rows").elements()) {
+    const auto row = element.asInt<std::uint64_t>();  // read even past the height: a bad value throws
+    if (y < grid.rows.size()) grid.rows[y] = row & mask;
+    ++y;
+  }
 
   if (auto styles = reader.optional("styles")) grid.styles = decodeCellMap(*styles, grid);
   if (auto cuts = reader.optional("cuts")) grid.cuts = decodeCellMap(*cuts, grid);

@@ -71,7 +71,7 @@ std::vector<std::uint64_t> erodedRows(const PixelGrid& grid) {
 void PixelGrid::pruneStylesAndColors() {
   const auto pruned = [this](CellMap& map) {
     if (map.empty()) return;
-    std::erase_if(map, [this](const auto& entry) { return !isInkAtKey(entry.first); });
+    map.eraseIf([this](const auto& entry) { return !isInkAtKey(entry.first); });
   };
   pruned(styles);
   pruned(colors);
@@ -118,13 +118,13 @@ CellMapping PixelGrid::slantCellMapping(const std::vector<std::int64_t>& shifts)
 void PixelGrid::embolden() {
   regions.clear();
   const std::uint64_t m = rowMask();
-  for (std::uint64_t& row : rows) row = (row | (row << 1)) & m;
+  for (GridRows::Reference row : rows) row = (row | (row << 1)) & m;
 }
 
 void PixelGrid::thin() {
   regions.clear();
   const std::uint64_t m = rowMask();
-  for (std::uint64_t& row : rows) {
+  for (GridRows::Reference row : rows) {
     const std::uint64_t a = row & m;
     const std::uint64_t t = (a >> 1) & a;  // cells whose right neighbour is ink
     row = t != 0 ? t : a;                  // a row never loses all its cells
@@ -151,7 +151,7 @@ void PixelGrid::outline() {
 void PixelGrid::dilate() {
   regions.clear();
   const std::uint64_t m = rowMask();
-  const std::vector<std::uint64_t> old = rows;
+  const GridRows old = rows;
   for (std::size_t y = 0; y < old.size(); ++y) {
     const std::uint64_t up = y > 0 ? old[y - 1] : 0;
     const std::uint64_t down = y + 1 < old.size() ? old[y + 1] : 0;
@@ -162,7 +162,7 @@ void PixelGrid::dilate() {
 void PixelGrid::removeIsolated() {
   regions.clear();
   const std::uint64_t m = rowMask();
-  const std::vector<std::uint64_t> old = rows;
+  const GridRows old = rows;
   for (std::size_t y = 0; y < old.size(); ++y) {
     const std::uint64_t a = old[y] & m;
     const std::uint64_t up = y > 0 ? old[y - 1] : 0;
@@ -177,7 +177,7 @@ void PixelGrid::invert() {
   // Cuts and paths stay as stored: a cut between cells that are no longer both ink stops taking
   // effect and comes back with a second inversion.
   const std::uint64_t m = rowMask();
-  for (std::uint64_t& row : rows) row = ~row & m;
+  for (GridRows::Reference row : rows) row = ~row & m;
   styles.clear();
   colors.clear();
   regions.clear();
@@ -211,7 +211,7 @@ void PixelGrid::slant(std::int64_t pivot, std::int64_t direction, std::int64_t s
 
 void PixelGrid::shift(std::int64_t dx, std::int64_t dy) {
   const std::uint64_t m = rowMask();
-  const std::vector<std::uint64_t> old = rows;
+  const GridRows old = rows;
   for (std::size_t y = 0; y < rows.size(); ++y) {
     const std::int64_t from = Saturating::sub(static_cast<std::int64_t>(y), dy);
     rows[y] =
@@ -245,7 +245,7 @@ void PixelGrid::centerHorizontal() {
 void PixelGrid::flipHorizontal() {
   const std::int64_t w = width;
   const std::uint64_t m = rowMask();
-  for (std::uint64_t& row : rows) row = Bits::shiftRight(reversedBits(row & m), 64 - w);
+  for (GridRows::Reference row : rows) row = Bits::shiftRight(reversedBits(row & m), 64 - w);
   remapCellMaps(PixelStyle::mirroredHorizontally, [w](std::int64_t x, std::int64_t y) -> std::optional<GridCell> {
     return GridCell{w - 1 - x, y};
   });

@@ -9,22 +9,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
+#include "model/cell_map.h"
 #include "model/cell_rect.h"
 #include "model/glyph_path.h"
+#include "model/grid_rows.h"
 #include "model/hasher.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_style.h"
 #include "model/shape_region.h"
 
 namespace kadrill {
-
-// A sparse cell map: cell key → byte. Ordered, so that iteration (and anything written from it)
-// goes by ascending key, row by row.
-using CellMap = std::map<std::int64_t, std::uint8_t>;
 
 // Inclusive cell indices of the drawn content.
 struct InkBounds {
@@ -58,7 +55,7 @@ struct PixelGrid {
 
   std::int64_t width = 1;
   std::int64_t height = 1;
-  std::vector<std::uint64_t> rows = std::vector<std::uint64_t>(1, 0);
+  GridRows rows = GridRows(1, 0);
   CellMap styles;
   CellMap cuts;
   CellMap colors;

@@ -145,12 +145,18 @@ void pngRead(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // Writes a whole 8-bit RGBA image. Returns false after a libpng error.
-bool pngWriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+bool pngWriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+                  const std::function<void(int, std::uint8_t*)>& fill, std::vector<std::uint8_t>& row) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_write_info(png, info);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    std::fill(row.begin(), row.end(), std::uint8_t{0});
+    fill(static_cast<int>(y), row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
   return true;
 }
 
@@ -487,27 +493,39 @@ Bytes base64Decode(std::string_view text) {
 }
 
 Bytes encodePng(const RgbaImage& image) {
-  if (image.width <= 0 || image.height <= 0) throw std::runtime_error("The PNG could not be written: the image is empty.");
-  const auto width = static_cast<std::size_t>(image.width);
-  const auto height = static_cast<std::size_t>(image.height);
-  if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX || width > SIZE_MAX / 4 / height || image.pixels.size() != width * height * 4) {
+  if (image.width > 0 && image.height > 0 &&
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     throw std::runtime_error("The PNG could not be written: the pixel data does not match the image size.");
   }
+  const std::size_t rowBytes = static_cast<std::size_t>(std::max(image.width, 0)) * 4;
+  return encodePngRows(image.width, image.height, [&image, rowBytes](int y, std::uint8_t* pixels) {
+    std::copy_n(image.pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes, pixels);
+  });
+}
 
-  // Each row is only read by libpng, though its interface is not const.
-  std::vector<png_bytep> rows(height);
-  for (std::size_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * width * 4);
+Bytes encodePngRows(int width, int height, const std::function<void(int y, std::uint8_t* pixels)>& row) {
+  if (width <= 0 || height <= 0) throw std::runtime_error("The PNG could not be written: the image is empty.");
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  if (w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX || w > SIZE_MAX / 4 / h)
+    throw std::runtime_error("The PNG could not be written: the pixel data does not match the image size.");
+
+  std::vector<std::uint8_t> pixels(w * 4);
   Bytes out;
   PngSink sink{&out};
   PngErrorState error{};
-
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngOnError, pngOnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const bool started = info != nullptr;
   bool written = false;
   if (started) {
     png_set_write_fn(png, &sink, pngWrite, pngFlush);
-    written = pngWriteImage(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data());
+    try {
+      written = pngWriteRows(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), row, pixels);
+    } catch (...) {
+      png_destroy_write_struct(&png, &info);
+      throw;
+    }
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (!started) throw std::runtime_error("The PNG could not be written: the encoder could not start.");

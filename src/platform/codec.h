@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ struct RgbaImage {
   Bytes pixels;
 };
 Bytes encodePng(const RgbaImage& image);  // throws std::runtime_error
+// The same PNG written row by row: `row(y, pixels)` fills row y (width * 4 bytes, transparent
+// black on entry) as the encoder asks for it, top first, so that nothing holds the whole picture.
+// What `row` throws goes through; throws std::runtime_error when the PNG cannot be written.
+Bytes encodePngRows(int width, int height, const std::function<void(int y, std::uint8_t* pixels)>& row);
 RgbaImage decodePng(const Bytes& png);    // throws std::runtime_error
 // Any PNG (every colour type and bit depth, interlaced or not) decoded straight to a picture whose
 // longer side is at most `maxPixelSize`, in proportion, never enlarged: each output pixel is the

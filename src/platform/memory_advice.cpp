@@ -1,5 +1,6 @@
 #include "platform/memory_advice.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -74,6 +75,10 @@ void preferLargePagesForThisThread() {
   // Should the thread share the main heap after all, the advice falls on memory that is
   // already advised or not mapped, and changes nothing.
   adviseWholeBlocks(heap, threadHeapSize);
+}
+
+void releaseFreedMemory() {
+  if (glibcHeaps) malloc_trim(0);
 }
 
 }  // namespace kadrill::MemoryAdvice

@@ -21,4 +21,11 @@ void preferLargePages(const void* buffer, std::size_t bytes);
 void preferLargePagesForHeaps(std::size_t reserve);
 void preferLargePagesForThisThread();
 
+// Hands the memory the allocator holds free, in every thread's heap, back to the system. Work
+// done on a pool of threads (decoding a library of large fonts) leaves its freed temporaries
+// scattered through the threads' heaps, where the allocator keeps them resident for good; a
+// process that lives on calls this when such work is done. Takes a few milliseconds per hundred
+// megabytes of heap, so it belongs on a background thread. Never fails.
+void releaseFreedMemory();
+
 }  // namespace kadrill::MemoryAdvice

@@ -133,7 +133,7 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
               double scale, double coverage);
 
 // True when no row shares a bit with the mask, and for no rows at all.
-bool noRowHasBits(const std::vector<std::uint64_t>& rows, std::uint64_t mask);
+bool noRowHasBits(const GridRows& rows, std::uint64_t mask);
 // Whether the font's plain cell is a full square: square; rounded without a corner radius; a
 // custom block with neither ink inside its width nor paths.
 bool plainCellIsSquare(const PixelFontDocument& font);

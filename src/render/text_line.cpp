@@ -277,7 +277,7 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
   }
 }
 
-bool noRowHasBits(const std::vector<std::uint64_t>& rows, std::uint64_t mask) {
+bool noRowHasBits(const GridRows& rows, std::uint64_t mask) {
   return std::none_of(rows.begin(), rows.end(), [mask](std::uint64_t row) { return (row & mask) != 0; });
 }
 

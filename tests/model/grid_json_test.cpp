@@ -210,7 +210,7 @@ TEST(GridJson, EveryGridReadsBackEqual) {
 
   // Full-width rows: bit 47 must survive the mask.
   PixelGrid full(48, 3);
-  for (std::uint64_t& row : full.rows) row = (std::uint64_t{1} << 48) - 1;
+  full.rows.assign(full.rows.size(), (std::uint64_t{1} << 48) - 1);
   grids.push_back(full);
 
   // Grids built through the operations, so they keep every invariant.

@@ -1,6 +1,7 @@
 #include "editor/canvas/draw_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -262,12 +263,9 @@ struct Painter {
   }
 
   void advanceLines() {
-    if (font.monospaced) return;
-    const auto extent = font.horizontalInkExtent(state.grid);
-    if (!extent) return;
-    const double left = (extent->minX - static_cast<double>(font.leftBearingUnits(state.character))) * S;
-    const double right =
-        (extent->maxX + static_cast<double>(font.rightBearingUnits(state.character)) + static_cast<double>(font.trackingQuarters) * 25) * S;
+    const auto lines = CanvasDrawing::advanceLines(font, state.grid, state.character, S);
+    if (!lines) return;
+    const auto [left, right] = *lines;
     RenderPath path;
     addSegment(path, {left, 0}, {left, H});
     addSegment(path, {right, 0}, {right, H});
@@ -360,6 +358,90 @@ double baselineHeight(const PixelFontDocument& font, const CanvasLayout::Frame& 
 }
 
 bool silhouetteMode(const PixelFontDocument& font, bool hideSilhouette) { return font.silhouetteRadius > 0 && !hideSilhouette; }
+
+std::optional<std::pair<double, double>> advanceLines(const PixelFontDocument& font, const PixelGrid& grid, const std::string& character,
+                                                      double scale) {
+  if (font.monospaced) return std::nullopt;
+  const auto extent = font.horizontalInkExtent(grid);
+  if (!extent) return std::nullopt;
+  const double left = (extent->minX - static_cast<double>(font.leftBearingUnits(character))) * scale;
+  const double right =
+      (extent->maxX + static_cast<double>(font.rightBearingUnits(character)) + static_cast<double>(font.trackingQuarters) * 25) * scale;
+  return std::pair{left, right};
+}
+
+std::optional<std::vector<RectF>> changedArea(const PixelFontDocument& font, const CanvasLayout::Frame& frame, const std::string& character,
+                                              bool hideSilhouette, double magnification, const PixelGrid& before, const PixelGrid& after) {
+  if (before.width != after.width || before.height != after.height || before.paths != after.paths || before.regions != after.regions)
+    return std::nullopt;
+  // The cells whose ink, shape, colour or cuts differ.
+  std::int64_t minX = after.width, minY = after.height, maxX = -1, maxY = -1;
+  const auto include = [&](std::int64_t x, std::int64_t y) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  };
+  const std::uint64_t mask = after.rowMask();
+  for (std::int64_t y = 0; y < after.height && y < static_cast<std::int64_t>(std::min(before.rows.size(), after.rows.size())); ++y) {
+    const std::uint64_t changed = (before.rows[static_cast<std::size_t>(y)] ^ after.rows[static_cast<std::size_t>(y)]) & mask;
+    if (changed == 0) continue;
+    include(std::countr_zero(changed), y);
+    include(63 - std::countl_zero(changed), y);
+  }
+  const auto compareMaps = [&](const CellMap& a, const CellMap& b) {
+    if (a == b) return;
+    for (const CellMap* map : {&a, &b}) {
+      const CellMap& other = map == &a ? b : a;
+      for (const auto& [key, value] : *map) {
+        const auto found = other.find(key);
+        if (found != other.end() && found->second == value) continue;
+        const GridCell cell = PixelGrid::cellOfKey(key);
+        include(std::clamp<std::int64_t>(cell.x, 0, after.width - 1), std::clamp<std::int64_t>(cell.y, 0, after.height - 1));
+      }
+    }
+  };
+  compareMaps(before.styles, after.styles);
+  compareMaps(before.colors, after.colors);
+  compareMaps(before.cuts, after.cuts);
+
+  std::vector<RectF> area;
+  const double S = frame.scale;
+  const double M = magnification > 0 ? magnification : 1;
+  // A little beyond every edge, for the antialiased rim of what is drawn there.
+  const double rim = 2 / M;
+  if (maxX >= 0) {
+    // A cell's neighbours redraw too: cuts set in the cells on both sides of an edge, and the
+    // merged outline rounds the corners of the cells around a change as far as its radius.
+    const std::int64_t reach = 1 + (silhouetteMode(font, hideSilhouette) ? static_cast<std::int64_t>(std::ceil(font.silhouetteRadius)) : 0);
+    const GridMetrics& metrics = frame.metrics;
+    const auto columns = static_cast<std::int64_t>(std::min(metrics.columnOffsets.size(), metrics.columnInkWidths.size()));
+    const auto rows = static_cast<std::int64_t>(std::min(metrics.rowOffsets.size(), metrics.rowInkHeights.size()));
+    if (columns == 0 || rows == 0) return std::nullopt;
+    const std::int64_t x0 = std::clamp<std::int64_t>(minX - reach, 0, columns - 1);
+    const std::int64_t x1 = std::clamp<std::int64_t>(maxX + reach, 0, columns - 1);
+    const std::int64_t y0 = std::clamp<std::int64_t>(minY - reach, 0, rows - 1);
+    const std::int64_t y1 = std::clamp<std::int64_t>(maxY + reach, 0, rows - 1);
+    // Rows slant by their boundary shifts; the rectangle takes the farthest shift either way.
+    const PixelFontDocument::ShiftExtents shifts = font.rowShiftExtents();
+    const double left = (at(metrics.columnOffsets, x0) - shifts.left * PixelTextRenderer::unitsPerCell) * S;
+    const double right =
+        (at(metrics.columnOffsets, x1) + at(metrics.columnInkWidths, x1) + shifts.right * PixelTextRenderer::unitsPerCell) * S;
+    const double top = at(metrics.rowOffsets, y0) * S;
+    const double bottom = (at(metrics.rowOffsets, y1) + at(metrics.rowInkHeights, y1)) * S;
+    area.push_back(RectF{frame.leadingOverhang + left - rim, top - rim, right - left + 2 * rim, bottom - top + 2 * rim});
+  }
+  const auto linesBefore = advanceLines(font, before, character, S);
+  const auto linesAfter = advanceLines(font, after, character, S);
+  if (linesBefore != linesAfter) {
+    for (const auto& lines : {linesBefore, linesAfter}) {
+      if (!lines) continue;
+      for (const double x : {lines->first, lines->second})
+        area.push_back(RectF{frame.leadingOverhang + x - rim, -rim, 2 * rim, frame.height + 2 * rim});
+    }
+  }
+  return area;
+}
 
 void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {
   const PixelGrid& grid = scene.state.grid;

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/canvas/canvas_layout.h"
 #include "editor/editor_tool.h"
@@ -50,6 +53,19 @@ std::optional<GlyphPath> draftPath(const GlyphEditorSession::State& state);
 double baselineHeight(const PixelFontDocument& font, const CanvasLayout::Frame& frame);
 // Whether the glyph is drawn as its merged outline.
 bool silhouetteMode(const PixelFontDocument& font, bool hideSilhouette);
+
+// The x positions of the two advance lines (left and right), in canvas points before the leading
+// overhang; absent for a monospaced font or a grid without ink and paths.
+std::optional<std::pair<double, double>> advanceLines(const PixelFontDocument& font, const PixelGrid& grid, const std::string& character,
+                                                      double scale);
+
+// The rectangles of the canvas (canvas coordinates, as drawCanvas draws) that draw differently
+// when the edited grid changes from `before` to `after` and nothing else does: the changed cells
+// with the neighbours whose shapes they touch, and the advance lines where they move. Empty when
+// nothing changed; absent when only the whole canvas will do (another size, paths or shape
+// regions changed).
+std::optional<std::vector<RectF>> changedArea(const PixelFontDocument& font, const CanvasLayout::Frame& frame, const std::string& character,
+                                              bool hideSilhouette, double magnification, const PixelGrid& before, const PixelGrid& after);
 
 // The glyph body and its paths alone (step 5), in the canvas's translated space.
 void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 #include <cmath>
 
@@ -14,9 +15,9 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "library/settings.h"
 #include "render/display_list_qt.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 namespace {
@@ -113,7 +114,7 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
   connect(&session_, &GlyphEditorSession::magnificationChanged, this, [this] {
     host_->followBinding();
     syncHandles();
-    host_->viewport()->update();
+    repaintChanges();
   });
   connect(&session_.store(), &FontStore::fontsChanged, this, [this](const FontChange& change) {
     if (session_.concerns(change)) refresh();
@@ -135,7 +136,73 @@ void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
 void GlyphEditorCanvas::refresh() {
   relayout();
   syncHandles();
-  host_->viewport()->update();
+  repaintChanges();
+}
+
+GlyphEditorCanvas::Marks GlyphEditorCanvas::currentMarks() const {
+  const GlyphEditorSession::State& state = session_.state();
+  Marks marks{session_.font(),
+              frame_,
+              session_.tools().tool(),
+              session_.settings().boolValue(SettingsKey::editorHideSilhouette, false),
+              studioColor(StudioColor::accent, palette()),
+              state.character,
+              state.magnification,
+              false,
+              state.canvasNotice ? state.canvasNotice : state.canvasBadgeText,
+              state.canvasBadgePosition,
+              state.underlayCharacter,
+              state.underlayHidden};
+  marks.quiet = !state.selection && !state.area && state.pathDraft.empty() && !state.rasterDrag && !state.referenceImage.has_value();
+  return marks;
+}
+
+QRectF GlyphEditorCanvas::badgeRect(const std::optional<std::string>& badge, GlyphHitTest::Point position) const {
+  if (!badge) return {};
+  QFont badgeFont = studioFont(TextStyle::caption2);
+  badgeFont.setWeight(QFont::DemiBold);
+  const QFontMetricsF metrics(badgeFont);
+  const QSizeF size(metrics.horizontalAdvance(toQString(*badge)) + 16, metrics.height() + 8);
+  const PointF centre = CanvasLayout::badgeCentre(position, frame_.width);
+  return QRectF(frame_.margin + centre.x - size.width() / 2, frame_.margin + centre.y - size.height() / 2, size.width(), size.height());
+}
+
+void GlyphEditorCanvas::repaintChanges() {
+  Marks marks = currentMarks();
+  const PixelGrid& grid = session_.state().grid;
+  std::optional<QRegion> region;
+  if (paintedMarks_ && marks.quiet && paintedMarks_->quiet) {
+    // The badge follows the pointer during a gesture: its old and new places repaint.
+    Marks painted = *paintedMarks_;
+    const QRectF oldBadge = badgeRect(painted.badge, painted.badgePosition);
+    const QRectF newBadge = badgeRect(marks.badge, marks.badgePosition);
+    painted.badge = marks.badge;
+    painted.badgePosition = marks.badgePosition;
+    if (painted == marks) {
+      if (const auto area = CanvasDrawing::changedArea(marks.font, frame_, marks.character, marks.hideSilhouette, marks.magnification,
+                                                       paintedGrid_, grid)) {
+        const double magnification = host_->shownMagnification();
+        const auto inViewport = [&](const QRectF& content) {
+          const QPointF topLeft = host_->contentToViewport(content.topLeft());
+          return QRectF(topLeft, content.size() * magnification).toAlignedRect().adjusted(-1, -1, 1, 1);
+        };
+        region.emplace();
+        for (const RectF& rect : *area)
+          *region += inViewport(QRectF(frame_.margin + rect.x, frame_.margin + rect.y, rect.width, rect.height));
+        if (oldBadge != newBadge) {
+          if (!oldBadge.isEmpty()) *region += inViewport(oldBadge);
+          if (!newBadge.isEmpty()) *region += inViewport(newBadge);
+        }
+      }
+    }
+  }
+  if (!region) {
+    host_->viewport()->update();
+  } else if (!region->isEmpty()) {
+    host_->viewport()->update(*region);
+  }
+  paintedGrid_ = grid;
+  paintedMarks_ = std::move(marks);
 }
 
 void GlyphEditorCanvas::relayout() {
@@ -254,10 +321,8 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     QFont badgeFont = studioFont(TextStyle::caption2);
     badgeFont.setWeight(QFont::DemiBold);
     const QString text = toQString(*badge);
-    const QFontMetricsF metrics(badgeFont);
-    const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
-    const PointF centre = CanvasLayout::badgeCentre(state.canvasBadgePosition, w);
-    const QRectF capsule(centre.x - size.width() / 2, centre.y - size.height() / 2, size.width(), size.height());
+    const QRectF capsule = badgeRect(badge, state.canvasBadgePosition).translated(-frame_.margin, -frame_.margin);
+    const QSizeF size = capsule.size();
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawRoundedRect(capsule, size.height() / 2, size.height() / 2);

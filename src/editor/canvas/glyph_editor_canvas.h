@@ -6,11 +6,14 @@
 // the silhouette setting, and after every event it hands on; the screen around it calls refresh()
 // after changing the session's state any other way.
 
+#include <QColor>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 #include <any>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/canvas/canvas_layout.h"
@@ -34,7 +37,9 @@ class GlyphEditorCanvas : public QWidget {
   explicit GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent = nullptr);
   ~GlyphEditorCanvas() override;
 
-  // Redraws from the session and the font: new layout, handles and magnification.
+  // Redraws from the session and the font: new layout, handles and magnification. Repaints only
+  // what changed since the last repaint: while nothing but the edited cells changed (a stroke),
+  // the cells and what they touch; when nothing changed, nothing.
   void refresh();
 
   ZoomableScrollView* host() const { return host_; }
@@ -54,6 +59,32 @@ class GlyphEditorCanvas : public QWidget {
   void placeHandles();
   void syncHandles();
   const Codec::RgbaImage* referencePixels();
+  // Everything the drawing reads beside the edited grid; when it is unchanged, a change of the
+  // grid repaints only the cells it touches.
+  struct Marks {
+    PixelFontDocument font;
+    CanvasLayout::Frame frame;
+    EditorTool tool = EditorTool::toggle;
+    bool hideSilhouette = false;
+    QColor accent;
+    std::string character;
+    double magnification = 1;
+    bool quiet = false;  // no selection, area, path draft, stretch drag or reference image
+    std::optional<std::string> badge;
+    GlyphHitTest::Point badgePosition;
+    std::optional<std::string> underlayCharacter;
+    bool underlayHidden = false;
+    bool operator==(const Marks&) const = default;
+  };
+  Marks currentMarks() const;
+  // Where the pointer badge is drawn, in the host's content coordinates; empty without a badge.
+  QRectF badgeRect(const std::optional<std::string>& badge, GlyphHitTest::Point position) const;
+  // Asks the host to repaint what differs from what it last painted.
+  void repaintChanges();
+
+  // What the host was last asked to paint.
+  std::optional<Marks> paintedMarks_;
+  PixelGrid paintedGrid_;
 
   GlyphEditorSession& session_;
   ZoomableScrollView* host_ = nullptr;

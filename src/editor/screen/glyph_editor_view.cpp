@@ -144,7 +144,11 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   });
   connect(&services_.store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
   connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] { refresh(); });
-  connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
+  connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] {
+    // The tool icons show the rotations.
+    for (const auto& entry : toolButtons_) entry.second->update();
+    refresh();
+  });
   connect(&services_.settings, &Settings::changed, this, [this] { refresh(); });
   qApp->installEventFilter(this);
   // A control that goes away while it holds the focus (a button whose press removes it, a section
@@ -606,6 +610,7 @@ void GlyphEditorView::refreshZoomDock() {
   zoomIn_->setEnabled(Text::Zoom::canZoomIn(magnification));
   zoomInKey_->setEnabled(zoomIn_->isEnabled());
   const QString percent = toQString(Text::Zoom::percentText(magnification));
+  if (zoomPercent_->text() == percent) return;
   zoomPercent_->setText(percent);
   zoomPercent_->setFixedWidth(std::max(46, QFontMetrics(studioFont(12)).horizontalAdvance(percent) + 10));
   zoomPercent_->update();
@@ -651,21 +656,28 @@ void GlyphEditorView::refresh() {
   next_->setAccessibleName(toQString(navigation.nextAccessibilityLabel()));
   nextKey_->setEnabled(next_->isEnabled());
   const QString positionText = toQString(navigation.positionLabel());
-  position_->setText(positionText);
   position_->setAccessibleName(toQString(navigation.positionAccessibilityLabel()));
-  position_->setLabel([positionText, this](QPainter& painter, const QRectF& rect, const QColor&) {
-    QFont digits = studioFont(12);
-    painter.setFont(digits);
-    painter.setPen(studioForeground(StudioForeground::secondary, palette()));
-    painter.drawText(rect, Qt::AlignCenter, positionText);
-  });
-  const int positionWidth = std::max(58, QFontMetrics(studioFont(12)).horizontalAdvance(positionText) + 12);
-  position_->setFixedWidth(positionWidth);
+  // The refresh follows every pointer event on the canvas: chrome that shows the same repaints not.
+  if (position_->text() != positionText || !positionLabelSet_) {
+    positionLabelSet_ = true;
+    position_->setText(positionText);
+    position_->setLabel([positionText, this](QPainter& painter, const QRectF& rect, const QColor&) {
+      QFont digits = studioFont(12);
+      painter.setFont(digits);
+      painter.setPen(studioForeground(StudioForeground::secondary, palette()));
+      painter.drawText(rect, Qt::AlignCenter, positionText);
+    });
+    const int positionWidth = std::max(58, QFontMetrics(studioFont(12)).horizontalAdvance(positionText) + 12);
+    position_->setFixedWidth(positionWidth);
+  }
 
   // The docks.
+  // The tool icons draw cells in the font's pixel shape.
+  const bool iconsChanged = toolIconSignature_ != document_.shapeSignature();
+  toolIconSignature_ = document_.shapeSignature();
   for (const auto& [buttonTool, button] : toolButtons_) {
     button->setSelected(buttonTool == tool);
-    button->update();
+    if (iconsChanged) button->update();
   }
   if (!swatchPalette_ || *swatchPalette_ != document_.palette) rebuildSwatches(document_.palette);
   for (std::size_t slot = 0; slot < swatches_.size(); ++slot)

@@ -206,6 +206,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   ConfirmationToast* toast_ = nullptr;
   bool appeared_ = false;
   bool refreshPending_ = false;
+  bool positionLabelSet_ = false;
+  std::optional<std::int64_t> toolIconSignature_;  // the font shape the tool icons were drawn in
   bool refreshing_ = false;
   double dockWidth_ = 0;
   bool docksInTwoRows_ = false;

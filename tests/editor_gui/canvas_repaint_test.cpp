@@ -1,0 +1,122 @@
+// What a stroke repaints: the editor's screen with the real canvas, wired as the app wires it,
+// under real mouse events on the offscreen platform. Each pointer event of a drag repaints the
+// cells it changed (with the neighbours they touch) and nothing of the chrome around the canvas.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTest>
+#include <map>
+
+#include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/editor_test_support.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "ui/command_palette.h"
+
+namespace kadrill {
+namespace {
+
+// Every paint event of every widget, as the region it repaints.
+class PaintRecorder : public QObject {
+ public:
+  PaintRecorder() { qApp->installEventFilter(this); }
+  ~PaintRecorder() override { qApp->removeEventFilter(this); }
+  std::map<QPointer<QWidget>, QRegion> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      if (auto* widget = qobject_cast<QWidget*>(watched)) painted[widget] += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+struct StrokeWorld : test_support::EditorWorld {
+  StrokeWorld() : EditorWorld(16, 16, 2) {
+    GlyphEditorView::Factories factories;
+    factories.canvas = [this](GlyphEditorSession& session, QWidget* parent) { return canvas = new GlyphEditorCanvas(session, parent); };
+    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, settings, scheduler, &palette}, store->binding(id),
+                                             "a", factories);
+    QObject::connect(view.get(), &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
+    view->resize(1240, 760);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+  }
+  void settle() {
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  }
+  // Where the centre of cell (x, y) lies in the host's viewport, and the cell's size there.
+  QPoint cellCentre(std::int64_t x, std::int64_t y) const {
+    const CanvasLayout::Frame& frame = canvas->frame();
+    const auto index = [](std::int64_t i) { return static_cast<std::size_t>(i); };
+    const double S = frame.scale;
+    const QPointF content(frame.margin + frame.leadingOverhang + (static_cast<double>(frame.metrics.columnOffsets[index(x)]) + 50) * S,
+                          frame.margin + (static_cast<double>(frame.metrics.rowOffsets[index(y)]) + 50) * S);
+    return canvas->host()->contentToViewport(content).toPoint();
+  }
+  double cellSide() const { return 100 * canvas->frame().scale * canvas->host()->shownMagnification(); }
+
+  CommandPalette palette;
+  GlyphEditorCanvas* canvas = nullptr;
+  std::unique_ptr<GlyphEditorView> view;
+};
+
+TEST(CanvasRepaint, EachPointerEventOfAStrokeRepaintsTheCellsItChangedAndNoChrome) {
+  StrokeWorld world;
+  // Ink at both sides, so that the stroke between them leaves the advance lines where they are.
+  world.changeOutside([](PixelFontDocument& font) {
+    PixelGrid grid = font.glyph("a");
+    grid.setInk(true, 1, 12);
+    grid.setInk(true, 14, 12);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  QWidget* viewport = world.canvas->host()->viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(4, 6));
+  world.settle();
+  ASSERT_TRUE(world.view->session().state().grid.isInk(4, 6));
+
+  for (std::int64_t x = 5; x <= 9; ++x) {
+    std::map<QLabel*, QString> texts;
+    for (QLabel* label : world.view->findChildren<QLabel*>()) texts[label] = label->text();
+    PaintRecorder recorder;
+    QTest::mouseMove(viewport, world.cellCentre(x, 6));
+    world.settle();
+    ASSERT_TRUE(world.view->session().state().grid.isInk(x, 6)) << x;
+
+    // The canvas repaints around the new cell: the cell and its neighbours, never the whole view.
+    const QRect repainted = recorder.painted[viewport].boundingRect();
+    EXPECT_TRUE(repainted.contains(world.cellCentre(x, 6))) << x;
+    EXPECT_LE(repainted.width(), 3.5 * world.cellSide()) << x;
+    EXPECT_LE(repainted.height(), 3.5 * world.cellSide()) << x;
+
+    // Nothing else repaints but what lies behind the repainted cells (the canvas shows its
+    // background through) and a text that changed (the caption counts the pixels): the chrome,
+    // the docks and the toolbar stay as they were.
+    const auto inView = [&world](QWidget* widget, const QRect& rect) {
+      return QRect(widget->mapTo(world.view.get(), rect.topLeft()), rect.size());
+    };
+    QRegion allowed = inView(viewport, repainted);
+    for (const auto& [label, text] : texts)
+      if (label->text() != text) allowed += inView(label, label->rect());
+    for (const auto& [widget, region] : recorder.painted) {
+      if (!widget || widget == viewport) continue;
+      for (const QRect& rect : region) {
+        EXPECT_TRUE((QRegion(inView(widget, rect)) - allowed).isEmpty())
+            << x << ": " << widget->metaObject()->className() << " " << widget->objectName().toStdString()
+            << " repainted outside the changed cells";
+      }
+    }
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(9, 6));
+  world.settle();
+  EXPECT_TRUE(world.font().glyph("a").isInk(9, 6));
+}
+
+}  // namespace
+}  // namespace kadrill
