@@ -78,6 +78,8 @@ std::string messageOf(const std::function<void()>& call) {
     call();
   } catch (const CLIError& error) {
     return error.message;
+  } catch (const FileError& error) {  // a failed write is the platform's own error
+    return error.what();
   }
   return "(no error)";
 }
