@@ -9,7 +9,8 @@
 //
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
-// main thread's CPU time of that one action (nothing made by an earlier one is at hand).
+// main thread's CPU time of that one action (nothing made by an earlier one is at hand);
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_font_screens
 //
@@ -26,6 +27,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -506,10 +511,26 @@ int runFirstAction(const std::string& name) {
   ScreensWorld::settleWithBackground();
   if (found->second.before) found->second.before(world);
   ScreensWorld::settleWithBackground();
+  // KADRILL_FIRST_ACTION_PERF=FILE records the action alone with perf into FILE.
+  pid_t perf = 0;
+  if (const char* file = std::getenv("KADRILL_FIRST_ACTION_PERF")) {
+    const std::string self = std::to_string(::getpid());
+    if ((perf = ::fork()) == 0) {
+      ::execlp("perf", "perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "2000", "-t", self.c_str(), "-o", file,
+               static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::sleep(1);  // perf attaches
+  }
   const double started = threadMilliseconds();
   found->second.act(world);
   ScreensWorld::settleWithBackground();
-  std::printf("%.3f\n", threadMilliseconds() - started);
+  const double milliseconds = threadMilliseconds() - started;
+  if (perf > 0) {
+    ::kill(perf, SIGINT);
+    ::waitpid(perf, nullptr, 0);
+  }
+  std::printf("%.3f\n", milliseconds);
   std::fflush(stdout);
   std::_Exit(0);  // the figure is out: nothing of the teardown matters
 }

@@ -26,6 +26,8 @@ struct CharacterSections {
 
   // The index of the first of those characters equal to the text (as stored), if any.
   std::optional<std::size_t> position(std::string_view character) const;
+  // The index of the first of the characters equal to the one at `index` (as stored).
+  std::size_t firstPosition(std::size_t index) const { return firstOf_[index]; }
 
   // The characters of the font's sections, in order, that have an upright glyph, the space left
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks

@@ -322,9 +322,9 @@ std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> 
 PaletteCommandList FontDetailView::guardedCommands() {
   PaletteCommandList list = model_->paletteCommandList();
   list.commands = guarded(std::move(list.commands));
-  // Made while the screen exists: its registration takes them with it when it goes.
-  list.deferred.make = [view = QPointer<FontDetailView>(this), make = std::move(list.deferred.make)] {
-    return view ? view->guarded(make()) : std::vector<PaletteCommand>{};
+  // A member runs only while the screen exists, as the other commands do.
+  list.family.run = [view = QPointer<FontDetailView>(this), run = std::move(list.family.run)](const std::string& key) {
+    if (view) run(key);
   };
   return list;
 }
