@@ -160,6 +160,7 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
   // as a stable sort of the custom characters followed by the keys would have them.
   const CanonicalTextSet gathered(custom.begin(), custom.end());
   std::vector<std::string> keys;
+  keys.reserve(font.glyphs.size());
   for (const auto& [key, grid] : font.glyphs) {
     if (key == " " || listed.count(key) != 0 || gathered.count(key) != 0) continue;
     keys.push_back(key);
