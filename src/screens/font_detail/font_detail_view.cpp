@@ -579,7 +579,8 @@ QWidget* FontDetailView::buildAddCard() {
 
 bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {
   const std::size_t builds = sectionsMemo_.builds();
-  const std::vector<PixelFontDocument::Section>& sections = sectionsMemo_.sections(font);
+  const std::shared_ptr<const CharacterSections> owner = sectionsMemo_.shared(font);
+  const std::vector<PixelFontDocument::Section>& sections = owner->sections;
   if (!grids_.empty() && sectionsMemo_.builds() == builds) {
     for (GlyphTileGrid* grid : grids_) update(*grid);
     return false;
@@ -597,7 +598,7 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
       grid = grids_[i];
       update(*grid);
     }
-    if (!grid) grid = makeSectionGrid(section, font);
+    if (!grid) grid = makeSectionGrid(section, owner, font);
     grids.push_back(grid);
     titles.push_back(section.title);
   }
@@ -612,13 +613,15 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
   return true;
 }
 
-GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font) {
+GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
+                                               const PixelFontDocument& font) {
   auto* block = new QWidget;
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
   layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
-  auto* grid = new GlyphTileGrid(section.characters, block);
+  // The grid shows the section's characters where the font's sections hold them, uncopied.
+  auto* grid = new GlyphTileGrid(std::shared_ptr<const std::vector<std::string>>(owner, &section.characters), block);
   grid->setFont(font);
   connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
   layout->addWidget(grid);

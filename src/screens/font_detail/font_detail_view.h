@@ -149,7 +149,9 @@ class FontDetailView : public QWidget {
   // brought up to date by `update`, a new or changed section gets a new grid. False when the grids
   // are those shown before.
   bool followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update);
-  GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font);
+  // A grid over one of the sections `owner` holds.
+  GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
+                                 const PixelFontDocument& font);
   void documentChanged(const FontChange& change);
   // Brings the home page up to the font as it is, after the change (or the changes gathered
   // while it was hidden).
