@@ -7,6 +7,11 @@
 // list, the specimen sheet (opening it, scrolling into its glyph inventory and closing it, and
 // each page step on its own) and the two letter pickers.
 //
+// The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
+// itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
+// main thread's CPU time of that one action (nothing made by an earlier one is at hand);
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf.
+//
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_font_screens
 //
 // Needs xfonts-unifont and pcf2bdf; without them every benchmark skips with a note.
@@ -22,8 +27,16 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,11 +50,14 @@
 #include "editor/screen/glyph_editor_view.h"
 #include "editor/screen/glyph_list_popover.h"
 #include "library/font_store.h"
+#include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "render_widgets/specimen_view.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "screens/font_settings/font_settings_sheet.h"
+#include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
 #include "widget_bench_main.h"
@@ -85,6 +101,7 @@ struct ScreensWorld {
   EditorToolSelection tools;
   CommandPalette palette;
   std::unique_ptr<FontStore> store;
+  std::unique_ptr<FontVersionStore> history;
   std::unique_ptr<QWidget> window;
   std::unique_ptr<SheetHost> sheets;
   FontDetailView* home = nullptr;
@@ -94,6 +111,7 @@ struct ScreensWorld {
   explicit ScreensWorld(const PixelFontDocument& imported, bool showHome = true) {
     store = std::make_unique<FontStore>(folder.path() / "library", false, scheduler, settings);
     id = store->addImportedFont(imported).id;
+    history = std::make_unique<FontVersionStore>(folder.path() / "versions", 300, scheduler);
     window = std::make_unique<QWidget>();
     window->resize(1440, 900);
     window->show();
@@ -128,6 +146,16 @@ struct ScreensWorld {
       auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
       QObject::connect(store.get(), &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
       return sheet;
+    });
+    // The tabs whose pages the app makes anew at each opening, as the app wires them.
+    home->setInspectorPageFactory(FontInspectorTab::settings, [](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* page = new FontSettingsSheet(context.font, true, {}, parent);
+      return FontDetailView::InspectorPage{page, [page](const PixelFontDocument&) { page->documentChanged(); }};
+    });
+    home->setInspectorPageFactory(FontInspectorTab::versions, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* versions = new VersionHistoryView(context.font, *history, *store, *sheets, parent);
+      versions->model().setBackgroundWork(true);
+      return FontDetailView::InspectorPage{versions, {}};
     });
     home->setGeometry(0, 0, 1440, 900);
     home->show();
@@ -406,6 +434,140 @@ void BM_LetterPickerPickAndClose(benchmark::State& state, bool worst) {
   state.counters["MB_kept"] = residentMegabytes() - before;
 }
 
+// ---- first actions, each in a fresh process
+
+double threadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Each action: what comes before it (untimed), then the action itself until the events it caused
+// have settled, background results included.
+struct FirstAction {
+  bool showHome = true;
+  std::function<void(ScreensWorld&)> before;
+  std::function<void(ScreensWorld&)> act;
+};
+
+QLineEdit* openedPalette(ScreensWorld& world, std::unique_ptr<CommandPaletteView>& view) {
+  view = std::make_unique<CommandPaletteView>(world.palette, world.scheduler, world.window.get());
+  view->show();
+  return view->searchField();
+}
+
+const std::map<std::string, FirstAction>& firstActions() {
+  static std::unique_ptr<CommandPaletteView> palette;
+  static const std::map<std::string, FirstAction> actions = {
+      {"fontHomeOpen", {false, {}, [](ScreensWorld& world) { world.openHome(); }}},
+      {"characterSetToggle",
+       {true, [](ScreensWorld& world) { world.home->model().showCharacterSets(); },
+        [](ScreensWorld& world) {
+          if (auto* sheet = qobject_cast<CharacterSetsSheet*>(world.home->sheets().topSheet()))
+            QTest::mouseClick(sheet->toggle(CharacterSetGroup::greek), Qt::LeftButton);
+        }}},
+      {"paletteOpen", {true, {}, [](ScreensWorld& world) { openedPalette(world, palette); }}},
+      {"paletteFirstKey",
+       {true, [](ScreensWorld& world) { openedPalette(world, palette); },
+        [](ScreensWorld&) { QTest::keyClick(palette->searchField(), Qt::Key_G); }}},
+      {"settingsTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::settings); }}},
+      {"versionsTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::versions); }}},
+      {"specimenOpen", {true, {}, [](ScreensWorld& world) { world.home->model().showSpecimen(); }}},
+      {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
+      {"glyphListOpen",
+       {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowGlyphList(true);
+          world.editor->refresh();
+        }}},
+      {"letterPickerOpen",
+       {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowSourcePicker(true);
+          presentSourcePicker(*world.sheets, world.editor->session());
+        }}},
+      {"letterPickerPick",
+       {true,
+        [](ScreensWorld& world) {
+          world.home->openGlyph("A");
+          ScreensWorld::settleWithBackground();
+          world.editor->session().setShowUnderlayPicker(true);
+          presentUnderlayPicker(*world.sheets, world.editor->session());
+        },
+        [](ScreensWorld& world) {
+          auto* picker = qobject_cast<GlyphSourcePickerView*>(world.sheets->topSheet());
+          if (picker && !picker->tiles().empty()) QTest::mouseClick(picker->tiles().front(), Qt::LeftButton);
+        }}},
+  };
+  return actions;
+}
+
+// In the child: the world over Unifont, the action's preparation, then the action timed.
+int runFirstAction(const std::string& name) {
+  const auto found = firstActions().find(name);
+  const PixelFontDocument* font = benchFont(false);
+  if (found == firstActions().end() || !font) return 2;
+  ScreensWorld world(*font, found->second.showHome);
+  ScreensWorld::settleWithBackground();
+  if (found->second.before) found->second.before(world);
+  ScreensWorld::settleWithBackground();
+  // KADRILL_FIRST_ACTION_PERF=FILE records the action alone with perf into FILE.
+  pid_t perf = 0;
+  if (const char* file = std::getenv("KADRILL_FIRST_ACTION_PERF")) {
+    const std::string self = std::to_string(::getpid());
+    if ((perf = ::fork()) == 0) {
+      ::execlp("perf", "perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "2000", "-t", self.c_str(), "-o", file,
+               static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::sleep(1);  // perf attaches
+  }
+  const double started = threadMilliseconds();
+  found->second.act(world);
+  ScreensWorld::settleWithBackground();
+  const double milliseconds = threadMilliseconds() - started;
+  if (perf > 0) {
+    ::kill(perf, SIGINT);
+    ::waitpid(perf, nullptr, 0);
+  }
+  std::printf("%.3f\n", milliseconds);
+  std::fflush(stdout);
+  std::_Exit(0);  // the figure is out: nothing of the teardown matters
+}
+
+// The action timed in a fresh process per iteration.
+void BM_FirstAction(benchmark::State& state, const char* name) {
+  if (!benchFont(false)) {
+    state.SkipWithError("install xfonts-unifont and pcf2bdf (/usr/bin/pcf2bdf)");
+    return;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (auto _ : state) {
+    FILE* child = ::popen(("KADRILL_FIRST_ACTION=" + std::string(name) + " '" + self + "' 2>/dev/null").c_str(), "r");
+    double milliseconds = -1;
+    if (!child || std::fscanf(child, "%lf", &milliseconds) != 1 || (::pclose(child), milliseconds < 0)) {
+      state.SkipWithError("the child process gave no figure");
+      return;
+    }
+    state.SetIterationTime(milliseconds / 1e3);
+  }
+}
+
+#define KADRILL_FIRST_ROW(name) \
+  BENCHMARK_CAPTURE(BM_FirstAction, name, #name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+
+KADRILL_FIRST_ROW(fontHomeOpen);
+KADRILL_FIRST_ROW(characterSetToggle);
+KADRILL_FIRST_ROW(paletteOpen);
+KADRILL_FIRST_ROW(paletteFirstKey);
+KADRILL_FIRST_ROW(settingsTabOpen);
+KADRILL_FIRST_ROW(versionsTabOpen);
+KADRILL_FIRST_ROW(specimenOpen);
+KADRILL_FIRST_ROW(editorFirstShow);
+KADRILL_FIRST_ROW(glyphListOpen);
+KADRILL_FIRST_ROW(letterPickerOpen);
+KADRILL_FIRST_ROW(letterPickerPick);
+
 #define KADRILL_BENCH_ROW(name)                                                         \
   BENCHMARK_CAPTURE(name, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(0.5); \
   BENCHMARK_CAPTURE(name, worstCase, true)->Unit(benchmark::kMillisecond)->MinTime(0.5)
@@ -427,4 +589,12 @@ KADRILL_BENCH_ROW(BM_LetterPickerPickAndClose);
 }  // namespace
 }  // namespace kadrill
 
-int main(int argc, char** argv) { return kadrill::runWidgetBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (const char* action = std::getenv("KADRILL_FIRST_ACTION")) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    kadrill::setUpApplication(application);
+    return kadrill::runFirstAction(action);
+  }
+  return kadrill::runWidgetBenchmarks(argc, argv);
+}

@@ -26,30 +26,34 @@
 
 namespace kadrill {
 
-// The current results, one row each, identified by position: equal ids are separate rows.
+// The current results, one row each, identified by position: equal ids are separate rows. A row's
+// command is made only when the row is read (drawn, run): a font's glyph commands are tens of
+// thousands.
 class PaletteResultModel final : public QAbstractListModel {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  PaletteResultModel(const CommandPalette& palette, QObject* parent) : QAbstractListModel(parent), palette_(palette) {}
 
-  // Pointers into the palette's scopes: the view sets new ones whenever the scopes change.
-  void setCommands(std::vector<const PaletteCommand*> commands) {
+  // Places in the palette's scopes: the view sets new ones whenever the scopes change.
+  void setResults(std::vector<CommandPalette::Found> results) {
     beginResetModel();
-    commands_ = std::move(commands);
+    results_ = std::move(results);
     endResetModel();
   }
   const PaletteCommand* command(int row) const {
-    return row >= 0 && row < static_cast<int>(commands_.size()) ? commands_[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<int>(results_.size()) ? &palette_.command(results_[static_cast<std::size_t>(row)]) : nullptr;
   }
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(commands_.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(results_.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const PaletteCommand* found = command(index.row());
-    if (!found || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    if (!found) return {};
     return QString::fromStdString(found->title);
   }
 
  private:
-  std::vector<const PaletteCommand*> commands_;
+  const CommandPalette& palette_;
+  std::vector<CommandPalette::Found> results_;
 };
 
 namespace {
@@ -218,7 +222,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   emptyColumn->addStretch(1);
   results_->addWidget(empty_);
 
-  model_ = new PaletteResultModel(this);
+  model_ = new PaletteResultModel(palette_, this);
   list_ = new QListView(results_);
   list_->setObjectName(QStringLiteral("paletteResults"));
   list_->setFixedHeight(listHeight);
@@ -276,9 +280,9 @@ CommandPaletteView::~CommandPaletteView() { removeKeyFilter(); }
 QWidget* CommandPaletteView::shownResults() const { return results_->currentWidget(); }
 
 void CommandPaletteView::refresh() {
-  std::vector<const PaletteCommand*> found = palette_.matches(field_->text().toStdString());
+  std::vector<CommandPalette::Found> found = palette_.search(field_->text().toStdString());
   const bool none = found.empty();
-  model_->setCommands(std::move(found));
+  model_->setResults(std::move(found));
   results_->setCurrentWidget(none ? empty_ : static_cast<QWidget*>(list_));
   setSelection(selection_);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -49,10 +50,15 @@ class CharacterSectionsShelf {
     sections->characters.reserve(count);
     for (const PixelFontDocument::Section& section : sections->sections)
       sections->characters.insert(sections->characters.end(), section.characters.begin(), section.characters.end());
-    sections->firstIndex_.reserve(count);
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    sections->slots_.assign(slots, 0);
     sections->firstOf_.reserve(count);
-    for (std::size_t i = 0; i < sections->characters.size(); ++i)
-      sections->firstOf_.push_back(sections->firstIndex_.emplace(sections->characters[i], i).first->second);
+    for (std::size_t i = 0; i < sections->characters.size(); ++i) {
+      std::uint32_t& slot = sections->slots_[sections->slotOf(sections->characters[i])];
+      if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
+      sections->firstOf_.push_back(slot - 1);
+    }
     return sections;
   }
 
@@ -88,10 +94,8 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
     // in the index the sections already hold, the others by the glyph table's canonical lookup.
     const std::vector<std::string>& characters = sections->characters;
     std::vector<bool> stored(characters.size(), false);
-    for (const auto& [key, grid] : font.glyphs) {
-      const auto found = sections->firstIndex_.find(key);
-      if (found != sections->firstIndex_.end()) stored[found->second] = true;
-    }
+    for (const auto& [key, grid] : font.glyphs)
+      if (const std::optional<std::size_t> found = sections->position(key)) stored[*found] = true;
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const std::string& character = characters[i];
       if (character != " " && (stored[sections->firstOf_[i]] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
@@ -100,10 +104,18 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
   return {sections, &sections->drawn_};
 }
 
+std::size_t CharacterSections::slotOf(std::string_view character) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = std::hash<std::string_view>{}(character) & mask;
+  while (slots_[slot] != 0 && characters[slots_[slot] - 1] != character) slot = (slot + 1) & mask;
+  return slot;
+}
+
 std::optional<std::size_t> CharacterSections::position(std::string_view character) const {
-  const auto found = firstIndex_.find(character);
-  if (found == firstIndex_.end()) return std::nullopt;
-  return found->second;
+  if (slots_.empty()) return std::nullopt;
+  const std::uint32_t found = slots_[slotOf(character)];
+  if (found == 0) return std::nullopt;
+  return found - 1;
 }
 
 std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDocument& font) {

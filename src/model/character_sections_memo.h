@@ -6,12 +6,12 @@
 // or removed, whichever screen asked first.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/pixel_font_document.h"
@@ -26,6 +26,8 @@ struct CharacterSections {
 
   // The index of the first of those characters equal to the text (as stored), if any.
   std::optional<std::size_t> position(std::string_view character) const;
+  // The index of the first of the characters equal to the one at `index` (as stored).
+  std::size_t firstPosition(std::size_t index) const { return firstOf_[index]; }
 
   // The characters of the font's sections, in order, that have an upright glyph, the space left
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
@@ -41,11 +43,15 @@ struct CharacterSections {
   static std::size_t madeCount();
 
  private:
-  // Keyed by views of `characters`, which never change once made (nor move: the value cannot be
-  // copied or moved).
-  std::unordered_map<std::string_view, std::size_t> firstIndex_;
+  // Where each distinct character first stands, found by its bytes: an open table of positions
+  // in `characters` plus one (0 is an empty slot), probed linearly from the text's hash. One
+  // block for tens of thousands of characters, where a node per character would cost a font's
+  // first opening an allocation each.
+  std::vector<std::uint32_t> slots_;
   // For each character, the index of its first occurrence.
-  std::vector<std::size_t> firstOf_;
+  std::vector<std::uint32_t> firstOf_;
+  // The slot that holds the character, or the empty one where it would go.
+  std::size_t slotOf(std::string_view character) const;
   mutable std::once_flag drawnMade_;
   mutable std::vector<std::string> drawn_;
   friend class CharacterSectionsShelf;

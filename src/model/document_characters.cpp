@@ -160,15 +160,20 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
   // as a stable sort of the custom characters followed by the keys would have them.
   const CanonicalTextSet gathered(custom.begin(), custom.end());
   std::vector<std::string> keys;
+  keys.reserve(font.glyphs.size());
   for (const auto& [key, grid] : font.glyphs) {
-    if (key == " " || listed.count(key) != 0 || gathered.count(key) != 0) continue;
+    if (key == " " || listed.count(key) != 0 || (!gathered.empty() && gathered.count(key) != 0)) continue;
     keys.push_back(key);
   }
-  std::stable_sort(custom.begin(), custom.end(), canonicallyBefore);
   std::vector<std::string> merged;
-  merged.reserve(custom.size() + keys.size());
-  std::merge(std::make_move_iterator(custom.begin()), std::make_move_iterator(custom.end()), std::make_move_iterator(keys.begin()),
-             std::make_move_iterator(keys.end()), std::back_inserter(merged), canonicallyBefore);
+  if (custom.empty()) {
+    merged = std::move(keys);  // nothing to merge: a large font's keys are not moved twice
+  } else {
+    std::stable_sort(custom.begin(), custom.end(), canonicallyBefore);
+    merged.reserve(custom.size() + keys.size());
+    std::merge(std::make_move_iterator(custom.begin()), std::make_move_iterator(custom.end()), std::make_move_iterator(keys.begin()),
+               std::make_move_iterator(keys.end()), std::back_inserter(merged), canonicallyBefore);
+  }
   if (!merged.empty()) sections.push_back(Section{"Custom", std::move(merged)});
   return sections;
 }

@@ -433,6 +433,12 @@ std::size_t graphemeCount(std::string_view text) {
   return count;
 }
 
+bool continuesCluster(char32_t scalar) {
+  if (scalar > 0x10FFFF) return false;
+  const auto kind = static_cast<UGraphemeClusterBreak>(u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_GRAPHEME_CLUSTER_BREAK));
+  return kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK;
+}
+
 GeneralCategory generalCategory(char32_t scalar) {
   using G = GeneralCategory;
   if (scalar > 0x10FFFF) return G::unassigned;
@@ -542,8 +548,22 @@ std::string trimmed(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether folding leaves the scalar as it is wherever it stands: it has no case folding, is no
+// non-spacing mark, and is its own NFD and NFC form (a Hangul syllable decomposes into letters and
+// composes back). Nearly every key of a large font is such a scalar.
+bool foldsToItself(char32_t c) {
+  const bool normalized = (c >= 0xAC00 && c <= 0xD7A3) || (inertInNfd.contains(c) && inertInNfc.contains(c));
+  return normalized && !hasProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED) && u_charType(static_cast<UChar32>(c)) != U_NON_SPACING_MARK;
+}
+
+}  // namespace
+
 std::string searchFolded(std::string_view text) {
   if (isAscii(text)) return mapCase(text, Case::lower);  // folding ASCII only lowers A…Z
+  bool unchanged = true;
+  if (decode(text, [&](char32_t c) { unchanged = unchanged && foldsToItself(c); }) && unchanged) return std::string(text);
   std::string repaired;
   const std::string_view valid = wellFormed(text, repaired);
   std::string folded;

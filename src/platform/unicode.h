@@ -40,6 +40,9 @@ bool standsAlone(char32_t scalar);
 // Extended grapheme clusters (user-perceived characters), in order.
 std::vector<std::string> graphemes(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
+// Whether a character cluster goes on through the scalar whatever plain character stands before
+// it (a mark, a joiner, a spacing vowel sign): the scalar never begins a cluster after a letter.
+bool continuesCluster(char32_t scalar);
 
 // General category, with the case names of Unicode's long property value aliases in lowerCamelCase.
 // clang-format off

@@ -2,8 +2,9 @@
 // The one registry of the commands the screens on show offer. Each screen holds one scope of
 // commands while it is shown (PaletteRegistration); the palette sheet searches them with
 // `results`, the menus look commands up by id with `firstCommand`, and the main window shows the
-// sheet while `isPresented` is true. A scope's deferred commands are made the first time a read
-// needs them: a search, the full lists, or a look-up of an id they may hold. Main thread only.
+// sheet while `isPresented` is true. A scope may end with a family of commands alike but for their
+// key (one per glyph): a search scores their texts without making them, and a member is made
+// when something reads it. Main thread only.
 
 #include <QObject>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/uuid.h"
@@ -25,8 +27,14 @@ class CommandPalette : public QObject {
   struct Scope {
     std::string id;
     Uuid owner;  // the registration that holds the scope
-    // Every command of the scope once its deferred ones are made (scopes() makes them).
+    // Every command of the scope, its family's members included once made (scopes() makes them).
     std::vector<PaletteCommand> commands;
+  };
+  // One result: the command at `index` of a scope, counting its own commands, then its family's.
+  struct Found {
+    std::uint32_t scope = 0;
+    std::uint32_t index = 0;
+    friend bool operator==(const Found&, const Found&) = default;
   };
 
   explicit CommandPalette(QObject* parent = nullptr);
@@ -35,19 +43,18 @@ class CommandPalette : public QObject {
   void setPresented(bool presented);
 
   // The scopes in the order they were added: a replaced scope keeps its place, a removed one
-  // that comes back goes to the end. No two share an id. Makes every deferred command.
+  // that comes back goes to the end. No two share an id. Makes every family's members.
   const std::vector<Scope>& scopes() const;
 
   // The commands of all scopes, the scopes in order and each scope's commands in its own order.
   std::vector<PaletteCommand> allCommands() const;
-  // The first of those commands with the id, as the menus look it up. Makes only the deferred
-  // commands whose id prefix the id starts with.
+  // The first of those commands with the id, as the menus look it up. Makes at most the one member
+  // of a family with that id.
   std::optional<PaletteCommand> firstCommand(std::string_view id) const;
 
   // Adds the scope, or takes over the scope of that id in place with the new owner and commands.
-  // The deferred commands follow `commands` and are made when first needed.
-  void registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands,
-                     DeferredPaletteCommands deferred = {});
+  // The family's members follow `commands`; its keys are asked for when first needed.
+  void registerScope(const std::string& id, const Uuid& owner, std::vector<PaletteCommand> commands, PaletteCommandFamily family = {});
   // Removes the scope of that id only while it still belongs to `owner`.
   void unregister(const std::string& id, const Uuid& owner);
 
@@ -57,8 +64,12 @@ class CommandPalette : public QObject {
   // (case and diacritics ignored). The folded texts of a scope are made the first time a query
   // needs them and kept until the scope is registered again.
   std::vector<PaletteCommand> results(std::string_view query) const;
-  // The same commands, in the same order, as pointers into the scopes: valid until the scopes
-  // next change (scopesChanged).
+  // The same results, by place, with nothing made.
+  std::vector<Found> search(std::string_view query) const;
+  // The command at that place, a family's member made the first time it is asked for. Valid until
+  // the scopes next change (scopesChanged) or a read makes every member (scopes(), allCommands()).
+  const PaletteCommand& command(Found found) const;
+  // The results as pointers, valid as long as `command`'s.
   std::vector<const PaletteCommand*> matches(std::string_view query) const;
 
   // The fuzzy score of a folded query against a folded text, or nothing when the text does not
@@ -76,19 +87,26 @@ class CommandPalette : public QObject {
 
  private:
   struct FoldedScope;
+  struct FoldedFamily;
   // What the palette keeps of each scope beside scopes_.
   struct Held {
-    DeferredPaletteCommands deferred;  // empty once made
+    PaletteCommandFamily family;  // empty once its members are in the scope's commands
+    std::shared_ptr<const std::vector<std::string>> keys;  // the family's, once asked for
     // The folded search texts; empty until a query needs them.
     std::shared_ptr<const FoldedScope> folded;
+    std::shared_ptr<const FoldedFamily> foldedFamily;
+    // The members made for reads, by index among the family's; never moved once made.
+    std::unordered_map<std::uint32_t, std::unique_ptr<const PaletteCommand>> members;
   };
-  // Appends the scope's deferred commands, when it has some left to make.
-  void makeDeferred(std::size_t scope) const;
+  // The family's keys, asked for once; none without a family.
+  const std::vector<std::string>& familyKeys(std::size_t scope) const;
+  // Appends every member of the scope's family to its commands.
+  void makeFamily(std::size_t scope) const;
   const FoldedScope& folded(std::size_t scope) const;
+  const FoldedFamily& foldedFamily(std::size_t scope) const;
 
   bool isPresented_ = false;
-  // Mutable: reading makes deferred commands. Pointers into a scope's commands are given out only
-  // once it has none left to make, so making those of another scope leaves them valid.
+  // Mutable: reading makes a family's members.
   mutable std::vector<Scope> scopes_;
   mutable std::vector<Held> held_;
 };

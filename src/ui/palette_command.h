@@ -26,26 +26,38 @@ struct PaletteCommand {
   std::function<void()> run;
 };
 
-// Commands of a scope that are made only when something reads them: a scope of one command per
-// glyph holds tens of thousands on a large font, and most showings of its screen never search
-// them. `make` is called at most once, with whatever it captured when the scope was registered, so
-// the commands are those of that moment whenever they are made.
-struct DeferredPaletteCommands {
-  // Every id `make` gives starts with this, so a look-up of another id need not make them.
-  std::string idPrefix;
-  std::function<std::vector<PaletteCommand>()> make;
+// Commands alike but for one text, their key: "Glyph A", "Glyph B" … one per drawn glyph of a font,
+// tens of thousands on a large one. The palette searches their texts without making them and
+// makes a member only when something reads it: a result in view, a look-up of its id.
+struct PaletteCommandFamily {
+  std::string idPrefix;     // a member's id is this and its key; a look-up of another id makes none
+  std::string titlePrefix;  // a member's title is this and its key
+  std::string group;
+  std::string symbol;
+  std::vector<std::string> keywords;  // each member's keywords: its key, then these
+  // The members' keys in order. Called at most once, the first time something reads the family,
+  // with whatever it captured when the scope was registered.
+  std::function<std::vector<std::string>()> keys;
+  std::function<void(const std::string& key)> run;
 
-  explicit operator bool() const { return static_cast<bool>(make); }
+  explicit operator bool() const { return static_cast<bool>(keys); }
+  PaletteCommand member(const std::string& key) const {
+    std::vector<std::string> all{key};
+    all.insert(all.end(), keywords.begin(), keywords.end());
+    return {idPrefix + key, titlePrefix + key, group, symbol, std::nullopt, std::move(all), [run = run, key] {
+              if (run) run(key);
+            }};
+  }
 };
 
-// What a screen registers as its scope: the commands made now, then the deferred ones after them.
-// A plain list converts to it (nothing deferred).
+// What a screen registers as its scope: its commands, then the members of its family after them.
+// A plain list converts to it (no family).
 struct PaletteCommandList {
   std::vector<PaletteCommand> commands;
-  DeferredPaletteCommands deferred;
+  PaletteCommandFamily family;
 
-  PaletteCommandList(std::vector<PaletteCommand> commands = {}, DeferredPaletteCommands deferred = {})
-      : commands(std::move(commands)), deferred(std::move(deferred)) {}
+  PaletteCommandList(std::vector<PaletteCommand> commands = {}, PaletteCommandFamily family = {})
+      : commands(std::move(commands)), family(std::move(family)) {}
 };
 
 }  // namespace kadrill

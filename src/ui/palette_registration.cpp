@@ -39,7 +39,7 @@ void PaletteRegistrationBase::followVisibility() {
 void PaletteRegistrationBase::registerScope() {
   if (!palette_) return;
   PaletteCommandList list = commands_();
-  palette_->registerScope(scopeId_, owner_, std::move(list.commands), std::move(list.deferred));
+  palette_->registerScope(scopeId_, owner_, std::move(list.commands), std::move(list.family));
 }
 
 void PaletteRegistrationBase::unregisterScope() {

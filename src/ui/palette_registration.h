@@ -31,7 +31,7 @@ namespace kadrill {
 // The part of a registration that does not depend on the value's type.
 class PaletteRegistrationBase : public QObject {
  public:
-  // The scope's commands, some of them deferred if the screen likes (a plain list converts).
+  // The scope's commands, with a family of alike commands if the screen likes (a plain list converts).
   using Builder = std::function<PaletteCommandList()>;
 
   ~PaletteRegistrationBase() override;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTextDocument>
 #include <algorithm>
+#include <vector>
 
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
@@ -32,8 +33,45 @@ void showAsPlainText(QLabel* label) {
   label->setOpenExternalLinks(false);
 }
 
+namespace {
+
+// A label that lays out its wrapped text once per width: while a screen comes up its layouts ask
+// a wrapping label's height for the same width many times over, and each asking shapes the whole
+// text again.
+class PlainLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  int heightForWidth(int width) const override {
+    if (!wordWrap()) return QLabel::heightForWidth(width);
+    Measure measure{text(), font(), contentsMargins(), margin(), indent(), width, 0};
+    for (const Measure& known : measured_)
+      if (known.sameAs(measure)) return known.height;
+    measure.height = QLabel::heightForWidth(width);
+    if (measured_.size() == 4) measured_.erase(measured_.begin());
+    measured_.push_back(measure);
+    return measure.height;
+  }
+
+ private:
+  // What the height depends on, and the height.
+  struct Measure {
+    QString text;
+    QFont font;
+    QMargins contents;
+    int margin, indent, width, height;
+    bool sameAs(const Measure& other) const {
+      return width == other.width && margin == other.margin && indent == other.indent && contents == other.contents &&
+             text == other.text && font == other.font;
+    }
+  };
+  mutable std::vector<Measure> measured_;
+};
+
+}  // namespace
+
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new PlainLabel(parent);
   showAsPlainText(label);
   label->setText(text);
   return label;

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "ui/edit_menu.h"
 #include "ui/plain_text.h"
@@ -31,7 +33,7 @@ constexpr int shadowMargin = 40;  // room around the card for the shadow's blur 
 // The card's drop shadow (black at 60 of 255, blurred 24, 6 down) on its own, to be drawn below
 // the card: drawn by a graphics effect on the card itself, it would make the whole card again into
 // a blurred picture at every repaint of anything on it (each press of a button or a toggle).
-QPixmap cardShadow(QSize card, double pixelRatio) {
+QPixmap blurredCardShadow(QSize card, double pixelRatio) {
   QGraphicsScene scene;
   QPainterPath shape;
   // A little inside the card's outline, so the card covers all of the shape itself.
@@ -50,6 +52,38 @@ QPixmap cardShadow(QSize card, double pixelRatio) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area(-shadowMargin, -shadowMargin, size.width(), size.height());
   scene.render(&painter, QRectF(QPointF(), QSizeF(size)), area);
+  return pixmap;
+}
+
+// The same shadow, blurred only for a small card. Along a straight edge, beyond the reach of the
+// corners and the blur, the shadow is alike at every place: a large card's shadow is the small
+// card's with its middle stretched, so a sheet as large as the window does not blur a picture as
+// large as the window when it first comes up.
+QPixmap cardShadow(QSize card, double pixelRatio) {
+  constexpr int corner = shadowMargin + sheetRadius + shadowMargin;  // from the picture's edge: margin, rounding, blur
+  constexpr int smallSide = 2 * (corner - shadowMargin) + 2;
+  const QSize small(std::min(card.width(), smallSide), std::min(card.height(), smallSide));
+  if (small == card) return blurredCardShadow(card, pixelRatio);
+  const QPixmap piece = blurredCardShadow(small, pixelRatio);
+  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
+  // Along one axis: the parts of the small picture (start, length) and where they go.
+  struct Part {
+    int from, length, to, toLength;
+  };
+  const auto parts = [&](int pieceLength, int length) -> std::vector<Part> {
+    if (pieceLength == length) return {{0, length, 0, length}};
+    return {{0, corner, 0, corner},
+            {corner, pieceLength - 2 * corner, corner, length - 2 * corner},
+            {pieceLength - corner, corner, length - corner, corner}};
+  };
+  QPixmap pixmap(size * pixelRatio);
+  pixmap.setDevicePixelRatio(pixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  for (const Part& x : parts(small.width() + 2 * shadowMargin, size.width()))
+    for (const Part& y : parts(small.height() + 2 * shadowMargin, size.height()))
+      painter.drawPixmap(QRectF(x.to, y.to, x.toLength, y.toLength), piece,
+                         QRectF(x.from * pixelRatio, y.from * pixelRatio, x.length * pixelRatio, y.length * pixelRatio));
   return pixmap;
 }
 

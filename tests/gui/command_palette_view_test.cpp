@@ -295,5 +295,27 @@ TEST_F(PaletteSheetTest, AScopeRemovedWhileOpenDropsItsRowsAndASelectionPastTheE
   }
 }
 
+// The rows of a family of commands show their members' titles, and Return runs the member of the
+// selected row.
+TEST_F(PaletteSheetTest, AFamilysRowsShowTheirTitlesAndRunTheirMember) {
+  registerScope("demo", {"demo.alpha"});
+  palette.registerScope("font", Uuid::random(), {},
+                        {"glyph.", "Glyph ", "Font", "square.grid.3x3", {"glyph"}, [] { return std::vector<std::string>{"a", "b", "c"}; },
+                         [this](const std::string& key) { ran.push_back("glyph." + key); }});
+  CommandPaletteView* view = open();
+  ASSERT_NE(view, nullptr);
+  const QAbstractItemModel* rows = view->resultList()->model();
+  ASSERT_EQ(rows->rowCount(), 4);
+  EXPECT_EQ(rows->index(0, 0).data().toString(), "Glyph c");
+  EXPECT_EQ(rows->index(3, 0).data().toString(), "demo.alpha");
+
+  QTest::keyClicks(view->searchField(), "glyph b");
+  ASSERT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(rows->index(0, 0).data().toString(), "Glyph b");
+  key(Qt::Key_Return);
+  scheduler.advance(0);
+  EXPECT_EQ(ran, std::vector<std::string>{"glyph.b"});
+}
+
 }  // namespace
 }  // namespace kadrill

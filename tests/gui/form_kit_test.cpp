@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/numbers.h"
+#include "ui/plain_text.h"
 
 namespace kadrill {
 namespace {
@@ -184,6 +186,35 @@ TEST(FormKitTest, ASectionShowsItsHeaderAndFooterAndNamesItsRows) {
   bare.show();
   EXPECT_FALSE(bare.headerLabel()->isVisible());
   EXPECT_FALSE(bare.footerLabel()->isVisible());
+}
+
+// A wrapping label's height for a width is laid out once, yet follows every change of what it
+// depends on: its text, its font, its margins and the width asked about.
+TEST(FormKitTest, AWrappingLabelsHeightFollowsItsTextFontMarginsAndWidth) {
+  const std::unique_ptr<QLabel> owner(plainLabel(QStringLiteral("one two")));
+  QLabel* label = owner.get();
+  label->setWordWrap(true);
+  const QString longer = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+  const auto fresh = [](const QLabel& like, int width) {
+    QLabel plain(like.text());
+    plain.setWordWrap(true);
+    plain.setFont(like.font());
+    plain.setContentsMargins(like.contentsMargins());
+    return plain.heightForWidth(width);
+  };
+  const int short120 = label->heightForWidth(120);
+  EXPECT_EQ(short120, fresh(*label, 120));
+  label->setText(longer);
+  EXPECT_GT(label->heightForWidth(120), short120);
+  EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
+  EXPECT_LT(label->heightForWidth(400), label->heightForWidth(120));
+  EXPECT_EQ(label->heightForWidth(400), fresh(*label, 400));
+  QFont larger = label->font();
+  larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() * 2 : 30);
+  label->setFont(larger);
+  EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
+  label->setContentsMargins(0, 20, 0, 20);
+  EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
 }
 
 }  // namespace

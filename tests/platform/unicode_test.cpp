@@ -452,6 +452,10 @@ TEST(Unicode, SearchFoldingIgnoresCaseAndDiacritics) {
     bool right = Unicode::nfc(folded) == folded && Unicode::searchFolded(folded) == folded;
     for (char32_t f : Unicode::scalars(folded)) right = right && Unicode::generalCategory(f) != GeneralCategory::nonspacingMark;
     if (!right && wrong.size() < 10) wrong.push_back(hexOf(Unicode::fromScalar(c)));
+    // Beside an É the text goes through the whole folding: a scalar folded alone, as most are
+    // without it, folds the same.
+    if (Unicode::searchFolded(Unicode::fromScalar(c) + "\u00C9") != folded + "e" && wrong.size() < 10)
+      wrong.push_back("beside: " + hexOf(Unicode::fromScalar(c)));
   }
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }

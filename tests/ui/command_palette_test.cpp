@@ -270,65 +270,110 @@ TEST(CommandPaletteRegistry, PresentedFlagStartsFalseAndSignalsChanges) {
 
 }  // namespace
 
-// A scope of two commands of its own and two deferred ones under "glyph.", after a "library"
-// scope; `made` counts the calls of the deferred maker.
-struct DeferredScope : testing::Test {
+// A family of glyph commands as the font home registers it, over `keys`.
+PaletteCommandFamily glyphFamily(std::vector<std::string> keys, int* asked = nullptr, std::vector<std::string>* ran = nullptr) {
+  return {"glyph.", "Glyph ", "Font", "square.grid.3x3", {"glyph", "letter"},
+          [keys, asked] {
+            if (asked) ++*asked;
+            return keys;
+          },
+          [ran](const std::string& key) {
+            if (ran) ran->push_back(key);
+          }};
+}
+
+// A scope of two commands of its own and a family of two glyph commands, after a "library"
+// scope; `asked` counts the calls for the family's keys.
+struct FamilyScope : testing::Test {
   CommandPalette palette;
-  int made = 0;
+  int asked = 0;
+  std::vector<std::string> ran;
   void SetUp() override {
     palette.registerScope("library", Uuid::random(), {command("l1", "Sync Now")});
     palette.registerScope("font", Uuid::random(), {command("f1", "Export", "Font"), command("f2", "Settings", "Font")},
-                          {"glyph.", [this] {
-                             ++made;
-                             return std::vector<PaletteCommand>{command("glyph.a", "Glyph a", "Font"), command("glyph.b", "Glyph b", "Font")};
-                           }});
+                          glyphFamily({"a", "b"}, &asked, &ran));
   }
 };
 
-TEST_F(DeferredScope, AreMadeOnceWhenFirstReadAndFollowTheScopesOwnCommands) {
-  // Looking up ids outside the prefix makes nothing, also where none is found.
+TEST_F(FamilyScope, KeysAreAskedForOnceWhenFirstReadAndMembersFollowTheScopesOwnCommands) {
+  // Looking up ids outside the prefix asks for nothing, also where none is found.
   EXPECT_EQ(palette.firstCommand("f2")->title, "Settings");
   EXPECT_EQ(palette.firstCommand("l1")->title, "Sync Now");
   EXPECT_FALSE(palette.firstCommand("font.export"));
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(asked, 0);
 
   EXPECT_EQ(ids(palette.results("")), (std::vector<std::string>{"glyph.b", "glyph.a", "f2", "f1", "l1"}));
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(ids(palette.results("glyph b")), std::vector<std::string>{"glyph.b"});
+  const PaletteCommand b = *palette.firstCommand("glyph.b");
+  EXPECT_EQ(b.title, "Glyph b");
+  EXPECT_EQ(b.group, "Font");
+  EXPECT_EQ(b.symbol, "square.grid.3x3");
+  EXPECT_EQ(b.keywords, (std::vector<std::string>{"b", "glyph", "letter"}));
+  b.run();
+  EXPECT_EQ(ran, std::vector<std::string>{"b"});
+  EXPECT_FALSE(palette.firstCommand("glyph.c"));
   EXPECT_EQ(ids(palette.allCommands()), (std::vector<std::string>{"l1", "f1", "f2", "glyph.a", "glyph.b"}));
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(asked, 1);
+  // Made into commands of the scope, the members are searched as they were.
+  EXPECT_EQ(ids(palette.results("glyph b")), std::vector<std::string>{"glyph.b"});
 }
 
-TEST_F(DeferredScope, EveryWayOfReadingMakesThem) {
+TEST_F(FamilyScope, EveryWayOfReadingAsksForTheKeys) {
   const std::vector<std::function<bool(const CommandPalette&)>> reads = {
       [](const CommandPalette& p) { return p.firstCommand("glyph.b").has_value(); },
       [](const CommandPalette& p) { return p.results("gly").size() == 2; },
+      [](const CommandPalette& p) { return p.search("").size() == 5; },
       [](const CommandPalette& p) { return p.matches("").size() == 5; },
       [](const CommandPalette& p) { return p.allCommands().size() == 5; },
       [](const CommandPalette& p) { return p.scopes().back().commands.size() == 4; },
   };
   for (std::size_t i = 0; i < reads.size(); ++i) {
-    SetUp();  // registers the scope again: the deferred commands are to be made anew
-    made = 0;
+    SetUp();  // registers the scope again: the keys are to be asked for anew
+    asked = 0;
     EXPECT_TRUE(reads[i](palette)) << i;
-    EXPECT_EQ(made, 1) << i;
+    EXPECT_EQ(asked, 1) << i;
   }
 }
 
-TEST_F(DeferredScope, RegisteringAgainDropsTheCommandsAndTheirSearchTexts) {
+TEST_F(FamilyScope, RegisteringAgainDropsTheMembersAndTheirSearchTexts) {
   EXPECT_EQ(ids(palette.results("glyph")), (std::vector<std::string>{"glyph.a", "glyph.b"}));
   const Uuid owner = palette.scopes().back().owner;
-  palette.registerScope("font", owner, {command("f1", "Export", "Font")},
-                        {"glyph.", [] { return std::vector<PaletteCommand>{command("glyph.c", "Glyph c", "Font")}; }});
+  palette.registerScope("font", owner, {command("f1", "Export", "Font")}, glyphFamily({"c"}));
   EXPECT_EQ(ids(palette.results("glyph")), std::vector<std::string>{"glyph.c"});
   palette.registerScope("font", owner, {command("f1", "Export", "Font")});
   EXPECT_EQ(ids(palette.results("glyph")), std::vector<std::string>{});
-  // Unregistered before they were made: they never are.
-  palette.registerScope("font", owner, {}, {"glyph.", [this] {
-                                              ++made;
-                                              return std::vector<PaletteCommand>{};
-                                            }});
+  // Unregistered before they were read: their keys are never asked for.
+  palette.registerScope("font", owner, {}, glyphFamily({}, &asked));
   palette.unregister("font", owner);
   EXPECT_EQ(ids(palette.results("")), std::vector<std::string>{"l1"});
-  EXPECT_EQ(made, 1);  // the first registration's, read above
+  EXPECT_EQ(asked, 1);  // the first registration's, read above
+}
+
+// A family finds what the same commands made one by one find, in the same order: keys that fold
+// (capitals, accents, ß, a ligature, a decomposed letter), keys that begin with a mark or a
+// spacing vowel sign (the title's space and the key's first character are one cluster), Hangul,
+// ideographs and a key of two characters.
+TEST(CommandPaletteFamily, FindsWhatTheCommandsMadeOneByOneFind) {
+  const std::vector<std::string> keys = {"a", "A", "g", "G", "\u00C9", "e", "\u00DF", "s", "\uFB01", "e\u0301", "\u0301", "\u0903",
+                                         "\u200D", "\uAC01", "\u4E00", "\u0915\u093F", "l", "(", "-", " ", "y"};
+  CommandPalette family, plain;
+  for (CommandPalette* palette : {&family, &plain})
+    palette->registerScope("library", Uuid::random(), {command("l1", "Glyph tips", "Library", {"letters"})});
+  family.registerScope("font", Uuid::random(), {command("f1", "Export", "Font")}, glyphFamily(keys));
+  std::vector<PaletteCommand> made = {command("f1", "Export", "Font")};
+  const PaletteCommandFamily members = glyphFamily(keys);
+  for (const std::string& key : keys) made.push_back(members.member(key));
+  plain.registerScope("font", Uuid::random(), made);
+
+  for (const char* query : {"", "g", "G", "glyph", "Glyph ", "glyph e", "glyph \u00E9", "e", "\u00E9", "ss", "glyph ss", "fi", "\uFB01",
+                            "\u0301", "glyph \u0301", "\u0903", "glyph \u0903", "\uAC01", "\u4E00", "\u0915", "l", "le", "ga", "gy",
+                            "font", "letter", "glyph (", "-", "yph", "zz"}) {
+    const std::vector<PaletteCommand> found = family.results(query);
+    EXPECT_EQ(ids(found), ids(plain.results(query))) << query;
+    for (const PaletteCommand& command : found) {
+      if (!command.id.starts_with("glyph.")) continue;
+      EXPECT_EQ(command.title, "Glyph " + command.id.substr(6)) << query;
+    }
+  }
 }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 
 #include "editor/glyph_editor_session.h"
 #include "model/character_sections_memo.h"
@@ -35,15 +34,16 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
 
 std::vector<std::string> GlyphSourcePicker::candidates() const {
   // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
-  // stored under that very text (no canonical matching here).
-  std::unordered_set<std::string_view> drawn;
-  drawn.reserve(font.glyphs.size());
-  for (const auto& [key, grid] : font.glyphs)
-    if (isDrawn(grid)) drawn.insert(key);
+  // stored under that very text (no canonical matching here). The keys are placed by the index the
+  // sections already hold.
   const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+  const std::vector<std::string>& characters = sections->characters;
+  std::vector<bool> drawn(characters.size(), false);  // at each character's first place
+  for (const auto& [key, grid] : font.glyphs)
+    if (const std::optional<std::size_t> at = sections->position(key); at && isDrawn(grid)) drawn[*at] = true;
   std::vector<std::string> out;
-  for (const std::string& character : sections->characters)
-    if (character != target && drawn.contains(character)) out.push_back(character);
+  for (std::size_t i = 0; i < characters.size(); ++i)
+    if (drawn[sections->firstPosition(i)] && characters[i] != target) out.push_back(characters[i]);
   return out;
 }
 

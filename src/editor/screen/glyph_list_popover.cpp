@@ -147,7 +147,7 @@ GlyphListGrid::~GlyphListGrid() {
 
 int GlyphListGrid::indexOfTile(const std::string& character) const {
   for (std::size_t i = 0; i < tiles_.size(); ++i)
-    if (tiles_[i].character == character) return static_cast<int>(i);
+    if (*tiles_[i].character == character) return static_cast<int>(i);
   return -1;
 }
 
@@ -175,7 +175,7 @@ void GlyphListGrid::setSections(std::vector<PixelFontDocument::Section> sections
   sections_ = std::move(sections);
   layOut();
   if (indexOfTile(keyTile_) < 0)
-    keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tiles_.empty() ? std::string() : tiles_.front().character);
+    keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tiles_.empty() ? std::string() : *tiles_.front().character);
   update();
   if (QAccessible::isActive()) {
     QAccessibleEvent changed(this, QAccessible::ObjectReorder);
@@ -198,7 +198,7 @@ void GlyphListGrid::layOut() {
     for (std::size_t i = 0; i < section.characters.size(); ++i) {
       const int column = static_cast<int>(i % columns);
       const int row = static_cast<int>(i / columns);
-      tiles_.push_back({section.characters[i], QRect(inset + column * (tile + gap), y + row * (tile + gap), tile, tile)});
+      tiles_.push_back({&section.characters[i], QRect(inset + column * (tile + gap), y + row * (tile + gap), tile, tile)});
     }
     const int rows = static_cast<int>((section.characters.size() + columns - 1) / columns);
     y += rows * tile + std::max(0, rows - 1) * gap;
@@ -211,7 +211,7 @@ QSize GlyphListGrid::sizeHint() const { return {GlyphListPopover::width, height_
 
 QRect GlyphListGrid::tileRect(const std::string& character) const {
   for (const Tile& t : tiles_)
-    if (t.character == character) return t.rect;
+    if (*t.character == character) return t.rect;
   return {};
 }
 
@@ -247,23 +247,23 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(t.rect), 7, 7);
     painter.fillPath(shape, face);
-    if (GlyphListModel::isDrawn(font_, t.character)) {
+    if (GlyphListModel::isDrawn(font_, *t.character)) {
       painter.save();
       painter.translate(t.rect.topLeft() + QPoint(4, 4));
-      replay(thumbnail(t.character), painter);
+      replay(thumbnail(*t.character), painter);
       painter.restore();
     } else {
       painter.setFont(letterFont);
       painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
-      painter.drawText(t.rect, Qt::AlignCenter, keyText(t.character));
+      painter.drawText(t.rect, Qt::AlignCenter, keyText(*t.character));
     }
-    if (t.character == current_) {
+    if (*t.character == current_) {
       painter.setPen(QPen(accent, 2));
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(t.rect).adjusted(1, 1, -1, -1), 6, 6);
     }
     // The tile the keys move, while the grid has the focus: a ring just outside the tile.
-    if (hasFocus() && t.character == keyTile_) {
+    if (hasFocus() && *t.character == keyTile_) {
       painter.setPen(QPen(accent, 2));
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(t.rect).adjusted(-2, -2, 2, 2), 9, 9);
@@ -273,7 +273,7 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
 
 void GlyphListGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (const Tile* t = tileAt(event->position().toPoint())) pick(t->character);
+  if (const Tile* t = tileAt(event->position().toPoint())) pick(*t->character);
 }
 
 void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
@@ -291,10 +291,10 @@ void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
       moveKeyTile(2);
       return;
     case Qt::Key_Home:
-      if (!tiles_.empty()) setKeyTile(tiles_.front().character);
+      if (!tiles_.empty()) setKeyTile(*tiles_.front().character);
       return;
     case Qt::Key_End:
-      if (!tiles_.empty()) setKeyTile(tiles_.back().character);
+      if (!tiles_.empty()) setKeyTile(*tiles_.back().character);
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -309,12 +309,12 @@ void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
 void GlyphListGrid::moveKeyTile(int direction) {
   const int index = indexOfTile(keyTile_);
   if (index < 0) {
-    if (!tiles_.empty()) setKeyTile(tiles_.front().character);
+    if (!tiles_.empty()) setKeyTile(*tiles_.front().character);
     return;
   }
   if (direction == -1 || direction == 1) {
     const int next = index + direction;
-    if (next >= 0 && next < static_cast<int>(tiles_.size())) setKeyTile(tiles_[static_cast<std::size_t>(next)].character);
+    if (next >= 0 && next < static_cast<int>(tiles_.size())) setKeyTile(*tiles_[static_cast<std::size_t>(next)].character);
     return;
   }
   // Up or down: the nearest row that way (sections start new grids), the tile in the same
@@ -328,7 +328,7 @@ void GlyphListGrid::moveKeyTile(int direction) {
     const bool sameRow = best && t.rect.top() == best->rect.top();
     if (nearerRow || (sameRow && std::abs(t.rect.left() - from.left()) < std::abs(best->rect.left() - from.left()))) best = &t;
   }
-  if (best) setKeyTile(best->character);
+  if (best) setKeyTile(*best->character);
 }
 
 void GlyphListGrid::setKeyTile(const std::string& character) {
@@ -347,7 +347,7 @@ void GlyphListGrid::setKeyTile(const std::string& character) {
 
 void GlyphListGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (indexOfTile(keyTile_) < 0 && !tiles_.empty()) keyTile_ = tiles_.front().character;
+  if (indexOfTile(keyTile_) < 0 && !tiles_.empty()) keyTile_ = *tiles_.front().character;
   update();
   if (QAccessible::isActive() && indexOfTile(keyTile_) >= 0) {
     QAccessibleEvent focus(this, QAccessible::Focus);
@@ -375,7 +375,7 @@ bool GlyphListGrid::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (const Tile* t = tileAt(help->pos())) {
-      QToolTip::showText(help->globalPos(), plainToolTip(keyText(t->character)), this, t->rect);
+      QToolTip::showText(help->globalPos(), plainToolTip(keyText(*t->character)), this, t->rect);
     } else {
       QToolTip::hideText();
     }
@@ -457,9 +457,9 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
 }
 
 void GlyphListPopover::queryChanged() {
-  const std::vector<PixelFontDocument::Section> shown = GlyphListModel::sections(font_, field_->text().toStdString());
+  std::vector<PixelFontDocument::Section> shown = GlyphListModel::sections(font_, field_->text().toStdString());
   const bool any = !shown.empty();
-  grid_->setSections(shown);
+  grid_->setSections(std::move(shown));
   scroll_->setVisible(any);
   empty_->setVisible(!any);
 }

@@ -44,7 +44,7 @@ class GlyphListGrid : public QWidget {
 
   // The tiles in order, as their characters; the one the keys move, empty when none is shown.
   std::size_t tileCount() const { return tiles_.size(); }
-  const std::string& tileCharacter(std::size_t index) const { return tiles_.at(index).character; }
+  const std::string& tileCharacter(std::size_t index) const { return *tiles_.at(index).character; }
   int indexOfTile(const std::string& character) const;
   const std::string& current() const { return current_; }
   const std::string& keyTile() const { return keyTile_; }
@@ -69,7 +69,7 @@ class GlyphListGrid : public QWidget {
 
  private:
   struct Tile {
-    std::string character;
+    const std::string* character;  // in sections_, which holds it while the tile is laid out
     QRect rect;
   };
   struct Title {

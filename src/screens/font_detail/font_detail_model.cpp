@@ -1,5 +1,6 @@
 #include "screens/font_detail/font_detail_model.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -94,21 +95,6 @@ bool FontDetailModel::isDrawn(const PixelFontDocument& font, std::string_view ch
   return entry != font.glyphs.end() && !entry->second.isEmpty();
 }
 
-FontDetailModel::DrawnGlyphs::DrawnGlyphs(const PixelFontDocument& font) : font_(font) {
-  stored_.reserve(font.glyphs.size());
-  for (const auto& [key, grid] : font.glyphs) stored_.emplace(key, &grid);
-}
-
-const PixelGrid* FontDetailModel::DrawnGlyphs::find(std::string_view character) const {
-  const PixelGrid* grid = nullptr;
-  if (const auto stored = stored_.find(character); stored != stored_.end()) {
-    grid = stored->second;
-  } else if (const auto equivalent = font_.glyphs.find(std::string(character)); equivalent != font_.glyphs.end()) {
-    grid = &equivalent->second;
-  }
-  return grid && !grid->isEmpty() ? grid : nullptr;
-}
-
 std::string FontDetailModel::countLine(const PixelFontDocument& font) {
   return std::to_string(font.glyphs.size()) + " GLYPHS  /  " + std::to_string(font.gridWidth) + "\u00D7" + std::to_string(font.gridHeight) +
          " GRID";
@@ -122,23 +108,26 @@ int FontDetailModel::columnCount(double width) {
 
 namespace {
 
-// One command per drawn upright glyph, in section order.
-std::vector<PaletteCommand> drawnGlyphCommands(FontDetailModel& screen, const PixelFontDocument& document) {
-  const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(document);
-  const FontDetailModel::DrawnGlyphs drawn(document);
-  std::vector<PaletteCommand> commands;
-  commands.reserve(shared->characters.size());
-  for (const std::string& character : shared->characters) {
-    if (!drawn.find(character)) continue;
-    commands.push_back({std::string(FontDetailModel::glyphCommandPrefix) + character,
-                        "Glyph " + character,
-                        document.name,
-                        "square.grid.3x3",
-                        std::nullopt,
-                        {character, "glyph", "letter"},
-                        [self = &screen, character] { self->openGlyph(character); }});
+// The characters of the font's sections, in order, that isDrawn finds drawn. The glyphs are
+// placed by the index the sections hold: a key stored exactly as a section lists it is found by
+// its bytes, any other character by canonical equivalence as isDrawn finds it.
+std::vector<std::string> drawnGlyphKeys(const PixelFontDocument& document) {
+  const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(document);
+  const std::vector<std::string>& characters = sections->characters;
+  std::vector<const PixelGrid*> stored(characters.size(), nullptr);  // at each character's first place
+  for (const auto& [key, grid] : document.glyphs)
+    if (const std::optional<std::size_t> at = sections->position(key)) stored[*at] = &grid;
+  std::vector<std::string> keys;
+  keys.reserve(characters.size());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const PixelGrid* grid = stored[sections->firstPosition(i)];
+    if (!grid) {
+      const auto equivalent = document.glyphs.find(characters[i]);
+      grid = equivalent != document.glyphs.end() ? &equivalent->second : nullptr;
+    }
+    if (grid && !grid->isEmpty()) keys.push_back(characters[i]);
   }
-  return commands;
+  return keys;
 }
 
 }  // namespace
@@ -201,15 +190,22 @@ PaletteCommandList FontDetailModel::paletteCommandList() {
        {"ttf", "otf", "woff", "variable"},
        select(FontInspectorTab::export_)},
   };
-  // Made when the palette first reads them, from the font as it is now.
-  DeferredPaletteCommands glyphs{std::string(glyphCommandPrefix), [self, document] { return drawnGlyphCommands(*self, document); }};
+  // The keys are found in the background, in the font as it is now; the palette waits for them
+  // only when it reads them before they are ready.
+  QFuture<std::vector<std::string>> keys = QtConcurrent::run([document] { return drawnGlyphKeys(document); });
+  PaletteCommandFamily glyphs{std::string(glyphCommandPrefix),
+                              "Glyph ",
+                              group,
+                              "square.grid.3x3",
+                              {"glyph", "letter"},
+                              [keys]() mutable { return keys.takeResult(); },
+                              [self](const std::string& character) { self->openGlyph(character); }};
   return {std::move(commands), std::move(glyphs)};
 }
 
 std::vector<PaletteCommand> FontDetailModel::paletteCommands() {
   PaletteCommandList list = paletteCommandList();
-  std::vector<PaletteCommand> glyphs = list.deferred.make();
-  list.commands.insert(list.commands.end(), std::make_move_iterator(glyphs.begin()), std::make_move_iterator(glyphs.end()));
+  for (const std::string& key : list.family.keys()) list.commands.push_back(list.family.member(key));
   return std::move(list.commands);
 }
 

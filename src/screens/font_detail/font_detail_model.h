@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "library/font_store.h"
@@ -99,19 +98,6 @@ class FontDetailModel {
   // ---- the glyph overview
   // Drawn: an upright glyph with a path or an inked cell within its width.
   static bool isDrawn(const PixelFontDocument& font, std::string_view character);
-  // The upright glyphs of a font by key, for asking isDrawn of every character: a key stored
-  // exactly as asked is found by hashing, any other text by canonical equivalence as isDrawn
-  // finds it. Holds references into the font, which must outlive it.
-  class DrawnGlyphs {
-   public:
-    explicit DrawnGlyphs(const PixelFontDocument& font);
-    // The grid isDrawn finds for the character, when it is drawn.
-    const PixelGrid* find(std::string_view character) const;
-
-   private:
-    const PixelFontDocument& font_;
-    std::unordered_map<std::string_view, const PixelGrid*> stored_;
-  };
   // "3 GLYPHS  /  8×11 GRID": upright entries, grid width and height.
   static std::string countLine(const PixelFontDocument& font);
   // As many columns of at least 72 with gaps of 10 as fit the width; at least one.
@@ -120,8 +106,9 @@ class FontDetailModel {
   // ---- commands
   // The "font" scope: the eight fixed commands, then one per drawn upright glyph in section order.
   std::vector<PaletteCommand> paletteCommands();
-  // The same scope as the palette holds it: the fixed commands at once, the glyph commands (tens
-  // of thousands on a large font) deferred until the palette reads them, for the font as it is now.
+  // The same scope as the palette holds it: the fixed commands, and the glyph commands (tens of
+  // thousands on a large font) as a family whose keys are found when the palette first reads
+  // them, for the font as it is now.
   PaletteCommandList paletteCommandList();
   static constexpr std::string_view glyphCommandPrefix = "font.glyph.";
   void openGlyph(const std::string& character) const;

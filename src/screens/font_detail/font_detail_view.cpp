@@ -330,9 +330,9 @@ std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> 
 PaletteCommandList FontDetailView::guardedCommands() {
   PaletteCommandList list = model_->paletteCommandList();
   list.commands = guarded(std::move(list.commands));
-  // Made while the screen exists: its registration takes them with it when it goes.
-  list.deferred.make = [view = QPointer<FontDetailView>(this), make = std::move(list.deferred.make)] {
-    return view ? view->guarded(make()) : std::vector<PaletteCommand>{};
+  // A member runs only while the screen exists, as the other commands do.
+  list.family.run = [view = QPointer<FontDetailView>(this), run = std::move(list.family.run)](const std::string& key) {
+    if (view) run(key);
   };
   return list;
 }
@@ -614,7 +614,8 @@ void FontDetailView::showTile(const std::string& key) {
 
 bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {
   const std::size_t builds = sectionsMemo_.builds();
-  const std::vector<PixelFontDocument::Section>& sections = sectionsMemo_.sections(font);
+  const std::shared_ptr<const CharacterSections> owner = sectionsMemo_.shared(font);
+  const std::vector<PixelFontDocument::Section>& sections = owner->sections;
   if (!grids_.empty() && sectionsMemo_.builds() == builds) {
     for (GlyphTileGrid* grid : grids_) update(*grid);
     return false;
@@ -632,7 +633,7 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
       grid = grids_[i];
       update(*grid);
     }
-    if (!grid) grid = makeSectionGrid(section, font);
+    if (!grid) grid = makeSectionGrid(section, owner, font);
     grids.push_back(grid);
     titles.push_back(section.title);
   }
@@ -647,13 +648,15 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
   return true;
 }
 
-GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font) {
+GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
+                                               const PixelFontDocument& font) {
   auto* block = new QWidget;
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
   layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
-  auto* grid = new GlyphTileGrid(section.characters, block);
+  // The grid shows the section's characters where the font's sections hold them, uncopied.
+  auto* grid = new GlyphTileGrid(std::shared_ptr<const std::vector<std::string>>(owner, &section.characters), block);
   grid->setFont(font);
   connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
   layout->addWidget(grid);

@@ -153,7 +153,9 @@ class FontDetailView : public QWidget {
   void addCharacter();
   // Scrolls the page just far enough to show the character's tile.
   void showTile(const std::string& key);
-  GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const PixelFontDocument& font);
+  // A grid over one of the sections `owner` holds.
+  GlyphTileGrid* makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
+                                 const PixelFontDocument& font);
   void documentChanged(const FontChange& change);
   // Brings the home page up to the font as it is, after the change (or the changes gathered
   // while it was hidden).

@@ -55,6 +55,9 @@ QFont captionFont(const QWidget& widget) {
 QColor GlyphTileGrid::darkFill() { return QColor::fromRgbF(0.055f, 0.058f, 0.068f); }
 
 GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* parent)
+    : GlyphTileGrid(std::make_shared<const std::vector<std::string>>(std::move(characters)), parent) {}
+
+GlyphTileGrid::GlyphTileGrid(std::shared_ptr<const std::vector<std::string>> characters, QWidget* parent)
     : QWidget(parent),
       characters_(std::move(characters)),
       press_(std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] {
@@ -69,7 +72,7 @@ GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* paren
 
 GlyphTileGrid::~GlyphTileGrid() = default;
 
-const PixelGrid* GlyphTileGrid::drawn(std::size_t index) const { return drawnGlyph(glyphs_, characters_[index]); }
+const PixelGrid* GlyphTileGrid::drawn(std::size_t index) const { return drawnGlyph(glyphs_, (*characters_)[index]); }
 
 void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   auto settings = std::make_shared<const PixelFontDocument>(thumbnailSettings(font));
@@ -89,13 +92,13 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
 
 void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
   if (tilesOf_.empty())
-    for (std::size_t i = 0; i < characters_.size(); ++i) tilesOf_.emplace(characters_[i], i);
+    for (std::size_t i = 0; i < characters_->size(); ++i) tilesOf_.emplace((*characters_)[i], i);
   const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
   for (const std::string& key : keys) {
     const auto [first, last] = tilesOf_.equal_range(key);
     for (auto it = first; it != last; ++it) {
       const std::size_t i = it->second;
-      const PixelGrid* was = drawnGlyph(before, characters_[i]);
+      const PixelGrid* was = drawnGlyph(before, (*characters_)[i]);
       const PixelGrid* now = drawn(i);
       if (was ? now && *was == *now : !now) continue;
       thumbnails_.erase(i);
@@ -131,7 +134,7 @@ int GlyphTileGrid::tileHeight() const { return boxHeight + faceSpacing + caption
 
 int GlyphTileGrid::heightForWidth(int width) const {
   const int columns = columnsFor(width);
-  const int rows = static_cast<int>((characters_.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
+  const int rows = static_cast<int>((characters_->size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
   return rows == 0 ? 0 : rows * tileHeight() + (rows - 1) * rowSpacing;
 }
 
@@ -139,7 +142,7 @@ QSize GlyphTileGrid::sizeHint() const { return {static_cast<int>(FontDetailModel
 QSize GlyphTileGrid::minimumSizeHint() const { return {static_cast<int>(FontDetailModel::tileMinimumWidth), 0}; }
 
 QRect GlyphTileGrid::tileRect(std::size_t index) const {
-  if (index >= characters_.size()) return {};
+  if (index >= characters_->size()) return {};
   const int columns = this->columns();
   const double spacing = FontDetailModel::tileSpacing;
   // The columns share what is left beyond the gaps.
@@ -152,13 +155,13 @@ QRect GlyphTileGrid::tileRect(std::size_t index) const {
 }
 
 std::optional<std::size_t> GlyphTileGrid::tileAt(const QPoint& point) const {
-  if (characters_.empty() || point.y() < 0) return std::nullopt;
+  if (characters_->empty() || point.y() < 0) return std::nullopt;
   const int columns = this->columns();
   const int row = point.y() / (tileHeight() + rowSpacing);
   const double columnWidth = (width() - FontDetailModel::tileSpacing * (columns - 1)) / columns;
   const int column = std::clamp(static_cast<int>(point.x() / (columnWidth + FontDetailModel::tileSpacing)), 0, columns - 1);
   const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
-  if (index >= characters_.size() || !tileRect(index).contains(point)) return std::nullopt;
+  if (index >= characters_->size() || !tileRect(index).contains(point)) return std::nullopt;
   return index;
 }
 
@@ -184,7 +187,7 @@ const DisplayList* GlyphTileGrid::thumbnail(std::size_t index, QSize box) {
 }
 
 void GlyphTileGrid::paintEvent(QPaintEvent* event) {
-  if (characters_.empty()) return;
+  if (characters_->empty()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect exposed = event->rect();
@@ -203,10 +206,10 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int column = 0; column < columns; ++column) {
       const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
-      if (index >= characters_.size()) break;
+      if (index >= characters_->size()) break;
       const QRect tile = tileRect(index);
       if (!tile.intersects(exposed)) continue;
-      const QString text = keyText(characters_[index]);
+      const QString text = keyText((*characters_)[index]);
       painter.save();
       const double press = pressProgress(index);
       if (press > 0) {
@@ -282,11 +285,11 @@ void GlyphTileGrid::mouseReleaseEvent(QMouseEvent* event) {
   const std::size_t pressed = *pressed_;
   pressed_.reset();
   press_->moveTo(0);
-  if (tileAt(event->position().toPoint()) == pressed) emit tileActivated(characters_[pressed]);
+  if (tileAt(event->position().toPoint()) == pressed) emit tileActivated((*characters_)[pressed]);
 }
 
 void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
-  if (characters_.empty()) return QWidget::keyPressEvent(event);
+  if (characters_->empty()) return QWidget::keyPressEvent(event);
   const std::size_t before = focusIndex_;
   const auto columns = static_cast<std::size_t>(this->columns());
   switch (event->key()) {
@@ -294,18 +297,18 @@ void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
       if (focusIndex_ > 0) --focusIndex_;
       break;
     case Qt::Key_Right:
-      if (focusIndex_ + 1 < characters_.size()) ++focusIndex_;
+      if (focusIndex_ + 1 < characters_->size()) ++focusIndex_;
       break;
     case Qt::Key_Up:
       if (focusIndex_ >= columns) focusIndex_ -= columns;
       break;
     case Qt::Key_Down:
-      if (focusIndex_ + columns < characters_.size()) focusIndex_ += columns;
+      if (focusIndex_ + columns < characters_->size()) focusIndex_ += columns;
       break;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      emit tileActivated(characters_[focusIndex_]);
+      emit tileActivated((*characters_)[focusIndex_]);
       return;
     default:
       return QWidget::keyPressEvent(event);

@@ -38,9 +38,11 @@ class GlyphTileGrid : public QWidget {
   static QColor darkFill();
 
   explicit GlyphTileGrid(std::vector<std::string> characters, QWidget* parent = nullptr);
+  // Over a list held elsewhere (a font's sections), not copied.
+  explicit GlyphTileGrid(std::shared_ptr<const std::vector<std::string>> characters, QWidget* parent = nullptr);
   ~GlyphTileGrid() override;
 
-  const std::vector<std::string>& characters() const { return characters_; }
+  const std::vector<std::string>& characters() const { return *characters_; }
   // A new state of the font: the thumbnails of glyphs that changed are made again when painted.
   void setFont(const PixelFontDocument& font);
   // A new state of the font in which only the glyphs under these keys changed (the settings are
@@ -92,7 +94,7 @@ class GlyphTileGrid : public QWidget {
   // The upright glyph the tile shows, when it is drawn.
   const PixelGrid* drawn(std::size_t index) const;
 
-  std::vector<std::string> characters_;
+  std::shared_ptr<const std::vector<std::string>> characters_;
   // The document's settings without its glyphs: what every thumbnail draws with.
   std::shared_ptr<const PixelFontDocument> settings_;
   // The font's glyphs as last given: a copy that shares the document's storage, so a new state
