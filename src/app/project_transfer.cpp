@@ -68,8 +68,8 @@ void ProjectTransfer::decodeNextFile() {
   std::filesystem::path file = std::move(waitingFiles_.front());
   waitingFiles_.pop_front();
   background_->runInBackground([file = std::move(file)] { return decodeProjectFile(file); },
-                               [this, alive = std::weak_ptr<int>(lifetime_)](DecodedProject decoded) {
-                                 if (alive.expired()) return;
+                               [this, alive = lifetime_.guard()](DecodedProject decoded) {
+                                 if (!alive) return;
                                  decoding_ = false;
                                  takeDecoded(std::move(decoded));
                                  decodeNextFile();
@@ -81,8 +81,8 @@ void ProjectTransfer::takeDecoded(DecodedProject decoded) {
   if (store_.isLoading()) {
     // Whether the library holds the font is known once the library has been read.
     auto held = std::make_shared<DecodedProject>(std::move(decoded));
-    store_.whenLoaded([this, alive = std::weak_ptr<int>(lifetime_), held] {
-      if (!alive.expired()) takeDecoded(std::move(*held));
+    store_.whenLoaded([this, alive = lifetime_.guard(), held] {
+      if (alive) takeDecoded(std::move(*held));
     });
     return;
   }
@@ -105,16 +105,16 @@ void ProjectTransfer::replace() {
   if (!pendingImport_) return;
   const ProjectImportChoice choice = *pendingImport_;
   if (background_) {
-    const std::weak_ptr<int> alive = lifetime_;
+    const auto alive = lifetime_.guard();
     ProjectImportChoice::replaceInBackground(
         choice, pendingImport_, store_,
         [this, alive](const PixelFontDocument& stored) {
-          if (alive.expired()) return;
+          if (!alive) return;
           if (openFont_) openFont_(stored);
           changed();
         },
         [this, alive](const std::string& sentence) {
-          if (!alive.expired()) fail(importFailedTitle, sentence);
+          if (alive) fail(importFailedTitle, sentence);
         });
     changed();
     return;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "library/lifetime_token.h"
 #include "library/project_file.h"
 #include "screens/project_import_choice.h"
 
@@ -103,7 +104,7 @@ class ProjectTransfer {
   std::deque<std::filesystem::path> waitingFiles_;
   bool decoding_ = false;
   // Background results hold this weakly: a transfer that has gone drops them.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  LifetimeToken<ProjectTransfer> lifetime_{*this};
 };
 
 }  // namespace kadrill

@@ -244,8 +244,8 @@ void FontVersionStore::rebuildFromSnapshots() {
   for (const auto& [fontID, list] : versions_)
     for (const FontVersion& version : list) known.insert(version.id);
   scheduler_.runInBackground([directory = directory_, known = std::move(known)] { return versionsFromSnapshots(directory, known); },
-                             [this, alive = std::weak_ptr<int>(lifetime_)](std::map<Uuid, std::vector<FontVersion>> rebuilt) {
-                               if (alive.expired()) return;
+                             [this, alive = lifetime_.guard()](std::map<Uuid, std::vector<FontVersion>> rebuilt) {
+                               if (!alive) return;
                                adoptRebuiltVersions(std::move(rebuilt));
                              });
 }
@@ -343,8 +343,8 @@ void FontVersionStore::readDocument(const FontVersion& version, DocumentRead don
         }
         return read;
       },
-      [alive = std::weak_ptr<int>(lifetime_), done = std::move(done)](Read read) {
-        if (alive.expired()) return;
+      [alive = lifetime_.guard(), done = std::move(done)](Read read) {
+        if (!alive) return;
         done(std::move(read.document), std::move(read.why));
       });
 }
@@ -487,8 +487,8 @@ void FontVersionStore::saveNamedVersionInBackground(const PixelFontDocument& giv
         written.failure = writeSnapshotExplaining(document, file, folder);
         return written;
       },
-      [this, alive = std::weak_ptr<int>(lifetime_), version, document, done = std::move(done)](Written written) mutable {
-        if (alive.expired()) return;
+      [this, alive = lifetime_.guard(), version, document, done = std::move(done)](Written written) mutable {
+        if (!alive) return;
         version.summary = std::move(written.summary);
         finishNamedWrite(std::move(version), document, std::move(written.failure), done);
       });
@@ -601,8 +601,8 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
         result.changes = VersionSummary::changes(base, before);
         return result;
       },
-      [this, alive = std::weak_ptr<int>(lifetime_), before, compared, token](AutomaticComparison result) {
-        if (alive.expired()) return;
+      [this, alive = lifetime_.guard(), before, compared, token](AutomaticComparison result) {
+        if (!alive) return;
         finishComparison(before, compared, token, std::move(result));
       });
 }
@@ -632,8 +632,8 @@ void FontVersionStore::startNextWrite() {
   const fs::path file = snapshotFile(next.version);
   const fs::path folder = fontFolder(next.version.fontID);
   scheduler_.runInBackground([document = std::move(next.document), file, folder] { return writeSnapshot(document, file, folder); },
-                             [this, alive = std::weak_ptr<int>(lifetime_), version = next.version](bool written) {
-                               if (alive.expired()) return;
+                             [this, alive = lifetime_.guard(), version = next.version](bool written) {
+                               if (!alive) return;
                                finishAutomaticWrite(version, written);
                                writing_ = false;
                                startNextWrite();

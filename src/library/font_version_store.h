@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "library/font_version.h"
+#include "library/lifetime_token.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
 #include "model/pixel_font_document.h"
@@ -203,7 +204,7 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::map<Uuid, std::uint64_t> automaticComparisons_;
   std::uint64_t comparisonSerial_ = 0;
   // Background results hold this weakly: a store that has gone skips their finishing step.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  LifetimeToken<FontVersionStore> lifetime_{*this};
 };
 
 }  // namespace kadrill

@@ -47,15 +47,14 @@ ExportSheetModel::ExportSheetModel(PixelFontDocument font, Scheduler& scheduler,
     : font_(std::move(font)),
       scheduler_(scheduler),
       dialog_(dialog),
-      activation_(activation),
-      alive_(std::make_shared<ExportSheetModel*>(this)) {
+      activation_(activation) {
   // A registration outlives the screen: a new screen starts from its own options and leaves the
   // registration as it is until the user changes one of them.
   readFont();
   lastActivationOptions_ = activationOptions();
 }
 
-ExportSheetModel::~ExportSheetModel() { *alive_ = nullptr; }
+ExportSheetModel::~ExportSheetModel() = default;
 
 void ExportSheetModel::changed() {
   const ActivationOptions options = activationOptions();
@@ -98,14 +97,14 @@ void ExportSheetModel::readIssues() {
     takeIssues(find(font_), reading);
     return;
   }
-  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   scheduler_.runInBackground([font = font_, find]() noexcept { return find(font); },
                              [guard, reading](std::vector<FontIssue> issues) {
-                               const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
+                               ExportSheetModel* self = guard.get();
                                // A later font has taken its place.
-                               if (!alive || !*alive || (*alive)->issuesReading_ != reading) return;
-                               (*alive)->takeIssues(std::move(issues), reading);
-                               (*alive)->changed();
+                               if (!self || self->issuesReading_ != reading) return;
+                               self->takeIssues(std::move(issues), reading);
+                               self->changed();
                              });
 }
 
@@ -118,19 +117,19 @@ void ExportSheetModel::takeIssues(std::vector<FontIssue> issues, std::uint64_t r
 
 void ExportSheetModel::readBitmapLossesInBackground() {
   bdfStarted_ = bdfReading_;
-  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   const std::uint64_t reading = bdfReading_;
   scheduler_.runInBackground(
       [font = font_]() noexcept {
         return std::pair{font.glyphs, BDFWriter::losses(font)};
       },
       [guard, reading](std::pair<TextKeyedMap<PixelGrid>, BDFWriter::Output> read) {
-        const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
+        ExportSheetModel* self = guard.get();
         // A later font or a read on the spot has taken its place.
-        if (!alive || !*alive || (*alive)->bdfReading_ != reading || (*alive)->bdfGlyphs_) return;
-        (*alive)->bdfGlyphs_ = std::move(read.first);
-        (*alive)->bdf_ = std::move(read.second);
-        (*alive)->changed();
+        if (!self || self->bdfReading_ != reading || self->bdfGlyphs_) return;
+        self->bdfGlyphs_ = std::move(read.first);
+        self->bdf_ = std::move(read.second);
+        self->changed();
       });
 }
 
@@ -432,7 +431,7 @@ void ExportSheetModel::startExport() {
   if (building_) return;
   building_ = true;
   Captured values = capture();
-  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   scheduler_.runInBackground(
       [values]() noexcept -> Outcome {
         try {
@@ -444,8 +443,7 @@ void ExportSheetModel::startExport() {
         }
       },
       [guard, values](Outcome outcome) mutable {
-        const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
-        if (alive && *alive) (*alive)->buildFinished(values, std::move(outcome));
+        if (ExportSheetModel* self = guard.get()) self->buildFinished(values, std::move(outcome));
       });
   changed();
 }
@@ -465,10 +463,9 @@ void ExportSheetModel::buildFinished(const Captured& values, Outcome outcome) {
   changed();
   // The dialog opens after this turn of the event loop, so a modal dialog never runs inside the
   // build's completion.
-  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   scheduler_.post([guard, values] {
-    const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
-    if (alive && *alive) (*alive)->presentSaveDialog(values);
+    if (ExportSheetModel* self = guard.get()) self->presentSaveDialog(values);
   });
 }
 
@@ -478,10 +475,10 @@ void ExportSheetModel::presentSaveDialog(const Captured& values) {
   const ExportSaveDialog::Request request{.contentType = ExportedPayload::contentType(values.format),
                                           .folder = document_->isFolder(),
                                           .suggestedName = suggestedFileName(values)};
-  std::weak_ptr<ExportSheetModel*> guard = alive_;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   const ExportSaveDialog::Answer answer = dialog_.choose(request);
-  const std::shared_ptr<ExportSheetModel*> alive = guard.lock();
-  if (alive && *alive) exportFinished(answer);
+  // The dialog runs an event loop of its own, in which the screen may have closed.
+  if (guard) exportFinished(answer);
 }
 
 void ExportSheetModel::exportFinished(const ExportSaveDialog::Answer& answer) {

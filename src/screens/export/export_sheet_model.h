@@ -22,6 +22,7 @@
 #include "fontfile/font_issue.h"
 #include "fontfile/true_type_builder.h"
 #include "library/exported_payload.h"
+#include "library/lifetime_token.h"
 #include "library/scheduler.h"
 #include "model/pixel_font_document.h"
 #include "screens/font_activation.h"
@@ -204,7 +205,7 @@ class ExportSheetModel {
   QPointer<FontActivation> activation_;
   std::function<void()> onChange_;
   // Results of builds and dialogs look here before touching the model; gone with it.
-  std::shared_ptr<ExportSheetModel*> alive_;
+  LifetimeToken<ExportSheetModel> lifetime_{*this};
 
   std::vector<FontIssue> issues_;
   std::uint64_t issuesRevision_ = 0;

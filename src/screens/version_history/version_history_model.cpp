@@ -63,8 +63,8 @@ void VersionHistoryModel::saveVersion() {
   if (background_) {
     history_.saveNamedVersionInBackground(
         font_.get(), note_,
-        [this, alive = std::weak_ptr<int>(lifetime_), typed = note_](std::optional<FontVersion> version, std::string why) {
-          if (alive.expired()) return;
+        [this, alive = lifetime_.guard(), typed = note_](std::optional<FontVersion> version, std::string why) {
+          if (!alive) return;
           if (!version) return fail(saveAlertTitle, saveFailedMessage, std::move(why));
           if (note_ == typed) setNote({});
         });
@@ -90,8 +90,8 @@ void VersionHistoryModel::confirmRestore() {
 }
 
 void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
-  history_.readDocument(version, [this, alive = std::weak_ptr<int>(lifetime_)](std::optional<PixelFontDocument> snapshot, std::string why) {
-    if (alive.expired()) return;
+  history_.readDocument(version, [this, alive = lifetime_.guard()](std::optional<PixelFontDocument> snapshot, std::string why) {
+    if (!alive) return;
     if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
     saveBeforeRestoring(std::move(*snapshot));
   });
@@ -100,9 +100,9 @@ void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
 void VersionHistoryModel::saveBeforeRestoring(PixelFontDocument snapshot) {
   const PixelFontDocument current = font_.get();
   history_.saveNamedVersionInBackground(current, beforeRestoringNote,
-                                        [this, alive = std::weak_ptr<int>(lifetime_), current, snapshot = std::move(snapshot)](
+                                        [this, alive = lifetime_.guard(), current, snapshot = std::move(snapshot)](
                                             std::optional<FontVersion> saved, std::string why) mutable {
-                                          if (alive.expired()) return;
+                                          if (!alive) return;
                                           if (!saved) return fail(restoreAlertTitle, restoreFailedMessage, std::move(why));
                                           // An edit that landed while the version was written is not in it; the restore would lose it.
                                           if (!DocumentDifference::between(current, font_.get()).empty())

@@ -24,6 +24,7 @@
 #include "library/font_store.h"
 #include "library/font_version.h"
 #include "library/font_version_store.h"
+#include "library/lifetime_token.h"
 #include "model/pixel_font_document.h"
 #include "platform/uuid.h"
 
@@ -125,7 +126,7 @@ class VersionHistoryModel {
   std::string failureReason_;
   bool background_ = false;
   // Background results hold this weakly: a model that has gone drops them.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  LifetimeToken<VersionHistoryModel> lifetime_{*this};
 };
 
 // What the preview of one version shows, read from the version store when it is made.
