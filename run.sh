@@ -27,7 +27,7 @@ build() {
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   if [ ! -f "$root/build-release/build.ninja" ]; then
     cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
-      -DKADRILL_TESTS=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF >&2
+      -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
   fi
   cmake --build "$root/build-release" -j "$(nproc)" --target "$@" >&2
 }
