@@ -53,6 +53,11 @@ repeat_on_one_core() {
   local binary filter
   while read -r binary filter; do
     [[ -z $binary || $binary == \#* ]] && continue
+    # A renamed test would leave its line matching nothing, and passing.
+    if [ "$(QT_QPA_PLATFORM=offscreen "build/tests/$binary" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')" = 0 ]; then
+      echo "$binary $filter names no test" >&2
+      return 1
+    fi
     if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c 0 "build/tests/$binary" --gtest_filter="$filter" \
       --gtest_repeat=20 --gtest_brief=1 >build/one-core.log 2>&1; then
       tail -n 40 build/one-core.log >&2
