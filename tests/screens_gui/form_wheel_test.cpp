@@ -21,6 +21,7 @@
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/spacing/spacing_editor_view.h"
+#include "support/wheel_notch.h"
 #include "ui/form_kit.h"
 #include "ui/form_wheel_rule.h"
 
@@ -29,14 +30,7 @@ using test_support::FontDetailWorld;
 
 namespace {
 
-// One notch of the mouse wheel, as the window system delivers it, at the centre of `over`.
-void wheelNotch(QWidget* over, int direction) {
-  QWidget* window = over->window();
-  const QPointF inWindow = over->mapTo(window, QPointF(over->rect().center()));
-  QWindowSystemInterface::handleWheelEvent(window->windowHandle(), inWindow, window->mapToGlobal(inWindow), QPoint(),
-                                           QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
-  QApplication::processEvents();
-}
+using test_support::wheelNotch;
 
 QAbstractScrollArea* panelAround(QWidget* control) {
   for (QWidget* widget = control->parentWidget(); widget; widget = widget->parentWidget())

@@ -23,6 +23,7 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
+#include "support/wheel_notch.h"
 
 using namespace kadrill;
 using test_support::FontDetailWorld;
@@ -42,10 +43,7 @@ void settlePanel() {
 
 // One notch of the mouse wheel, as the window system delivers it, at a point of `over`.
 void wheelNotchAt(QWidget* over, QPoint at, int direction) {
-  QWidget* window = over->window();
-  const QPointF inWindow = over->mapTo(window, QPointF(at));
-  QWindowSystemInterface::handleWheelEvent(window->windowHandle(), inWindow, window->mapToGlobal(inWindow), QPoint(),
-                                           QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
+  test_support::sendWheelNotch(over, at, direction);
   settlePanel();
 }
 

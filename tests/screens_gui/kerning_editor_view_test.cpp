@@ -26,6 +26,7 @@
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
+#include "support/wheel_notch.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -140,14 +141,7 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
 }
 
-// One notch of the mouse wheel, as the window system delivers it, at the centre of `over`.
-void wheelNotch(QWidget* over, int direction) {
-  QWidget* window = over->window();
-  const QPointF inWindow = over->mapTo(window, QPointF(over->rect().center()));
-  QWindowSystemInterface::handleWheelEvent(window->windowHandle(), inWindow, window->mapToGlobal(inWindow), QPoint(),
-                                           QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
-  QApplication::processEvents();
-}
+using test_support::wheelNotch;
 
 // A million pairs: the list is no taller than the panel, and reached by the panel's wheel, a drag
 // of the list's scroll bar to its end and the wheel there, it shows the last pair, whose trash
