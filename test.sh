@@ -50,7 +50,9 @@ stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e --time
 # Work that runs off the main thread and comes back, run again and again on one core, where a
 # race between the worker and the main thread shows.
 repeat_on_one_core() {
-  local binary filter
+  local binary filter core
+  # The first core this run may use (a run pinned to some cores stays on them).
+  core=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
   while read -r binary filter; do
     [[ -z $binary || $binary == \#* ]] && continue
     # A renamed test would leave its line matching nothing, and passing.
@@ -58,7 +60,7 @@ repeat_on_one_core() {
       echo "$binary $filter names no test" >&2
       return 1
     fi
-    if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c 0 "build/tests/$binary" --gtest_filter="$filter" \
+    if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "build/tests/$binary" --gtest_filter="$filter" \
       --gtest_repeat=20 --gtest_brief=1 >build/one-core.log 2>&1; then
       tail -n 40 build/one-core.log >&2
       echo "$binary $filter failed (or hung) when repeated on one core" >&2
