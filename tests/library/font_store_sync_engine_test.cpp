@@ -362,6 +362,13 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
 
   devices.now += 10;
   devices.rename(devices.b, id, "Drawn on B");
+  // The engine orders the conflict by the files' times, which the file system keeps only to the
+  // tick of its clock: B's files are dated back, as B drew well before A deleted.
+  const fs::path syncA = devices.folder.path() / "sync-a", syncB = devices.folder.path() / "sync-b";
+  for (const auto& [name, state] : filesUnder(syncB)) {
+    const fs::path other = syncA / name;
+    if (!fs::exists(other) || engineRead(other) != state.bytes) fs::last_write_time(syncB / name, state.modified - std::chrono::seconds(60));
+  }
   devices.now += 10;
   devices.a.store->deleteFont(*devices.a.font(id));
   settleEngineWork(devices.scheduler);
