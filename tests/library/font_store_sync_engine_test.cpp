@@ -367,7 +367,8 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
   const fs::path syncA = devices.folder.path() / "sync-a", syncB = devices.folder.path() / "sync-b";
   for (const auto& [name, state] : filesUnder(syncB)) {
     const fs::path other = syncA / name;
-    if (!fs::exists(other) || engineRead(other) != state.bytes) fs::last_write_time(syncB / name, state.modified - std::chrono::seconds(60));
+    if (!fs::exists(other) || engineRead(other) != state.bytes)
+      fs::last_write_time(syncB / name, state.modified - std::chrono::seconds(60));
   }
   devices.now += 10;
   devices.a.store->deleteFont(*devices.a.font(id));
