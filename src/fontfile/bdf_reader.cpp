@@ -513,10 +513,8 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   }
   if (doc.glyphs.empty()) throw ImportError::noGlyphs();
 
-  // The same as setting each bearing in turn, with the whole-cell maps computed once; a bearing
-  // of 0 is not stored.
-  const auto setBearings = [](const std::vector<std::pair<std::string, std::int64_t>>& bearings, TextKeyedMap<std::int64_t>& quarterMap,
-                              TextKeyedMap<std::int64_t>& wholeMap) {
+  // The same as setting each bearing in turn; a bearing of 0 is not stored.
+  const auto setBearings = [](const std::vector<std::pair<std::string, std::int64_t>>& bearings, TextKeyedMap<std::int64_t>& quarterMap) {
     for (const auto& [key, quarters] : bearings) {
       if (quarters == 0) {
         quarterMap.erase(key);
@@ -526,10 +524,9 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
                                     std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
       }
     }
-    wholeMap = PixelFontDocument::wholePixelBearings(quarterMap);
   };
-  setBearings(leftBearings, doc.leftBearingQuarters, doc.leftBearings);
-  setBearings(rightBearings, doc.rightBearingQuarters, doc.rightBearings);
+  setBearings(leftBearings, doc.leftBearingQuarters);
+  setBearings(rightBearings, doc.rightBearingQuarters);
   doc.touch();
   return result;
 }

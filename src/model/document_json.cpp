@@ -357,10 +357,10 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   // The repair derives the whole-cell maps from the quarter ones: when those are there, the
   // whole-cell maps are only checked.
   const auto wholeCellMap = [&object](Key quarters) { return object.optional(k(quarters)) ? checkIntMap : readIntMap; };
-  doc.leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters));
-  doc.rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters));
-  doc.leftBearingQuarters = optionalOr(object, Key::leftBearingQuarters, timesFour(doc.leftBearings), readIntMap);
-  doc.rightBearingQuarters = optionalOr(object, Key::rightBearingQuarters, timesFour(doc.rightBearings), readIntMap);
+  const auto leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters));
+  const auto rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters));
+  doc.leftBearingQuarters = optionalOr(object, Key::leftBearingQuarters, timesFour(leftBearings), readIntMap);
+  doc.rightBearingQuarters = optionalOr(object, Key::rightBearingQuarters, timesFour(rightBearings), readIntMap);
 
   // 10. Shifts and kerning; whole-cell legacy kerning only when the quarter map is missing.
   doc.monospaceShifts = optionalOr(object, Key::monospaceShifts, TextKeyedMap<std::int64_t>{}, readIntMap);
@@ -445,8 +445,8 @@ Json::OrderedValue PixelFontDocument::toJson() const {
   put(Key::strokeWidth, strokeWidth);
   put(Key::leftBearingQuarters, intMap(leftBearingQuarters));
   put(Key::rightBearingQuarters, intMap(rightBearingQuarters));
-  put(Key::leftBearings, intMap(leftBearings));
-  put(Key::rightBearings, intMap(rightBearings));
+  put(Key::leftBearings, intMap(leftBearings()));
+  put(Key::rightBearings, intMap(rightBearings()));
   put(Key::monospaceShifts, intMap(monospaceShifts));
   put(Key::kerningQuarters, intMap(kerningQuarters));
   Json::OrderedValue groups = Json::OrderedValue::array();
@@ -615,10 +615,10 @@ std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::K
         writeIntMap(writer, rightBearingQuarters, order);
         break;
       case Key::leftBearings:
-        writeIntMap(writer, leftBearings, order);
+        writeIntMap(writer, leftBearings(), order);
         break;
       case Key::rightBearings:
-        writeIntMap(writer, rightBearings, order);
+        writeIntMap(writer, rightBearings(), order);
         break;
       case Key::monospaceShifts:
         writeIntMap(writer, monospaceShifts, order);

@@ -111,11 +111,9 @@ void PixelFontDocument::normalizeAfterDecode() {
     cutToCharacters(*text, maxTextCharacters);
   cutToCharacters(proofText, maxProofTextCharacters);
 
-  // 15–17. Spacing and kerning values; the whole-cell bearings are derived, never trusted.
+  // 15–17. Spacing and kerning values; the whole-cell bearings follow from the quarter ones.
   clampValues(leftBearingQuarters, -maxBearingQuarters, maxBearingQuarters);
-  leftBearings = wholePixelBearings(leftBearingQuarters);
   clampValues(rightBearingQuarters, -maxBearingQuarters, maxBearingQuarters);
-  rightBearings = wholePixelBearings(rightBearingQuarters);
   clampValues(monospaceShifts, -8, 8);
   clampValues(kerningQuarters, -32, 32);
 

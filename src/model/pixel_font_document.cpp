@@ -200,7 +200,6 @@ void PixelFontDocument::setRightBearingQuarters(std::int64_t quarters, std::stri
   } else {
     rightBearingQuarters.insert_or_assign(std::string(key), std::clamp(quarters, -maxBearingQuarters, maxBearingQuarters));
   }
-  rightBearings = wholePixelBearings(rightBearingQuarters);
   touch();
 }
 
@@ -256,8 +255,7 @@ bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b) {
          a.customBlock == b.customBlock && a.columnWeights == b.columnWeights && a.rowWeights == b.rowWeights &&
          a.rowBoundaryShifts == b.rowBoundaryShifts && a.columnGaps == b.columnGaps && a.rowGaps == b.rowGaps && a.cutWidth == b.cutWidth &&
          a.strokeWidth == b.strokeWidth && mapsEqual(a.leftBearingQuarters, b.leftBearingQuarters) &&
-         mapsEqual(a.rightBearingQuarters, b.rightBearingQuarters) && mapsEqual(a.leftBearings, b.leftBearings) &&
-         mapsEqual(a.rightBearings, b.rightBearings) && mapsEqual(a.monospaceShifts, b.monospaceShifts) &&
+         mapsEqual(a.rightBearingQuarters, b.rightBearingQuarters) && mapsEqual(a.monospaceShifts, b.monospaceShifts) &&
          mapsEqual(a.kerningQuarters, b.kerningQuarters) && a.kerningGroups == b.kerningGroups &&
          a.kerningClassPairs == b.kerningClassPairs && textsEqual(a.customCharacters, b.customCharacters) &&
          setsEqual(a.enabledCharacterSets, b.enabledCharacterSets) && a.createdAt == b.createdAt;
@@ -303,8 +301,6 @@ void PixelFontDocument::hash(Hasher& hasher) const {
   hashDouble(hasher, strokeWidth);
   hashIntMap(hasher, leftBearingQuarters);
   hashIntMap(hasher, rightBearingQuarters);
-  hashIntMap(hasher, leftBearings);
-  hashIntMap(hasher, rightBearings);
   hashIntMap(hasher, monospaceShifts);
   hashIntMap(hasher, kerningQuarters);
   hashList(hasher, kerningGroups);

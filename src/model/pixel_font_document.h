@@ -85,7 +85,8 @@ struct PixelFontDocument {
   static constexpr std::int64_t maxGridHeight = 48;
   static constexpr std::int64_t maxBearingQuarters = 32;
 
-  // ---- the 51 stored fields, in the order equality and hashing visit them
+  // ---- the stored fields, in the order equality and hashing visit them (the file's 51 keys less
+  // the two whole-cell bearing maps, which follow from the quarter maps: see leftBearings())
   std::int64_t formatVersion = 1;
   Uuid id;
   std::string name;
@@ -125,8 +126,6 @@ struct PixelFontDocument {
   double strokeWidth = 0.35;
   TextKeyedMap<std::int64_t> leftBearingQuarters;
   TextKeyedMap<std::int64_t> rightBearingQuarters;
-  TextKeyedMap<std::int64_t> leftBearings;
-  TextKeyedMap<std::int64_t> rightBearings;
   TextKeyedMap<std::int64_t> monospaceShifts;
   TextKeyedMap<std::int64_t> kerningQuarters;
   std::vector<KerningGroup> kerningGroups;
@@ -176,6 +175,11 @@ struct PixelFontDocument {
   void setRightBearingQuarters(std::int64_t quarters, std::string_view key);
   // Each value / 4 rounded half away from zero; zero results are left out.
   static TextKeyedMap<std::int64_t> wholePixelBearings(const TextKeyedMap<std::int64_t>& quarters);
+  // The whole-cell bearing maps, wholePixelBearings of the quarter maps. They are made when asked
+  // rather than held: they can never disagree with the quarter maps that way, and a large font
+  // does not keep every bearing twice (Unifont has some 80,000).
+  TextKeyedMap<std::int64_t> leftBearings() const { return wholePixelBearings(leftBearingQuarters); }
+  TextKeyedMap<std::int64_t> rightBearings() const { return wholePixelBearings(rightBearingQuarters); }
 
   // ---- derived queries
   bool isColored() const;
@@ -312,7 +316,7 @@ struct PixelFontDocument {
   // key is already normalised wins, else the last one in code-point order.
   static TextKeyedMap<PixelGrid> normalizedGlyphKeys(std::map<std::string, PixelGrid> glyphs);
 
-  // ---- equality and hashing over all 51 fields
+  // ---- equality and hashing over all stored fields
   friend bool operator==(const PixelFontDocument& a, const PixelFontDocument& b);
   void hash(Hasher& hasher) const;
 

@@ -65,7 +65,7 @@ TEST(GlyphInspectorModel, SpacingWritesStoreQuartersAndStamp) {
 
   PixelFontDocument left = InspectorWrites::setLeftBearing(font, "a", -1);
   EXPECT_EQ(left.leftBearingQuarters.at("a"), -1);
-  EXPECT_FALSE(left.leftBearings.contains("a"));  // −1 / 4 rounds to 0
+  EXPECT_FALSE(left.leftBearings().contains("a"));  // −1 / 4 rounds to 0
   EXPECT_EQ(left.modifiedAt, Date{2000});
   GlyphInspectorModel model;
   model.font = left;
@@ -75,7 +75,7 @@ TEST(GlyphInspectorModel, SpacingWritesStoreQuartersAndStamp) {
   EXPECT_EQ(InspectorWrites::setLeftBearing(font, "a", 40).leftBearingQuarters.at("a"), 32);
 
   const PixelFontDocument right = InspectorWrites::setRightBearing(font, "a", 2);
-  EXPECT_EQ(right.rightBearings.at("a"), 1);
+  EXPECT_EQ(right.rightBearings().at("a"), 1);
   EXPECT_EQ(GlyphInspectorModel::bearingText(2), QStringLiteral("0.5 cells"));
   EXPECT_EQ(GlyphInspectorModel::bearingText(4), QStringLiteral("1 cell"));
 

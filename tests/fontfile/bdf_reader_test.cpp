@@ -238,7 +238,7 @@ TEST(BDFReader, InkLeftOfTheOriginTakesANegativeLeftBearing) {
   EXPECT_EQ(inkOf(overhang, "j"), "....\n....\n####\n....");
   EXPECT_EQ(inkOf(overhang, "k"), "....\n....\n##..\n....");
   EXPECT_EQ(overhang.document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"j", -8}}));
-  EXPECT_EQ(overhang.document.leftBearings, (TextKeyedMap<std::int64_t>{{"j", -2}}));
+  EXPECT_EQ(overhang.document.leftBearings(), (TextKeyedMap<std::int64_t>{{"j", -2}}));
   EXPECT_EQ(overhang.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"j", 8}, {"k", 8}}));
 
   // 10 pixels left of the origin: 8 cells is the farthest a bearing reaches, the 2 beyond are
@@ -355,9 +355,9 @@ TEST(BDFReader, KeepsEachGlyphsPlaceAsBearingsOrAsAShift) {
   EXPECT_FALSE(document.monospaced);
   EXPECT_EQ(document.gridWidth, 6);
   EXPECT_EQ(document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 4}, {"d", 4}}));
-  EXPECT_EQ(document.leftBearings, (TextKeyedMap<std::int64_t>{{"a", 1}, {"d", 1}}));
+  EXPECT_EQ(document.leftBearings(), (TextKeyedMap<std::int64_t>{{"a", 1}, {"d", 1}}));
   EXPECT_EQ(document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 4}, {"c", -12}, {"d", 4}}));
-  EXPECT_EQ(document.rightBearings, (TextKeyedMap<std::int64_t>{{"a", 1}, {"c", -3}, {"d", 1}}));
+  EXPECT_EQ(document.rightBearings(), (TextKeyedMap<std::int64_t>{{"a", 1}, {"c", -3}, {"d", 1}}));
   EXPECT_TRUE(document.monospaceShifts.empty());
   EXPECT_EQ(inkOf(proportional, "a"), "......\n......\n.####.\n......");
 

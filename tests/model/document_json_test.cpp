@@ -56,8 +56,6 @@ PixelFontDocument richDocument() {
   doc.strokeWidth = 0.4;
   doc.leftBearingQuarters = {{"A", 2}, {"\u00E9", -4}};
   doc.rightBearingQuarters = {{"A", 8}};
-  doc.leftBearings = PixelFontDocument::wholePixelBearings(doc.leftBearingQuarters);
-  doc.rightBearings = PixelFontDocument::wholePixelBearings(doc.rightBearingQuarters);
   doc.monospaceShifts = {{"i", 1}};
   doc.kerningQuarters = {{"AV", -3}, {"To", -6}};
   KerningGroup round;
@@ -161,8 +159,7 @@ TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) 
   PixelFontDocument doc = richDocument();
   doc.glyphs = {{"e\u0301", inkGrid(6, 9, {{1, 1}})}, {"\u0915\u093C", inkGrid(6, 9, {{2, 2}})}};
   const std::string decomposed = "e\u0301", kelvin = "\u212A";
-  for (auto* map : {&doc.leftBearingQuarters, &doc.rightBearingQuarters, &doc.leftBearings, &doc.rightBearings, &doc.monospaceShifts})
-    *map = {{decomposed, 4}, {kelvin, 1}};
+  for (auto* map : {&doc.leftBearingQuarters, &doc.rightBearingQuarters, &doc.monospaceShifts}) *map = {{decomposed, 4}, {kelvin, 1}};
   doc.kerningQuarters = {{decomposed + kelvin, -2}};
   doc.enabledCharacterSets = {decomposed, kelvin};
 
@@ -172,8 +169,10 @@ TEST(DocumentJsonTest, GlyphKeysAreWrittenInTheirNormalFormAndMapKeysAsTheyAre) 
   const Json::Value tree = Json::parse(Json::write(out));
   const Json::Value direct = Json::parse(doc.sortedJsonText());
   for (const Json::Value* written : {&tree, &direct}) {
-    for (const char* map : {"leftBearingQuarters", "rightBearingQuarters", "leftBearings", "rightBearings", "monospaceShifts"})
+    for (const char* map : {"leftBearingQuarters", "rightBearingQuarters", "monospaceShifts"})
       EXPECT_EQ((*written)[map], (Json::Value{{decomposed, 4}, {kelvin, 1}})) << map;
+    for (const char* map : {"leftBearings", "rightBearings"})  // the whole-cell forms: a quarter rounds to none
+      EXPECT_EQ((*written)[map], (Json::Value{{decomposed, 1}})) << map;
     EXPECT_EQ((*written)["kerningQuarters"], (Json::Value{{decomposed + kelvin, -2}}));
     EXPECT_EQ((*written)["enabledCharacterSets"], (Json::Value{kelvin, decomposed}));  // in the set's order
   }
@@ -266,7 +265,7 @@ TEST(DocumentJsonTest, DecodingAppliesDefaultsAndAdjustments) {
        [](const PixelFontDocument& d) {
          EXPECT_EQ(d.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"A", 8}, {"B", -4}}));
          EXPECT_EQ(d.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"C", 4}}));
-         EXPECT_EQ(d.rightBearings, (TextKeyedMap<std::int64_t>{{"C", 1}}));
+         EXPECT_EQ(d.rightBearings(), (TextKeyedMap<std::int64_t>{{"C", 1}}));
        }},
       {"unknown character-set names stay, duplicates collapse",
        [](Json::Value& o) {

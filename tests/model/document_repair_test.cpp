@@ -231,17 +231,15 @@ TEST(DocumentRepairTest, TextsAreCutToUserPerceivedCharacters) {
 TEST(DocumentRepairTest, SpacingAndKerningValuesAreClampedAndWholeBearingsDerived) {
   const PixelFontDocument doc = repaired([](PixelFontDocument& d) {
     d.leftBearingQuarters = {{"A", 1}, {"B", -6}, {"D", 40}, {"Z", 0}};
-    d.leftBearings = {{"C", 3}};
     d.rightBearingQuarters = {{"E", -33}};
-    d.rightBearings = {{"E", 1}, {"F", 2}};
     d.monospaceShifts = {{"M", 12}, {"N", -9}, {"O", 3}};
     d.kerningQuarters = {{"AV", -50}, {"To", 33}, {"LT", 0}};
     d.kerningClassPairs = {{"@round", "o", 33}, {"T", "@round", -40}, {"A", "V", 5}};
   });
   EXPECT_EQ(doc.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"A", 1}, {"B", -6}, {"D", 32}, {"Z", 0}}));
-  EXPECT_EQ(doc.leftBearings, (TextKeyedMap<std::int64_t>{{"B", -2}, {"D", 8}}));  // "A" rounds to 0, "C" has no quarters
+  EXPECT_EQ(doc.leftBearings(), (TextKeyedMap<std::int64_t>{{"B", -2}, {"D", 8}}));  // "A" rounds to 0
   EXPECT_EQ(doc.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"E", -32}}));
-  EXPECT_EQ(doc.rightBearings, (TextKeyedMap<std::int64_t>{{"E", -8}}));
+  EXPECT_EQ(doc.rightBearings(), (TextKeyedMap<std::int64_t>{{"E", -8}}));
   EXPECT_EQ(doc.monospaceShifts, (TextKeyedMap<std::int64_t>{{"M", 8}, {"N", -8}, {"O", 3}}));
   EXPECT_EQ(doc.kerningQuarters, (TextKeyedMap<std::int64_t>{{"AV", -32}, {"To", 32}, {"LT", 0}}));
   ASSERT_EQ(doc.kerningClassPairs.size(), 3u);

@@ -183,9 +183,10 @@ TEST(PixelFontDocumentTest, RightBearingIsClampedAndKeepsTheWholeCellMap) {
     doc.setRightBearingQuarters(c.quarters, "n");
     EXPECT_EQ(doc.modifiedAt, now);
     auto stored = doc.rightBearingQuarters.find("n");
-    auto whole = doc.rightBearings.find("n");
+    const TextKeyedMap<std::int64_t> wholeMap = doc.rightBearings();
+    auto whole = wholeMap.find("n");
     EXPECT_EQ(stored == doc.rightBearingQuarters.end() ? std::nullopt : std::optional(stored->second), c.stored) << c.quarters;
-    EXPECT_EQ(whole == doc.rightBearings.end() ? std::nullopt : std::optional(whole->second), c.whole) << c.quarters;
+    EXPECT_EQ(whole == wholeMap.end() ? std::nullopt : std::optional(whole->second), c.whole) << c.quarters;
   }
   const Date same = clock.advance();
   doc.setRightBearingQuarters(0, "n");  // nothing to remove, stamps all the same

@@ -194,9 +194,9 @@ TEST(SpacingEditorModel, BearingsStoreQuartersAndWholeCells) {
     editor.model->setLeftBearing(quarters);
     EXPECT_EQ(editor.document.leftBearingQuarters.at("A"), quarters);
     if (whole) {
-      EXPECT_EQ(editor.document.leftBearings.at("A"), *whole) << quarters;
+      EXPECT_EQ(editor.document.leftBearings().at("A"), *whole) << quarters;
     } else {
-      EXPECT_FALSE(editor.document.leftBearings.contains("A")) << quarters;
+      EXPECT_FALSE(editor.document.leftBearings().contains("A")) << quarters;
     }
   }
   editor.model->setRightBearing(40);

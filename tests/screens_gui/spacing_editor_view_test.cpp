@@ -38,7 +38,7 @@ TEST(SpacingEditorView, StartsOnADrawnGlyphAndWritesTheStore) {
   view.leftStepper()->incrementButton()->click();
   view.leftStepper()->incrementButton()->click();
   EXPECT_EQ(world.font().leftBearingQuarters.at("A"), 2);
-  EXPECT_EQ(world.font().leftBearings.at("A"), 1);
+  EXPECT_EQ(world.font().leftBearings().at("A"), 1);
   EXPECT_TRUE(view.resetButton()->isEnabled());
   view.resetButton()->click();
   EXPECT_FALSE(world.font().leftBearingQuarters.contains("A"));

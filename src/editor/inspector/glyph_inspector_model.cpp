@@ -21,7 +21,6 @@ std::int64_t entryOf(const TextKeyedMap<std::int64_t>& map, const std::string& k
   return found == map.end() ? 0 : found->second;
 }
 
-
 }  // namespace
 
 bool GlyphInspectorModel::pasteAvailable(const FontStore& store, EditorTool tool) {
@@ -238,7 +237,6 @@ void setEntry(TextKeyedMap<std::int64_t>& map, const std::string& key, std::int6
 
 PixelFontDocument setLeftBearing(PixelFontDocument font, const std::string& character, std::int64_t quarters) {
   setEntry(font.leftBearingQuarters, character, quarters, PixelFontDocument::maxBearingQuarters);
-  font.leftBearings = PixelFontDocument::wholePixelBearings(font.leftBearingQuarters);
   font.modifiedAt = Clock::stamp();
   return font;
 }

@@ -132,7 +132,6 @@ void SpacingEditorModel::setBearing(bool rightSide, std::int64_t quarters) {
     map[character_] = std::clamp(quarters, -maxQuarters, maxQuarters);
   else
     map.erase(character_);
-  (rightSide ? font.rightBearings : font.leftBearings) = PixelFontDocument::wholePixelBearings(map);
   font.touch();
   font_.set(font);
 }
