@@ -140,7 +140,7 @@ void PixelGrid::clearArea(const CellRect& rect) {
   const std::optional<CellRect> area = CellRect::clampedToGrid(width, height, rect);
   if (!area) return;
   const CellRect c = *area;
-  std::erase_if(paths, [&c](const GlyphPath& path) { return pathInside(path, c); });
+  paths.eraseIf([&c](const GlyphPath& path) { return pathInside(path, c); });
   for (std::int64_t y = c.y; y < c.y + c.height; ++y) {
     for (std::int64_t x = c.x; x < c.x + c.width; ++x) clearCell(x, y);
   }

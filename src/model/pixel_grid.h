@@ -17,6 +17,7 @@
 #include "model/glyph_path.h"
 #include "model/grid_rows.h"
 #include "model/hasher.h"
+#include "model/lean_vector.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_style.h"
 #include "model/shape_region.h"
@@ -59,8 +60,8 @@ struct PixelGrid {
   CellMap styles;
   CellMap cuts;
   CellMap colors;
-  std::vector<GlyphPath> paths;
-  std::vector<ShapeRegion> regions;
+  LeanVector<GlyphPath> paths;
+  LeanVector<ShapeRegion> regions;
 
   // A blank 1 × 1 grid.
   PixelGrid() = default;

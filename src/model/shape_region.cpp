@@ -65,8 +65,8 @@ bool ShapeRegion::fillsCellSide(CellSide side, std::int64_t cx, std::int64_t cy,
   return grid.edgesAllCut(edges, flag);
 }
 
-void ShapeRegion::removeOverlapping(std::vector<ShapeRegion>& regions, std::int64_t cx, std::int64_t cy) {
-  std::erase_if(regions, [cx, cy](const ShapeRegion& region) { return region.contains(cx, cy); });
+void ShapeRegion::removeOverlapping(LeanVector<ShapeRegion>& regions, std::int64_t cx, std::int64_t cy) {
+  regions.eraseIf([cx, cy](const ShapeRegion& region) { return region.contains(cx, cy); });
 }
 
 // ---- the region operations of a grid
@@ -74,7 +74,7 @@ void ShapeRegion::removeOverlapping(std::vector<ShapeRegion>& regions, std::int6
 bool PixelGrid::addRegion(const ShapeRegion& region) {
   const auto clamped = region.clampedToGrid(width, height);
   if (!clamped || !(*clamped == region)) return false;
-  std::erase_if(regions, [&region](const ShapeRegion& other) { return other.hasSameRect(region); });
+  regions.eraseIf([&region](const ShapeRegion& other) { return other.hasSameRect(region); });
   for (const GridCell& cell : region.cells()) {
     setInkBit(cell.x, cell.y);
     styles.erase(cellKey(cell.x, cell.y));

@@ -9,6 +9,7 @@
 
 #include "model/cell_rect.h"
 #include "model/hasher.h"
+#include "model/lean_vector.h"
 #include "model/pixel_style.h"
 
 namespace kadrill {
@@ -42,7 +43,7 @@ struct ShapeRegion {
   bool fillsCellSide(CellSide side, std::int64_t cx, std::int64_t cy, const PixelGrid& grid) const;
 
   // Removes, keeping the order of the rest, every region that contains (cx, cy).
-  static void removeOverlapping(std::vector<ShapeRegion>& regions, std::int64_t cx, std::int64_t cy);
+  static void removeOverlapping(LeanVector<ShapeRegion>& regions, std::int64_t cx, std::int64_t cy);
 
   bool operator==(const ShapeRegion&) const = default;
   void hash(Hasher& hasher) const {
