@@ -15,6 +15,7 @@
 #include "model/cli_error.h"
 #include "model/grid_metrics.h"
 #include "model/kerning_group.h"
+#include "platform/memory_advice.h"
 #include "platform/unicode.h"
 
 namespace kadrill::AtlasBuilder {
@@ -242,9 +243,9 @@ std::string quotedValueText(std::string_view text) {
   return Unicode::fromScalars(scalars);
 }
 
-TextEngine::FontFace loadFont(const Bytes& fontBytes, std::int64_t size) {
+TextEngine::FontFace loadFont(Bytes fontBytes, std::int64_t size) {
   if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
-  std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
+  std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(std::move(fontBytes));
   if (!face || !face->setPixelSize(static_cast<double>(size))) throw CLIError("The built file contains no font.");
   return std::move(*face);
 }
@@ -455,12 +456,15 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
     builder.weight = std::clamp(weight, 100.0, 900.0);
     if (builder.weight != 400) builder.doc.pixelCoverage = document.coverage(builder.weight);
   }
-  const Bytes fontBytes = builder.build(FontFormat::ttf);
+  Bytes fontBytes = builder.build(FontFormat::ttf);
+  // The build left its temporaries freed all through the threads' heaps.
+  MemoryAdvice::releaseFreedMemory();
 
-  // 5. The font at the line height, read from memory.
-  TextEngine::FontFace font = loadFont(fontBytes, size);
+  // 5. The font at the line height, read from memory; the face takes the bytes over, so that a
+  // large font is not held twice.
   const GlyphBoxes boxes = glyphBoxes(fontBytes);
   if (boxes.unitsPerEm <= 0) throw CLIError("The built file contains no font.");
+  TextEngine::FontFace font = loadFont(std::move(fontBytes), size);
   const double pixelsPerUnit = static_cast<double>(size) / static_cast<double>(boxes.unitsPerEm);
 
   // 6. The drawn upright characters whose key is one scalar, by scalar.

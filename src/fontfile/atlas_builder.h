@@ -73,9 +73,9 @@ std::string sanitizedFileName(std::string_view text);
 // character a space, so that no value can end its quotes or its line early.
 std::string quotedValueText(std::string_view text);
 
-// The built font at the pixel size. Throws CLIError "The built file contains no font." when the
-// bytes hold none.
-TextEngine::FontFace loadFont(const Bytes& fontBytes, std::int64_t size);
+// The built font at the pixel size, which keeps the bytes. Throws CLIError "The built file
+// contains no font." when the bytes hold none.
+TextEngine::FontFace loadFont(Bytes fontBytes, std::int64_t size);
 // The glyph's aliased ink at the face's size, from its rendered bounds; none without ink.
 std::optional<InkBox> measureInk(std::uint16_t glyph, TextEngine::FontFace& font);
 // Places the characters in rows, left to right and top to bottom, on the smallest square page

@@ -13,6 +13,7 @@
 #include "fontfile/woff_writer.h"
 #include "geometry/pixel_shape_template.h"
 #include "model/character_key.h"
+#include "platform/memory_advice.h"
 #include "platform/parallel.h"
 #include "platform/unicode.h"
 
@@ -256,18 +257,21 @@ class WrittenGlyphs : public TrueTypeBuilder::GlyphSink {
 Bytes TrueTypeBuilder::buildSfnt() const {
   WrittenGlyphs written(*this, variable);
   const GlyphSet set = buildGlyphs(&written);
+  // Making the outlines on every core left their temporaries freed all through the threads'
+  // heaps; handed back before the file is put together, they do not add to its peak.
+  MemoryAdvice::releaseFreedMemory();
   checkGlyphCount(set.glyphs.size());
   written.rethrowFirstFailure();
 
   // 7. The tables in the order they are written.
   std::vector<Sfnt::TableEntry> tables;
-  GlyfTable glyf = glyfTable(std::move(written.records));
+  const std::vector<std::uint32_t> locaOffsets = glyfOffsets(written.records);
   tables.push_back({"cmap", writeCmapTable(set.characterMap)});
-  tables.push_back({"glyf", std::move(glyf.glyf)});
+  tables.emplace_back("glyf", std::move(written.records));
   tables.push_back({"head", writeHeadTable(written.facts)});
   tables.push_back({"hhea", writeHheaTable(written.facts)});
   tables.push_back({"hmtx", writeHmtxTable(written.facts)});
-  tables.push_back({"loca", writeLocaTable(glyf.offsets)});
+  tables.push_back({"loca", writeLocaTable(locaOffsets)});
   tables.push_back({"maxp", writeMaxpTable(written.facts)});
   tables.push_back({"name", writeNameTable()});
   tables.push_back({"OS/2", writeOS2Table(written.facts, set.characterMap)});

@@ -18,6 +18,28 @@ std::uint32_t tableChecksum(const Bytes& bytes) {
   return sum;
 }
 
+std::uint32_t tableChecksum(const std::vector<Bytes>& pieces) {
+  std::uint32_t sum = 0;
+  std::uint64_t position = 0;  // in the joined table
+  for (const Bytes& piece : pieces) {
+    for (const std::uint8_t byte : piece) {
+      sum += static_cast<std::uint32_t>(byte) << (8 * (3 - position % 4));  // wraps modulo 2^32
+      ++position;
+    }
+  }
+  return sum;
+}
+
+namespace {
+
+std::uint64_t tableSize(const TableEntry& table) {
+  std::uint64_t size = table.data.size();
+  for (const Bytes& piece : table.pieces) size += piece.size();
+  return size;
+}
+
+}  // namespace
+
 Bytes assembleSfnt(std::vector<TableEntry> tables) {
   assert(!tables.empty() && tables.size() <= 0xFFFF);
   const auto numTables = static_cast<std::uint16_t>(tables.size());
@@ -37,13 +59,16 @@ Bytes assembleSfnt(std::vector<TableEntry> tables) {
   std::optional<std::uint64_t> headOffset;
   for (const auto& table : tables) {
     assert(table.tag.size() == 4);
-    assert(offset + table.data.size() <= 0xFFFFFFFFu);
+    assert(table.data.empty() || table.pieces.empty());
+    const std::uint64_t size = tableSize(table);
+    assert(offset + size <= 0xFFFFFFFFu);
     if (table.tag == "head") headOffset = offset;
     Data::appendTag(file, table.tag);
-    Data::appendBigEndianUInt32(file, tableChecksum(table.data));  // zero padding adds nothing
+    // Zero padding adds nothing to the sum.
+    Data::appendBigEndianUInt32(file, table.pieces.empty() ? tableChecksum(table.data) : tableChecksum(table.pieces));
     Data::appendBigEndianUInt32(file, static_cast<std::uint32_t>(offset));
-    Data::appendBigEndianUInt32(file, static_cast<std::uint32_t>(table.data.size()));
-    offset += (table.data.size() + 3) / 4 * 4;
+    Data::appendBigEndianUInt32(file, static_cast<std::uint32_t>(size));
+    offset += (size + 3) / 4 * 4;
   }
 
   // Table data, each padded to four bytes. Each table is let go once copied, so that a large
@@ -51,8 +76,12 @@ Bytes assembleSfnt(std::vector<TableEntry> tables) {
   file.reserve(static_cast<std::size_t>(offset));
   for (auto& table : tables) {
     Data::appendBytes(file, table.data);
-    Data::padToFour(file);
     Bytes().swap(table.data);
+    for (Bytes& piece : table.pieces) {
+      Data::appendBytes(file, piece);
+      Bytes().swap(piece);
+    }
+    Data::padToFour(file);
   }
 
   if (headOffset) {

@@ -83,17 +83,25 @@ Bytes TrueTypeBuilder::glyfRecord(const BuiltGlyph& written) {
 
 TrueTypeBuilder::GlyfTable TrueTypeBuilder::glyfTable(std::vector<Bytes> records) {
   GlyfTable table;
-  std::int64_t size = 0;
-  for (const Bytes& record : records) size += static_cast<std::int64_t>(record.size());
-  table.glyf.reserve(static_cast<std::size_t>(size));
-  table.offsets.reserve(records.size() + 1);
-  table.offsets.push_back(0);
+  table.offsets = glyfOffsets(records);
+  table.glyf.reserve(table.offsets.back());
   for (Bytes& record : records) {
     Data::appendBytes(table.glyf, record);
     Bytes().swap(record);
-    table.offsets.push_back(FieldLimits::uint32(static_cast<std::int64_t>(table.glyf.size()), Limit::tableSize));
   }
   return table;
+}
+
+std::vector<std::uint32_t> TrueTypeBuilder::glyfOffsets(const std::vector<Bytes>& records) {
+  std::vector<std::uint32_t> offsets;
+  offsets.reserve(records.size() + 1);
+  offsets.push_back(0);
+  std::int64_t end = 0;
+  for (const Bytes& record : records) {
+    end += static_cast<std::int64_t>(record.size());
+    offsets.push_back(FieldLimits::uint32(end, Limit::tableSize));
+  }
+  return offsets;
 }
 
 std::vector<TrueTypeBuilder::WrittenFacts> TrueTypeBuilder::writtenFacts(const std::vector<BuiltGlyph>& glyphs) const {

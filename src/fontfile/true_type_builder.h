@@ -215,6 +215,8 @@ struct TrueTypeBuilder {
   static Bytes glyfRecord(const BuiltGlyph& written);
   // Takes the records; each is let go once copied.
   static GlyfTable glyfTable(std::vector<Bytes> records);
+  // The loca entries of the records joined in order: where each starts, and where the last ends.
+  static std::vector<std::uint32_t> glyfOffsets(const std::vector<Bytes>& records);
   static void encodeSimpleGlyph(const BuiltGlyph& glyph, Bytes& into);
   static Bytes writeLocaTable(const std::vector<std::uint32_t>& offsets);
 

@@ -78,7 +78,8 @@ void preferLargePagesForThisThread() {
 }
 
 void releaseFreedMemory() {
-  if (glibcHeaps) malloc_trim(0);
+  // A process whose heaps took large pages keeps what it freed for what follows.
+  if (glibcHeaps && !heapsPreferLargePages.load(std::memory_order_relaxed)) malloc_trim(0);
 }
 
 }  // namespace kadrill::MemoryAdvice

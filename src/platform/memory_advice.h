@@ -25,7 +25,8 @@ void preferLargePagesForThisThread();
 // done on a pool of threads (decoding a library of large fonts) leaves its freed temporaries
 // scattered through the threads' heaps, where the allocator keeps them resident for good; a
 // process that lives on calls this when such work is done. Takes a few milliseconds per hundred
-// megabytes of heap, so it belongs on a background thread. Never fails.
+// megabytes of heap, so it belongs on a background thread. Does nothing in a process whose heaps
+// prefer large pages (see above), which keeps its freed memory on purpose. Never fails.
 void releaseFreedMemory();
 
 }  // namespace kadrill::MemoryAdvice

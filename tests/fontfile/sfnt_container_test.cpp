@@ -27,9 +27,9 @@ TEST(ByteWriter, BigEndianFieldsAndFixedPoint) {
 }
 
 TEST(SfntContainer, ChecksumPadsTheLastWordAndWraps) {
-  EXPECT_EQ(Sfnt::tableChecksum({}), 0u);
-  EXPECT_EQ(Sfnt::tableChecksum({0, 0, 0, 1, 2}), 1u + 0x02000000u);
-  EXPECT_EQ(Sfnt::tableChecksum({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2}), 1u);
+  EXPECT_EQ(Sfnt::tableChecksum(Bytes{}), 0u);
+  EXPECT_EQ(Sfnt::tableChecksum(Bytes{0, 0, 0, 1, 2}), 1u + 0x02000000u);
+  EXPECT_EQ(Sfnt::tableChecksum(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2}), 1u);
 }
 
 TEST(SfntContainer, OffsetTableSearchFields) {
@@ -72,4 +72,28 @@ TEST(SfntContainer, LayoutPaddingAndHeadAdjustment) {
   // The head record's checksum is the one with checkSumAdjustment counted as 0.
   EXPECT_EQ(Data::readBigEndianUInt32(file, 28 + 4), Sfnt::tableChecksum(head));
   EXPECT_NE(Data::readBigEndianUInt32(file, dataStart + 8 + 8), 0u);
+}
+
+// A table handed over in pieces (the glyph outlines, one record a glyph) makes the very file the
+// joined table makes, whatever lengths the pieces have.
+TEST(SfntContainer, ATableInPiecesMakesTheFileOfTheJoinedTable) {
+  Bytes head(54, 0);
+  head[3] = 7;
+  const Bytes glyf{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const std::vector<std::vector<std::size_t>> splits = {{}, {0}, {1}, {3, 4}, {5, 5, 10}, {11}};
+  const Bytes whole = Sfnt::assembleSfnt({{"glyf", glyf}, {"head", head}});
+  for (const std::vector<std::size_t>& cuts : splits) {
+    std::vector<Bytes> pieces;
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+      pieces.emplace_back(glyf.begin() + static_cast<std::ptrdiff_t>(from), glyf.begin() + static_cast<std::ptrdiff_t>(cut));
+      from = cut;
+    }
+    pieces.emplace_back(glyf.begin() + static_cast<std::ptrdiff_t>(from), glyf.end());
+    EXPECT_EQ(Sfnt::tableChecksum(pieces), Sfnt::tableChecksum(glyf)) << pieces.size();
+    std::vector<Sfnt::TableEntry> tables;
+    tables.emplace_back("glyf", std::move(pieces));
+    tables.emplace_back("head", head);
+    EXPECT_EQ(Sfnt::assembleSfnt(std::move(tables)), whole) << cuts.size();
+  }
 }

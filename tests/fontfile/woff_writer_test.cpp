@@ -33,7 +33,7 @@ Bytes sampleSfnt() {
   Bytes zeros(1000, 0);
   Bytes text;
   for (int i = 0; i < 300; ++i) text.push_back(static_cast<std::uint8_t>("pixel "[i % 6]));
-  return Sfnt::assembleSfnt({{"OS/2", {1, 2, 3}}, {"cmap", {}}, {"glyf", zeros}, {"head", head}, {"name", text}});
+  return Sfnt::assembleSfnt({{"OS/2", Bytes{1, 2, 3}}, {"cmap", Bytes{}}, {"glyf", zeros}, {"head", head}, {"name", text}});
 }
 
 // Bytes that deflate cannot shrink.
