@@ -1,6 +1,7 @@
 // What large fonts cost in memory: the heap one decoded Unifont (56,585 glyphs) keeps, per glyph;
 // the resident size of a library of twenty Unifont-size fonts right after the store loaded them
-// the application's way (decoded on a thread pool); and the peak an atlas export of Unifont adds.
+// the application's way (decoded on a thread pool); and the peak an atlas or a TrueType export of
+// Unifont adds.
 // The resident rows run in a child process of their own, so nothing else the benchmark made
 // counts, and report the child's resident size (RSS) and its peak (the kernel's high-water mark).
 //
@@ -141,20 +142,20 @@ void BM_LibraryOfTwentyUnifonts(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryOfTwentyUnifonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The export sheet's atlas of Unifont at its default line height: what the build adds to the
-// resident size of a process that holds the font.
-void BM_AtlasExportPeak(benchmark::State& state) {
+// What a build adds to the resident size of a process that holds Unifont: its peak over what the
+// process held before.
+template <typename Build>
+void measureExportPeak(benchmark::State& state, Build build) {
   const std::string* file = unifontFile();
   if (!file) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
   double added = 0, before = 0;
   for (auto _ : state) {
-    const auto figures = inChild<2>([file] {
+    const auto figures = inChild<2>([file, &build] {
       const PixelFontDocument document = DocumentFileCoding::shared().decode(*file, "Unifont.json");
       malloc_trim(0);
       const double held = statusMB("VmRSS");
       resetPeak();
-      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 400, ExportBuild::wholePixelHeight(document), 1);
-      benchmark::DoNotOptimize(atlas.image.data());
+      build(document);
       return std::array<double, 2>{statusMB("VmHWM") - held, held};
     });
     if (!figures) return state.SkipWithError("the measuring process failed");
@@ -164,7 +165,24 @@ void BM_AtlasExportPeak(benchmark::State& state) {
   state.counters["peak_added_MB"] = added;
   state.counters["resident_before_MB"] = before;
 }
+
+// The export sheet's atlas of Unifont at its default line height.
+void BM_AtlasExportPeak(benchmark::State& state) {
+  measureExportPeak(state, [](const PixelFontDocument& document) {
+    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 400, ExportBuild::wholePixelHeight(document), 1);
+    benchmark::DoNotOptimize(atlas.image.data());
+  });
+}
 BENCHMARK(BM_AtlasExportPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The export sheet's TrueType font of Unifont.
+void BM_TrueTypeExportPeak(benchmark::State& state) {
+  measureExportPeak(state, [](const PixelFontDocument& document) {
+    const Bytes font = ExportBuild::builder(document, {.familyName = document.name}).build(FontFormat::ttf);
+    benchmark::DoNotOptimize(font.data());
+  });
+}
+BENCHMARK(BM_TrueTypeExportPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kadrill
