@@ -613,6 +613,12 @@ void FontDetailView::showTile(const std::string& key) {
 }
 
 bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {
+  // Before any tile is shown, sections that are not at hand cost a walk over every glyph of the
+  // font: a large font's screen shows at once and its tiles when the background has made them.
+  if (grids_.empty() && font.glyphs.size() >= sectionsInBackgroundFrom && !CharacterSections::atHand(font)) {
+    makeSectionsInBackground(font);
+    return false;
+  }
   const std::size_t builds = sectionsMemo_.builds();
   const std::shared_ptr<const CharacterSections> owner = sectionsMemo_.shared(font);
   const std::vector<PixelFontDocument::Section>& sections = owner->sections;
@@ -646,6 +652,21 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
   grids_ = std::move(grids);
   sectionTitles_ = std::move(titles);
   return true;
+}
+
+void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
+  if (sectionsComing_) return;
+  sectionsComing_ = true;
+  background_.runInBackground(
+      [font] { return CharacterSections::of(font); },
+      [view = QPointer<FontDetailView>(this)]([[maybe_unused]] const std::shared_ptr<const CharacterSections>& made) {
+        if (!view) return;
+        view->sectionsComing_ = false;
+        // `made` stays held while the tiles are made from the shown font's sections,
+        // which are those unless it gained or lost glyphs on the way (then they are
+        // asked for again).
+        view->followSections(view->shown_, [view](GlyphTileGrid& grid) { grid.setFont(view->shown_); });
+      });
 }
 
 GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
