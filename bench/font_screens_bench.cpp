@@ -65,6 +65,7 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
+#include "screens/kerning/kerning_pair_rows.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
@@ -153,6 +154,7 @@ struct ScreensWorld {
   }
 
   void openHome() {
+    KerningPairRows::countAhead(scheduler, store->binding(id).get());
     home = new FontDetailView(*store, store->binding(id), &palette, settings, {}, window.get());
     home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
       GlyphEditorCanvas* canvas = nullptr;
