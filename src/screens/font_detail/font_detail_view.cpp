@@ -229,7 +229,19 @@ class InspectorColumn : public QWidget {
       painter.setRenderHint(QPainter::Antialiasing);
       const int m = FontDetailView::inspectorMargin;
       const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
-      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down.
+      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down. Under
+      // an opaque panel it would not show: its layers are blended only around the panel's cross
+      // of straight edges (a third of the pixels), not over the whole column nine times.
+      if (base.alpha() == 255) {
+        const auto inside = [](const QRectF& area) {
+          const QPoint topLeft(static_cast<int>(std::ceil(area.left())), static_cast<int>(std::ceil(area.top())));
+          const QPoint bottomRight(static_cast<int>(std::floor(area.right())) - 1, static_cast<int>(std::floor(area.bottom())) - 1);
+          return QRegion(QRect(topLeft, bottomRight));
+        };
+        const QRegion covered =
+            inside(panel.adjusted(radius + 1, 1, -radius - 1, -1)) + inside(panel.adjusted(1, radius + 1, -1, -radius - 1));
+        painter.setClipRegion(QRegion(rect()) - covered);
+      }
       const QRectF shadow = panel.translated(-5, 4);
       constexpr int layers = 9;
       for (int i = layers; i >= 1; --i) {
@@ -238,6 +250,7 @@ class InspectorColumn : public QWidget {
         path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
         painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
       }
+      painter.setClipping(false);
       QPainterPath path;
       path.addRoundedRect(panel, radius, radius);
       painter.fillPath(path, base);
