@@ -160,7 +160,8 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
 }
 
 // A font of thousands of glyphs opens before its sections are made: its tiles come from the
-// background, are laid out and drawn; a screen gone before they come takes nothing.
+// background, are laid out and drawn, the card below them with them; a screen gone before they
+// come takes nothing.
 TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) {
   FontDetailWorld world;
   const std::size_t count = FontDetailView::sectionsInBackgroundFrom + 3;
@@ -186,6 +187,7 @@ TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) 
   view.show();
   QApplication::processEvents();
   EXPECT_TRUE(view.tileGrids().empty());
+  EXPECT_FALSE(view.characterSetsButton()->isVisible());  // the card below the tiles comes with them
   ASSERT_EQ(world.scheduler.waitingBackgroundJobs(), 1u);
 
   world.scheduler.runNextBackgroundJob();
@@ -193,6 +195,7 @@ TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) 
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   ASSERT_FALSE(view.tileGrids().empty());
+  EXPECT_TRUE(view.characterSetsButton()->isVisible());
   GlyphTileGrid* custom = view.tileGrids().back();
   EXPECT_GE(custom->characters().size(), count);
   QScrollBar* bar = view.scrollArea()->verticalScrollBar();

@@ -479,7 +479,8 @@ QWidget* FontDetailView::buildColumn() {
   layout->addWidget(sections);
 
   layout->addSpacing(8);
-  layout->addWidget(buildAddCard());
+  addCard_ = buildAddCard();
+  layout->addWidget(addCard_);
   layout->addStretch(1);
   return column;
 }
@@ -668,6 +669,8 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
 }
 
 void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
+  // The card that follows the tiles comes with them, rather than showing where they will be.
+  addCard_->hide();
   if (sectionsComing_) return;
   sectionsComing_ = true;
   background_.runInBackground(
@@ -679,6 +682,7 @@ void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
         // which are those unless it gained or lost glyphs on the way (then they are
         // asked for again).
         view->followSections(view->shown_, [view](GlyphTileGrid& grid) { grid.setFont(view->shown_); });
+        if (!view->sectionsComing_) view->addCard_->show();
       });
 }
 

@@ -223,6 +223,7 @@ class FontDetailView : public QWidget {
   QLineEdit* characterField_ = nullptr;
   QPushButton* addButton_ = nullptr;
   QPushButton* characterSetsButton_ = nullptr;
+  QWidget* addCard_ = nullptr;
 
   QPointer<InspectorColumn> inspector_;
   std::optional<FontInspectorTab> pageTab_;
