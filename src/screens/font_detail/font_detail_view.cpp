@@ -678,9 +678,8 @@ void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
       [view = QPointer<FontDetailView>(this)]([[maybe_unused]] const std::shared_ptr<const CharacterSections>& made) {
         if (!view) return;
         view->sectionsComing_ = false;
-        // `made` stays held while the tiles are made from the shown font's sections,
-        // which are those unless it gained or lost glyphs on the way (then they are
-        // asked for again).
+        // `made` is held while the tiles are made: the shown font's sections are these unless
+        // it gained or lost glyphs meanwhile, and then they are asked for again.
         view->followSections(view->shown_, [view](GlyphTileGrid& grid) { grid.setFont(view->shown_); });
         if (!view->sectionsComing_) view->addCard_->show();
       });

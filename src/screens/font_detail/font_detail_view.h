@@ -9,7 +9,8 @@
 // made by the glyph editor factory, going back pops it and shows the screen again with its tab,
 // preview and add field as they were. The inspector tabs' pages, the character-sets sheet and the
 // glyph editor are made by factories, so they plug in as they are built; without one a page
-// shows its label.
+// shows its label. A large font's first opening shows the screen at once and its tiles (with the
+// card below them) when its character sections, made in the background, come.
 //
 // The state and every rule live in FontDetailModel; this widget lays out and paints.
 
