@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -21,7 +22,7 @@ namespace {
 class DeferredStandardIcon final : public QIconEngine {
  public:
   // Only the option's direction is kept (it picks the arrow's way); the widget is not.
-  DeferredStandardIcon(const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction) : style_(style), which_(which) {
+  DeferredStandardIcon(const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction) : style_(&style), which_(which) {
     option_.direction = direction;
   }
 
@@ -31,19 +32,22 @@ class DeferredStandardIcon final : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return icon().pixmap(size, mode, state); }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return icon().actualSize(size, mode, state); }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
-  QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_, option_.direction); }
+  QIconEngine* clone() const override {
+    return new DeferredStandardIcon(style_ ? *style_ : *QApplication::style(), which_, option_.direction);
+  }
   QString key() const override { return QStringLiteral("KadrillDeferredStandardIcon"); }
 
  private:
   const QIcon& icon() {
     if (!read_) {
-      icon_ = style_.standardIcon(which_, &option_);
+      // A style replaced meanwhile leaves the application's.
+      icon_ = (style_ ? style_.data() : QApplication::style())->standardIcon(which_, &option_);
       read_ = true;
     }
     return icon_;
   }
 
-  const QStyle& style_;
+  QPointer<const QStyle> style_;
   QStyle::StandardPixmap which_;
   QStyleOption option_;
   QIcon icon_;
