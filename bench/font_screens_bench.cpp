@@ -10,7 +10,12 @@
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
 // main thread's CPU time of that one action (nothing made by an earlier one is at hand);
-// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf.
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf. They run
+// on Unifont, and the kerning tab's also on the starter font with a million kerning pairs.
+//
+// Background work runs as in the app: on pool threads, its results coming back to the main
+// thread through the event loop (and counted there); posted and delayed work waits, as in the
+// tests.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_font_screens
 //
@@ -22,6 +27,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +48,7 @@
 
 #include "../tests/library/test_support.h"
 #include "app/command_palette_view.h"
+#include "bench_fonts.h"
 #include "debian_fonts.h"
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/editor_tool.h"
@@ -57,6 +64,8 @@
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
+#include "screens/kerning/kerning_editor_view.h"
+#include "screens/kerning/kerning_pair_rows.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
@@ -92,11 +101,31 @@ const PixelFontDocument* benchFont(bool worst) {
   return &heavy;
 }
 
+// The app's way with background work (jobs on pool threads, results delivered on the main thread
+// by its event loop); posted and delayed work waits for a clock nobody moves, as in the tests.
+class BenchScheduler final : public Scheduler {
+ public:
+  ~BenchScheduler() override { QThreadPool::globalInstance()->waitForDone(); }
+  void post(Task task) override { clock_.post(std::move(task)); }
+  TimerId postAfter(double seconds, Task task) override { return clock_.postAfter(seconds, std::move(task)); }
+  void cancel(TimerId id) override { clock_.cancel(id); }
+
+ protected:
+  void startBackground(BackgroundJob job) override {
+    QThreadPool::globalInstance()->start(
+        [context = &context_, job = std::move(job)]() mutable { QMetaObject::invokeMethod(context, job(), Qt::QueuedConnection); });
+  }
+
+ private:
+  ManualScheduler clock_;
+  QObject context_;
+};
+
 // The font home over one imported font with the glyph editor and the character sets sheet wired
 // as the app wires them, the command palette and the sheets of the window.
 struct ScreensWorld {
   test_support::TemporaryFolder folder;
-  ManualScheduler scheduler;
+  BenchScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   EditorToolSelection tools;
   CommandPalette palette;
@@ -125,6 +154,7 @@ struct ScreensWorld {
   }
 
   void openHome() {
+    KerningPairRows::countAhead(scheduler, store->binding(id).get());
     home = new FontDetailView(*store, store->binding(id), &palette, settings, {}, window.get());
     home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
       GlyphEditorCanvas* canvas = nullptr;
@@ -156,6 +186,10 @@ struct ScreensWorld {
       auto* versions = new VersionHistoryView(context.font, *history, *store, *sheets, parent);
       versions->model().setBackgroundWork(true);
       return FontDetailView::InspectorPage{versions, {}};
+    });
+    home->setInspectorPageFactory(FontInspectorTab::kerning, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* kerning = new KerningEditorView(context.font, sheets.get(), parent);
+      return FontDetailView::InspectorPage{kerning, [kerning](const PixelFontDocument&) { kerning->refresh(); }};
     });
     home->setGeometry(0, 0, 1440, 900);
     home->show();
@@ -448,12 +482,19 @@ struct FirstAction {
   bool showHome = true;
   std::function<void(ScreensWorld&)> before;
   std::function<void(ScreensWorld&)> act;
+  // The font it runs on: Unifont when none is given.
+  const PixelFontDocument* (*font)() = nullptr;
 };
 
 QLineEdit* openedPalette(ScreensWorld& world, std::unique_ptr<CommandPaletteView>& view) {
   view = std::make_unique<CommandPaletteView>(world.palette, world.scheduler, world.window.get());
   view->show();
   return view->searchField();
+}
+
+const PixelFontDocument* millionPairs() {
+  static const PixelFontDocument font = bench::millionPairFont();
+  return &font;
 }
 
 const std::map<std::string, FirstAction>& firstActions() {
@@ -472,6 +513,8 @@ const std::map<std::string, FirstAction>& firstActions() {
         [](ScreensWorld&) { QTest::keyClick(palette->searchField(), Qt::Key_G); }}},
       {"settingsTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::settings); }}},
       {"versionsTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::versions); }}},
+      {"kerningTabOpenMillionPairs",
+       {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::kerning); }, millionPairs}},
       {"specimenOpen", {true, {}, [](ScreensWorld& world) { world.home->model().showSpecimen(); }}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
       {"glyphListOpen",
@@ -505,8 +548,9 @@ const std::map<std::string, FirstAction>& firstActions() {
 // In the child: the world over Unifont, the action's preparation, then the action timed.
 int runFirstAction(const std::string& name) {
   const auto found = firstActions().find(name);
-  const PixelFontDocument* font = benchFont(false);
-  if (found == firstActions().end() || !font) return 2;
+  if (found == firstActions().end()) return 2;
+  const PixelFontDocument* font = found->second.font ? found->second.font() : benchFont(false);
+  if (!font) return 2;
   ScreensWorld world(*font, found->second.showHome);
   ScreensWorld::settleWithBackground();
   if (found->second.before) found->second.before(world);
@@ -554,7 +598,7 @@ void BM_FirstAction(benchmark::State& state, const char* name) {
 }
 
 #define KADRILL_FIRST_ROW(name) \
-  BENCHMARK_CAPTURE(BM_FirstAction, name, #name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+  BENCHMARK_CAPTURE(BM_FirstAction, name, #name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
 
 KADRILL_FIRST_ROW(fontHomeOpen);
 KADRILL_FIRST_ROW(characterSetToggle);
@@ -562,6 +606,7 @@ KADRILL_FIRST_ROW(paletteOpen);
 KADRILL_FIRST_ROW(paletteFirstKey);
 KADRILL_FIRST_ROW(settingsTabOpen);
 KADRILL_FIRST_ROW(versionsTabOpen);
+KADRILL_FIRST_ROW(kerningTabOpenMillionPairs);
 KADRILL_FIRST_ROW(specimenOpen);
 KADRILL_FIRST_ROW(editorFirstShow);
 KADRILL_FIRST_ROW(glyphListOpen);

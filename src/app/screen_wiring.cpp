@@ -19,6 +19,7 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
+#include "screens/kerning/kerning_pair_rows.h"
 #include "screens/library_trouble_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
@@ -77,6 +78,7 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font
 
 QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, LibraryNavigation& path, std::function<void()> back,
                       QWidget* parent) {
+  KerningPairRows::countAhead(services.scheduler, font.get());
   auto* page = new FontDetailView(services.store, std::move(font), services.palette, services.settings, std::move(back), parent);
   page->setGlyphEditorFactory(
       [services](FontStore::Binding font, const std::string& character, std::function<void()> back, QWidget* parent) {

@@ -128,6 +128,10 @@ std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDo
   return made;
 }
 
+std::shared_ptr<const CharacterSections> CharacterSections::atHand(const PixelFontDocument& font) {
+  return CharacterSectionsShelf::shared().find(font);
+}
+
 std::size_t CharacterSections::madeCount() { return CharacterSectionsShelf::shared().madeCount.load(); }
 
 const std::shared_ptr<const CharacterSections>& CharacterSectionsMemo::shared(const PixelFontDocument& font) {

@@ -37,6 +37,8 @@ struct CharacterSections {
   // The sections of the font: the ones already made for its keys when some copy of it (or an
   // equal set of keys) asked before, else made now. Safe to call from any thread.
   static std::shared_ptr<const CharacterSections> of(const PixelFontDocument& font);
+  // The sections `of` would give when they are made already, else nothing (nothing is made).
+  static std::shared_ptr<const CharacterSections> atHand(const PixelFontDocument& font);
   // The sections worked out from scratch, with nothing kept.
   static std::vector<PixelFontDocument::Section> make(const PixelFontDocument& font);
   // How many times sections were made through `of` in this process (instrumentation).

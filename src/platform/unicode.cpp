@@ -15,8 +15,10 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace kadrill::Unicode {
@@ -520,13 +522,55 @@ NumericType numericType(char32_t scalar) {
   }
 }
 
-bool standsAlone(char32_t scalar) {
-  // The printable ASCII characters and the CJK ideographs, the usual kerning keys, are known.
-  if ((scalar >= 0x20 && scalar < 0x7F) || (scalar >= 0x3400 && scalar <= 0x4DBF) || (scalar >= 0x4E00 && scalar <= 0x9FFF)) return true;
+namespace {
+
+bool standsAloneByProperties(char32_t scalar) {
   if (!isValidScalar(scalar)) return false;
   const auto c = static_cast<UChar32>(scalar);
   return u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER && u_getCombiningClass(c) == 0 &&
          u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES;
+}
+
+// The answers for the basic multilingual plane, worked out 256 scalars at a time the first time
+// one of them is asked about, and kept (8 KB at most): a font's million kerning keys are a few
+// thousand scalars asked about again and again, each otherwise three property look-ups.
+class StandsAloneTable {
+ public:
+  static StandsAloneTable& shared() {
+    static StandsAloneTable table;
+    return table;
+  }
+
+  bool ask(char32_t scalar) {
+    const std::size_t block = scalar / blockSize;
+    if (!made_[block].load(std::memory_order_acquire)) {
+      const std::lock_guard lock(mutex_);
+      if (!made_[block].load(std::memory_order_relaxed)) {
+        for (char32_t offset = 0; offset < blockSize; ++offset)
+          if (standsAloneByProperties(static_cast<char32_t>(block * blockSize) + offset))
+            bits_[block][offset / 64] |= std::uint64_t{1} << (offset % 64);
+        made_[block].store(true, std::memory_order_release);
+      }
+    }
+    const char32_t offset = scalar % blockSize;
+    return (bits_[block][offset / 64] >> (offset % 64)) & 1;
+  }
+
+  static constexpr char32_t blockSize = 256;
+  static constexpr char32_t end = 0x10000;
+
+ private:
+  std::array<std::atomic<bool>, end / blockSize> made_{};
+  std::array<std::array<std::uint64_t, blockSize / 64>, end / blockSize> bits_{};
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+bool standsAlone(char32_t scalar) {
+  // The printable ASCII characters and the CJK ideographs, the usual kerning keys, are known.
+  if ((scalar >= 0x20 && scalar < 0x7F) || (scalar >= 0x3400 && scalar <= 0x4DBF) || (scalar >= 0x4E00 && scalar <= 0x9FFF)) return true;
+  return scalar < StandsAloneTable::end ? StandsAloneTable::shared().ask(scalar) : standsAloneByProperties(scalar);
 }
 
 bool isWhiteSpace(char32_t scalar) { return hasProperty(scalar, UCHAR_WHITE_SPACE); }

@@ -153,6 +153,9 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
         shear = Affine2D{1, 0, k, 1, s0 * 100 * s - k * yTop, 0};
       }
     }
+    // An unsheared row's plain cells go straight into the glyph's path, not through a path of
+    // their own.
+    RenderPath& plainCells = shear.isIdentity() ? accumulated : rowPath;
     const double inkHeight = entry(m.rowInkHeights, y);
     const double insetY = (1 - covY) * inkHeight / 2;
     const double bandTop = at.y0 + (entry(m.rowOffsets, y) + insetY) * s;
@@ -174,12 +177,12 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
       }
       const std::uint8_t style = cells.style(x, y).rawValue;
       if (style == 0 && squarePlain) {
-        rowPath.addRect(rect);
+        plainCells.addRect(rect);
       } else {
         list.fill(PixelTextRenderer::cellShapePath(font, style, rect, shear), colour);
       }
     }
-    if (!rowPath.isEmpty()) accumulated.addPath(shear.isIdentity() ? rowPath : rowPath.transformed(shear));
+    if (!rowPath.isEmpty()) accumulated.addPath(rowPath.transformed(shear));
   }
   for (const ShapeRegion& region : cells.regions) {
     if (auto path = RegionPathCache::shared().regionPath(region, cells, font, s, covX, covY, m)) {

@@ -39,10 +39,22 @@ PixelTextPreviewWidget::PixelTextPreviewWidget(PixelTextPreview preview, QWidget
 
 void PixelTextPreviewWidget::setPreview(PixelTextPreview preview) {
   preview_ = std::move(preview);
+  drawn_.reset();
   update();
 }
 
-void PixelTextPreviewWidget::paintEvent(QPaintEvent*) { paintView(*this, preview_); }
+void PixelTextPreviewWidget::paintEvent(QPaintEvent*) {
+  const QRect area = contentsRect();
+  if (area.isEmpty()) return;
+  if (!drawn_ || drawnSize_ != area.size()) {
+    drawn_.emplace();
+    preview_.draw(*drawn_, area.width(), area.height());
+    drawnSize_ = area.size();
+  }
+  QPainter painter(this);
+  painter.translate(area.topLeft());
+  replay(*drawn_, painter);
+}
 
 GlyphThumbnailWidget::GlyphThumbnailWidget(GlyphThumbnail thumbnail, QWidget* parent) : QWidget(parent), thumbnail_(std::move(thumbnail)) {}
 

@@ -2,6 +2,7 @@
 // Widgets that show a text preview, a glyph thumbnail or a specimen line: each holds its view
 // value, paints it through a display list into its whole area, and has no background of its own.
 
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,10 @@ class PixelTextPreviewWidget : public QWidget {
 
  private:
   PixelTextPreview preview_;
+  // The preview as last drawn and the size it was drawn for: a repaint at that size (the page
+  // around it laid out again, scrolled, uncovered) replays it.
+  std::optional<DisplayList> drawn_;
+  QSize drawnSize_;
 };
 
 class GlyphThumbnailWidget : public QWidget {

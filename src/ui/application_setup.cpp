@@ -1,10 +1,13 @@
 #include "ui/application_setup.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
+#include <QStyleOption>
 
 #include "ui/form_wheel_rule.h"
 #include "ui/symbols.h"
@@ -13,12 +16,56 @@
 namespace kadrill {
 namespace {
 
+// A standard icon of the style, read the first time it is drawn: a toolbar asks for its extension
+// arrow when it is made, and reading the arrow's image files cost every toolbar's first opening
+// milliseconds for a button shown only when the toolbar overflows.
+class DeferredStandardIcon final : public QIconEngine {
+ public:
+  // Only the option's direction is kept (it picks the arrow's way); the widget is not.
+  DeferredStandardIcon(const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction) : style_(&style), which_(which) {
+    option_.direction = direction;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return icon().pixmap(size, mode, state); }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return icon().actualSize(size, mode, state); }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
+  QIconEngine* clone() const override {
+    return new DeferredStandardIcon(style_ ? *style_ : *QApplication::style(), which_, option_.direction);
+  }
+  QString key() const override { return QStringLiteral("KadrillDeferredStandardIcon"); }
+
+ private:
+  const QIcon& icon() {
+    if (!read_) {
+      // A style replaced meanwhile leaves the application's.
+      icon_ = (style_ ? style_.data() : QApplication::style())->standardIcon(which_, &option_);
+      read_ = true;
+    }
+    return icon_;
+  }
+
+  QPointer<const QStyle> style_;
+  QStyle::StandardPixmap which_;
+  QStyleOption option_;
+  QIcon icon_;
+  bool read_ = false;
+};
+
 // Tool tips appear after 250 ms.
 class ApplicationStyle final : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override {
     if (hint == SH_ToolTip_WakeUpDelay) return 250;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new DeferredStandardIcon(*baseStyle(), which, option ? option->direction : QGuiApplication::layoutDirection()));
+    return QProxyStyle::standardIcon(which, option, widget);
   }
 };
 

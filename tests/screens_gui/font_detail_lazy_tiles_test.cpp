@@ -1,7 +1,7 @@
 // With 2,000 drawn characters in a 1440 × 900 window, only the tiles near the viewport get a
 // thumbnail: when the screen opens and after scrolling to the end. A character set switched on
 // or off changes only the grids of the sections it changes; the palette's glyph commands of a
-// large font are found and run.
+// large font are found and run. A font of thousands of glyphs gets its tiles from the background.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,11 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
-#include <string>
-#include <vector>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "font_detail_test_support.h"
 #include "platform/unicode.h"
@@ -156,6 +157,58 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
   expectOnlyUppercaseTiles({}, "hidden");
   view.goBack();
   expectOnlyUppercaseTiles({1, 2}, "back");
+}
+
+// A font of thousands of glyphs opens before its sections are made: its tiles come from the
+// background, are laid out and drawn, the card below them with them; a screen gone before they
+// come takes nothing.
+TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) {
+  FontDetailWorld world;
+  const std::size_t count = FontDetailView::sectionsInBackgroundFrom + 3;
+  world.edit([count](PixelFontDocument& font) {
+    const PixelGrid grid = FontDetailWorld::inked(font);
+    for (char32_t scalar = 0x4E00; scalar < 0x4E00 + count; ++scalar) {
+      const std::string character = Unicode::fromScalar(scalar);
+      font.customCharacters += character;
+      font.glyphs[character] = grid;
+    }
+  });
+  {
+    auto gone = std::make_unique<FontDetailView>(*world.store, world.binding(), &world.palette, world.settings);
+    gone.reset();
+    ASSERT_EQ(world.scheduler.waitingBackgroundJobs(), 1u);
+    world.scheduler.runNextBackgroundJob();
+    world.scheduler.advance(0);  // delivered to nobody
+  }
+  // A glyph more: sections nobody has made yet.
+  world.draw("\u00C5");
+  FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
+  view.resize(1440, 900);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(view.tileGrids().empty());
+  EXPECT_FALSE(view.characterSetsButton()->isVisible());  // the card below the tiles comes with them
+  ASSERT_EQ(world.scheduler.waitingBackgroundJobs(), 1u);
+
+  world.scheduler.runNextBackgroundJob();
+  world.scheduler.advance(0);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_FALSE(view.tileGrids().empty());
+  EXPECT_TRUE(view.characterSetsButton()->isVisible());
+  GlyphTileGrid* custom = view.tileGrids().back();
+  EXPECT_GE(custom->characters().size(), count);
+  QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+  bar->setValue(bar->value() + custom->mapTo(view.scrollArea()->viewport(), QPoint()).y());
+  QApplication::processEvents();
+  view.grab();
+  EXPECT_GT(custom->height(), 0);
+  EXPECT_GT(custom->thumbnailsMade(), 0);
+
+  // Made once, the sections serve the next opening at once.
+  FontDetailView again(*world.store, world.binding(), &world.palette, world.settings);
+  EXPECT_EQ(again.tileGrids().size(), view.tileGrids().size());
+  EXPECT_EQ(world.scheduler.waitingBackgroundJobs(), 0u);
 }
 
 namespace {

@@ -79,7 +79,11 @@ void ExpandingToolbarTitle::setProgress(qreal progress) {
 
 int ExpandingToolbarTitle::expandedWidth() const { return fontMetrics().horizontalAdvance(title_) + leadingMargin; }
 
-QSize ExpandingToolbarTitle::sizeHint() const { return {static_cast<int>(std::ceil(progress_ * expandedWidth())), fontMetrics().height()}; }
+QSize ExpandingToolbarTitle::sizeHint() const {
+  // Folded away, the title takes no width: its text need not be measured.
+  const int width = progress_ > 0 ? static_cast<int>(std::ceil(progress_ * expandedWidth())) : 0;
+  return {width, fontMetrics().height()};
+}
 
 void ExpandingToolbarTitle::paintEvent(QPaintEvent*) {
   if (width() <= 0) return;
@@ -151,15 +155,19 @@ void ToolbarSymbolButton::paintEvent(QPaintEvent*) {
   const QColor colour = isChecked() ? studioColor(StudioColor::accent, palette()) : palette().color(QPalette::ButtonText);
   const double ratio = devicePixelRatioF();
   const QPoint box(padding + shift_, (height() - symbolSize) / 2);
-  if (const auto image = symbolImage(symbol_, colour, QSize(symbolSize, symbolSize) * ratio)) {
-    // The lift is fractional (1.62 and 2.12 units differ): whole device pixels move the picture,
-    // the rest is blended between neighbouring rows.
-    const double deviceLift = lift() * ratio;
-    const double whole = std::ceil(deviceLift);
-    QImage shifted = shiftedDown(*image, whole - deviceLift);
-    shifted.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(box.x(), box.y() - whole / ratio), shifted);
+  // The lift is fractional (1.62 and 2.12 units differ): whole device pixels move the picture,
+  // the rest is blended between neighbouring rows.
+  const double deviceLift = lift() * ratio;
+  const double whole = std::ceil(deviceLift);
+  if (drawn_.isNull() || drawnColour_ != colour.rgba() || drawnRatio_ != ratio || drawnLift_ != deviceLift) {
+    const auto image = symbolImage(symbol_, colour, QSize(symbolSize, symbolSize) * ratio);
+    drawn_ = image ? shiftedDown(*image, whole - deviceLift) : QImage();
+    drawn_.setDevicePixelRatio(ratio);
+    drawnColour_ = colour.rgba();
+    drawnRatio_ = ratio;
+    drawnLift_ = deviceLift;
   }
+  if (!drawn_.isNull()) painter.drawImage(QPointF(box.x(), box.y() - whole / ratio), drawn_);
 }
 
 }  // namespace kadrill

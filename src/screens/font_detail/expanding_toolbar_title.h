@@ -7,6 +7,7 @@
 //
 // ToolbarSymbolButton is a toolbar button drawn as a symbol followed by such a title.
 
+#include <QImage>
 #include <QPropertyAnimation>
 #include <QString>
 #include <QToolButton>
@@ -90,6 +91,12 @@ class ToolbarSymbolButton : public QToolButton {
   ExpandingToolbarTitle* title_ = nullptr;
   int shift_ = 0;
   bool opticallyCentred_ = false;
+  // The symbol as last drawn, shifted, and what it was drawn for: a repaint in the same colour,
+  // size and lift draws it again as it is.
+  QImage drawn_;
+  QRgb drawnColour_ = 0;
+  double drawnRatio_ = 0;
+  double drawnLift_ = 0;
 };
 
 }  // namespace kadrill

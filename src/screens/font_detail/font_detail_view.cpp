@@ -229,7 +229,19 @@ class InspectorColumn : public QWidget {
       painter.setRenderHint(QPainter::Antialiasing);
       const int m = FontDetailView::inspectorMargin;
       const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
-      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down.
+      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down. Under
+      // an opaque panel it would not show: its layers are blended only around the panel's cross
+      // of straight edges (a third of the pixels), not over the whole column nine times.
+      if (base.alpha() == 255) {
+        const auto inside = [](const QRectF& area) {
+          const QPoint topLeft(static_cast<int>(std::ceil(area.left())), static_cast<int>(std::ceil(area.top())));
+          const QPoint bottomRight(static_cast<int>(std::floor(area.right())) - 1, static_cast<int>(std::floor(area.bottom())) - 1);
+          return QRegion(QRect(topLeft, bottomRight));
+        };
+        const QRegion covered =
+            inside(panel.adjusted(radius + 1, 1, -radius - 1, -1)) + inside(panel.adjusted(1, radius + 1, -1, -radius - 1));
+        painter.setClipRegion(QRegion(rect()) - covered);
+      }
       const QRectF shadow = panel.translated(-5, 4);
       constexpr int layers = 9;
       for (int i = layers; i >= 1; --i) {
@@ -238,6 +250,7 @@ class InspectorColumn : public QWidget {
         path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
         painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
       }
+      painter.setClipping(false);
       QPainterPath path;
       path.addRoundedRect(panel, radius, radius);
       painter.fillPath(path, base);
@@ -466,7 +479,8 @@ QWidget* FontDetailView::buildColumn() {
   layout->addWidget(sections);
 
   layout->addSpacing(8);
-  layout->addWidget(buildAddCard());
+  addCard_ = buildAddCard();
+  layout->addWidget(addCard_);
   layout->addStretch(1);
   return column;
 }
@@ -613,6 +627,12 @@ void FontDetailView::showTile(const std::string& key) {
 }
 
 bool FontDetailView::followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update) {
+  // Before any tile is shown, sections that are not at hand cost a walk over every glyph of the
+  // font: a large font's screen shows at once and its tiles when the background has made them.
+  if (grids_.empty() && font.glyphs.size() >= sectionsInBackgroundFrom && !CharacterSections::atHand(font)) {
+    makeSectionsInBackground(font);
+    return false;
+  }
   const std::size_t builds = sectionsMemo_.builds();
   const std::shared_ptr<const CharacterSections> owner = sectionsMemo_.shared(font);
   const std::vector<PixelFontDocument::Section>& sections = owner->sections;
@@ -646,6 +666,23 @@ bool FontDetailView::followSections(const PixelFontDocument& font, const std::fu
   grids_ = std::move(grids);
   sectionTitles_ = std::move(titles);
   return true;
+}
+
+void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
+  // The card that follows the tiles comes with them, rather than showing where they will be.
+  addCard_->hide();
+  if (sectionsComing_) return;
+  sectionsComing_ = true;
+  background_.runInBackground(
+      [font] { return CharacterSections::of(font); },
+      [view = QPointer<FontDetailView>(this)]([[maybe_unused]] const std::shared_ptr<const CharacterSections>& made) {
+        if (!view) return;
+        view->sectionsComing_ = false;
+        // `made` is held while the tiles are made: the shown font's sections are these unless
+        // it gained or lost glyphs meanwhile, and then they are asked for again.
+        view->followSections(view->shown_, [view](GlyphTileGrid& grid) { grid.setFont(view->shown_); });
+        if (!view->sectionsComing_) view->addCard_->show();
+      });
 }
 
 GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,

@@ -9,7 +9,8 @@
 // made by the glyph editor factory, going back pops it and shows the screen again with its tab,
 // preview and add field as they were. The inspector tabs' pages, the character-sets sheet and the
 // glyph editor are made by factories, so they plug in as they are built; without one a page
-// shows its label.
+// shows its label. A large font's first opening shows the screen at once and its tiles (with the
+// card below them) when its character sections, made in the background, come.
 //
 // The state and every rule live in FontDetailModel; this widget lays out and paints.
 
@@ -58,6 +59,9 @@ class FontDetailView : public QWidget {
   static constexpr int inspectorWidth = 468;
   static constexpr int inspectorMargin = 8;
   static constexpr int inspectorInset = inspectorWidth + 2 * inspectorMargin;  // 484
+  // From this many glyphs on, the tiles of the first opening wait for sections made in the
+  // background (fewer take a fraction of a millisecond on the spot).
+  static constexpr std::size_t sectionsInBackgroundFrom = 4096;
   static constexpr std::string_view specimenSample = "The quick brown fox jumps over the lazy dog";
 
   // Makes the glyph editor page for one character on the font's binding; `back` returns to
@@ -149,6 +153,8 @@ class FontDetailView : public QWidget {
   // brought up to date by `update`, a new or changed section gets a new grid. False when the grids
   // are those shown before.
   bool followSections(const PixelFontDocument& font, const std::function<void(GlyphTileGrid&)>& update);
+  // Has the sections of the font made in the background; the tiles follow when they come.
+  void makeSectionsInBackground(const PixelFontDocument& font);
   // "Add": the typed character joins the font, and its tile is brought into view.
   void addCharacter();
   // Scrolls the page just far enough to show the character's tile.
@@ -182,6 +188,7 @@ class FontDetailView : public QWidget {
   // What changed while the home page was not on show (all the changes since, merged).
   std::optional<FontChange> stale_;
   CharacterSectionsMemo sectionsMemo_;
+  bool sectionsComing_ = false;             // sections are being made in the background
   std::vector<std::string> sectionTitles_;  // the section of each of grids_
 
   GlyphEditorFactory glyphEditorFactory_;
@@ -217,6 +224,7 @@ class FontDetailView : public QWidget {
   QLineEdit* characterField_ = nullptr;
   QPushButton* addButton_ = nullptr;
   QPushButton* characterSetsButton_ = nullptr;
+  QWidget* addCard_ = nullptr;
 
   QPointer<InspectorColumn> inspector_;
   std::optional<FontInspectorTab> pageTab_;

@@ -119,17 +119,25 @@ QRegion GlyphTileGrid::takeInvalidated() { return std::exchange(invalidated_, QR
 int GlyphTileGrid::columnsFor(int width) const { return FontDetailModel::columnCount(width); }
 int GlyphTileGrid::columns() const { return columnsFor(width()); }
 
-int GlyphTileGrid::captionHeight() const {
-  const QFontMetrics metrics(captionFont(*this));
-  return captionAscent() + metrics.descent();
+GlyphTileGrid::CaptionMetrics GlyphTileGrid::captionMetrics() const {
+  // Every grid's caption has one font: it is measured once, not for each grid at each layout.
+  static QFont measured;
+  static std::optional<CaptionMetrics> known;
+  const QFont font = captionFont(*this);
+  if (!known || !(font == measured)) {
+    // The font's ascent leaves out the marks above capitals (À, Ä, Ñ) in many fonts: the caption's
+    // room reaches as high as they do.
+    const QFontMetrics metrics(font);
+    const int ascent = std::max(metrics.ascent(),
+                                -metrics.tightBoundingRect(QStringLiteral("\u00C0\u00C1\u00C4\u00C5\u00D1\u00D6\u00DC\u01FA")).top() + 1);
+    measured = font;
+    known = CaptionMetrics{ascent, ascent + metrics.descent()};
+  }
+  return *known;
 }
 
-int GlyphTileGrid::captionAscent() const {
-  // The font's ascent leaves out the marks above capitals (À, Ä, Ñ) in many fonts: the caption's
-  // room reaches as high as they do.
-  const QFontMetrics metrics(captionFont(*this));
-  return std::max(metrics.ascent(), -metrics.tightBoundingRect(QStringLiteral("\u00C0\u00C1\u00C4\u00C5\u00D1\u00D6\u00DC\u01FA")).top() + 1);
-}
+int GlyphTileGrid::captionHeight() const { return captionMetrics().height; }
+int GlyphTileGrid::captionAscent() const { return captionMetrics().ascent; }
 int GlyphTileGrid::tileHeight() const { return boxHeight + faceSpacing + captionHeight(); }
 
 int GlyphTileGrid::heightForWidth(int width) const {

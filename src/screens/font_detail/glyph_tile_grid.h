@@ -87,6 +87,11 @@ class GlyphTileGrid : public QWidget {
 
  private:
   int columnsFor(int width) const;
+  struct CaptionMetrics {
+    int ascent = 0;
+    int height = 0;
+  };
+  CaptionMetrics captionMetrics() const;
   int captionHeight() const;
   // From the caption's top to its baseline, room for marks above capitals included.
   int captionAscent() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "library/scheduler.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -93,6 +94,12 @@ std::size_t countOtherKeys(const PairMap& pairs) {
   return otherKeysIn(pairs);
 }
 
+bool countKept(const PairMap& pairs) {
+  CountedMap& last = lastCounted();
+  std::lock_guard lock(last.mutex);
+  return last.pairs.sharesStorageWith(pairs);
+}
+
 void keepCount(const PairMap& pairs, std::size_t otherKeys) {
   CountedMap& last = lastCounted();
   std::lock_guard lock(last.mutex);
@@ -117,6 +124,15 @@ std::vector<KerningClassPair> KerningPairRows::ordered(std::vector<KerningClassP
     return a.right < b.right;
   });
   return classPairs;
+}
+
+void KerningPairRows::countAhead(Scheduler& background, const PixelFontDocument& font) {
+  if (font.kerningQuarters.size() < countAheadFrom) return;
+  background.runInBackground(
+      [pairs = font.kerningQuarters] {
+        if (!countKept(pairs)) keepCount(pairs, otherKeysIn(pairs));
+      },
+      [] {});
 }
 
 void KerningPairRows::follow(const PixelFontDocument& font) {

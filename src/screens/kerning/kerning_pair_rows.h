@@ -21,6 +21,8 @@
 
 namespace kadrill {
 
+class Scheduler;
+
 class KerningPairRows {
  public:
   struct Row {
@@ -33,6 +35,12 @@ class KerningPairRows {
 
   // Follows the document's pairs and class pairs.
   void follow(const PixelFontDocument& font);
+  // From this many pairs on, countAhead counts.
+  static constexpr std::size_t countAheadFrom = 50'000;
+  // A list's first following of a font counts the keys of all its pairs. For a font with many,
+  // this has them counted in the background beforehand (as its screen opens): a list that then
+  // follows the same pairs finds the count made.
+  static void countAhead(Scheduler& background, const PixelFontDocument& font);
 
   std::size_t plainCount() const { return listed_ ? listed_->size() : pairs_.size(); }
   std::size_t size() const { return plainCount() + classPairs_.size(); }
