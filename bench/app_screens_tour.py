@@ -390,19 +390,22 @@ def walk_kerning(app, tour):
     print(f"kerning: resident memory over 20 clicks {start_mb:.0f} MB \u2192 {end_mb:.0f} MB "
           f"({end_mb - start_mb:+.0f} MB); clicks {min(costs):.0f}\u2013{max(costs):.0f} ms", flush=True)
     # A scroll bar's handle dragged from its top (where it is before any scroll) past its foot:
-    # first the form's, so that the pair list is wholly in view, then the list's.
+    # first the form's, so that the pair list is in view (its top edge stays under the form's
+    # top), then the list's.
     form_bar = tour.locate("form scroll bar", find=lambda: inspector_scroll_bars(app, tab)[0])
     tour.step("kerning: scroll the form to its foot", lambda: drag_handle_to_foot(form_bar))
     bar = tour.locate("pair list scroll bar", find=lambda: inspector_scroll_bars(app, tab)[1])
     e2e.shot("kerning-pair-list-at-its-start")
-    tour.step("kerning: scroll the pair list to its last pair", lambda: drag_handle_to_foot(bar))
+    tour.step("kerning: scroll the pair list to its last pair", lambda: drag_handle_to_foot(bar, form_bar["y"]))
     e2e.shot("kerning-scrolled-to-the-last-pair")
 
 
 def walk_kerning_spacing(app, tour):
-    """The Spacing tab of the font with a million pairs: its first opening."""
+    """The Spacing tab of the font with a million pairs: its first opening and a change there."""
     open_font_home(app, tour, "Unifont Kerned")
     tour.step("spacing: tab first opening (1,000,000 pairs)", click_at(tour.locate("Spacing", "check box")))
+    tour.step("spacing: Looser (all glyphs, 1,000,000 pairs)", click_at(tour.locate("Looser", "push button")))
+    tour.step("spacing: Tighter (all glyphs, 1,000,000 pairs)", click_at(tour.locate("Tighter", "push button")))
 
 
 def inspector_scroll_bars(app, tab):
@@ -414,9 +417,11 @@ def inspector_scroll_bars(app, tab):
     return sorted(bars, key=lambda e: -e["x"])
 
 
-def drag_handle_to_foot(bar):
+def drag_handle_to_foot(bar, shown_from=0):
+    """Drags a scroll bar's handle from the top of its track (below the arrow, and below
+    `shown_from` where the bar's top is scrolled out of view) past its foot."""
     x = bar["x"] + bar["w"] // 2
-    top = bar["y"] + bar["w"] + 5  # below the arrow
+    top = max(bar["y"] + bar["w"], shown_from) + 5
     e2e.xdo("mousemove", "--sync", x, top, "mousedown", 1)
     for n in range(1, 6):
         e2e.xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
