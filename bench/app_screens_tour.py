@@ -452,15 +452,15 @@ def walk_export(app, tour, out):
     open_font_home(app, tour)
     tour.step("tab Export: first opening", click_at(tour.locate("Export", "check box")))
     pid = app.process.pid
+    # Each pass writes into a folder of its own: the save dialog would ask before replacing a file.
+    out = os.path.join(out, "plain" if tour.replay else "a11y")
+    os.makedirs(out, exist_ok=True)
     for format_name, target, made in (("Sprite atlas (.fnt + .png)", os.path.join(out, "atlas"),
                                        lambda p: os.path.isdir(p) and any(f.endswith(".fnt") for f in os.listdir(p))),
                                       ("TrueType (.ttf)", os.path.join(out, "Unifont.ttf"),
                                        lambda p: os.path.isfile(p) and os.path.getsize(p) > 0)):
         tour.step(f"export: choose {format_name}", click_at(tour.locate(format_name)))
         save = tour.locate(f"Save \u2026 ({format_name})", find=lambda: app.wait("Save \u2026", "push button"))
-        shutil.rmtree(target, ignore_errors=True) if os.path.isdir(target) else None
-        if os.path.isfile(target):
-            os.remove(target)
         before_peak = peak_mb(pid)
         reset_peak(pid)
         started = time.monotonic()
