@@ -1,23 +1,37 @@
 """What each screen costs the running app on a large font: Debian's Unifont (xfonts-unifont through
-pcf2bdf and `kadrill import`, 56,585 glyphs) alone in the library of a fresh HOME, on a virtual
+pcf2bdf and `kadrill import`, 56,585 glyphs) in the library of a fresh HOME, on a virtual
 display. Each step is a real click or key (xdotool); its cost is the CPU time the app's main
-thread spent from the input until the app had been idle a while (read from /proc, so the
-figures have the kernel's 10 ms tick as their grain), and its resident memory after the step.
-The a11y look-ups that check each screen appeared run after the reading, never inside it. Not a
-test: it prints figures and gates nothing.
+thread spent from the input until the app had been idle a while (the scheduler's nanosecond
+count in /proc, the kernel's tick where that is missing), the longest stretch in which the main
+thread kept working (read every 5 ms: the longest run of readings each of which found more CPU
+time than the one before) and its resident memory after the step. The a11y look-ups that check
+each screen appeared run after the reading, never inside it. Not a test: it prints figures and
+gates nothing.
+
+Every walk starts the app afresh on a library of its own, so that a screen's first opening is
+measured as a user meets it: the font home, a tab, a sheet, the editor and its pickers are each
+opened for the first time since the start. Then come a font with a million kerning pairs, a
+library of twenty Unifont-size fonts right after the start, and the peak resident size while the
+export tab writes Unifont's atlas and its TrueType file.
 
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
     /usr/bin/python3 bench/app_screens_tour.py build/src/app/KadrillLab build/src/tool/kadrill [SHOTS_FOLDER]
+
+TOUR_ONLY="kerning,export" runs only the walks whose names it lists.
 """
 
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import unicodedata
+import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 E2E = os.path.join(HERE, "..", "tests", "e2e")
@@ -34,16 +48,44 @@ TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
 # Seconds without main-thread work after a step before its cost is read: long enough for the
 # app's timers (the library saves 0.4 s after an edit) and background results to land.
 SETTLE = 2.0
+# How often the busy stretch is read.
+SAMPLE = 0.005
+# The kerning font: this many drawn letters, each kerned against each.
+KERNED_LETTERS = 1000
+LIBRARY_FONTS = 20
 
 
 def main_thread_ms(pid):
-    with open(f"/proc/{pid}/task/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * TICK_MS  # utime and stime
+    try:
+        with open(f"/proc/{pid}/task/{pid}/schedstat") as schedstat:
+            return int(schedstat.read().split()[0]) / 1e6  # nanoseconds on the CPU
+    except (OSError, ValueError, IndexError):
+        with open(f"/proc/{pid}/task/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * TICK_MS  # utime and stime
 
 
-def wait_until_idle(pid, quiet=1.0, limit=120.0):
-    """Until the main thread has spent no CPU for `quiet` seconds: the library loads its fonts in
+def peak_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def reset_peak(pid):
+    """Sets the process's peak resident size back to its present size."""
+    with open(f"/proc/{pid}/clear_refs", "w") as clear:
+        clear.write("5")
+
+
+# The main thread counts as idle while it spends less than this in a quarter second: a text
+# field with the focus blinks its cursor (about a millisecond a blink).
+IDLE_MS = 3.0
+
+
+def wait_until_idle(pid, quiet=1.0, limit=180.0):
+    """Until the main thread has been idle for `quiet` seconds: the library loads its fonts in
     the background and shows them as they come."""
     deadline = time.monotonic() + limit
     last = main_thread_ms(pid)
@@ -51,31 +93,82 @@ def wait_until_idle(pid, quiet=1.0, limit=120.0):
     while time.monotonic() < deadline:
         time.sleep(0.25)
         now = main_thread_ms(pid)
-        if now != last:
-            last, still_since = now, time.monotonic()
+        if now - last >= IDLE_MS:
+            still_since = time.monotonic()
         elif time.monotonic() - still_since >= quiet:
             return
+        last = now
+
+
+class BusyWatch:
+    """Reads the main thread's CPU time every few milliseconds while a step runs and finds the
+    longest run of readings in which it rose: how long the thread kept working without a pause
+    (a pause shorter than a reading is not seen) and the CPU it spent within that run."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.readings = []
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        next_at = time.monotonic()
+        while not self.stopped.is_set():
+            try:
+                self.readings.append((time.monotonic(), main_thread_ms(self.pid)))
+            except OSError:
+                return
+            next_at += SAMPLE
+            time.sleep(max(0.0, next_at - time.monotonic()))
+
+    def stop(self):
+        """The longest busy stretch as (wall ms, CPU ms)."""
+        self.stopped.set()
+        self.thread.join()
+        best = (0.0, 0.0)
+        start = None
+        readings = self.readings
+        for index in range(1, len(readings) + 1):
+            rose = index < len(readings) and readings[index][1] > readings[index - 1][1]
+            if rose and start is None:
+                start = index - 1
+            elif not rose and start is not None:
+                stretch = (readings[index - 1][0] - readings[start][0]) * 1000, readings[index - 1][1] - readings[start][1]
+                best = max(best, stretch)
+                start = None
+        return best
 
 
 class Tour:
-    """One pass over the screens. The first pass finds each control through the accessibility
+    """One walk over some screens. The first pass finds each control through the accessibility
     bridge and remembers where it was; the second runs the app without the bridge (as it runs on a
     desktop with no assistive technology, where Qt does not make accessible objects) and clicks the
-    remembered places."""
+    remembered places. Only the second pass's figures go into the summary."""
 
-    def __init__(self, app, places, replay):
+    def __init__(self, walk, app, places, replay, summary):
+        self.walk = walk
         self.app = app
-        self.rows = []
         self.places = places
         self.replay = replay
+        self.summary = summary
 
-    def locate(self, name, role=None):
+    def locate(self, name, role=None, find=None):
         if not self.replay:
-            found = self.app.find(name, role) if role else None
-            self.places[name] = found or self.app.wait(name)
+            if find:
+                self.places[name] = find()
+            else:
+                found = self.app.find(name, role) if role else None
+                self.places[name] = found or self.app.wait(name, role)
         return self.places[name]
 
-    def step(self, name, act, check=None):
+    def record(self, name, cost, busy, memory, note=""):
+        row = f"{name:<52} {cost:8.1f} ms  busy {busy[0]:6.0f} ms ({busy[1]:5.0f} ms CPU) {memory:7.0f} MB{note}"
+        print(row, flush=True)
+        if self.replay:
+            self.summary.append((self.walk, name, cost, busy[0], memory, note))
+
+    def step(self, name, act, check=None, shot=True, settle=SETTLE, note=""):
         pid = self.app.process.pid
         # TOUR_PERF="step name" records that step's main thread with perf into tour-<step>.perf.
         profile = None
@@ -86,35 +179,142 @@ class Tour:
                                        ["perf", "record", "-g", "-t", str(pid), "-o", f"tour-{name.replace(' ', '-')}.perf"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
+        watch = BusyWatch(pid)
         before = main_thread_ms(pid)
         act()
-        time.sleep(SETTLE / 4)
-        wait_until_idle(pid, quiet=SETTLE * 3 / 4)
+        time.sleep(settle / 4)
+        wait_until_idle(pid, quiet=settle * 3 / 4)
         cost = main_thread_ms(pid) - before
+        busy = watch.stop()
         if profile:
             profile.send_signal(2)
             profile.wait()
         memory = e2e.rss_mb(pid)
         if check and not self.replay:
             check()
-        e2e.shot(name.replace(" ", "-").replace("/", "-"))
-        self.rows.append((name, cost, memory))
-        print(f"{name:<44} {cost:7.0f} ms {memory:7.0f} MB", flush=True)
+        if shot:
+            e2e.shot(f"{self.walk}-{name}".replace(" ", "-").replace("/", "-").replace("\"", ""))
+        self.record(name, cost, busy, memory, note)
+        return cost, busy, memory
 
 
 def press(app, *keys):
     return lambda: app.key(*keys)
 
 
-def click_at(element, dx=0, dy=0):
-    return lambda: e2e.xdo("mousemove", "--sync", element["x"] + element["w"] // 2 + dx, element["y"] + element["h"] // 2 + dy,
-                           "click", 1)
+def centre(element, dx=0, dy=0):
+    return element["x"] + element["w"] // 2 + dx, element["y"] + element["h"] // 2 + dy
 
 
-def visit(app, tour):
-    tour.step("open the font home", click_at(tour.locate("Unifont", "list item")), lambda: app.wait("Uppercase"))
+def click_at(element, dx=0, dy=0, button=1):
+    return lambda: e2e.xdo("mousemove", "--sync", *centre(element, dx, dy), "click", button)
+
+
+def open_font_home(app, tour, name="Unifont"):
+    tour.step("open the font home", click_at(tour.locate(name, "list item")), lambda: app.wait("Uppercase"))
+
+
+def open_glyph_editor(app, tour):
+    uppercase = tour.locate("Uppercase")
+    tour.step("glyph editor: first show (A)", lambda: e2e.xdo("mousemove", "--sync", uppercase["x"] + 36,
+                                                              uppercase["y"] + uppercase["h"] + 40, "click", 1),
+              lambda: app.wait("Glyph editor"))
+
+
+# ---- the walks on Unifont: each begins with a fresh start, so its screens open for the first time
+
+
+def walk_settings(app, tour):
+    open_font_home(app, tour)
+    tour.step("tab Settings: first opening", click_at(tour.locate("Settings", "check box")))
+    tour.step("tab Versions: first opening", click_at(tour.locate("Versions", "check box")))
+
+
+def walk_versions(app, tour):
+    open_font_home(app, tour)
+    tour.step("tab Versions: first opening", click_at(tour.locate("Versions", "check box")))
+
+
+def walk_character_sets(app, tour):
+    open_font_home(app, tour)
+    tour.step("character sets: first opening (Ctrl+Shift+C)", press(app, "ctrl+shift+c"), lambda: app.wait("Greek"))
+    greek = tour.locate("Greek", "check box")
+    tour.step("character sets: first toggle (Greek)", click_at(greek))
+    tour.step("character sets: toggle Greek back", click_at(greek))
+    tour.step("character sets: close", press(app, "Escape"))
+
+
+def walk_specimen(app, tour):
+    open_font_home(app, tour)
+    tour.step("specimen: first opening", click_at(tour.locate("Preview", "push button")))
+    for n in range(2):
+        tour.step(f"specimen: scroll down ({n + 1})", lambda: e2e.xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
+    tour.step("specimen: close", press(app, "Escape"))
+
+
+def walk_palette(app, tour):
+    open_font_home(app, tour)
+    tour.step("palette: first opening (Ctrl+K)", press(app, "ctrl+k"))
+    for n, key in enumerate("glyph"):
+        tour.step(f"palette: {'first ' if n == 0 else ''}key {key}", press(app, key))
+    tour.step("palette: close", press(app, "Escape"))
+
+
+def walk_editor(app, tour):
+    open_font_home(app, tour)
+    open_glyph_editor(app, tour)
+    # The glyph list draws a tile for each of Unifont's glyphs: no look-ups while it is open.
+    tour.step("glyph list: first opening (Ctrl+G)", press(app, "ctrl+g"))
+    tour.step("glyph list: first query key (x)", press(app, "x"))
+    tour.step("glyph list: second query key (i)", press(app, "i"))
+    tour.step("glyph list: close", press(app, "Escape"))
+    letter_picker(app, tour)
+    stroke(app, tour)
+
+
+def walk_editor_picker_first(app, tour):
+    """The letter picker before anything else in the editor has been opened."""
+    open_font_home(app, tour)
+    open_glyph_editor(app, tour)
+    letter_picker(app, tour)
+
+
+def letter_picker(app, tour):
+    """The underlay's letter picker, whose button lies below the inspector's first screenful."""
+    editor = tour.locate("Glyph editor")
+    tour.step("inspector: scroll down (the wheel)", lambda: e2e.xdo("mousemove", "--sync", editor["x"] + editor["w"] - 132,
+                                                                    editor["y"] + editor["h"] // 2, "click", "--repeat", "20",
+                                                                    "--delay", "10", 5))
+    tour.step("letter picker: first opening (Underlay a letter \u2026)",
+              click_at(tour.locate("Underlay a letter \u2026", "push button")), lambda: app.wait("Underlay a letter:\u2026"))
+    tour.step("letter picker: pick a letter", click_at(tour.locate("Underlay a letter:\u2026", "push button")))
+
+
+def stroke(app, tour):
+    editor = tour.locate("Glyph editor")
+    # A stroke across the middle of the canvas (left of the 264-point inspector, below the 52-point
+    # toolbar): the Square tool's drag, one pointer event every 12 pixels, about three a cell.
+    centre_x = editor["x"] + (editor["w"] - 264) // 2
+    centre_y = editor["y"] + 52 + (editor["h"] - 52) // 3
+    moves = 24
+
+    def drag():
+        e2e.xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
+        for n in range(1, moves + 1):
+            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
+            time.sleep(1 / 120)  # a 120 Hz pointer
+        e2e.xdo("mouseup", 1)
+
+    cost, busy, memory = tour.step(f"glyph editor: stroke ({moves} pointer events)", drag)
+    tour.record("  per pointer event of the stroke", cost / moves, busy, memory, " (the press, release and save included)")
+
+
+def walk_all(app, tour):
+    """Every screen in one run, as the walk has always gone: later screens meet what earlier ones
+    warmed."""
+    open_font_home(app, tour)
     for tab in ("Spacing", "Kerning", "Automation", "Versions", "Export", "Settings"):
-        tour.step(f"tab {tab}", click_at(tour.locate(tab, "push button")))
+        tour.step(f"tab {tab}", click_at(tour.locate(tab, "check box")))
     tour.step("palette: open and type \"Character sets\"", lambda: (app.key("ctrl+k"), time.sleep(0.5), app.type("Character sets")))
     tour.step("character sets: open", press(app, "Return"), lambda: app.wait("Greek"))
     greek = tour.locate("Greek", "check box")
@@ -129,56 +329,259 @@ def visit(app, tour):
     for n in range(4):
         tour.step(f"specimen: scroll down ({n + 1})", lambda: e2e.xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
     tour.step("specimen: close", press(app, "Escape"))
-    uppercase = tour.locate("Uppercase")
-    tour.step("glyph editor: open A", lambda: e2e.xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40,
-                                                     "click", 1), lambda: app.wait("Glyph editor"))
-    editor = tour.locate("Glyph editor")
-    # A stroke across the middle of the canvas (left of the 264-point inspector, below the 52-point
-    # toolbar): the Square tool's drag, one pointer event every 12 pixels, about three a cell.
-    centre_x = editor["x"] + (editor["w"] - 264) // 2
-    centre_y = editor["y"] + 52 + (editor["h"] - 52) // 3
-    moves = 24
-
-    def stroke():
-        e2e.xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
-        for n in range(1, moves + 1):
-            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
-            time.sleep(1 / 120)  # a 120 Hz pointer
-        e2e.xdo("mouseup", 1)
-
-    tour.step(f"glyph editor: stroke ({moves} pointer events)", stroke)
-    tour.rows.append((f"  per pointer event of the stroke", tour.rows[-1][1] / moves, tour.rows[-1][2]))
-    print(f"{tour.rows[-1][0]:<44} {tour.rows[-1][1]:7.1f} ms (the press and release included)", flush=True)
+    open_glyph_editor(app, tour)
+    stroke(app, tour)
     tour.step("back to the font home", click_at(tour.locate("Back", "push button")))
     tour.step("back to the library", click_at(tour.locate("Back to font library")))
 
 
+# ---- a million kerning pairs
+
+
+def kerning_letters(document):
+    """The first letters of the font by code point: each one grapheme, drawn, and readable in a list."""
+    letters = []
+    for key in sorted(document["glyphs"], key=lambda k: [ord(c) for c in k]):
+        if len(key) == 1 and unicodedata.category(key) in ("Lu", "Ll") and any(document["glyphs"][key].get("rows", [])):
+            letters.append(key)
+            if len(letters) == KERNED_LETTERS:
+                break
+    return letters
+
+
+def write_kerning_font(unifont, path):
+    with open(unifont) as source:
+        document = json.load(source)
+    letters = kerning_letters(document)
+    # Values from −4 to +4 quarters, none of them 0 (a pair of 0 is no pair).
+    document["kerningQuarters"] = {left + right: ((i * 7 + j * 3) % 8) - 4 or 1 for i, left in enumerate(letters)
+                                   for j, right in enumerate(letters)}
+    document["id"] = str(uuid.uuid4()).upper()
+    document["name"] = "Unifont Kerned"
+    with open(path, "w") as out:
+        json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+    return letters
+
+
+def walk_kerning(app, tour):
+    open_font_home(app, tour, "Unifont Kerned")
+    tab = tour.locate("Kerning", "check box")
+    tour.step("kerning: tab first opening (1,000,000 pairs)", click_at(tab))
+    # The strips hold a chip for each drawn glyph: the look-ups stop at the strip itself.
+    left = tour.locate("Left character", "list")
+    right = tour.locate("Right character", "list")
+    # The third and fourth chips in view (a chip is 40 points wide, 6 apart).
+    tour.step("kerning: pick a left side (3rd chip)", lambda: e2e.xdo("mousemove", "--sync", left["x"] + 22 + 2 * 46,
+                                                                       left["y"] + left["h"] // 2, "click", 1))
+    tour.step("kerning: pick a right side (4th chip)", lambda: e2e.xdo("mousemove", "--sync", right["x"] + 22 + 3 * 46,
+                                                                        right["y"] + right["h"] // 2, "click", 1))
+    plus = tour.locate("Increase", "push button")
+    minus = tour.locate("Decrease", "push button")
+    tour.step("kerning: press + (Increase)", click_at(plus))
+    e2e.shot("kerning-after-editing-a-pair")
+    tour.step("kerning: press \u2212 (Decrease)", click_at(minus))
+    start_mb = e2e.rss_mb(app.process.pid)
+    costs = []
+    for n in range(20):
+        cost, busy, memory = tour.step(f"kerning: click {n + 1} of 20 ({'+' if n % 2 == 0 else chr(0x2212)})",
+                                       click_at(plus if n % 2 == 0 else minus), shot=False)
+        costs.append(cost)
+    end_mb = e2e.rss_mb(app.process.pid)
+    print(f"kerning: resident memory over 20 clicks {start_mb:.0f} MB \u2192 {end_mb:.0f} MB "
+          f"({end_mb - start_mb:+.0f} MB); clicks {min(costs):.0f}\u2013{max(costs):.0f} ms", flush=True)
+    # A scroll bar's handle dragged from its top (where it is before any scroll) past its foot:
+    # first the form's, so that the pair list is in view (its top edge stays under the form's
+    # top), then the list's.
+    form_bar = tour.locate("form scroll bar", find=lambda: inspector_scroll_bars(app, tab)[0])
+    tour.step("kerning: scroll the form to its foot", lambda: drag_handle_to_foot(form_bar))
+    bar = tour.locate("pair list scroll bar", find=lambda: inspector_scroll_bars(app, tab)[1])
+    e2e.shot("kerning-pair-list-at-its-start")
+    tour.step("kerning: scroll the pair list to its last pair", lambda: drag_handle_to_foot(bar, form_bar["y"]))
+    e2e.shot("kerning-scrolled-to-the-last-pair")
+
+
+def walk_kerning_spacing(app, tour):
+    """The Spacing tab of the font with a million pairs: its first opening and a change there."""
+    open_font_home(app, tour, "Unifont Kerned")
+    tour.step("spacing: tab first opening (1,000,000 pairs)", click_at(tour.locate("Spacing", "check box")))
+    tour.step("spacing: Looser (all glyphs, 1,000,000 pairs)", click_at(tour.locate("Looser", "push button")))
+    tour.step("spacing: Tighter (all glyphs, 1,000,000 pairs)", click_at(tour.locate("Tighter", "push button")))
+
+
+def inspector_scroll_bars(app, tab):
+    """The vertical scroll bars right of the tab's button, from the right: the form's own at the
+    panel's edge and, once in view, the pair list's."""
+    bars = [e for e in app.snapshot() if e["role"] == "scroll bar" and e["h"] > e["w"] > 0 and e["x"] > tab["x"]]
+    if len(bars) < 2:
+        e2e.fail(f"not two vertical scroll bars in the kerning tab: {bars}")
+    return sorted(bars, key=lambda e: -e["x"])
+
+
+def drag_handle_to_foot(bar, shown_from=0):
+    """Drags a scroll bar's handle from the top of its track (below the arrow, and below
+    `shown_from` where the bar's top is scrolled out of view) past its foot."""
+    x = bar["x"] + bar["w"] // 2
+    top = max(bar["y"] + bar["w"], shown_from) + 5
+    e2e.xdo("mousemove", "--sync", x, top, "mousedown", 1)
+    for n in range(1, 6):
+        e2e.xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
+    e2e.xdo("mouseup", 1)
+
+
+# ---- export and memory
+
+
+def save_through_dialog(app, save_button, path):
+    """Save …, the path typed into the save dialog, Return; waits only on window names, so that it
+    runs without the accessibility bridge."""
+    e2e.xdo("mousemove", "--sync", *centre(save_button), "click", 1)
+
+    def dialog():
+        focused = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True).stdout
+        return focused.startswith("Export")
+
+    e2e.wait_for("the save dialog with the focus", dialog, timeout=120)
+    time.sleep(0.5)
+    app.key("ctrl+a")
+    app.type(path)
+    app.key("Return")
+    e2e.wait_for("the save dialog to close", lambda: not dialog(), timeout=120)
+
+
+def walk_export(app, tour, out):
+    open_font_home(app, tour)
+    tour.step("tab Export: first opening", click_at(tour.locate("Export", "check box")))
+    pid = app.process.pid
+    # Each pass writes into a folder of its own: the save dialog would ask before replacing a file.
+    out = os.path.join(out, "plain" if tour.replay else "a11y")
+    os.makedirs(out, exist_ok=True)
+    for format_name, target, made in (("Sprite atlas (.fnt + .png)", os.path.join(out, "atlas"),
+                                       lambda p: os.path.isdir(p) and any(f.endswith(".fnt") for f in os.listdir(p))),
+                                      ("TrueType (.ttf)", os.path.join(out, "Unifont.ttf"),
+                                       lambda p: os.path.isfile(p) and os.path.getsize(p) > 0)):
+        tour.step(f"export: choose {format_name}", click_at(tour.locate(format_name)))
+        save = tour.locate(f"Save \u2026 ({format_name})", find=lambda: app.wait("Save \u2026", "push button"))
+        before_peak = peak_mb(pid)
+        reset_peak(pid)
+        started = time.monotonic()
+
+        def export():
+            save_through_dialog(app, save, target)
+            e2e.wait_for(f"the {format_name} on disk", lambda: made(target), timeout=300)
+
+        tour.step(f"export: save {format_name}", export, settle=3.0)
+        print(f"export {format_name}: written {time.monotonic() - started:.1f} s after Save \u2026; peak resident (VmHWM) "
+              f"{peak_mb(pid):.0f} MB (before the export {before_peak:.0f} MB, reset to the resident size)", flush=True)
+        if tour.replay:
+            tour.summary.append(("export", f"peak resident while saving {format_name}", float("nan"), float("nan"), peak_mb(pid), " (VmHWM)"))
+        app.focus()
+
+
+def library_of_twenty(unifont, library):
+    with open(unifont) as source:
+        document = json.load(source)
+    for n in range(LIBRARY_FONTS):
+        document["id"] = str(uuid.uuid4()).upper()
+        document["name"] = f"Unifont {n + 1:02d}"
+        with open(os.path.join(library, document["id"] + ".json"), "w") as out:
+            json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+
+
+# ---- running
+
+
+def start(root, home, library_files, accessible):
+    """Kadrill Lab on a fresh HOME whose library holds copies of the given files."""
+    shutil.rmtree(os.path.join(root, home), ignore_errors=True)
+    library = os.path.join(root, home, "Documents", "KadrillFonts")
+    os.makedirs(library)
+    for path in library_files:
+        shutil.copyfile(path, os.path.join(library, os.path.basename(path)))
+    return e2e.App(root, home, accessible=accessible)
+
+
+def after_start(app, summary, walk, replay):
+    pid = app.process.pid
+    watch = BusyWatch(pid)
+    wait_until_idle(pid, quiet=SETTLE)
+    busy = watch.stop()
+    row = (walk, "start: main thread until idle (library loaded)", main_thread_ms(pid), busy[0], e2e.rss_mb(pid), "")
+    print(f"{row[1]:<52} {row[2]:8.1f} ms  busy {busy[0]:6.0f} ms ({busy[1]:5.0f} ms CPU) {row[4]:7.0f} MB", flush=True)
+    if replay:
+        summary.append(row)
+
+
 def main():
     root = tempfile.mkdtemp(prefix="kadrill-tour-")
+    only = set(filter(None, os.environ.get("TOUR_ONLY", "").split(",")))
     app = None
+    summary = []
     try:
-        home = os.path.join(root, "user")
-        library = os.path.join(home, "Documents", "KadrillFonts")
-        os.makedirs(library)
+        fonts = os.path.join(root, "fonts")
+        os.makedirs(fonts)
         bdf = os.path.join(root, "unifont.bdf")
         with open(bdf, "wb") as out:
             subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/unifont.pcf.gz"], stdout=out, check=True)
-        subprocess.run([TOOL, "import", bdf, "--out", os.path.join(library, "Uni.json")], check=True, capture_output=True)
+        unifont = os.path.join(fonts, "Uni.json")
+        subprocess.run([TOOL, "import", bdf, "--out", unifont], check=True, capture_output=True)
+        out = os.path.join(root, "out")
+        os.makedirs(out)
 
-        places = {}
-        for accessible in (True, False):
-            print("with the accessibility bridge on" if accessible else "with no accessibility bridge", flush=True)
+        walks = [
+            ("settings", [unifont], walk_settings),
+            ("versions", [unifont], walk_versions),
+            ("charsets", [unifont], walk_character_sets),
+            ("specimen", [unifont], walk_specimen),
+            ("palette", [unifont], walk_palette),
+            ("editor", [unifont], walk_editor),
+            ("picker", [unifont], walk_editor_picker_first),
+            ("all", [unifont], walk_all),
+            ("export", [unifont], lambda app, tour: walk_export(app, tour, out)),
+        ]
+        if not only or {"kerning", "kerning-spacing"} & only:
+            kerned = os.path.join(fonts, "Kerned.json")
+            letters = write_kerning_font(unifont, kerned)
+            print(f"kerning font: {len(letters)} letters ({letters[0]} \u2026 {letters[-1]}), {len(letters) ** 2:,} pairs, "
+                  f"{os.path.getsize(kerned) / 2**20:.0f} MiB", flush=True)
+            walks += [("kerning", [kerned], walk_kerning), ("kerning-spacing", [kerned], walk_kerning_spacing)]
+
+        for walk, files, visit in walks:
+            if only and walk not in only:
+                continue
+            places = {}
+            for accessible in (True, False):
+                print(f"== {walk}, " + ("with the accessibility bridge on (finding the controls)" if accessible else
+                                        "with no accessibility bridge"), flush=True)
+                started = time.monotonic()
+                app = start(root, f"{walk}-{'a11y' if accessible else 'plain'}", files, accessible)
+                print(f"{'first window':<52} {(time.monotonic() - started) * 1000:8.0f} ms (wall)", flush=True)
+                after_start(app, summary, walk, not accessible)
+                visit(app, Tour(walk, app, places, replay=not accessible, summary=summary))
+                app.stop()
+                app = None
+
+        if not only or "library" in only:
+            print(f"== a library of {LIBRARY_FONTS} Unifont-size fonts, with no accessibility bridge", flush=True)
+            home = os.path.join(root, "library-plain")
+            library = os.path.join(home, "Documents", "KadrillFonts")
+            os.makedirs(library)
+            library_of_twenty(unifont, library)
             started = time.monotonic()
-            app = e2e.App(root, "user", accessible=accessible)
-            print(f"{'first window':<44} {(time.monotonic() - started) * 1000:7.0f} ms (wall)")
-            wait_until_idle(app.process.pid)
-            print(f"{'after start':<44} {main_thread_ms(app.process.pid):7.0f} ms {e2e.rss_mb(app.process.pid):7.0f} MB")
-            tour = Tour(app, places, replay=not accessible)
-            visit(app, tour)
-            print(f"resident memory after every screen: {e2e.rss_mb(app.process.pid):.0f} MB; "
-                  f"largest step {max(tour.rows, key=lambda r: r[1])[0]!r} {max(r[1] for r in tour.rows):.0f} ms", flush=True)
+            app = e2e.App(root, "library-plain", accessible=False)
+            print(f"{'first window':<52} {(time.monotonic() - started) * 1000:8.0f} ms (wall)", flush=True)
+            after_start(app, summary, f"library of {LIBRARY_FONTS}", True)
+            e2e.shot("library-of-twenty")
+            print(f"peak resident while starting (VmHWM) {peak_mb(app.process.pid):.0f} MB", flush=True)
+            summary.append((f"library of {LIBRARY_FONTS}", "peak resident while starting", float("nan"), float("nan"),
+                            peak_mb(app.process.pid), " (VmHWM)"))
             app.stop()
             app = None
+
+        print("\n== summary (no accessibility bridge); over 50 ms of main-thread CPU or 300 MB resident marked *", flush=True)
+        print(f"{'walk':<20} {'step':<52} {'main ms':>9} {'busy ms':>8} {'MB':>6}")
+        for walk, name, cost, busy, memory, note in summary:
+            over = "*" if cost > 50 or memory > 300 else " "
+            print(f"{over}{walk:<19} {name:<52} {cost:9.1f} {busy:8.0f} {memory:6.0f}{note}")
     finally:
         if app:
             app.stop()
