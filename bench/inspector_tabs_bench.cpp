@@ -4,7 +4,8 @@
 // events that follow; the time is the main thread's CPU. "worst" is Unifont with 2,000 kerning
 // pairs, 500 class pairs, 50 groups and every character set on; the kerning rows also run on
 // "million", Unifont with 1,000 × 1,000 pairs of drawn ideographs, where they add removing a pair,
-// the memory of twenty clicks and the pair list scrolled to its last pair ("…_first" is the tab's
+// the memory of twenty clicks and the pair list scrolled to its last pair, and so do the spacing
+// tab's opening and Looser, which count the pairs of its character ("…_first" is the tab's
 // first opening on the font in the process: run it alone for a fresh process). The atlas rows build
 // the sprite atlas of the worst case, as the export tab's background build does.
 //
@@ -305,8 +306,8 @@ void BM_KerningScrollToLastPair(benchmark::State& state, KerningCase which) {
 
 // ---- spacing tab
 
-void BM_SpacingOpen(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_SpacingOpen(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   for (auto _ : state) world.open(FontInspectorTab::spacing);
@@ -327,8 +328,8 @@ void BM_SpacingPickGlyph(benchmark::State& state, bool worst) {
   }
 }
 
-void BM_SpacingLooser(benchmark::State& state, bool worst) {
-  const PixelFontDocument* font = benchFont(worst);
+void BM_SpacingLooser(benchmark::State& state, KerningCase which) {
+  const PixelFontDocument* font = kerningFont(which);
   if (!font) return skipWithoutUnifont(state);
   TabWorld world(*font);
   world.open(FontInspectorTab::spacing);
@@ -498,9 +499,9 @@ BENCHMARK_CAPTURE(BM_KerningOpen, unifont_first, KerningCase::unifont)->Unit(ben
 BENCHMARK_CAPTURE(BM_KerningOpen, million_first, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KerningTwentyStepsMemory, million, KerningCase::million)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KerningScrollToLastPair, million, KerningCase::million)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-KADRILL_TAB_BENCH(BM_SpacingOpen);
+KADRILL_KERNING_BENCH(BM_SpacingOpen);
 KADRILL_TAB_BENCH(BM_SpacingPickGlyph);
-KADRILL_TAB_BENCH(BM_SpacingLooser);
+KADRILL_KERNING_BENCH(BM_SpacingLooser);
 KADRILL_TAB_BENCH(BM_SpacingWordsKey);
 KADRILL_TAB_BENCH(BM_SpacingEditWhileOpen);
 KADRILL_TAB_BENCH(BM_ExportOpen);

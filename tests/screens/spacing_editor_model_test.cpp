@@ -263,6 +263,11 @@ TEST(SpacingEditorModel, GlyphPairCount) {
   const std::vector<Case> cases = {
       {"nothing", {}, {}, {}, 0},
       {"plain pairs, with itself once", {}, {}, {{"AV", 1}, {"TA", 2}, {"AA", 1}, {"TV", 3}}, 3},
+      {"a mark joined to it makes another character; three characters are no pair",
+       {},
+       {},
+       {{"A\u0301V", 1}, {"VA\u0301", 1}, {"AVA", 1}, {"VA", 1}},
+       1},
       {"only class pairs through a group", {group("round", "AO", KerningSide::both)}, {{"@round", "V", 1}, {"T", "@round", 2}}, {}, 2},
       {"a right group counts on the left of a class pair",
        {group("r", "A", KerningSide::right)},

@@ -169,8 +169,13 @@ std::int64_t SpacingEditorModel::glyphPairs() const {
   const PixelFontDocument font = document();
   const std::string& c = character_;
   std::int64_t count = 0;
-  for (const KerningPair& pair : font.kerningPairs())
-    if (pair.left == c || pair.right == c) ++count;
+  // A font may hold a million pairs: only the keys that begin or end with the character are
+  // split into their two characters, and nothing is sorted.
+  for (const auto& [key, value] : font.kerningQuarters) {
+    if (c.empty() || (!key.starts_with(c) && !key.ends_with(c))) continue;
+    const std::vector<std::string> sides = Unicode::graphemes(key);
+    if (sides.size() == 2 && (sides[0] == c || sides[1] == c)) ++count;
+  }
   const auto leftGroup = font.kerningGroupContaining(c, false);
   const auto rightGroup = font.kerningGroupContaining(c, true);
   const std::optional<std::string> leftKey = leftGroup ? std::optional(leftGroup->reference()) : std::nullopt;
