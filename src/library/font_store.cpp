@@ -11,6 +11,7 @@
 #include "library/save_failure_message.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
+#include "platform/memory_advice.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -694,9 +695,9 @@ fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.stri
 namespace {
 
 struct LibraryFileWrite {
-  std::optional<std::string> failure;        // why it failed
-  bool changedOutside = false;               // nothing written: the file is not as the store knew it
-  std::optional<LibraryFileStamp> written;   // the file as written
+  std::optional<std::string> failure;       // why it failed
+  bool changedOutside = false;              // nothing written: the file is not as the store knew it
+  std::optional<LibraryFileStamp> written;  // the file as written
 };
 
 // Encodes and writes one library file, unless the file is no longer the one the store last read
@@ -762,9 +763,14 @@ void FontStore::startSave(const PixelFontDocument& document) {
   const FontFileCoding* coding = &coding_;
   // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
   // whenever `done` runs.
-  const SaveWorker::JobId id =
-      saveWorker_->run([job, coding] { job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected); },
-                       [this, job] { finishSave(job); });
+  const SaveWorker::JobId id = saveWorker_->run(
+      [job, coding] {
+        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected);
+        // The file's text of a large font is tens of megabytes, made and freed on this
+        // thread: handed back, it does not stay with the app for good.
+        MemoryAdvice::releaseFreedMemory();
+      },
+      [this, job] { finishSave(job); });
   job->id = id;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/date.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "platform/memory_advice.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -599,6 +600,8 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
           if (index == 0) result.newest = base;
         }
         result.changes = VersionSummary::changes(base, before);
+        // Reading a large snapshot left tens of megabytes of temporaries freed on this thread.
+        MemoryAdvice::releaseFreedMemory();
         return result;
       },
       [this, alive = lifetime_.guard(), before, compared, token](AutomaticComparison result) {
@@ -631,13 +634,18 @@ void FontVersionStore::startNextWrite() {
   writing_ = true;
   const fs::path file = snapshotFile(next.version);
   const fs::path folder = fontFolder(next.version.fontID);
-  scheduler_.runInBackground([document = std::move(next.document), file, folder] { return writeSnapshot(document, file, folder); },
-                             [this, alive = lifetime_.guard(), version = next.version](bool written) {
-                               if (!alive) return;
-                               finishAutomaticWrite(version, written);
-                               writing_ = false;
-                               startNextWrite();
-                             });
+  scheduler_.runInBackground(
+      [document = std::move(next.document), file, folder] {
+        const bool written = writeSnapshot(document, file, folder);
+        MemoryAdvice::releaseFreedMemory();  // the snapshot's text, for a large font tens of megabytes
+        return written;
+      },
+      [this, alive = lifetime_.guard(), version = next.version](bool written) {
+        if (!alive) return;
+        finishAutomaticWrite(version, written);
+        writing_ = false;
+        startNextWrite();
+      });
 }
 
 void FontVersionStore::finishAutomaticWrite(const FontVersion& given, bool written) {
