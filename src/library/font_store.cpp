@@ -768,7 +768,7 @@ void FontStore::startSave(const PixelFontDocument& document) {
         job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected);
         // The file's text of a large font is tens of megabytes, made and freed on this
         // thread: handed back, it does not stay with the app for good.
-        MemoryAdvice::releaseFreedMemory();
+        if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
       },
       [this, job] { finishSave(job); });
   job->id = id;

@@ -591,9 +591,12 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
         // A newest snapshot that cannot be read counts as different, so the font keeps getting
         // versions; the summary then tells the changes since the newest one that can be read.
         std::optional<PixelFontDocument> base;
+        std::size_t bytesRead = 0;
         for (std::size_t index = 0; index < files.size() && !base; ++index) {
           try {
-            base = DocumentFile::decode(readVersionFile(files[index]), files[index].filename().string());
+            const std::string text = readVersionFile(files[index]);
+            bytesRead += text.size();
+            base = DocumentFile::decode(text, files[index].filename().string());
           } catch (const std::exception&) {
             continue;
           }
@@ -601,7 +604,7 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
         }
         result.changes = VersionSummary::changes(base, before);
         // Reading a large snapshot left tens of megabytes of temporaries freed on this thread.
-        MemoryAdvice::releaseFreedMemory();
+        MemoryAdvice::releaseFreedMemoryAfter(bytesRead);
         return result;
       },
       [this, alive = lifetime_.guard(), before, compared, token](AutomaticComparison result) {
@@ -637,7 +640,10 @@ void FontVersionStore::startNextWrite() {
   scheduler_.runInBackground(
       [document = std::move(next.document), file, folder] {
         const bool written = writeSnapshot(document, file, folder);
-        MemoryAdvice::releaseFreedMemory();  // the snapshot's text, for a large font tens of megabytes
+        // The snapshot's text, for a large font tens of megabytes, was made and freed here.
+        std::error_code unknown;
+        const std::uintmax_t bytes = written ? fs::file_size(file, unknown) : 0;
+        MemoryAdvice::releaseFreedMemoryAfter(unknown ? 0 : static_cast<std::size_t>(bytes));
         return written;
       },
       [this, alive = lifetime_.guard(), version = next.version](bool written) {

@@ -1,7 +1,8 @@
 #pragma once
 // A sparse cell map of a glyph: cell key → byte, ordered by key, so that iteration (and anything
 // written from it) goes by ascending key, row by row. Most glyphs have no styles, cuts or colours,
-// so an empty map is one null pointer; the entries of a filled one lie in one sorted array.
+// so an empty map is one null pointer (a LeanVector); the entries of a filled one lie in one
+// sorted array.
 //
 // The interface is that of the std::map it stands for, where grids need it; iterators are plain
 // pointers into the array, valid until the map is next changed.
@@ -15,6 +16,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "model/lean_vector.h"
 
 namespace kadrill {
 
@@ -33,21 +36,13 @@ class CellMap {
   CellMap(std::initializer_list<value_type> entries) {
     for (const value_type& entry : entries) insert(entry);
   }
-  CellMap(const CellMap& other) : entries_(other.empty() ? nullptr : std::make_unique<Entries>(*other.entries_)) {}
-  CellMap(CellMap&&) noexcept = default;
-  CellMap& operator=(const CellMap& other) {
-    if (this != &other) entries_ = other.empty() ? nullptr : std::make_unique<Entries>(*other.entries_);
-    return *this;
-  }
-  CellMap& operator=(CellMap&&) noexcept = default;
-  ~CellMap() = default;
 
-  size_type size() const { return entries_ ? entries_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  iterator begin() { return entries_ ? entries_->data() : nullptr; }
-  iterator end() { return begin() + size(); }
-  const_iterator begin() const { return entries_ ? entries_->data() : nullptr; }
-  const_iterator end() const { return begin() + size(); }
+  size_type size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
@@ -75,14 +70,12 @@ class CellMap {
     return it->second;
   }
 
-  void clear() { entries_.reset(); }
+  void clear() { entries_.clear(); }
   mapped_type& operator[](key_type key) { return try_emplace(key).first->second; }
   std::pair<iterator, bool> try_emplace(key_type key, mapped_type value = 0) {
-    const auto at = static_cast<std::size_t>(lower_bound(key) - begin());
-    if (at < size() && (*entries_)[at].first == key) return {begin() + at, false};
-    if (!entries_) entries_ = std::make_unique<Entries>();
-    entries_->insert(entries_->begin() + static_cast<std::ptrdiff_t>(at), value_type(key, value));
-    return {begin() + at, true};
+    const iterator at = lower_bound(key);
+    if (at != end() && at->first == key) return {at, false};
+    return {entries_.insert(at, value_type(key, value)), true};
   }
   std::pair<iterator, bool> emplace(key_type key, mapped_type value) { return try_emplace(key, value); }
   std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
@@ -100,33 +93,21 @@ class CellMap {
     return 1;
   }
   // Erases the entry and gives the one after it.
-  iterator erase(const_iterator position) {
-    const auto at = position - begin();
-    entries_->erase(entries_->begin() + at);
-    if (entries_->empty()) {
-      entries_.reset();
-      return nullptr;
-    }
-    return begin() + at;
-  }
+  iterator erase(const_iterator position) { return entries_.erase(position); }
   // Erases every entry for which the predicate holds; gives how many went.
   template <typename Predicate>
   size_type eraseIf(Predicate predicate) {
-    if (!entries_) return 0;
-    const size_type erased = std::erase_if(*entries_, predicate);
-    if (entries_->empty()) entries_.reset();
-    return erased;
+    return entries_.eraseIf(predicate);
   }
   void swap(CellMap& other) noexcept { entries_.swap(other.entries_); }
 
   friend bool operator==(const CellMap& a, const CellMap& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
  private:
-  using Entries = std::vector<value_type>;
   static bool keyLess(const value_type& entry, key_type key) { return entry.first < key; }
   static bool lessKey(key_type key, const value_type& entry) { return key < entry.first; }
 
-  std::unique_ptr<Entries> entries_;  // null when empty
+  LeanVector<value_type> entries_;  // one null pointer when empty, as most glyphs' maps are
 };
 
 }  // namespace kadrill

@@ -82,4 +82,9 @@ void releaseFreedMemory() {
   if (glibcHeaps && !heapsPreferLargePages.load(std::memory_order_relaxed)) malloc_trim(0);
 }
 
+void releaseFreedMemoryAfter(std::size_t bytes) {
+  constexpr std::size_t worthATrim = std::size_t{4} << 20;
+  if (bytes >= worthATrim) releaseFreedMemory();
+}
+
 }  // namespace kadrill::MemoryAdvice

@@ -28,5 +28,9 @@ void preferLargePagesForThisThread();
 // megabytes of heap, so it belongs on a background thread. Does nothing in a process whose heaps
 // prefer large pages (see above), which keeps its freed memory on purpose. Never fails.
 void releaseFreedMemory();
+// The same after work that read or wrote `bytes` of text: only when that was several megabytes,
+// enough to have left much behind. Smaller work is not worth a trim, which holds each heap's lock
+// (the main thread's too) while it walks it.
+void releaseFreedMemoryAfter(std::size_t bytes);
 
 }  // namespace kadrill::MemoryAdvice
