@@ -174,9 +174,10 @@ class Tour:
         profile = None
         if self.replay and os.environ.get("TOUR_PERF") == name:
             events = os.environ.get("TOUR_PERF_EVENTS")  # e.g. uprobes added with `perf probe`, counted instead
+            # TOUR_PERF_RECORD replaces perf record's "-g", e.g. "--call-graph dwarf -F 4000" through Qt's own frames.
             profile = subprocess.Popen(["perf", "stat", "-e", events, "-p", str(pid), "-o", f"tour-{name.replace(' ', '-')}.stat"]
                                        if events else
-                                       ["perf", "record", "-g", "-t", str(pid), "-o", f"tour-{name.replace(' ', '-')}.perf"],
+                                       ["perf", "record", *os.environ.get("TOUR_PERF_RECORD", "-g").split(), "-t", str(pid), "-o", f"tour-{name.replace(' ', '-')}.perf"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         watch = BusyWatch(pid)
