@@ -70,6 +70,12 @@ struct Sections {
   PaletteSectionView* palette() const { return sheet->findChild<PaletteSectionView*>(); }
   TiltSectionView* tilt() const { return sheet->findChild<TiltSectionView*>(); }
   GapsSectionView* gaps() const { return sheet->findChild<GapsSectionView*>(); }
+  // Opens both gap groups with a click on each one's title.
+  void openGaps() {
+    for (fs::GapAxis axis : fs::allGapAxes) {
+      if (!gaps()->group(axis)->isExpanded()) QTest::mouseClick(gaps()->group(axis)->toggle(), Qt::LeftButton);
+    }
+  }
 
   // Clicks at a later time; true when the store took a write, which it then dated with that time.
   bool press(QAbstractButton* button) {
@@ -254,15 +260,22 @@ TEST(FontSettingsTilt, SteppersMoveAQuarterAndAPressAtTheEndWritesNothing) {
 
 TEST(FontSettingsGaps, LinesAreNamedWithTheirMargins) {
   Sections s(5, 4, 1);
-  EXPECT_EQ(Sections::column(s.gaps()->shownRows(fs::GapAxis::columns), true),
-            (Texts{"Margin left", "1 | 2", "2 | 3", "3 | 4", "4 | 5", "Margin right"}));
-  EXPECT_EQ(Sections::column(s.gaps()->shownRows(fs::GapAxis::rows), true),
-            (Texts{"Margin top", "1 | 2", "2 | 3", "3 | 4", "Margin bottom"}));
   for (fs::GapAxis axis : fs::allGapAxes) {
     EXPECT_FALSE(s.gaps()->group(axis)->isExpanded()) << "closed at first";
     EXPECT_TRUE(s.gaps()->countLabel(axis)->isVisible()) << "the count word shows while closed";
     EXPECT_EQ(s.gaps()->countLabel(axis)->text(), "ohne");
+    EXPECT_TRUE(s.gaps()->shownRows(axis).empty()) << "no rows are made before the group is opened";
   }
+  s.openGaps();
+  EXPECT_EQ(Sections::column(s.gaps()->shownRows(fs::GapAxis::columns), true),
+            (Texts{"Margin left", "1 | 2", "2 | 3", "3 | 4", "4 | 5", "Margin right"}));
+  EXPECT_EQ(Sections::column(s.gaps()->shownRows(fs::GapAxis::rows), true),
+            (Texts{"Margin top", "1 | 2", "2 | 3", "3 | 4", "Margin bottom"}));
+  for (const LineRow& row : s.gaps()->shownRows(fs::GapAxis::rows)) EXPECT_TRUE(row.widget->isVisible());
+  s.press(s.gaps()->group(fs::GapAxis::rows)->toggle());
+  EXPECT_FALSE(s.gaps()->shownRows(fs::GapAxis::rows).front().widget->isVisible()) << "closed again";
+  s.press(s.gaps()->presetButton(fs::GapPreset::seam));
+  EXPECT_EQ(s.gaps()->shownRows(fs::GapAxis::rows)[1].value->text(), "0.25") << "rows once made follow the document while closed";
 }
 
 TEST(FontSettingsGaps, PresetsReplaceBothDirectionsAndCountTheirLines) {
@@ -280,6 +293,7 @@ TEST(FontSettingsGaps, PresetsReplaceBothDirectionsAndCountTheirLines) {
            Case{fs::GapPreset::pairs, 6, 4, {0, 0, 0.5, 0, 0.5, 0, 0}, "2 Fugen", "1 Fuge"},
        }) {
     Sections s(c.width, c.height, 1, [](PixelFontDocument& font) { font.columnGaps.front() = 2; });  // a margin set by hand
+    s.openGaps();
     EXPECT_TRUE(s.press(s.gaps()->presetButton(c.preset)));
     EXPECT_EQ(s.font().columnGaps, c.columns) << fs::gapPresetTitle(c.preset) << " on " << c.width;
     EXPECT_EQ(s.gaps()->countLabel(fs::GapAxis::columns)->text().toStdString(), c.columnCount);
@@ -290,6 +304,7 @@ TEST(FontSettingsGaps, PresetsReplaceBothDirectionsAndCountTheirLines) {
   }
 
   Sections s(5, 7, 1);
+  s.openGaps();
   EXPECT_FALSE(s.press(s.gaps()->presetButton(fs::GapPreset::none))) << "a font without gaps stays as it is";
   s.press(s.gaps()->presetButton(fs::GapPreset::seam));
   EXPECT_TRUE(s.press(s.gaps()->presetButton(fs::GapPreset::none)));
@@ -303,6 +318,7 @@ TEST(FontSettingsGaps, PresetsReplaceBothDirectionsAndCountTheirLines) {
 
 TEST(FontSettingsGaps, SteppersMoveAQuarterWithinZeroToTwo) {
   Sections s(5, 7, 1, [](PixelFontDocument& font) { font.columnGaps = {0.5, 0, 0.75, 1, 2, 0}; });
+  s.openGaps();
   const auto columns = s.gaps()->shownRows(fs::GapAxis::columns);
   EXPECT_EQ(Sections::column(columns, false), (Texts{"0.5", "0", "0.75", "1", "2", "0"}));
   EXPECT_FALSE(secondary(columns[2].value));
@@ -342,6 +358,7 @@ TEST(FontSettingsGaps, TheCutWidthSliderWritesItsFieldAndTheStoreDatesIt) {
 // (KADRILL_EXPECTED_CUT_WIDTH); elsewhere it checks against the locale it finds.
 TEST(FontSettingsSectionsLocale, OnlyTheCutWidthFollowsTheUserLocale) {
   Sections s;
+  s.openGaps();
   s.press(s.gaps()->presetButton(fs::GapPreset::seam));
   s.press(s.tilt()->shownRows()[0].stepper->incrementButton());
   const char* expected = std::getenv("KADRILL_EXPECTED_CUT_WIDTH");

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -209,68 +211,101 @@ class InspectorColumn : public QWidget {
     const int m = FontDetailView::inspectorMargin;
     const QRect panel = rect().adjusted(m, m, -m, -m);
     holder_->setGeometry(panel.adjusted(1, 1, -1, -1));
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, holder_->width(), holder_->height()), radius - 1, radius - 1);
-    holder_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    // Every opening makes a new column of the window's height: the mask is kept for that size.
+    static QSize maskSize;
+    static QRegion mask;
+    if (maskSize != holder_->size()) {
+      maskSize = holder_->size();
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(0, 0, holder_->width(), holder_->height()), radius - 1, radius - 1);
+      mask = QRegion(clip.toFillPolygon().toPolygon());
+    }
+    holder_->setMask(mask);
   }
 
   void paintEvent(QPaintEvent* event) override {
-    // The shadow's layers are full-size blends: drawn once per size and colours, then copied.
+    // The panel and its shadow are alike along each straight edge: they are drawn once at the
+    // size of their corners (kept for later openings too) and stretched between them, instead of
+    // blending nine window-high layers.
     const double ratio = devicePixelRatioF();
     const QColor base = palette().color(QPalette::Base);
     const QColor mid = palette().color(QPalette::Mid);
-    if (panelDrawing_.size() != size() * ratio || panelBase_ != base || panelMid_ != mid) {
-      panelBase_ = base;
-      panelMid_ = mid;
-      panelDrawing_ = QPixmap(size() * ratio);
-      panelDrawing_.setDevicePixelRatio(ratio);
-      panelDrawing_.fill(Qt::transparent);
-      QPainter painter(&panelDrawing_);
-      painter.setRenderHint(QPainter::Antialiasing);
-      const int m = FontDetailView::inspectorMargin;
-      const QRectF panel = QRectF(rect()).adjusted(m, m, -m, -m);
-      // The shadow: black at 16 % spread over 18 pixels, 5 to the leading side and 4 down. Under
-      // an opaque panel it would not show: its layers are blended only around the panel's cross
-      // of straight edges (a third of the pixels), not over the whole column nine times.
-      if (base.alpha() == 255) {
-        const auto inside = [](const QRectF& area) {
-          const QPoint topLeft(static_cast<int>(std::ceil(area.left())), static_cast<int>(std::ceil(area.top())));
-          const QPoint bottomRight(static_cast<int>(std::floor(area.right())) - 1, static_cast<int>(std::floor(area.bottom())) - 1);
-          return QRegion(QRect(topLeft, bottomRight));
-        };
-        const QRegion covered =
-            inside(panel.adjusted(radius + 1, 1, -radius - 1, -1)) + inside(panel.adjusted(1, radius + 1, -1, -radius - 1));
-        painter.setClipRegion(QRegion(rect()) - covered);
-      }
-      const QRectF shadow = panel.translated(-5, 4);
-      constexpr int layers = 9;
-      for (int i = layers; i >= 1; --i) {
-        const double grow = 18.0 * i / layers;
-        QPainterPath path;
-        path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
-        painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
-      }
-      painter.setClipping(false);
-      QPainterPath path;
-      path.addRoundedRect(panel, radius, radius);
-      painter.fillPath(path, base);
-      QPainterPath outline;
-      outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-      painter.setPen(QPen(mid, 1));
-      painter.drawPath(outline);
-    }
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawPixmap(area, panelDrawing_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    if (width() < 2 * patch + 1 || height() < 2 * patch + 1) {
+      drawPanel(painter, rect(), base, mid);
+      return;
+    }
+    const QString key =
+        QStringLiteral("kadrill-inspector-panel@%1-%2-%3").arg(ratio).arg(base.rgba(), 0, 16).arg(mid.rgba(), 0, 16);
+    QPixmap corners;
+    if (!QPixmapCache::find(key, &corners)) {
+      const QSize small(2 * patch + 1, 2 * patch + 1);
+      corners = QPixmap(small * ratio);
+      corners.setDevicePixelRatio(ratio);
+      corners.fill(Qt::transparent);
+      QPainter drawing(&corners);
+      drawPanel(drawing, QRect(QPoint(), small), base, mid);
+      drawing.end();
+      QPixmapCache::insert(key, corners);
+    }
+    // Three bands across and down: the corners' patch, the middle line stretched, the far patch.
+    const std::array<std::pair<int, int>, 3> across{{{0, patch}, {patch, width() - 2 * patch}, {width() - patch, patch}}};
+    const std::array<std::pair<int, int>, 3> down{{{0, patch}, {patch, height() - 2 * patch}, {height() - patch, patch}}};
+    const std::array<std::pair<int, int>, 3> from{{{0, patch}, {patch, 1}, {patch + 1, patch}}};
+    painter.setClipRect(event->rect());
+    for (std::size_t column = 0; column < 3; ++column) {
+      for (std::size_t row = 0; row < 3; ++row) {
+        const QRect target(across[column].first, down[row].first, across[column].second, down[row].second);
+        if (!target.intersects(event->rect())) continue;
+        const QRectF source(from[column].first * ratio, from[row].first * ratio, from[column].second * ratio, from[row].second * ratio);
+        painter.drawPixmap(QRectF(target), corners, source);
+      }
+    }
   }
 
  private:
+  // How far in from each side the corners and the shadow's spread and offset reach.
+  static constexpr int patch = FontDetailView::inspectorMargin + static_cast<int>(radius) + 24;
+
+  // The rounded panel inside the margin of `area`, on its shadow: black at 16 % spread over 18
+  // pixels, 5 to the leading side and 4 down.
+  static void drawPanel(QPainter& painter, const QRect& area, const QColor& base, const QColor& mid) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int m = FontDetailView::inspectorMargin;
+    const QRectF panel = QRectF(area).adjusted(m, m, -m, -m);
+    // Under an opaque panel the shadow would not show: its layers are blended only around the
+    // panel's cross of straight edges.
+    if (base.alpha() == 255) {
+      const auto inside = [](const QRectF& part) {
+        const QPoint topLeft(static_cast<int>(std::ceil(part.left())), static_cast<int>(std::ceil(part.top())));
+        const QPoint bottomRight(static_cast<int>(std::floor(part.right())) - 1, static_cast<int>(std::floor(part.bottom())) - 1);
+        return QRegion(QRect(topLeft, bottomRight));
+      };
+      const QRegion covered =
+          inside(panel.adjusted(radius + 1, 1, -radius - 1, -1)) + inside(panel.adjusted(1, radius + 1, -1, -radius - 1));
+      painter.setClipRegion(QRegion(area) - covered);
+    }
+    const QRectF shadow = panel.translated(-5, 4);
+    constexpr int layers = 9;
+    for (int i = layers; i >= 1; --i) {
+      const double grow = 18.0 * i / layers;
+      QPainterPath path;
+      path.addRoundedRect(shadow.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
+      painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.16f / layers));
+    }
+    painter.setClipping(false);
+    QPainterPath path;
+    path.addRoundedRect(panel, radius, radius);
+    painter.fillPath(path, base);
+    QPainterPath outline;
+    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.setPen(QPen(mid, 1));
+    painter.drawPath(outline);
+  }
+
   QWidget* holder_;
   QPointer<QWidget> content_;
   double slide_ = 1;
-  QPixmap panelDrawing_;
-  QColor panelBase_;
-  QColor panelMid_;
 };
 
 bool FontDetailView::reduceMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }

@@ -118,6 +118,11 @@ GapsSectionView::GapsSectionView(FontStore::Binding font, std::function<void()> 
   for (fs::GapAxis axis : fs::allGapAxes) {
     groups_[static_cast<std::size_t>(axis)] = makeGroup(axis);
     column->addWidget(groups_[static_cast<std::size_t>(axis)].group);
+    // A group's rows (a label pair and a stepper per grid line, dozens on a large grid) are
+    // made when it is first opened: closed, it shows only its count word.
+    connect(groups_[static_cast<std::size_t>(axis)].group, &FormDisclosureGroup::expandedChanged, this, [this](bool expanded) {
+      if (expanded) showDocument(font_.get());
+    });
   }
   showDocument(font_.get());
 }
@@ -147,6 +152,7 @@ void GapsSectionView::showDocument(const PixelFontDocument& font) {
     const std::vector<double>& gaps = fs::gapsOf(font, axis);
     const std::string title = fs::gapGroupTitle(axis);
     g.count->setText(QString::fromStdString(fs::gapCountText(gaps)));
+    if (!g.group->isExpanded() && g.rows.empty()) continue;
     g.shown = gaps.size();
     showLineRows(
         g.rows, g.rowsBox, g.shown,

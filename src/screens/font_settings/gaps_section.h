@@ -65,7 +65,7 @@ class GapsSectionView : public QWidget {
   QPushButton* presetButton(font_settings::GapPreset preset) const { return presets_.at(static_cast<std::size_t>(preset)); }
   FormDisclosureGroup* group(font_settings::GapAxis axis) const { return groups_[static_cast<std::size_t>(axis)].group; }
   QLabel* countLabel(font_settings::GapAxis axis) const { return groups_[static_cast<std::size_t>(axis)].count; }
-  // The line rows of a group shown now, first line first.
+  // The line rows of a group shown now, first line first: none until the group was first opened.
   std::vector<LineRow> shownRows(font_settings::GapAxis axis) const;
 
  private:
