@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
@@ -67,14 +68,16 @@ struct Sections {
     world.store->flushPendingSaves();
   }
   PixelFontDocument font() { return world.font(); }
-  PaletteSectionView* palette() const { return sheet->findChild<PaletteSectionView*>(); }
-  TiltSectionView* tilt() const { return sheet->findChild<TiltSectionView*>(); }
-  GapsSectionView* gaps() const { return sheet->findChild<GapsSectionView*>(); }
+  // The section views, made by asking for their sections (they lie below the first screenful).
+  PaletteSectionView* palette() const { return sheet->section(fs::Section::colour)->findChild<PaletteSectionView*>(); }
+  TiltSectionView* tilt() const { return sheet->section(fs::Section::tilt)->findChild<TiltSectionView*>(); }
+  GapsSectionView* gaps() const { return sheet->section(fs::Section::gaps)->findChild<GapsSectionView*>(); }
   // Opens both gap groups with a click on each one's title.
   void openGaps() {
     for (fs::GapAxis axis : fs::allGapAxes) {
       if (!gaps()->group(axis)->isExpanded()) QTest::mouseClick(gaps()->group(axis)->toggle(), Qt::LeftButton);
     }
+    QApplication::processEvents();  // the rows made take their places
   }
 
   // Clicks at a later time; true when the store took a write, which it then dated with that time.

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
 #include "font_detail_test_support.h"
 #include "model/glyph_path.h"
 #include "screens/font_settings/block_editor_view.h"
+#include "support/wheel_notch.h"
 #include "ui/form_kit.h"
 
 using namespace kadrill;
@@ -73,6 +76,44 @@ TEST(FontSettingsSheetView, SheetAndEmbeddedFormsDifferOnlyInTheirFrame) {
     EXPECT_EQ(shown[5], fs::Section::paths);
   }
   EXPECT_EQ(control<QLabel>(embedded, "glyphsWithPaths")->text(), "1");
+}
+
+// Only the first screenful of sections is made at the opening; the rest come when the wheel
+// brings them into view or the focus reaches them, and then show the font.
+TEST(FontSettingsSheetView, TheSectionsFurtherDownComeWhenTheyComeIntoViewOrTheFocusReachesThem) {
+  FontDetailWorld world;
+  world.edit([](PixelFontDocument& font) { font.designer = "Ada"; });
+  const auto made = [](const FontSettingsSheet& form) { return form.findChild<QLineEdit*>(QStringLiteral("designer")); };
+
+  FontSettingsSheet wheeled(world.binding(), true);
+  wheeled.resize(468, 420);
+  wheeled.show();
+  QApplication::processEvents();
+  EXPECT_EQ(made(wheeled), nullptr);
+  auto* area = wheeled.findChild<QAbstractScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  const int estimated = area->verticalScrollBar()->maximum();
+  for (int notch = 0; notch < 200 && !made(wheeled); ++notch) test_support::wheelNotch(area->viewport(), -1);
+  ASSERT_NE(made(wheeled), nullptr) << "the wheel did not bring the credits";
+  EXPECT_EQ(made(wheeled)->text(), "Ada");
+  EXPECT_NEAR(area->verticalScrollBar()->maximum(), estimated, 100) << "the scroll bar keeps its scale";
+  for (int notch = 0; notch < 200; ++notch) test_support::wheelNotch(area->viewport(), -1);
+  EXPECT_TRUE(made(wheeled)->isVisible());
+  const QRect inView = area->viewport()->rect();
+  EXPECT_TRUE(inView.intersects(QRect(made(wheeled)->mapTo(area->viewport(), QPoint()), made(wheeled)->size())))
+      << "the end of the form is the credits, not the place its later sections held";
+
+  FontSettingsSheet tabbed(world.binding(), true);
+  tabbed.resize(468, 420);
+  tabbed.show();
+  QApplication::setActiveWindow(&tabbed);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tabbed));
+  for (int presses = 0; presses < 200 && !(made(tabbed) && made(tabbed)->hasFocus()); ++presses) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &tabbed, Qt::Key_Tab);
+    QApplication::processEvents();  // as the event loop runs between two presses
+  }
+  ASSERT_NE(made(tabbed), nullptr) << "Tab did not reach the sections further down";
+  EXPECT_TRUE(made(tabbed)->hasFocus());
 }
 
 TEST(FontSettingsSheetView, ShowingAlignsTheCoverageRangeAndAnAlignedFontSavesNothing) {

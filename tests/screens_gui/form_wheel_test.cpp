@@ -69,6 +69,15 @@ TEST_P(FormWheelTest, TheWheelStepsAControlOnlyWithTheFocusAndScrollsThePanelOth
   QApplication::setActiveWindow(view.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
 
+  // A panel may make what lies further down as it comes into view: each is wheeled through to
+  // its end first, over its leading edge, clear of its controls.
+  for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>()) {
+    if (!area->isVisibleTo(view.get()) || panelAround(area)) continue;
+    for (int notch = 0; notch < 80 && area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum(); ++notch)
+      test_support::sendWheelNotch(area->viewport(), QPoint(2, area->viewport()->height() / 2), -1), QApplication::processEvents();
+    QApplication::processEvents();
+  }
+
   std::vector<QPointer<QWidget>> controls;
   for (QWidget* widget : view->findChildren<QWidget*>())
     if (isWheelFormControl(widget) && widget->isVisibleTo(view.get()) && widget->isEnabled()) controls.emplace_back(widget);

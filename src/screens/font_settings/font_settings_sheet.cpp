@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "render/text_views.h"
 #include "render_widgets/text_view_widgets.h"
@@ -23,17 +24,16 @@
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace fs = font_settings;
 
 namespace {
-
 
 QLabel* secondaryLabel(TextStyle style, QWidget* parent) {
   auto* label = plainLabel(parent);
@@ -64,6 +64,36 @@ PixelTextPreview summaryPreview(const PixelFontDocument& font) {
 }
 
 }  // namespace
+
+// Holds the place of the sections not made yet, about as tall as they are, so that the scroll bar
+// hardly changes when they come. Drawn (which happens only where it is in view) or reached by the
+// focus, it asks for them.
+class FontSettingsSheet::LaterSections final : public QWidget {
+ public:
+  LaterSections(const PixelFontDocument& font, std::function<void()> wanted, QWidget* parent)
+      : QWidget(parent), wanted_(std::move(wanted)) {
+    setFocusPolicy(Qt::TabFocus);
+    // The tilt section has a row for each line of the grid; the rest stays about the same.
+    setFixedHeight(1534 + 25 * static_cast<int>(std::clamp<std::int64_t>(font.gridHeight + 1, 1, 200)));
+  }
+  bool focusWhenMade = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ask(); }
+  void focusInEvent(QFocusEvent*) override {
+    focusWhenMade = true;
+    ask();
+  }
+
+ private:
+  void ask() {
+    if (asked_) return;
+    asked_ = true;
+    wanted_();
+  }
+  std::function<void()> wanted_;
+  bool asked_ = false;
+};
 
 FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), embedded_(embedded), dismiss_(std::move(dismiss)), current_(font_.get()) {
@@ -144,12 +174,44 @@ void FontSettingsSheet::sync() {
   syncing_ = was;
 }
 
+void FontSettingsSheet::buildLaterSections() {
+  if (!laterSections_) return;
+  const auto build = std::exchange(laterSections_, nullptr);
+  const std::size_t synced = syncers_.size();
+  const auto before = sections_;
+  build();
+  // Made in a shown form, they would show only when the event loop next runs.
+  for (const auto& [which, made] : sections_)
+    if (!before.contains(which)) made->show();
+  const bool focus = later_->focusWhenMade;
+  delete later_;
+  later_ = nullptr;
+  const bool was = syncing_;
+  syncing_ = true;
+  for (std::size_t i = synced; i < syncers_.size(); ++i) syncers_[i](current_);
+  syncing_ = was;
+  if (focus) {
+    // The first control of the sections made, in the order the focus takes.
+    QWidget* start = sections_.at(fs::Section::colour);
+    QWidget* first = start;
+    do {
+      if ((first->focusPolicy() & Qt::TabFocus) && first->isEnabled() && first->isVisibleTo(this)) {
+        first->setFocus(Qt::TabFocusReason);
+        break;
+      }
+      first = first->nextInFocusChain();
+    } while (first && first != start);
+  }
+}
+
 FormSection* FontSettingsSheet::section(fs::Section which) const {
+  const_cast<FontSettingsSheet*>(this)->buildLaterSections();
   auto found = sections_.find(which);
   return found == sections_.end() ? nullptr : found->second;
 }
 
 std::vector<fs::Section> FontSettingsSheet::shownSections() const {
+  const_cast<FontSettingsSheet*>(this)->buildLaterSections();
   std::vector<fs::Section> shown;
   for (const auto& [which, section] : sections_) {
     if (!section->isHidden()) shown.push_back(which);
@@ -158,6 +220,7 @@ std::vector<fs::Section> FontSettingsSheet::shownSections() const {
 }
 
 QWidget* FontSettingsSheet::control(const QString& name) const {
+  const_cast<FontSettingsSheet*>(this)->buildLaterSections();
   auto found = controls_.find(name);
   return found == controls_.end() ? nullptr : found->second;
 }
@@ -185,10 +248,13 @@ void FontSettingsSheet::buildSections(QWidget* form) {
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(18);
-  const auto makeSection = [&](fs::Section which) {
+  // The sections below the first screenful are made when they come into view (or when the
+  // focus or a look-up reaches them): they go in before the stand-in that holds their place.
+  const auto makeSection = [this, column, form](fs::Section which) {
     auto* section = new FormSection(toQString(fs::sectionHeader(which)), toQString(fs::sectionFooter(which, current_)), form);
     sections_[which] = section;
-    column->addWidget(section);
+    const int before = later_ ? column->indexOf(later_) : -1;
+    column->insertWidget(before, section);
     return section;
   };
   // A footer that follows the document.
@@ -407,113 +473,123 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     valueText(count, [](const auto& d) { return std::to_string(fs::glyphsWithPathsCount(d)); });
     s->addRow(QStringLiteral("Glyphs with paths"), count);
   }
-  // Colour, tilt and gaps: views of their own that run their operations on the binding and show
-  // every document the form shows.
-  const auto content = [this](FormSection* section, auto* view) {
-    section->addRow(view);
-    syncers_.push_back([view](const PixelFontDocument& d) { view->showDocument(d); });
-  };
-  content(makeSection(fs::Section::colour), new PaletteSectionView(font_, [this] { wrote(); }));
-  content(makeSection(fs::Section::tilt), new TiltSectionView(font_, [this] { wrote(); }));
-  {
-    FormSection* s = makeSection(fs::Section::gaps);
-    content(s, new GapsSectionView(font_, [this] { wrote(); }));
-    QWidget* cut = stack(nullptr, 4);
-    QLabel* cutValue = nullptr;
-    cut->layout()->addWidget(valueLine(QStringLiteral("Cut width"), &cutValue));
-    addControl(QStringLiteral("cutWidthValue"), cutValue);
-    cut->layout()->addWidget(slider(QStringLiteral("cutWidth"), 0.02, 0.5, 0.01, &PixelFontDocument::cutWidth));
-    valueText(cutValue, fs::cutWidthValueText);
-    s->addRow(cut);
-  }
-  // Pixel coverage
-  {
-    FormSection* s = makeSection(fs::Section::coverage);
-    struct Row {
-      const char* title;
-      const char* name;
-      double PixelFontDocument::*field;
-      double min, max;
+  laterSections_ = [=, this] {
+    // Colour, tilt and gaps: views of their own that run their operations on the binding and show
+    // every document the form shows.
+    const auto content = [this](FormSection* section, auto* view) {
+      section->addRow(view);
+      syncers_.push_back([view](const PixelFontDocument& d) { view->showDocument(d); });
     };
-    for (const Row& r : {Row{"Standard", "pixelCoverage", &PixelFontDocument::pixelCoverage, 0.5, 2.0},
-                         Row{"Light (wght 100)", "coverageMin", &PixelFontDocument::coverageMin, 0.3, 1.0},
-                         Row{"Heavy (wght 900)", "coverageMax", &PixelFontDocument::coverageMax, 1.0, 2.2}}) {
-      QWidget* block = stack(nullptr, 4);
+    content(makeSection(fs::Section::colour), new PaletteSectionView(font_, [this] { wrote(); }));
+    content(makeSection(fs::Section::tilt), new TiltSectionView(font_, [this] { wrote(); }));
+    {
+      FormSection* s = makeSection(fs::Section::gaps);
+      content(s, new GapsSectionView(font_, [this] { wrote(); }));
+      QWidget* cut = stack(nullptr, 4);
+      QLabel* cutValue = nullptr;
+      cut->layout()->addWidget(valueLine(QStringLiteral("Cut width"), &cutValue));
+      addControl(QStringLiteral("cutWidthValue"), cutValue);
+      cut->layout()->addWidget(slider(QStringLiteral("cutWidth"), 0.02, 0.5, 0.01, &PixelFontDocument::cutWidth));
+      valueText(cutValue, fs::cutWidthValueText);
+      s->addRow(cut);
+    }
+    // Pixel coverage
+    {
+      FormSection* s = makeSection(fs::Section::coverage);
+      struct Row {
+        const char* title;
+        const char* name;
+        double PixelFontDocument::*field;
+        double min, max;
+      };
+      for (const Row& r : {Row{"Standard", "pixelCoverage", &PixelFontDocument::pixelCoverage, 0.5, 2.0},
+                           Row{"Light (wght 100)", "coverageMin", &PixelFontDocument::coverageMin, 0.3, 1.0},
+                           Row{"Heavy (wght 900)", "coverageMax", &PixelFontDocument::coverageMax, 1.0, 2.2}}) {
+        QWidget* block = stack(nullptr, 4);
+        QLabel* value = nullptr;
+        block->layout()->addWidget(valueLine(QString::fromUtf8(r.title), &value));
+        addControl(QString::fromUtf8(r.name) + QStringLiteral("Value"), value);
+        block->layout()->addWidget(slider(QString::fromUtf8(r.name), r.min, r.max, 0.05, r.field));
+        valueText(value, [field = r.field](const PixelFontDocument& d) { return fs::percentText(d.*field); });
+        s->addRow(block);
+      }
+      QWidget* balance = stack(nullptr, 4);
       QLabel* value = nullptr;
-      block->layout()->addWidget(valueLine(QString::fromUtf8(r.title), &value));
-      addControl(QString::fromUtf8(r.name) + QStringLiteral("Value"), value);
-      block->layout()->addWidget(slider(QString::fromUtf8(r.name), r.min, r.max, 0.05, r.field));
-      valueText(value, [field = r.field](const PixelFontDocument& d) { return fs::percentText(d.*field); });
-      s->addRow(block);
+      balance->layout()->addWidget(valueLine(QStringLiteral("Axis balance"), &value));
+      addControl(QStringLiteral("balanceValue"), value);
+      valueText(value, fs::balanceValueText);
+      balance->layout()->addWidget(slider(QStringLiteral("coverageBalance"), -0.35, 0.35, 0.01, &PixelFontDocument::coverageBalance));
+      auto* ends = new QWidget;
+      auto* endRow = new QHBoxLayout(ends);
+      endRow->setContentsMargins(0, 0, 0, 0);
+      QLabel* taller = secondaryLabel(TextStyle::caption2, ends);
+      taller->setText(QStringLiteral("taller"));
+      QLabel* wider = secondaryLabel(TextStyle::caption2, ends);
+      wider->setText(QStringLiteral("wider"));
+      endRow->addWidget(taller);
+      endRow->addStretch(1);
+      endRow->addWidget(wider);
+      balance->layout()->addWidget(ends);
+      QLabel* note = secondaryLabel(TextStyle::caption, balance);
+      note->setWordWrap(true);
+      addControl(QStringLiteral("balanceNote"), note);
+      syncers_.push_back([note](const PixelFontDocument& d) {
+        const auto text = fs::balanceNote(d);
+        note->setText(toQString(text.value_or("")));
+        note->setHidden(!text);
+      });
+      balance->layout()->addWidget(note);
+      s->addRow(balance);
     }
-    QWidget* balance = stack(nullptr, 4);
-    QLabel* value = nullptr;
-    balance->layout()->addWidget(valueLine(QStringLiteral("Axis balance"), &value));
-    addControl(QStringLiteral("balanceValue"), value);
-    valueText(value, fs::balanceValueText);
-    balance->layout()->addWidget(slider(QStringLiteral("coverageBalance"), -0.35, 0.35, 0.01, &PixelFontDocument::coverageBalance));
-    auto* ends = new QWidget;
-    auto* endRow = new QHBoxLayout(ends);
-    endRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* taller = secondaryLabel(TextStyle::caption2, ends);
-    taller->setText(QStringLiteral("taller"));
-    QLabel* wider = secondaryLabel(TextStyle::caption2, ends);
-    wider->setText(QStringLiteral("wider"));
-    endRow->addWidget(taller);
-    endRow->addStretch(1);
-    endRow->addWidget(wider);
-    balance->layout()->addWidget(ends);
-    QLabel* note = secondaryLabel(TextStyle::caption, balance);
-    note->setWordWrap(true);
-    addControl(QStringLiteral("balanceNote"), note);
-    syncers_.push_back([note](const PixelFontDocument& d) {
-      const auto text = fs::balanceNote(d);
-      note->setText(toQString(text.value_or("")));
-      note->setHidden(!text);
-    });
-    balance->layout()->addWidget(note);
-    s->addRow(balance);
-  }
-  // Width & slant
-  {
-    FormSection* s = makeSection(fs::Section::widthSlant);
-    computedFooter(s, fs::Section::widthSlant);
-    struct Row {
-      const char* name;
-      std::int64_t PixelFontDocument::*field;
-      int min, max, step;
-      std::string (*label)(std::int64_t);
-    };
-    for (const Row& r : {Row{"widthMinPercent", &PixelFontDocument::widthMinPercent, 50, 95, 5, fs::widthNarrowLabel},
-                         Row{"widthMaxPercent", &PixelFontDocument::widthMaxPercent, 105, 200, 5, fs::widthWideLabel},
-                         Row{"slantMaxDegrees", &PixelFontDocument::slantMaxDegrees, 5, 30, 1, fs::slantLabel}}) {
-      auto* control = stepper(QString::fromUtf8(r.name), r.min, r.max, r.step, r.label,
-                              [field = r.field](const PixelFontDocument& d) { return d.*field; });
-      connect(control, &FormStepper::valueChanged, this,
-              [this, field = r.field](int v) { writeField([&](PixelFontDocument& d) { d.*field = v; }); });
-      s->addRow(control);
+    // Width & slant
+    {
+      FormSection* s = makeSection(fs::Section::widthSlant);
+      computedFooter(s, fs::Section::widthSlant);
+      struct Row {
+        const char* name;
+        std::int64_t PixelFontDocument::*field;
+        int min, max, step;
+        std::string (*label)(std::int64_t);
+      };
+      for (const Row& r : {Row{"widthMinPercent", &PixelFontDocument::widthMinPercent, 50, 95, 5, fs::widthNarrowLabel},
+                           Row{"widthMaxPercent", &PixelFontDocument::widthMaxPercent, 105, 200, 5, fs::widthWideLabel},
+                           Row{"slantMaxDegrees", &PixelFontDocument::slantMaxDegrees, 5, 30, 1, fs::slantLabel}}) {
+        auto* control = stepper(QString::fromUtf8(r.name), r.min, r.max, r.step, r.label,
+                                [field = r.field](const PixelFontDocument& d) { return d.*field; });
+        connect(control, &FormStepper::valueChanged, this,
+                [this, field = r.field](int v) { writeField([&](PixelFontDocument& d) { d.*field = v; }); });
+        s->addRow(control);
+      }
     }
-  }
-  // Credits
-  {
-    FormSection* s = makeSection(fs::Section::credits);
-    struct Row {
-      const char* label;
-      const char* name;
-      std::string PixelFontDocument::*field;
-      QString placeholder;
-    };
-    const QString year = toQString(fs::copyrightPlaceholder(QDate::currentDate().year()));
-    for (const Row& r : {Row{"Designer", "designer", &PixelFontDocument::designer, QStringLiteral("Name")},
-                         Row{"Website", "designerURL", &PixelFontDocument::designerURL, QStringLiteral("https://")},
-                         Row{"Copyright", "copyrightNotice", &PixelFontDocument::copyrightNotice, year},
-                         Row{"Licence", "license", &PixelFontDocument::license, QStringLiteral("SIL OFL 1.1")},
-                         Row{"Licence URL", "licenseURL", &PixelFontDocument::licenseURL, QStringLiteral("https://")}}) {
-      QLineEdit* field = textField(QString::fromUtf8(r.name), r.field, r.placeholder);
-      field->setAlignment(Qt::AlignRight);
-      s->addRow(QString::fromUtf8(r.label), field);
+    // Credits
+    {
+      FormSection* s = makeSection(fs::Section::credits);
+      struct Row {
+        const char* label;
+        const char* name;
+        std::string PixelFontDocument::*field;
+        QString placeholder;
+      };
+      const QString year = toQString(fs::copyrightPlaceholder(QDate::currentDate().year()));
+      for (const Row& r : {Row{"Designer", "designer", &PixelFontDocument::designer, QStringLiteral("Name")},
+                           Row{"Website", "designerURL", &PixelFontDocument::designerURL, QStringLiteral("https://")},
+                           Row{"Copyright", "copyrightNotice", &PixelFontDocument::copyrightNotice, year},
+                           Row{"Licence", "license", &PixelFontDocument::license, QStringLiteral("SIL OFL 1.1")},
+                           Row{"Licence URL", "licenseURL", &PixelFontDocument::licenseURL, QStringLiteral("https://")}}) {
+        QLineEdit* field = textField(QString::fromUtf8(r.name), r.field, r.placeholder);
+        field->setAlignment(Qt::AlignRight);
+        s->addRow(QString::fromUtf8(r.label), field);
+      }
     }
-  }
+  };
+  later_ = new LaterSections(
+      current_,
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { buildLaterSections(); }, Qt::QueuedConnection);
+      },
+      form);
+  column->addWidget(later_);
   column->addStretch(1);
 }
 

@@ -41,6 +41,7 @@ class FontSettingsSheet : public QWidget {
   void documentChanged();
 
   bool isEmbedded() const { return embedded_; }
+  // The look-ups make the sections further down that are not made yet.
   FormSection* section(font_settings::Section section) const;
   // The sections shown now, in order.
   std::vector<font_settings::Section> shownSections() const;
@@ -60,6 +61,8 @@ class FontSettingsSheet : public QWidget {
   void wrote();
   void sync();
   void buildSections(QWidget* form);
+  // Makes the sections below the first screenful, once.
+  void buildLaterSections();
   void addControl(const QString& name, QWidget* widget);
   QWidget* valueLine(const QString& title, QLabel** value);
 
@@ -76,6 +79,9 @@ class FontSettingsSheet : public QWidget {
   PixelTextPreviewWidget* preview_ = nullptr;
   QPushButton* done_ = nullptr;
   QLabel* title_ = nullptr;
+  class LaterSections;
+  LaterSections* later_ = nullptr;
+  std::function<void()> laterSections_;
 };
 
 }  // namespace kadrill
