@@ -220,6 +220,11 @@ TEST(ExpandingToolbarTitle, CollapsedHasNoWidthAndOneLinesHeight) {
   // A new text re-measures at once.
   title.setTitle("Automation and more");
   EXPECT_EQ(title.sizeHint().width(), title.fontMetrics().horizontalAdvance("Automation and more") + 5);
+  // And so does a new font.
+  QFont larger = title.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  title.setFont(larger);
+  EXPECT_EQ(title.sizeHint().width(), QFontMetrics(larger).horizontalAdvance("Automation and more") + 5);
   // Half way through an animation, half the width.
   title.setProgress(0.5);
   EXPECT_EQ(title.sizeHint().width(), static_cast<int>(std::ceil(0.5 * title.expandedWidth())));

@@ -51,6 +51,7 @@ ExpandingToolbarTitle::ExpandingToolbarTitle(QString title, QWidget* parent)
 void ExpandingToolbarTitle::setTitle(QString title) {
   if (title == title_) return;
   title_ = std::move(title);
+  measuredWidth_ = -1;
   updateGeometry();
   update();
 }
@@ -77,7 +78,10 @@ void ExpandingToolbarTitle::setProgress(qreal progress) {
   emit progressChanged(progress_);
 }
 
-int ExpandingToolbarTitle::expandedWidth() const { return fontMetrics().horizontalAdvance(title_) + leadingMargin; }
+int ExpandingToolbarTitle::expandedWidth() const {
+  if (measuredWidth_ < 0) measuredWidth_ = fontMetrics().horizontalAdvance(title_);
+  return measuredWidth_ + leadingMargin;
+}
 
 QSize ExpandingToolbarTitle::sizeHint() const {
   // Folded away, the title takes no width: its text need not be measured.
@@ -94,7 +98,10 @@ void ExpandingToolbarTitle::paintEvent(QPaintEvent*) {
 }
 
 void ExpandingToolbarTitle::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) updateGeometry();
+  if (event->type() == QEvent::FontChange) {
+    measuredWidth_ = -1;
+    updateGeometry();
+  }
   QWidget::changeEvent(event);
 }
 

@@ -53,6 +53,8 @@ class ExpandingToolbarTitle : public QWidget {
   bool expanded_ = false;
   qreal progress_ = 0;
   QPropertyAnimation animation_;
+  // The text's width, measured once per text and font: every frame of the slide asks for it.
+  mutable int measuredWidth_ = -1;
 };
 
 // A checkable or plain toolbar button: 5 pixels, the symbol, the expanding title, 5 pixels. The
