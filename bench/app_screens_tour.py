@@ -432,21 +432,24 @@ def drag_handle_to_foot(bar, shown_from=0):
 # ---- export and memory
 
 
-def save_through_dialog(app, save_button, path):
-    """Save …, the path typed into the save dialog, Return; waits only on window names, so that it
-    runs without the accessibility bridge."""
+def export_dialog_open():
+    focused = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True).stdout
+    return focused.startswith("Export")
+
+
+def open_save_dialog(save_button):
+    """Save …, until the save dialog has the focus; waits only on window names, so that it runs
+    without the accessibility bridge."""
     e2e.xdo("mousemove", "--sync", *centre(save_button), "click", 1)
+    e2e.wait_for("the save dialog with the focus", export_dialog_open, timeout=120)
 
-    def dialog():
-        focused = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True).stdout
-        return focused.startswith("Export")
 
-    e2e.wait_for("the save dialog with the focus", dialog, timeout=120)
-    time.sleep(0.5)
+def save_in_dialog(app, path):
+    """The path typed into the open save dialog, Return."""
     app.key("ctrl+a")
     app.type(path)
     app.key("Return")
-    e2e.wait_for("the save dialog to close", lambda: not dialog(), timeout=120)
+    e2e.wait_for("the save dialog to close", lambda: not export_dialog_open(), timeout=120)
 
 
 def walk_export(app, tour, out):
@@ -466,11 +469,14 @@ def walk_export(app, tour, out):
         reset_peak(pid)
         started = time.monotonic()
 
+        # The save dialog is Qt's own; its opening is timed apart from the export it starts.
+        tour.step(f"export: open the save dialog ({format_name})", lambda: open_save_dialog(save))
+
         def export():
-            save_through_dialog(app, save, target)
+            save_in_dialog(app, target)
             e2e.wait_for(f"the {format_name} on disk", lambda: made(target), timeout=300)
 
-        tour.step(f"export: save {format_name}", export, settle=3.0)
+        tour.step(f"export: save {format_name} (Return in the dialog, until written)", export, settle=3.0)
         print(f"export {format_name}: written {time.monotonic() - started:.1f} s after Save \u2026; peak resident (VmHWM) "
               f"{peak_mb(pid):.0f} MB (before the export {before_peak:.0f} MB, reset to the resident size)", flush=True)
         if tour.replay:
