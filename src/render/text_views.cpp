@@ -209,15 +209,15 @@ std::optional<SpecimenLine::Layout> SpecimenLine::layout(double width) const {
   return result;
 }
 
-std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const {
-  std::vector<std::size_t> starts{0};
+template <typename Start>
+void SpecimenLine::breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const {
   const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell);
   const double rowsHeight = lastOffset(rows.offsets);
-  if (!(rowsHeight > 0)) return starts;
+  if (!(rowsHeight > 0)) return;
   // A line fits when layout keeps it at its size without a fade: its fitted width at the size's
   // scale within the width. The hair of room left keeps rounding from shrinking a full line.
   const double sizeScale = sizePt / rowsHeight;
-  if (!usable(sizeScale)) return starts;
+  if (!usable(sizeScale)) return;
   const double stretch = std::max(1.0, widthPercent / 100);
   const double room = width * (1 - 1e-9);
   const auto fits = [&](double advances, std::int64_t kerning) {
@@ -226,10 +226,12 @@ std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::Chara
   // Summed as lineWidth sums a line: the advances, and apart from them the kerning.
   double advances = 0;
   std::int64_t kerning = 0;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < widths.advances.size(); ++i) {
-    const bool first = i == starts.back();
+    const bool first = i == lineStart;
     if (!first && !fits(advances + widths.advances[i], kerning + widths.kerning[i])) {
-      starts.push_back(i);
+      if (!start(i)) return;
+      lineStart = i;
       advances = widths.advances[i];
       kerning = 0;
       continue;
@@ -237,7 +239,21 @@ std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::Chara
     advances += widths.advances[i];
     if (!first) kerning += widths.kerning[i];
   }
+}
+
+std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const {
+  std::vector<std::size_t> starts{0};
+  breakLines(widths, width, [&](std::size_t i) {
+    starts.push_back(i);
+    return true;
+  });
   return starts;
+}
+
+std::size_t SpecimenLine::lineCount(const PixelTextRenderer::CharacterWidths& widths, double width, std::size_t limit) const {
+  std::size_t count = 1;
+  breakLines(widths, width, [&](std::size_t) { return ++count < limit; });
+  return count;
 }
 
 void SpecimenLine::draw(DisplayList& list, double width, double height) const {

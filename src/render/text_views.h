@@ -5,6 +5,7 @@
 // size, weight, width and slant. Thin widgets around them live in src/render_widgets/.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct PixelTextPreview {
   static std::vector<std::string> lines(const std::string& text);
 
   void draw(DisplayList& list, double width, double height) const;
+
+ private:
+  // Calls `start` with the index of the character each line after the first starts with, until
+  // it answers false.
+  template <typename Start>
+  void breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const;
 };
 
 // One glyph's whole grid box fitted into the frame and centred, with room for the row tilt.
@@ -85,8 +92,17 @@ struct SpecimenLine {
   // than the width alone on its own; a text that fits, an empty text and a font whose grid has
   // no height stay one line.
   std::vector<std::size_t> lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const;
+  // How many lines lineStarts gives, counted up to `limit` at most, without keeping where they start.
+  std::size_t lineCount(const PixelTextRenderer::CharacterWidths& widths, double width,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
   void draw(DisplayList& list, double width, double height) const;
+
+ private:
+  // Calls `start` with the index of the character each line after the first starts with, until
+  // it answers false.
+  template <typename Start>
+  void breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const;
 };
 
 }  // namespace kadrill

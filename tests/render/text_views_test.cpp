@@ -304,7 +304,8 @@ TEST(SpecimenLine, BaselineWithoutDescenderRowsIsTheBottomOfTheLastRow) {
 
 // A text too long for the width runs on over lines that each fit at the line's size: "A" is 6
 // points at 14 points, "I" 2; as many characters as fit go on a line, kerning counts inside a
-// line and not across a break, and a condensed line breaks as if it were not condensed.
+// line and not across a break, and a condensed line breaks as if it were not condensed. Counting
+// the lines gives as many.
 TEST(SpecimenLine, LineStartsFitEachLineAtItsSize) {
   struct Case {
     const char* name;
@@ -332,6 +333,9 @@ TEST(SpecimenLine, LineStartsFitEachLineAtItsSize) {
     const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(c.text, font);
     const std::vector<std::size_t> starts = line.lineStarts(widths, c.width);
     EXPECT_EQ(starts, c.starts) << c.name;
+    // Counted alike without keeping the starts, and up to a limit.
+    EXPECT_EQ(line.lineCount(widths, c.width), starts.size()) << c.name;
+    EXPECT_EQ(line.lineCount(widths, c.width, 2), std::min<std::size_t>(starts.size(), 2)) << c.name;
     // Each line is drawn at the line's size with no fade, unless one character alone overflows;
     // with the next line's first character it would not fit.
     const double sizeScale = SpecimenLine{font, c.text, 14, 400, c.widthPercent, 0, SpecimenLine::Fit::size, black}.layout(c.width)->scale;
