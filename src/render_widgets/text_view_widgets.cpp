@@ -54,6 +54,28 @@ class LinePictures {
     return &found->second->second;
   }
 
+  // A picture of the size in pixels to draw on. Once the budget is spent, the one used longest ago
+  // goes to make room anyway: when it is of the size and nothing else holds it, its memory is
+  // drawn on again, so scrolling down a long page does not ask the system for fresh memory at
+  // every line.
+  QImage blank(QSize pixels) {
+    QImage image;
+    const auto needed = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()) * 4;
+    if (!order_.empty() && bytes_ + needed > budget) {
+      const auto oldest = std::prev(order_.end());
+      if (oldest->second.size() == pixels && oldest->second.isDetached()) {
+        image = std::move(oldest->second);
+        oldest->second = QImage();
+        bytes_ -= static_cast<std::size_t>(image.sizeInBytes());
+        index_.erase(oldest->first);
+        order_.erase(oldest);
+      }
+    }
+    if (image.isNull()) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  }
+
   void store(const Key& key, QImage image) {
     bytes_ += static_cast<std::size_t>(image.sizeInBytes());
     order_.emplace_front(key, std::move(image));
@@ -297,10 +319,9 @@ QImage SpecimenLineWidget::picture(std::size_t index, QSize size, const Specimen
   const LinePictures::Key key{drawing_, index, size.width(), size.height(), ratio};
   LinePictures& pictures = LinePictures::shared();
   if (const QImage* found = pictures.find(key)) return *found;
-  QImage image(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)),
-               QImage::Format_ARGB32_Premultiplied);
+  QImage image =
+      pictures.blank(QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))));
   image.setDevicePixelRatio(ratio);
-  image.fill(Qt::transparent);
   {
     DisplayList list;
     piece.draw(list, size.width(), drawnHeight);
