@@ -256,6 +256,26 @@ std::size_t SpecimenLine::lineCount(const PixelTextRenderer::CharacterWidths& wi
   return count;
 }
 
+std::string_view SpecimenLine::shownText(const Layout& at, double width, double height) const {
+  const double stretch = widthPercent / 100;
+  const double lean = std::abs(std::tan(slantDegrees * std::numbers::pi / 180)) * std::max(height, sizePt);
+  // How far along the line, before stretch and slant, a character may start and still show: the
+  // width, what the slant moves in at the top or bottom, and two sizes for ink past an advance.
+  const double reach = (width / stretch + lean + 2 * sizePt) / at.scale;
+  if (!(stretch > 0) || !std::isfinite(reach)) return text;
+  const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(text, font);
+  // The pen's place before each character, as lineWidth sums it: the advances, and apart from
+  // them the kerning.
+  double advances = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < widths.advances.size(); ++i) {
+    kerning += widths.kerning[i];
+    if (advances + static_cast<double>(kerning) * 100 * 0.25 > reach) return std::string_view(text).substr(0, widths.starts[i]);
+    advances += widths.advances[i];
+  }
+  return text;
+}
+
 void SpecimenLine::draw(DisplayList& list, double width, double height) const {
   const std::optional<Layout> at = layout(width);
   if (!at || !usable(at->scale)) return;
@@ -273,7 +293,8 @@ void SpecimenLine::draw(DisplayList& list, double width, double height) const {
   // Scale by (stretch, 1), then shear about the baseline: (x, y) lands at
   // (stretch × (x − t × (y − baseline)), y).
   list.pushTransform(Affine2D{stretch, 0, -t * stretch, 1, stretch * at->baselineY * t, 0});
-  PixelTextRenderer::drawLine(text, font, list, color, 0, 0, at->scale, font.coverage(weight));
+  const std::string_view shown = fading ? shownText(*at, width, height) : std::string_view(text);
+  PixelTextRenderer::drawLine(shown, font, list, color, 0, 0, at->scale, font.coverage(weight));
   list.popTransform();
   if (fading) list.endGradientClip();
 }

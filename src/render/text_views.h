@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/grid_metrics.h"
@@ -33,12 +34,6 @@ struct PixelTextPreview {
   static std::vector<std::string> lines(const std::string& text);
 
   void draw(DisplayList& list, double width, double height) const;
-
- private:
-  // Calls `start` with the index of the character each line after the first starts with, until
-  // it answers false.
-  template <typename Start>
-  void breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const;
 };
 
 // One glyph's whole grid box fitted into the frame and centred, with room for the row tilt.
@@ -96,9 +91,12 @@ struct SpecimenLine {
   std::size_t lineCount(const PixelTextRenderer::CharacterWidths& widths, double width,
                         std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
+  // Draws the line; of a line that runs past the width, only the characters that can show.
   void draw(DisplayList& list, double width, double height) const;
 
  private:
+  // The start of the text that reaches into the width laid out as `at`.
+  std::string_view shownText(const Layout& at, double width, double height) const;
   // Calls `start` with the index of the character each line after the first starts with, until
   // it answers false.
   template <typename Start>

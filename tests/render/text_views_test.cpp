@@ -269,6 +269,24 @@ TEST(SpecimenLine, FittingAndStretch) {
   EXPECT_TRUE(empty.fills().empty());
 }
 
+// A line far longer than its width draws the characters that can show and not the rest: "A" is 6
+// points at 14 points, so 10 fill 60 points, and a few more may reach in past the fade; a slanted
+// line reaches further, a line that fits draws every character.
+TEST(SpecimenLine, ALineRunningPastItsWidthDrawsOnlyWhatCanShow) {
+  const auto fills = [](const std::string& text, double width, double slant) {
+    DisplayList list;
+    SpecimenLine{viewsFont(), text, 14, 400, 100, slant, SpecimenLine::Fit::size, black}.draw(list, width, 14);
+    return list.fills().size();
+  };
+  const std::string many(200, 'A');
+  const std::size_t upright = fills(many, 60, 0);
+  EXPECT_GE(upright, 11u);
+  EXPECT_LE(upright, 16u);
+  EXPECT_GT(fills(many, 60, 30), upright);
+  EXPECT_LT(fills(many, 60, 30), 30u);
+  EXPECT_EQ(fills(std::string(20, 'A'), 200, 0), 20u);
+}
+
 Affine2D lineTransform(double slant, double widthPercent = 100) {
   DisplayList list;
   SpecimenLine{viewsFont(), "A", 14, 400, widthPercent, slant, SpecimenLine::Fit::size, black}.draw(list, 1000, 14);
