@@ -5,7 +5,7 @@
 // thread: opening the font home and coming back to it from the editor, the character sets sheet,
 // a key in the command palette over the font home, the editor's first show and a key in its glyph
 // list, the specimen sheet (opening it, scrolling into its glyph inventory and closing it, and
-// each page step on its own) and the two letter pickers.
+// each page step and each wheel notch on its own) and the two letter pickers.
 //
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
@@ -22,6 +22,8 @@
 // Needs xfonts-unifont and pcf2bdf; without them every benchmark skips with a note.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +35,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <QWheelEvent>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -407,11 +407,21 @@ void BM_SpecimenScrollToInventoryAndClose(benchmark::State& state, bool worst) {
   state.counters["MB_kept"] = residentMegabytes() - before;
 }
 
-// One page step down the open sheet, each action on its own, over every place of the page: at the
-// end the sheet goes back to the top, untimed.
-void BM_SpecimenPageStep(benchmark::State& state, bool worst) {
-  KADRILL_BENCH_FONT(state, worst)
-  ScreensWorld world(*font);
+// One notch of the wheel down over the middle of the open sheet, and its repaint.
+void wheelNotch(QScrollBar* bar) {
+  auto* scroll = qobject_cast<QAbstractScrollArea*>(bar->parentWidget()->parentWidget());
+  QWidget* viewport = scroll->viewport();
+  const QPointF middle = QRectF(viewport->rect()).center();
+  QWheelEvent notch(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &notch);
+  ScreensWorld::settle();
+}
+
+// One step down the open sheet, each action on its own, over every place of the page: at the end
+// the sheet goes back to the top, untimed.
+void timeStepsDownTheSheet(benchmark::State& state, const PixelFontDocument& font, void (*step)(QScrollBar*)) {
+  ScreensWorld world(font);
   QScrollBar* bar = openSpecimen(world);
   if (!bar) {
     state.SkipWithError("the specimen sheet did not open");
@@ -424,9 +434,19 @@ void BM_SpecimenPageStep(benchmark::State& state, bool worst) {
       ScreensWorld::settle();
       state.ResumeTiming();
     }
-    pageDown(bar);
+    step(bar);
   }
   state.counters["pages"] = static_cast<double>(bar->maximum()) / bar->pageStep();
+}
+
+void BM_SpecimenPageStep(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  timeStepsDownTheSheet(state, *font, pageDown);
+}
+
+void BM_SpecimenWheelNotch(benchmark::State& state, bool worst) {
+  KADRILL_BENCH_FONT(state, worst)
+  timeStepsDownTheSheet(state, *font, wheelNotch);
 }
 
 void BM_LetterPickerOpen(benchmark::State& state, bool worst) {
@@ -516,6 +536,12 @@ const std::map<std::string, FirstAction>& firstActions() {
       {"kerningTabOpenMillionPairs",
        {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::kerning); }, millionPairs}},
       {"specimenOpen", {true, {}, [](ScreensWorld& world) { world.home->model().showSpecimen(); }}},
+      {"specimenFirstWheelNotch",
+       {true, [](ScreensWorld& world) { openSpecimen(world); },
+        [](ScreensWorld& world) {
+          if (auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet()))
+            wheelNotch(specimen->findChild<QScrollArea*>()->verticalScrollBar());
+        }}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
       {"glyphListOpen",
        {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
@@ -608,6 +634,7 @@ KADRILL_FIRST_ROW(settingsTabOpen);
 KADRILL_FIRST_ROW(versionsTabOpen);
 KADRILL_FIRST_ROW(kerningTabOpenMillionPairs);
 KADRILL_FIRST_ROW(specimenOpen);
+KADRILL_FIRST_ROW(specimenFirstWheelNotch);
 KADRILL_FIRST_ROW(editorFirstShow);
 KADRILL_FIRST_ROW(glyphListOpen);
 KADRILL_FIRST_ROW(letterPickerOpen);
@@ -628,6 +655,7 @@ KADRILL_BENCH_ROW(BM_GlyphListFilterKey);
 KADRILL_BENCH_ROW(BM_SpecimenOpen);
 KADRILL_BENCH_ROW(BM_SpecimenScrollToInventoryAndClose);
 KADRILL_BENCH_ROW(BM_SpecimenPageStep);
+KADRILL_BENCH_ROW(BM_SpecimenWheelNotch);
 KADRILL_BENCH_ROW(BM_LetterPickerOpen);
 KADRILL_BENCH_ROW(BM_LetterPickerPickAndClose);
 

@@ -55,7 +55,10 @@ std::vector<SpecimenSheet::Row> SpecimenSheet::inventoryRows(const RenderColor& 
   std::vector<Row> rows;
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
   for (const PixelFontDocument::Section& section : shared->sections) {
+    std::size_t length = 0;
+    for (const std::string& character : section.characters) length += character.size();
     std::string text;
+    text.reserve(length);  // a section of a large font runs to hundreds of kilobytes
     for (const std::string& character : section.characters) text += character;
     rows.push_back({section.title, SpecimenLine{font, text, 27, 400, 100, 0, SpecimenLine::Fit::width, primary}, true});
   }

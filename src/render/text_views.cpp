@@ -209,15 +209,15 @@ std::optional<SpecimenLine::Layout> SpecimenLine::layout(double width) const {
   return result;
 }
 
-std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const {
-  std::vector<std::size_t> starts{0};
+template <typename Start>
+void SpecimenLine::breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const {
   const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell);
   const double rowsHeight = lastOffset(rows.offsets);
-  if (!(rowsHeight > 0)) return starts;
+  if (!(rowsHeight > 0)) return;
   // A line fits when layout keeps it at its size without a fade: its fitted width at the size's
   // scale within the width. The hair of room left keeps rounding from shrinking a full line.
   const double sizeScale = sizePt / rowsHeight;
-  if (!usable(sizeScale)) return starts;
+  if (!usable(sizeScale)) return;
   const double stretch = std::max(1.0, widthPercent / 100);
   const double room = width * (1 - 1e-9);
   const auto fits = [&](double advances, std::int64_t kerning) {
@@ -226,10 +226,12 @@ std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::Chara
   // Summed as lineWidth sums a line: the advances, and apart from them the kerning.
   double advances = 0;
   std::int64_t kerning = 0;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < widths.advances.size(); ++i) {
-    const bool first = i == starts.back();
+    const bool first = i == lineStart;
     if (!first && !fits(advances + widths.advances[i], kerning + widths.kerning[i])) {
-      starts.push_back(i);
+      if (!start(i)) return;
+      lineStart = i;
       advances = widths.advances[i];
       kerning = 0;
       continue;
@@ -237,7 +239,41 @@ std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::Chara
     advances += widths.advances[i];
     if (!first) kerning += widths.kerning[i];
   }
+}
+
+std::vector<std::size_t> SpecimenLine::lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const {
+  std::vector<std::size_t> starts{0};
+  breakLines(widths, width, [&](std::size_t i) {
+    starts.push_back(i);
+    return true;
+  });
   return starts;
+}
+
+std::size_t SpecimenLine::lineCount(const PixelTextRenderer::CharacterWidths& widths, double width, std::size_t limit) const {
+  std::size_t count = 1;
+  breakLines(widths, width, [&](std::size_t) { return ++count < limit; });
+  return count;
+}
+
+std::string_view SpecimenLine::shownText(const Layout& at, double width, double height) const {
+  const double stretch = widthPercent / 100;
+  const double lean = std::abs(std::tan(slantDegrees * std::numbers::pi / 180)) * std::max(height, sizePt);
+  // How far along the line, before stretch and slant, a character may start and still show: the
+  // width, what the slant moves in at the top or bottom, and two sizes for ink past an advance.
+  const double reach = (width / stretch + lean + 2 * sizePt) / at.scale;
+  if (!(stretch > 0) || !std::isfinite(reach)) return text;
+  const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(text, font);
+  // The pen's place before each character, as lineWidth sums it: the advances, and apart from
+  // them the kerning.
+  double advances = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < widths.advances.size(); ++i) {
+    kerning += widths.kerning[i];
+    if (advances + static_cast<double>(kerning) * 100 * 0.25 > reach) return std::string_view(text).substr(0, widths.starts[i]);
+    advances += widths.advances[i];
+  }
+  return text;
 }
 
 void SpecimenLine::draw(DisplayList& list, double width, double height) const {
@@ -257,7 +293,8 @@ void SpecimenLine::draw(DisplayList& list, double width, double height) const {
   // Scale by (stretch, 1), then shear about the baseline: (x, y) lands at
   // (stretch × (x − t × (y − baseline)), y).
   list.pushTransform(Affine2D{stretch, 0, -t * stretch, 1, stretch * at->baselineY * t, 0});
-  PixelTextRenderer::drawLine(text, font, list, color, 0, 0, at->scale, font.coverage(weight));
+  const std::string_view shown = fading ? shownText(*at, width, height) : std::string_view(text);
+  PixelTextRenderer::drawLine(shown, font, list, color, 0, 0, at->scale, font.coverage(weight));
   list.popTransform();
   if (fading) list.endGradientClip();
 }

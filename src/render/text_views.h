@@ -5,8 +5,10 @@
 // size, weight, width and slant. Thin widgets around them live in src/render_widgets/.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/grid_metrics.h"
@@ -85,8 +87,20 @@ struct SpecimenLine {
   // than the width alone on its own; a text that fits, an empty text and a font whose grid has
   // no height stay one line.
   std::vector<std::size_t> lineStarts(const PixelTextRenderer::CharacterWidths& widths, double width) const;
+  // How many lines lineStarts gives, counted up to `limit` at most, without keeping where they start.
+  std::size_t lineCount(const PixelTextRenderer::CharacterWidths& widths, double width,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
+  // Draws the line; of a line that runs past the width, only the characters that can show.
   void draw(DisplayList& list, double width, double height) const;
+
+ private:
+  // The start of the text that reaches into the width laid out as `at`.
+  std::string_view shownText(const Layout& at, double width, double height) const;
+  // Calls `start` with the index of the character each line after the first starts with, until
+  // it answers false.
+  template <typename Start>
+  void breakLines(const PixelTextRenderer::CharacterWidths& widths, double width, const Start& start) const;
 };
 
 }  // namespace kadrill

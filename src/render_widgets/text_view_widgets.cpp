@@ -1,11 +1,15 @@
 #include "render_widgets/text_view_widgets.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <list>
+#include <map>
+#include <tuple>
 
 #include "library/scheduler.h"
 #include "render/display_list_qt.h"
@@ -25,6 +29,83 @@ void paintView(QWidget& widget, const View& view) {
   QPainter painter(&widget);
   painter.translate(area.topLeft());
   replay(list, painter);
+}
+
+// Pictures of drawn specimen lines, shared by every line widget up to a budget of memory: a
+// repaint (the page scrolled or uncovered) draws the picture instead of laying out and filling
+// the line's glyphs again. The picture used longest ago goes first; a widget's pictures go with
+// the widget and with the text it showed. Used on the main thread only.
+class LinePictures {
+ public:
+  // What one picture shows: a widget's drawing (renewed with its text), the wrapped line, and
+  // the picture's size and pixel ratio.
+  using Key = std::tuple<std::uint64_t, std::size_t, int, int, qreal>;
+  static constexpr std::size_t budget = 24 * 1024 * 1024;
+
+  static LinePictures& shared() {
+    static LinePictures pictures;
+    return pictures;
+  }
+
+  const QImage* find(const Key& key) {
+    const auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, found->second);
+    return &found->second->second;
+  }
+
+  // A picture of the size in pixels to draw on. Once the budget is spent, the one used longest ago
+  // goes to make room anyway: when it is of the size and nothing else holds it, its memory is
+  // drawn on again, so scrolling down a long page does not ask the system for fresh memory at
+  // every line.
+  QImage blank(QSize pixels) {
+    QImage image;
+    const auto needed = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()) * 4;
+    if (!order_.empty() && bytes_ + needed > budget) {
+      const auto oldest = std::prev(order_.end());
+      if (oldest->second.size() == pixels && oldest->second.isDetached()) {
+        image = std::move(oldest->second);
+        oldest->second = QImage();
+        bytes_ -= static_cast<std::size_t>(image.sizeInBytes());
+        index_.erase(oldest->first);
+        order_.erase(oldest);
+      }
+    }
+    if (image.isNull()) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  }
+
+  void store(const Key& key, QImage image) {
+    bytes_ += static_cast<std::size_t>(image.sizeInBytes());
+    order_.emplace_front(key, std::move(image));
+    index_[key] = order_.begin();
+    while (bytes_ > budget && order_.size() > 1) erase(std::prev(order_.end()));
+  }
+
+  // Lets go of every picture of the drawing.
+  void forget(std::uint64_t drawing) {
+    for (auto entry = index_.lower_bound(Key{drawing, 0, 0, 0, 0}); entry != index_.end() && std::get<0>(entry->first) == drawing;)
+      erase((entry++)->second);
+  }
+
+ private:
+  using Order = std::list<std::pair<Key, QImage>>;
+  void erase(Order::iterator entry) {
+    bytes_ -= static_cast<std::size_t>(entry->second.sizeInBytes());
+    index_.erase(entry->first);
+    order_.erase(entry);
+  }
+
+  Order order_;  // the latest used first
+  std::map<Key, Order::iterator> index_;
+  std::size_t bytes_ = 0;
+};
+
+// A fresh number for a widget's drawing, never given before.
+std::uint64_t newDrawing() {
+  static std::uint64_t last = 0;
+  return ++last;
 }
 
 // A specimen line's height: its point size, whole.
@@ -66,15 +147,25 @@ void GlyphThumbnailWidget::setThumbnail(GlyphThumbnail thumbnail) {
 void GlyphThumbnailWidget::paintEvent(QPaintEvent*) { paintView(*this, thumbnail_); }
 
 SpecimenLineWidget::SpecimenLineWidget(SpecimenLine line, Scheduler* background, QWidget* parent)
-    : QWidget(parent), line_(std::move(line)), background_(background) {
+    : QWidget(parent), line_(std::move(line)), background_(background), drawing_(newDrawing()) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   fixHeight();
 }
 
+SpecimenLineWidget::~SpecimenLineWidget() { LinePictures::shared().forget(drawing_); }
+
+void SpecimenLineWidget::drawingChanged() {
+  LinePictures::shared().forget(drawing_);
+  drawing_ = newDrawing();
+}
+
 void SpecimenLineWidget::setLine(SpecimenLine line) {
   line_ = std::move(line);
+  drawingChanged();
   measured_.reset();
+  characters_.reset();
   starts_.clear();
+  counts_.clear();
   measureLongTextInBackground();
   fixHeight();
   update();
@@ -83,6 +174,7 @@ void SpecimenLineWidget::setLine(SpecimenLine line) {
 void SpecimenLineWidget::setWraps(bool wraps) {
   if (wraps_ == wraps) return;
   wraps_ = wraps;
+  drawingChanged();
   QSizePolicy policy(QSizePolicy::Expanding, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(wraps);
   setSizePolicy(policy);
@@ -133,6 +225,7 @@ void SpecimenLineWidget::measureLongTextInBackground() {
         if (!widget->measured_ && widths) {
           widget->measured_ = std::move(*widths);
           widget->starts_.clear();
+          widget->counts_.clear();
         }
         widget->updateGeometry();
         widget->update();
@@ -140,6 +233,14 @@ void SpecimenLineWidget::measureLongTextInBackground() {
 }
 
 bool SpecimenLineWidget::stillMeasuring() const { return !measured_ && measuring_ != 0 && measuring_ == texts_; }
+
+void SpecimenLineWidget::measure() const {
+  // Asked before the background measures came: measured here, and theirs are dropped.
+  if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
+  measuring_ = 0;
+}
+
+bool SpecimenLineWidget::fitsAtHalfSize(int width) const { return line_.lineCount(*measured_, 2.0 * width, 2) == 1; }
 
 const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const {
   // A layout pass asks at a few widths in turn (the row's share, its minimum, the width it
@@ -149,20 +250,34 @@ const std::vector<std::size_t>& SpecimenLineWidget::lineStarts(int width) const 
   if (found != starts_.end()) {
     std::rotate(starts_.begin(), found, found + 1);
   } else {
-    // Asked before the background measures came: measured here, and theirs are dropped.
-    if (!measured_) measured_ = PixelTextRenderer::characterWidths(line_.text, line_.font);
-    measuring_ = 0;
+    measure();
     if (starts_.size() == kept) starts_.pop_back();
     std::vector<std::size_t> starts = line_.lineStarts(*measured_, width);
     // A text that fits at no less than half its size stays one line, shrunk to fit as an
     // unwrapped line is; only a longer one, which would shrink past reading, runs on.
-    if (starts.size() > 1 && line_.lineStarts(*measured_, 2.0 * width).size() == 1) starts = {0};
+    if (starts.size() > 1 && fitsAtHalfSize(width)) starts = {0};
     starts_.insert(starts_.begin(), {width, std::move(starts)});
   }
   return starts_.front().second;
 }
 
-int SpecimenLineWidget::lineCount(int width) const { return wraps_ ? static_cast<int>(lineStarts(width).size()) : 1; }
+int SpecimenLineWidget::lineCount(int width) const {
+  if (!wraps_) return 1;
+  const auto starts = std::find_if(starts_.begin(), starts_.end(), [width](const auto& entry) { return entry.first == width; });
+  if (starts != starts_.end()) return static_cast<int>(starts->second.size());
+  // Sizing asks at widths the widget may never be drawn at, some of them narrow enough for a
+  // line per character: those lines are counted, not kept.
+  constexpr std::size_t kept = 8;
+  const auto found = std::find_if(counts_.begin(), counts_.end(), [width](const auto& entry) { return entry.first == width; });
+  if (found != counts_.end()) return found->second;
+  measure();
+  std::size_t count = line_.lineCount(*measured_, width);
+  if (count > 1 && fitsAtHalfSize(width)) count = 1;
+  if (counts_.size() == kept) counts_.pop_back();
+  const int lines = static_cast<int>(std::min<std::size_t>(count, 1'000'000));
+  counts_.insert(counts_.begin(), {width, lines});
+  return lines;
+}
 
 bool SpecimenLineWidget::hasHeightForWidth() const { return wraps_; }
 
@@ -174,7 +289,8 @@ int SpecimenLineWidget::heightForWidth(int width) const {
   if (stillMeasuring()) {
     // Square characters of the line's height, one per code point: near enough for a few
     // milliseconds, and never a measure on this thread.
-    const auto characters = std::count_if(line_.text.begin(), line_.text.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+    if (!characters_) characters_ = std::count_if(line_.text.begin(), line_.text.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+    const long long characters = *characters_;
     const long long perLine = std::max(1, inside / std::max(1, lineHeightOf(line_)));
     lines = static_cast<int>(std::clamp<long long>((characters + perLine - 1) / perLine, 1, 1'000'000));
   } else {
@@ -198,11 +314,32 @@ std::vector<std::string> SpecimenLineWidget::shownLines() const {
   return result;
 }
 
+QImage SpecimenLineWidget::picture(std::size_t index, QSize size, const SpecimenLine& piece, int drawnHeight) const {
+  const qreal ratio = devicePixelRatioF();
+  const LinePictures::Key key{drawing_, index, size.width(), size.height(), ratio};
+  LinePictures& pictures = LinePictures::shared();
+  if (const QImage* found = pictures.find(key)) return *found;
+  QImage image =
+      pictures.blank(QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))));
+  image.setDevicePixelRatio(ratio);
+  {
+    DisplayList list;
+    piece.draw(list, size.width(), drawnHeight);
+    QPainter painter(&image);
+    replay(list, painter);
+  }
+  ++picturesDrawn_;
+  pictures.store(key, image);
+  return image;
+}
+
 void SpecimenLineWidget::paintEvent(QPaintEvent* event) {
   if (stillMeasuring()) return;
   const QRect area = contentsRect();
-  if (!wraps_ || area.isEmpty() || lineCount(area.width()) == 1) {
-    paintView(*this, line_);
+  if (area.isEmpty()) return;
+  if (!wraps_ || lineStarts(area.width()).size() == 1) {
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), picture(0, area.size(), line_, area.height()));
     return;
   }
   const std::vector<std::size_t>& starts = lineStarts(area.width());
@@ -218,12 +355,9 @@ void SpecimenLineWidget::paintEvent(QPaintEvent* event) {
     const std::size_t from = measured_->starts[starts[i]];
     const std::size_t to = i + 1 < starts.size() ? measured_->starts[starts[i + 1]] : line_.text.size();
     piece.text.assign(line_.text, from, to - from);
-    DisplayList list;
-    piece.draw(list, area.width(), height);
-    painter.save();
-    painter.translate(area.left(), area.top() + static_cast<int>(i) * pitch);
-    replay(list, painter);
-    painter.restore();
+    // Each line's picture reaches down to the next line, as its drawing may.
+    painter.drawImage(QPoint(area.left(), area.top() + static_cast<int>(i) * pitch),
+                      picture(i + 1, QSize(area.width(), pitch), piece, height));
   }
 }
 

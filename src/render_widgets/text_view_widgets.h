@@ -2,6 +2,7 @@
 // Widgets that show a text preview, a glyph thumbnail or a specimen line: each holds its view
 // value, paints it through a display list into its whole area, and has no background of its own.
 
+#include <QImage>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -56,12 +57,14 @@ class GlyphThumbnailWidget : public QWidget {
 // any length costs what is in view. A text of tens of thousands of characters is measured in the
 // background on the given scheduler (without one, where first asked): until the measures come the
 // line takes an estimated height and draws nothing, so the sheet opens at once; asking for its shown
-// lines measures them at once.
+// lines measures them at once. Lines drawn once are kept as pictures, within a budget shared by
+// every specimen line, so a repaint of the page scrolled or uncovered only copies them.
 class SpecimenLineWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit SpecimenLineWidget(SpecimenLine line, Scheduler* background = nullptr, QWidget* parent = nullptr);
+  ~SpecimenLineWidget() override;
   const SpecimenLine& line() const { return line_; }
   void setLine(SpecimenLine line);
   QSize sizeHint() const override;
@@ -74,16 +77,28 @@ class SpecimenLineWidget : public QWidget {
   int linePitch() const;
   bool hasHeightForWidth() const override;
   int heightForWidth(int width) const override;
+  // How many pictures of its lines the widget has drawn; a repaint of a line drawn before draws
+  // none.
+  std::size_t picturesDrawn() const { return picturesDrawn_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void fixHeight();
+  // What the widget draws changed: its pictures are dropped.
+  void drawingChanged();
+  // The picture of one line (the whole widget's when it does not wrap) at the size, drawn the
+  // first time; `drawnHeight` is the height the line is laid out in.
+  QImage picture(std::size_t index, QSize size, const SpecimenLine& piece, int drawnHeight) const;
   // Starts measuring a long wrapping text off the main thread; a short one is measured when first asked.
   void measureLongTextInBackground();
   // Whether the present text's measures are still on their way from the background.
   bool stillMeasuring() const;
+  // Measures the text where it has no measures yet.
+  void measure() const;
+  // Whether the measured text would fit on one line at half its size.
+  bool fitsAtHalfSize(int width) const;
   // The first character of every line at the width, measuring the text the first time.
   const std::vector<std::size_t>& lineStarts(int width) const;
   int lineCount(int width) const;
@@ -98,6 +113,13 @@ class SpecimenLineWidget : public QWidget {
   mutable std::uint64_t measuring_ = 0;
   // The line starts at the widths asked for last, the latest first.
   mutable std::vector<std::pair<int, std::vector<std::size_t>>> starts_;
+  // The line counts at the widths sizing asked for last, the latest first.
+  mutable std::vector<std::pair<int, int>> counts_;
+  // The text's characters, counted for its estimated height.
+  mutable std::optional<long long> characters_;
+  // Names the present drawing among the shared pictures of lines.
+  std::uint64_t drawing_;
+  mutable std::size_t picturesDrawn_ = 0;
 };
 
 }  // namespace kadrill

@@ -55,17 +55,24 @@ QPixmap blurredCardShadow(QSize card, double pixelRatio) {
   return pixmap;
 }
 
-// The same shadow, blurred only for a small card. Along a straight edge, beyond the reach of the
-// corners and the blur, the shadow is alike at every place: a large card's shadow is the small
-// card's with its middle stretched, so a sheet as large as the window does not blur a picture as
-// large as the window when it first comes up.
-QPixmap cardShadow(QSize card, double pixelRatio) {
-  constexpr int corner = shadowMargin + sheetRadius + shadowMargin;  // from the picture's edge: margin, rounding, blur
-  constexpr int smallSide = 2 * (corner - shadowMargin) + 2;
-  const QSize small(std::min(card.width(), smallSide), std::min(card.height(), smallSide));
-  if (small == card) return blurredCardShadow(card, pixelRatio);
-  const QPixmap piece = blurredCardShadow(small, pixelRatio);
-  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
+// The side of the small card whose shadow is blurred: along a straight edge, beyond the reach of
+// the corners and the blur, the shadow is alike at every place.
+constexpr int corner = shadowMargin + sheetRadius + shadowMargin;  // from the picture's edge: margin, rounding, blur
+constexpr int smallSide = 2 * (corner - shadowMargin) + 2;
+
+// The card whose shadow is blurred for a card of the size: the card itself when it is small.
+QSize blurredCard(QSize card) { return {std::min(card.width(), smallSide), std::min(card.height(), smallSide)}; }
+
+// Draws the shadow of a card of the size with the picture's top left corner at `at`: the small
+// card's blurred shadow (`piece`) with its middle stretched, so a sheet as large as the window
+// neither blurs nor holds a picture as large as the window.
+void drawCardShadow(QPainter& painter, QPoint at, QSize card, const QPixmap& piece) {
+  const QSize small = blurredCard(card);
+  if (small == card) {
+    painter.drawPixmap(at, piece);
+    return;
+  }
+  const double pixelRatio = piece.devicePixelRatio();
   // Along one axis: the parts of the small picture (start, length) and where they go.
   struct Part {
     int from, length, to, toLength;
@@ -76,15 +83,11 @@ QPixmap cardShadow(QSize card, double pixelRatio) {
             {corner, pieceLength - 2 * corner, corner, length - 2 * corner},
             {pieceLength - corner, corner, length - corner, corner}};
   };
-  QPixmap pixmap(size * pixelRatio);
-  pixmap.setDevicePixelRatio(pixelRatio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
   for (const Part& x : parts(small.width() + 2 * shadowMargin, size.width()))
     for (const Part& y : parts(small.height() + 2 * shadowMargin, size.height()))
-      painter.drawPixmap(QRectF(x.to, y.to, x.toLength, y.toLength), piece,
+      painter.drawPixmap(QRectF(at.x() + x.to, at.y() + y.to, x.toLength, y.toLength), piece,
                          QRectF(x.from * pixelRatio, y.from * pixelRatio, x.length * pixelRatio, y.length * pixelRatio));
-  return pixmap;
 }
 
 // The sheet's card: the surface colour in a rounded rectangle, with the title bar when asked.
@@ -138,11 +141,12 @@ class SheetLayer final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 56));
-    if (shadowSize_ != frame_->size() || shadow_.devicePixelRatio() != devicePixelRatioF()) {
-      shadow_ = cardShadow(frame_->size(), devicePixelRatioF());
-      shadowSize_ = frame_->size();
+    const QSize blurred = blurredCard(frame_->size());
+    if (shadowSize_ != blurred || shadow_.devicePixelRatio() != devicePixelRatioF()) {
+      shadow_ = blurredCardShadow(blurred, devicePixelRatioF());
+      shadowSize_ = blurred;
     }
-    painter.drawPixmap(frame_->pos() - QPoint(shadowMargin, shadowMargin), shadow_);
+    drawCardShadow(painter, frame_->pos() - QPoint(shadowMargin, shadowMargin), frame_->size(), shadow_);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -227,7 +231,7 @@ class SheetLayer final : public QWidget {
   QWidget* frame_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* confirm_ = nullptr;
-  QPixmap shadow_;  // the card's shadow, for a card of shadowSize_
+  QPixmap shadow_;  // the blurred shadow of a card of shadowSize_
   QSize shadowSize_;
 };
 

@@ -269,6 +269,24 @@ TEST(SpecimenLine, FittingAndStretch) {
   EXPECT_TRUE(empty.fills().empty());
 }
 
+// A line far longer than its width draws the characters that can show and not the rest: "A" is 6
+// points at 14 points, so 10 fill 60 points, and a few more may reach in past the fade; a slanted
+// line reaches further, a line that fits draws every character.
+TEST(SpecimenLine, ALineRunningPastItsWidthDrawsOnlyWhatCanShow) {
+  const auto fills = [](const std::string& text, double width, double slant) {
+    DisplayList list;
+    SpecimenLine{viewsFont(), text, 14, 400, 100, slant, SpecimenLine::Fit::size, black}.draw(list, width, 14);
+    return list.fills().size();
+  };
+  const std::string many(200, 'A');
+  const std::size_t upright = fills(many, 60, 0);
+  EXPECT_GE(upright, 11u);
+  EXPECT_LE(upright, 16u);
+  EXPECT_GT(fills(many, 60, 30), upright);
+  EXPECT_LT(fills(many, 60, 30), 30u);
+  EXPECT_EQ(fills(std::string(20, 'A'), 200, 0), 20u);
+}
+
 Affine2D lineTransform(double slant, double widthPercent = 100) {
   DisplayList list;
   SpecimenLine{viewsFont(), "A", 14, 400, widthPercent, slant, SpecimenLine::Fit::size, black}.draw(list, 1000, 14);
@@ -304,7 +322,8 @@ TEST(SpecimenLine, BaselineWithoutDescenderRowsIsTheBottomOfTheLastRow) {
 
 // A text too long for the width runs on over lines that each fit at the line's size: "A" is 6
 // points at 14 points, "I" 2; as many characters as fit go on a line, kerning counts inside a
-// line and not across a break, and a condensed line breaks as if it were not condensed.
+// line and not across a break, and a condensed line breaks as if it were not condensed. Counting
+// the lines gives as many.
 TEST(SpecimenLine, LineStartsFitEachLineAtItsSize) {
   struct Case {
     const char* name;
@@ -332,6 +351,9 @@ TEST(SpecimenLine, LineStartsFitEachLineAtItsSize) {
     const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(c.text, font);
     const std::vector<std::size_t> starts = line.lineStarts(widths, c.width);
     EXPECT_EQ(starts, c.starts) << c.name;
+    // Counted alike without keeping the starts, and up to a limit.
+    EXPECT_EQ(line.lineCount(widths, c.width), starts.size()) << c.name;
+    EXPECT_EQ(line.lineCount(widths, c.width, 2), std::min<std::size_t>(starts.size(), 2)) << c.name;
     // Each line is drawn at the line's size with no fade, unless one character alone overflows;
     // with the next line's first character it would not fit.
     const double sizeScale = SpecimenLine{font, c.text, 14, 400, c.widthPercent, 0, SpecimenLine::Fit::size, black}.layout(c.width)->scale;

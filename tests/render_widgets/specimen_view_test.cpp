@@ -28,6 +28,13 @@
 namespace kadrill {
 namespace {
 
+// The line of the open sheet that shows the text, if any.
+SpecimenLineWidget* lineShowing(const SpecimenView& view, const std::string& text) {
+  for (SpecimenLineWidget* line : view.lines())
+    if (line->line().text == text) return line;
+  return nullptr;
+}
+
 struct SpecimenViewFixture : ::testing::Test {
   // The app's own scheduler: long sections are measured on its threads. Made first, so it
   // outlives every sheet.
@@ -43,6 +50,26 @@ struct SpecimenViewFixture : ::testing::Test {
     host = new SheetHost(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  struct Presented {
+    SpecimenView* view = nullptr;
+    SpecimenLineWidget* section = nullptr;  // the line showing the section's text
+    QScrollArea* scroll = nullptr;
+  };
+  // The sheet of the font on the host, laid out, with the line of one section.
+  Presented presentWithSection(const PixelFontDocument& font, const std::string& text) {
+    SpecimenView* view = SpecimenView::present(*host, font, background);
+    QCoreApplication::processEvents();
+    return {view, lineShowing(*view, text), view->findChild<QScrollArea*>()};
+  }
+
+  // One notch of the wheel as the window system delivers it, over the middle of the viewport.
+  void turnWheel(const QWidget& viewport, int direction) {
+    const QPointF inWindow = viewport.mapTo(&window, QPointF(viewport.rect().center()));
+    QWindowSystemInterface::handleWheelEvent(window.windowHandle(), inWindow, window.mapToGlobal(inWindow), QPoint(),
+                                             QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
+    QCoreApplication::processEvents();
   }
 };
 
@@ -60,13 +87,6 @@ std::pair<PixelFontDocument, std::string> ideographs(int count) {
     result.second += Unicode::fromScalar(c);
   }
   return result;
-}
-
-// The line of the open sheet that shows the text, if any.
-SpecimenLineWidget* lineShowing(const SpecimenView& view, const std::string& text) {
-  for (SpecimenLineWidget* line : view.lines())
-    if (line->line().text == text) return line;
-  return nullptr;
 }
 
 TEST_F(SpecimenViewFixture, FontWithoutDrawnGlyphsShowsEverythingAndCloses) {
@@ -180,11 +200,8 @@ TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
 // full drawing of the sheet shows, and every line of the section in view is drawn in its place.
 TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
   const auto [font, custom] = ideographs(3000);
-  SpecimenView* view = SpecimenView::present(*host, font, background);
-  QCoreApplication::processEvents();
-  SpecimenLineWidget* section = lineShowing(*view, custom);
+  const auto [view, section, scroll] = presentWithSection(font, custom);
   ASSERT_NE(section, nullptr);
-  auto* scroll = view->findChild<QScrollArea*>();
   QWidget* viewport = scroll->viewport();
   EXPECT_LE(section->mapTo(viewport, QPoint(section->width(), 0)).x(), viewport->width());
 
@@ -212,13 +229,7 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
 
   QScrollBar* bar = scroll->verticalScrollBar();
   ASSERT_GT(bar->maximum(), section->height());
-  // One notch of the wheel as the window system delivers it, over the middle of the page.
-  const auto turn = [&](int direction) {
-    const QPointF inWindow = viewport->mapTo(&window, QPointF(viewport->rect().center()));
-    QWindowSystemInterface::handleWheelEvent(window.windowHandle(), inWindow, window.mapToGlobal(inWindow), QPoint(),
-                                             QPoint(0, direction * QWheelEvent::DefaultDeltasPerStep));
-    QCoreApplication::processEvents();
-  };
+  const auto turn = [&](int direction) { turnWheel(*viewport, direction); };
   // The window as it stands on screen, the page drawn as it moved: it shows what the sheet drawn
   // whole shows, and every line of the section in view has ink on its own band (the bars' rows)
   // and none in the room below it.
@@ -262,6 +273,38 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
   for (int back = 0; bar->value() > 0 && back < 2000; ++back) turn(1);
   EXPECT_EQ(bar->value(), 0);
   EXPECT_TRUE(checkOnScreen());
+}
+
+// The page moved by the wheel copies the lines it drew before: a notch down and back draws only
+// the lines that came into view, and what is shown matches the page drawn whole.
+TEST_F(SpecimenViewFixture, ScrollingBackOverDrawnLinesDrawsThemNoMore) {
+  const auto [font, custom] = ideographs(3000);
+  const auto [view, section, scroll] = presentWithSection(font, custom);
+  ASSERT_NE(section, nullptr);
+  QWidget* viewport = scroll->viewport();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  // The section's top well inside the viewport.
+  bar->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y() - 40);
+  const auto settle = [] { QTest::qWait(20); };  // the window's update request comes on a timer
+  settle();
+  const std::size_t drawn = section->picturesDrawn();
+  ASSERT_GT(drawn, 5u);
+  const auto turn = [&](int direction) {
+    turnWheel(*viewport, direction);
+    settle();
+  };
+  const int top = bar->value();
+  turn(-1);
+  ASSERT_GT(bar->value(), top);
+  const int moved = bar->value() - top;
+  turn(1);
+  ASSERT_EQ(bar->value(), top);
+  EXPECT_LE(section->picturesDrawn() - drawn, static_cast<std::size_t>(moved / section->linePitch() + 2));
+  const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
+  const QImage whole =
+      view->grab(QRect(viewport->mapTo(view, QPoint(0, 0)), viewport->size())).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, whole);
 }
 
 // A section of tens of thousands of bytes is measured off the main thread: a sheet closed while
