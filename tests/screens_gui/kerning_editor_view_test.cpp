@@ -20,9 +20,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <memory>
 
 #include "font_detail_test_support.h"
+#include "model/character_sections_memo.h"
 #include "platform/unicode.h"
+#include "screens/kerning/background_making.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
@@ -141,6 +144,49 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
 }
 
+// A font of many glyphs: the strips' characters are made in the background at the first opening,
+// the strips show no chips until they come, and then the sides move onto drawn characters. A view
+// closed before they come is not told.
+TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
+  FontDetailWorld world;
+  world.edit([](PixelFontDocument& font) {
+    const PixelGrid grid = FontDetailWorld::inked(font);
+    for (char32_t scalar = 0x4E00; scalar < 0x4E00 + drawnInBackgroundFrom; ++scalar) font.glyphs[Unicode::fromScalar(scalar)] = grid;
+  });
+  const auto runBackground = [&world] {
+    while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
+  };
+  runBackground();
+  {
+    auto closed = std::make_unique<KerningEditorView>(world.binding(), nullptr, &world.scheduler);
+    closed->show();
+  }
+  KerningEditorView view(world.binding(), nullptr, &world.scheduler);
+  view.resize(468, 900);
+  view.show();
+  EXPECT_EQ(view.strip(false)->chipCount(), 0);
+  EXPECT_EQ(view.strip(true)->chipCount(), 0);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning AV");
+  EXPECT_GT(world.scheduler.waitingBackgroundJobs(), 0u);
+
+  runBackground();
+  const auto drawn = CharacterSections::drawnAtHand(world.font());
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->size(), drawnInBackgroundFrom);
+  EXPECT_EQ(view.strip(false)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(view.strip(true)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(view.model().left, drawn->at(0));
+  EXPECT_EQ(view.model().right, drawn->at(1));
+  EXPECT_EQ(view.strip(false)->current(), drawn->at(0));
+  EXPECT_EQ(view.adjustmentHeader()->text().toStdString(), "Kerning " + drawn->at(0) + drawn->at(1));
+
+  // Made once: another view of the font fills its strips at once.
+  KerningEditorView again(world.binding(), nullptr, &world.scheduler);
+  again.show();
+  EXPECT_EQ(again.strip(false)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(again.model().left, drawn->at(0));
+}
+
 using test_support::wheelNotch;
 
 // A million pairs: the list is no taller than the panel, and reached by the panel's wheel, a drag
@@ -255,7 +301,7 @@ TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
   QWidget window;
   window.resize(600, 900);
   SheetHost sheets(&window);
-  auto* view = new KerningEditorView(world.binding(), &sheets, &window);
+  auto* view = new KerningEditorView(world.binding(), &sheets, nullptr, &window);
   view->resize(468, 900);
   window.show();
   view->newGroupButton()->click();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
@@ -277,8 +278,12 @@ class KerningPairList : public QAbstractScrollArea {
   QPointer<QWidget> formView_;
 };
 
-KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
-    : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
+KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, Scheduler* background, QWidget* parent)
+    : QWidget(parent),
+      font_(font),
+      sheets_(sheets),
+      model_(std::make_unique<KerningEditorModel>(std::move(font))),
+      drawnMaking_(background, [this] { drawnMade(); }) {
   connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
   if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
   // The tab's panel is narrow: a tighter form than a sheet's.
@@ -455,7 +460,16 @@ QWidget* KerningEditorView::buildSide(bool rightSide, QVBoxLayout* column) {
 
 void KerningEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  model_->adoptDrawnCharacters();
+  if (const auto drawn = drawnCharacters(model_->document(), drawnMaking_))
+    model_->adoptDrawnCharacters(*drawn);
+  else
+    adoptWhenDrawn_ = true;
+  refresh();
+}
+
+void KerningEditorView::drawnMade() {
+  if (const auto drawn = drawnCharacters(model_->document(), drawnMaking_); drawn && std::exchange(adoptWhenDrawn_, false))
+    model_->adoptDrawnCharacters(*drawn);
   refresh();
 }
 
@@ -474,7 +488,10 @@ void KerningEditorView::refresh() {
   slider_->setValue(static_cast<int>(entry));
   syncing_ = false;
 
-  const auto drawn = model_->drawn();
+  // Until a large font's characters are made, the strips show no chips.
+  static const auto none = std::make_shared<const std::vector<std::string>>();
+  auto drawn = drawnCharacters(font, drawnMaking_);
+  if (!drawn) drawn = none;
   leftStrip_->setCharacters(drawn, model_->left);
   rightStrip_->setCharacters(drawn, model_->right);
   rebuildAdjust(false);
