@@ -62,8 +62,6 @@
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
-#include "model/character_sections_memo.h"
-#include "platform/unicode.h"
 #include "render_widgets/specimen_view.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
@@ -506,16 +504,17 @@ const PixelFontDocument* millionPairs() {
   return &font;
 }
 
-// Unifont with its first 1,000 drawn characters from "A" on kerned each against each, as the timed
-// walk of the app builds it: a million pairs over 56,585 glyphs.
+// Unifont with its first 1,000 glyphs from "A" on that stand alone (no marks) kerned each against
+// each, as the timed walk of the app builds it: a million pairs over 56,585 glyphs.
 const PixelFontDocument* unifontMillionPairs() {
   static const std::optional<PixelFontDocument> font = []() -> std::optional<PixelFontDocument> {
     const PixelFontDocument* unifont = benchFont(false);
     if (!unifont) return std::nullopt;
     PixelFontDocument kerned = *unifont;
     std::vector<std::string> sides;
-    for (const std::string& character : *CharacterSections::drawnCharacters(kerned))
-      if (Unicode::graphemes(character).size() == 1 && character >= "A" && sides.size() < 1000) sides.push_back(character);
+    // Not from the drawn characters, which the tabs are to make in the child process.
+    for (const auto& [character, grid] : kerned.glyphs)
+      if (character >= "A" && KerningPairRows::isPlainKey(character + character) && sides.size() < 1000) sides.push_back(character);
     for (std::size_t left = 0; left < sides.size(); ++left)
       for (std::size_t right = 0; right < sides.size(); ++right) {
         // From -4 to +4 quarters, never 0 (a pair of 0 is no pair).

@@ -39,6 +39,15 @@ using test_support::FontDetailWorld;
 
 namespace {
 
+// The rows of the defined pairs that exist as widgets and show, top to bottom.
+std::vector<QPushButton*> madePairRows(KerningEditorView& view) {
+  std::vector<QPushButton*> made;
+  for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (row->isVisibleTo(view.pairsList())) made.push_back(row);
+  std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+  return made;
+}
+
 TEST(KerningEditorView, EditsPairsThroughTheStore) {
   FontDetailWorld world;
   world.draw("AVT");
@@ -89,13 +98,7 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_EQ(view.definedPairsCount()->text(), "313");
-  const auto rows = [&view] {
-    std::vector<QPushButton*> made;
-    for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-      if (row->isVisibleTo(view.pairsList())) made.push_back(row);
-    std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
-    return made;
-  };
+  const auto rows = [&view] { return madePairRows(view); };
   const std::vector<QPushButton*> first = rows();
   ASSERT_FALSE(first.empty());
   EXPECT_LT(first.size(), 60u);
@@ -185,6 +188,33 @@ TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
   again.show();
   EXPECT_EQ(again.strip(false)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
   EXPECT_EQ(again.model().left, drawn->at(0));
+}
+
+// The pair rows below the foot of the form are not made at the opening: the form's scroll brings
+// them, made as they come into view.
+TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
+  FontDetailWorld world;
+  world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  world.edit([](PixelFontDocument& font) {
+    for (char left = 'A'; left <= 'Z'; ++left)
+      for (char right = 'A'; right <= 'Z'; ++right) font.setKerning(-1, {&left, 1}, {&right, 1});
+  });
+  KerningEditorView view(world.binding());
+  view.resize(468, 400);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.definedPairsCount()->text(), "676");
+  EXPECT_TRUE(madePairRows(view).empty());
+
+  QAbstractScrollArea* form = nullptr;
+  for (QWidget* above = view.pairsList()->parentWidget()->parentWidget(); above && !form; above = above->parentWidget())
+    form = qobject_cast<QAbstractScrollArea*>(above);
+  ASSERT_NE(form, nullptr);
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  const std::vector<QPushButton*> made = madePairRows(view);
+  ASSERT_FALSE(made.empty());
+  EXPECT_LT(made.size(), 30u);
+  EXPECT_EQ(made.front()->accessibleName(), "AA");
 }
 
 using test_support::wheelNotch;

@@ -63,10 +63,11 @@ QPushButton* rowButton(QWidget* parent) {
 }  // namespace
 
 // The defined pairs, one row each, in a list that scrolls on its own: only the rows in view (and a
-// few around them) exist as widgets, reused as the list scrolls, and a row's pair is read from
-// the kerning when the row comes into view, so a font with a million pairs costs what a
-// screenful costs. The list is as tall as its rows up to the height of the form's view; a longer
-// list scrolls inside that height, and the wheel goes on to the form at either end.
+// few around them) exist as widgets, reused as the list or the form scrolls, and a row's pair is
+// read from the kerning when the row comes into view, so a font with a million pairs costs what
+// a screenful costs. Rows the form does not show yet (below its foot) are made as it scrolls.
+// The list is as tall as its rows up to the height of the form's view; a longer list scrolls
+// inside that height, and the wheel goes on to the form at either end.
 class KerningPairList : public QAbstractScrollArea {
  public:
   using Action = std::function<void(const KerningPairRows::Row&)>;
@@ -95,6 +96,7 @@ class KerningPairList : public QAbstractScrollArea {
   // Shows the rows anew (the list keeps its place): after any change of the pairs.
   void setRows(const KerningPairRows* rows) {
     rows_ = rows;
+    followForm();
     for (Slot& slot : pool_) slot.bound = noRow;
     layOut();
   }
@@ -109,6 +111,10 @@ class KerningPairList : public QAbstractScrollArea {
     QAbstractScrollArea::resizeEvent(event);
     for (Slot& slot : pool_) slot.bound = noRow;
     layOut();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QAbstractScrollArea::moveEvent(event);
+    placeRows();
   }
   void scrollContentsBy(int, int) override { placeRows(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -177,8 +183,10 @@ class KerningPairList : public QAbstractScrollArea {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
         if (area->viewport() == formView_) return;
         if (formView_) formView_->removeEventFilter(this);
+        disconnect(formScrolled_);
         formView_ = area->viewport();
         formView_->installEventFilter(this);
+        formScrolled_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
         return;
       }
     }
@@ -206,10 +214,15 @@ class KerningPairList : public QAbstractScrollArea {
     placeRows();
   }
 
-  // The rows in view, with the spare ones around them.
+  // The rows in view, with the spare ones around them: in the list's view where the form shows it.
   std::pair<std::size_t, std::size_t> rowsInView() const {
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
+    if (!isVisible()) return {0, 0};
+    QRect shown = viewport()->rect();
+    if (formView_ && formView_->isAncestorOf(viewport()))
+      shown &= QRect(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+    if (shown.isEmpty()) return {0, 0};
+    const int top = verticalScrollBar()->value() + shown.top();
+    const int bottom = top + shown.height();
     const int first = std::max(0, top / pitch_ - spareRows);
     const int last = bottom / pitch_ + 1 + spareRows;
     return {std::min(static_cast<std::size_t>(first), rowCount()), std::min(static_cast<std::size_t>(last), rowCount())};
@@ -276,6 +289,7 @@ class KerningPairList : public QAbstractScrollArea {
   int pitch_ = 0;
   int spacing_ = 6;
   QPointer<QWidget> formView_;
+  QMetaObject::Connection formScrolled_;
 };
 
 KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, Scheduler* background, QWidget* parent)

@@ -299,13 +299,15 @@ void SpacingEditorView::refresh() {
           ? QStringLiteral("The space between the fixed cells \u2014 the same for every glyph. Each step is a quarter cell.")
           : QStringLiteral("Makes the whole font tighter or looser \u2014 the same for every glyph, on top of its own margins. "
                            "Each step is a quarter cell. Set the overall rhythm here first, then even out single glyphs below."));
-  const bool quarters = font.usesQuarterSpacing();
-  cellFooterNote_->setVisible(quarters);
-
   // A chip's caption and label are made when it is drawn or read, from the bearings last shown;
   // only a change of the bearings draws the chips again and measures their captions.
   const bool bearingsChanged = !captionsFont_ || !(captionsFont_->leftBearingQuarters == font.leftBearingQuarters) ||
                                !(captionsFont_->rightBearingQuarters == font.rightBearingQuarters);
+  // Whether a value is off the whole cells: a look at every glyph's bearings, only when they or
+  // the cell spacing changed.
+  if (bearingsChanged || captionsFont_->trackingQuarters != font.trackingQuarters) quarterSpacing_ = font.usesQuarterSpacing();
+  const bool quarters = quarterSpacing_;
+  cellFooterNote_->setVisible(quarters);
   captionsFont_ = font;
   if (bearingsChanged) {
     // Every caption the font's left and right values could make: a few values, many glyphs.

@@ -93,6 +93,7 @@ class SpacingEditorView : public QWidget {
   bool syncing_ = false;
   // The font whose bearings the chips' captions show.
   std::optional<PixelFontDocument> captionsFont_;
+  bool quarterSpacing_ = false;  // the font's usesQuarterSpacing
   // The strip's characters and the counts of the kerning pairs, made in the background for a
   // large font; a show waits for the characters where its glyph is not drawn.
   BackgroundMaking drawnMaking_;
