@@ -11,7 +11,8 @@
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
 // main thread's CPU time of that one action (nothing made by an earlier one is at hand);
 // KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf. They run
-// on Unifont, and the kerning tab's also on the starter font with a million kerning pairs.
+// on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
+// kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk).
 //
 // Background work runs as in the app: on pool threads, its results coming back to the main
 // thread through the event loop (and counted there); posted and delayed work waits, as in the
@@ -44,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../tests/library/test_support.h"
@@ -66,6 +68,7 @@
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/kerning/kerning_pair_rows.h"
+#include "screens/spacing/spacing_editor_view.h"
 #include "screens/version_history/version_history_view.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
@@ -188,8 +191,12 @@ struct ScreensWorld {
       return FontDetailView::InspectorPage{versions, {}};
     });
     home->setInspectorPageFactory(FontInspectorTab::kerning, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
-      auto* kerning = new KerningEditorView(context.font, sheets.get(), parent);
+      auto* kerning = new KerningEditorView(context.font, sheets.get(), &scheduler, parent);
       return FontDetailView::InspectorPage{kerning, [kerning](const PixelFontDocument&) { kerning->refresh(); }};
+    });
+    home->setInspectorPageFactory(FontInspectorTab::spacing, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* spacing = new SpacingEditorView(context.font, context.spacing, settings, context.openKerning, &scheduler, parent);
+      return FontDetailView::InspectorPage{spacing, [spacing](const PixelFontDocument&) { spacing->refresh(); }};
     });
     home->setGeometry(0, 0, 1440, 900);
     home->show();
@@ -517,6 +524,34 @@ const PixelFontDocument* millionPairs() {
   return &font;
 }
 
+// Unifont with its first 1,000 glyphs from "A" on that stand alone (no marks) kerned each against
+// each, as the timed walk of the app builds it: a million pairs over 56,585 glyphs.
+const PixelFontDocument* unifontMillionPairs() {
+  static const std::optional<PixelFontDocument> font = []() -> std::optional<PixelFontDocument> {
+    const PixelFontDocument* unifont = benchFont(false);
+    if (!unifont) return std::nullopt;
+    PixelFontDocument kerned = *unifont;
+    std::vector<std::string> sides;
+    // Not from the drawn characters, which the tabs are to make in the child process.
+    for (const auto& [character, grid] : kerned.glyphs)
+      if (character >= "A" && KerningPairRows::isPlainKey(character + character) && sides.size() < 1000) sides.push_back(character);
+    for (std::size_t left = 0; left < sides.size(); ++left)
+      for (std::size_t right = 0; right < sides.size(); ++right) {
+        // From -4 to +4 quarters, never 0 (a pair of 0 is no pair).
+        const auto quarters = static_cast<std::int64_t>((left * 7 + right * 3) % 8) - 4;
+        kerned.kerningQuarters.emplace(sides[left] + sides[right], quarters != 0 ? quarters : 1);
+      }
+    return kerned;
+  }();
+  return font ? &*font : nullptr;
+}
+
+SpacingEditorView* spacingPage(ScreensWorld& world) {
+  QWidget* content = world.home->inspectorContent();
+  if (auto* page = qobject_cast<SpacingEditorView*>(content)) return page;
+  return content ? content->findChild<SpacingEditorView*>() : nullptr;
+}
+
 const std::map<std::string, FirstAction>& firstActions() {
   static std::unique_ptr<CommandPaletteView> palette;
   static const std::map<std::string, FirstAction> actions = {
@@ -535,6 +570,16 @@ const std::map<std::string, FirstAction>& firstActions() {
       {"versionsTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::versions); }}},
       {"kerningTabOpenMillionPairs",
        {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::kerning); }, millionPairs}},
+      {"kerningTabOpenUnifontMillionPairs",
+       {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::kerning); }, unifontMillionPairs}},
+      {"spacingTabOpenUnifontMillionPairs",
+       {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::spacing); }, unifontMillionPairs}},
+      {"spacingLooserUnifontMillionPairs",
+       {true, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::spacing); },
+        [](ScreensWorld& world) {
+          if (SpacingEditorView* spacing = spacingPage(world)) QTest::mouseClick(spacing->looserButton(), Qt::LeftButton);
+        },
+        unifontMillionPairs}},
       {"specimenOpen", {true, {}, [](ScreensWorld& world) { world.home->model().showSpecimen(); }}},
       {"specimenFirstWheelNotch",
        {true, [](ScreensWorld& world) { openSpecimen(world); },
@@ -633,6 +678,9 @@ KADRILL_FIRST_ROW(paletteFirstKey);
 KADRILL_FIRST_ROW(settingsTabOpen);
 KADRILL_FIRST_ROW(versionsTabOpen);
 KADRILL_FIRST_ROW(kerningTabOpenMillionPairs);
+KADRILL_FIRST_ROW(kerningTabOpenUnifontMillionPairs);
+KADRILL_FIRST_ROW(spacingTabOpenUnifontMillionPairs);
+KADRILL_FIRST_ROW(spacingLooserUnifontMillionPairs);
 KADRILL_FIRST_ROW(specimenOpen);
 KADRILL_FIRST_ROW(specimenFirstWheelNotch);
 KADRILL_FIRST_ROW(editorFirstShow);

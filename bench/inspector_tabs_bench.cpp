@@ -147,12 +147,12 @@ struct TabWorld {
   void open(FontInspectorTab tab) {
     close();
     if (tab == FontInspectorTab::kerning) {
-      auto* kerning = new KerningEditorView(store->binding(id), sheets.get(), &window);
+      auto* kerning = new KerningEditorView(store->binding(id), sheets.get(), nullptr, &window);
       documentChanged = [kerning](const PixelFontDocument&) { kerning->refresh(); };
       page = kerning;
     } else if (tab == FontInspectorTab::spacing) {
       auto* spacing = new SpacingEditorView(
-          store->binding(id), SpacingPanelStart::stored(settings), settings, [] {}, &window);
+          store->binding(id), SpacingPanelStart::stored(settings), settings, [] {}, nullptr, &window);
       documentChanged = [spacing](const PixelFontDocument&) { spacing->refresh(); };
       page = spacing;
     } else {

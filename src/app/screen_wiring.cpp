@@ -116,12 +116,13 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
       });
   page->setInspectorPageFactory(
       FontInspectorTab::spacing, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
-        auto* spacing = new SpacingEditorView(context.font, context.spacing, services.settings, context.openKerning, parent);
+        auto* spacing =
+            new SpacingEditorView(context.font, context.spacing, services.settings, context.openKerning, &services.scheduler, parent);
         return FontDetailView::InspectorPage{spacing, [spacing](const PixelFontDocument&) { spacing->refresh(); }};
       });
   page->setInspectorPageFactory(
       FontInspectorTab::kerning, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
-        auto* kerning = new KerningEditorView(context.font, &services.sheets, parent);
+        auto* kerning = new KerningEditorView(context.font, &services.sheets, &services.scheduler, parent);
         return FontDetailView::InspectorPage{kerning, [kerning](const PixelFontDocument&) { kerning->refresh(); }};
       });
   // The window's path and the page's stack are one: an editor pushed shows in the path, and the

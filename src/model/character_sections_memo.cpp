@@ -94,13 +94,21 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
     // in the index the sections already hold, the others by the glyph table's canonical lookup.
     const std::vector<std::string>& characters = sections->characters;
     std::vector<bool> stored(characters.size(), false);
+    sections->drawn_.reserve(characters.size());
     for (const auto& [key, grid] : font.glyphs)
       if (const std::optional<std::size_t> found = sections->position(key)) stored[*found] = true;
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const std::string& character = characters[i];
       if (character != " " && (stored[sections->firstOf_[i]] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
     }
+    sections->drawnReady_.store(true, std::memory_order_release);
   });
+  return {sections, &sections->drawn_};
+}
+
+std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnAtHand(const PixelFontDocument& font) {
+  const std::shared_ptr<const CharacterSections> sections = atHand(font);
+  if (!sections || !sections->drawnReady_.load(std::memory_order_acquire)) return nullptr;
   return {sections, &sections->drawn_};
 }
 

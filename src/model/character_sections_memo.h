@@ -5,6 +5,7 @@
 // are, and every screen that asks pays for the walk over every glyph only when a glyph was added
 // or removed, whichever screen asked first.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,9 @@ struct CharacterSections {
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
   // about these sections and shared from then on (held by the sections). Safe from any thread.
   static std::shared_ptr<const std::vector<std::string>> drawnCharacters(const PixelFontDocument& font);
+  // drawnCharacters when some screen has made them already for these sections, else nothing
+  // (nothing is made).
+  static std::shared_ptr<const std::vector<std::string>> drawnAtHand(const PixelFontDocument& font);
 
   // The sections of the font: the ones already made for its keys when some copy of it (or an
   // equal set of keys) asked before, else made now. Safe to call from any thread.
@@ -56,6 +60,7 @@ struct CharacterSections {
   std::size_t slotOf(std::string_view character) const;
   mutable std::once_flag drawnMade_;
   mutable std::vector<std::string> drawn_;
+  mutable std::atomic<bool> drawnReady_{false};
   friend class CharacterSectionsShelf;
 };
 

@@ -291,6 +291,25 @@ TEST(SpacingEditorModel, GlyphPairCount) {
   }
 }
 
+// The counts of a state of the pairs are kept for the next question about the same pairs, and an
+// edit of the pairs (a copy that shares most of their storage) is counted anew.
+TEST(SpacingEditorModel, GlyphPairCountFollowsAnEditOfThePairs) {
+  SpacingEditor editor;
+  editor.model->setCharacter("A");
+  editor.document.kerningQuarters = {{"AV", 1}, {"TA", 2}};
+  EXPECT_EQ(editor.model->glyphPairs(), 2);
+  const auto counted = KerningPairCounts::atHand(editor.document.kerningQuarters);
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(KerningPairCounts::of(editor.document.kerningQuarters), counted);
+  editor.document.kerningQuarters["AW"] = -1;
+  EXPECT_EQ(KerningPairCounts::atHand(editor.document.kerningQuarters), nullptr);
+  EXPECT_EQ(editor.model->glyphPairs(), 3);
+  editor.document.kerningQuarters.erase("TA");
+  EXPECT_EQ(editor.model->glyphPairs(), 2);
+  editor.model->setCharacter("V");
+  EXPECT_EQ(editor.model->glyphPairs(), 1);
+}
+
 TEST(SpacingEditorModel, CellSpacingSteps) {
   SpacingEditor editor;
   editor.document.trackingQuarters = 0;

@@ -20,9 +20,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <memory>
 
 #include "font_detail_test_support.h"
+#include "model/character_sections_memo.h"
 #include "platform/unicode.h"
+#include "screens/kerning/background_making.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
 #include "screens/spacing/spacing_editor_view.h"
@@ -35,6 +38,15 @@ using namespace kadrill;
 using test_support::FontDetailWorld;
 
 namespace {
+
+// The rows of the defined pairs that exist as widgets and show, top to bottom.
+std::vector<QPushButton*> madePairRows(KerningEditorView& view) {
+  std::vector<QPushButton*> made;
+  for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (row->isVisibleTo(view.pairsList())) made.push_back(row);
+  std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+  return made;
+}
 
 TEST(KerningEditorView, EditsPairsThroughTheStore) {
   FontDetailWorld world;
@@ -86,13 +98,7 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_EQ(view.definedPairsCount()->text(), "313");
-  const auto rows = [&view] {
-    std::vector<QPushButton*> made;
-    for (QPushButton* row : view.pairsList()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-      if (row->isVisibleTo(view.pairsList())) made.push_back(row);
-    std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
-    return made;
-  };
+  const auto rows = [&view] { return madePairRows(view); };
   const std::vector<QPushButton*> first = rows();
   ASSERT_FALSE(first.empty());
   EXPECT_LT(first.size(), 60u);
@@ -139,6 +145,76 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   const std::vector<QPushButton*> after = rows();
   EXPECT_EQ(after.back()->accessibleName(), "@round V");
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
+}
+
+// A font of many glyphs: the strips' characters are made in the background at the first opening,
+// the strips show no chips until they come, and then the sides move onto drawn characters. A view
+// closed before they come is not told.
+TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
+  FontDetailWorld world;
+  world.edit([](PixelFontDocument& font) {
+    const PixelGrid grid = FontDetailWorld::inked(font);
+    for (char32_t scalar = 0x4E00; scalar < 0x4E00 + drawnInBackgroundFrom; ++scalar) font.glyphs[Unicode::fromScalar(scalar)] = grid;
+  });
+  const auto runBackground = [&world] {
+    while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
+  };
+  runBackground();
+  {
+    auto closed = std::make_unique<KerningEditorView>(world.binding(), nullptr, &world.scheduler);
+    closed->show();
+  }
+  KerningEditorView view(world.binding(), nullptr, &world.scheduler);
+  view.resize(468, 900);
+  view.show();
+  EXPECT_EQ(view.strip(false)->chipCount(), 0);
+  EXPECT_EQ(view.strip(true)->chipCount(), 0);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning AV");
+  EXPECT_GT(world.scheduler.waitingBackgroundJobs(), 0u);
+
+  runBackground();
+  const auto drawn = CharacterSections::drawnAtHand(world.font());
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->size(), drawnInBackgroundFrom);
+  EXPECT_EQ(view.strip(false)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(view.strip(true)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(view.model().left, drawn->at(0));
+  EXPECT_EQ(view.model().right, drawn->at(1));
+  EXPECT_EQ(view.strip(false)->current(), drawn->at(0));
+  EXPECT_EQ(view.adjustmentHeader()->text().toStdString(), "Kerning " + drawn->at(0) + drawn->at(1));
+
+  // Made once: another view of the font fills its strips at once.
+  KerningEditorView again(world.binding(), nullptr, &world.scheduler);
+  again.show();
+  EXPECT_EQ(again.strip(false)->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_EQ(again.model().left, drawn->at(0));
+}
+
+// The pair rows below the foot of the form are not made at the opening: the form's scroll brings
+// them, made as they come into view.
+TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
+  FontDetailWorld world;
+  world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  world.edit([](PixelFontDocument& font) {
+    for (char left = 'A'; left <= 'Z'; ++left)
+      for (char right = 'A'; right <= 'Z'; ++right) font.setKerning(-1, {&left, 1}, {&right, 1});
+  });
+  KerningEditorView view(world.binding());
+  view.resize(468, 400);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.definedPairsCount()->text(), "676");
+  EXPECT_TRUE(madePairRows(view).empty());
+
+  QAbstractScrollArea* form = nullptr;
+  for (QWidget* above = view.pairsList()->parentWidget()->parentWidget(); above && !form; above = above->parentWidget())
+    form = qobject_cast<QAbstractScrollArea*>(above);
+  ASSERT_NE(form, nullptr);
+  form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+  const std::vector<QPushButton*> made = madePairRows(view);
+  ASSERT_FALSE(made.empty());
+  EXPECT_LT(made.size(), 30u);
+  EXPECT_EQ(made.front()->accessibleName(), "AA");
 }
 
 using test_support::wheelNotch;
@@ -255,7 +331,7 @@ TEST(KerningEditorView, GroupSheetOpensInTheSheetHost) {
   QWidget window;
   window.resize(600, 900);
   SheetHost sheets(&window);
-  auto* view = new KerningEditorView(world.binding(), &sheets, &window);
+  auto* view = new KerningEditorView(world.binding(), &sheets, nullptr, &window);
   view->resize(468, 900);
   window.show();
   view->newGroupButton()->click();

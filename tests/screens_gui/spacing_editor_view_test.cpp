@@ -12,8 +12,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "font_detail_test_support.h"
+#include "model/character_sections_memo.h"
+#include "platform/unicode.h"
+#include "screens/kerning/background_making.h"
 #include "screens/kerning/editor_widgets.h"
 #include "ui/form_kit.h"
 
@@ -150,6 +156,66 @@ TEST(SpacingEditorView, ChipsFollowTheBearings) {
   const int wide = strip->chipRect("B").width();
   EXPECT_GT(wide, narrow);
   EXPECT_EQ(strip->chipRect("n").width(), wide);
+}
+
+// A font of many glyphs and pairs: at the first opening the strip's characters and the counts of
+// the pairs are made in the background, the strip showing no chips and the kerning row hidden
+// until they come. They are kept: a change that leaves the kerning alone, and another opening,
+// show the count at once. A view closed before they come is not told.
+TEST(SpacingEditorView, ALargeFontsStripAndPairCountComeFromTheBackground) {
+  FontDetailWorld world;
+  std::vector<std::string> characters;
+  for (char32_t scalar = 0x6000; scalar < 0x6000 + drawnInBackgroundFrom; ++scalar) characters.push_back(Unicode::fromScalar(scalar));
+  // 250 left sides by 200 right sides; the first character is on both.
+  ASSERT_EQ(250u * 200u, KerningPairCounts::inBackgroundFrom);
+  world.edit([&characters](PixelFontDocument& font) {
+    const PixelGrid grid = FontDetailWorld::inked(font);
+    for (const std::string& character : characters) font.glyphs[character] = grid;
+    for (std::size_t left = 0; left < 250; ++left)
+      for (std::size_t right = 0; right < 200; ++right) font.kerningQuarters.emplace(characters[left] + characters[right], 1);
+  });
+  const auto runBackground = [&world] {
+    while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
+  };
+  runBackground();
+  {
+    auto closed = std::make_unique<SpacingEditorView>(
+        world.binding(), SpacingPanelStart{}, world.settings, [] {}, &world.scheduler);
+    closed->show();
+  }
+  SpacingEditorView view(
+      world.binding(), SpacingPanelStart{}, world.settings, [] {}, &world.scheduler);
+  view.resize(468, 900);
+  view.show();
+  EXPECT_EQ(view.glyphStrip()->chipCount(), 0);
+  EXPECT_TRUE(view.kerningSection()->isHidden());
+  EXPECT_GT(world.scheduler.waitingBackgroundJobs(), 0u);
+
+  runBackground();
+  const auto drawn = CharacterSections::drawnAtHand(world.font());
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->front(), characters.front());
+  EXPECT_EQ(view.glyphStrip()->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  // "n" is not drawn: the first drawn character takes its place.
+  EXPECT_EQ(view.model().character(), characters.front());
+  EXPECT_EQ(view.glyphStrip()->current(), characters.front());
+  EXPECT_FALSE(view.kerningSection()->isHidden());
+  const auto count = [&view] { return view.kerningButton()->findChild<QLabel*>(QStringLiteral("kerningCount"))->text(); };
+  EXPECT_EQ(count(), "449");  // 200 on the left, 250 on the right, itself once
+
+  // Looser leaves the kerning alone: the count stays without another counting.
+  view.looserButton()->click();
+  EXPECT_FALSE(view.kerningSection()->isHidden());
+  EXPECT_EQ(count(), "449");
+  // A glyph of the strip: its count from the same counts.
+  view.glyphStrip()->press(characters.at(220));
+  EXPECT_EQ(count(), "200");
+
+  SpacingEditorView again(
+      world.binding(), SpacingPanelStart{}, world.settings, [] {}, &world.scheduler);
+  again.show();
+  EXPECT_EQ(again.glyphStrip()->chipCount(), static_cast<int>(drawnInBackgroundFrom));
+  EXPECT_FALSE(again.kerningSection()->isHidden());
 }
 
 }  // namespace

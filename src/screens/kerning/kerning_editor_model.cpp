@@ -78,8 +78,7 @@ std::string KerningEditorModel::header() const {
   return "Kerning " + Unicode::visibleKey(sideKey(false)) + " " + Unicode::visibleKey(sideKey(true));
 }
 
-void KerningEditorModel::adoptDrawnCharacters() {
-  const std::vector<std::string>& drawn = *this->drawn();
+void KerningEditorModel::adoptDrawnCharacters(const std::vector<std::string>& drawn) {
   if (drawn.empty()) return;
   if (!contains(drawn, left)) left = drawn.front();
   if (!contains(drawn, right)) right = drawn.size() > 1 ? drawn[1] : drawn.front();

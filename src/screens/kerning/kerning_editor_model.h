@@ -63,7 +63,9 @@ class KerningEditorModel {
   // "Kerning AV" or "Kerning @bowl V".
   std::string header() const;
   // Puts sides whose character is not drawn on drawn ones; nothing for a font without any.
-  void adoptDrawnCharacters();
+  void adoptDrawnCharacters() { adoptDrawnCharacters(*drawn()); }
+  // The same with the drawn characters at hand.
+  void adoptDrawnCharacters(const std::vector<std::string>& drawn);
   // drawnCharacters of the document, kept while its sections stay.
   std::shared_ptr<const std::vector<std::string>> drawn() const { return CharacterSections::drawnCharacters(document()); }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
@@ -62,10 +63,11 @@ QPushButton* rowButton(QWidget* parent) {
 }  // namespace
 
 // The defined pairs, one row each, in a list that scrolls on its own: only the rows in view (and a
-// few around them) exist as widgets, reused as the list scrolls, and a row's pair is read from
-// the kerning when the row comes into view, so a font with a million pairs costs what a
-// screenful costs. The list is as tall as its rows up to the height of the form's view; a longer
-// list scrolls inside that height, and the wheel goes on to the form at either end.
+// few around them) exist as widgets, reused as the list or the form scrolls, and a row's pair is
+// read from the kerning when the row comes into view, so a font with a million pairs costs what
+// a screenful costs. Rows the form does not show yet (below its foot) are made as it scrolls.
+// The list is as tall as its rows up to the height of the form's view; a longer list scrolls
+// inside that height, and the wheel goes on to the form at either end.
 class KerningPairList : public QAbstractScrollArea {
  public:
   using Action = std::function<void(const KerningPairRows::Row&)>;
@@ -94,6 +96,7 @@ class KerningPairList : public QAbstractScrollArea {
   // Shows the rows anew (the list keeps its place): after any change of the pairs.
   void setRows(const KerningPairRows* rows) {
     rows_ = rows;
+    followForm();
     for (Slot& slot : pool_) slot.bound = noRow;
     layOut();
   }
@@ -108,6 +111,10 @@ class KerningPairList : public QAbstractScrollArea {
     QAbstractScrollArea::resizeEvent(event);
     for (Slot& slot : pool_) slot.bound = noRow;
     layOut();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QAbstractScrollArea::moveEvent(event);
+    placeRows();
   }
   void scrollContentsBy(int, int) override { placeRows(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -176,8 +183,10 @@ class KerningPairList : public QAbstractScrollArea {
       if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
         if (area->viewport() == formView_) return;
         if (formView_) formView_->removeEventFilter(this);
+        disconnect(formScrolled_);
         formView_ = area->viewport();
         formView_->installEventFilter(this);
+        formScrolled_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
         return;
       }
     }
@@ -205,10 +214,15 @@ class KerningPairList : public QAbstractScrollArea {
     placeRows();
   }
 
-  // The rows in view, with the spare ones around them.
+  // The rows in view, with the spare ones around them: in the list's view where the form shows it.
   std::pair<std::size_t, std::size_t> rowsInView() const {
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
+    if (!isVisible()) return {0, 0};
+    QRect shown = viewport()->rect();
+    if (formView_ && formView_->isAncestorOf(viewport()))
+      shown &= QRect(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+    if (shown.isEmpty()) return {0, 0};
+    const int top = verticalScrollBar()->value() + shown.top();
+    const int bottom = top + shown.height();
     const int first = std::max(0, top / pitch_ - spareRows);
     const int last = bottom / pitch_ + 1 + spareRows;
     return {std::min(static_cast<std::size_t>(first), rowCount()), std::min(static_cast<std::size_t>(last), rowCount())};
@@ -275,10 +289,15 @@ class KerningPairList : public QAbstractScrollArea {
   int pitch_ = 0;
   int spacing_ = 6;
   QPointer<QWidget> formView_;
+  QMetaObject::Connection formScrolled_;
 };
 
-KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, QWidget* parent)
-    : QWidget(parent), font_(font), sheets_(sheets), model_(std::make_unique<KerningEditorModel>(std::move(font))) {
+KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, Scheduler* background, QWidget* parent)
+    : QWidget(parent),
+      font_(font),
+      sheets_(sheets),
+      model_(std::make_unique<KerningEditorModel>(std::move(font))),
+      drawnMaking_(background, [this] { drawnMade(); }) {
   connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
   if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
   // The tab's panel is narrow: a tighter form than a sheet's.
@@ -455,7 +474,16 @@ QWidget* KerningEditorView::buildSide(bool rightSide, QVBoxLayout* column) {
 
 void KerningEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  model_->adoptDrawnCharacters();
+  if (const auto drawn = drawnCharacters(model_->document(), drawnMaking_))
+    model_->adoptDrawnCharacters(*drawn);
+  else
+    adoptWhenDrawn_ = true;
+  refresh();
+}
+
+void KerningEditorView::drawnMade() {
+  if (const auto drawn = drawnCharacters(model_->document(), drawnMaking_); drawn && std::exchange(adoptWhenDrawn_, false))
+    model_->adoptDrawnCharacters(*drawn);
   refresh();
 }
 
@@ -474,7 +502,10 @@ void KerningEditorView::refresh() {
   slider_->setValue(static_cast<int>(entry));
   syncing_ = false;
 
-  const auto drawn = model_->drawn();
+  // Until a large font's characters are made, the strips show no chips.
+  static const auto none = std::make_shared<const std::vector<std::string>>();
+  auto drawn = drawnCharacters(font, drawnMaking_);
+  if (!drawn) drawn = none;
   leftStrip_->setCharacters(drawn, model_->left);
   rightStrip_->setCharacters(drawn, model_->right);
   rebuildAdjust(false);

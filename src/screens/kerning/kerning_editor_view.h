@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "library/font_store.h"
+#include "screens/kerning/background_making.h"
 #include "screens/kerning/kerning_editor_model.h"
 
 class QLabel;
@@ -29,8 +30,11 @@ class KerningEditorView : public QWidget {
   Q_OBJECT
 
  public:
-  // With `sheets` (which must outlive the view) a group opens in its group sheet there.
-  explicit KerningEditorView(FontStore::Binding font, SheetHost* sheets = nullptr, QWidget* parent = nullptr);
+  // With `sheets` (which must outlive the view) a group opens in its group sheet there. With
+  // `background` (which must outlive the view) a large font's strips are filled in the
+  // background: they show no chips until their characters are made.
+  explicit KerningEditorView(FontStore::Binding font, SheetHost* sheets = nullptr, Scheduler* background = nullptr,
+                             QWidget* parent = nullptr);
   ~KerningEditorView() override;
 
   KerningEditorModel& model() { return *model_; }
@@ -66,6 +70,8 @@ class KerningEditorView : public QWidget {
   void rebuildAdjust(bool rightSide);
   void rebuildGroups();
   void rebuildPairs();
+  // The strips' characters are made: the sides a show put off are put on drawn characters.
+  void drawnMade();
 
   void openGroupSheet(const QString& id);
 
@@ -91,6 +97,10 @@ class KerningEditorView : public QWidget {
   std::optional<PixelFontDocument> shown_;
   QLabel* pairsCount_ = nullptr;
   bool syncing_ = false;
+  // The strips' characters, made in the background for a large font; a show waits for them to put
+  // the sides on drawn characters.
+  BackgroundMaking drawnMaking_;
+  bool adoptWhenDrawn_ = false;
 };
 
 }  // namespace kadrill

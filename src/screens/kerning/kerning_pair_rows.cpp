@@ -109,12 +109,14 @@ void keepCount(const PairMap& pairs, std::size_t otherKeys) {
 
 }  // namespace
 
-bool KerningPairRows::isPlainKey(std::string_view key) {
-  if (key.empty()) return false;
+std::optional<std::pair<std::string_view, std::string_view>> KerningPairRows::plainSides(std::string_view key) {
+  if (key.empty()) return std::nullopt;
   const auto [left, leftBytes] = scalarAt(key, 0);
-  if (leftBytes == 0 || leftBytes >= key.size()) return false;
+  if (leftBytes == 0 || leftBytes >= key.size()) return std::nullopt;
   const auto [right, rightBytes] = scalarAt(key, leftBytes);
-  return rightBytes != 0 && leftBytes + rightBytes == key.size() && Unicode::standsAlone(left) && Unicode::standsAlone(right);
+  if (rightBytes == 0 || leftBytes + rightBytes != key.size() || !Unicode::standsAlone(left) || !Unicode::standsAlone(right))
+    return std::nullopt;
+  return std::pair{key.substr(0, leftBytes), key.substr(leftBytes)};
 }
 
 std::vector<KerningClassPair> KerningPairRows::ordered(std::vector<KerningClassPair> classPairs) {

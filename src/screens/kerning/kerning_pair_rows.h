@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/pixel_font_document.h"
@@ -50,7 +51,9 @@ class KerningPairRows {
   const std::vector<KerningClassPair>& orderedClassPairs() const { return classPairs_; }
 
   // Whether the key is two characters that stand alone (Unicode::standsAlone).
-  static bool isPlainKey(std::string_view key);
+  static bool isPlainKey(std::string_view key) { return plainSides(key).has_value(); }
+  // The two characters of such a key; nothing for another key.
+  static std::optional<std::pair<std::string_view, std::string_view>> plainSides(std::string_view key);
   // Class pairs by left side, then right side (scalar order, stable).
   static std::vector<KerningClassPair> ordered(std::vector<KerningClassPair> classPairs);
 

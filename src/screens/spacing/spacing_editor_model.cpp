@@ -39,9 +39,17 @@ SpacingEditorModel::SpacingEditorModel(FontStore::Binding font, const SpacingPan
 void SpacingEditorModel::selectStartGlyph() {
   const PixelFontDocument font = document();
   if (startAt_ && font.glyphs.contains(*startAt_)) character_ = *startAt_;
-  if (font.glyphs.contains(character_)) return;
-  const auto drawn = KerningEditorModel::drawnCharacters(font);
-  if (!drawn.empty()) character_ = drawn.front();
+  if (!font.glyphs.contains(character_)) adoptDrawnCharacter(*CharacterSections::drawnCharacters(font));
+}
+
+void SpacingEditorModel::selectStartGlyph(const std::vector<std::string>* drawn) {
+  const PixelFontDocument font = document();
+  if (startAt_ && font.glyphs.contains(*startAt_)) character_ = *startAt_;
+  if (drawn) adoptDrawnCharacter(*drawn);
+}
+
+void SpacingEditorModel::adoptDrawnCharacter(const std::vector<std::string>& drawn) {
+  if (!drawn.empty() && !document().glyphs.contains(character_)) character_ = drawn.front();
 }
 
 void SpacingEditorModel::setControl(const std::string& control) {
@@ -165,17 +173,12 @@ std::string SpacingEditorModel::chipAccessibleLabel(const PixelFontDocument& fon
   return shown + ", left " + PixelFontDocument::quarterCellsText(l) + ", right " + PixelFontDocument::quarterCellsText(r);
 }
 
-std::int64_t SpacingEditorModel::glyphPairs() const {
+std::int64_t SpacingEditorModel::glyphPairs() const { return glyphPairs(*KerningPairCounts::of(document().kerningQuarters)); }
+
+std::int64_t SpacingEditorModel::glyphPairs(const KerningPairCounts& counts) const {
   const PixelFontDocument font = document();
   const std::string& c = character_;
-  std::int64_t count = 0;
-  // A font may hold a million pairs: only the keys that begin or end with the character are
-  // split into their two characters, and nothing is sorted.
-  for (const auto& [key, value] : font.kerningQuarters) {
-    if (c.empty() || (!key.starts_with(c) && !key.ends_with(c))) continue;
-    const std::vector<std::string> sides = Unicode::graphemes(key);
-    if (sides.size() == 2 && (sides[0] == c || sides[1] == c)) ++count;
-  }
+  std::int64_t count = counts.pairsWith(c);
   const auto leftGroup = font.kerningGroupContaining(c, false);
   const auto rightGroup = font.kerningGroupContaining(c, true);
   const std::optional<std::string> leftKey = leftGroup ? std::optional(leftGroup->reference()) : std::nullopt;

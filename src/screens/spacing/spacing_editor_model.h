@@ -14,6 +14,7 @@
 #include "model/pixel_font_document.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/kerning/kerning_editor_model.h"
+#include "screens/spacing/kerning_pair_counts.h"
 
 namespace kadrill {
 
@@ -36,6 +37,10 @@ class SpacingEditorModel {
   // On showing the form: the start character when drawn, else the first drawn character when
   // the current one is not drawn.
   void selectStartGlyph();
+  // The same with the drawn characters at hand; without them (nullptr) only the start character
+  // is taken, and adoptDrawnCharacter takes the first drawn one later where needed.
+  void selectStartGlyph(const std::vector<std::string>* drawn);
+  void adoptDrawnCharacter(const std::vector<std::string>& drawn);
 
   const std::string& control() const { return control_; }
   const std::string& words() const { return words_; }
@@ -92,6 +97,8 @@ class SpacingEditorModel {
 
   // ---- the glyph's kerning pairs
   std::int64_t glyphPairs() const;
+  // The same with the counts of the document's pairs at hand.
+  std::int64_t glyphPairs(const KerningPairCounts& counts) const;
 
   // ---- cell spacing
   std::string trackingText() const;

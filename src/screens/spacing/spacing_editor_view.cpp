@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <set>
+#include <utility>
 
 #include "library/settings.h"
 #include "platform/unicode.h"
@@ -73,10 +74,12 @@ class AdvanceBar : public QWidget {
 }  // namespace
 
 SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanelStart& start, Settings& settings,
-                                     std::function<void()> openKerning, QWidget* parent)
+                                     std::function<void()> openKerning, Scheduler* background, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<SpacingEditorModel>(std::move(font), start, &settings)),
-      openKerning_(std::move(openKerning)) {
+      openKerning_(std::move(openKerning)),
+      drawnMaking_(background, [this] { drawnMade(); }),
+      countMaking_(background, [this] { refresh(); }) {
   // The tab's panel is narrow: a tighter form than a sheet's.
   QVBoxLayout* column = layOutScrollingForm(this, QString(), {}).column;
   column->setContentsMargins(12, 12, 12, 12);
@@ -245,6 +248,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   auto* kerningTitle = plainLabel(kerningButton_);
   kerningTitle->setObjectName(QStringLiteral("kerningTitle"));
   kerningCount_ = shaded(QString(), TextStyle::body, StudioForeground::secondary, kerningButton_);
+  kerningCount_->setObjectName(QStringLiteral("kerningCount"));
   kerningCount_->setWordWrap(false);
   for (QLabel* label : {kerningTitle, kerningCount_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
   kerningRow->addWidget(kerningTitle);
@@ -266,9 +270,17 @@ SpacingEditorView::~SpacingEditorView() = default;
 void SpacingEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) {
-    model_->selectStartGlyph();
+    const auto drawn = drawnCharacters(model_->document(), drawnMaking_);
+    model_->selectStartGlyph(drawn.get());
+    adoptWhenDrawn_ = !drawn;
     refresh();
   }
+}
+
+void SpacingEditorView::drawnMade() {
+  if (const auto drawn = drawnCharacters(model_->document(), drawnMaking_); drawn && std::exchange(adoptWhenDrawn_, false))
+    model_->adoptDrawnCharacter(*drawn);
+  refresh();
 }
 
 void SpacingEditorView::refresh() {
@@ -287,13 +299,15 @@ void SpacingEditorView::refresh() {
           ? QStringLiteral("The space between the fixed cells \u2014 the same for every glyph. Each step is a quarter cell.")
           : QStringLiteral("Makes the whole font tighter or looser \u2014 the same for every glyph, on top of its own margins. "
                            "Each step is a quarter cell. Set the overall rhythm here first, then even out single glyphs below."));
-  const bool quarters = font.usesQuarterSpacing();
-  cellFooterNote_->setVisible(quarters);
-
   // A chip's caption and label are made when it is drawn or read, from the bearings last shown;
   // only a change of the bearings draws the chips again and measures their captions.
   const bool bearingsChanged = !captionsFont_ || !(captionsFont_->leftBearingQuarters == font.leftBearingQuarters) ||
                                !(captionsFont_->rightBearingQuarters == font.rightBearingQuarters);
+  // Whether a value is off the whole cells: a look at every glyph's bearings, only when they or
+  // the cell spacing changed.
+  if (bearingsChanged || captionsFont_->trackingQuarters != font.trackingQuarters) quarterSpacing_ = font.usesQuarterSpacing();
+  const bool quarters = quarterSpacing_;
+  cellFooterNote_->setVisible(quarters);
   captionsFont_ = font;
   if (bearingsChanged) {
     // Every caption the font's left and right values could make: a few values, many glyphs.
@@ -305,8 +319,11 @@ void SpacingEditorView::refresh() {
       for (const std::int64_t right : rights) captions.insert(SpacingEditorModel::bearingCaption(left, right));
     strip_->fitCaptions(captions);
   }
+  // Until a large font's characters are made, the strip shows no chips.
+  static const auto none = std::make_shared<const std::vector<std::string>>();
+  const auto drawn = drawnCharacters(font, drawnMaking_);
   strip_->setCharacters(
-      CharacterSections::drawnCharacters(font), model_->character(),
+      drawn ? drawn : none, model_->character(),
       {.caption = [this](const std::string& character) { return SpacingEditorModel::bearingCaption(*captionsFont_, character); },
        .accessibleLabel =
            [this](const std::string& character) { return SpacingEditorModel::chipAccessibleLabel(*captionsFont_, character); }});
@@ -334,12 +351,21 @@ void SpacingEditorView::refresh() {
   reset_->setEnabled(model_->canReset());
   bar_->update();
 
-  const std::int64_t pairs = model_->glyphPairs();
-  kerning_->setVisible(pairs > 0);
+  const std::optional<std::int64_t> pairs = glyphPairs(font);
+  kerning_->setVisible(pairs.value_or(0) > 0);
   if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle")))
     title->setText(toQString((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character())));
-  kerningCount_->setText(QString::number(pairs));
+  kerningCount_->setText(QString::number(pairs.value_or(0)));
   syncing_ = false;
+}
+
+std::optional<std::int64_t> SpacingEditorView::glyphPairs(const PixelFontDocument& font) {
+  auto counts = KerningPairCounts::atHand(font.kerningQuarters);
+  if (!counts && !countMaking_.inBackground(font.kerningQuarters.size() >= KerningPairCounts::inBackgroundFrom))
+    counts = KerningPairCounts::of(font.kerningQuarters);
+  if (counts) return model_->glyphPairs(*counts);
+  countMaking_.start([pairs = font.kerningQuarters] { KerningPairCounts::of(pairs); });
+  return std::nullopt;
 }
 
 }  // namespace kadrill

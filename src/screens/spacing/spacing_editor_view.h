@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "library/font_store.h"
+#include "screens/kerning/background_making.h"
 #include "screens/spacing/spacing_editor_model.h"
 
 class QLabel;
@@ -30,9 +31,11 @@ class SpacingEditorView : public QWidget {
 
  public:
   // The settings keep the control character and test words and must outlive the view; without
-  // `openKerning` the kerning row only counts.
+  // `openKerning` the kerning row only counts. With `background` (which must outlive the view) a
+  // large font's strip and count of kerning pairs are made in the background: the strip shows no
+  // chips and the kerning row stays hidden until they are made.
   SpacingEditorView(FontStore::Binding font, const SpacingPanelStart& start, Settings& settings, std::function<void()> openKerning,
-                    QWidget* parent = nullptr);
+                    Scheduler* background = nullptr, QWidget* parent = nullptr);
   ~SpacingEditorView() override;
 
   SpacingEditorModel& model() { return *model_; }
@@ -57,6 +60,11 @@ class SpacingEditorView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The strip's characters are made: the glyph a show put off moves onto a drawn character.
+  void drawnMade();
+  // The number of the glyph's kerning pairs; nothing while they are being counted.
+  std::optional<std::int64_t> glyphPairs(const PixelFontDocument& font);
+
   std::unique_ptr<SpacingEditorModel> model_;
   std::function<void()> openKerning_;
   ProofCanvas* between_ = nullptr;
@@ -85,6 +93,12 @@ class SpacingEditorView : public QWidget {
   bool syncing_ = false;
   // The font whose bearings the chips' captions show.
   std::optional<PixelFontDocument> captionsFont_;
+  bool quarterSpacing_ = false;  // the font's usesQuarterSpacing
+  // The strip's characters and the counts of the kerning pairs, made in the background for a
+  // large font; a show waits for the characters where its glyph is not drawn.
+  BackgroundMaking drawnMaking_;
+  BackgroundMaking countMaking_;
+  bool adoptWhenDrawn_ = false;
 };
 
 }  // namespace kadrill

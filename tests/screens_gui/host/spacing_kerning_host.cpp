@@ -35,11 +35,11 @@ int main(int argc, char* argv[]) {
   FontDetailView view(store, store.binding(font.id), &palette, settings, [] {});
   view.setInspectorPageFactory(FontInspectorTab::spacing, [&settings](const FontDetailView::InspectorPageContext& context,
                                                                       QWidget* parent) {
-    auto* editor = new SpacingEditorView(context.font, context.spacing, settings, context.openKerning, parent);
+    auto* editor = new SpacingEditorView(context.font, context.spacing, settings, context.openKerning, nullptr, parent);
     return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
   });
   view.setInspectorPageFactory(FontInspectorTab::kerning, [&view](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
-    auto* editor = new KerningEditorView(context.font, &view.sheets(), parent);
+    auto* editor = new KerningEditorView(context.font, &view.sheets(), nullptr, parent);
     return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
   });
   view.resize(1440, 900);
