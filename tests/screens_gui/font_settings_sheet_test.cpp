@@ -114,6 +114,21 @@ TEST(FontSettingsSheetView, TheSectionsFurtherDownComeWhenTheyComeIntoViewOrTheF
   }
   ASSERT_NE(made(tabbed), nullptr) << "Tab did not reach the sections further down";
   EXPECT_TRUE(made(tabbed)->hasFocus());
+
+  // Backwards from the first field, the focus comes to the last field of the form.
+  FontSettingsSheet backwards(world.binding(), true);
+  backwards.resize(468, 420);
+  backwards.show();
+  QApplication::setActiveWindow(&backwards);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&backwards));
+  backwards.findChild<QLineEdit*>(QStringLiteral("name"))->setFocus(Qt::TabFocusReason);  // not a look-up: that would make them all
+  QWidget* last = nullptr;
+  for (int presses = 0; presses < 10 && !last; ++presses) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "licenseURL") last = QApplication::focusWidget();
+  }
+  EXPECT_NE(last, nullptr) << "Shift+Tab did not come to the licence URL";
 }
 
 TEST(FontSettingsSheetView, ShowingAlignsTheCoverageRangeAndAnAlignedFontSavesNothing) {

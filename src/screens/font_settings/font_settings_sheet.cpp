@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "render/text_views.h"
@@ -76,12 +78,13 @@ class FontSettingsSheet::LaterSections final : public QWidget {
     // The tilt section has a row for each line of the grid; the rest stays about the same.
     setFixedHeight(1534 + 25 * static_cast<int>(std::clamp<std::int64_t>(font.gridHeight + 1, 1, 200)));
   }
-  bool focusWhenMade = false;
+  // How the focus came, when it came before the sections did.
+  std::optional<Qt::FocusReason> focusWhenMade;
 
  protected:
   void paintEvent(QPaintEvent*) override { ask(); }
-  void focusInEvent(QFocusEvent*) override {
-    focusWhenMade = true;
+  void focusInEvent(QFocusEvent* event) override {
+    focusWhenMade = event->reason();
     ask();
   }
 
@@ -183,7 +186,7 @@ void FontSettingsSheet::buildLaterSections() {
   // Made in a shown form, they would show only when the event loop next runs.
   for (const auto& [which, made] : sections_)
     if (!before.contains(which)) made->show();
-  const bool focus = later_->focusWhenMade;
+  const std::optional<Qt::FocusReason> focus = later_->focusWhenMade;
   delete later_;
   later_ = nullptr;
   const bool was = syncing_;
@@ -191,16 +194,25 @@ void FontSettingsSheet::buildLaterSections() {
   for (std::size_t i = synced; i < syncers_.size(); ++i) syncers_[i](current_);
   syncing_ = was;
   if (focus) {
-    // The first control of the sections made, in the order the focus takes.
+    // The focus goes on to the first control of the sections made, in the order the focus
+    // takes, or to the last when it came backwards.
+    std::vector<QWidget*> made;
+    for (const auto& [which, section] : sections_)
+      if (!before.contains(which)) made.push_back(section);
+    const auto inMade = [&](QWidget* widget) {
+      return std::any_of(made.begin(), made.end(), [widget](QWidget* section) { return section->isAncestorOf(widget); });
+    };
     QWidget* start = sections_.at(fs::Section::colour);
-    QWidget* first = start;
+    QWidget* chosen = nullptr;
+    QWidget* widget = start;
     do {
-      if ((first->focusPolicy() & Qt::TabFocus) && first->isEnabled() && first->isVisibleTo(this)) {
-        first->setFocus(Qt::TabFocusReason);
-        break;
+      if (inMade(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+        chosen = widget;
+        if (*focus != Qt::BacktabFocusReason) break;
       }
-      first = first->nextInFocusChain();
-    } while (first && first != start);
+      widget = widget->nextInFocusChain();
+    } while (widget && widget != start);
+    if (chosen) chosen->setFocus(*focus == Qt::BacktabFocusReason ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   }
 }
 
