@@ -25,4 +25,10 @@ std::shared_ptr<const std::vector<std::string>> drawnCharacters(const PixelFontD
   return nullptr;
 }
 
+std::shared_ptr<const std::vector<std::string>> stripCharacters(const PixelFontDocument& font, BackgroundMaking& making) {
+  static const auto none = std::make_shared<const std::vector<std::string>>();
+  auto drawn = drawnCharacters(font, making);
+  return drawn ? drawn : none;
+}
+
 }  // namespace kadrill

@@ -40,5 +40,7 @@ inline constexpr std::size_t drawnInBackgroundFrom = 10'000;
 // The characters the strips offer (CharacterSections::drawnCharacters): those at hand, else made
 // now for a smaller font, else nothing while `making` makes them.
 std::shared_ptr<const std::vector<std::string>> drawnCharacters(const PixelFontDocument& font, BackgroundMaking& making);
+// The same for a strip: no characters (an empty list) while they are made.
+std::shared_ptr<const std::vector<std::string>> stripCharacters(const PixelFontDocument& font, BackgroundMaking& making);
 
 }  // namespace kadrill

@@ -25,16 +25,15 @@
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
-
 
 QLabel* styledLabel(const QString& text, TextStyle style, StudioForeground shade, QWidget* parent) {
   auto* label = plainLabel(text, parent);
@@ -503,9 +502,7 @@ void KerningEditorView::refresh() {
   syncing_ = false;
 
   // Until a large font's characters are made, the strips show no chips.
-  static const auto none = std::make_shared<const std::vector<std::string>>();
-  auto drawn = drawnCharacters(font, drawnMaking_);
-  if (!drawn) drawn = none;
+  const auto drawn = stripCharacters(font, drawnMaking_);
   leftStrip_->setCharacters(drawn, model_->left);
   rightStrip_->setCharacters(drawn, model_->right);
   rebuildAdjust(false);

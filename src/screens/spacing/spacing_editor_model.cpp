@@ -36,11 +36,7 @@ SpacingEditorModel::SpacingEditorModel(FontStore::Binding font, const SpacingPan
       words_(start.words),
       startAt_(start.startAt) {}
 
-void SpacingEditorModel::selectStartGlyph() {
-  const PixelFontDocument font = document();
-  if (startAt_ && font.glyphs.contains(*startAt_)) character_ = *startAt_;
-  if (!font.glyphs.contains(character_)) adoptDrawnCharacter(*CharacterSections::drawnCharacters(font));
-}
+void SpacingEditorModel::selectStartGlyph() { selectStartGlyph(CharacterSections::drawnCharacters(document()).get()); }
 
 void SpacingEditorModel::selectStartGlyph(const std::vector<std::string>* drawn) {
   const PixelFontDocument font = document();

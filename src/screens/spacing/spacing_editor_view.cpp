@@ -17,15 +17,14 @@
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
-
 
 const QString quarterNote = QStringLiteral(
     "Quarter cells can look slightly soft when a cell is exactly one screen pixel. The BDF export rounds them to whole pixels.");
@@ -320,10 +319,8 @@ void SpacingEditorView::refresh() {
     strip_->fitCaptions(captions);
   }
   // Until a large font's characters are made, the strip shows no chips.
-  static const auto none = std::make_shared<const std::vector<std::string>>();
-  const auto drawn = drawnCharacters(font, drawnMaking_);
   strip_->setCharacters(
-      drawn ? drawn : none, model_->character(),
+      stripCharacters(font, drawnMaking_), model_->character(),
       {.caption = [this](const std::string& character) { return SpacingEditorModel::bearingCaption(*captionsFont_, character); },
        .accessibleLabel =
            [this](const std::string& character) { return SpacingEditorModel::chipAccessibleLabel(*captionsFont_, character); }});
