@@ -152,9 +152,13 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
 // closed before they come is not told.
 TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
   FontDetailWorld world;
+  // The process keeps the sections of a set of glyphs it has seen: the last glyph is one of each
+  // run's own, so that a repeated run meets a font no screen has made them for.
+  static char32_t run = 0;
   world.edit([](PixelFontDocument& font) {
     const PixelGrid grid = FontDetailWorld::inked(font);
-    for (char32_t scalar = 0x4E00; scalar < 0x4E00 + drawnInBackgroundFrom; ++scalar) font.glyphs[Unicode::fromScalar(scalar)] = grid;
+    for (char32_t scalar = 0x4E00; scalar < 0x4E00 + drawnInBackgroundFrom - 1; ++scalar) font.glyphs[Unicode::fromScalar(scalar)] = grid;
+    font.glyphs[Unicode::fromScalar(0xE000 + run++)] = grid;
   });
   const auto runBackground = [&world] {
     while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);

@@ -168,6 +168,10 @@ TEST(SpacingEditorView, ALargeFontsStripAndPairCountComeFromTheBackground) {
   for (char32_t scalar = 0x6000; scalar < 0x6000 + drawnInBackgroundFrom; ++scalar) characters.push_back(Unicode::fromScalar(scalar));
   // 250 left sides by 200 right sides; the first character is on both.
   ASSERT_EQ(250u * 200u, KerningPairCounts::inBackgroundFrom);
+  // The process keeps the sections of a set of glyphs it has seen: the last glyph is one of each
+  // run's own, so that a repeated run meets a font no screen has made them for.
+  static char32_t run = 0;
+  characters.back() = Unicode::fromScalar(0xE000 + run++);
   world.edit([&characters](PixelFontDocument& font) {
     const PixelGrid grid = FontDetailWorld::inked(font);
     for (const std::string& character : characters) font.glyphs[character] = grid;
