@@ -50,6 +50,7 @@
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
+#include "ui/whole_page_image.h"
 
 namespace kadrill {
 
@@ -119,8 +120,9 @@ void styleField(QLineEdit& field, ShadeOf fill, ShadeOf outline, double lineWidt
 }  // namespace
 
 // Fades the inspector column while it slides. Qt's opacity effect draws a widget anew for every
-// frame, the whole tab's contents each time; this one keeps the column's drawing and draws it at
-// each frame's opacity, drawing the column again only when something in it changed.
+// frame, the whole tab's contents each time; this one draws the column once, into an image of its
+// own, and draws that at each frame's opacity. In place, the column is drawn as itself again, with
+// whatever changed in it during the slide.
 class SlideFadeEffect : public QGraphicsEffect {
  public:
   using QGraphicsEffect::QGraphicsEffect;
@@ -133,21 +135,22 @@ class SlideFadeEffect : public QGraphicsEffect {
 
  protected:
   void draw(QPainter* painter) override {
-    if (drawing_.isNull()) drawing_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, QGraphicsEffect::NoPad);
+    auto* column = qobject_cast<QWidget*>(parent());
+    if (!column) return drawSource(painter);
+    if (drawing_.isNull()) {
+      // Drawn from inside the effect's own drawing, the column draws as itself, not through here.
+      drawing_ = wholePageImage(column->size() * column->devicePixelRatioF(), column->devicePixelRatioF());
+      column->render(&drawing_, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     const double before = painter->opacity();
     painter->setOpacity(before * opacity_);
-    painter->drawPixmap(offset_, drawing_);
+    painter->drawImage(QPoint(), drawing_);
     painter->setOpacity(before);
-  }
-
-  void sourceChanged(ChangeFlags flags) override {
-    if (flags & SourceInvalidated) drawing_ = QPixmap();
   }
 
  private:
   double opacity_ = 1;
-  QPixmap drawing_;
-  QPoint offset_;
+  QImage drawing_;
 };
 
 // The floating panel of the open inspector tab: a 468-wide rounded panel with a shadow, 8 pixels
