@@ -176,3 +176,56 @@ TEST(ChipStripTest, TheSameListKeepsItsChipsAndRedrawsOnlyTheCurrentOnes) {
 }
 
 }  // namespace
+
+
+// Chips stand in one row with the spacing on either side of each (40 wide, 6 apart; captioned
+// chips as wide as their widest caption needs), the scroll range ends at the last chip's outer
+// spacing, and a point finds the chip under it, none in the gaps.
+TEST(ChipStripTest, PlacesTheChipsInOneRowAndFindsThemAgain) {
+  struct Case {
+    bool captions;
+    int chipWidth, stride;
+  };
+  for (const Case& c : {Case{false, 40, 46}, Case{true, 64, 70}}) {
+    SCOPED_TRACE(c.captions ? "captions" : "plain");
+    ChipStrip strip(c.captions ? 60 : 44, c.captions);
+    strip.resize(300, c.captions ? 60 : 44);
+    strip.setChips(chipsOf(sixty), "A");
+    if (c.captions) strip.fitCaptions({"1 | 2", "10 | 10 | 10"});
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QApplication::processEvents();
+    ASSERT_EQ(strip.chipWidth(), c.chipWidth);
+    const QSize chip(c.chipWidth, c.captions ? 56 : 40);
+    EXPECT_EQ(strip.chipRect("A"), QRect(QPoint(3, 3), chip));
+    EXPECT_EQ(strip.chipRect("B"), QRect(QPoint(3 + c.stride, 3), chip));
+    QScrollBar* bar = strip.horizontalScrollBar();
+    EXPECT_EQ(bar->maximum(), 60 * c.stride - 300);
+    EXPECT_EQ(bar->singleStep(), c.chipWidth + 3);
+    EXPECT_EQ(bar->pageStep(), 300);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(strip.chipRect("7"), QRect(QPoint(300 - 3 - c.chipWidth, 3), chip));
+    bar->setValue(0);
+    const QPoint inB = strip.chipRect("B").center();
+    EXPECT_EQ(strip.indexAt(inB).data(Qt::AccessibleTextRole).toString(), "B");
+    EXPECT_FALSE(strip.indexAt(QPoint(1, 20)).isValid());                   // the spacing before the first
+    EXPECT_FALSE(strip.indexAt(QPoint(3 + c.chipWidth + 1, 20)).isValid());  // between the first two
+    EXPECT_FALSE(strip.indexAt(QPoint(20, 1)).isValid());                   // above the row
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(strip.indexAt(QPoint(298, 20)).row(), -1);
+    EXPECT_EQ(strip.indexAt(QPoint(290, 20)).row(), 59);
+
+    // Keys move the list's cursor along the row, and bring its chip into view.
+    bar->setValue(0);
+    strip.setFocus();
+    strip.setCurrentIndex(strip.model()->index(0, 0));
+    QTest::keyClick(&strip, Qt::Key_End);
+    EXPECT_EQ(strip.currentIndex().row(), 59);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(&strip, Qt::Key_Left);
+    EXPECT_EQ(strip.currentIndex().row(), 58);
+    QTest::keyClick(&strip, Qt::Key_Home);
+    EXPECT_EQ(strip.currentIndex().row(), 0);
+    EXPECT_EQ(bar->value(), 0);
+  }
+}

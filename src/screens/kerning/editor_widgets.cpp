@@ -34,10 +34,7 @@ class ChipDelegate : public QStyledItemDelegate {
   ChipDelegate(bool captions, ChipStrip* strip) : QStyledItemDelegate(strip), captions_(captions), strip_(strip) {}
 
   // Every chip is alike in size, so the strip places them without asking each one.
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    if (!captions_) return {40, 40};
-    return {strip_->chipWidth(), 56};
-  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return strip_->chipSize(); }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
@@ -312,6 +309,8 @@ void ChipStrip::showEvent(QShowEvent* event) {
 void ChipStrip::centreCurrent(bool animated) {
   const int row = rowOf(current_);
   if (row < 0) return;
+  // The scroll range follows a new set of chips or size at once, not a turn later.
+  if (placesByArithmetic()) updateGeometries();
   const QRect chip = visualRect(items_->index(row, 0));
   if (!chip.isValid()) return;
   QScrollBar* bar = horizontalScrollBar();
@@ -351,6 +350,112 @@ void ChipStrip::mouseReleaseEvent(QMouseEvent* event) {
 void ChipStrip::wheelEvent(QWheelEvent* event) {
   scroll_->stop();
   QListView::wheelEvent(event);
+}
+
+int ChipStrip::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+
+QRect ChipStrip::visualRect(const QModelIndex& index) const {
+  if (!placesByArithmetic()) return QListView::visualRect(index);
+  if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn()) return {};
+  return {spacing() + index.row() * stride() - horizontalOffset(), spacing() - verticalOffset(), chipSize().width(),
+          chipSize().height()};
+}
+
+QModelIndex ChipStrip::indexAt(const QPoint& point) const {
+  if (!placesByArithmetic()) return QListView::indexAt(point);
+  const int x = point.x() + horizontalOffset() - spacing();
+  const int y = point.y() + verticalOffset() - spacing();
+  if (x < 0 || y < 0 || y >= chipSize().height() || x % stride() >= chipSize().width()) return {};
+  const int row = x / stride();
+  return row < rowCount() ? model()->index(row, modelColumn(), rootIndex()) : QModelIndex();
+}
+
+void ChipStrip::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!placesByArithmetic()) return QListView::scrollTo(index, hint);
+  const QRect chip = visualRect(index);
+  if (!chip.isValid()) return;
+  QScrollBar* bar = horizontalScrollBar();
+  const int width = viewport()->width();
+  int value = bar->value();
+  if (hint == PositionAtCenter) {
+    value += chip.center().x() - width / 2;
+  } else if (hint == PositionAtTop || (hint == EnsureVisible && chip.left() < 0)) {
+    value += chip.left() - spacing();
+  } else if (hint == PositionAtBottom || (hint == EnsureVisible && chip.right() >= width)) {
+    value += chip.right() + spacing() + 1 - width;
+  }
+  bar->setValue(value);
+}
+
+void ChipStrip::doItemsLayout() {
+  if (!placesByArithmetic()) return QListView::doItemsLayout();
+  QAbstractItemView::doItemsLayout();
+}
+
+void ChipStrip::updateGeometries() {
+  if (!placesByArithmetic()) return QListView::updateGeometries();
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setSingleStep(chipSize().width() + spacing());
+  bar->setPageStep(viewport()->width());
+  bar->setRange(0, std::max(0, rowCount() * stride() - viewport()->width()));
+  verticalScrollBar()->setRange(0, 0);
+  QAbstractItemView::updateGeometries();
+}
+
+void ChipStrip::paintEvent(QPaintEvent* event) {
+  if (!placesByArithmetic()) return QListView::paintEvent(event);
+  const QRect area = event->rect();
+  const int offset = horizontalOffset() - spacing();
+  const int first = std::max(0, (area.left() + offset - chipSize().width()) / stride());
+  const int last = std::min(rowCount() - 1, (area.right() + offset) / stride());
+  QPainter painter(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+    option.rect = visualRect(index);
+    if (option.rect.intersects(area)) itemDelegateForIndex(index)->paint(&painter, option, index);
+  }
+}
+
+QModelIndex ChipStrip::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (!placesByArithmetic()) return QListView::moveCursor(action, modifiers);
+  const int rows = rowCount();
+  if (rows == 0) return {};
+  const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+  const int page = std::max(1, viewport()->width() / stride());
+  int next = row;
+  switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+      next = row - 1;
+      break;
+    case MoveRight:
+    case MoveNext:
+      next = row + 1;
+      break;
+    case MovePageUp:
+      next = row - page;
+      break;
+    case MovePageDown:
+      next = row + page;
+      break;
+    case MoveHome:
+      next = 0;
+      break;
+    case MoveEnd:
+      next = rows - 1;
+      break;
+    case MoveUp:
+    case MoveDown:
+      break;
+  }
+  return model()->index(std::clamp(next, 0, rows - 1), modelColumn(), rootIndex());
+}
+
+void ChipStrip::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  // Chips are pressed, never selected.
+  if (!placesByArithmetic()) QListView::setSelection(rect, command);
 }
 
 }  // namespace kadrill

@@ -74,6 +74,8 @@ class ChipStrip : public QListView {
   // Every chip of a strip with captions is as wide as the widest of these captions needs.
   void fitCaptions(const std::set<std::string>& captions);
   int chipWidth() const { return chipWidth_; }
+  // The size of every chip.
+  QSize chipSize() const { return captions_ ? QSize(chipWidth_, 56) : QSize(40, 40); }
   std::string current() const { return current_; }
   int chipCount() const;
   // Presses the chip of the character, as a click does.
@@ -84,6 +86,14 @@ class ChipStrip : public QListView {
   double pressProgress(int row) const;
   bool isScrolling() const;
 
+  // A strip of one row places its chips by arithmetic instead of Qt's list layout, which works out
+  // and keeps every chip's place in turn: for the 56,585 chips of a large font, milliseconds at
+  // every opening. The wrapping grid is laid out by the list view.
+  QRect visualRect(const QModelIndex& index) const override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void doItemsLayout() override;
+
  signals:
   void chipPressed(const QString& character);
 
@@ -93,8 +103,16 @@ class ChipStrip : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void updateGeometries() override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
  private:
+  bool placesByArithmetic() const { return !isWrapping(); }
+  // From one chip's left edge to the next one's: the list view keeps its spacing on either side.
+  int stride() const { return chipSize().width() + 2 * spacing(); }
+  int rowCount() const;
   void present(std::shared_ptr<const std::vector<std::string>> characters, std::vector<Chip> chips, ChipTexts texts,
                const std::string& current);
   int rowOf(const std::string& character) const;
