@@ -444,12 +444,10 @@ def open_save_dialog(save_button):
     e2e.wait_for("the save dialog with the focus", export_dialog_open, timeout=120)
 
 
-def save_in_dialog(app, path):
-    """The path typed into the open save dialog, Return."""
+def type_in_dialog(app, path):
+    """The path typed into the open save dialog over what its field holds."""
     app.key("ctrl+a")
     app.type(path)
-    app.key("Return")
-    e2e.wait_for("the save dialog to close", lambda: not export_dialog_open(), timeout=120)
 
 
 def walk_export(app, tour, out):
@@ -472,8 +470,13 @@ def walk_export(app, tour, out):
         # The save dialog is Qt's own; its opening is timed apart from the export it starts.
         tour.step(f"export: open the save dialog ({format_name})", lambda: open_save_dialog(save))
 
+        # Typing the path is one step of many keys, each a user action of its own; the export starts
+        # at Return.
+        tour.step(f"export: type the path into the dialog ({len(target) + 1} keys)", lambda: type_in_dialog(app, target))
+
         def export():
-            save_in_dialog(app, target)
+            app.key("Return")
+            e2e.wait_for("the save dialog to close", lambda: not export_dialog_open(), timeout=120)
             e2e.wait_for(f"the {format_name} on disk", lambda: made(target), timeout=300)
 
         tour.step(f"export: save {format_name} (Return in the dialog, until written)", export, settle=3.0)
