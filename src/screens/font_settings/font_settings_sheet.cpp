@@ -299,6 +299,14 @@ void FontSettingsSheet::buildSections(QWidget* form) {
   const auto valueText = [this](QLabel* label, std::function<std::string(const PixelFontDocument&)> text) {
     syncers_.push_back([label, text](const PixelFontDocument& d) { label->setText(toQString(text(d))); });
   };
+  // A note that shows only while the document has something to say.
+  const auto noteText = [this](QLabel* label, std::function<std::optional<std::string>(const PixelFontDocument&)> text) {
+    syncers_.push_back([label, text](const PixelFontDocument& d) {
+      const auto note = text(d);
+      label->setText(toQString(note.value_or("")));
+      label->setHidden(!note);
+    });
+  };
   const auto textField = [this](const QString& name, std::string PixelFontDocument::*field, const QString& placeholder) {
     auto* edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
@@ -456,11 +464,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     QLabel* cap = secondaryLabel(TextStyle::caption2, outline);
     cap->setWordWrap(true);
     addControl(QStringLiteral("outlineCapNote"), cap);
-    syncers_.push_back([cap](const PixelFontDocument& d) {
-      const auto text = fs::outlineCapNote(d);
-      cap->setText(toQString(text.value_or("")));
-      cap->setHidden(!text);
-    });
+    noteText(cap, fs::outlineCapNote);
     valueText(outlineValue, fs::outlineValueText);
     outline->layout()->addWidget(cap);
     s->addRow(outline);
@@ -545,11 +549,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
       QLabel* note = secondaryLabel(TextStyle::caption, balance);
       note->setWordWrap(true);
       addControl(QStringLiteral("balanceNote"), note);
-      syncers_.push_back([note](const PixelFontDocument& d) {
-        const auto text = fs::balanceNote(d);
-        note->setText(toQString(text.value_or("")));
-        note->setHidden(!text);
-      });
+      noteText(note, fs::balanceNote);
       balance->layout()->addWidget(note);
       s->addRow(balance);
     }
