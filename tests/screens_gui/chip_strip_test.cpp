@@ -14,6 +14,7 @@
 
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
+#include "support/wheel_notch.h"
 #include "ui/studio_colors.h"
 
 using namespace kadrill;
@@ -214,6 +215,11 @@ TEST(ChipStripTest, PlacesTheChipsInOneRowAndFindsThemAgain) {
     bar->setValue(bar->maximum());
     EXPECT_EQ(strip.indexAt(QPoint(298, 20)).row(), -1);
     EXPECT_EQ(strip.indexAt(QPoint(290, 20)).row(), 59);
+
+    // The wheel turns the row: a notch down goes three steps along it.
+    bar->setValue(0);
+    test_support::wheelNotch(strip.viewport(), -1);
+    EXPECT_EQ(bar->value(), 3 * bar->singleStep());
 
     // Keys move the list's cursor along the row, and bring its chip into view.
     bar->setValue(0);
