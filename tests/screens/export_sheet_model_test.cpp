@@ -33,6 +33,11 @@ struct Screen {
     ASSERT_TRUE(scheduler.runNextBackgroundJob());
     scheduler.advance(0);
   }
+  // Writes the chosen file and hands the write's answer back.
+  void finishWrite() {
+    ASSERT_TRUE(scheduler.runNextBackgroundJob());
+    scheduler.advance(0);
+  }
 };
 
 std::filesystem::path tempFolder(const std::string& leaf) {
@@ -537,8 +542,17 @@ TEST(ExportSheetModel, SaveWritesTheFileAndToasts) {
   ASSERT_EQ(screen.dialog.requests.size(), 1u);
   EXPECT_EQ(screen.dialog.requests[0].suggestedName, "PixelGrotesk-Bold.ttf");
   EXPECT_FALSE(screen.dialog.requests[0].folder);
+  // The file is written in the background: until then the screen is saving and starts nothing new.
+  EXPECT_TRUE(screen.model.saving());
+  EXPECT_FALSE(screen.model.saveEnabled());
+  EXPECT_EQ(screen.model.toast(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(folder / "PixelGrotesk-Bold.ttf"));
+  screen.model.startExport();
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  screen.finishWrite();
   EXPECT_EQ(screen.model.toast(), "\u201C\u2068PixelGrotesk-Bold.ttf\u2069\u201D saved");
   EXPECT_FALSE(screen.model.saving());
+  EXPECT_TRUE(screen.model.saveEnabled());
   EXPECT_FALSE(screen.model.savedWhileRegistered());
   std::ifstream file(folder / "PixelGrotesk-Bold.ttf", std::ios::binary);
   std::string head(4, '\0');
@@ -594,6 +608,7 @@ TEST(ExportSheetModel, BdfIsBuiltLikeEveryFormat) {
   screen.dialog.answers.push_back({.path = folder / "Other.bdf", .error = std::nullopt});
   screen.model.startExport();
   screen.finishBuild();
+  screen.finishWrite();
   ASSERT_EQ(screen.model.errorMessage(), std::nullopt);
   PixelFontDocument named = drawnFont();
   named.name = "Other";
@@ -613,6 +628,8 @@ TEST(ExportSheetModel, FailedSaveAlerts) {
   screen.dialog.answers.push_back({.path = std::filesystem::path("/nonexistent-folder/x/Font.ttf"), .error = std::nullopt});
   screen.model.startExport();
   screen.finishBuild();
+  EXPECT_EQ(screen.model.errorMessage(), std::nullopt);
+  screen.finishWrite();
   EXPECT_TRUE(screen.model.errorMessage().has_value());
   EXPECT_EQ(screen.model.toast(), std::nullopt);
   EXPECT_FALSE(screen.model.saving());
@@ -628,6 +645,20 @@ TEST(ExportSheetModel, ResultsAfterTheScreenIsGoneAreDropped) {
   ASSERT_TRUE(scheduler.runNextBackgroundJob());
   scheduler.advance(0);
   EXPECT_TRUE(dialog.requests.empty());
+
+  // A file the user chose is still written when the screen closes while it is written.
+  const std::filesystem::path target = tempFolder("gone") / "PixelGrotesk.ttf";
+  dialog.answers.push_back({.path = target, .error = std::nullopt});
+  {
+    ExportSheetModel model(drawnFont(), scheduler, dialog, nullptr);
+    model.startExport();
+    ASSERT_TRUE(scheduler.runNextBackgroundJob());
+    scheduler.advance(0);
+    ASSERT_EQ(dialog.requests.size(), 1u);
+  }
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  EXPECT_GT(std::filesystem::file_size(target), 0u);
 }
 
 // A large font's findings and losses read for a screen that is gone reach nothing.

@@ -58,6 +58,8 @@ struct Export {
     const fs::path target = folder / model.suggestedFileName();
     dialog.answers.push_back({.path = target, .error = std::nullopt});
     scheduler.advance(0);
+    EXPECT_TRUE(scheduler.runNextBackgroundJob());  // the write
+    scheduler.advance(0);
     EXPECT_EQ(model.errorMessage(), std::nullopt) << *model.errorMessage();
     EXPECT_TRUE(model.toast().has_value());
     return target;

@@ -428,7 +428,7 @@ ExportSheetModel::Built ExportSheetModel::buildPayload(const Captured& values) {
 }
 
 void ExportSheetModel::startExport() {
-  if (building_) return;
+  if (building_ || writing_) return;
   building_ = true;
   Captured values = capture();
   const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
@@ -482,18 +482,44 @@ void ExportSheetModel::presentSaveDialog(const Captured& values) {
 }
 
 void ExportSheetModel::exportFinished(const ExportSaveDialog::Answer& answer) {
-  if (answer.error) {
-    errorMessage_ = *answer.error;
-  } else if (answer.path && document_) {
-    try {
-      document_->write(*answer.path, true);
-      savedWhileRegistered_ = isTestActivated();
-      toast_ = "\u201C" + Unicode::isolatedName(answer.path->filename().string()) + "\u201D saved";
-    } catch (const std::exception& error) {
-      errorMessage_ = error.what();
-    }
+  if (answer.error) errorMessage_ = *answer.error;
+  if (answer.error || !answer.path || !document_) {
+    document_.reset();
+    changed();
+    return;
   }
+  // A large font's file takes tens of milliseconds to write: it goes to disk in the background, and
+  // the screen stays in its saving phase until the write's answer is in. The write finishes even if
+  // the screen closes meanwhile; only its answer is dropped.
+  writing_ = true;
+  changed();
+  const std::filesystem::path path = *answer.path;
+  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
+  scheduler_.runInBackground(
+      [payload = std::move(*document_), path]() noexcept -> std::optional<std::string> {
+        try {
+          payload.write(path, true);
+          return std::nullopt;
+        } catch (const std::exception& error) {
+          return std::string(error.what());
+        } catch (...) {
+          return std::string("The file could not be written.");
+        }
+      },
+      [guard, path](std::optional<std::string> error) {
+        if (ExportSheetModel* self = guard.get()) self->writeFinished(path, std::move(error));
+      });
   document_.reset();
+}
+
+void ExportSheetModel::writeFinished(const std::filesystem::path& path, std::optional<std::string> error) {
+  writing_ = false;
+  if (error) {
+    errorMessage_ = std::move(error);
+  } else {
+    savedWhileRegistered_ = isTestActivated();
+    toast_ = "\u201C" + Unicode::isolatedName(path.filename().string()) + "\u201D saved";
+  }
   changed();
 }
 

@@ -4,8 +4,9 @@
 // in the background on values captured at the press, then asks the save dialog where to write.
 //
 // Phases: idle (nothing building, no payload), building (`building()`), saving (a payload waits
-// for the save dialog). Everything runs on the main thread except the build and the reads of a
-// large font (its findings, what BDF loses), which run in the background.
+// for the save dialog, then is written). Everything runs on the main thread except the build, the
+// write of the chosen file and the reads of a large font (its findings, what BDF loses), which run
+// in the background.
 
 #include <QObject>
 #include <cstdint>
@@ -114,7 +115,7 @@ class ExportSheetModel {
   const std::optional<std::string>& toast() const { return toast_; }
   void clearToast();
   bool building() const { return building_; }
-  bool saving() const { return document_.has_value(); }
+  bool saving() const { return document_.has_value() || writing_; }
   bool savedWhileRegistered() const { return savedWhileRegistered_; }
 
   // ---- derived values
@@ -123,7 +124,7 @@ class ExportSheetModel {
   ActivationOptions activationOptions() const;
   bool hasBlockingIssue() const;
   // A font whose findings were never read yet is not exported unchecked.
-  bool saveEnabled() const { return !hasBlockingIssue() && !building_ && issuesChecked_ != 0; }
+  bool saveEnabled() const { return !hasBlockingIssue() && !building_ && !writing_ && issuesChecked_ != 0; }
   bool showsWeightSlider() const { return !variable_ && format_ != FontFormat::bdf; }
   std::int64_t atlasLineHeight() const { return atlasSize_ >= 1 ? atlasSize_ : h_; }
   std::optional<std::int64_t> weightVisibleFrom() const;
@@ -183,6 +184,7 @@ class ExportSheetModel {
   void buildFinished(const Captured& values, Outcome outcome);
   void presentSaveDialog(const Captured& values);
   void exportFinished(const ExportSaveDialog::Answer& answer);
+  void writeFinished(const std::filesystem::path& path, std::optional<std::string> error);
   void changed();
   // Stores a new value of a state field and reports the change; the same value changes nothing.
   template <class T>
@@ -233,6 +235,7 @@ class ExportSheetModel {
   ColorFallback colorFallback_ = ColorFallback::allInk;
   double exportWeight_ = 400;
   bool building_ = false;
+  bool writing_ = false;  // the chosen file is being written in the background
   bool savedWhileRegistered_ = false;
   std::string familyName_;
   ActivationOptions lastActivationOptions_;
