@@ -53,6 +53,8 @@ constexpr int innerVertical = 10;
 constexpr int outerTop = 8;
 constexpr int outerSide = 24;
 constexpr int shadowRoom = 16;  // below the capsule, for its shadow
+constexpr int shadowSteps = 5;  // rings, each 1 pixel wider on every side than the one inside it
+constexpr int shadowDrop = 4;   // how far the shadow sits below the capsule
 constexpr int iconGap = 6;
 
 // What assistive technologies read of the toast: the message it shows.
@@ -89,7 +91,9 @@ ConfirmationToast::ConfirmationToast(QWidget* content, Scheduler& scheduler, QSt
   animation_->setEasingCurve(QEasingCurve::OutCubic);
   connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
     progress_ = value.toDouble();
-    update();
+    // A frame changes only the capsule's column: the overlay spans the content's width, and
+    // repainting all of it would redraw everything under it at every frame.
+    update(travelArea());
   });
   connect(animation_, &QVariantAnimation::finished, this, [this] {
     if (!state_.message()) hide();
@@ -127,6 +131,15 @@ QRect ConfirmationToast::capsuleGeometry() const {
   return {(width() - capsuleWidth) / 2, outerTop, capsuleWidth, height};
 }
 
+QRect ConfirmationToast::travelArea() const {
+  // From the top edge, where the capsule comes in, to below its rest place, with its shadow and
+  // the antialiased edge around it.
+  constexpr int shadowReach = shadowSteps + 1;
+  const QRect capsule = capsuleGeometry();
+  return QRect(capsule.left() - shadowReach, 0, capsule.width() + 2 * shadowReach, capsule.bottom() + shadowDrop + shadowReach + 1)
+      .intersected(rect());
+}
+
 void ConfirmationToast::layOut() {
   const QWidget* content = parentWidget();
   if (!content) return;
@@ -147,12 +160,11 @@ void ConfirmationToast::paintEvent(QPaintEvent*) {
 
   // The shadow: black at 12 % in all, blurred over about 10 pixels, 4 pixels down.
   painter.setPen(Qt::NoPen);
-  constexpr int shadowSteps = 5;
   for (int step = shadowSteps; step >= 1; --step) {
     const double spread = step * 2.0;
     painter.setBrush(QColor(0, 0, 0, 31 / shadowSteps));
-    painter.drawRoundedRect(capsule.translated(0, 4).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), radius + spread / 2,
-                            radius + spread / 2);
+    painter.drawRoundedRect(capsule.translated(0, shadowDrop).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+                            radius + spread / 2, radius + spread / 2);
   }
   // The translucent material on an opaque base of the background, so the shadow stays behind.
   QPainterPath shape;

@@ -85,6 +85,8 @@ class ConfirmationToast : public QWidget {
   QFont textFont() const;
   int iconSize() const;
   QString lineText() const;
+  // What the capsule and its shadow can cover on their way in and out.
+  QRect travelArea() const;
 
   ConfirmationToastState state_;
   QString symbol_;

@@ -6,6 +6,10 @@
 #include <qpa/qplatformintegration.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +118,51 @@ TEST_F(ToastWidgetFixture, ALongMessageStaysOnOneLineWithinTheMargins) {
   EXPECT_LE(capsule.right(), content.width() - 24);
   EXPECT_EQ(capsule.top(), 8);
   EXPECT_LT(capsule.height(), 60);
+}
+
+// The overlay spans the content's width, but a frame of the slide repaints only where the capsule
+// and its shadow can be: what a frame draws is always inside what was repainted for it, and the
+// rest of the content is not redrawn at every frame.
+TEST_F(ToastWidgetFixture, EachFrameRepaintsTheCapsulesColumnAndAllItDraws) {
+  struct PaintRegions : QObject {
+    QRegion painted;
+    bool rendering = false;  // render() below sends paint events of its own
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !rendering) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } regions;
+  // Nothing under the overlay changes meanwhile: a repaint of the button would repaint the overlay
+  // over it too.
+  below->setFocusPolicy(Qt::NoFocus);
+  below->clearFocus();
+  QTest::qWait(50);
+  toast->installEventFilter(&regions);
+  toast->setMessage(QStringLiteral("“Halle.ttf” saved"));
+  QApplication::processEvents();
+  regions.painted = QRegion();  // the first paint of a new message covers the whole overlay
+
+  int frames = 0;
+  QElapsedTimer slide;
+  slide.start();
+  while (slide.elapsed() < ConfirmationToast::animationMilliseconds + 200) {
+    QTest::qWait(8);
+    QImage drawn(toast->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    regions.rendering = true;
+    toast->render(&drawn, {}, {}, QWidget::RenderFlags());
+    regions.rendering = false;
+    int outside = 0, inside = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) != 0) ++(regions.painted.contains(QPoint(x, y)) ? inside : outside);
+    EXPECT_EQ(outside, 0) << "frame " << frames;
+    frames += inside > 0 ? 1 : 0;
+  }
+  EXPECT_GT(frames, 2);
+  const QRect column = regions.painted.boundingRect();
+  EXPECT_LT(column.width(), toast->width() / 2);
+  EXPECT_TRUE(column.contains(toast->capsuleGeometry()));
 }
 
 }  // namespace
