@@ -199,6 +199,17 @@ class Tour:
         return cost, busy, memory
 
 
+def xdo(*args):
+    """xdotool, except that a synchronous move to where the pointer already is drops its wait:
+    xdotool would wait 15 seconds for a move that never comes, and the step would count the app's
+    idle work (a blinking caret) over all of them."""
+    if args[:2] == ("mousemove", "--sync"):
+        at = dict(line.split("=", 1) for line in e2e.xdo("getmouselocation", "--shell").split())
+        if (int(at["X"]), int(at["Y"])) == (int(args[2]), int(args[3])):
+            args = ("mousemove", *args[2:])
+    return e2e.xdo(*args)
+
+
 def press(app, *keys):
     return lambda: app.key(*keys)
 
@@ -208,7 +219,7 @@ def centre(element, dx=0, dy=0):
 
 
 def click_at(element, dx=0, dy=0, button=1):
-    return lambda: e2e.xdo("mousemove", "--sync", *centre(element, dx, dy), "click", button)
+    return lambda: xdo("mousemove", "--sync", *centre(element, dx, dy), "click", button)
 
 
 def open_font_home(app, tour, name="Unifont"):
@@ -217,7 +228,7 @@ def open_font_home(app, tour, name="Unifont"):
 
 def open_glyph_editor(app, tour):
     uppercase = tour.locate("Uppercase")
-    tour.step("glyph editor: first show (A)", lambda: e2e.xdo("mousemove", "--sync", uppercase["x"] + 36,
+    tour.step("glyph editor: first show (A)", lambda: xdo("mousemove", "--sync", uppercase["x"] + 36,
                                                               uppercase["y"] + uppercase["h"] + 40, "click", 1),
               lambda: app.wait("Glyph editor"))
 
@@ -249,7 +260,7 @@ def walk_specimen(app, tour):
     open_font_home(app, tour)
     tour.step("specimen: first opening", click_at(tour.locate("Preview", "push button")))
     for n in range(2):
-        tour.step(f"specimen: scroll down ({n + 1})", lambda: e2e.xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
+        tour.step(f"specimen: scroll down ({n + 1})", lambda: xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
     tour.step("specimen: close", press(app, "Escape"))
 
 
@@ -283,7 +294,7 @@ def walk_editor_picker_first(app, tour):
 def letter_picker(app, tour):
     """The underlay's letter picker, whose button lies below the inspector's first screenful."""
     editor = tour.locate("Glyph editor")
-    tour.step("inspector: scroll down (the wheel)", lambda: e2e.xdo("mousemove", "--sync", editor["x"] + editor["w"] - 132,
+    tour.step("inspector: scroll down (the wheel)", lambda: xdo("mousemove", "--sync", editor["x"] + editor["w"] - 132,
                                                                     editor["y"] + editor["h"] // 2, "click", "--repeat", "20",
                                                                     "--delay", "10", 5))
     tour.step("letter picker: first opening (Underlay a letter \u2026)",
@@ -300,9 +311,9 @@ def stroke(app, tour):
     moves = 24
 
     def drag():
-        e2e.xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
+        xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
         for n in range(1, moves + 1):
-            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
+            xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
             time.sleep(1 / 120)  # a 120 Hz pointer
         e2e.xdo("mouseup", 1)
 
@@ -328,7 +339,7 @@ def walk_all(app, tour):
     tour.step("palette: close", press(app, "Escape"))
     tour.step("specimen: open", click_at(tour.locate("Preview", "push button")))
     for n in range(4):
-        tour.step(f"specimen: scroll down ({n + 1})", lambda: e2e.xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
+        tour.step(f"specimen: scroll down ({n + 1})", lambda: xdo("mousemove", "--sync", 800, 500, "click", "--repeat", "10", 5))
     tour.step("specimen: close", press(app, "Escape"))
     open_glyph_editor(app, tour)
     stroke(app, tour)
@@ -372,9 +383,9 @@ def walk_kerning(app, tour):
     left = tour.locate("Left character", "list")
     right = tour.locate("Right character", "list")
     # The third and fourth chips in view (a chip is 40 points wide, 6 apart).
-    tour.step("kerning: pick a left side (3rd chip)", lambda: e2e.xdo("mousemove", "--sync", left["x"] + 22 + 2 * 46,
+    tour.step("kerning: pick a left side (3rd chip)", lambda: xdo("mousemove", "--sync", left["x"] + 22 + 2 * 46,
                                                                        left["y"] + left["h"] // 2, "click", 1))
-    tour.step("kerning: pick a right side (4th chip)", lambda: e2e.xdo("mousemove", "--sync", right["x"] + 22 + 3 * 46,
+    tour.step("kerning: pick a right side (4th chip)", lambda: xdo("mousemove", "--sync", right["x"] + 22 + 3 * 46,
                                                                         right["y"] + right["h"] // 2, "click", 1))
     plus = tour.locate("Increase", "push button")
     minus = tour.locate("Decrease", "push button")
@@ -423,9 +434,9 @@ def drag_handle_to_foot(bar, shown_from=0):
     `shown_from` where the bar's top is scrolled out of view) past its foot."""
     x = bar["x"] + bar["w"] // 2
     top = max(bar["y"] + bar["w"], shown_from) + 5
-    e2e.xdo("mousemove", "--sync", x, top, "mousedown", 1)
+    xdo("mousemove", "--sync", x, top, "mousedown", 1)
     for n in range(1, 6):
-        e2e.xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
+        xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
     e2e.xdo("mouseup", 1)
 
 
@@ -440,7 +451,7 @@ def export_dialog_open():
 def open_save_dialog(save_button):
     """Save …, until the save dialog has the focus; waits only on window names, so that it runs
     without the accessibility bridge."""
-    e2e.xdo("mousemove", "--sync", *centre(save_button), "click", 1)
+    xdo("mousemove", "--sync", *centre(save_button), "click", 1)
     e2e.wait_for("the save dialog with the focus", export_dialog_open, timeout=120)
 
 
