@@ -313,7 +313,8 @@ def stroke(app, tour):
     def drag():
         xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
         for n in range(1, moves + 1):
-            xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
+            # Each move leaves the last place: the plain call, with no look-up between events.
+            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
             time.sleep(1 / 120)  # a 120 Hz pointer
         e2e.xdo("mouseup", 1)
 
@@ -436,7 +437,7 @@ def drag_handle_to_foot(bar, shown_from=0):
     top = max(bar["y"] + bar["w"], shown_from) + 5
     xdo("mousemove", "--sync", x, top, "mousedown", 1)
     for n in range(1, 6):
-        xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
+        e2e.xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
     e2e.xdo("mouseup", 1)
 
 
