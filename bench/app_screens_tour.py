@@ -10,9 +10,10 @@ gates nothing.
 
 Every walk starts the app afresh on a library of its own, so that a screen's first opening is
 measured as a user meets it: the font home, a tab, a sheet, the editor and its pickers are each
-opened for the first time since the start. Then come a font with a million kerning pairs, a
-library of twenty Unifont-size fonts right after the start, and the peak resident size while the
-export tab writes Unifont's atlas and its TrueType file.
+opened for the first time since the start. Then come a font with a million kerning pairs, the
+first edit after the version history's quiet period, a library of twenty Unifont-size fonts right
+after the start, and the peak resident size while the export tab writes Unifont's atlas and its
+TrueType file.
 
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
@@ -322,6 +323,75 @@ def stroke(app, tour):
     tour.record("  per pointer event of the stroke", cost / moves, busy, memory, " (the press, release and save included)")
 
 
+def edit_canvas_row(app, tour, name, height_fraction):
+    """A short stroke of the Square tool along one row of the canvas, as `stroke` goes: it sets
+    the cells when it starts on a blank one and clears them when it starts on ink, so the font
+    changes either way."""
+    editor = tour.locate("Glyph editor")
+    centre_x = editor["x"] + (editor["w"] - 264) // 2
+    left, right = centre_x - 144, centre_x + 144
+    y = editor["y"] + 52 + int((editor["h"] - 52) * height_fraction)
+
+    def drag():
+        xdo("mousemove", "--sync", left, y, "mousedown", 1)
+        for n in range(1, 9):
+            e2e.xdo("mousemove", "--sync", left + (right - left) * n // 8, y)
+            time.sleep(1 / 120)
+        e2e.xdo("mouseup", 1)
+
+    return tour.step(name, drag)
+
+
+def version_records(home):
+    index = os.path.join(home, "Documents", "KadrillVersionen", "index.json")
+    try:
+        with open(index) as source:
+            return json.load(source)
+    except (OSError, ValueError):
+        return []
+
+
+def walk_quiet(root, unifont, summary):
+    """The first edit after the five-minute quiet period, when the newest version is on disk only
+    (the first edit since the start): one run edits Unifont, which records its first version, and
+    ends; the version is then dated ten minutes back, and a new start edits again."""
+    places = {}
+    for accessible in (True, False):
+        home = f"quiet-{'a11y' if accessible else 'plain'}"
+        print(f"== quiet, " + ("with the accessibility bridge on (finding the controls)" if accessible else
+                                "with no accessibility bridge"), flush=True)
+        app = start(root, home, [unifont], accessible)
+        try:
+            # The first run's rows stay out of the summary: they are the other walks' rows again.
+            tour = Tour("quiet", app, places, replay=not accessible, summary=[])
+            wait_until_idle(app.process.pid, quiet=SETTLE)
+            open_font_home(app, tour)
+            open_glyph_editor(app, tour)
+            edit_canvas_row(app, tour, "glyph editor: an edit (records the first version)", 1 / 3)
+            e2e.wait_for("the first version on disk", lambda: version_records(app.home), timeout=60)
+            # The library saves an edit 0.4 s after it.
+            time.sleep(2)
+        finally:
+            app.stop()
+        index = os.path.join(root, home, "Documents", "KadrillVersionen", "index.json")
+        records = version_records(os.path.join(root, home))
+        earlier = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(time.time() - 600))
+        for record in records:
+            record["date"] = earlier
+        with open(index, "w") as out:
+            json.dump(records, out)
+        app = e2e.App(root, home, accessible=accessible)
+        try:
+            tour = Tour("quiet", app, places, replay=not accessible, summary=summary)
+            after_start(app, summary, "quiet", not accessible)
+            open_font_home(app, tour)
+            open_glyph_editor(app, tour)
+            edit_canvas_row(app, tour, "glyph editor: first edit after the quiet period", 1 / 2)
+            e2e.wait_for("a second version", lambda: len(version_records(app.home)) >= 2, timeout=60)
+        finally:
+            app.stop()
+
+
 def walk_all(app, tour):
     """Every screen in one run, as the walk has always gone: later screens meet what earlier ones
     warmed."""
@@ -581,6 +651,9 @@ def main():
                 visit(app, Tour(walk, app, places, replay=not accessible, summary=summary))
                 app.stop()
                 app = None
+
+        if not only or "quiet" in only:
+            walk_quiet(root, unifont, summary)
 
         if not only or "library" in only:
             print(f"== a library of {LIBRARY_FONTS} Unifont-size fonts, with no accessibility bridge", flush=True)
