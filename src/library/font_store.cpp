@@ -291,24 +291,35 @@ void FontStore::loadLibrary() {
 void FontStore::loadLibraryInBackground() {
   // The listing is cheap and stays here; reading and decoding, which take a good part of a second
   // for a large font, run in the background, one file per job.
-  std::vector<fs::path> files;
   std::error_code error;
   fs::directory_iterator listing(directory_, error);
+  std::size_t order = 0;
   if (!error) {
     for (const fs::directory_entry& entry : listing) {
       const fs::path& path = entry.path();
       if (path.extension() != ".json" || path.filename().string() == reservedFileName) continue;
-      files.push_back(path);
+      // What cannot be sized (a folder, a file gone meanwhile) is refused by the job itself.
+      std::error_code unsized;
+      const std::uintmax_t bytes = entry.is_regular_file(unsized) ? entry.file_size(unsized) : 0;
+      filesWaiting_.push_back({order++, path, unsized ? 0 : bytes});
     }
   }
   loading_ = true;
-  filesToLoad_ = files.size();
-  if (files.empty()) return finishLoading();
+  filesToLoad_ = filesWaiting_.size();
+  if (filesWaiting_.empty()) return finishLoading();
+  startWaitingLoads();
+}
+
+void FontStore::startWaitingLoads() {
   QPointer<FontStore> self(this);
   const FontFileCoding* coding = &coding_;
-  for (std::size_t order = 0; order < files.size(); ++order) {
+  while (!filesWaiting_.empty() &&
+         (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
+    FileToLoad next = std::move(filesWaiting_.front());
+    filesWaiting_.pop_front();
+    bytesDecoding_ += next.bytes;
     scheduler_.runInBackground(
-        [coding, order, path = files[order]] {
+        [coding, order = next.order, path = next.path] {
           LoadedFile file;
           file.order = order;
           file.fileName = path.filename().string();
@@ -321,9 +332,11 @@ void FontStore::loadLibraryInBackground() {
           }
           return file;
         },
-        [self](LoadedFile file) {
+        [self, bytes = next.bytes](LoadedFile file) {
           if (!self) return;
+          self->bytesDecoding_ -= bytes;
           self->loadedFiles_.push_back(std::move(file));
+          self->startWaitingLoads();
           // The files that come close together join the list at once, with one change.
           if (self->takePosted_) return;
           self->takePosted_ = true;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -119,6 +120,9 @@ class FontStore : public QObject {
   };
 
   static constexpr double saveDelaySeconds = 0.4;
+  // The first load in the background decodes files at once up to this many bytes of them (and
+  // always at least one file): small fonts all together, a Unifont-size font two at a time.
+  static constexpr std::uintmax_t bytesDecodedAtOnce = std::uintmax_t{48} << 20;
   static inline const std::string reservedFileName{DeletionsFile::fileName};
 
   // How construction reads the library's fonts: all of them before it returns, or in the
@@ -348,8 +352,15 @@ class FontStore : public QObject {
     std::string failure;
     std::optional<LibraryFileStamp> stamp;  // taken before the file was read
   };
+  // A library file listed and not yet decoding.
+  struct FileToLoad {
+    std::size_t order = 0;
+    std::filesystem::path path;
+    std::uintmax_t bytes = 0;
+  };
   void startConstructionTask();
   void loadLibraryInBackground();
+  void startWaitingLoads();
   void takeLoadedFiles();
   void finishLoading();
   void setFonts(std::vector<PixelFontDocument> fonts);
@@ -428,6 +439,11 @@ class FontStore : public QObject {
   // the listing place of each font taken from a file (fonts of equal dates keep that order).
   bool loading_ = false;
   std::size_t filesToLoad_ = 0;
+  // The files waiting for their decoding and the bytes of those decoding now. A large font's
+  // decoding holds several times its file's size for a while: with one file per core at once, a
+  // library of large fonts held many of those together on a machine with many cores.
+  std::deque<FileToLoad> filesWaiting_;
+  std::uintmax_t bytesDecoding_ = 0;
   std::vector<LoadedFile> loadedFiles_;
   bool takePosted_ = false;
   std::map<Uuid, std::size_t> listingOrder_;

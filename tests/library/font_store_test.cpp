@@ -315,6 +315,23 @@ TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsC
   EXPECT_FALSE(fs::exists(library / "twin-backup.json"));
 }
 
+TEST_F(FontStoreTest, LargeLibraryFilesAreReadTwoAtATimeNotAllAtOnce) {
+  // Three files the size of a large font's; the decoder turns them down at their first byte,
+  // which frees their share as a font would.
+  const std::string large = "not json" + std::string(FontStore::bytesDecodedAtOnce * 2 / 5, ' ');
+  for (int i = 0; i < 3; ++i) put("large-" + std::to_string(i) + ".json", large);
+  store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 2u);
+  // One comes, and the third file starts.
+  ASSERT_TRUE(scheduler.runNextBackgroundJob());
+  scheduler.advance(0);
+  EXPECT_EQ(store->unreadableFiles().size(), 1u);
+  EXPECT_EQ(scheduler.waitingBackgroundJobs(), 2u);
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  EXPECT_FALSE(store->isLoading());
+  EXPECT_EQ(store->unreadableFiles().size(), 3u);
+}
+
 TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhileDoesNotComeBack) {
   const Uuid twin = Uuid::random(), other = Uuid::random();
   put("Twin.json", fontFile(twin, "Twin newest", "2025-03-01T00:00:00Z"));
