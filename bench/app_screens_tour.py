@@ -303,49 +303,40 @@ def letter_picker(app, tour):
     tour.step("letter picker: pick a letter", click_at(tour.locate("Underlay a letter:\u2026", "push button")))
 
 
-def stroke(app, tour):
+def canvas_drag(tour, down, moves):
+    """A drag of the Square tool across the canvas (left of the 264-point inspector, below the
+    52-point toolbar) at 1/`down` of its height: `moves` pointer events over 288 pixels at 120 Hz.
+    It sets the cells when it starts on a blank one and clears them when it starts on ink, so the
+    font changes either way."""
     editor = tour.locate("Glyph editor")
-    # A stroke across the middle of the canvas (left of the 264-point inspector, below the 52-point
-    # toolbar): the Square tool's drag, one pointer event every 12 pixels, about three a cell.
-    centre_x = editor["x"] + (editor["w"] - 264) // 2
-    centre_y = editor["y"] + 52 + (editor["h"] - 52) // 3
-    moves = 24
-
-    def drag():
-        xdo("mousemove", "--sync", centre_x - moves * 6, centre_y, "mousedown", 1)
-        for n in range(1, moves + 1):
-            # Each move leaves the last place: the plain call, with no look-up between events.
-            e2e.xdo("mousemove", "--sync", centre_x - moves * 6 + n * 12, centre_y)
-            time.sleep(1 / 120)  # a 120 Hz pointer
-        e2e.xdo("mouseup", 1)
-
-    cost, busy, memory = tour.step(f"glyph editor: stroke ({moves} pointer events)", drag)
-    tour.record("  per pointer event of the stroke", cost / moves, busy, memory, " (the press, release and save included)")
-
-
-def edit_canvas_row(app, tour, name, height_fraction):
-    """A short stroke of the Square tool along one row of the canvas, as `stroke` goes: it sets
-    the cells when it starts on a blank one and clears them when it starts on ink, so the font
-    changes either way."""
-    editor = tour.locate("Glyph editor")
-    centre_x = editor["x"] + (editor["w"] - 264) // 2
-    left, right = centre_x - 144, centre_x + 144
-    y = editor["y"] + 52 + int((editor["h"] - 52) * height_fraction)
+    left = editor["x"] + (editor["w"] - 264) // 2 - 144
+    y = editor["y"] + 52 + (editor["h"] - 52) // down
 
     def drag():
         xdo("mousemove", "--sync", left, y, "mousedown", 1)
-        for n in range(1, 9):
-            e2e.xdo("mousemove", "--sync", left + (right - left) * n // 8, y)
-            time.sleep(1 / 120)
+        for n in range(1, moves + 1):
+            # Each move leaves the last place: the plain call, with no look-up between events.
+            e2e.xdo("mousemove", "--sync", left + 288 * n // moves, y)
+            time.sleep(1 / 120)  # a 120 Hz pointer
         e2e.xdo("mouseup", 1)
 
-    return tour.step(name, drag)
+    return drag
+
+
+def stroke(app, tour):
+    # One pointer event every 12 pixels, about three a cell.
+    moves = 24
+    cost, busy, memory = tour.step(f"glyph editor: stroke ({moves} pointer events)", canvas_drag(tour, 3, moves))
+    tour.record("  per pointer event of the stroke", cost / moves, busy, memory, " (the press, release and save included)")
+
+
+def version_index(home):
+    return os.path.join(home, "Documents", "KadrillVersionen", "index.json")
 
 
 def version_records(home):
-    index = os.path.join(home, "Documents", "KadrillVersionen", "index.json")
     try:
-        with open(index) as source:
+        with open(version_index(home)) as source:
             return json.load(source)
     except (OSError, ValueError):
         return []
@@ -367,18 +358,17 @@ def walk_quiet(root, unifont, summary):
             wait_until_idle(app.process.pid, quiet=SETTLE)
             open_font_home(app, tour)
             open_glyph_editor(app, tour)
-            edit_canvas_row(app, tour, "glyph editor: an edit (records the first version)", 1 / 3)
+            tour.step("glyph editor: an edit (records the first version)", canvas_drag(tour, 3, 8))
             e2e.wait_for("the first version on disk", lambda: version_records(app.home), timeout=60)
             # The library saves an edit 0.4 s after it.
             time.sleep(2)
         finally:
             app.stop()
-        index = os.path.join(root, home, "Documents", "KadrillVersionen", "index.json")
-        records = version_records(os.path.join(root, home))
+        records = version_records(app.home)
         earlier = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(time.time() - 600))
         for record in records:
             record["date"] = earlier
-        with open(index, "w") as out:
+        with open(version_index(app.home), "w") as out:
             json.dump(records, out)
         app = e2e.App(root, home, accessible=accessible)
         try:
@@ -386,7 +376,7 @@ def walk_quiet(root, unifont, summary):
             after_start(app, summary, "quiet", not accessible)
             open_font_home(app, tour)
             open_glyph_editor(app, tour)
-            edit_canvas_row(app, tour, "glyph editor: first edit after the quiet period", 1 / 2)
+            tour.step("glyph editor: first edit after the quiet period", canvas_drag(tour, 2, 8))
             e2e.wait_for("a second version", lambda: len(version_records(app.home)) >= 2, timeout=60)
         finally:
             app.stop()
