@@ -326,6 +326,7 @@ struct FontStore::FetchedRecord {
     noDocument,   // no asset, or its file could not be read
     newerFormat,  // a newer program's document, not decoded
     undecodable,
+    damaged,    // does not decode, and its file is not what its record says
     otherFont,  // a document that names another font
     document,
   };
@@ -403,6 +404,9 @@ std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::v
       }
     }
     item.content = entry.content;
+    // A file cut short does not decode; whether it is damaged or a document that never decoded,
+    // the record's own account of the file tells.
+    if (item.content == Content::undecodable && asset->damaged) item.content = Content::damaged;
     item.document = entry.document;
     item.fingerprint = entry.fingerprint;
     next.documents.insert_or_assign(record.recordName, std::move(entry));
@@ -545,6 +549,10 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       continue;
     }
     if (record.content == Content::undecodable && record.recordDate) cloudDates[id] = *record.recordDate;
+    // Cut short, or left from another save: a device that holds the state the record names whole,
+    // or a later one, sends it again; an older state is not sent over it.
+    if (record.content == Content::damaged && record.recordDate && !(index && fonts_[*index].modifiedAt >= *record.recordDate))
+      cloudDates[id] = *record.recordDate;
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
     if (record.content != Content::document) continue;

@@ -1100,6 +1100,7 @@ struct TwoDevices {
     return id;
   }
   fs::path recordFile(const Uuid& id) const { return sync / "DedirAriza" / (id.string() + ".json"); }
+  fs::path documentFile(const Uuid& id) const { return sync / "DedirAriza" / (id.string() + ".document.asset"); }
   // The font's record as a program writes it that names no state it was made from.
   void stripBasedOn(const Uuid& id) const {
     auto root = nlohmann::json::parse(syncFileText(recordFile(id)));
@@ -1427,4 +1428,50 @@ TEST(FontStoreSyncTest, AStateTakenBeforeARestartIsReplacedWithoutAVersionUnless
     EXPECT_EQ(devices.b.noteNames(), c.keptOnB);
     EXPECT_EQ(devices.b.heard(), c.heardOnB);
   }
+}
+
+// A record's document cut short in the sync folder is sent again by a device that holds the state
+// the record names whole; a device holding an older state sends nothing over it, and a new device
+// takes the font once it is whole.
+TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy) {
+  TwoDevices devices(1.7e9);
+  const PixelFontDocument created = devices.a.store->createFont("Alpha", 8, 11, 2);
+  driveSync(devices.scheduler);
+  devices.refreshBoth();
+  ASSERT_TRUE(devices.b.only());
+  auto cutInHalf = [&] {
+    const std::string whole = syncFileText(devices.documentFile(created.id));
+    writeFile(devices.documentFile(created.id), whole.substr(0, whole.size() / 2));
+    return whole;
+  };
+  const std::string whole = cutInHalf();
+  Device fresh(devices.scheduler, devices.sync, devices.folder.path() / "c");
+  driveSync(devices.scheduler);
+  EXPECT_TRUE(fresh.store->fonts().empty());
+
+  devices.now += 10;
+  devices.pass(devices.b);  // holds the state the record names
+  EXPECT_EQ(syncFileText(devices.documentFile(created.id)), whole);
+  devices.pass(devices.a);
+  fresh.store->refresh();
+  driveSync(devices.scheduler);
+  ASSERT_TRUE(fresh.only());
+  EXPECT_EQ(*fresh.only(), created);
+
+  // A's later state cut short: B, which holds only the earlier one, leaves the record alone.
+  devices.now += 10;
+  devices.rename(devices.a, "Edited on A");
+  const Date edited = devices.a.only()->modifiedAt;
+  const std::string editedWhole = cutInHalf();
+  const std::string editedRecord = syncFileText(devices.recordFile(created.id));
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_EQ(syncFileText(devices.recordFile(created.id)), editedRecord);
+  EXPECT_EQ(devices.b.only()->name, "Alpha");
+  devices.pass(devices.a);
+  EXPECT_EQ(syncFileText(devices.documentFile(created.id)), editedWhole);
+  devices.pass(devices.b);
+  EXPECT_EQ(devices.b.only()->name, "Edited on A");
+  EXPECT_EQ(devices.b.only()->modifiedAt, edited);
+  EXPECT_TRUE(devices.b.history.named.empty());
 }
