@@ -254,6 +254,27 @@ void FontStore::continuePass(std::uint64_t pass, std::function<void()> end, bool
   });
 }
 
+// What one record of the sync area holds, as the merge reads it.
+struct FontStore::FetchedRecord {
+  enum class Content : std::uint8_t {
+    tombstone,
+    noDocument,   // no asset, or its file could not be read
+    newerFormat,  // a newer program's document, not decoded
+    undecodable,
+    damaged,    // does not decode, and its file is not what its record says
+    otherFont,  // a document that names another font
+    document,
+  };
+  Uuid id;
+  std::string name;
+  Content content = Content::noDocument;
+  std::optional<Date> deletedAt;
+  std::optional<Date> recordDate;  // the record's own modifiedAt
+  std::optional<Date> basedOn;
+  std::shared_ptr<const PixelFontDocument> document;
+  std::uint64_t fingerprint = 0;  // of the document
+};
+
 void FontStore::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
   // The documents are read and decoded in the background, and only those whose bytes changed
   // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
@@ -319,26 +340,6 @@ void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>
 }
 
 // ---- the merge
-
-struct FontStore::FetchedRecord {
-  enum class Content : std::uint8_t {
-    tombstone,
-    noDocument,   // no asset, or its file could not be read
-    newerFormat,  // a newer program's document, not decoded
-    undecodable,
-    damaged,    // does not decode, and its file is not what its record says
-    otherFont,  // a document that names another font
-    document,
-  };
-  Uuid id;
-  std::string name;
-  Content content = Content::noDocument;
-  std::optional<Date> deletedAt;
-  std::optional<Date> recordDate;  // the record's own modifiedAt
-  std::optional<Date> basedOn;
-  std::shared_ptr<const PixelFontDocument> document;
-  std::uint64_t fingerprint = 0;  // of the document
-};
 
 struct FontStore::RecordCache {
   struct Entry {
