@@ -1,7 +1,8 @@
 // Where the keyboard is after a dialog closes, driven by keys alone: after "Place image …" has
 // placed a picture (the button that opened the chooser is gone, "Remove" is there), the canvas
 // has it, and the next tool key chooses a tool instead of typing into the library's search; after
-// a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it.
+// a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it. A panel
+// opened from the palette has it on its first control.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,21 @@ TEST(FocusReturn, AfterARestoreTheVersionListHasTheKeyboard) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(versions->isAncestorOf(focus)) << focused();
   EXPECT_NE(focus, app.search());
+}
+
+TEST(FocusReturn, APanelOpenedFromThePaletteTakesTheKeyboardOnItsFirstControl) {
+  FocusApp app;
+  pressOn(Qt::Key_K, Qt::ControlModifier);
+  ASSERT_NE(app.main->paletteView(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("font settings"));
+  pressOn(Qt::Key_Return);
+  app.scheduler.advance(0);
+  QTest::qWait(0);
+  ASSERT_EQ(app.home()->model().inspector(), FontInspectorTab::settings);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(app.home()->inspectorPanel()->isAncestorOf(focus)) << focused();
+  EXPECT_EQ(focus->accessibleName(), "Font name") << focused();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "screens/font_detail/font_detail_view.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
@@ -389,14 +390,21 @@ std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> 
 void FontDetailView::focusInspector() {
   if (!inspector_ || !inspector_->content()) return;
   QWidget* content = inspector_->content();
-  for (QWidget* candidate = content; candidate; candidate = candidate->nextInFocusChain()) {
-    if (candidate != content && !content->isAncestorOf(candidate)) break;
-    if (candidate->isVisibleTo(inspector_) && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) &&
-        !candidate->focusProxy()) {
-      candidate->setFocus(Qt::TabFocusReason);
-      return;
+  // Its first control, not the scroll area around the controls (which Tab reaches first).
+  QWidget* area = nullptr;
+  for (QWidget* candidate = content->nextInFocusChain(); candidate && candidate != content; candidate = candidate->nextInFocusChain()) {
+    if (!content->isAncestorOf(candidate)) continue;
+    if (!candidate->isVisibleTo(inspector_) || !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus) ||
+        candidate->focusProxy())
+      continue;
+    if (qobject_cast<QAbstractScrollArea*>(candidate) && !qobject_cast<QAbstractItemView*>(candidate)) {
+      if (!area) area = candidate;
+      continue;
     }
+    candidate->setFocus(Qt::TabFocusReason);
+    return;
   }
+  if (area) area->setFocus(Qt::TabFocusReason);
 }
 
 void FontDetailView::showPage(QWidget* page) {
