@@ -446,7 +446,9 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
   EXPECT_EQ(server.status, 0);
   // The line buffer holds at most one message of 16 MiB, which grows by doubling. Under
   // AddressSanitizer freed memory stays in its quarantine, so the bound says nothing there.
-  if (!underAddressSanitizer) EXPECT_LT(server.peakResidentKiB, 80 * 1024);
+  if (!underAddressSanitizer) {
+    EXPECT_LT(server.peakResidentKiB, 80 * 1024);
+  }
   const std::vector<Json::Value> answers = replies(server.out);
   ASSERT_EQ(answers.size(), 6u) << server.out.substr(0, 2000);
   for (int i : {0, 1}) {
