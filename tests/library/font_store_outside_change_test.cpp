@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
+#include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -496,6 +499,64 @@ TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWri
   std::ostringstream bytes;
   bytes << aside.rdbuf();
   EXPECT_EQ(bytes.str(), cutOff);
+}
+
+// The same on the application's threads: saves on their own thread, reads and versions in the
+// pool, the folder's news through the event loop. Another program writes while the store's save
+// is being made, once another glyph and once the same one.
+TEST(FontStoreOutsideChangeThreadsTest, UnderTheEventLoopAWriteDuringASaveIsMergedAndKept) {
+  test_support::application();
+  test_support::TemporaryFolder folder;
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  InterruptedCoding coding;
+  FontVersionStore history(folder.path() / "KadrillVersionen", 300, scheduler);
+  FontStore store(folder.path() / "KadrillFonts", false, scheduler, settings, coding);
+  store.setSaveWorker(std::make_unique<ThreadSaveWorker>());
+  store.setHistory(&history);
+  const Uuid id = store.createFont("Threads", 8, 11, 2).id;
+  store.flushPendingSaves();
+  const fs::path file = store.directory() / (id.string() + ".json");
+  auto onDisk = [&] { return DocumentFileCoding::shared().decode(FileIO::readFile(file), "font.json"); };
+  auto glyphAt = [](std::int64_t x) {
+    PixelGrid grid(8, 11);
+    grid.setInk(true, x, 3);
+    return grid;
+  };
+  auto settles = [&](const std::function<bool()>& done) {
+    for (QDeadlineTimer patience(30000); !patience.hasExpired();) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (!store.hasPendingSave(id) && done()) return true;
+    }
+    return false;
+  };
+  for (const char* theirKey : {"B", "A"}) {
+    SCOPED_TRACE(theirKey);
+    // On the save thread, while it encodes: the other program reads the file and writes it. Set
+    // before the save is asked for, and touched by the save thread alone from then on.
+    std::atomic<bool> written{false};
+    coding.duringEncode = [&, theirKey] {
+      PixelFontDocument theirs = onDisk();
+      theirs.setGlyph(glyphAt(5), theirKey);
+      FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(theirs));
+      written = true;
+    };
+    PixelFontDocument mine = *store.fontWithID(id);
+    mine.setGlyph(glyphAt(2 + (theirKey[0] == 'A')), "A");
+    store.update(mine);
+    ASSERT_TRUE(settles([&] { return written && *store.fontWithID(id) == onDisk(); }));
+    const PixelFontDocument stored = onDisk();
+    EXPECT_EQ(stored.glyph(theirKey), glyphAt(5));
+    if (std::string(theirKey) == "B") {
+      EXPECT_EQ(stored.glyph("A"), glyphAt(2));
+    }
+  }
+  // The same glyph: this side's A is in the one version kept.
+  std::vector<FontVersion> kept;
+  for (const FontVersion& version : history.versionsOf(id))
+    if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(history.document(kept.front())->glyph("A"), glyphAt(3));
 }
 
 }  // namespace
