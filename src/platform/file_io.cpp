@@ -332,7 +332,8 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   };
   // Writes the bytes into `file` and flushes them; on failure removes the file and throws.
   auto fill = [&] {
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) failAndRemove(errno);
+    // A file system without locks leaves only the age rule to keep it from a cleaner.
+    [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
     if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
     if (planned == FailureStep::write) {
       // Part of the bytes get through first, as when a disk fills up mid-write.
@@ -499,8 +500,12 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
     struct stat locked {};
     if (::fstat(fd.get(), &locked) != 0) fail(couldNotLock, errno);
     if (!S_ISREG(locked.st_mode)) return FileLock();
+    // A file system that keeps no locks (some network and user-space ones) has nothing to hold:
+    // the writes then rest on their look at the file alone.
+    const auto unsupported = [](int code) { return code == ENOLCK || code == EINVAL || code == EOPNOTSUPP; };
     if (patienceSeconds < 0) {
       while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (unsupported(errno)) return FileLock();
         if (errno != EINTR) fail(couldNotLock, errno);
       }
     } else {
@@ -509,6 +514,7 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
       auto pause = std::chrono::milliseconds(1);
       while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
+        if (unsupported(errno)) return FileLock();
         if (errno != EWOULDBLOCK) fail(couldNotLock, errno);
         if (SteadyClock::now() >= deadline) fail(couldNotLock, EWOULDBLOCK);
         std::this_thread::sleep_for(pause);

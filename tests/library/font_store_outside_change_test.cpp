@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -43,20 +44,29 @@ class InterruptedCoding final : public FontFileCoding {
  public:
   PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
     PixelFontDocument document = DocumentFileCoding::shared().decode(bytes, name);
-    if (auto interruption = std::exchange(duringDecode, nullptr)) interruption();
+    if (auto interruption = take(duringDecode)) interruption();
     return document;
   }
   std::string encode(const PixelFontDocument& document) const override {
     std::string bytes = DocumentFileCoding::shared().encode(document);
-    if (auto interruption = std::exchange(duringEncode, nullptr)) interruption();
+    if (auto interruption = take(duringEncode)) interruption();
     return bytes;
   }
 
   std::optional<Salvage> salvage(std::string_view bytes, const std::string& name) const override {
     return DocumentFileCoding::shared().salvage(bytes, name);
   }
+  // Set by the test before the work that runs them starts; taken once, by whichever thread
+  // encodes or decodes first.
   mutable std::function<void()> duringEncode;
   mutable std::function<void()> duringDecode;
+
+ private:
+  std::function<void()> take(std::function<void()>& hook) const {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(hook, nullptr);
+  }
+  mutable std::mutex mutex_;
 };
 
 class FontStoreOutsideChangeTest : public ::testing::Test {
