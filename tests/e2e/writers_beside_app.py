@@ -64,6 +64,8 @@ def main():
     root = tempfile.mkdtemp(prefix="kadrill-writers-")
     app = None
     try:
+        waiter = os.path.join(root, "pixel_wait")
+        subprocess.run(["cc", "-O2", "-o", waiter, os.path.join(HERE, "pixel_wait.c"), "-lX11"], check=True)
         home = os.path.join(root, "user")
         library = os.path.join(home, "Documents", "KadrillFonts")
         os.makedirs(library)
@@ -102,14 +104,25 @@ def main():
         started = time.monotonic()
         for writer in writers:
             writer.start()
-        # A click each time another write is reported, so that both go on together to the end.
+        # A click each time another write is reported, so that both go on together to the end; each
+        # timed from the click to its cell changing on screen, as a stalled main thread would show.
         gaps = random.Random(3)
+        latencies = []
         for column, row in cells:
             reported = len(tool_done) + len(mcp_done)
             while len(tool_done) + len(mcp_done) == reported and any(w.is_alive() for w in writers):
                 time.sleep(0.01)
             time.sleep(gaps.uniform(0, 0.3))
-            canvas.click(column, row)
+            x, y = canvas.at(column, row)
+            e2e.xdo("mousemove", "--sync", x, y)
+            wait = subprocess.Popen([waiter, str(x), str(y), "30"], stdout=subprocess.PIPE, text=True)
+            if wait.stdout.readline().strip() != "ready":
+                e2e.fail("pixel_wait did not start")
+            clicked = time.monotonic()
+            e2e.xdo("click", 1)
+            changed = wait.stdout.readline().strip()
+            if wait.wait() == 0 and changed:
+                latencies.append((float(changed) - clicked) * 1000)
         for writer in writers:
             writer.join()
         took = time.monotonic() - started
@@ -143,6 +156,10 @@ def main():
         print(f"lost: {len(off_canvas)} clicks off the canvas, {len(off_disk)} clicks off the file, {len(lost_tool)} kadrill set, "
               f"{len(lost_mcp)} set_glyph")
         print(f"versions \"Before another program changed it\": {kept}")
+        if latencies:
+            ordered = sorted(latencies)
+            print(f"click to pixel during the writes (ms): median {ordered[len(ordered) // 2]:.0f}, max {ordered[-1]:.0f} "
+                  f"({len(latencies)} of {len(cells)} timed)")
 
         # Another program replaces the file twice, 30 ms apart, then deletes it and writes it anew
         # within 50 ms: each time the app takes the last state, and a click after it stays.
