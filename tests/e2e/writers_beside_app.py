@@ -13,6 +13,7 @@ screenshots in a folder it names.
 import json
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -255,6 +256,7 @@ def main():
     finally:
         if app:
             app.stop()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
