@@ -26,6 +26,7 @@ std::string shownKey(std::string_view key, Surface surface) {
 }
 
 std::string createFont(const NewFont& request) {
+  refuseExistingDocument(request.path, request.replace, request.howToReplace);
   PixelFontDocument document(request.name, request.width.value_or(8), request.height.value_or(11), request.descenders.value_or(2));
   if (request.starter) addStarterAlphabet(document);
   writeDocument(document, request.path);
@@ -152,9 +153,14 @@ std::string readTextFile(const std::string& path) {
 int commandNew(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.empty()) throw CLIError("no target file given");
-  Operations::NewFont request{parsed.positionals[0],          parsed.stringOption("name").value_or("New pixel font"),
-                              parsed.intOption("width"),      parsed.intOption("height"),
-                              parsed.intOption("descenders"), parsed.flags.count("starter") > 0};
+  Operations::NewFont request{parsed.positionals[0],
+                              parsed.stringOption("name").value_or("New pixel font"),
+                              parsed.intOption("width"),
+                              parsed.intOption("height"),
+                              parsed.intOption("descenders"),
+                              parsed.flags.count("starter") > 0,
+                              parsed.flags.count("replace") > 0,
+                              "add --replace"};
   printLine(Operations::createFont(request));
   return 0;
 }
@@ -219,6 +225,8 @@ Object newFont(const Object& arguments) {
   request.height = optionalWholeNumber(arguments, "height");
   request.descenders = optionalWholeNumber(arguments, "descenders");
   request.starter = isTrue(arguments, "starter");
+  request.replace = isTrue(arguments, "replace");
+  request.howToReplace = replaceArgumentWords;
   return textContent(Operations::createFont(request));
 }
 

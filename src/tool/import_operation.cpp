@@ -84,6 +84,7 @@ int commandImport(const CommandArguments& arguments) {
   if (!out) throw CLIError("--out is missing");
   const std::string& source = parsed.positionals.front();
   refuseOutputOverInput(*out, {source});
+  refuseExistingDocument(*out, parsed.flags.count("replace") > 0, "add --replace");
 
   BDFReader::Result result = [&] {
     try {
@@ -103,6 +104,7 @@ Object convertBDF(const Object& arguments) {
   const std::string source = stringArgument(arguments, "source");
   const std::string out = stringArgument(arguments, "out");
   refuseOutputOverInput(out, {source});
+  refuseExistingDocument(out, isTrue(arguments, "replace"), replaceArgumentWords);
   const BDFReader::Result result = importFile(source);
   writeDocument(result.document, out);
   return textContent(joinLines(reportLines(out, result, toolWords)));

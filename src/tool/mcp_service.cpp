@@ -100,8 +100,7 @@ Object callTool(const Object* params) {
       if (std::optional<std::string> refusal = oversizedArgument(*arguments)) return toolErrorResult(*refusal);
     }
     try {
-      const DocumentChangeScope changes;
-      return tool.call(arguments ? *arguments : noArguments);
+      return runChangingDocuments([&] { return tool.call(arguments ? *arguments : noArguments); });
     } catch (const CLIError& error) {
       return toolErrorResult(error.message);
     } catch (const std::exception& error) {

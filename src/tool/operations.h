@@ -36,6 +36,10 @@ struct NewFont {
   std::optional<std::int64_t> height;      // 11 when absent, clamped to 4…48
   std::optional<std::int64_t> descenders;  // 2 when absent, clamped to 0…height − 2
   bool starter = false;
+  // An existing document at the path is refused unless this asks to replace it, in the words
+  // the refusal names.
+  bool replace = false;
+  std::string_view howToReplace;
 };
 // Writes the new document and returns its one report line.
 std::string createFont(const NewFont& request);

@@ -11,8 +11,8 @@ inline constexpr std::string_view usageText = R"USAGE(kadrill — pixel typeface
 
 USAGE
   kadrill new <file.json> --name <name> [--width 8] [--height 11]
-                             [--descenders 2] [--starter]
-  kadrill import <font.bdf> --out <file.json>
+                             [--descenders 2] [--starter] [--replace]
+  kadrill import <font.bdf> --out <file.json> [--replace]
   kadrill info <file.json>
   kadrill get <file.json> <character>
   kadrill set <file.json> <character> [--art <file|->] [--styles <file>]

@@ -36,7 +36,7 @@ TEST_F(GlyphCommands, NewClampsItsNumbersAndReportsOneLine) {
   };
   for (const Case& c : cases) {
     std::string path = file("new.json");
-    std::vector<std::string> arguments{"new", path};
+    std::vector<std::string> arguments{"new", path, "--replace"};  // one path for every case
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     auto result = runCaptured(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -67,7 +67,8 @@ TEST_F(GlyphCommands, NewFontReadsPathAndNameAndTakesWholeNumbersOnly) {
   };
   for (const Case& c : cases) {
     std::string path = file("tool.json");
-    auto result = callTool("new_font", json((std::string(R"({"path":")") + path + R"(","name":"Halle",)" + c.numbers + "}").c_str()));
+    auto result =
+        callTool("new_font", json((std::string(R"({"path":")") + path + R"(","name":"Halle","replace":true,)" + c.numbers + "}").c_str()));
     EXPECT_FALSE(result.isError) << result.text;
     EXPECT_EQ(result.text, path + ": \u201CHalle\u201D, " + std::to_string(c.width) + "\u00D7" + std::to_string(c.height) + ", 0 glyphs")
         << c.numbers;
@@ -92,12 +93,14 @@ TEST_F(GlyphCommands, TheStarterAlphabetFillsTheGridItFits) {
   EXPECT_EQ(document.glyph("A"), *StarterAlphabet::glyph("A", document));
 
   // On a 3-wide grid the letters are cut at the right edge; the tool takes the JSON true only.
-  auto narrow = callTool("new_font", {{"path", path}, {"name", "Narrow"}, {"width", 3}, {"height", 4}, {"starter", true}});
+  auto narrow =
+      callTool("new_font", {{"path", path}, {"name", "Narrow"}, {"width", 3}, {"height", 4}, {"starter", true}, {"replace", true}});
   document = read(path);
   EXPECT_EQ(narrow.text, path + ": \u201CNarrow\u201D, 3\u00D74, " + std::to_string(document.glyphs.size()) + " glyphs");
   EXPECT_GT(document.glyphs.size(), 0u);
   for (const auto& [key, grid] : document.glyphs) EXPECT_EQ(grid, *StarterAlphabet::glyph(key, document)) << key;
-  EXPECT_EQ(callTool("new_font", {{"path", path}, {"name", "N"}, {"starter", "true"}}).text, path + ": \u201CN\u201D, 8\u00D711, 0 glyphs");
+  EXPECT_EQ(callTool("new_font", {{"path", path}, {"name", "N"}, {"starter", "true"}, {"replace", true}}).text,
+            path + ": \u201CN\u201D, 8\u00D711, 0 glyphs");
 }
 
 TEST_F(GlyphCommands, InfoAndDescribeFontSummariseTheDrawnGlyphsInCodePointOrder) {

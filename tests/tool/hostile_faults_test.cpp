@@ -89,8 +89,9 @@ class HostileFaults : public ToolTest {
       list.push_back({std::string("export ") + format, {"export", document, "--format", format, "--out", out}});
     }
     list.push_back({"preview", {"preview", document, "--text", "AB", "--out", out}});
-    list.push_back({"import", {"import", bdf, "--out", out}});
-    list.push_back({"new", {"new", out, "--name", "N"}});
+    // Asked to replace what is there: otherwise an existing document is left alone.
+    list.push_back({"import", {"import", bdf, "--out", out, "--replace"}});
+    list.push_back({"new", {"new", out, "--name", "N", "--replace"}});
     return list;
   }
 
@@ -217,8 +218,9 @@ TEST_F(HostileFaults, AWriteThatFailsLeavesThePreviousFileAsItWas) {
 }
 
 // Row 5 and 10: a process killed at any moment of a write leaves the old file or the new one,
-// never a mix; the only thing it may leave beside it is the write's one hidden sibling (killed
-// between naming it and renaming it), which the next write of the path removes.
+// never a mix; the only thing it may leave beside it is the write's hidden sibling (killed
+// between naming it and renaming it), which a later write of the path removes once it is old
+// enough that no write can still be setting it up.
 TEST_F(HostileFaults, AKilledWriteLeavesTheOldOrTheNewFileAndNoStrayOne) {
   // Large enough that writing takes a moment: the starter letters on the largest grid.
   const std::string big = file("big.json");
@@ -285,14 +287,20 @@ TEST_F(HostileFaults, AKilledWriteLeavesTheOldOrTheNewFileAndNoStrayOne) {
         const std::string left = contents(c.target);
         EXPECT_TRUE(c.isOld(left) || c.isNew(left)) << left.size() << " bytes";
         std::set<std::string> names = entries();
-        names.erase(".big.json.tmp-kadrill");
-        names.erase(".big.ttf.tmp-kadrill");
+        std::erase_if(names, [](const std::string& name) {
+          return (name.starts_with(".big.json.") || name.starts_with(".big.ttf.")) && name.ends_with(".tmp-kadrill");
+        });
         EXPECT_EQ(names, expected);
       }
     }
   }
   EXPECT_EQ(rounds, 30);
-  // The next writes leave nothing beside the files.
+  // A minute later, the next writes leave nothing beside the files.
+  for (const std::string& name : entries()) {
+    if (!name.ends_with(".tmp-kadrill")) continue;
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file(name).c_str(), anHourAgo, AT_SYMLINK_NOFOLLOW), 0);
+  }
   ASSERT_EQ(run({"export", big, "--format", "ttf", "--out", ttf}).status, 0);
   ASSERT_EQ(run({"transform", big, "flipHorizontal"}).status, 0);
   EXPECT_EQ(entries(), expected);
