@@ -96,6 +96,12 @@ std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const st
   return blocks;
 }
 
+void requireOneCharacter(const std::string& character, Surface surface) {
+  if (Unicode::scalars(CharacterKey::normalized(character)).size() == 1) return;
+  throw CLIError("\u201C" + shownKey(character, surface) +
+                 "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
+}
+
 std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, const std::string& character, std::string_view ink,
                        std::optional<std::string_view> styles) {
   PixelGrid grid = GlyphArt::parse(ink, styles, document.gridWidth, document.gridHeight);
@@ -178,8 +184,9 @@ int commandSet(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments);
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Surface::commandLine);
+  PixelFontDocument document = loadDocumentForChange(path);
   auto art = parsed.stringOption("art");
   std::vector<std::string> textFiles;
   if (art && *art != "-") textFiles.push_back(*art);
@@ -237,6 +244,7 @@ Object setGlyph(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
   PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Surface::tool);
   std::string ink = stringArgument(arguments, "ink");
   std::optional<std::string> styles = optionalString(arguments, "styles");
   std::int64_t count =

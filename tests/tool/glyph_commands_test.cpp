@@ -238,6 +238,11 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
       {{"set", file("none.json"), "A"}, "#\n", 65, "Error: \u201C" + file("none.json") + "\u201D could not be read\n"},
       {{"set", path, "A", "--styles", "-"}, "#\n", 70, ""},  // "-" names a file here
       {{"set", path, "A", "--art", file("none.txt")}, "", 70, ""},
+      // A glyph is kept under one character: under two it would never be counted or exported.
+      {{"set", path, "AB"},
+       "#\n",
+       65,
+       "Error: \u201CAB\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.\n"},
   };
   for (const Case& c : cases) {
     auto result = runCaptured(c.arguments, c.input);
@@ -255,6 +260,10 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
   EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}, {"ink", "#"}, {"styles", ""}}).text,
             "Error: Ink and shapes have different sizes");
   EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}}).text, "Error: \u201Cink\u201D is missing");
+  for (const std::string key : {"AB", "\U0001F1E9\U0001F1EA", "A\u0301\u0301"}) {
+    EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", key}, {"ink", "#"}}).text,
+              "Error: \u201C" + key + "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
+  }
   EXPECT_EQ(bytes(path), before);
 }
 
