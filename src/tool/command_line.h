@@ -12,7 +12,7 @@ namespace kadrill {
 
 // Exit statuses of the program.
 inline constexpr int exitSuccess = 0;
-inline constexpr int exitUsage = 64;     // no command word: usage on standard error
+inline constexpr int exitUsage = 64;     // no command word (usage on standard error), or options that do not fit
 inline constexpr int exitReported = 65;  // a CLIError: "Error: " and its message
 inline constexpr int exitFailure = 70;   // any other failure: "Error: " and its description
 

@@ -187,7 +187,14 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 }  // namespace
 
 int commandExport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed = parseArguments(arguments, "export",
+                                                {{"format", OptionKind::text},
+                                                 {"out", OptionKind::text},
+                                                 {"weight", OptionKind::number},
+                                                 {"size", OptionKind::integer},
+                                                 {"padding", OptionKind::integer},
+                                                 {"fallback", OptionKind::text},
+                                                 {"variable", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& source = parsed.positionals[0];
   PixelFontDocument document = loadDocument(source);

@@ -156,7 +156,12 @@ std::string readTextFile(const std::string& path) {
 }  // namespace
 
 int commandNew(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "new",
+                                          {{"name", OptionKind::text},
+                                           {"width", OptionKind::integer},
+                                           {"height", OptionKind::integer},
+                                           {"descenders", OptionKind::integer},
+                                           {"starter", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no target file given");
   Operations::NewFont request{parsed.positionals[0],          parsed.stringOption("name").value_or("New pixel font"),
                               parsed.intOption("width"),      parsed.intOption("height"),
@@ -166,14 +171,14 @@ int commandNew(const CommandArguments& arguments) {
 }
 
 int commandInfo(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "info", {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   printLines(Operations::fontSummary(loadDocument(parsed.positionals[0]), Surface::commandLine));
   return 0;
 }
 
 int commandGet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "get", {});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   PixelFontDocument document = loadDocument(parsed.positionals[0]);
   printLine(joinLines(Operations::glyphBlocks(document, parsed.positionals[1], Surface::commandLine), "\n\n"));
@@ -181,7 +186,7 @@ int commandGet(const CommandArguments& arguments) {
 }
 
 int commandSet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "set", {{"art", OptionKind::text}, {"styles", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   const std::string& character = parsed.positionals[1];
@@ -203,7 +208,7 @@ int commandSet(const CommandArguments& arguments) {
 }
 
 int commandTransform(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "transform", {{"char", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and an action. Available: " + Operations::actionList());
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);

@@ -78,7 +78,7 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
 }  // namespace
 
 int commandImport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed = parseArguments(arguments, "import", {{"out", OptionKind::text}});
   if (parsed.positionals.empty()) throw CLIError("no BDF file given");
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");

@@ -111,7 +111,7 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   const struct {
     std::string size;
     std::string printed;
-  } sizes[] = {{"12.9", "12"}, {"abc", "96"}, {"40", "40"}};
+  } sizes[] = {{"12.9", "12"}, {"1e1", "10"}, {"40", "40"}};
   for (const auto& c : sizes) {
     auto result = runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", c.size});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -30,8 +30,6 @@ TEST_F(GlyphCommands, NewClampsItsNumbersAndReportsOneLine) {
       {{"--width", "100", "--height", "3"}, 48, 4, 2},
       {{"--height", "8", "--descenders", "9"}, 8, 8, 6},
       {{"--descenders", "-4"}, 8, 11, 0},
-      {{"--width", "wide"}, 8, 11, 2},
-      {{"--width", "99999999999999999999"}, 8, 11, 2},  // beyond 64 bits: unreadable, the default
       {{"--width", "-9223372036854775808", "--descenders", "9223372036854775807"}, 3, 11, 9},
   };
   for (const Case& c : cases) {

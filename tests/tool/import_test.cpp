@@ -105,8 +105,6 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
       {{"import"}, "Error: no BDF file given\n"},
       {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
       {{"import", "missing.bdf"}, "Error: --out is missing\n"},
-      {{"import", "missing.bdf", "--out"}, "Error: --out is missing\n"},
-      {{"import", "missing.bdf", "--out", "--name"}, "Error: --out is missing\n"},
       {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read\n"},
   };
   for (const Case& c : cases) {
