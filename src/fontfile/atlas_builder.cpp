@@ -467,14 +467,22 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
   TextEngine::FontFace font = loadFont(std::move(fontBytes), size);
   const double pixelsPerUnit = static_cast<double>(size) / static_cast<double>(boxes.unitsPerEm);
 
-  // 6. The drawn upright characters whose key is one scalar, by scalar.
+  // 6. The drawn upright characters whose key is one scalar, then every character a text needs
+  // that has nothing to draw: the space, which every font has, and the blank characters the font
+  // keeps. They have their advance and a rectangle of no size, so that an engine sets the gap.
   std::vector<CharacterKey::MapEntry> entries;
   for (const auto& [key, grid] : document.glyphs) {
     if (auto entry = CharacterKey::characterMapEntry(key, grid)) entries.push_back(std::move(*entry));
   }
+  if (entries.empty()) throw FontBuildError::noGlyphs();
+  bool hasSpace = false;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (const std::optional<char32_t> scalar = CharacterKey::blankCharacterScalar(key, grid)) entries.push_back({*scalar, key, grid});
+  }
+  for (const CharacterKey::MapEntry& entry : entries) hasSpace = hasSpace || entry.scalar == U' ';
+  if (!hasSpace) entries.push_back({U' ', " ", PixelGrid()});
   std::stable_sort(entries.begin(), entries.end(),
                    [](const CharacterKey::MapEntry& a, const CharacterKey::MapEntry& b) { return a.scalar < b.scalar; });
-  if (entries.empty()) throw FontBuildError::noGlyphs();
 
   // 7. Ascent.
   const std::int64_t ascent = roundHalfAway(font.ascent());

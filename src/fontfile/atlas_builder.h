@@ -57,7 +57,8 @@ struct InkBox {
   friend bool operator==(const InkBox&, const InkBox&) = default;
 };
 
-// Builds the atlas of the document's drawn upright characters. The size is the line height in
+// Builds the atlas of the document's drawn upright characters, with the space and the blank
+// characters the font keeps as characters of no size that only advance. The size is the line height in
 // pixels, to which the whole glyph grid is scaled; the padding is the empty pixels around each
 // character. Throws CLIError with the sentence the user reads, or FontBuildError from the font
 // build (noGlyphs when nothing can be drawn). The document is not changed.

@@ -18,7 +18,6 @@
 namespace kadrill {
 namespace {
 
-constexpr std::size_t maxTextCharacters = 1024;
 constexpr std::size_t maxProofTextCharacters = 200;
 
 // Non-finite values become the fallback; others are clamped.

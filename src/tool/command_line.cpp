@@ -97,6 +97,11 @@ int runCommand(const std::vector<std::string>& arguments) {
   }
 }
 
+void printNotice(const std::string& line) {
+  std::fflush(stdout);
+  writeAll(stderr, Unicode::visibleText(line) + "\n");
+}
+
 std::string readDocumentBytes(const std::string& path) {
   try {
     return FileIO::readRegularFile(path, maximumFontFileBytes);

@@ -181,7 +181,11 @@ int commandGet(const CommandArguments& arguments) {
   ParsedArguments parsed = parseArguments(arguments, "get", {});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   PixelFontDocument document = loadDocument(parsed.positionals[0]);
-  printLine(joinLines(Operations::glyphBlocks(document, parsed.positionals[1], Surface::commandLine), "\n\n"));
+  const std::string& character = parsed.positionals[1];
+  printLine(joinLines(Operations::glyphBlocks(document, character, Surface::commandLine), "\n\n"));
+  // The empty grid stays the answer, which callers draw from; the note says why it is empty.
+  if (!document.holdsCharacter(character))
+    printNotice("\u201C" + Operations::shownKey(character, Surface::commandLine) + "\u201D is not in the font.");
   return 0;
 }
 

@@ -415,7 +415,7 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
     EXPECT_EQ(fileBytes(file(name)), atlas.descriptor) << ::testing::PrintToString(c.options);
     EXPECT_EQ(fileBytes(file(atlas.imageName)), atlas.image) << ::testing::PrintToString(c.options);
     const std::string side = std::to_string(atlas.pageSize);
-    EXPECT_EQ(result.out, name + " + " + atlas.imageName + ": 2 glyphs on a page of " + side + "\u00D7" + side + " px, line height " +
+    EXPECT_EQ(result.out, name + " + " + atlas.imageName + ": 3 glyphs on a page of " + side + "\u00D7" + side + " px, line height " +
                               std::to_string(c.size) + " px\n");
   }
   EXPECT_EQ(AtlasBuilder::build(document, document.name, 400, 11, 1).imageName, "Test_0.png");
@@ -433,7 +433,7 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
   const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 700, 11, 1);
   EXPECT_EQ(atlas.descriptorName, "Test-Bold.fnt");
   EXPECT_EQ(atlas.imageName, "Test-Bold_0.png");
-  EXPECT_EQ(tool.text, out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", 2 glyphs");
+  EXPECT_EQ(tool.text, out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", 3 glyphs");
   EXPECT_EQ(fileBytes(out + "/" + atlas.descriptorName), atlas.descriptor);
   EXPECT_EQ(fileBytes(out + "/" + atlas.imageName), atlas.image);
 }

@@ -159,8 +159,20 @@ TEST_F(GlyphCommands, GetAndReadGlyphShowTheBlocksThatApply) {
       "##..\n##..\n..##\n..##\n\no#..\n##..\n..##\n..##\n\nPaths (intersections, y=0 at the top): 0,0 \u2192 4,0 \u2192 4,4 (closed)\n\n"
       "Regions (x,y width\u00D7height shape): 2,2 2\u00D72 1");
 
-  // A character without a glyph is an empty grid, not an error.
-  EXPECT_EQ(runCaptured({"get", path, "Z"}).out, "....\n....\n....\n....\n");
+  // A character without a glyph is an empty grid, not an error; a note says the font lacks it.
+  const auto lacking = runCaptured({"get", path, "Z"});
+  EXPECT_EQ(lacking.status, 0);
+  EXPECT_EQ(lacking.out, "....\n....\n....\n....\n");
+  EXPECT_EQ(lacking.err, "\u201CZ\u201D is not in the font.\n");
+  EXPECT_EQ(runCaptured({"get", path, "\u001B"}).err, "\u201CU+001B\u201D is not in the font.\n");
+  EXPECT_EQ(runCaptured({"get", path, "A"}).err, "");
+  // The space is in every font, a blank character in the font that keeps it.
+  EXPECT_EQ(runCaptured({"get", path, " "}).err, "");
+  document.setBlankGlyph("\u3000");
+  DocumentFile::write(document, path);
+  const auto blank = runCaptured({"get", path, "\u3000"});
+  EXPECT_EQ(blank.out, "....\n....\n....\n....\n");
+  EXPECT_EQ(blank.err, "");
   EXPECT_EQ(runCaptured({"get", path}).err, "Error: give a file and a character\n");
   // The tool reads the document before it looks for the character.
   EXPECT_EQ(callTool("read_glyph", {{"path", file("missing.json")}}).text,
