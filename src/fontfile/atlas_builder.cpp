@@ -424,7 +424,7 @@ std::optional<std::int64_t> minimumSizeForWeight(const PixelFontDocument& docume
 }
 
 Atlas build(const PixelFontDocument& document, const std::optional<std::string>& familyName, double weight, std::int64_t size,
-            std::int64_t padding) {
+            std::int64_t padding, const FileNaming& naming) {
   // 1. Family.
   std::string family = familyName && !familyName->empty() ? *familyName : document.name;
   if (family.empty()) family = defaultFamily;
@@ -440,7 +440,11 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
                    largestPageText() + ".");
   // 3. Names.
   const std::string style = TrueTypeBuilder::weightName(weight);
-  const std::string stem = withStyle(sanitizedFileName(family), "-", style);
+  // Cut so that the longer of the two names fits where the files go.
+  const std::string pageEnding = "_0.png";
+  const std::string pageName =
+      FileNames::fitted(naming.stem ? *naming.stem : withStyle(sanitizedFileName(family), "-", style), pageEnding, naming.maximumBytes);
+  const std::string stem = pageName.substr(0, pageName.size() - pageEnding.size());
 
   // 4. The font at the weight: a heavier weight is more ink in each cell.
   TrueTypeBuilder builder{.doc = document,
@@ -545,7 +549,7 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
     throw CLIError("The characters do not fit on one page of " + largestPageText() + " at this size; choose a smaller size or padding.");
 
   // 11. The page.
-  const std::string imageName = stem + "_0.png";
+  const std::string& imageName = pageName;
   Bytes image = renderPage(placed, font, *side, drawn);
   drawn = {};
 

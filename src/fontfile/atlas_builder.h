@@ -16,6 +16,7 @@
 
 #include "model/pixel_font_document.h"
 #include "platform/codec.h"
+#include "platform/file_names.h"
 #include "platform/text_engine.h"
 
 namespace kadrill::AtlasBuilder {
@@ -57,13 +58,23 @@ struct InkBox {
   friend bool operator==(const InkBox&, const InkBox&) = default;
 };
 
+// The names of an atlas's two files: the stem followed by ".fnt" for the table and by "_0.png" for
+// the page, which the table names.
+struct FileNaming {
+  // The stem; none: the family's, sanitised, with "-" and the style unless that is Regular.
+  std::optional<std::string> stem;
+  // The most bytes a file name takes where the files go: the stem is cut to fit, at a whole
+  // character.
+  std::size_t maximumBytes = FileNames::usualMaximumBytes;
+};
+
 // Builds the atlas of the document's drawn upright characters, with the space and the blank
 // characters the font keeps as characters of no size that only advance. The size is the line height in
 // pixels, to which the whole glyph grid is scaled; the padding is the empty pixels around each
 // character. Throws CLIError with the sentence the user reads, or FontBuildError from the font
 // build (noGlyphs when nothing can be drawn). The document is not changed.
 Atlas build(const PixelFontDocument& document, const std::optional<std::string>& familyName, double weight, std::int64_t size,
-            std::int64_t padding);
+            std::int64_t padding, const FileNaming& naming = {});
 
 // The pixel size from which the weight looks different from weight 400; none when it never does.
 std::optional<std::int64_t> minimumSizeForWeight(const PixelFontDocument& document, double weight);

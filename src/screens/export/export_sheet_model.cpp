@@ -9,6 +9,7 @@
 #include "fontfile/layered_font_builder.h"
 #include "library/project_file.h"
 #include "model/grid_metrics.h"
+#include "platform/file_names.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
@@ -44,10 +45,7 @@ std::string bytesText(const Bytes& bytes) { return std::string(bytes.begin(), by
 }  // namespace
 
 ExportSheetModel::ExportSheetModel(PixelFontDocument font, Scheduler& scheduler, ExportSaveDialog& dialog, FontActivation* activation)
-    : font_(std::move(font)),
-      scheduler_(scheduler),
-      dialog_(dialog),
-      activation_(activation) {
+    : font_(std::move(font)), scheduler_(scheduler), dialog_(dialog), activation_(activation) {
   // A registration outlives the screen: a new screen starts from its own options and leaves the
   // registration as it is until the user changes one of them.
   readFont();
@@ -216,19 +214,24 @@ std::string ExportSheetModel::suggestedFileName(const Captured& values) {
   }
   // The family name may come from an imported file: it must not pick a folder for the dialog.
   base = proposedFileName(base);
+  std::string ending;
   if (!values.variable) {
     const std::string weight = TrueTypeBuilder::weightName(values.weight);
-    if (weight != "Regular") base += "-" + weight;
+    if (weight != "Regular") ending += "-" + weight;
   }
-  if (values.italic) base += "-Italic";
+  if (values.italic) ending += "-Italic";
   switch (values.format) {
     case FontFormat::atlas:
-      return base + "-Atlas";
+      ending += "-Atlas";
+      break;
     case FontFormat::layers:
-      return base + "-Layers";
+      ending += "-Layers";
+      break;
     default:
-      return base + (values.variable ? "-Variable" : "") + "." + extension(values.format);
+      ending += std::string(values.variable ? "-Variable" : "") + "." + extension(values.format);
   }
+  // A long family name is cut to what a file name takes, never the ending that says what it is.
+  return FileNames::fitted(base, ending, FileNames::usualMaximumBytes);
 }
 
 // ---- texts
