@@ -373,6 +373,9 @@ TEST(ExportSheetModel, OptionFootersAndFormatHelp) {
   EXPECT_TRUE(screen.model.formatHelp()->starts_with("Writes one .ttf per colour"));
   screen.model.setFormat(FontFormat::atlas);
   EXPECT_NE(screen.model.formatHelp()->find("read.\n\nDrawn from"), std::string::npos);
+  // Only engines that read the text form are named.
+  EXPECT_NE(screen.model.formatHelp()->find("in the text form of the AngelCode BMFont layout that Godot, L\u00D6VE and libGDX read."),
+            std::string::npos);
 }
 
 TEST(ExportSheetModel, ColourNoteAndItalicRow) {

@@ -269,8 +269,8 @@ std::optional<std::string> ExportSheetModel::formatHelp() const {
              "file, and give each its own colour \u2014 that is how you get a colour font into Figma, which does not read colour "
              "fonts at all.";
     case FontFormat::atlas:
-      return "Writes a folder with two files: a .fnt table and a PNG texture, in the AngelCode BMFont layout that Godot, L\u00D6VE, "
-             "Phaser and libGDX read.\n\n"
+      return "Writes a folder with two files: a .fnt table and a PNG texture, in the text form of the AngelCode BMFont layout that "
+             "Godot, L\u00D6VE and libGDX read.\n\n"
              "Drawn from the exported font, with antialiasing off, so the texture is what the letters are \u2014 sample it with "
              "nearest-neighbour and it stays crisp at any multiple.\n\n"
              "The glyphs are white on a transparent ground, the way those loaders expect; your engine tints them. Opened on a "
