@@ -274,6 +274,17 @@ std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t paddi
         fits = false;
         break;
       }
+      // A box of no size (the space, a blank character) needs no room: it stands where the next
+      // box would go, inside the padding, and the row goes on as if it were not there.
+      if (character.width == 0 && character.height == 0) {
+        if (padding + padding > side) {
+          fits = false;
+          break;
+        }
+        character.x = std::min(x, side - padding);
+        character.y = y;
+        continue;
+      }
       if (x + character.width + padding > side) {
         y += rowHeight + padding;
         rowHeight = 0;

@@ -92,7 +92,8 @@ TextEngine::FontFace loadFont(Bytes fontBytes, std::int64_t size);
 std::optional<InkBox> measureInk(std::uint16_t glyph, TextEngine::FontFace& font);
 // Places the characters in rows, left to right and top to bottom, on the smallest square page
 // of 64, 128, … 8192 pixels that holds them all; returns that side, or none when even 8192 does
-// not (the positions are then left over from the last attempt).
+// not (the positions are then left over from the last attempt). A character of no size takes no
+// room: it stands where the next one goes.
 std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t padding);
 // The page of the given side with every placed glyph drawn white on transparent at its place,
 // encoded as PNG. `drawn` holds the glyphs' renderings as measured, in the order of `placed`; a

@@ -247,6 +247,13 @@ TEST(AtlasPack, RowsFromTheTopLeftWithPaddingBetween) {
   // The next row starts below the tallest of the first, with the padding between.
   EXPECT_EQ(at(placed[3]), (Point{1, 1 + 25 + 1}));
 
+  // A box of no size takes no room: the box after it stands where it does, and the page is the one
+  // the other boxes alone give.
+  std::vector<AtlasBuilder::Placed> gap = {box(30, 20), box(0, 0), box(31, 20)};
+  ASSERT_EQ(AtlasBuilder::pack(gap, 1), 64);
+  EXPECT_EQ(at(gap[1]), (Point{32, 1}));
+  EXPECT_EQ(at(gap[2]), (Point{32, 1}));
+
   // Four boxes of 30 fit on 64 pixels with padding 1; a fifth needs 128.
   std::vector<AtlasBuilder::Placed> four(4, box(30, 30));
   EXPECT_EQ(AtlasBuilder::pack(four, 1), 64);
