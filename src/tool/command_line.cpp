@@ -10,6 +10,7 @@
 #include "model/cli_error.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
+#include "tool/arguments.h"
 #include "tool/commands.h"
 #include "tool/mcp_server.h"
 #include "tool/tool_document.h"
@@ -96,6 +97,8 @@ int runCommand(const std::vector<std::string>& arguments) {
       if (entry.word == word) return runChangingDocuments([&] { return entry.run(rest); });
     }
     throw CLIError("Unknown command \u201C" + word + "\u201D.\n\n" + std::string(usageText));
+  } catch (const UsageError& error) {
+    return reportError(error.what(), exitUsage);
   } catch (const CLIError& error) {
     return reportError(error.message, exitReported);
   } catch (const WriteRefusedError& error) {
@@ -106,6 +109,11 @@ int runCommand(const std::vector<std::string>& arguments) {
   } catch (...) {
     return reportError("An unknown error occurred.", exitFailure);
   }
+}
+
+void printNotice(const std::string& line) {
+  std::fflush(stdout);
+  writeAll(stderr, Unicode::visibleText(line) + "\n");
 }
 
 std::string readDocumentBytes(const std::string& path) {

@@ -445,6 +445,11 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
                     {{"path", document}, {"character", "A"}, {"ink", "#"}, {"styles", std::string(std::size_t{2} << 20, '1')}});
     out << callLine(4, "render_preview", {{"path", document}, {"text", std::string(std::size_t{2} << 20, 'A')}});
     out << callLine(5, "describe_font", {{"path", document}});
+    // Lists are held to the cap of texts: 300,000 points are 2 MiB written down.
+    out << "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"tools/call\",\"params\":{\"name\":\"set_path\",\"arguments\":{\"path\":\""
+        << document << "\",\"character\":\"A\",\"points\":[";
+    for (int i = 0; i < 300000; ++i) out << (i ? ",[1,2]" : "[1,2]");
+    out << "]}}}\n";
   }
   const std::string before = bytes(document);
   ProcessOptions options;
@@ -458,7 +463,7 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
     EXPECT_LT(server.peakResidentKiB, 80 * 1024);
   }
   const std::vector<Json::Value> answers = replies(server.out);
-  ASSERT_EQ(answers.size(), 6u) << server.out.substr(0, 2000);
+  ASSERT_EQ(answers.size(), 7u) << server.out.substr(0, 2000);
   for (int i : {0, 1}) {
     EXPECT_TRUE(answers[i]["id"].is_null());
     EXPECT_EQ(answers[i]["error"]["code"], -32700);
@@ -469,6 +474,8 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
             "Error: \u201Ctext\u201D is larger than 1 MiB, more than any call of these tools needs.");
   EXPECT_EQ(answers[5]["id"], 5);
   EXPECT_FALSE(answers[5]["result"].contains("isError"));
+  EXPECT_EQ(answers[6]["result"]["content"][0]["text"],
+            "Error: \u201Cpoints\u201D is larger than 1 MiB, more than any call of these tools needs.");
   EXPECT_EQ(bytes(document), before);
   // The log shows the head of the dropped line, never the whole of it.
   EXPECT_LT(server.err.size(), 4096u);
