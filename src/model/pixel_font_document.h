@@ -87,8 +87,10 @@ struct PixelFontDocument {
   // The most user-perceived characters the name, designer, copyright, licence and their addresses keep.
   static constexpr std::size_t maxTextCharacters = 1024;
 
-  // ---- the stored fields, in the order equality and hashing visit them (the file's 51 keys less
-  // the two whole-cell bearing maps, which follow from the quarter maps: see leftBearings())
+  // ---- the stored fields, in the order of the file's keys (less the two whole-cell bearing maps,
+  // which follow from the quarter maps: see leftBearings()). A field added here is added to the
+  // field list as well (model/document_fields.h), which equality, the hash, the difference of two
+  // states and the JSON form walk.
   std::int64_t formatVersion = 1;
   Uuid id;
   std::string name;
@@ -298,10 +300,11 @@ struct PixelFontDocument {
   void removeKerningGroup(const Uuid& id);
 
   // ---- JSON form (model/document_json.h) and the repair every reading ends with
-  // The 51 keys, one per stored field, and the one legacy key that is still read.
+  // The keys of the object, one per stored field and one per whole-cell bearing map, and the one
+  // legacy key that is still read.
   enum class CodingKeys : std::uint8_t;
   enum class LegacyCodingKeys : std::uint8_t;
-  // All 51 keys, each with the value the document holds.
+  // Every key, each with the value the document holds.
   Json::OrderedValue toJson() const;
   // toJson() as a document file holds it: every object's keys in ascending order, pretty-printed;
   // written straight into the text, with no tree in between. A pure function of the document
