@@ -72,13 +72,6 @@ struct PixelFontDocument {
     friend bool operator==(const ShiftExtents&, const ShiftExtents&) = default;
   };
 
-  // Horizontal reach of a glyph's ink, hundredths of a cell.
-  struct InkExtent {
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const InkExtent&, const InkExtent&) = default;
-  };
-
   static constexpr std::int64_t minGridWidth = 3;
   static constexpr std::int64_t maxGridWidth = 48;
   static constexpr std::int64_t minGridHeight = 4;
@@ -227,10 +220,6 @@ struct PixelFontDocument {
   // Hundredths of a cell; the key is looked up as given.
   std::int64_t leftBearingUnits(std::string_view key) const;
   std::int64_t rightBearingUnits(std::string_view key) const;
-  // The horizontal reach of the grid's ink and paths with the document's layout and tilt, the
-  // paths cut at the glyph corners as the font file cuts them; absent when there is neither ink
-  // nor a path point. Measured with the outline geometry (geometry/document_path_extent.cpp).
-  std::optional<InkExtent> horizontalInkExtent(const PixelGrid& grid) const;
   std::vector<MetricLine> metricLines() const;
   // The pixel coverage at a font weight (100…900), linear through min, normal and max.
   double coverage(double weight) const;
