@@ -7,6 +7,7 @@
 #include "model/cli_error.h"
 #include "platform/numbers.h"
 #include "tool/command_line.h"
+#include "tool/mcp_server.h"
 #include "tool/tool_document.h"
 
 namespace kadrill::MCPService {
@@ -131,7 +132,8 @@ Object callTool(const Object* params) {
       if (std::optional<std::string> refusal = oversizedArgument(*arguments)) return toolErrorResult(*refusal);
     }
     try {
-      return runChangingDocuments([&] { return tool.call(arguments ? *arguments : noArguments); });
+      return runChangingDocuments([](const std::string& line) { mcpLog(line); },
+                                  [&] { return tool.call(arguments ? *arguments : noArguments); });
     } catch (const CLIError& error) {
       return toolErrorResult(error.message);
     } catch (const std::exception& error) {
