@@ -64,7 +64,7 @@ Object initializeResult(const Object* params) {
   }
   return Object{{"protocolVersion", version},
                 {"capabilities", {{"tools", {{"listChanged", false}}}}},
-                {"serverInfo", {{"name", "kadrill"}, {"version", "0.1.0"}}}};
+                {"serverInfo", {{"name", "kadrill"}, {"version", KADRILL_VERSION}}}};
 }
 
 Object toolsListResult() {
@@ -207,7 +207,7 @@ double numberArgument(const Object& arguments, const std::string& key, std::opti
   throw CLIError(leftQuote + key + rightQuote + " is missing");
 }
 
-std::int64_t intArgument(const std::string& key, const Object& arguments) {
+std::int64_t intArgument(const Object& arguments, const std::string& key) {
   const Object* value = member(arguments, key);
   if (value) {
     if (auto whole = wholeNumber(*value)) return *whole;
