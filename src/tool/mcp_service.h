@@ -42,7 +42,7 @@ struct Tool {
   std::function<Object(const Object& arguments)> call;
 };
 
-// The thirteen tools, built on first use and never changed.
+// The tools, built on first use and never changed.
 const std::vector<Tool>& tools();
 
 // The reply to one message, or nothing when none is due (a notification). An object without a
