@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/document_fields.h"
+
 namespace kadrill {
 
 std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& before, const TextKeyedMap<PixelGrid>& after) {
@@ -49,14 +51,19 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
 DocumentDifference DocumentDifference::between(const PixelFontDocument& before, const PixelFontDocument& after) {
   DocumentDifference difference;
   difference.otherFields = !equalBesideGlyphs(before, after);
-  const std::vector<std::string> upright = differingGlyphKeys(before.glyphs, after.glyphs);
-  const std::vector<std::string> italic = differingGlyphKeys(before.italicGlyphs, after.italicGlyphs);
-  // Both lists are in the tables' order: merged, each key once.
+  // Each table's keys are in the tables' order: merged, each key once.
   const Unicode::CanonicalLess less;
-  std::merge(upright.begin(), upright.end(), italic.begin(), italic.end(), std::back_inserter(difference.glyphKeys), less);
-  difference.glyphKeys.erase(
-      std::unique(difference.glyphKeys.begin(), difference.glyphKeys.end(), [&](const auto& x, const auto& y) { return !less(x, y); }),
-      difference.glyphKeys.end());
+  DocumentFields::forEach([&](const auto& field) {
+    if constexpr (DocumentFields::roleOf<decltype(field)> == DocumentFields::Role::glyphTable) {
+      std::vector<std::string> keys = differingGlyphKeys(field.of(before), field.of(after));
+      if (keys.empty()) return;
+      std::vector<std::string> merged;
+      merged.reserve(difference.glyphKeys.size() + keys.size());
+      std::merge(difference.glyphKeys.begin(), difference.glyphKeys.end(), keys.begin(), keys.end(), std::back_inserter(merged), less);
+      merged.erase(std::unique(merged.begin(), merged.end(), [&](const auto& x, const auto& y) { return !less(x, y); }), merged.end());
+      difference.glyphKeys = std::move(merged);
+    }
+  });
   return difference;
 }
 

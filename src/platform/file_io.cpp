@@ -46,17 +46,17 @@ FileChangedError::FileChangedError(const std::filesystem::path& path)
 }  // namespace kadrill
 
 namespace kadrill::FileIO {
+
+std::string systemErrorText(int code) {
+  // strerror would follow the process's message locale, which the desktop app sets to the user's.
+  const char* text = strerrordesc_np(code);
+  return text ? std::string(text) : "Error " + std::to_string(code);
+}
+
 namespace {
 
 // The step at which the next atomic write fails, as a test asked; the next write to start takes it.
 std::atomic<FailureStep> injectedFailure{FailureStep::none};
-
-// The English description of an errno value. strerror would follow the process's message
-// locale, which the desktop app sets to the user's.
-std::string reason(int code) {
-  const char* text = strerrordesc_np(code);
-  return text ? std::string(text) : "Error " + std::to_string(code);
-}
 
 std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
@@ -75,7 +75,7 @@ int syncToDisk(int fd) {
 }
 
 // Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
-[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
+[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + systemErrorText(code) + ".", code); }
 
 // Reads from `fd` to its end into `bytes`, but never beyond one byte past `maxBytes` in all, so
 // that an endless stream stops at the cap. Returns the errno value of a failed read, else 0;

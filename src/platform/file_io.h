@@ -89,6 +89,9 @@ inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
 
 std::string readFile(const std::filesystem::path& path);  // throws FileError
 
+// The English description of an errno value ("No such file or directory"), whatever the locale.
+std::string systemErrorText(int code);
+
 // Guarded reads of input from outside (a path a user names, a file in a shared folder, standard
 // input), which may be anything and of any size. Nothing beyond `maxBytes` and one chunk is ever
 // held in memory, and nothing is read that could block or never end.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/document_path_extent.h"
 #include "model/character_key.h"
 #include "model/kerning_group.h"
 #include "model/kerning_tables_cache.h"
@@ -67,7 +68,7 @@ double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, 
   if (blank) return font.monospaced ? monospacedAdvance : std::max(0.0, static_cast<double>(bearings()) + tracking);
   if (grid == nullptr) return 0;
   if (font.monospaced) return monospacedAdvance;
-  const auto extent = font.horizontalInkExtent(*grid);
+  const auto extent = horizontalInkExtent(font, *grid);
   if (!extent) return 0;
   return static_cast<double>(bearings()) + tracking + (extent->maxX - extent->minX);
 }
@@ -279,7 +280,7 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
       u = -static_cast<double>(GridMetrics::centringShift(bounds.minX, bounds.maxX, tracking, metrics.columnOffsets) +
                                shift * unitsPerCell);
     } else {
-      if (const auto extent = font.horizontalInkExtent(*grid)) {
+      if (const auto extent = horizontalInkExtent(font, *grid)) {
         u = extent->minX;
       } else {
         u = static_cast<double>(metrics.columnOffsets[static_cast<std::size_t>(bounds.minX)]);

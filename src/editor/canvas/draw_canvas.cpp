@@ -8,6 +8,7 @@
 #include "editor/canvas/canvas_cells.h"
 #include "editor/glyph_hit_test.h"
 #include "editor/glyph_selection.h"
+#include "geometry/document_path_extent.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
 
@@ -362,7 +363,7 @@ bool silhouetteMode(const PixelFontDocument& font, bool hideSilhouette) { return
 std::optional<std::pair<double, double>> advanceLines(const PixelFontDocument& font, const PixelGrid& grid, const std::string& character,
                                                       double scale) {
   if (font.monospaced) return std::nullopt;
-  const auto extent = font.horizontalInkExtent(grid);
+  const auto extent = horizontalInkExtent(font, grid);
   if (!extent) return std::nullopt;
   const double left = (extent->minX - static_cast<double>(font.leftBearingUnits(character))) * scale;
   const double right =

@@ -435,7 +435,7 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   column->addWidget(divider);
 
   grid_ = new GlyphListGrid(font_, current_, [this](const std::string& c) { jump_(c); });
-  // A narrow scroll bar, so that the seven columns keep their room beside it.
+  // A narrow scroll bar, so that the columns keep their room beside it.
   scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; }"));
   grid_->setFixedWidth(width - 8);
   scroll_->setWidget(grid_);
