@@ -35,17 +35,16 @@
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace Text = EditorScreenText;
 
 namespace {
-
 
 // Paints a symbol of `side` pixels centred in the label's rectangle.
 EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side) {
@@ -150,6 +149,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
     refresh();
   });
   connect(&services_.settings, &Settings::changed, this, [this] { refresh(); });
+  orderTabStops();
   qApp->installEventFilter(this);
   // A control that goes away while it holds the focus (a button whose press removes it, a section
   // rebuilt) leaves the focus to whatever comes next in the window, perhaps outside the editor,
@@ -424,6 +424,30 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
   }
   toolDock_->row()->addWidget(colourSection_);
   colourSection_->setVisible(true);  // a layout shows a late child only at its next turn
+  orderTabStops();
+}
+
+void GlyphEditorView::orderTabStops() {
+  // The widgets of a part that Tab stops at, in the order the window's focus chain has them.
+  const auto stopsIn = [this](QWidget* part, std::vector<QWidget*>& into) {
+    if (!part) return;
+    if (part->focusPolicy() & Qt::TabFocus) into.push_back(part);
+    // The chain is a ring through every widget of the window.
+    for (QWidget* widget = part->nextInFocusChain(); widget && widget != part; widget = widget->nextInFocusChain())
+      if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) into.push_back(widget);
+  };
+  std::vector<QWidget*> stops;
+  for (QAction* action : toolbar_->actions()) stopsIn(toolbar_->widgetForAction(action), stops);
+  stopsIn(canvas_, stops);
+  stopsIn(offer_, stops);
+  stopsIn(proofPanel_, stops);
+  for (const auto& entry : toolButtons_) stops.push_back(entry.second);
+  for (EditorChromeButton* swatch : swatches_) stops.push_back(swatch);
+  for (QWidget* button : {static_cast<QWidget*>(zoomOut_), static_cast<QWidget*>(zoomPercent_), static_cast<QWidget*>(zoomIn_),
+                          static_cast<QWidget*>(proofToggle_)})
+    stops.push_back(button);
+  stopsIn(inspector_, stops);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void GlyphEditorView::buildShortcuts() {
@@ -759,6 +783,8 @@ void GlyphEditorView::resizeEvent(QResizeEvent* event) {
 
 void GlyphEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // What the window put into the toolbar (the way back) takes its place first in the order.
+  orderTabStops();
   if (!appeared_) {
     appeared_ = true;
     session_->loadOnAppear();
