@@ -68,6 +68,12 @@ struct KeysWorld : test_support::EditorWorld {
     for (int i = 0; i < 200 && QApplication::focusWidget() != widget; ++i) press(Qt::Key_Tab);
     return QApplication::focusWidget() == widget;
   }
+  // Tab from the toolbar into the canvas, which shows the cursor at its first place.
+  void tabIntoCanvas() {
+    view->nextButton()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(host()));
+    ASSERT_TRUE(canvas->cursorShown());
+  }
   // Picks a tool as a keyboard user does: Tab to its button, Space, Tab on to the canvas.
   void pickTool(EditorTool tool) {
     ASSERT_TRUE(tabTo(view->toolButton(tool)));
@@ -161,9 +167,7 @@ TEST(CanvasKeys, DrawsALetterByKeysAlone) {
   KeysWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(PixelGrid(8, 10), "a"); });
   world.settle();
-  world.view->nextButton()->setFocus(Qt::OtherFocusReason);
-  ASSERT_TRUE(world.tabTo(world.host()));
-  EXPECT_TRUE(world.canvas->cursorShown());
+  world.tabIntoCanvas();
 
   // The stem: one cell in, then Shift extends it down and Space paints it with the Square tool.
   world.press(Qt::Key_Right);
@@ -249,8 +253,7 @@ TEST(CanvasKeys, SpaceAppliesEachToolAsTheClickOrDragThere) {
 
     KeysWorld keys;
     keys.tools.setTool(c.tool);
-    keys.host()->setFocus(Qt::TabFocusReason);
-    keys.settle();
+    keys.tabIntoCanvas();
     if (c.from) {
       keys.walkTo(c.from->first, c.from->second);
       const auto [x, y] = c.at;
@@ -308,8 +311,7 @@ TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->role(), QAccessible::Canvas);
   EXPECT_EQ(canvas->text(QAccessible::Name), "Glyph a, 8 by 10 grid");
-  world.host()->setFocus(Qt::TabFocusReason);
-  world.settle();
+  world.tabIntoCanvas();
   EXPECT_TRUE(events.contains(world.host(), QAccessible::Focus));
   events.heard.clear();
   world.walkTo(2, 1);

@@ -785,7 +785,8 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What the window put into the toolbar (the way back) takes its place first in the order.
   orderTabStops();
-  if (!appeared_) {
+  const bool first = !appeared_;
+  if (first) {
     appeared_ = true;
     session_->loadOnAppear();
   }
@@ -793,9 +794,14 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
   // A glyph list asked for while the screen was hidden opens now that it shows.
   if (session_->state().showGlyphList && !glyphList_) openGlyphList();
   // The editor's keys (arrows, undo, redo) answer while the focus is inside it: a freshly shown
-  // editor takes the focus, once whatever opened it (a palette, a sheet) has let go.
-  QTimer::singleShot(0, this, [this] {
-    if (isVisible() && canvas_ && !isAncestorOf(QApplication::focusWidget())) canvas_->setFocus(Qt::OtherFocusReason);
+  // editor takes the focus, once whatever opened it (a palette, a sheet) has let go. On the first
+  // showing a focus already inside is no choice of the user's either: what opened the editor went
+  // away and handed it to the first control in the window's order.
+  QTimer::singleShot(0, this, [this, first] {
+    if (!isVisible() || !canvas_) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onCanvas = focus && (focus == canvas_ || canvas_->isAncestorOf(focus));
+    if (!isAncestorOf(focus) || (first && !onCanvas)) canvas_->setFocus(Qt::OtherFocusReason);
   });
 }
 
