@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QToolBar>
 
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
@@ -333,6 +335,14 @@ TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
 TEST(CanvasKeys, TheEditorsTabOrder) {
   KeysWorld world(true);
   GlyphEditorView& view = *world.view;
+  // The way back that the application puts first into the toolbar.
+  auto* back = new QAction(QStringLiteral("Back"), &view);
+  view.toolbar()->insertAction(view.toolbar()->actions().first(), back);
+  view.hide();
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  world.settle();
   world.host()->setFocus(Qt::OtherFocusReason);
   world.settle();
   std::vector<QWidget*> stops;
@@ -360,13 +370,15 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
   for (QWidget* widget : {static_cast<QWidget*>(view.zoomPercentButton()), static_cast<QWidget*>(view.zoomInButton()),
                           static_cast<QWidget*>(view.proofToggle())})
     expected.push_back(widget);
-  ASSERT_GE(stops.size(), expected.size() + 3);
+  ASSERT_GE(stops.size(), expected.size() + 4);
   EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
-  // Then the inspector, and the toolbar last, just before the canvas again.
-  const std::vector<QWidget*> navigator = {view.previousButton(), view.positionButton(), view.nextButton()};
-  EXPECT_EQ(std::vector<QWidget*>(stops.end() - 3, stops.end()), navigator);
+  // Then the inspector, and the toolbar (the way back and the navigator) last, just before the
+  // canvas again.
+  const std::vector<QWidget*> toolbar = {view.toolbar()->widgetForAction(back), view.previousButton(), view.positionButton(),
+                                         view.nextButton()};
+  EXPECT_EQ(std::vector<QWidget*>(stops.end() - 4, stops.end()), toolbar);
   const auto inInspector = [&](QWidget* widget) { return world.inspector->isAncestorOf(widget); };
-  EXPECT_TRUE(std::all_of(stops.begin() + static_cast<std::ptrdiff_t>(expected.size()), stops.end() - 3, inInspector));
+  EXPECT_TRUE(std::all_of(stops.begin() + static_cast<std::ptrdiff_t>(expected.size()), stops.end() - 4, inInspector));
   EXPECT_GT(std::count_if(stops.begin(), stops.end(), inInspector), 0);
 }
 

@@ -437,7 +437,12 @@ void GlyphEditorView::orderTabStops() {
       if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) into.push_back(widget);
   };
   std::vector<QWidget*> stops;
-  for (QAction* action : toolbar_->actions()) stopsIn(toolbar_->widgetForAction(action), stops);
+  for (QAction* action : toolbar_->actions()) {
+    QWidget* item = toolbar_->widgetForAction(action);
+    // A tool bar makes the buttons of its actions (the way back) for the pointer only.
+    if (qobject_cast<QAbstractButton*>(item) && item->focusPolicy() == Qt::NoFocus) item->setFocusPolicy(Qt::TabFocus);
+    stopsIn(item, stops);
+  }
   stopsIn(canvas_, stops);
   stopsIn(offer_, stops);
   stopsIn(proofPanel_, stops);
