@@ -1,7 +1,7 @@
 """Listens on the accessibility bus, as a screen reader does, to what one running program says,
-and writes each event as one line of JSON to a file (flushed at once): its type, the role, name
-and description of the element it comes from, and the event's detail (a new name or description,
-a state's value).
+and writes each event as one line of JSON to a file (flushed at once): its type, the role, name,
+description, screen extents and parent's name of the element it comes from, and the event's detail (a new name
+or description, a state's value).
 
   a11y_events.py PID FILE
 
@@ -35,11 +35,15 @@ def main():
             if source is None or source.get_process_id() != pid:
                 return
             detail = event.any_data
+            extents = source.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            parent = source.parent
             out.write(json.dumps({
                 "type": event.type,
                 "role": source.getRoleName(),
                 "name": source.name,
                 "description": source.description,
+                "parent": parent.name if parent is not None else None,
+                "x": extents.x, "y": extents.y, "w": extents.width, "h": extents.height,
                 "detail1": event.detail1,
                 "data": detail if isinstance(detail, str) else getattr(detail, "name", None),
             }) + "\n")

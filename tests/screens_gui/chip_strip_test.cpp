@@ -195,10 +195,16 @@ TEST(ChipStripTest, TheKeysMoveARingAndSpaceOrReturnPressesItsChip) {
   QApplication::processEvents();
   const QImage unfocused = strip.grab().toImage();
   QSignalSpy picked(&strip, &ChipStrip::chipPressed);
+  events.heard.clear();
   strip.setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   const int e = 30, f = 31;
   EXPECT_EQ(strip.currentIndex().row(), e);  // the ring starts on the chosen chip
+  // What has the focus in the end, after the strip itself, is the chip under the ring.
+  const auto lastFocus =
+      std::find_if(events.heard.rbegin(), events.heard.rend(), [](const auto& heard) { return heard.type == QAccessible::Focus; });
+  ASSERT_NE(lastFocus, events.heard.rend());
+  EXPECT_EQ(lastFocus->child, e);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->child(e)->state().selected);

@@ -329,10 +329,15 @@ void ChipStrip::focusInEvent(QFocusEvent* event) {
     selectionModel()->setCurrentIndex(items_->index(std::max(0, row), 0), QItemSelectionModel::NoUpdate);
   }
   QListView::focusInEvent(event);
-  if (currentIndex().isValid()) {
-    scrollTo(currentIndex());
-    announceRing(currentIndex().row());
-  }
+  if (currentIndex().isValid()) scrollTo(currentIndex());
+  // After the strip's own focus, which the window announces once this event is through: the chip
+  // under the ring is what has the focus then.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus() && currentIndex().isValid()) announceRing(currentIndex().row());
+      },
+      Qt::QueuedConnection);
 }
 
 bool ChipStrip::event(QEvent* event) {
