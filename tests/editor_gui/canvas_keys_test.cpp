@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolBar>
+#include <tuple>
 
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
@@ -304,6 +305,22 @@ TEST(CanvasKeys, TheArrowsStepThroughTheGlyphsUntilTheCursorIsTakenUp) {
   EXPECT_EQ(fresh.session().state().character, "b");
 }
 
+// Magnified, the canvas scrolls so that the cursor stays in view as the arrows move it.
+TEST(CanvasKeys, TheCursorStaysInViewWhenMagnified) {
+  KeysWorld world;
+  world.tabIntoCanvas();
+  world.press(Qt::Key_Equal, Qt::ControlModifier, 4);
+  ASSERT_GT(world.host()->shownMagnification(), 3);
+  const QRect port = world.host()->viewport()->rect();
+  for (const auto& [key, times, column, row] : {std::tuple{Qt::Key_Down, 9, 0, 9}, std::tuple{Qt::Key_Right, 7, 7, 9},
+                                                std::tuple{Qt::Key_Up, 9, 7, 0}, std::tuple{Qt::Key_Left, 7, 0, 0}}) {
+    world.press(key, Qt::NoModifier, times);
+    ASSERT_EQ(world.canvas->cursor().place(), (CanvasCursor::Place{column, row}));
+    EXPECT_TRUE(port.contains(world.cellPoint(column, row, 0.05, 0.05))) << column << "," << row;
+    EXPECT_TRUE(port.contains(world.cellPoint(column, row, 0.95, 0.95))) << column << "," << row;
+  }
+}
+
 // What assistive technology hears: a canvas named by the glyph and its grid, whose description is
 // the cursor's cell, sent anew as the cursor moves and as the cell changes.
 TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
@@ -335,7 +352,8 @@ TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
 TEST(CanvasKeys, TheEditorsTabOrder) {
   KeysWorld world(true);
   GlyphEditorView& view = *world.view;
-  // The way back that the application puts first into the toolbar.
+  // The way back that the application puts first into the toolbar, and a colour, whose swatches
+  // come after the tools, come after the editor was made; the colour while it shows.
   auto* back = new QAction(QStringLiteral("Back"), &view);
   view.toolbar()->insertAction(view.toolbar()->actions().first(), back);
   view.hide();
@@ -343,6 +361,9 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
   QApplication::setActiveWindow(&view);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   world.settle();
+  world.changeOutside([](PixelFontDocument& font) { font.palette = {PixelColor(0xFF, 0x3B, 0x30)}; });
+  world.settle();
+  ASSERT_EQ(view.swatchButtons().size(), 2u);
   world.host()->setFocus(Qt::OtherFocusReason);
   world.settle();
   std::vector<QWidget*> stops;
@@ -361,12 +382,14 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
     EXPECT_GT(stop->height(), 0);
     EXPECT_TRUE(view.isAncestorOf(stop));
   }
-  // The parts of the editor in reading order (Zoom out is off at 100 %).
+  // The parts of the editor in reading order (Zoom out is off at 100 %), the colours after the
+  // tools.
   std::vector<QWidget*> expected;
   for (const EditorTool tool : {EditorTool::toggle, EditorTool::round, EditorTool::chamfer, EditorTool::quarter, EditorTool::triangle,
                                 EditorTool::half, EditorTool::inverted, EditorTool::erase, EditorTool::line, EditorTool::stroke,
                                 EditorTool::cut, EditorTool::select, EditorTool::raster})
     expected.push_back(view.toolButton(tool));
+  for (EditorChromeButton* swatch : view.swatchButtons()) expected.push_back(swatch);
   for (QWidget* widget : {static_cast<QWidget*>(view.zoomPercentButton()), static_cast<QWidget*>(view.zoomInButton()),
                           static_cast<QWidget*>(view.proofToggle())})
     expected.push_back(widget);

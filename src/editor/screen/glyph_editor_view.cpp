@@ -149,7 +149,6 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
     refresh();
   });
   connect(&services_.settings, &Settings::changed, this, [this] { refresh(); });
-  orderTabStops();
   qApp->installEventFilter(this);
   // A control that goes away while it holds the focus (a button whose press removes it, a section
   // rebuilt) leaves the focus to whatever comes next in the window, perhaps outside the editor,
@@ -424,12 +423,11 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
   }
   toolDock_->row()->addWidget(colourSection_);
   colourSection_->setVisible(true);  // a layout shows a late child only at its next turn
-  orderTabStops();
 }
 
-void GlyphEditorView::orderTabStops() {
+std::vector<QWidget*> GlyphEditorView::tabStops() const {
   // The widgets of a part that Tab stops at, in the order the window's focus chain has them.
-  const auto stopsIn = [this](QWidget* part, std::vector<QWidget*>& into) {
+  const auto stopsIn = [](QWidget* part, std::vector<QWidget*>& into) {
     if (!part) return;
     if (part->focusPolicy() & Qt::TabFocus) into.push_back(part);
     // The chain is a ring through every widget of the window.
@@ -437,12 +435,7 @@ void GlyphEditorView::orderTabStops() {
       if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) into.push_back(widget);
   };
   std::vector<QWidget*> stops;
-  for (QAction* action : toolbar_->actions()) {
-    QWidget* item = toolbar_->widgetForAction(action);
-    // A tool bar makes the buttons of its actions (the way back) for the pointer only.
-    if (qobject_cast<QAbstractButton*>(item) && item->focusPolicy() == Qt::NoFocus) item->setFocusPolicy(Qt::TabFocus);
-    stopsIn(item, stops);
-  }
+  for (QAction* action : toolbar_->actions()) stopsIn(toolbar_->widgetForAction(action), stops);
   stopsIn(canvas_, stops);
   stopsIn(offer_, stops);
   stopsIn(proofPanel_, stops);
@@ -452,7 +445,43 @@ void GlyphEditorView::orderTabStops() {
                           static_cast<QWidget*>(proofToggle_)})
     stops.push_back(button);
   stopsIn(inspector_, stops);
-  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+  return stops;
+}
+
+bool GlyphEditorView::focusNextPrevChild(bool next) {
+  // The stops are taken in the editor's own order rather than the window's focus chain, which
+  // follows the order the widgets were made in (the colours and the way back come late).
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* focus = QApplication::focusWidget();
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  if (at == stops.end()) return QWidget::focusNextPrevChild(next);
+  const auto takes = [this](QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && widget->window() == window();
+  };
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  for (std::ptrdiff_t index = (at - stops.begin()) + (next ? 1 : -1); index >= 0 && index < count; index += next ? 1 : -1) {
+    if (takes(stops[static_cast<std::size_t>(index)])) {
+      stops[static_cast<std::size_t>(index)]->setFocus(reason);
+      return true;
+    }
+  }
+  // Past the editor's last stop Tab goes on to the rest of the window, and comes round to the
+  // editor's first stop when there is nothing else.
+  for (QWidget* widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain(); widget && widget != focus;
+       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+    if (widget != this && !isAncestorOf(widget) && !widget->focusProxy() && takes(widget)) {
+      widget->setFocus(reason);
+      return true;
+    }
+  }
+  for (std::ptrdiff_t index = next ? 0 : count - 1; index >= 0 && index < count; index += next ? 1 : -1) {
+    if (takes(stops[static_cast<std::size_t>(index)])) {
+      stops[static_cast<std::size_t>(index)]->setFocus(reason);
+      return true;
+    }
+  }
+  return QWidget::focusNextPrevChild(next);
 }
 
 void GlyphEditorView::buildShortcuts() {
@@ -788,8 +817,11 @@ void GlyphEditorView::resizeEvent(QResizeEvent* event) {
 
 void GlyphEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // What the window put into the toolbar (the way back) takes its place first in the order.
-  orderTabStops();
+  // A tool bar makes the buttons of its actions (the way back the window puts first) for the
+  // pointer only; here Tab reaches them too.
+  for (QAction* action : toolbar_->actions())
+    if (auto* button = qobject_cast<QAbstractButton*>(toolbar_->widgetForAction(action)); button && button->focusPolicy() == Qt::NoFocus)
+      button->setFocusPolicy(Qt::TabFocus);
   const bool first = !appeared_;
   if (first) {
     appeared_ = true;

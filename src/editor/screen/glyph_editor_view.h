@@ -134,6 +134,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void buildToolbar();
@@ -141,9 +142,10 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void buildDocks();
   void buildShortcuts();
   void rebuildSwatches(const std::vector<PixelColor>& palette);
-  // Tab goes as the eye reads the screen: the toolbar, the canvas, the bottom stack (the offer,
-  // the proof strip, the tools, the colours, the zoom and the proof toggle), then the inspector.
-  void orderTabStops();
+  // Where Tab stops, as the eye reads the screen: the toolbar, the canvas, the bottom stack (the
+  // offer, the proof strip, the tools, the colours, the zoom and the proof toggle), then the
+  // inspector.
+  std::vector<QWidget*> tabStops() const;
   void layOutCanvasSide();
   // The tool dock alone on the first row and the zoom and proof docks below it, or all three in one.
   void placeDocks(bool twoRows);
