@@ -94,6 +94,7 @@ FontStore::~FontStore() {
   // delivered go with the worker.
   closing_->store(true);
   saveWorker_.reset();
+  if (syncMemoryUnwritten_) saveDeletions();
 }
 
 void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
@@ -313,8 +314,7 @@ void FontStore::loadLibraryInBackground() {
 void FontStore::startWaitingLoads() {
   QPointer<FontStore> self(this);
   const FontFileCoding* coding = &coding_;
-  while (!filesWaiting_.empty() &&
-         (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
+  while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
     FileToLoad next = std::move(filesWaiting_.front());
     filesWaiting_.pop_front();
     bytesDecoding_ += next.bytes;
@@ -417,10 +417,13 @@ void FontStore::whenLoaded(std::function<void()> then) {
 }
 
 void FontStore::loadDeletions() {
-  DeletionsFile::load(directory_, pendingDeletions_, [this] { emit pendingDeletionsChanged(); });
+  DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { emit pendingDeletionsChanged(); });
 }
 
-void FontStore::saveDeletions() { DeletionsFile::save(directory_, pendingDeletions_); }
+void FontStore::saveDeletions() {
+  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
+  syncMemoryUnwritten_ = false;
+}
 
 // ---- library operations
 
@@ -607,13 +610,12 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   fileStamps_.erase(id);
   overwrittenUnsaved_.erase(id);
   if (loading_) deletedWhileLoading_.insert(id);
-  takenFromFolder_.erase(id);
 
   if (usesCloud_) {
     // Other devices keep a font changed after its deletion: a clock behind the one that dated the
     // last change would date the deletion before it, and the font would come back everywhere.
     pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
-    deletedHere_.insert_or_assign(id, lastChange);
+    rememberDeletion(id, lastChange, document.name);
     emit pendingDeletionsChanged();
     saveDeletions();
     QPointer<FontStore> self(this);

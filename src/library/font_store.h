@@ -410,6 +410,13 @@ class FontStore : public QObject {
   // names, removes the local font: not when it holds a change the deleting device never saw.
   bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
   void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
+  // The sync memory changed: it is written with the tombstones once the current work is done
+  // (a change of the tombstones writes it at once), and when the store goes.
+  void rememberSyncState();
+  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
+  void rememberDeletion(const Uuid& id, Date lastChange, const std::string& name);
+  // Tells the user that the deletion of the font did not reach the sync folder.
+  void recordDeletionFailure(const Uuid& id, const std::string& message);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
@@ -465,13 +472,16 @@ class FontStore : public QObject {
   std::set<Uuid> overwrittenUnsaved_;
   std::unique_ptr<QObject> watcher_;
   bool outsideCheckPosted_ = false;
-  // Per font, the state this device last took from the sync folder (copies share their glyphs).
+  // Per font, the state this device last took from the sync folder in this run (copies share
+  // their glyphs); its fingerprint is in syncMemory_.
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
-  // Per font, the date of the state this device last took from the sync folder, sent to it or
-  // found there as its own: a state of another date was changed here since.
-  std::map<Uuid, Date> folderBase_;
-  // Fonts deleted on this device and the date of the state deleted, which their tombstones name.
-  std::map<Uuid, Date> deletedHere_;
+  // What this device last took from the sync folder or sent to it, kept with the tombstones: per
+  // font the date of that state (a state of another date was changed here since) and the
+  // fingerprint of the state taken; fonts deleted here with the date of the state deleted, which
+  // their tombstones name.
+  SyncMemory syncMemory_;
+  bool syncMemoryWritePosted_ = false;
+  bool syncMemoryUnwritten_ = false;
   // Tombstones a font stood against already, by font: a pass tells of each once.
   std::map<Uuid, Date> toldKeptOverDeletion_;
   // What the pass under way has to tell.

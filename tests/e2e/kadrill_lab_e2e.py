@@ -121,7 +121,13 @@ class App:
         self.log = open(os.path.join(self.home, "app.log"), "w")
         self.process = subprocess.Popen([APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
-        if not sync_folder:
+        if not sync_folder and accessible:
+            # The first window takes the keyboard by itself: no window manager runs here to give it.
+            wait_for("the window to take the keyboard", lambda: (self.find("Kadrill Lab", "frame") or {}).get("active"))
+            focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+            if focused != self.window:
+                fail(f"the X focus is on {focused}, not on the window {self.window}")
+        elif not sync_folder:
             self.focus()
 
     def find_window(self):

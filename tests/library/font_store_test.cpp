@@ -738,7 +738,10 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   EXPECT_FALSE(fonts.hasPendingSave(font.id));
   EXPECT_EQ(history.calls, (std::vector<std::string>{"remove " + font.id.string()}));
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
-  EXPECT_EQ(contents(library / "deletions.json"), "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"}]");
+  // The tombstone, then the state it deletes and the font's name (which the list's own readers pass
+  // over: the element has no "id").
+  EXPECT_EQ(contents(library / "deletions.json"), "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"},{\"font\":\"" +
+                                                      font.id.string() + "\",\"deleted\":\"2025-01-31T08:30:02Z\",\"name\":\"Font\"}]");
   scheduler.advance(1);
   EXPECT_EQ(tombstonesPushed, (std::vector<Uuid>{font.id}));
 

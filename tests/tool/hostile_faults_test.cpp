@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/address_sanitizer.h"
 #include "model/document_file.h"
 #include "model/font_automation.h"
 #include "platform/json.h"
@@ -445,9 +446,9 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
   EXPECT_EQ(server.status, 0);
   // The line buffer holds at most one message of 16 MiB, which grows by doubling. Under
   // AddressSanitizer freed memory stays in its quarantine, so the bound says nothing there.
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(server.peakResidentKiB, 80 * 1024);
-#endif
+  if (!underAddressSanitizer) {
+    EXPECT_LT(server.peakResidentKiB, 80 * 1024);
+  }
   const std::vector<Json::Value> answers = replies(server.out);
   ASSERT_EQ(answers.size(), 6u) << server.out.substr(0, 2000);
   for (int i : {0, 1}) {
