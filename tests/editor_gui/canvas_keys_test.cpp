@@ -21,6 +21,7 @@
 #include "support/accessibility_events.h"
 #include "ui/command_palette.h"
 #include "ui/edit_menu.h"
+#include "ui/focus_ring.h"
 
 namespace kadrill {
 namespace {
@@ -274,12 +275,27 @@ TEST(CanvasKeys, TheArrowsStepThroughTheGlyphsUntilTheCursorIsTakenUp) {
   KeysWorld world;
   world.host()->setFocus(Qt::OtherFocusReason);  // as when the editor opens
   world.settle();
+  // The cursor shows as the focus ring around its cell: in the ring's colour just right of it.
+  const auto ringedRightOf = [&](std::int64_t column, std::int64_t row) {
+    const QImage shown = world.host()->viewport()->grab().toImage();
+    const QPoint edge = world.cellPoint(column, row, 1, 0.5);
+    const QColor ring = focusRingColor(world.host()->palette());
+    for (int dx = 1; dx <= 4; ++dx) {
+      const QColor pixel = shown.pixelColor(edge.x() + dx, edge.y());
+      if (std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) + std::abs(pixel.blue() - ring.blue()) < 60)
+        return true;
+    }
+    return false;
+  };
   EXPECT_FALSE(world.canvas->cursorShown());
+  EXPECT_FALSE(ringedRightOf(0, 0));
   world.press(Qt::Key_Right);
   EXPECT_EQ(world.session().state().character, "b");
   // Down takes the cursor up: from now on the arrows move it, and the glyph stays.
   world.press(Qt::Key_Down);
   EXPECT_TRUE(world.canvas->cursorShown());
+  EXPECT_TRUE(ringedRightOf(0, 1));
+  EXPECT_FALSE(ringedRightOf(0, 2));
   world.press(Qt::Key_Right);
   EXPECT_EQ(world.session().state().character, "b");
   EXPECT_EQ(world.canvas->cursor().place(), (CanvasCursor::Place{1, 1}));

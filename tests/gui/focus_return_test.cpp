@@ -98,7 +98,9 @@ TEST(FocusReturn, AfterPlaceImageTheCanvasHasTheKeyboardAndATooKeyChoosesATool) 
   // The platform gives the window back its activation, as a desktop does.
   app.activate();
   QTest::qWait(0);
-  EXPECT_EQ(QApplication::focusWidget(), editor->canvas()) << focused();
+  // The canvas takes the keyboard through the view that scrolls it.
+  QWidget* canvas = editor->canvas()->focusProxy() ? editor->canvas()->focusProxy() : editor->canvas();
+  EXPECT_EQ(QApplication::focusWidget(), canvas) << focused();
   const EditorTool before = app.tools.tool();
   pressOn(Qt::Key_3);
   EXPECT_NE(app.tools.tool(), before);

@@ -104,6 +104,9 @@ int accentWidth(ChipStrip& strip, const std::string& character) {
 TEST(ChipStripTest, APressedChipShrinksAndAClickStillPicksIt) {
   Effects effects(false);
   ChipStrip strip(44, false);
+  // The focus ring around the keyboard's chip, in the accent colour too, would widen what is
+  // measured: the strip never takes the keyboard here.
+  strip.setFocusPolicy(Qt::NoFocus);
   strip.resize(220, 44);
   strip.setChips(chipsOf("ABC"), "B");
   strip.show();

@@ -17,7 +17,7 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "library/settings.h"
 #include "render/display_list_qt.h"
-#include "ui/item_focus.h"
+#include "ui/focus_ring.h"
 #include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -508,7 +508,15 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     painter.drawText(capsule, Qt::AlignCenter, text);
   }
 
-  if (cursorShown()) paintItemFocus(painter, cursorShape(), palette(), magnification);
+  if (cursorShown()) {
+    // The application's focus ring, in device pixels, around what the cursor stands on (slanted
+    // with sheared rows).
+    const QPainterPath shown = painter.transform().map(cursorShape());
+    painter.save();
+    painter.resetTransform();
+    paintFocusRing(painter, shown, palette());
+    painter.restore();
+  }
   painter.restore();
 }
 

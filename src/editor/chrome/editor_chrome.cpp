@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/item_focus.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -92,8 +92,10 @@ EditorChromeButton::EditorChromeButton(Look look, QSize size, LabelPainter label
   }();
   (void)accessible;
   setFixedSize(size);
-  // Tab reaches it, a click does not take the focus from the canvas.
+  // Tab reaches it, a click does not take the focus from the canvas. The ring follows its round
+  // or capsule shape.
   setFocusPolicy(Qt::TabFocus);
+  setFocusRingRadius(this, size.height() / 2.0 + focusRingReach);
   setCursor(Qt::ArrowCursor);
 }
 
@@ -178,11 +180,6 @@ void EditorChromeButton::paintEvent(QPaintEvent*) {
   };
   if (fill.alpha() > 0) painter.fillPath(shapeIn(bounds), fill);
   if (label_) label_(painter, bounds, labelColor(look_, selected_, palette()));
-  // Only the keys bring the focus here (a click leaves it where the work is).
-  if (hasFocus()) {
-    painter.setOpacity(1);
-    paintItemFocus(painter, shapeIn(bounds.adjusted(1.5, 1.5, -1.5, -1.5)), palette());
-  }
 }
 
 DockCapsule::DockCapsule(QWidget* parent) : QWidget(parent), row_(new QHBoxLayout(this)) {

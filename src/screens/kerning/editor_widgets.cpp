@@ -20,7 +20,7 @@
 
 #include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
-#include "ui/item_focus.h"
+#include "ui/focus_ring.h"
 #include "ui/key_text.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -48,11 +48,7 @@ class ChipDelegate : public QStyledItemDelegate {
     PressableChipStyle::paintChip(*painter, QRectF(option.rect), option.palette, strip_->pressProgress(index.row()),
                                   [&](QPainter& chip) { paintLabel(chip, option, index); });
     // The chip the keys have reached, while the strip has them: a ring just outside its box.
-    if (strip_->hasFocus() && strip_->currentIndex() == index) {
-      QPainterPath ring;
-      ring.addRoundedRect(QRectF(boxOf(option.rect)).adjusted(-2.5, -2.5, 2.5, 2.5), 10, 10);
-      paintItemFocus(*painter, ring, option.palette);
-    }
+    if (strip_->hasFocus() && strip_->currentIndex() == index) paintFocusRing(*painter, QRectF(boxOf(option.rect)), 8, option.palette);
     painter->restore();
   }
 
@@ -222,6 +218,8 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::NoSelection);
+  // The ring goes round the chip the keys have reached, not round the strip.
+  setDrawsOwnFocus(this);
   // The strip glides to the chosen chip itself; the ring scrolls into view as the keys move it.
   setAutoScroll(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
