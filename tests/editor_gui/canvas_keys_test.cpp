@@ -8,8 +8,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <tuple>
 
 #include "editor/canvas/glyph_editor_canvas.h"
@@ -419,6 +421,50 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
   const auto inInspector = [&](QWidget* widget) { return world.inspector->isAncestorOf(widget); };
   EXPECT_TRUE(std::all_of(stops.begin() + static_cast<std::ptrdiff_t>(expected.size()), stops.end() - 4, inInspector));
   EXPECT_GT(std::count_if(stops.begin(), stops.end(), inInspector), 0);
+}
+
+// In a window with controls before and after the editor, Tab from before it comes in at the
+// editor's first stop (the way back) and Shift+Tab from after it at its last, wherever the
+// window's focus chain would come in.
+TEST(CanvasKeys, TabFromElsewhereInTheWindowComesInAtTheEditorsEnds) {
+  KeysWorld world(true);
+  GlyphEditorView& view = *world.view;
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  // The world keeps the editor: the window gives it back before it goes.
+  struct Lent {
+    QWidget* view;
+    ~Lent() { view->setParent(nullptr); }
+  } lent{&view};
+  view.setParent(&window);
+  auto* after = new QLineEdit(&window);
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(before);
+  column->addWidget(&view, 1);
+  column->addWidget(after);
+  auto* back = new QAction(QStringLiteral("Back"), &view);
+  view.toolbar()->insertAction(view.toolbar()->actions().first(), back);
+  window.resize(1240, 860);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  world.settle();
+  QWidget* first = view.toolbar()->widgetForAction(back);
+  // The editor's last stop: the inspector's last control, where Tab from inside leaves the editor.
+  QWidget* last = nullptr;
+  first->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < 300 && view.isAncestorOf(QApplication::focusWidget()); ++i) {
+    last = QApplication::focusWidget();
+    world.press(Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), after);
+  ASSERT_TRUE(last && world.inspector->isAncestorOf(last));
+  before->setFocus(Qt::OtherFocusReason);
+  world.press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  after->setFocus(Qt::OtherFocusReason);
+  world.press(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
 }  // namespace

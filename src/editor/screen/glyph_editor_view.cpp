@@ -160,6 +160,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   // rebuilt) leaves the focus to whatever comes next in the window, perhaps outside the editor,
   // where the arrows and the next strokes would no longer reach the glyph: the canvas takes it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    enteredByTab(old, now);
     if (!old || !canvas_ || !isVisible() || old == canvas_ || now == canvas_ || !isAncestorOf(old) || old->isVisible()) return;
     canvas_->setFocus(Qt::OtherFocusReason);
   });
@@ -457,6 +458,16 @@ std::vector<QWidget*> GlyphEditorView::tabStops() const {
   return stops;
 }
 
+bool GlyphEditorView::takesTabHere(const QWidget* widget) const {
+  return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && widget->window() == window();
+}
+
+QWidget* GlyphEditorView::stopFrom(const std::vector<QWidget*>& stops, std::ptrdiff_t index, bool next) const {
+  for (; index >= 0 && index < static_cast<std::ptrdiff_t>(stops.size()); index += next ? 1 : -1)
+    if (QWidget* stop = stops[static_cast<std::size_t>(index)]; takesTabHere(stop)) return stop;
+  return nullptr;
+}
+
 bool GlyphEditorView::focusNextPrevChild(bool next) {
   // The stops are taken in the editor's own order rather than the window's focus chain, which
   // follows the order the widgets were made in (the colours and the way back come late).
@@ -464,33 +475,31 @@ bool GlyphEditorView::focusNextPrevChild(bool next) {
   QWidget* focus = QApplication::focusWidget();
   const auto at = std::find(stops.begin(), stops.end(), focus);
   if (at == stops.end()) return QWidget::focusNextPrevChild(next);
-  const auto takes = [this](QWidget* widget) {
-    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && widget->window() == window();
-  };
   const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-  const auto count = static_cast<std::ptrdiff_t>(stops.size());
-  for (std::ptrdiff_t index = (at - stops.begin()) + (next ? 1 : -1); index >= 0 && index < count; index += next ? 1 : -1) {
-    if (takes(stops[static_cast<std::size_t>(index)])) {
-      stops[static_cast<std::size_t>(index)]->setFocus(reason);
-      return true;
-    }
-  }
+  QWidget* target = stopFrom(stops, (at - stops.begin()) + (next ? 1 : -1), next);
   // Past the editor's last stop Tab goes on to the rest of the window, and comes round to the
   // editor's first stop when there is nothing else.
-  for (QWidget* widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain(); widget && widget != focus;
+  for (QWidget* widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain(); !target && widget && widget != focus;
        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
-    if (widget != this && !isAncestorOf(widget) && !widget->focusProxy() && takes(widget)) {
-      widget->setFocus(reason);
-      return true;
-    }
+    if (widget != this && !isAncestorOf(widget) && !widget->focusProxy() && takesTabHere(widget)) target = widget;
   }
-  for (std::ptrdiff_t index = next ? 0 : count - 1; index >= 0 && index < count; index += next ? 1 : -1) {
-    if (takes(stops[static_cast<std::size_t>(index)])) {
-      stops[static_cast<std::size_t>(index)]->setFocus(reason);
-      return true;
-    }
-  }
-  return QWidget::focusNextPrevChild(next);
+  if (!target) target = stopFrom(stops, next ? 0 : static_cast<std::ptrdiff_t>(stops.size()) - 1, next);
+  if (!target) return QWidget::focusNextPrevChild(next);
+  target->setFocus(reason);
+  return true;
+}
+
+void GlyphEditorView::enteredByTab(QWidget* old, QWidget* now) {
+  const bool forward = focusReason_ == Qt::TabFocusReason;
+  if ((!forward && focusReason_ != Qt::BacktabFocusReason) || !old || !now || !isVisible() || old->window() != window() || old == this ||
+      isAncestorOf(old) || !isAncestorOf(now))
+    return;
+  // The window's focus chain comes in at whichever control of the editor was made first (the
+  // glyph navigator) or last; Tab comes in at the editor's first stop (the way back) and Shift+Tab
+  // at its last.
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* entry = stopFrom(stops, forward ? 0 : static_cast<std::ptrdiff_t>(stops.size()) - 1, forward);
+  if (entry && entry != now) entry->setFocus(focusReason_);
 }
 
 void GlyphEditorView::buildShortcuts() {
@@ -892,6 +901,10 @@ bool GlyphEditorView::event(QEvent* event) {
 
 bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::FocusIn:
+      // Sent before the application says where the focus went (enteredByTab).
+      focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+      break;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
