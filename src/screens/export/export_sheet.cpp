@@ -1,10 +1,12 @@
 #include "screens/export/export_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 
 #include "render_widgets/text_view_widgets.h"
 #include "ui/confirmation_toast.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -179,6 +182,8 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     dialog = fileDialog_.get();
   }
   model_ = std::make_unique<ExportSheetModel>(std::move(font), scheduler, *dialog, activation);
+  // It holds the keyboard only while "Save …" is busy, which the button's own look shows.
+  setDrawsOwnFocus(this);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -423,7 +428,10 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   refresh();
 }
 
-ExportSheet::~ExportSheet() { model_->setOnChange({}); }
+ExportSheet::~ExportSheet() {
+  qApp->removeEventFilter(this);
+  model_->setOnChange({});
+}
 
 void ExportSheet::setFont(const PixelFontDocument& font) {
   model_->setFont(font);
@@ -558,7 +566,7 @@ void ExportSheet::refresh() {
   setLine(unregistered_, m.unregisteredText());
   setLine(activationError_, m.activationError());
 
-  saveButton_->setEnabled(m.saveEnabled());
+  enableSave(m.saveEnabled());
 
   if (m.toast()) {
     toast_->setMessage(toQString(*m.toast()));
@@ -568,6 +576,38 @@ void ExportSheet::refresh() {
   }
   refreshing_ = false;
   if (m.errorMessage() && !alert_) showError();
+}
+
+void ExportSheet::enableSave(bool enabled) {
+  if (!enabled && saveButton_->isEnabled() && window()->focusWidget() == saveButton_) {
+    // Disabled under the keyboard, the button would hand it to the window's next control (the
+    // library's search field), and the save dialog between the build and the write would give it
+    // back there. The sheet holds it while the export runs.
+    keyboardWaits_ = true;
+    setFocus(Qt::OtherFocusReason);
+    qApp->installEventFilter(this);
+  }
+  saveButton_->setEnabled(enabled);
+  if (enabled && keyboardWaits_) {
+    keyboardWaits_ = false;
+    qApp->removeEventFilter(this);
+    saveButton_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
+  // The user took the keyboard elsewhere in the window while the export ran: it stays there.
+  if (keyboardWaits_ && event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    const bool chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+    if (chosen && widget && widget->window() == window()) {
+      keyboardWaits_ = false;
+      qApp->removeEventFilter(this);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ExportSheet::showError() {
