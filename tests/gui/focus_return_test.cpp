@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
@@ -154,7 +155,12 @@ TEST(FocusReturn, AfterTheExportSaveDialogSaveHasTheKeyboard) {
   // Presses "Save …" and, while the export builds, the keys given; the dialog (which runs an event
   // loop of its own) is answered by keys from within that loop as soon as it shows: the path and
   // Return, or Escape.
+  // Where the keyboard went in the main window meanwhile.
   const auto exportWith = [&](const std::function<void()>& whileBuilding, bool save) {
+    std::vector<QPointer<QWidget>> visited;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+      if (now && now->window() == app.main.get()) visited.emplace_back(now);
+    });
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -170,20 +176,24 @@ TEST(FocusReturn, AfterTheExportSaveDialogSaveHasTheKeyboard) {
     answer.start(0);
     pressOn(Qt::Key_Space);
     whileBuilding();
-    // The build, the dialog (after the build's turn) and the write.
+    // The build, the dialog (after the build's turn) and the write; the window has its activation
+    // back before the write is done, as on a desktop.
     for (int round = 0; round < 4; ++round) {
       while (app.scheduler.runNextBackgroundJob()) {
       }
       app.scheduler.advance(0);
+      QTest::qWait(0);
+      app.activate();
     }
-    ASSERT_FALSE(answer.isActive()) << "no save dialog";
-    QTest::qWait(0);
-    app.activate();
-    QTest::qWait(0);
+    QObject::disconnect(watch);
+    EXPECT_FALSE(answer.isActive()) << "no save dialog";
+    return visited;
   };
-  exportWith([] {}, true);
+  const auto visited = exportWith([] {}, true);
   EXPECT_TRUE(QFileInfo::exists(path));
   EXPECT_EQ(QApplication::focusWidget(), sheet->saveButton()) << focused();
+  for (const QPointer<QWidget>& widget : visited)
+    EXPECT_TRUE(widget && (widget == sheet || sheet->isAncestorOf(widget))) << (widget ? widget->metaObject()->className() : "gone");
   EXPECT_EQ(app.search()->text(), "");
   // Taken elsewhere while the export builds, the keyboard stays there.
   QWidget* chosen = nullptr;

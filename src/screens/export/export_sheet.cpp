@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
+#include "ui/activation_return.h"
 #include "ui/confirmation_toast.h"
 #include "ui/focus_ring.h"
 #include "ui/form_kit.h"
@@ -579,20 +580,31 @@ void ExportSheet::refresh() {
 }
 
 void ExportSheet::enableSave(bool enabled) {
-  if (!enabled && saveButton_->isEnabled() && window()->focusWidget() == saveButton_) {
+  const bool busy = model_->building() || model_->saving();
+  QWidget* row = saveButton_->parentWidget();
+  if (!enabled && busy && saveButton_->isEnabled() && window()->focusWidget() == saveButton_) {
     // Disabled under the keyboard, the button would hand it to the window's next control (the
     // library's search field), and the save dialog between the build and the write would give it
-    // back there. The sheet holds it while the export runs.
+    // back there. The sheet holds it while the export runs, also when the dialog that closes finds
+    // the button still disabled.
     keyboardWaits_ = true;
     setFocus(Qt::OtherFocusReason);
+    if (row != this) setFocusFallback(row, this);
     qApp->installEventFilter(this);
   }
   saveButton_->setEnabled(enabled);
-  if (enabled && keyboardWaits_) {
-    keyboardWaits_ = false;
-    qApp->removeEventFilter(this);
-    saveButton_->setFocus(Qt::OtherFocusReason);
+  if (keyboardWaits_ && (enabled || !busy)) {
+    stopWaiting();
+    // An export that ends with the button disabled (a finding came meanwhile) leaves the keyboard
+    // on the sheet's first control.
+    if (window()->focusWidget() == this) (enabled ? saveButton_ : static_cast<QWidget*>(familyName_))->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void ExportSheet::stopWaiting() {
+  keyboardWaits_ = false;
+  qApp->removeEventFilter(this);
+  if (QWidget* row = saveButton_->parentWidget(); row != this) setFocusFallback(row, nullptr);
 }
 
 bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -602,10 +614,7 @@ bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
     const auto* widget = qobject_cast<QWidget*>(watched);
     const bool chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
                         reason == Qt::ShortcutFocusReason;
-    if (chosen && widget && widget->window() == window()) {
-      keyboardWaits_ = false;
-      qApp->removeEventFilter(this);
-    }
+    if (chosen && widget && widget->window() == window()) stopWaiting();
   }
   return QWidget::eventFilter(watched, event);
 }

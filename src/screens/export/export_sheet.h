@@ -101,6 +101,7 @@ class ExportSheet : public QWidget {
   void refresh();
   void showError();
   void enableSave(bool enabled);
+  void stopWaiting();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
