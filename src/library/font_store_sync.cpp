@@ -426,6 +426,7 @@ void FontStore::removeMergedFont(std::size_t index) {
   removeFilesOf(id);
   takenFromFolder_.erase(id);
   syncMemory_.forgetState(id);
+  folderSeconds_.erase(id);
   rememberSyncState();
   // The font is gone, so are the troubles shown for it.
   if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
@@ -434,7 +435,7 @@ void FontStore::removeMergedFont(std::size_t index) {
 
 bool FontStore::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
   // The other device made its state from this one: a hand-over, not a conflict.
-  if (basedOn && *basedOn == local.modifiedAt) return true;
+  if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
   // A state this device took from the folder and did not change lives on where it came from.
   // Any other may be lost: an edit not yet sent, and also one sent already, since a sync engine
   // that met two devices' edits keeps one device's files and only renames the other's aside,
@@ -452,8 +453,8 @@ bool FontStore::deletionRemoves(const PixelFontDocument& local, Date deletedAt, 
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
   // The deletion names the state it removed: a later state here is one the deleting device
   // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict).
-  if (basedOn) return local.modifiedAt <= *basedOn;
-  return local.modifiedAt <= deletedAt;
+  const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : deletedAt);
+  return order == StateOrder::earlier || order == StateOrder::same;
 }
 
 void FontStore::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
@@ -510,6 +511,7 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
   };
   auto take = [this, &setBase](const FetchedRecord& record) {
     takenFromFolder_.insert_or_assign(record.id, *record.document);
+    noteFolderState(*record.document);
     syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
     setBase(record.id, record.document->modifiedAt);
   };
@@ -582,11 +584,13 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       continue;
     }
     const PixelFontDocument& local = fonts_[*index];
-    if (decoded.modifiedAt == local.modifiedAt) {
+    const StateOrder order = localStateComparedWith(local, decoded.modifiedAt, &decoded);
+    if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
       setBase(id, decoded.modifiedAt);  // the folder holds this state
       continue;
     }
-    if (!(decoded.modifiedAt > local.modifiedAt)) continue;
+    // Later here: sent up. Of one second and not changed here: another device's edit, taken.
+    if (order == StateOrder::later) continue;
     // Last writer wins, but a state changed here is kept as a version first; without that version
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.
@@ -650,7 +654,7 @@ void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
     auto cloud = queue->cloudDates.find(font.id);
-    if (cloud == queue->cloudDates.end() || font.modifiedAt > cloud->second) return pushFont(font, next);
+    if (cloud == queue->cloudDates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
   }
   if (queue->done) queue->done();
 }
@@ -725,10 +729,11 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           record.fields["document"] = CloudAsset{asset->path};
           record.fields["deletedAt"] = std::monostate{};
           // The state this one was made from, so that a device holding it takes this one as a
-          // hand-over and keeps no version of what it replaces. Unknown (a new font, or a state
-          // sent again): none, and the field of an earlier upload goes.
+          // hand-over and keeps no version of what it replaces; of the same second as this state,
+          // the device holding it tells the two apart by their content. Unknown (a new font):
+          // none, and the field of an earlier upload goes.
           auto base = self->syncMemory_.bases.find(document.id);
-          if (base != self->syncMemory_.bases.end() && base->second < document.modifiedAt)
+          if (base != self->syncMemory_.bases.end() && base->second <= document.modifiedAt)
             record.fields[basedOnField] = base->second;
           else
             record.fields[basedOnField] = std::monostate{};
@@ -748,6 +753,7 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
                     if (self->fontWithID(document.id)) {
                       self->syncMemory_.bases.insert_or_assign(document.id, document.modifiedAt);
                       self->rememberSyncState();
+                      self->noteFolderState(document);
                     }
                     if (self->pushFailures_.count(document.id) != 0) self->setPushFailure(document.id, std::nullopt);
                   }
@@ -864,7 +870,8 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
     try {
       // The guarded read of the library's own files: a regular file, no link, at most 64 MiB.
       bytes = readLibraryFile(entry);
-      FileIO::writeAtomically(destination, bytes);
+      // Never over a file that came meanwhile.
+      writeFontFile(destination, bytes, std::nullopt);
     } catch (const std::exception&) {
       continue;  // the legacy file stays, the only copy, and is tried again at the next start
     }

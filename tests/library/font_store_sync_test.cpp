@@ -1069,6 +1069,12 @@ struct TwoDevices {
       driveSync(scheduler);
     }
   }
+  // Device A makes a font, and B takes it.
+  void shareOneFont() {
+    a.store->createFont("Alpha", 8, 11, 2);
+    driveSync(scheduler);
+    refreshBoth();
+  }
   // Renames the device's only font and lets its save run.
   void rename(Device& device, const std::string& name) {
     PixelFontDocument edited = *device.only();
@@ -1125,19 +1131,17 @@ struct TwoDevices {
 TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
   const double start = 1.7e9;
   TwoDevices devices(start + 0.1);
-  devices.a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(devices.scheduler);
-  devices.refreshBoth();
+  devices.shareOneFont();
   ASSERT_TRUE(devices.b.only());
 
   devices.now += 0.3;  // the same second
   devices.rename(devices.a, "First edit on A");
-  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 1});
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start});  // never dated after the clock
   devices.refreshBoth();
   EXPECT_EQ(devices.b.only()->name, "First edit on A");
   devices.now += 0.3;  // still the same second
   devices.rename(devices.b, "Second edit on B");
-  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start + 2});
+  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start});
   devices.refreshBoth();
   EXPECT_EQ(devices.a.only()->name, "Second edit on B");
   EXPECT_EQ(devices.b.only()->name, "Second edit on B");
@@ -1147,6 +1151,26 @@ TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) 
   EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 5});  // the whole second the files keep
   devices.refreshBoth();
   EXPECT_EQ(devices.b.only()->name, "Later on A");
+}
+
+// Both devices change the font within one second before either has seen the other's change: the
+// dates cannot tell them apart, and the devices still end on one state, the other kept as a
+// version, instead of sending theirs in turn for good.
+TEST(FontStoreSyncTest, ChangesOnBothDevicesInOneSecondEndOnOneStateWithTheOtherKept) {
+  const double start = 1.7e9;
+  TwoDevices devices(start + 0.1);
+  devices.shareOneFont();
+  ASSERT_TRUE(devices.b.only());
+
+  devices.now += 0.3;  // the same second
+  devices.rename(devices.a, "Edited on A");
+  devices.rename(devices.b, "Edited on B");
+  for (int round = 0; round < 3; ++round) devices.refreshBoth();
+  EXPECT_EQ(devices.a.only()->name, devices.b.only()->name);
+  const std::vector<std::string> kept = devices.a.noteNames().empty() ? devices.b.noteNames() : devices.a.noteNames();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept.front(), devices.a.only()->name);
+  EXPECT_LE(devices.a.only()->modifiedAt, Date{devices.now});
 }
 
 // The application's scheduler: database calls on worker threads, their answers on the main thread.

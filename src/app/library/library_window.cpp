@@ -121,6 +121,8 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);
   connect(&store_, &FontStore::loadingChanged, this, &LibraryWindow::showDetail);
   connect(&store_, &FontStore::outsideChangeTaken, this, [this](const Uuid&, const std::string& name) { model_.outsideChangeTaken(name); });
+  connect(&store_, &FontStore::outsideFileSetAside, this,
+          [this](const Uuid&, const std::string& name, const std::string& aside) { model_.outsideFileSetAside(name, aside); });
   for (auto signal : {&FontStore::cloudSyncStatusChanged, &FontStore::syncEnabledChanged}) {
     connect(&store_, signal, this, [this] {
       sidebar_->refreshHeader();
