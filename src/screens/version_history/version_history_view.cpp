@@ -15,16 +15,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -41,7 +42,6 @@ const QString restoreMessage = QStringLiteral("The current state is saved first 
 const QString rebuiltText = QStringLiteral(
     "The list of versions was damaged, so it was rebuilt from the versions saved on this computer. Their notes could not be "
     "recovered.");
-
 
 // The save bar's ground: the translucent material.
 class MaterialBar final : public QWidget {
@@ -135,12 +135,9 @@ QMessageBox* VersionHistoryView::restoreAlert() const { return restoreAlert_; }
 QMessageBox* VersionHistoryView::failureAlert() const { return failureAlert_; }
 
 void VersionHistoryView::rebuildList() {
-  // A row may be running the action that changed the list: it goes when control returns.
-  for (VersionRow* row : rows_) {
-    row->hide();
-    row->deleteLater();
-  }
-  rows_.clear();
+  // The rows made stay for the versions still listed (a version added above them moves them
+  // down); the others go.
+  std::vector<VersionRow*> made = std::exchange(rows_, {});
   rowsStart_ = 0;
   const std::vector<FontVersion>& versions = model_.versions();
   rowTops_.assign(1, listMargin);
@@ -149,7 +146,7 @@ void VersionHistoryView::rebuildList() {
   rowsHost_->setMinimumHeight(rowTops_.back() + listMargin);
   stack_->setCurrentWidget(versions.empty() ? static_cast<QWidget*>(empty_) : list_);
   rebuiltNotice_->setVisible(history_.rebuiltFromSnapshots());
-  showRowsInView();
+  showRowsInView(std::move(made));
 }
 
 int VersionHistoryView::rowHeight(const FontVersion& version) {
@@ -175,7 +172,7 @@ VersionRow* VersionHistoryView::makeRow(const FontVersion& version) {
   return new VersionRow(version, toQString(model_.dateText(version)), std::move(actions), rowsHost_);
 }
 
-void VersionHistoryView::showRowsInView() {
+void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
   const std::vector<FontVersion>& versions = model_.versions();
   if (rowTops_.size() != versions.size() + 1) return;  // the list is being rebuilt
   // A screenful above and below stays made, so that scrolling shows rows at once.
@@ -193,16 +190,28 @@ void VersionHistoryView::showRowsInView() {
     if (position >= first && position < last) {
       kept[position - first] = rows_[index];
     } else {
-      rows_[index]->hide();
-      rows_[index]->deleteLater();
+      spare.push_back(rows_[index]);
     }
   }
   const int width = list_->viewport()->width();
   for (std::size_t position = first; position < last; ++position) {
     VersionRow*& row = kept[position - first];
-    if (!row) row = makeRow(versions[position]);
+    if (!row) {
+      const auto made = std::find_if(spare.begin(), spare.end(), [&](VersionRow* row) { return row->version() == versions[position]; });
+      if (made != spare.end()) {
+        row = *made;
+        spare.erase(made);
+      } else {
+        row = makeRow(versions[position]);
+      }
+    }
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
     row->show();
+  }
+  // A row may be running the action that changed the list: it goes when control returns.
+  for (VersionRow* row : spare) {
+    row->hide();
+    row->deleteLater();
   }
   rows_ = std::move(kept);
   rowsStart_ = first;
