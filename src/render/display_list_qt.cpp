@@ -115,7 +115,26 @@ void closeLayer(Layer& layer, QPainter& parent) {
 
 }  // namespace
 
-void replay(const DisplayList& list, QPainter& root) {
+void strokeOn(QPainter& painter, const DisplayList::Stroke& stroke) {
+  QPen pen(toQColor(stroke.color));
+  pen.setWidthF(stroke.width);
+  pen.setCapStyle(penCap(stroke.cap));
+  pen.setJoinStyle(penJoin(stroke.join));
+  pen.setMiterLimit(stroke.miterLimit);
+  if (!stroke.dash.empty() && stroke.width > 0) {
+    // Qt measures dashes in pen widths.
+    QList<qreal> pattern;
+    for (double length : stroke.dash) pattern.append(std::max(0.0, length) / stroke.width);
+    if (pattern.size() % 2 == 1) pattern.append(pattern);
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(stroke.dashPhase / stroke.width);
+  }
+  painter.strokePath(toQPainterPath(stroke.path), pen);
+}
+
+void replay(const DisplayList& list, QPainter& root) { replay(list, root, {}); }
+
+void replay(const DisplayList& list, QPainter& root, const CommandDrawer& draw) {
   std::vector<std::unique_ptr<Layer>> layers;
   const auto current = [&]() -> QPainter& { return layers.empty() ? root : *layers.back()->painter; };
   // Each push saves the painter it was made on, so pops restore the right one.
@@ -123,25 +142,13 @@ void replay(const DisplayList& list, QPainter& root) {
   root.save();
   root.setRenderHint(QPainter::Antialiasing, true);
   root.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  for (const DisplayList::Command& command : list.commands) {
+  for (std::size_t index = 0; index < list.commands.size(); ++index) {
+    const DisplayList::Command& command = list.commands[index];
+    if (draw && draw(index, command, current())) continue;
     if (const auto* fill = std::get_if<DisplayList::Fill>(&command)) {
       current().fillPath(toQPainterPath(fill->path), toQColor(fill->color));
     } else if (const auto* stroke = std::get_if<DisplayList::Stroke>(&command)) {
-      QPen pen(toQColor(stroke->color));
-      pen.setWidthF(stroke->width);
-      pen.setCapStyle(penCap(stroke->cap));
-      pen.setJoinStyle(penJoin(stroke->join));
-      pen.setMiterLimit(stroke->miterLimit);
-      if (!stroke->dash.empty() && stroke->width > 0) {
-        // Qt measures dashes in pen widths.
-        QList<qreal> pattern;
-        for (double length : stroke->dash) pattern.append(std::max(0.0, length) / stroke->width);
-        if (pattern.size() % 2 == 1) pattern.append(pattern);
-        pen.setDashPattern(pattern);
-        pen.setDashOffset(stroke->dashPhase / stroke->width);
-      }
-      QPainter& painter = current();
-      painter.strokePath(toQPainterPath(stroke->path), pen);
+      strokeOn(current(), *stroke);
     } else if (const auto* text = std::get_if<DisplayList::Text>(&command)) {
       QFont font = text->monospaced ? QFont(QStringLiteral("monospace")) : QFont();
       if (text->monospaced) font.setStyleHint(QFont::Monospace);
