@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -130,6 +131,29 @@ TEST(CanvasRepaint, EachPointerEventOfAStrokeRepaintsTheCellsItChangedAndNoChrom
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(9, 6));
   world.settle();
   EXPECT_TRUE(world.font().glyph("a").isInk(9, 6));
+}
+
+// The focus leaving the canvas for a button that a click takes it to (as an inspector button's)
+// and coming back redraws none of it: nothing on the canvas shows the focus.
+TEST(CanvasRepaint, TheFocusComingAndGoingRedrawsNothingOfTheCanvas) {
+  StrokeWorld world;
+  auto* button = new QPushButton(QStringLiteral("Elsewhere"), world.view.get());
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->move(0, 0);
+  button->show();
+  QApplication::setActiveWindow(world.view.get());
+  QWidget* viewport = world.canvas->host()->viewport();
+  viewport->setFocus();
+  world.settle();
+  ASSERT_TRUE(world.canvas->host()->hasFocus());
+  PaintRecorder recorder;
+  QTest::mouseClick(button, Qt::LeftButton);
+  world.settle();
+  ASSERT_FALSE(world.canvas->host()->hasFocus());
+  viewport->setFocus();
+  world.settle();
+  ASSERT_TRUE(world.canvas->host()->hasFocus());
+  EXPECT_TRUE(recorder.painted[viewport].isEmpty()) << recorder.painted[viewport].boundingRect().width();
 }
 
 // The whole glyph selected and moved by the Select tool: every pointer event repaints the whole
