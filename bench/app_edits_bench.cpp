@@ -186,8 +186,8 @@ void BM_Stroke(benchmark::State& state, bool withoutA) {
   world.settleOffTheClock();
   for (auto _ : state) strokeAndSettle(world, state);
 }
-BENCHMARK_CAPTURE(BM_Stroke, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK_CAPTURE(BM_Stroke, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(BM_Stroke, unifont, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Stroke, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "Clear glyph" on B; B is drawn again between the iterations (Undo, off the clock).
 void BM_ClearGlyph(benchmark::State& state, bool withoutA) {
@@ -204,8 +204,8 @@ void BM_ClearGlyph(benchmark::State& state, bool withoutA) {
     state.ResumeTiming();
   }
 }
-BENCHMARK_CAPTURE(BM_ClearGlyph, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK_CAPTURE(BM_ClearGlyph, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifont, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // 200 named versions of the font on disk, newest first, as an earlier run left them: every second
 // one differs from the font in "A", the others are the font as it is. Their snapshots are two
@@ -309,7 +309,7 @@ void BM_AreaMovePointerEvent(benchmark::State& state) {
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellPoint(column, 20));
   world.settleOffTheClock();
 }
-BENCHMARK(BM_AreaMovePointerEvent)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_AreaMovePointerEvent)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // Invert on "A" of the 48 × 48 font: 2,304 cells.
 void BM_InvertGlyph(benchmark::State& state) {
