@@ -24,14 +24,13 @@
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace {
-
 
 // One painted tile as a button: its label, the selected state of the current glyph, the focus of
 // the tile the keys move, and a press that picks it. It lives as long as its grid; while its
@@ -419,6 +418,7 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   field_->setFrame(false);
   field_->setAttribute(Qt::WA_MacShowFocusRect, false);
   field_->setPlaceholderText(QString::fromUtf8(GlyphListModel::placeholder));
+  field_->setAccessibleName(QStringLiteral("Search glyphs"));
   field_->setFont(studioFont(13));
   field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
   field_->installEventFilter(this);
