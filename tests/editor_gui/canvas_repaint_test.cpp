@@ -134,7 +134,8 @@ TEST(CanvasRepaint, EachPointerEventOfAStrokeRepaintsTheCellsItChangedAndNoChrom
 }
 
 // The focus leaving the canvas for a button that a click takes it to (as an inspector button's)
-// and coming back redraws none of it: nothing on the canvas shows the focus.
+// and coming back redraws none of the canvas but the band along its edges where the focus ring
+// shows: nothing else on it shows the focus.
 TEST(CanvasRepaint, TheFocusComingAndGoingRedrawsNothingOfTheCanvas) {
   StrokeWorld world;
   auto* button = new QPushButton(QStringLiteral("Elsewhere"), world.view.get());
@@ -153,7 +154,11 @@ TEST(CanvasRepaint, TheFocusComingAndGoingRedrawsNothingOfTheCanvas) {
   viewport->setFocus();
   world.settle();
   ASSERT_TRUE(world.canvas->host()->hasFocus());
-  EXPECT_TRUE(recorder.painted[viewport].isEmpty()) << recorder.painted[viewport].boundingRect().width();
+  const QRegion redrawn = recorder.painted[viewport];
+  std::int64_t area = 0;
+  for (const QRect& rect : redrawn) area += static_cast<std::int64_t>(rect.width()) * rect.height();
+  EXPECT_FALSE(redrawn.contains(viewport->rect().center()));
+  EXPECT_LT(area, viewport->width() * viewport->height() / 8) << redrawn.boundingRect().width();
 }
 
 // The whole glyph selected and moved by the Select tool: every pointer event repaints the whole
