@@ -607,7 +607,8 @@ def walk_restore(app, tour):
     row = tour.locate("Version 2")
 
     def back_of_row():
-        backs = [e for e in app.snapshot() if e["name"] == "Back" and e["role"] == "push button"
+        # The row's button is named after the version it goes back to ("Back to Version 2").
+        backs = [e for e in app.snapshot() if (e["name"] == "Back" or e["name"].startswith("Back to ")) and e["role"] == "push button"
                  and row["y"] <= e["y"] + e["h"] // 2 <= row["y"] + row["h"]]
         if not backs:
             e2e.fail(f"no Back button on the row {row}")
