@@ -144,7 +144,8 @@ class App:
         self.library = os.path.join(self.home, "Documents", "KadrillFonts")
         self.versions = os.path.join(self.home, "Documents", "KadrillVersionen")
         self.log = open(os.path.join(self.home, "app.log"), "w")
-        self.process = subprocess.Popen([APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        # Started in its home, as a desktop starts it.
+        self.process = subprocess.Popen([APP], env=self.env, cwd=self.home, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
         if not sync_folder and accessible:
             # The first window takes the keyboard by itself: no window manager runs here to give it.
