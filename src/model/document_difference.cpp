@@ -48,6 +48,34 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
   return keys;
 }
 
+TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, const TextKeyedMap<PixelGrid>& wanted) {
+  if (base.sharesStorageWith(wanted)) return wanted;
+  const Unicode::CanonicalLess less;
+  std::vector<std::string> gone;
+  std::vector<const TextKeyedMap<PixelGrid>::value_type*> set;
+  auto a = base.begin(), b = wanted.begin();
+  while (a != base.end() || b != wanted.end()) {
+    if (b == wanted.end() || (a != base.end() && less(a->first, b->first))) {
+      gone.push_back((a++)->first);
+    } else if (a == base.end() || less(b->first, a->first)) {
+      set.push_back(&*b++);
+    } else {
+      if (&*a == &*b) {  // storage the two share
+      } else if (a->first != b->first) {
+        gone.push_back(a->first);
+        set.push_back(&*b);
+      } else if (!(a->second == b->second)) {
+        set.push_back(&*b);
+      }
+      ++a, ++b;
+    }
+  }
+  TextKeyedMap<PixelGrid> made = base;
+  for (const std::string& key : gone) made.erase(key);
+  for (const auto* entry : set) made.insert_or_assign(entry->first, entry->second);
+  return made;
+}
+
 DocumentDifference DocumentDifference::between(const PixelFontDocument& before, const PixelFontDocument& after) {
   DocumentDifference difference;
   difference.otherFields = !equalBesideGlyphs(before, after);

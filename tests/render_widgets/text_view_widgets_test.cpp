@@ -46,6 +46,35 @@ TEST(TextViewWidgets, PaintTheirViews) {
   EXPECT_GT(inkedPixels(line), 0);
 }
 
+// A preview is drawn into pixels once for what it shows: a repaint, or another state of the font
+// whose shown glyphs are as they were, shows the same pixels; a change of a shown glyph draws anew.
+TEST(TextViewWidgets, APreviewIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+  const RenderColor black{0, 0, 0, 1};
+  PixelFontDocument font = barFont();
+  PixelTextPreviewWidget preview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  preview.resize(200, 80);
+  const int inked = inkedPixels(preview);
+  ASSERT_GT(inked, 0);
+  EXPECT_EQ(preview.renders(), 1);
+  preview.repaint();
+  EXPECT_EQ(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 1);
+
+  PixelGrid other(5, 7);
+  other.setInk(true, 0, 0);
+  font.setGlyph(other, "X");  // not shown
+  preview.setPreview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  EXPECT_EQ(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 1);
+
+  PixelGrid wider = font.glyph("I");
+  wider.setInk(true, 3, 3);
+  font.setGlyph(wider, "I");
+  preview.setPreview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  EXPECT_GT(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 2);
+}
+
 // The ink's bounding box in a grab of the widget; empty when nothing is drawn.
 QRect inkBox(QWidget& widget) {
   const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);

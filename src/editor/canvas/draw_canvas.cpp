@@ -279,6 +279,9 @@ struct Painter {
     list.stroke(solid(std::move(path), withAlpha(red, 0.7), 1 / M));
   }
 
+  // Where the grid lines' stroke lies in the list.
+  std::optional<std::size_t> gridLinesAt = std::nullopt;
+
   void draw() {
     list.pushTransform(Affine2D::translation(frame.leadingOverhang, 0));
     const double baselineY = CanvasDrawing::baselineHeight(font, frame);
@@ -296,6 +299,7 @@ struct Painter {
       selectedShape(hit);
       selectedPath();
     }
+    gridLinesAt = list.commands.size();
     gridLines();
     lattice();
     metricLines();
@@ -475,9 +479,11 @@ void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayo
 
 }  // namespace CanvasDrawing
 
-void drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {
-  if (!(frame.scale > 0)) return;
-  Painter{list, scene, frame}.draw();
+std::optional<std::size_t> drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {
+  if (!(frame.scale > 0)) return std::nullopt;
+  Painter painter{list, scene, frame};
+  painter.draw();
+  return painter.gridLinesAt;
 }
 
 }  // namespace kadrill

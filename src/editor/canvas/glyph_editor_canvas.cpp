@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "editor/canvas/draw_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
@@ -73,10 +75,46 @@ QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
 
 }  // namespace
 
+// ---- the grid lines, kept
+
+// A large grid's hundred grid lines, antialiased, cost most of a redraw to stroke; a drag redraws
+// the canvas at every pointer event while they stay as they are. They are stroked once into an
+// image of the view and the image is drawn in their place until they, the view's size or its
+// transform (a zoom, a scroll) change.
+struct GlyphEditorCanvas::GridLinesImage {
+  DisplayList::Stroke stroke;
+  QTransform transform;
+  QImage image;
+  int strokes = 0;
+
+  void draw(QPainter& painter, const DisplayList::Stroke& lines) {
+    const QPaintDevice* device = painter.device();
+    const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+    const QSize size(std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->width() : 1) * ratio))),
+                     std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->height() : 1) * ratio))));
+    if (image.size() != size || image.devicePixelRatio() != ratio || transform != painter.transform() || !(stroke == lines)) {
+      if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter lined(&image);
+      lined.setRenderHint(QPainter::Antialiasing, true);
+      lined.setTransform(painter.transform());
+      strokeOn(lined, lines);
+      ++strokes;
+      stroke = lines;
+      transform = painter.transform();
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
+  }
+};
+
 // ---- the canvas
 
 GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)) {
+    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)), gridLines_(std::make_unique<GridLinesImage>()) {
   host_->setRange(CanvasLayout::minMagnification, CanvasLayout::maxMagnification);
   host_->setMagnificationBinding({[this] { return session_.state().magnification; },
                                   [this](double magnification) {
@@ -135,6 +173,8 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
 }
 
 GlyphEditorCanvas::~GlyphEditorCanvas() = default;
+
+int GlyphEditorCanvas::gridLinesStrokes() const { return gridLines_->strokes; }
 
 void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -479,8 +519,12 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
                           fromQColor(accent),
                           referencePixels(),
                           &underlayMerge_};
-  drawCanvas(list, scene, frame_);
-  replay(list, painter);
+  const std::optional<std::size_t> gridLines = drawCanvas(list, scene, frame_);
+  replay(list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
+    if (index != gridLines || !std::holds_alternative<DisplayList::Stroke>(command)) return false;
+    gridLines_->draw(on, std::get<DisplayList::Stroke>(command));
+    return true;
+  });
   painter.restore();
 
   // The stretch frame shows only with the stretch-grid tool.

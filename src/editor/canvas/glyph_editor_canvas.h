@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <any>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class GlyphEditorCanvas : public QWidget {
   // Paints the canvas content (drawing, frame, badge and cell cursor) in content coordinates;
   // what the host paints magnified.
   void paintContent(QPainter& painter);
+  // How many times the grid lines have been stroked (instrumentation): once for as long as they,
+  // the view's size and its transform stay as they are.
+  int gridLinesStrokes() const;
 
   const CanvasCursor& cursor() const { return cursor_; }
   // Whether the cell cursor shows: the keys have taken it up and the canvas has the focus.
@@ -121,6 +125,9 @@ class GlyphEditorCanvas : public QWidget {
   CanvasLayout::Frame frame_;
   std::vector<QPointer<WeightHandleWidget>> handles_;
   GlyphUnderlay::ComponentMerge underlayMerge_;
+  // The grid lines as last stroked, kept over repaints that leave them as they are.
+  struct GridLinesImage;
+  std::unique_ptr<GridLinesImage> gridLines_;
   // The last reference image converted to pixels, by the image's cache key.
   std::optional<std::int64_t> referenceKey_;
   Codec::RgbaImage referencePixels_;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -246,6 +247,11 @@ void ZoomableScrollView::keyPressEvent(QKeyEvent* event) {
   // Every other key goes on to the editor around the canvas.
   event->ignore();
 }
+
+// Nothing the view draws shows whether it has the focus: a click elsewhere (a button of the
+// inspector) does not redraw the whole canvas, as a widget's own focus change would.
+void ZoomableScrollView::focusInEvent(QFocusEvent* event) { event->accept(); }
+void ZoomableScrollView::focusOutEvent(QFocusEvent* event) { event->accept(); }
 
 void ZoomableScrollView::wheelEvent(QWheelEvent* event) {
   if (!event->modifiers().testFlag(Qt::ControlModifier)) {
