@@ -280,7 +280,14 @@ Json::OrderedValue list(const std::vector<T>& values) {
 
 }  // namespace
 
-PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) { return fromJson(object, MapsReadApart{}); }
+
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsReadApart apart) {
+  // A map read apart is still looked up here, where its failures belong in the order; its value
+  // in the object is empty.
+  const auto readApart = [](auto& decoded, auto read) {
+    return [&decoded, read](const Json::Reader& value) { return decoded ? std::move(*decoded) : read(value); };
+  };
   // 1. Version and identity.
   const std::int64_t formatVersion = optionalOr<std::int64_t>(object, Key::formatVersion, 1, readInt);
   const Uuid id = readUuid(object.required(k(Key::id)));
@@ -356,16 +363,28 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   // 9. Bearings: the quarter maps default to the whole-cell ones × 4.
   // The repair derives the whole-cell maps from the quarter ones: when those are there, the
   // whole-cell maps are only checked.
-  const auto wholeCellMap = [&object](Key quarters) { return object.optional(k(quarters)) ? checkIntMap : readIntMap; };
-  const auto leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters));
-  const auto rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters));
-  doc.leftBearingQuarters = optionalOr(object, Key::leftBearingQuarters, timesFour(leftBearings), readIntMap);
-  doc.rightBearingQuarters = optionalOr(object, Key::rightBearingQuarters, timesFour(rightBearings), readIntMap);
+  // A whole-cell map read apart has passed that check.
+  const auto wholeCellMap = [&object, &readApart](Key quarters, std::optional<TextKeyedMap<std::int64_t>>& decoded) {
+    const bool checkOnly = object.optional(k(quarters)).has_value();
+    return [checkOnly, read = readApart(decoded, checkOnly ? checkIntMap : readIntMap)](const Json::Reader& value) {
+      TextKeyedMap<std::int64_t> map = read(value);
+      return checkOnly ? TextKeyedMap<std::int64_t>{} : map;
+    };
+  };
+  const auto leftBearings =
+      optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters, apart.leftBearings));
+  const auto rightBearings =
+      optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters, apart.rightBearings));
+  doc.leftBearingQuarters =
+      optionalOr(object, Key::leftBearingQuarters, timesFour(leftBearings), readApart(apart.leftBearingQuarters, readIntMap));
+  doc.rightBearingQuarters =
+      optionalOr(object, Key::rightBearingQuarters, timesFour(rightBearings), readApart(apart.rightBearingQuarters, readIntMap));
 
   // 10. Shifts and kerning; whole-cell legacy kerning only when the quarter map is missing.
-  doc.monospaceShifts = optionalOr(object, Key::monospaceShifts, TextKeyedMap<std::int64_t>{}, readIntMap);
+  doc.monospaceShifts =
+      optionalOr(object, Key::monospaceShifts, TextKeyedMap<std::int64_t>{}, readApart(apart.monospaceShifts, readIntMap));
   if (const std::optional<Json::Reader> kerning = object.optional(k(Key::kerningQuarters))) {
-    doc.kerningQuarters = readIntMap(*kerning);
+    doc.kerningQuarters = readApart(apart.kerningQuarters, readIntMap)(*kerning);
   } else if (const std::optional<Json::Reader> legacy = object.optional(DocumentKeys::stringValue(LegacyCodingKeys::kerningPairs))) {
     doc.kerningQuarters = readIntMap(*legacy);
     doc.kerningQuarters.updateEach([](const std::string&, std::int64_t& value) { value = std::clamp<std::int64_t>(value, -8, 8) * 4; });
@@ -381,8 +400,8 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   });
 
   // 12. Glyphs under normalised keys.
-  doc.glyphs = readGlyphs(object.required(k(Key::glyphs)));
-  doc.italicGlyphs = optionalOr(object, Key::italicGlyphs, TextKeyedMap<PixelGrid>{}, readGlyphs);
+  doc.glyphs = readApart(apart.glyphs, readGlyphs)(object.required(k(Key::glyphs)));
+  doc.italicGlyphs = optionalOr(object, Key::italicGlyphs, TextKeyedMap<PixelGrid>{}, readApart(apart.italicGlyphs, readGlyphs));
 
   // 13. Character selection; set names that are no known set stay.
   doc.customCharacters = CharacterKey::normalized(object.required(k(Key::customCharacters)).asString());
