@@ -120,21 +120,26 @@ PixelTextPreviewWidget::PixelTextPreviewWidget(PixelTextPreview preview, QWidget
 
 void PixelTextPreviewWidget::setPreview(PixelTextPreview preview) {
   preview_ = std::move(preview);
-  drawn_.reset();
+  painted_ = QImage();
   update();
 }
 
 void PixelTextPreviewWidget::paintEvent(QPaintEvent*) {
   const QRect area = contentsRect();
   if (area.isEmpty()) return;
-  if (!drawn_ || drawnSize_ != area.size()) {
-    drawn_.emplace();
-    preview_.draw(*drawn_, area.width(), area.height());
-    drawnSize_ = area.size();
+  const qreal ratio = devicePixelRatioF();
+  if (painted_.isNull() || paintedSize_ != area.size() || painted_.devicePixelRatioF() != ratio) {
+    DisplayList drawn;
+    preview_.draw(drawn, area.width(), area.height());
+    painted_ = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    painted_.setDevicePixelRatio(ratio);
+    painted_.fill(Qt::transparent);
+    QPainter onImage(&painted_);
+    replay(drawn, onImage);
+    paintedSize_ = area.size();
   }
   QPainter painter(this);
-  painter.translate(area.topLeft());
-  replay(*drawn_, painter);
+  painter.drawImage(area.topLeft(), painted_);
 }
 
 GlyphThumbnailWidget::GlyphThumbnailWidget(GlyphThumbnail thumbnail, QWidget* parent) : QWidget(parent), thumbnail_(std::move(thumbnail)) {}

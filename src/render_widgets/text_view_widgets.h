@@ -30,10 +30,11 @@ class PixelTextPreviewWidget : public QWidget {
 
  private:
   PixelTextPreview preview_;
-  // The preview as last drawn and the size it was drawn for: a repaint at that size (the page
-  // around it laid out again, scrolled, uncovered) replays it.
-  std::optional<DisplayList> drawn_;
-  QSize drawnSize_;
+  // The preview as last painted and the size it was painted for: a repaint at that size (the page
+  // around it laid out again, scrolled, uncovered) copies it. A large font's preview can be tens
+  // of thousands of cells, each an edge to rasterise again.
+  QImage painted_;
+  QSize paintedSize_;
 };
 
 class GlyphThumbnailWidget : public QWidget {
