@@ -35,17 +35,16 @@
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace Text = EditorScreenText;
 
 namespace {
-
 
 // Paints a symbol of `side` pixels centred in the label's rectangle.
 EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side) {
@@ -548,7 +547,7 @@ std::vector<PaletteCommand> GlyphEditorView::paletteCommands() {
 void GlyphEditorView::openGlyphList() {
   if (glyphList_) return;
   auto* list = new GlyphListPopover(
-      session_->font(), session_->state().character, session_->allCharacters(), [this](const std::string& c) { jumpToCharacter(c); }, this);
+      session_->font(), session_->state().character, [this](const std::string& c) { jumpToCharacter(c); }, this);
   glyphList_ = list;
   connect(list, &GlyphListPopover::closed, this, [this, list] {
     if (glyphList_ == list) glyphList_ = nullptr;
