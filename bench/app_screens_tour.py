@@ -11,9 +11,9 @@ gates nothing.
 Every walk starts the app afresh on a library of its own, so that a screen's first opening is
 measured as a user meets it: the font home, a tab, a sheet, the editor and its pickers are each
 opened for the first time since the start. Then come a font with a million kerning pairs, the
-first edit after the version history's quiet period, a library of twenty Unifont-size fonts right
-after the start, and the peak resident size while the export tab writes Unifont's atlas and its
-TrueType file.
+font home of a font of 5,000 glyphs on a 48 × 48 grid, the first edit after the version history's
+quiet period, a library of twenty Unifont-size fonts right after the start, and the peak resident
+size while the export tab writes Unifont's atlas and its TrueType file.
 
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
@@ -436,6 +436,36 @@ def write_kerning_font(unifont, path):
     return letters
 
 
+def write_large_grid_font(unifont, path):
+    """A font of 5,000 glyphs on the largest grid, 48 × 48, each inked all over in a pattern of
+    its own (the settings as Unifont's, the grid's lists of the new size)."""
+    with open(unifont) as source:
+        document = json.load(source)
+    size = 48
+    document.update({"id": str(uuid.uuid4()).upper(), "name": "Large Grid", "gridWidth": size, "gridHeight": size,
+                     "columnWeights": [1] * size, "rowWeights": [1] * size, "columnGaps": [0.0] * (size + 1),
+                     "rowGaps": [0.0] * (size + 1), "rowBoundaryShifts": [0] * (size + 1), "descenderRows": 8,
+                     "leftBearings": {}, "rightBearings": {}, "leftBearingQuarters": {}, "rightBearingQuarters": {},
+                     "monospaceShifts": {}, "kerningQuarters": {}, "italicGlyphs": {}})
+    glyphs = {}
+    for code in range(0x4E00, 0x4E00 + 5000):
+        bits = (0x9E3779B97F4A7C15 * (code + 1)) & (2**64 - 1)
+        rows = []
+        for _ in range(size):
+            bits ^= (bits << 13) & (2**64 - 1)
+            bits ^= bits >> 7
+            bits ^= (bits << 17) & (2**64 - 1)
+            rows.append(bits & (2**size - 1))
+        glyphs[chr(code)] = {"colors": {}, "cuts": {}, "height": size, "rows": rows, "styles": {}, "width": size}
+    document["glyphs"] = glyphs
+    with open(path, "w") as out:
+        json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+
+
+def walk_large_grid(app, tour):
+    open_font_home(app, tour, "Large Grid")
+
+
 def walk_kerning(app, tour):
     open_font_home(app, tour, "Unifont Kerned")
     tab = tour.locate("Kerning", "check box")
@@ -626,6 +656,10 @@ def main():
             print(f"kerning font: {len(letters)} letters ({letters[0]} \u2026 {letters[-1]}), {len(letters) ** 2:,} pairs, "
                   f"{os.path.getsize(kerned) / 2**20:.0f} MiB", flush=True)
             walks += [("kerning", [kerned], walk_kerning), ("kerning-spacing", [kerned], walk_kerning_spacing)]
+        if not only or "large-grid" in only:
+            large = os.path.join(fonts, "Large.json")
+            write_large_grid_font(unifont, large)
+            walks.append(("large-grid", [large], walk_large_grid))
 
         for walk, files, visit in walks:
             if only and walk not in only:

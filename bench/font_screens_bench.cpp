@@ -654,6 +654,20 @@ const std::map<std::string, FirstAction>& firstActions() {
           world.editor->session().setShowSourcePicker(true);
           presentSourcePicker(*world.sheets, world.editor->session());
         }}},
+      // On an empty canvas, as the editor offers it: the glyph cleared first (its key leaves the
+      // font, so the character sections are those of another set of keys).
+      {"letterPickerOpenAfterClear",
+       {true,
+        [](ScreensWorld& world) {
+          world.home->openGlyph("A");
+          ScreensWorld::settleWithBackground();
+          world.editor->session().applyTransform(GlyphAction::clear);
+          world.editor->refresh();
+        },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowSourcePicker(true);
+          presentSourcePicker(*world.sheets, world.editor->session());
+        }}},
       {"underlayPickerOpen",
        {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
         [](ScreensWorld& world) {
@@ -750,6 +764,7 @@ KADRILL_FIRST_ROW(saveDialogOpen);
 KADRILL_FIRST_ROW(editorFirstShow);
 KADRILL_FIRST_ROW(glyphListOpen);
 KADRILL_FIRST_ROW(letterPickerOpen);
+KADRILL_FIRST_ROW(letterPickerOpenAfterClear);
 KADRILL_FIRST_ROW(underlayPickerOpen);
 KADRILL_FIRST_ROW(letterPickerPick);
 
