@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs the Debian packages the build and the tests
 # need when they are missing (scripts/install-deps.sh), then configures, builds and runs ctest;
-# then builds once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit
-# tests there; last it runs each fuzz target for a few seconds. Each stage prints its wall time,
-# and a summary of them closes the run.
+# then builds once more with clang, AddressSanitizer and UndefinedBehaviorSanitizer and runs the
+# unit tests there, and each fuzz target of that build for a few seconds. Each stage prints its
+# wall time, and a summary of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -73,30 +73,26 @@ stage one-core repeat_on_one_core
 # sometimes fails here.
 stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
 
-# The sanitizer build runs the unit tests only, so it builds only them and what they link.
+# The sanitizer build, with clang (which compiles it in about half the time GCC takes at -O0),
+# runs the unit tests and the fuzz targets: the libraries the fuzz targets link carry the fuzzer's
+# coverage hooks there, so one build serves both. It builds only them and what they link.
 build_asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKADRILL_SANITIZE=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON \
-    "${ci_flags[@]}"
-  cmake --build build-asan -j "$jobs" --target unit_tests
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}"
+  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets
 }
 stage build-asan build_asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
 
-# The fuzz targets, five seconds each from their seed corpora, in a clang build of their own. New
-# inputs go to a scratch folder; a crash is written to build-fuzz/ and fails the run.
-build_fuzz() {
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKADRILL_FUZZ=ON -DKADRILL_TESTS=OFF -DKADRILL_LIBRARY=OFF -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}"
-  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-}
-stage build-fuzz build_fuzz
+# The fuzz targets, five seconds each from their seed corpora. New inputs go to a scratch folder;
+# a crash is written to build-asan/ and fails the run.
 run_fuzz() {
   local target scratch
   for target in document glyph_art mcp_line bdf; do
     scratch=$(mktemp -d)
-    build-fuzz/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
-      -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-fuzz/" || { rm -rf "$scratch"; return 1; }
+    build-asan/tests/fuzz/fuzz_$target "$scratch" "$PWD/tests/fuzz/$target" -max_total_time=5 -timeout=10 \
+      -close_fd_mask=2 -print_final_stats=0 -artifact_prefix="$PWD/build-asan/" || { rm -rf "$scratch"; return 1; }
     rm -rf "$scratch"
   done
 }

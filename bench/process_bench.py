@@ -125,7 +125,7 @@ def main():
                 for label, binary in builds:
                     # Each build replaces its own files of the run before, as a conversion run again does.
                     stem = path(font + (".previous" if label else ""))
-                    a = run([binary, "import", bdf, "--out", stem + ".json"])
+                    a = run([binary, "import", bdf, "--out", stem + ".json", "--replace"])
                     b = run([binary, "export", stem + ".json", "--format", "ttf", "--out", stem + ".ttf"])
                     c = run([binary, "export", stem + ".json", "--format", "woff", "--out", stem + ".woff"])
                     imports, exports_, both, woffs = samples[label]

@@ -41,6 +41,14 @@ function(kadrill_label_target label)
   endif()
 endfunction()
 
+# The tests' own code is compiled without optimisation, whatever the build's level: the code under
+# test (the libraries) keeps that level, while the test sources, mostly GoogleTest's macros
+# expanded thousands of times, took over half of a build's compiling at -O2 and gain nothing
+# from it.
+function(kadrill_test_code_unoptimised target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.
 # Tests run from the fixtures folder's parent so they can find tests/fixtures.
 #
@@ -61,6 +69,7 @@ function(kadrill_tests folder)
   set(target test_${folder})
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kadrill_test_code_unoptimised(${target})
   target_compile_definitions(${target} PRIVATE
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -91,6 +100,7 @@ function(kadrill_gui_tests folder)
   set(target test_${folder})
   add_executable(${target} ${found} ${PROJECT_SOURCE_DIR}/tests/support/gui_test_main.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kadrill_ui Qt6::Widgets Qt6::GuiPrivate Qt6::Test GTest::gtest GTest::gmock)
+  kadrill_test_code_unoptimised(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_compile_definitions(${target} PRIVATE

@@ -24,7 +24,7 @@ test_packages=(
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
-  desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dbus-daemon dbus-bin
+  desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin dbus-daemon dbus-bin
   syncthing
 )
 

@@ -1,6 +1,7 @@
 #include "app/command_palette_view.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -181,6 +182,7 @@ bool isPaletteKey(int key) {
 
 CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), palette_(palette), scheduler_(scheduler) {
+  setWindowTitle(QStringLiteral("Commands"));
   setFixedWidth(sheetWidth);
   const ShadeOf secondary = shadeOf(StudioForeground::secondary);
 
@@ -199,6 +201,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   field_->setFrame(false);
   field_->setFont(title3);
   field_->setPlaceholderText(QStringLiteral("Search commands …"));
+  field_->setAccessibleName(QStringLiteral("Search commands"));
   QPalette fieldPalette = field_->palette();
   fieldPalette.setColor(QPalette::Base, Qt::transparent);
   field_->setPalette(fieldPalette);
@@ -225,6 +228,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   model_ = new PaletteResultModel(palette_, this);
   list_ = new QListView(results_);
   list_->setObjectName(QStringLiteral("paletteResults"));
+  list_->setAccessibleName(QStringLiteral("Matching commands"));
   list_->setFixedHeight(listHeight);
   list_->setModel(model_);
   list_->setItemDelegate(new PaletteRowDelegate(*this, *model_, list_));
@@ -288,9 +292,21 @@ void CommandPaletteView::refresh() {
 }
 
 void CommandPaletteView::setSelection(int selection) {
+  const bool moved = selection != selection_;
   selection_ = selection;
   list_->viewport()->update();
-  if (selection_ >= 0 && selection_ < model_->rowCount()) list_->scrollTo(model_->index(selection_), QAbstractItemView::PositionAtCenter);
+  if (selection_ < 0 || selection_ >= model_->rowCount()) return;
+  const QModelIndex row = model_->index(selection_);
+  list_->scrollTo(row, QAbstractItemView::PositionAtCenter);
+  // The text cursor stays in the field, so the list never has the focus: the highlighted row is
+  // its current item, and assistive technology hears it as the focus, as a screen reader reads the
+  // rows of a completion list under a field.
+  list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+  if (moved && field_->hasFocus()) {
+    QAccessibleEvent focus(list_, QAccessible::Focus);
+    focus.setChild(selection_);
+    QAccessible::updateAccessibility(&focus);
+  }
 }
 
 void CommandPaletteView::move(int step) {

@@ -16,6 +16,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "platform/isolated_name.h"
 #include "platform/memory_advice.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
@@ -84,8 +85,34 @@ void KadrillLabApp::connectStores() {
 void KadrillLabApp::flushOnDisappear() { services_.store->flushPendingSaves(); }
 
 void KadrillLabApp::quit() {
+  if (!confirmQuit()) return;
   terminate();
   QCoreApplication::quit();
+}
+
+bool KadrillLabApp::confirmQuit() {
+  // Before the window showed, the delegate knows no store, and a quit writes nothing.
+  if (quitConfirmed_ || !delegate_.store()) return true;
+  FontStore& store = *services_.store;
+  // A save that failed is tried once more here: its cause may have gone meanwhile.
+  store.flushPendingSaves();
+  const auto& failures = store.saveFailures();
+  if (failures.empty()) return true;
+  const std::string text = failures.size() == 1 ? "\u201C" + Unicode::isolatedName(failures.begin()->second.name) + "\u201D is not saved."
+                                                : std::to_string(failures.size()) + " fonts are not saved.";
+  std::string detail = failures.size() == 1 ? "Its last changes exist only in this window, and quitting now loses them. "
+                                            : "Their last changes exist only in this window, and quitting now loses them. ";
+  detail += failures.begin()->second.message;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit Kadrill Lab"), QString::fromStdString(text), QMessageBox::NoButton,
+                  window_.get());
+  box.setInformativeText(QString::fromStdString(detail));
+  QPushButton* quitAnyway = box.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  quitConfirmed_ = box.clickedButton() == quitAnyway;
+  return quitConfirmed_;
 }
 
 bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {
@@ -98,6 +125,11 @@ bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {
         flushOnDisappear();
         break;
       case QEvent::Close:
+        // A font that exists only in memory keeps the window open unless the user lets it go.
+        if (!confirmQuit()) {
+          event->ignore();
+          return true;
+        }
         // Quits once the window has really closed; another window (settings) does not keep the
         // process alive.
         QMetaObject::invokeMethod(
@@ -114,9 +146,10 @@ bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void KadrillLabApp::followFonts() {
+void KadrillLabApp::followFonts(const FontChange& change) {
   auto dates = fontDatesOf(*services_.store);
-  if (dates == fontDates_) return;
+  // Edits within one second share their date: a change of a font's content counts as well.
+  if (dates == fontDates_ && !change.font) return;
   fontDates_ = std::move(dates);
   services_.activation->fontsChanged(services_.store->fonts());
 }

@@ -46,8 +46,12 @@ class KadrillLabApp : public QObject {
   void connectStores();
   // Runs as the main window goes away.
   void flushOnDisappear();
-  // The Quit command: finishes the work and ends the event loop.
+  // The Quit command: finishes the work and ends the event loop. A font whose state could not be
+  // written (its save failed, also when tried again now) exists only in memory: the user is asked
+  // first, and "Cancel" keeps the application running.
   void quit();
+  // Whether quitting may go ahead: writes what waits, then asks when a font is not on disk.
+  bool confirmQuit();
   // The application is asked to terminate, or terminates (the session ending too).
   void terminate() { delegate_.terminate(); }
 
@@ -65,8 +69,9 @@ class KadrillLabApp : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The root view's hook: tells the activation when the (id, modifiedAt) pairs change.
-  void followFonts();
+  // The root view's hook: tells the activation when the (id, modifiedAt) pairs change, or a font's
+  // content within one second.
+  void followFonts(const FontChange& change);
 
   ApplicationServices services_;
   Settings& settings_;
@@ -78,6 +83,7 @@ class KadrillLabApp : public QObject {
   QPointer<QWidget> settingsWindow_;
   QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;
+  bool quitConfirmed_ = false;
 };
 
 }  // namespace kadrill

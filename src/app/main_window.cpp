@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/command_palette_view.h"
@@ -53,6 +54,13 @@ void MainWindow::setUp() {
   showPalette(palette_->isPresented());
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownBefore_ || event->spontaneous()) return;
+  shownBefore_ = true;
+  activateWindow();
+}
+
 void MainWindow::setContent(QWidget* content) {
   QWidget* area = centralWidget();
   auto* layout = qobject_cast<QVBoxLayout*>(area->layout());
@@ -64,6 +72,9 @@ void MainWindow::setContent(QWidget* content) {
   content_ = content;
   layout->addWidget(content);
   content->lower();  // sheets stay above it
+  // A sheet that closes after the control that opened it went away leaves the keyboard to the
+  // content's own place for it.
+  setFocusFallback(area, content);
 }
 
 void MainWindow::showPalette(bool presented) {

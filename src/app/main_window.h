@@ -42,6 +42,11 @@ class MainWindow : public QMainWindow {
   // The palette sheet on show, if any.
   CommandPaletteView* paletteView() const { return paletteView_; }
 
+ protected:
+  // The first showing asks for the keyboard: without a window manager nothing else gives a new
+  // window the input focus, and every key would go nowhere until a click.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void setUp();
   void showPalette(bool presented);
@@ -54,6 +59,7 @@ class MainWindow : public QMainWindow {
   QWidget* content_ = nullptr;
   QAction* commandsAction_ = nullptr;
   QPointer<CommandPaletteView> paletteView_;
+  bool shownBefore_ = false;
 };
 
 }  // namespace kadrill

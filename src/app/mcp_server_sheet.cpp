@@ -52,6 +52,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   helperPresent_ = helper.isFile() && helper.isExecutable();
   commandLine_ = mcpCommandLine(helperPath_);
   jsonBlock_ = mcpJsonConfiguration(helperPath_);
+  setWindowTitle(QStringLiteral("MCP server"));
   setFixedSize(520, 560);
   setAutoFillBackground(true);
   followRole(this, QPalette::Window, shadeOf(StudioColor::surface));
@@ -60,6 +61,7 @@ McpServerSheet::McpServerSheet(QString helperPath, std::function<void()> dismiss
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("MCP server"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -274,6 +274,17 @@ std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t paddi
         fits = false;
         break;
       }
+      // A box of no size (the space, a blank character) needs no room: it stands where the next
+      // box would go, inside the padding, and the row goes on as if it were not there.
+      if (character.width == 0 && character.height == 0) {
+        if (padding + padding > side) {
+          fits = false;
+          break;
+        }
+        character.x = std::min(x, side - padding);
+        character.y = y;
+        continue;
+      }
       if (x + character.width + padding > side) {
         y += rowHeight + padding;
         rowHeight = 0;
@@ -424,7 +435,7 @@ std::optional<std::int64_t> minimumSizeForWeight(const PixelFontDocument& docume
 }
 
 Atlas build(const PixelFontDocument& document, const std::optional<std::string>& familyName, double weight, std::int64_t size,
-            std::int64_t padding) {
+            std::int64_t padding, const FileNaming& naming) {
   // 1. Family.
   std::string family = familyName && !familyName->empty() ? *familyName : document.name;
   if (family.empty()) family = defaultFamily;
@@ -440,7 +451,11 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
                    largestPageText() + ".");
   // 3. Names.
   const std::string style = TrueTypeBuilder::weightName(weight);
-  const std::string stem = withStyle(sanitizedFileName(family), "-", style);
+  // Cut so that the longer of the two names fits where the files go.
+  const std::string pageEnding = "_0.png";
+  const std::string pageName =
+      FileNames::fitted(naming.stem ? *naming.stem : withStyle(sanitizedFileName(family), "-", style), pageEnding, naming.maximumBytes);
+  const std::string stem = pageName.substr(0, pageName.size() - pageEnding.size());
 
   // 4. The font at the weight: a heavier weight is more ink in each cell.
   TrueTypeBuilder builder{.doc = document,
@@ -467,14 +482,22 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
   TextEngine::FontFace font = loadFont(std::move(fontBytes), size);
   const double pixelsPerUnit = static_cast<double>(size) / static_cast<double>(boxes.unitsPerEm);
 
-  // 6. The drawn upright characters whose key is one scalar, by scalar.
+  // 6. The drawn upright characters whose key is one scalar, then every character a text needs
+  // that has nothing to draw: the space, which every font has, and the blank characters the font
+  // keeps. They have their advance and a rectangle of no size, so that an engine sets the gap.
   std::vector<CharacterKey::MapEntry> entries;
   for (const auto& [key, grid] : document.glyphs) {
     if (auto entry = CharacterKey::characterMapEntry(key, grid)) entries.push_back(std::move(*entry));
   }
+  if (entries.empty()) throw FontBuildError::noGlyphs();
+  bool hasSpace = false;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (const std::optional<char32_t> scalar = CharacterKey::blankCharacterScalar(key, grid)) entries.push_back({*scalar, key, grid});
+  }
+  for (const CharacterKey::MapEntry& entry : entries) hasSpace = hasSpace || entry.scalar == U' ';
+  if (!hasSpace) entries.push_back({U' ', " ", PixelGrid()});
   std::stable_sort(entries.begin(), entries.end(),
                    [](const CharacterKey::MapEntry& a, const CharacterKey::MapEntry& b) { return a.scalar < b.scalar; });
-  if (entries.empty()) throw FontBuildError::noGlyphs();
 
   // 7. Ascent.
   const std::int64_t ascent = roundHalfAway(font.ascent());
@@ -537,7 +560,7 @@ Atlas build(const PixelFontDocument& document, const std::optional<std::string>&
     throw CLIError("The characters do not fit on one page of " + largestPageText() + " at this size; choose a smaller size or padding.");
 
   // 11. The page.
-  const std::string imageName = stem + "_0.png";
+  const std::string& imageName = pageName;
   Bytes image = renderPage(placed, font, *side, drawn);
   drawn = {};
 

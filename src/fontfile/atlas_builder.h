@@ -16,6 +16,7 @@
 
 #include "model/pixel_font_document.h"
 #include "platform/codec.h"
+#include "platform/file_names.h"
 #include "platform/text_engine.h"
 
 namespace kadrill::AtlasBuilder {
@@ -57,12 +58,23 @@ struct InkBox {
   friend bool operator==(const InkBox&, const InkBox&) = default;
 };
 
-// Builds the atlas of the document's drawn upright characters. The size is the line height in
+// The names of an atlas's two files: the stem followed by ".fnt" for the table and by "_0.png" for
+// the page, which the table names.
+struct FileNaming {
+  // The stem; none: the family's, sanitised, with "-" and the style unless that is Regular.
+  std::optional<std::string> stem;
+  // The most bytes a file name takes where the files go: the stem is cut to fit, at a whole
+  // character.
+  std::size_t maximumBytes = FileNames::usualMaximumBytes;
+};
+
+// Builds the atlas of the document's drawn upright characters, with the space and the blank
+// characters the font keeps as characters of no size that only advance. The size is the line height in
 // pixels, to which the whole glyph grid is scaled; the padding is the empty pixels around each
 // character. Throws CLIError with the sentence the user reads, or FontBuildError from the font
 // build (noGlyphs when nothing can be drawn). The document is not changed.
 Atlas build(const PixelFontDocument& document, const std::optional<std::string>& familyName, double weight, std::int64_t size,
-            std::int64_t padding);
+            std::int64_t padding, const FileNaming& naming = {});
 
 // The pixel size from which the weight looks different from weight 400; none when it never does.
 std::optional<std::int64_t> minimumSizeForWeight(const PixelFontDocument& document, double weight);
@@ -80,7 +92,8 @@ TextEngine::FontFace loadFont(Bytes fontBytes, std::int64_t size);
 std::optional<InkBox> measureInk(std::uint16_t glyph, TextEngine::FontFace& font);
 // Places the characters in rows, left to right and top to bottom, on the smallest square page
 // of 64, 128, … 8192 pixels that holds them all; returns that side, or none when even 8192 does
-// not (the positions are then left over from the last attempt).
+// not (the positions are then left over from the last attempt). A character of no size takes no
+// room: it stands where the next one goes.
 std::optional<std::int64_t> pack(std::vector<Placed>& placed, std::int64_t padding);
 // The page of the given side with every placed glyph drawn white on transparent at its place,
 // encoded as PNG. `drawn` holds the glyphs' renderings as measured, in the order of `placed`; a

@@ -250,6 +250,18 @@ void forEachLine(std::string_view text, Take take) {
   take(text.substr(start));
 }
 
+// A string property's value as the format writes it: between double quotes, a doubled quote
+// standing for one; a value without them is taken as it stands.
+std::string propertyText(std::string_view value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
+  std::string text;
+  for (std::size_t at = 1; at + 1 < value.size(); ++at) {
+    text += value[at];
+    if (value[at] == '"' && value[at + 1] == '"' && at + 2 < value.size()) ++at;
+  }
+  return text;
+}
+
 }  // namespace
 
 ImportError ImportError::tooWide(std::int64_t width) {
@@ -302,6 +314,7 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::optional<RawGlyph> current;
   std::int64_t rowsExpected = 0;
   std::optional<std::string> familyName;
+  std::string copyright, notice;
   std::optional<std::int64_t> fontAscent;
   std::optional<std::int64_t> fontDescent;
   std::optional<std::pair<std::int64_t, std::int64_t>> fontBox;  // height, y offset
@@ -346,6 +359,9 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       while (!value.empty() && value.front() == '"') value.remove_prefix(1);
       while (!value.empty() && value.back() == '"') value.remove_suffix(1);
       familyName = std::string(value);
+    } else if (keyword == "COPYRIGHT" || keyword == "NOTICE") {
+      (keyword == "COPYRIGHT" ? copyright : notice) =
+          propertyText(textOf(characters, trimmed(characters, Span{line.first + keyword.size(), line.second})));
     } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
       std::optional<std::int64_t> value;
       if (tokens.size() >= 2) {
@@ -418,6 +434,9 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   if (widest > PixelGrid::maxSize) throw ImportError::tooWide(width);
 
   PixelFontDocument document(familyName ? *familyName : std::string(fallbackName), width, height, descenderRows);
+  // The source font's terms travel with it, as far as the document keeps a text.
+  document.copyrightNotice = Unicode::graphemePrefix(copyright, PixelFontDocument::maxTextCharacters);
+  document.license = Unicode::graphemePrefix(notice, PixelFontDocument::maxTextCharacters);
   const std::int64_t gridWidth = document.gridWidth;
   const std::int64_t gridHeight = document.gridHeight;
   // Ink left of the origin needs a negative left bearing, which only a proportional font has.
@@ -427,7 +446,13 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   document.trackingQuarters = 0;
   document.tracking = 0;
 
-  Result result{std::move(document), {}, {}, unencoded};
+  Result result{.document = std::move(document),
+                .clipped = {},
+                .moved = {},
+                .advanceCut = {},
+                .blankLeftOut = {},
+                .folded = {},
+                .unencoded = unencoded};
   PixelFontDocument& doc = result.document;
 
   // Each glyph's character and the key it is stored under. When several glyphs meet under one
@@ -458,10 +483,14 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   // or changes its advance: such a glyph is listed with the clipped ones.
   std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(gridWidth) + 1);
   for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
-  std::vector<std::pair<std::string, std::int64_t>> leftBearings;   // key, quarter cells
-  std::vector<std::pair<std::string, std::int64_t>> rightBearings;  // key, quarter cells
-  std::vector<bool> clipped(kept.size(), false);                    // lost ink, or moved
-  std::vector<bool> folded(kept.size(), false);                     // stored under another character
+  std::vector<std::pair<std::string, std::int64_t>> leftBearings;    // key, quarter cells
+  std::vector<std::pair<std::string, std::int64_t>> rightBearings;   // key, quarter cells
+  std::vector<bool> clipped(kept.size(), false);                     // lost ink
+  std::vector<bool> moved(kept.size(), false);                       // ink moved by a bearing or shift cut
+  std::vector<std::optional<std::int64_t>> cutAdvance(kept.size());  // the advance a bearing cut left
+  std::vector<bool> blankLeftOut(kept.size(), false);                // blank, with an advance not kept
+  std::vector<bool> folded(kept.size(), false);                      // stored under another character
+  bool anyDrawn = false;
   for (const std::size_t index : order) {
     const RawGlyph& glyph = kept[index];
     // The space is never stored, it has no ink; a font build takes its advance from the document.
@@ -482,15 +511,36 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
         clipped[index] = true;
       }
     });
-    if (grid.isEmpty()) continue;
     const std::string& stored = storedKeys[index];
+    if (grid.isEmpty()) {
+      // A glyph whose ink all fell outside is lost; the space's advance is the space width.
+      if (clipped[index] || glyph.encoding == 0x20) continue;
+      // A blank character is kept for its advance, unless a drawing holds its key already.
+      const auto there = doc.glyphs.find(stored);
+      if (there != doc.glyphs.end() && !there->second.isEmpty()) continue;
+      if (!doc.monospaced) {
+        // Its advance is its two bearings, each of at most 8 cells.
+        if (glyph.advance < 0 || glyph.advance > 2 * maxBearing) {
+          blankLeftOut[index] = true;
+          continue;
+        }
+        const std::int64_t rightBearing = std::min(glyph.advance, maxBearing);
+        leftBearings.emplace_back(stored, (glyph.advance - rightBearing) * 4);
+        rightBearings.emplace_back(stored, rightBearing * 4);
+      }
+      if (stored != characters[index]) folded[index] = true;
+      doc.setBlankGlyph(stored);
+      doc.monospaceShifts.erase(stored);
+      continue;
+    }
+    anyDrawn = true;
     if (stored != characters[index]) folded[index] = true;
     doc.setGlyph(grid, stored);
     const std::optional<InkBounds> bounds = grid.inkBounds();
     // A later glyph under the same key replaces this one's place as well as its ink.
     if (doc.monospaced) {
       const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
-      if (std::abs(monospaceShift) > maxMonospaceShift) clipped[index] = true;
+      if (std::abs(monospaceShift) > maxMonospaceShift) moved[index] = true;
       if (monospaceShift != 0) {
         doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored,
                                              std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
@@ -503,15 +553,23 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
     const std::int64_t leftBearing = bounds->minX - shift;
     const std::int64_t rightBearing = glyph.advance - leftBearing - inkWidth;
-    if (std::abs(leftBearing) > maxBearing || std::abs(rightBearing) > maxBearing) clipped[index] = true;
+    // A bearing beyond what the document keeps is cut: on the left that moves the ink, on either
+    // side it changes the advance.
+    const std::int64_t keptLeft = std::clamp(leftBearing, -maxBearing, maxBearing);
+    const std::int64_t keptRight = std::clamp(rightBearing, -maxBearing, maxBearing);
+    if (keptLeft != leftBearing) moved[index] = true;
+    if (keptLeft + inkWidth + keptRight != glyph.advance) cutAdvance[index] = keptLeft + inkWidth + keptRight;
     leftBearings.emplace_back(stored, leftBearing * 4);
     rightBearings.emplace_back(stored, rightBearing * 4);
   }
   for (std::size_t index = 0; index < kept.size(); ++index) {
     if (clipped[index]) result.clipped.push_back(characters[index]);
+    if (moved[index]) result.moved.push_back(characters[index]);
+    if (cutAdvance[index]) result.advanceCut.push_back({characters[index], kept[index].advance, *cutAdvance[index]});
+    if (blankLeftOut[index]) result.blankLeftOut.push_back(characters[index]);
     if (folded[index]) result.folded.push_back(characters[index]);
   }
-  if (doc.glyphs.empty()) throw ImportError::noGlyphs();
+  if (!anyDrawn) throw ImportError::noGlyphs();
 
   // The same as setting each bearing in turn; a bearing of 0 is not stored.
   const auto setBearings = [](const std::vector<std::pair<std::string, std::int64_t>>& bearings, TextKeyedMap<std::int64_t>& quarterMap) {

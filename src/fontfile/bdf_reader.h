@@ -10,14 +10,13 @@
 //
 // A font built from the document draws every glyph where the BDF has it and with its advance:
 // the reader keeps each glyph's place as a whole-cell shift in a fixed-width font and as left and
-// right bearings in a proportional one, and the space's advance as the space width. Ink hanging
+// right bearings in a proportional one, the space's advance as the space width, and every other
+// glyph without ink (an ideographic space, say) as a blank character with its advance. Ink hanging
 // left of a glyph's origin moves into the grid with a negative left bearing, which makes the
 // font proportional. Of several glyphs whose characters share one key, the one whose own
-// character is the key is kept. What the document cannot hold is lost, and the glyphs it
-// concerns are listed in `clipped`: ink above the ascent, below the descent or more than 8 cells
-// left of the origin, and bearings and shifts beyond ±8 cells (cut to 8, moving the ink or
-// changing the advance). Glyphs whose character folds into another one's key are listed in
-// `folded`.
+// character is the key is kept, and a drawing is never given up for a blank. The FAMILY_NAME,
+// COPYRIGHT and NOTICE properties name the font and fill its copyright and licence. What the
+// document cannot hold is cut or left out, and the result names the glyphs it concerns.
 
 #include <cstdint>
 #include <stdexcept>
@@ -32,12 +31,29 @@ namespace kadrill::BDFReader {
 // Every number the reader keeps, except the encoding, is clamped to this range when read.
 inline constexpr std::int64_t numberLimit = 192;
 
+// A glyph whose advance changed because a bearing was cut to the 8 cells the document keeps.
+struct AdvanceCut {
+  std::string character;
+  std::int64_t from = 0;  // the advance in the BDF, in pixels
+  std::int64_t to = 0;    // the advance the font now has
+  friend bool operator==(const AdvanceCut&, const AdvanceCut&) = default;
+};
+
+// In each list the characters (the key they are stored under) come in file order, a character
+// standing twice when two glyphs carry its encoding.
 struct Result {
   PixelFontDocument document;
-  // The character (the key it is stored under) of every placed glyph that lost ink outside the
-  // grid, or whose ink or advance moved because its place needed a bearing or shift beyond 8
-  // cells; in file order, a character standing twice when two glyphs carry its encoding.
+  // Glyphs that lost ink outside the grid: above the ascent, below the descent or more than 8
+  // cells left of the origin.
   std::vector<std::string> clipped;
+  // Glyphs whose ink moved because their place needed a left bearing or a whole-cell shift beyond
+  // 8 cells.
+  std::vector<std::string> moved;
+  // Glyphs whose advance changed because a bearing was cut to 8 cells.
+  std::vector<AdvanceCut> advanceCut;
+  // Glyphs without ink left out because no two bearings of 8 cells make their advance (a negative
+  // one or one beyond 16 cells in a proportional font).
+  std::vector<std::string> blankLeftOut;
   // The character of every drawn glyph stored under another character's key, its canonical
   // equivalent (the Kelvin sign under K, a CJK compatibility ideograph under its unified one):
   // its drawing is the key's only when no glyph of the key itself follows. In file order.

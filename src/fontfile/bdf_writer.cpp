@@ -119,9 +119,20 @@ Output write(const PixelFontDocument& document) {
   const std::string family = document.name.empty() ? std::string("Kadrill") : document.name;
   const bool monospaced = document.monospaced;
 
-  // Drawn glyphs whose key is one scalar, by code point, and a blank space unless one is drawn.
+  // Drawn glyphs whose key is one scalar, by code point, the blank characters the font keeps for
+  // their advance, and a blank space unless one is drawn.
   std::vector<Entry> entries;
   for (const DrawnScalar& glyph : drawnScalars(document)) entries.push_back(Entry{glyph.codePoint, *glyph.key, *glyph.grid});
+  bool hasBlanks = false;
+  for (const auto& [key, grid] : document.glyphs) {
+    if (const std::optional<char32_t> scalar = CharacterKey::blankCharacterScalar(key, grid); scalar && *scalar != U' ') {
+      entries.push_back(Entry{*scalar, key, PixelGrid(gridWidth, pixelSize)});
+      hasBlanks = true;
+    }
+  }
+  if (hasBlanks) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
+  }
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.codePoint == U' '; })) {
     const auto after = std::upper_bound(entries.begin(), entries.end(), U' ', [](char32_t c, const Entry& e) { return c < e.codePoint; });
     entries.insert(after, Entry{U' ', " ", PixelGrid(gridWidth, pixelSize)});
@@ -135,6 +146,13 @@ Output write(const PixelFontDocument& document) {
                               static_cast<double>(quartersOf(document.leftBearingQuarters, entry.key)) +
                               static_cast<double>(quartersOf(document.rightBearingQuarters, entry.key));
       return std::max<std::int64_t>(1, rounded(quarters / 4));
+    }
+    if (entry.codePoint != U' ') {
+      // A blank character: its two bearings and the tracking, as its advance in the font file.
+      const double quarters = static_cast<double>(document.trackingQuarters) +
+                              static_cast<double>(quartersOf(document.leftBearingQuarters, entry.key)) +
+                              static_cast<double>(quartersOf(document.rightBearingQuarters, entry.key));
+      return std::max<std::int64_t>(0, rounded(quarters / 4));
     }
     return std::max<std::int64_t>(1, document.spaceWidth);
   };

@@ -56,6 +56,11 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
     }
   }
   if (entries.empty()) throw FontBuildError::noGlyphs();
+  // Blank characters come along for their advance, in either cut.
+  const PixelGrid blankGrid;
+  for (const auto& [key, grid] : doc.glyphs) {
+    if (const auto scalar = CharacterKey::blankCharacterScalar(key, grid)) entries.push_back({*scalar, &blankGrid});
+  }
 
   // 2. Metrics, once per build.
   const std::int64_t unit = unitsPerCell();
@@ -100,6 +105,16 @@ TrueTypeBuilder::GlyphSet TrueTypeBuilder::buildGlyphs(GlyphSink* sink) const {
     // 5.2 Only the added space comes without a grid.
     if (!entry.grid) continue;
     const PixelGrid& grid = *entry.grid;
+    // A blank character has only its advance.
+    if (entry.grid == &blankGrid) {
+      BuiltGlyph blank;
+      blank.advance = blankAdvance(valueFor<std::int64_t>(doc.leftBearingQuarters, character, 0),
+                                   valueFor<std::int64_t>(doc.rightBearingQuarters, character, 0), metrics);
+      set.characterMap.push_back({entry.scalar, nextID()});
+      outlines.emplace_back([blank] { return blank; });
+      set.characters.push_back(character);
+      continue;
+    }
 
     // The outline of the grid, or of one layer of it measured as the whole grid.
     const auto outline = [&, source = &grid, character](std::optional<std::int64_t> slot) {

@@ -172,6 +172,18 @@ TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::buildGlyph(const PixelGrid& grid, c
   return assembleBuiltGlyph(std::move(glyph), separatePathContours(grid, originX));
 }
 
+std::int64_t TrueTypeBuilder::blankAdvance(std::int64_t leftBearingQuarters, std::int64_t rightBearingQuarters,
+                                           const GridMetrics& metrics) const {
+  const std::int64_t unit = unitsPerCell();
+  const std::int64_t tracking = quartersToUnits(doc.trackingQuarters, unit);
+  if (doc.monospaced) {
+    const std::int64_t tilt = OutlineBuilder::roundHalfAway(doc.rowShiftExtents().total * static_cast<double>(unit));
+    return std::max<std::int64_t>(0, sum({lastOf(metrics.columnOffsets), tracking, tilt}));
+  }
+  return std::max<std::int64_t>(0,
+                                sum({quartersToUnits(leftBearingQuarters, unit), tracking, quartersToUnits(rightBearingQuarters, unit)}));
+}
+
 TrueTypeBuilder::BuiltGlyph TrueTypeBuilder::glyphOutline(const PixelGrid& grid, const GridMetrics& metrics, std::int64_t advance,
                                                           double radiusFraction, std::int64_t originX,
                                                           const OutlineBuilder::PixelShapeTemplate& shapeTemplate) const {

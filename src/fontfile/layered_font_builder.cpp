@@ -92,7 +92,8 @@ std::string fileName(std::string_view layerFamily) {
   return name + ".ttf";
 }
 
-std::vector<Layer> build(const PixelFontDocument& document, const std::optional<std::string>& familyName, bool connected, double weight) {
+std::vector<Layer> build(const PixelFontDocument& document, const std::optional<std::string>& familyName, bool connected, double weight,
+                         std::size_t maximumFileNameBytes) {
   // 1–2. The base family and the slots the ink uses; a single colour cannot be split.
   const std::string family = baseFamily(document, familyName);
   const std::vector<std::int64_t> slots = slotsOfInk(document);
@@ -123,7 +124,12 @@ std::vector<Layer> build(const PixelFontDocument& document, const std::optional<
                                   .weight = settings.weight,
                                   .testBuild = std::nullopt};
     layer.data = builder.build(FontFormat::ttf);
+    // A long family is cut, never the part that tells the layers apart.
     layer.fileName = fileName(layer.familyName);
+    const std::string ending = "-Layer-" + std::to_string(index + 1) + ".ttf";
+    if (layer.fileName.size() > maximumFileNameBytes && layer.fileName.ends_with(ending))
+      layer.fileName = FileNames::fitted(std::string_view(layer.fileName).substr(0, layer.fileName.size() - ending.size()), ending,
+                                         maximumFileNameBytes);
     if (slot >= 1 && slot <= static_cast<std::int64_t>(document.palette.size()))
       layer.color = document.palette[static_cast<std::size_t>(slot - 1)];
     layers.push_back(std::move(layer));

@@ -11,6 +11,7 @@
 #include "model/pixel_color.h"
 #include "model/pixel_font_document.h"
 #include "platform/codec.h"
+#include "platform/file_names.h"
 
 namespace kadrill::LayeredFontBuilder {
 
@@ -20,17 +21,19 @@ struct Layer {
   std::int64_t slot = 0;
   // The base family, " Layer " and the layer's number counted from 1 in slot order.
   std::string familyName;
-  // The layer family made safe for file systems, with ".ttf".
+  // The layer family made safe for file systems, with ".ttf", and cut before "-Layer" where it
+  // would be longer than a file name may be.
   std::string fileName;
   // The colour to show the layer in; none for the text colour and for a slot beyond the palette.
   std::optional<PixelColor> color;
   Bytes data;
 };
 
-// The layers in ascending slot order, all built at one weight with one pixel coverage. Throws
-// CLIError when the font has fewer than two colours; a FontBuildError of a layer build passes
-// through, and no layer is returned.
-std::vector<Layer> build(const PixelFontDocument& document, const std::optional<std::string>& familyName, bool connected, double weight);
+// The layers in ascending slot order, all built at one weight with one pixel coverage; their file
+// names take at most `maximumFileNameBytes` bytes each. Throws CLIError when the font has fewer
+// than two colours; a FontBuildError of a layer build passes through, and no layer is returned.
+std::vector<Layer> build(const PixelFontDocument& document, const std::optional<std::string>& familyName, bool connected, double weight,
+                         std::size_t maximumFileNameBytes = FileNames::usualMaximumBytes);
 
 // One scalar of a file name: letters, marks and numbers stay, everything else becomes "-".
 std::string fileNameCharacter(char32_t scalar);

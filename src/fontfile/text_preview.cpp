@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "model/cli_error.h"
@@ -62,9 +63,29 @@ std::optional<int> largestFittingSize(TextEngine::FontFace& face, std::string_vi
   return fits;
 }
 
+// The characters of the text that the line shows as the missing glyph (glyph 0), each once, in
+// the order of the text. A character runs from its cluster's offset to the next cluster's.
+std::vector<std::string> missingCharacters(const TextEngine::Line& line, std::string_view text) {
+  std::set<std::uint32_t> starts, missingStarts;
+  for (const TextEngine::PositionedGlyph& glyph : line.glyphs) {
+    starts.insert(glyph.cluster);
+    if (glyph.glyph == 0) missingStarts.insert(glyph.cluster);
+  }
+  std::vector<std::string> missing;
+  std::set<std::string> seen;
+  for (const std::uint32_t start : missingStarts) {
+    if (start >= text.size()) continue;
+    const auto next = starts.upper_bound(start);
+    std::string character(text.substr(start, next == starts.end() ? std::string_view::npos : *next - start));
+    if (seen.insert(character).second) missing.push_back(std::move(character));
+  }
+  return missing;
+}
+
 }  // namespace
 
-void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize) {
+std::vector<std::string> renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
+                                          double pointSize) {
   if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
   std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
   if (!face) throw CLIError("The built file contains no font.");
@@ -104,6 +125,7 @@ void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::
   // as every other write does, and the old image stays as it was.
   FileIO::writeAtomically(output, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                           FileIO::toolWriteOptions(/*durable=*/false));
+  return line ? missingCharacters(*line, text) : std::vector<std::string>{};
 }
 
 }  // namespace kadrill::TrueTypeBuilderPreview

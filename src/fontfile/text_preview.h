@@ -3,7 +3,9 @@
 // a client can see the font without installing it.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codec.h"
 
@@ -17,8 +19,10 @@ inline constexpr double maxCanvasPixels = 32.0 * 1024 * 1024;
 // Sets the text as one line in the font (an sfnt in bytes) at the point size, one point to the
 // pixel, with a margin of half the size on every side, and writes the image as a PNG to the
 // output path, atomically: a failure leaves whatever stood there before. The font is read from
-// memory; no font file is written. Throws CLIError with the sentence the user reads, or the
-// platform's FileError when the image cannot be written.
-void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize);
+// memory; no font file is written. Returns the characters of the text that the font lacks, drawn
+// as its missing-glyph box, each once, in the order of the text. Throws CLIError with the sentence
+// the user reads, or the platform's FileError when the image cannot be written.
+std::vector<std::string> renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
+                                          double pointSize);
 
 }  // namespace kadrill::TrueTypeBuilderPreview

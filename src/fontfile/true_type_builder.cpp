@@ -213,9 +213,9 @@ std::string TrueTypeBuilder::styleName() const {
   return italic ? name + " Italic" : name;
 }
 
-void TrueTypeBuilder::renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
-                                       double pointSize) {
-  TrueTypeBuilderPreview::renderPreviewPNG(fontBytes, text, output, pointSize);
+std::vector<std::string> TrueTypeBuilder::renderPreviewPNG(const Bytes& fontBytes, std::string_view text,
+                                                           const std::filesystem::path& output, double pointSize) {
+  return TrueTypeBuilderPreview::renderPreviewPNG(fontBytes, text, output, pointSize);
 }
 
 }  // namespace kadrill

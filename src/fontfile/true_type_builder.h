@@ -184,6 +184,9 @@ struct TrueTypeBuilder {
   BuiltGlyph buildGlyph(const PixelGrid& grid, const OutlineBuilder::PixelShapeTemplate& shapeTemplate, double radiusFraction,
                         const GridMetrics& metrics, bool isNotdef, std::int64_t leftBearingQuarters, std::int64_t rightBearingQuarters,
                         std::int64_t monospaceShift, const std::optional<PixelGrid>& metricsGrid) const;
+  // The advance of a blank character, which has nothing drawn: a fixed-width font's glyph width
+  // (row tilt included), else its two bearings and the tracking; never below 0.
+  std::int64_t blankAdvance(std::int64_t leftBearingQuarters, std::int64_t rightBearingQuarters, const GridMetrics& metrics) const;
   // The merged route: one outline of all cells and paths, with the masters of a variable build.
   BuiltGlyph glyphOutline(const PixelGrid& grid, const GridMetrics& metrics, std::int64_t advance, double radiusFraction,
                           std::int64_t originX, const OutlineBuilder::PixelShapeTemplate& shapeTemplate) const;
@@ -402,7 +405,8 @@ struct TrueTypeBuilder {
 
   // ---- the text preview (text_preview.h)
 
-  static void renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output, double pointSize);
+  static std::vector<std::string> renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
+                                                   double pointSize);
 };
 
 }  // namespace kadrill

@@ -5,18 +5,21 @@
 #include "library/font_store.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "platform/numbers.h"
+#include "platform/unicode.h"
 
 namespace kadrill::DeletionsFile {
+namespace {
 
-std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes) {
+// The parsed file when its shape holds, checked whole before any element is taken: one member
+// that is not a string anywhere makes the file count as empty.
+std::optional<Json::Value> parseList(std::string_view bytes) {
   Json::Value root;
   try {
     root = Json::parse(bytes);
   } catch (const Json::DecodeError&) {
     return std::nullopt;
   }
-  // The shape is checked whole before any element is taken: one member that is not a string
-  // anywhere makes the file count as empty.
   if (!root.is_array()) return std::nullopt;
   for (const auto& element : root) {
     if (!element.is_object()) return std::nullopt;
@@ -24,23 +27,74 @@ std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes)
       if (!member.is_string()) return std::nullopt;
     }
   }
+  return root;
+}
 
+const std::string* member(const Json::Value& element, const char* name) {
+  auto found = element.find(name);
+  return found == element.end() ? nullptr : &found->get_ref<const std::string&>();
+}
+
+std::optional<Date> dateMember(const Json::Value& element, const char* name) {
+  const std::string* text = member(element, name);
+  return text ? ISO8601::parse(*text) : std::nullopt;
+}
+
+// A fingerprint is written as 16 hexadecimal digits.
+std::optional<std::uint64_t> fingerprintMember(const Json::Value& element, const char* name) {
+  const std::string* text = member(element, name);
+  if (!text || text->size() != 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : *text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes) {
+  auto root = parseList(bytes);
+  if (!root) return std::nullopt;
   std::vector<std::pair<Uuid, Date>> accepted;
-  for (const auto& element : root) {
-    auto id = element.find("id");
-    if (id == element.end()) continue;
-    auto uuid = Uuid::parse(id->get_ref<const std::string&>());
+  for (const auto& element : *root) {
+    const std::string* id = member(element, "id");
+    if (!id) continue;
+    auto uuid = Uuid::parse(*id);
     if (!uuid) continue;
-    auto at = element.find("at");
-    if (at == element.end()) continue;
-    auto date = ISO8601::parse(at->get_ref<const std::string&>());
+    auto date = dateMember(element, "at");
     if (!date) continue;
     accepted.emplace_back(*uuid, *date);
   }
   return accepted;
 }
 
-std::string encode(const Tombstones& tombstones) {
+SyncMemory decodeMemory(std::string_view bytes) {
+  SyncMemory memory;
+  auto root = parseList(bytes);
+  if (!root) return memory;
+  for (const auto& element : *root) {
+    const std::string* font = member(element, "font");
+    auto id = font ? Uuid::parse(*font) : std::nullopt;
+    if (!id) continue;
+    memory.forgetState(*id);
+    memory.deleted.erase(*id);
+    if (auto base = dateMember(element, "base")) memory.bases[*id] = *base;
+    if (auto taken = fingerprintMember(element, "taken")) memory.taken[*id] = *taken;
+    if (auto deleted = dateMember(element, "deleted")) {
+      const std::string* name = member(element, "name");
+      memory.deleted[*id] = SyncMemory::Deleted{*deleted, name ? *name : std::string()};
+    }
+  }
+  return memory;
+}
+
+std::string encode(const Tombstones& tombstones, const SyncMemory& memory) {
   Json::OrderedValue list = Json::OrderedValue::array();
   for (const auto& [id, at] : tombstones) {
     Json::OrderedValue element = Json::OrderedValue::object();
@@ -48,6 +102,21 @@ std::string encode(const Tombstones& tombstones) {
     element["at"] = ISO8601::format(at);
     list.push_back(std::move(element));
   }
+  std::map<Uuid, Json::OrderedValue> known;
+  auto elementOf = [&known](const Uuid& id) -> Json::OrderedValue& {
+    auto [element, added] = known.try_emplace(id, Json::OrderedValue::object());
+    if (added) element->second["font"] = id.string();
+    return element->second;
+  };
+  for (const auto& [id, base] : memory.bases) elementOf(id)["base"] = ISO8601::format(base);
+  for (const auto& [id, taken] : memory.taken) elementOf(id)["taken"] = Numbers::format("%016llx", static_cast<unsigned long long>(taken));
+  for (const auto& [id, deleted] : memory.deleted) {
+    Json::OrderedValue& element = elementOf(id);
+    element["deleted"] = ISO8601::format(deleted.basedOn);
+    // A name that is not UTF-8 would keep the whole list from being written.
+    element["name"] = Unicode::isValidUTF8(deleted.name) ? deleted.name : std::string();
+  }
+  for (auto& [id, element] : known) list.push_back(std::move(element));
   return Json::write(list);
 }
 
@@ -65,13 +134,13 @@ void load(const std::filesystem::path& directory, Tombstones& tombstones) {
   load(directory, tombstones, [] {});
 }
 
-bool save(const std::filesystem::path& directory, const Tombstones& tombstones) {
+bool save(const std::filesystem::path& directory, const Tombstones& tombstones, const SyncMemory& memory, bool durable) {
   try {
-    FileIO::writeAtomically(directory / fileName, encode(tombstones));
+    FileIO::writeAtomically(directory / fileName, encode(tombstones, memory), FileIO::WriteOptions{.durable = durable});
     return true;
   } catch (const std::exception&) {
-    // Dates come from our own clock and ids are fixed text, so only the write can fail; the
-    // list stays in memory and the next change writes it whole again.
+    // Dates come from our own clock, ids are fixed text and names UTF-8, so only the write can
+    // fail; the list stays in memory and the next change writes it whole again.
     return false;
   }
 }

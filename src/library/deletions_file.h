@@ -1,11 +1,16 @@
 #pragma once
 // The tombstone list "deletions.json" of the library folder: for every font deleted here that the
-// sync folder has not yet been told about, its id and the moment of deletion.
+// sync folder has not yet been told about, its id and the moment of deletion; and beside them what
+// this device knows of the sync folder, so that a restart forgets none of it.
 //
-// The file is a compact JSON array of objects {"id": upper-case UUID text, "at": ISO 8601 UTC to
-// the whole second}; an empty list is "[]". Reading is all or nothing for the file's shape (an
-// array of objects whose members are all strings) and element by element for the contents.
+// The file is a compact JSON array. A tombstone is an object {"id": upper-case UUID text, "at":
+// ISO 8601 UTC to the whole second}; an empty list is "[]". What the device knows of a font is an
+// object {"font": its id, "base", "taken", "deleted", "name"}, every member but "font" optional:
+// readers that know only tombstones pass such an object over, as it has no "id". Reading is all or
+// nothing for the file's shape (an array of objects whose members are all strings) and element by
+// element for the contents.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,6 +26,31 @@ namespace kadrill {
 
 using Tombstones = std::map<Uuid, Date>;
 
+// What this device last took from the sync folder or sent to it, by font. A pass compares the
+// library with it to tell a state changed here from one the folder already holds.
+struct SyncMemory {
+  // A font deleted here: the date of the state deleted (its tombstone names it, so that a device
+  // holding a later state keeps that) and the font's name (to tell the user about the deletion).
+  struct Deleted {
+    Date basedOn;
+    std::string name;
+    friend bool operator==(const Deleted&, const Deleted&) = default;
+  };
+  // The date of the state last taken from the folder, sent to it or found there as this one.
+  std::map<Uuid, Date> bases;
+  // The fingerprint of the state last taken from the folder.
+  std::map<Uuid, std::uint64_t> taken;
+  std::map<Uuid, Deleted> deleted;
+
+  // Drops what it knows of the font's state in the folder (not of its deletion).
+  void forgetState(const Uuid& id) {
+    bases.erase(id);
+    taken.erase(id);
+  }
+  bool empty() const { return bases.empty() && taken.empty() && deleted.empty(); }
+  friend bool operator==(const SyncMemory&, const SyncMemory&) = default;
+};
+
 namespace DeletionsFile {
 
 // The one reserved name of the library folder: the loading of fonts passes over it.
@@ -30,10 +60,13 @@ inline constexpr std::string_view fileName = "deletions.json";
 // one when applied in order. nullopt when the whole file is to be ignored: no JSON, or not an
 // array of objects of strings. Elements without a valid "id" or "at" are left out.
 std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes);
+// What the file's memory elements hold; a later element of a font replaces an earlier one, and a
+// member that does not read is left out. Empty when the whole file is to be ignored.
+SyncMemory decodeMemory(std::string_view bytes);
 
 // The list as written: compact, one {"id","at"} object per tombstone in the map's order, dates
-// cut to the whole second.
-std::string encode(const Tombstones& tombstones);
+// cut to the whole second; then one memory element per font the memory knows, in id order.
+std::string encode(const Tombstones& tombstones, const SyncMemory& memory = {});
 
 // Reads the folder's file into `tombstones`, entry by entry, calling `changed` after each
 // accepted element. A missing, unreadable or malformed file changes nothing; so does anything
@@ -41,16 +74,21 @@ std::string encode(const Tombstones& tombstones);
 template <class Changed>
 void load(const std::filesystem::path& directory, Tombstones& tombstones, Changed changed);
 void load(const std::filesystem::path& directory, Tombstones& tombstones);
+// The same, with the memory read from the same bytes into `memory`.
+template <class Changed>
+void load(const std::filesystem::path& directory, Tombstones& tombstones, SyncMemory& memory, Changed changed);
 
 // Writes the whole list atomically, replacing the earlier file. A failure is swallowed (the next
-// write tries again with the whole list); the result tells whether the file was written.
-bool save(const std::filesystem::path& directory, const Tombstones& tombstones);
+// write tries again with the whole list); the result tells whether the file was written. Not
+// `durable`: the new file may be lost to a power cut (the earlier one then stays whole), for
+// writes of what a later write brings again.
+bool save(const std::filesystem::path& directory, const Tombstones& tombstones, const SyncMemory& memory = {}, bool durable = true);
 
 // The file's bytes, or nullopt when it cannot be read or is refused by the library's guarded read.
 std::optional<std::string> readBytes(const std::filesystem::path& directory);
 
 template <class Changed>
-void load(const std::filesystem::path& directory, Tombstones& tombstones, Changed changed) {
+void load(const std::filesystem::path& directory, Tombstones& tombstones, SyncMemory& memory, Changed changed) {
   auto bytes = readBytes(directory);
   if (!bytes) return;
   auto elements = decode(*bytes);
@@ -59,6 +97,13 @@ void load(const std::filesystem::path& directory, Tombstones& tombstones, Change
     tombstones[id] = at;
     changed();
   }
+  memory = decodeMemory(*bytes);
+}
+
+template <class Changed>
+void load(const std::filesystem::path& directory, Tombstones& tombstones, Changed changed) {
+  SyncMemory ignored;
+  load(directory, tombstones, ignored, changed);
 }
 
 }  // namespace DeletionsFile

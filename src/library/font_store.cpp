@@ -94,6 +94,7 @@ FontStore::~FontStore() {
   // delivered go with the worker.
   closing_->store(true);
   saveWorker_.reset();
+  if (syncMemoryUnwritten_) saveDeletions();
 }
 
 void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
@@ -239,10 +240,11 @@ void FontStore::loadLibrary() {
   struct Loaded {
     PixelFontDocument document;
     std::string fileName;
-    std::optional<LibraryFileStamp> stamp;
+    std::optional<FileStamp> stamp;
   };
   std::vector<Loaded> loaded;
   std::vector<UnreadableFile> unreadable;
+  std::map<std::string, std::optional<FileStamp>> seen;
 
   std::error_code error;
   fs::directory_iterator listing(directory_, error);
@@ -253,12 +255,13 @@ void FontStore::loadLibrary() {
       if (path.extension() != ".json" || fileName == reservedFileName) continue;
       // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
       // unreadable with the reason, without being opened or read.
+      // Taken first: a change after it shows as a change later, never as the state read.
+      const std::optional<FileStamp> stamp = FileStamp::of(path);
       try {
-        // Taken first: a change after it shows as a change later, never as the state read.
-        std::optional<LibraryFileStamp> stamp = LibraryFileStamp::of(path);
         loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
       } catch (const std::exception& failure) {
         unreadable.push_back({fileName, failure.what()});
+        seen[fileName] = stamp;
       }
     }
   }
@@ -269,21 +272,21 @@ void FontStore::loadLibrary() {
   // Two files holding one id would both come back at every start; the newest stands for the
   // font, and the store remembers the others so that a deletion removes them too.
   std::vector<PixelFontDocument> fonts;
-  std::map<Uuid, std::string> sources;
   std::map<Uuid, std::set<std::string>> others;
-  std::map<Uuid, LibraryFileStamp> stamps;
+  knownFiles_.clear();
   for (Loaded& font : loaded) {
     const Uuid id = font.document.id;
-    const bool first = sources.count(id) == 0;
+    const bool first = knownFiles_.count(id) == 0;
     if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
-    if (!first) continue;
-    if (font.stamp && font.fileName == id.string() + ".json") stamps.emplace(id, *font.stamp);
-    sources.emplace(id, font.fileName);
+    if (!first) {
+      seen[font.fileName] = font.stamp;
+      continue;
+    }
+    knowFile(id, font.fileName, font.stamp, font.document);
     fonts.push_back(std::move(font.document));
   }
-  sourceFile_ = std::move(sources);
   otherFilesHolding_ = std::move(others);
-  fileStamps_ = std::move(stamps);
+  seenFiles_ = std::move(seen);
 
   std::stable_sort(unreadable.begin(), unreadable.end(),
                    [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
@@ -316,8 +319,7 @@ void FontStore::loadLibraryInBackground() {
 void FontStore::startWaitingLoads() {
   QPointer<FontStore> self(this);
   const FontFileCoding* coding = &coding_;
-  while (!filesWaiting_.empty() &&
-         (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
+  while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
     FileToLoad next = std::move(filesWaiting_.front());
     filesWaiting_.pop_front();
     bytesDecoding_ += next.bytes;
@@ -328,7 +330,7 @@ void FontStore::startWaitingLoads() {
           file.fileName = path.filename().string();
           // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
           try {
-            file.stamp = LibraryFileStamp::of(path);
+            file.stamp = FileStamp::of(path);
             file.document = coding->decodeLibraryFile(path, file.fileName);
           } catch (const std::exception& failure) {
             file.failure = failure.what();
@@ -368,6 +370,7 @@ void FontStore::takeLoadedFiles() {
     if (filesToLoad_ > 0) --filesToLoad_;
     if (!file.document) {
       unreadable.push_back({file.fileName, file.failure});
+      seenFiles_[file.fileName] = file.stamp;
       continue;
     }
     const Uuid id = file.document->id;
@@ -380,17 +383,18 @@ void FontStore::takeLoadedFiles() {
     // the store remembers the others so that a deletion removes them too.
     if (file.fileName != id.string() + ".json") otherFilesHolding_[id].insert(file.fileName);
     if (const auto index = indexOf(id)) {
-      if (!comesAfter(*index, *file.document, file.order)) continue;
+      if (!comesAfter(*index, *file.document, file.order)) {
+        seenFiles_[file.fileName] = file.stamp;
+        continue;
+      }
+      if (const auto known = knownFiles_.find(id); known != knownFiles_.end()) seenFiles_[known->second.name] = known->second.stamp;
       fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
     }
     std::size_t position = 0;
     while (position < fonts_.size() && !comesAfter(position, *file.document, file.order)) ++position;
+    knowFile(id, file.fileName, file.stamp, *file.document);
+    seenFiles_.erase(file.fileName);
     fonts_.insert(fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
-    sourceFile_[id] = file.fileName;
-    if (file.stamp && file.fileName == id.string() + ".json")
-      fileStamps_[id] = *file.stamp;
-    else
-      fileStamps_.erase(id);
     listingOrder_[id] = file.order;
     fontsMoved = true;
   }
@@ -420,10 +424,13 @@ void FontStore::whenLoaded(std::function<void()> then) {
 }
 
 void FontStore::loadDeletions() {
-  DeletionsFile::load(directory_, pendingDeletions_, [this] { emit pendingDeletionsChanged(); });
+  DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { emit pendingDeletionsChanged(); });
 }
 
-void FontStore::saveDeletions() { DeletionsFile::save(directory_, pendingDeletions_); }
+void FontStore::saveDeletions() {
+  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
+  syncMemoryUnwritten_ = false;
+}
 
 // ---- library operations
 
@@ -452,11 +459,12 @@ void FontStore::update(const PixelFontDocument& edited) {
   // date the edit would lose to the copy other devices keep, and their next upload would send that
   // copy back over it; so a changed font is dated now unless the edit already brings a later date.
   // Files and records keep whole seconds: a finer date would make the font look newer than its own
-  // copy in the sync folder, and every pass would send it again.
+  // copy in the sync folder, and every pass would send it again. It is never dated before the
+  // state it changes, nor after the clock for that: several edits in one second share that
+  // second, and the sync pass tells them from the copy in the folder by their content
+  // (localStateComparedWith).
   committed.modifiedAt = ISO8601::kept(edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now());
-  // Another device keeps its copy unless ours is later: an edit in the same second as the stored
-  // date goes one second past it.
-  committed.modifiedAt = atLeastOneSecondAfter(committed.modifiedAt, stored.modifiedAt);
+  if (committed.modifiedAt < stored.modifiedAt) committed.modifiedAt = stored.modifiedAt;
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
   scheduleSave(edited.id);
@@ -607,16 +615,19 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 
   // Every file that held the font goes, or the font would come back at the next start.
   removeFilesOf(id);
-  fileStamps_.erase(id);
-  overwrittenUnsaved_.erase(id);
+  knownFiles_.erase(id);
+  outsideReads_.erase(id);
+  lookAgain_.erase(id);
+  waitingMerges_.erase(id);
   if (loading_) deletedWhileLoading_.insert(id);
   takenFromFolder_.erase(id);
+  folderSeconds_.erase(id);
 
   if (usesCloud_) {
     // Other devices keep a font changed after its deletion: a clock behind the one that dated the
     // last change would date the deletion before it, and the font would come back everywhere.
     pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
-    deletedHere_.insert_or_assign(id, lastChange);
+    rememberDeletion(id, lastChange, document.name);
     emit pendingDeletionsChanged();
     saveDeletions();
     QPointer<FontStore> self(this);
@@ -672,10 +683,12 @@ void FontStore::removeFilesOf(const Uuid& id) {
   std::error_code ignored;
   fs::remove(fileFor(id), ignored);
   if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) fs::remove(directory_ / name, ignored);
+    for (const std::string& name : others->second) {
+      fs::remove(directory_ / name, ignored);
+      seenFiles_.erase(name);
+    }
     otherFilesHolding_.erase(others);
   }
-  sourceFile_.erase(id);
 }
 
 bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
@@ -692,10 +705,14 @@ void FontStore::flushPendingSaves() {
   std::set<Uuid> ids;
   for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
   for (const auto& [id, slot] : saving_) ids.insert(id);
+  // A font whose save failed, or whose file another program changed and whose merge is not done
+  // yet, is written now too: at quit this is the last chance.
+  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
+  for (const Uuid& id : outsideReads_) ids.insert(id);
+  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
   for (const Uuid& id : ids) {
     const bool pending = cancelPendingSave(id);
-    const bool waiting = settleSave(id);
-    if (!pending && !waiting) continue;
+    settleSave(id);
     if (auto font = fontWithID(id)) {
       persist(*font);
       // A waiting state's upload started when its save was asked for.
@@ -708,65 +725,131 @@ void FontStore::flushPendingSaves() {
 
 fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
 
+FileStamp FontStore::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
+  FileIO::WriteOptions options;
+  options.expected = ExpectedFile{expected};
+  options.lockPatienceSeconds = lockPatienceSeconds;
+  return *FileIO::writeAtomically(path, bytes, options);
+}
+
 namespace {
 
 struct LibraryFileWrite {
-  std::optional<std::string> failure;       // why it failed
-  bool changedOutside = false;              // nothing written: the file is not as the store knew it
-  std::optional<LibraryFileStamp> written;  // the file as written
+  std::optional<std::string> failure;  // why it failed
+  bool changedOutside = false;         // nothing written: the file is not as the store knew it
+  std::string changedFile;             // which: the file the font lives in, or its own
+  std::optional<FileStamp> written;    // the file as written
+  bool sourceRemoved = false;          // the file the font was loaded from went
 };
 
+// The file a font was loaded from under another name, which its first save replaces.
+struct SourceFile {
+  fs::path path;
+  std::optional<FileStamp> stamp;  // as read
+};
+
+// Removes the file the font was loaded from, only while it is still as it was read: an edit
+// another program made there since is never lost with it. Under the file's lock.
+bool removeUnchanged(const SourceFile& source) {
+  try {
+    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
+    if (FileStamp::of(source.path) != source.stamp) return false;
+    std::error_code ignored;
+    return fs::remove(source.path, ignored);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 // Encodes and writes one library file, unless the file is no longer the one the store last read
-// or wrote (`expected`, when it knows one): another program's state is never written over unseen.
-// Touches no store state, so it runs on the save worker.
+// or wrote (`expected`; none: no file at all): another program's state is never written over
+// unseen. A font that still lives in a file of another name is written only while that file is
+// as read, and the file goes once the font's own is written. Touches no store state, so it runs
+// on the save worker.
 LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<LibraryFileStamp>& expected) {
+                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
   LibraryFileWrite outcome;
   try {
-    // Looked at once the new file is complete, right before it takes the name: the moment
-    // another program's write could slip in between is as short as it can be.
-    FileIO::WriteOptions options;
-    if (expected) options.beforeNaming = [&] { return LibraryFileStamp::of(target) == expected; };
-    FileIO::writeAtomically(target, coding.encode(document), options);
-    outcome.written = LibraryFileStamp::of(target);
-  } catch (const FileError& failure) {
-    if (failure.code == ECANCELED)
+    if (source && FileStamp::of(source->path) != source->stamp) {
       outcome.changedOutside = true;
-    else
-      outcome.failure = saveFailureMessage(failure);
+      outcome.changedFile = source->path.filename().string();
+      return outcome;
+    }
+    outcome.written = FontStore::writeFontFile(target, coding.encode(document), expected);
+    if (source) outcome.sourceRemoved = removeUnchanged(*source);
+  } catch (const FileChangedError&) {
+    outcome.changedOutside = true;
+    outcome.changedFile = target.filename().string();
   } catch (const std::exception& failure) {
-    outcome.failure = saveFailureMessage(failure);
+    outcome.failure = FontStore::saveFailureMessage(failure);
   }
   return outcome;
 }
 
 }  // namespace
 
-// One save handed to the worker. The worker reads the document and target and sets the failure;
-// the main thread reads the failure only once the job has run.
+// One save handed to the worker. The worker reads the document and target and sets the outcome;
+// the main thread reads the outcome only once the job has run.
 struct FontStore::SaveJob {
   PixelFontDocument document;
   fs::path target;
-  std::optional<LibraryFileStamp> expected;
+  std::optional<FileStamp> expected;
+  std::optional<SourceFile> source;
   LibraryFileWrite outcome;
   SaveWorker::JobId id = 0;
   bool recorded = false;  // its outcome has reached the store
 };
 
+namespace {
+
+std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
+                                       const std::optional<FileStamp>& stamp) {
+  if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
+  return SourceFile{directory / knownName, stamp};
+}
+
+}  // namespace
+
 void FontStore::persist(const PixelFontDocument& document) {
+  const Uuid id = document.id;
   // The save under way lands first, and any older state waiting behind it never does.
-  settleSave(document.id);
-  const LibraryFileWrite outcome = writeLibraryFile(coding_, document, fileFor(document.id), knownStamp(document.id));
-  if (outcome.changedOutside) {
-    overwrittenUnsaved_.insert(document.id);
-    takeOutsideChange(document.id);
-    return;
+  settleSave(id);
+  PixelFontDocument state = document;
+  // Another program may write the file again and again meanwhile; each round takes its state in
+  // and writes this one's over it. At quit nothing waits for a later round.
+  for (int round = 0; round < 8; ++round) {
+    const auto known = knownFiles_.find(id);
+    const std::optional<SourceFile> source =
+        known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp);
+    const LibraryFileWrite outcome = writeLibraryFile(coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
+    if (!outcome.changedOutside) {
+      if (outcome.written) {
+        if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
+        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
+        // A merge's save waiting for its quiet moment would write this state once more.
+        if (const auto font = fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
+      }
+      recordSaveOutcome(state, outcome.failure);
+      return;
+    }
+    // The file holds another program's state: it is read now and merged with this one.
+    const KnownFile& base = knownFiles_[id];
+    OutsideState read = readOutsideState(coding_, directory_ / outcome.changedFile, id, base.content, base.generation);
+    if (!adoptOutsideState(id, std::move(read), VersionWrite::now)) return;
+    const std::optional<PixelFontDocument> font = fontWithID(id);
+    if (!font) return;
+    if (fileHoldsFont(*font)) {
+      cancelPendingSave(id);
+      return;  // the file holds the font's state now
+    }
+    state = *font;
   }
-  if (outcome.written) fileStamps_[document.id] = *outcome.written;
-  recordSaveOutcome(document, outcome.failure);
 }
 
 void FontStore::persistInBackground(const PixelFontDocument& document) {
+  // A font whose file another program changed is written once that state is taken in: the merge
+  // writes what is left of this side's.
+  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
   auto slot = saving_.find(document.id);
   if (slot == saving_.end()) return startSave(document);
   // Written when the save under way ends, unless a newer state takes its place first.
@@ -774,20 +857,29 @@ void FontStore::persistInBackground(const PixelFontDocument& document) {
 }
 
 void FontStore::startSave(const PixelFontDocument& document) {
-  auto job = std::make_shared<SaveJob>(SaveJob{document, fileFor(document.id), knownStamp(document.id), {}, 0, false});
-  saving_[document.id].underWay = job;
+  const Uuid id = document.id;
+  const auto known = knownFiles_.find(id);
+  auto job = std::make_shared<SaveJob>(
+      SaveJob{document,
+              fileFor(id),
+              expectedStampOfOwnFile(id),
+              known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp),
+              {},
+              0,
+              false});
+  saving_[id].underWay = job;
   const FontFileCoding* coding = &coding_;
   // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
   // whenever `done` runs.
-  const SaveWorker::JobId id = saveWorker_->run(
+  const SaveWorker::JobId jobId = saveWorker_->run(
       [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected);
+        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
         // The file's text of a large font is tens of megabytes, made and freed on this
         // thread: handed back, it does not stay with the app for good.
         if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
       },
       [this, job] { finishSave(job); });
-  job->id = id;
+  job->id = jobId;
 }
 
 void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
@@ -799,36 +891,35 @@ void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
   // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
   if (current) slot->second.underWay.reset();
   if (job->outcome.changedOutside) {
-    // Nothing was written: the file holds another program's state. It is taken in, this state
-    // kept as a version first; the state waiting behind this save is the font's own, kept too.
+    // Nothing was written: the file holds another program's state. It is read and merged; what
+    // is left of this side's state after the merge is written then.
     if (current) saving_.erase(slot);
-    if (job->expected != knownStamp(id)) {
-      // The store took the file's new state while this save ran: the font's own newest state,
-      // made on top of it, is written as usual.
-      if (auto font = fontWithID(id)) persistInBackground(*font);
-      return;
-    }
-    overwrittenUnsaved_.insert(id);
-    takeOutsideChange(id);
+    if (!fontWithID(id)) return;
+    takeOutsideChange(id, job->outcome.changedFile);
     return;
   }
-  if (job->outcome.written) {
-    fileStamps_[id] = *job->outcome.written;
-    // Another program's write that came right behind this one, while the folder's news of it
-    // found this save still under way.
-    if (LibraryFileStamp::of(job->target) != job->outcome.written) takeOutsideChange(id);
+  if (job->outcome.written && fontWithID(id)) {
+    if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
+    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
   }
   recordSaveOutcome(job->document, job->outcome.failure);
-  if (!current) return;
-  slot = saving_.find(id);
-  if (slot == saving_.end() || slot->second.underWay) return;  // settled, or started anew, meanwhile
-  if (!slot->second.next) {
-    saving_.erase(slot);
-    return;
+  if (current) {
+    slot = saving_.find(id);
+    if (slot != saving_.end() && !slot->second.underWay) {
+      if (!slot->second.next) {
+        saving_.erase(slot);
+      } else {
+        PixelFontDocument next = std::move(*slot->second.next);
+        slot->second.next.reset();
+        startSave(next);
+      }
+    }
   }
-  PixelFontDocument next = std::move(*slot->second.next);
-  slot->second.next.reset();
-  startSave(next);
+  // Another program's write that came right behind this one, while the folder's news of it
+  // found this save still under way.
+  if (fontWithID(id) && !saving_.contains(id)) {
+    if (const std::optional<std::string> changed = changedFileOf(id)) takeOutsideChange(id, *changed);
+  }
 }
 
 bool FontStore::settleSave(const Uuid& id) {
@@ -850,26 +941,18 @@ void FontStore::recordSaveOutcome(const PixelFontDocument& document, const std::
   if (failure) {
     saveFailures_[document.id] = SaveFailure{document.name, *failure};
     emit saveFailuresChanged();
+    scheduleSaveRetry();
     return;
   }
   saveFailures_.erase(document.id);
   emit saveFailuresChanged();
+  if (saveFailures_.empty()) saveRetryDelay_ = saveRetrySeconds;
 
   const std::string targetName = fileFor(document.id).filename().string();
   std::vector<UnreadableFile> remaining;
   for (const UnreadableFile& entry : unreadableFiles_)
     if (entry.name != targetName) remaining.push_back(entry);
   setUnreadableFiles(std::move(remaining));
-
-  // The font now lives in its own file; the one it was loaded from goes.
-  if (auto source = sourceFile_.find(document.id); source != sourceFile_.end()) {
-    if (source->second != targetName) {
-      std::error_code ignored;
-      fs::remove(directory_ / source->second, ignored);
-      if (auto others = otherFilesHolding_.find(document.id); others != otherFilesHolding_.end()) others->second.erase(source->second);
-    }
-    sourceFile_.erase(source);
-  }
 }
 
 bool FontStore::cancelPendingSave(const Uuid& id) {

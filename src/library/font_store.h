@@ -29,7 +29,6 @@
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
-#include "library/library_file_stamp.h"
 #include "library/save_worker.h"
 #include "library/scheduler.h"
 #include "library/version_history.h"
@@ -38,6 +37,7 @@
 #include "model/pixel_grid.h"
 #include "platform/cloud_database.h"
 #include "platform/date.h"
+#include "platform/file_io.h"
 #include "platform/uuid.h"
 
 namespace kadrill {
@@ -303,13 +303,43 @@ class FontStore : public QObject {
 
   // ---- changes by other programs (the tool and the MCP server work beside the app)
   // A font's file is compared with what the store last read or wrote there: the folder's watcher
-  // has this run when the folder changes, and every save looks first and never writes over a
-  // state the store has not seen. A font with no unsaved change takes the file's state; one with
-  // an unsaved change keeps it as a version with this note first, then takes the file's state and
-  // says so (outsideChangeTaken). A file that no longer holds the font is set aside, as a damaged
-  // one, and the font written anew.
+  // has this run when the folder changes, and every save writes only over the state the store
+  // has seen (under the lock every writer of a font file takes). A changed file is read and
+  // merged by glyph with the font: what only the other program changed is taken, what only this
+  // side changed stays (and is saved over the file), and where both changed one glyph (or the
+  // font's settings) the file's state wins and this side's state is kept first as a version with
+  // this note, and the store says so (outsideChangeTaken). A file that no longer holds the font
+  // (damaged, another font's, not a file) is set aside as a damaged one is, and the store says so
+  // (outsideFileSetAside); the font is written anew. New files in the folder join the library.
   static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
   void checkForOutsideChanges();
+  // How long a save waits for another program that holds a font file's lock.
+  static constexpr double lockPatienceSeconds = 10;
+  // After a failed save, the fonts whose save failed are written again after this many seconds
+  // (twice as long after each try that fails again, up to 16 times as long), and whenever the
+  // folder changes (the cause may have gone: space freed, a folder in the file's place removed),
+  // until they are on disk.
+  static constexpr double saveRetrySeconds = 5;
+
+  // The one way the library writes a font file, for the store's saves and the sync pass alike:
+  // under the file's lock, through a temporary of its own, named only while the path holds what
+  // `expected` says (the stamp the store last read or wrote; none: no file may be there).
+  // Returns the stamp of the file written; throws FileChangedError when another program's state
+  // is there instead, FileError when the write fails.
+  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
+
+  // How the local state of a font stands to a state of the sync folder dated `date` (a copy
+  // there, or the state another device's copy or deletion was made from): by their dates, and
+  // within one second (dates keep whole seconds, and an edit is never dated after the clock) by
+  // what this device knows of that second: a local state that differs from a state of that date
+  // it took from the folder or sent there is a later one, made here since. Given the folder's copy
+  // of that second, a copy this device never saw (another device changed the font in that second
+  // too) counts as the later one. Without it, a date of a second in which this device exchanged
+  // several states is `unsure`: it may name the local state or an earlier one.
+  enum class StateOrder { earlier, same, unsure, later };
+  StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const;
+  // Notes a state this device took from the sync folder or sent there.
+  void noteFolderState(const PixelFontDocument& state);
 
   // ---- saving
   // Writes the document's file now, after the save of the font under way; records or clears its
@@ -341,9 +371,12 @@ class FontStore : public QObject {
   // Once per pass that replaced a state changed here, brought back a font deleted here or kept a
   // font another device deleted.
   void syncNoticesPosted(const std::vector<kadrill::FontStore::SyncNotice>& notices);
-  // Another program changed the font's file while the store had unsaved changes of it: those are
-  // kept as a version and the file's state is the font's now.
+  // Another program changed what the store had changed too (a glyph, or the font's settings):
+  // the state here is kept as a version and the file's state is the font's now.
   void outsideChangeTaken(const kadrill::Uuid& id, const std::string& fontName);
+  // Another program put something in the place of the font's file that does not hold the font;
+  // it was set aside under `asideName`, and the font is written anew.
+  void outsideFileSetAside(const kadrill::Uuid& id, const std::string& fontName, const std::string& asideName);
 
  private:
   // One library file read and decoded off the main thread, with its place in the folder listing.
@@ -352,7 +385,7 @@ class FontStore : public QObject {
     std::string fileName;
     std::optional<PixelFontDocument> document;
     std::string failure;
-    std::optional<LibraryFileStamp> stamp;  // taken before the file was read
+    std::optional<FileStamp> stamp;  // taken before the file was read
   };
   // A library file listed and not yet decoding.
   struct FileToLoad {
@@ -388,12 +421,60 @@ class FontStore : public QObject {
   std::filesystem::path fileFor(const Uuid& id) const;
   // Changes by other programs.
   void watchFolder();
-  std::optional<LibraryFileStamp> knownStamp(const Uuid& id) const;
-  bool hasUnsavedChange(const Uuid& id) const;
-  // Reads the font's changed file in the background and takes it in.
-  void takeOutsideChange(const Uuid& id);
-  struct OutsideState;
-  void adoptOutsideState(const Uuid& id, OutsideState state);
+  // The stamp a save of the font's own file <id>.json expects there.
+  std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
+  // Notes a file the font was read from or written to, with the state it holds.
+  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
+  // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
+  // anew under its own name, over nothing but what the store saw there.
+  void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
+  // Whether the font's file holds its state as it is in memory.
+  bool fileHoldsFont(const PixelFontDocument& font) const;
+  // The font's file (of that name) that is not as the store knows it, if one is.
+  std::optional<std::string> changedFileOf(const Uuid& id) const;
+  // Reads the font's changed file of that name in the background and takes it in.
+  void takeOutsideChange(const Uuid& id, const std::string& name);
+  // A font's file as read after another program changed it.
+  struct OutsideState {
+    enum class Kind : std::uint8_t {
+      gone,    // nothing there
+      folder,  // a folder in the file's place: the font's save waits until it is gone
+      other,   // no longer this font (damaged, another font's, not a regular file)
+      font,
+    };
+    Kind kind = Kind::gone;
+    std::string name;                           // the file read
+    std::optional<FileStamp> stamp;             // taken before the read
+    std::optional<PixelFontDocument> document;  // for a font
+    std::string failure;                        // for another thing: why it is not this font
+    // What the other program changed: the difference from the state the store knew there, when
+    // it knew one, and which state of its knowledge that was.
+    std::optional<DocumentDifference> changed;
+    std::uint64_t generation = 0;
+  };
+  // A merge that waits for the version of the state here.
+  struct WaitingMerge {
+    OutsideState state;  // the newest state read
+    bool versionUnderWay = false;
+  };
+  static OutsideState readOutsideState(const FontFileCoding& coding, const std::filesystem::path& file, const Uuid& id,
+                                       std::optional<PixelFontDocument> base, std::uint64_t generation);
+  // How the file's state is taken in. Returns false when it could not be (its version was not
+  // written): the font stays as it is.
+  enum class VersionWrite { inBackground, now };
+  bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
+  struct OutsideMerge;
+  OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
+  void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
+  // Looks again at the font's file after a read of it ended.
+  void lookAgain(const Uuid& id);
+  // Lists the folder for library files the store does not know or that changed: new fonts join,
+  // new damaged files are listed, files gone are forgotten.
+  void scanFolder();
+  void takeNewFile(const std::string& name);
+  // The fonts whose save failed are written again.
+  void retryFailedSaves();
+  void scheduleSaveRetry();
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
@@ -412,6 +493,13 @@ class FontStore : public QObject {
   // names, removes the local font: not when it holds a change the deleting device never saw.
   bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
   void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
+  // The sync memory changed: it is written with the tombstones once the current work is done
+  // (a change of the tombstones writes it at once), and when the store goes.
+  void rememberSyncState();
+  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
+  void rememberDeletion(const Uuid& id, Date lastChange, const std::string& name);
+  // Tells the user that the deletion of the font did not reach the sync folder.
+  void recordDeletionFailure(const Uuid& id, const std::string& message);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
   struct PushQueue;
   void pushNext(std::shared_ptr<PushQueue> queue);
@@ -453,27 +541,53 @@ class FontStore : public QObject {
   std::set<Uuid> deletedWhileLoading_;
   std::vector<std::function<void()>> loadWaiters_;
 
-  // Where each font came from when the folder was read. A font loaded from a file not named by
-  // its id is written to <id>.json; its old file must then go, or the next start would load the
-  // font twice and a deleted font would come back from it.
-  std::map<Uuid, std::string> sourceFile_;
   // Every file other than <id>.json that held the id at loading (older duplicates included);
   // deleting the font removes them all.
   std::map<Uuid, std::set<std::string>> otherFilesHolding_;
-  // Per font, its file as the store last read or wrote it; none when the store knows no file.
-  std::map<Uuid, LibraryFileStamp> fileStamps_;
-  // Fonts whose changed file is being read, and those whose own state a save found written over.
+  // Per font, the file it lives in (<id>.json, or the file of another name it was loaded from
+  // until its first save) as the store last read or wrote it.
+  struct KnownFile {
+    std::string name;
+    std::optional<FileStamp> stamp;  // what the path held then; none: nothing
+    // The font that file last held (copies share glyphs): the common ground of a merge with the
+    // next state another program puts there.
+    std::optional<PixelFontDocument> content;
+    bool current = false;          // the file of that stamp holds that content
+    std::uint64_t generation = 0;  // grows with every change of what the store knows
+  };
+  std::map<Uuid, KnownFile> knownFiles_;
+  std::uint64_t knownGeneration_ = 0;
+  // The other library files the store has looked at (a font's older duplicates, unreadable files),
+  // as they were then.
+  std::map<std::string, std::optional<FileStamp>> seenFiles_;
+  std::set<std::string> newFileReads_;
+  // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
+  // whose merge waits for the version of their state here.
   std::set<Uuid> outsideReads_;
-  std::set<Uuid> overwrittenUnsaved_;
+  std::set<Uuid> lookAgain_;
+  std::map<Uuid, WaitingMerge> waitingMerges_;
   std::unique_ptr<QObject> watcher_;
+  std::optional<FileStamp> watchedFolder_;
   bool outsideCheckPosted_ = false;
-  // Per font, the state this device last took from the sync folder (copies share their glyphs).
+  std::optional<Scheduler::TimerId> saveRetry_;
+  double saveRetryDelay_ = saveRetrySeconds;
+  // Per font, the state this device last took from the sync folder in this run (copies share
+  // their glyphs); its fingerprint is in syncMemory_.
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
-  // Per font, the date of the state this device last took from the sync folder, sent to it or
-  // found there as its own: a state of another date was changed here since.
-  std::map<Uuid, Date> folderBase_;
-  // Fonts deleted on this device and the date of the state deleted, which their tombstones name.
-  std::map<Uuid, Date> deletedHere_;
+  // What this device last took from the sync folder or sent to it, kept with the tombstones: per
+  // font the date of that state (a state of another date was changed here since) and the
+  // fingerprint of the state taken; fonts deleted here with the date of the state deleted, which
+  // their tombstones name.
+  SyncMemory syncMemory_;
+  bool syncMemoryWritePosted_ = false;
+  bool syncMemoryUnwritten_ = false;
+  // Per font, the states of one second (the last) that this device took from the sync folder or
+  // sent there in this run: dates keep whole seconds, so several may share it.
+  struct FolderSecond {
+    Date date;
+    std::vector<PixelFontDocument> states;
+  };
+  std::map<Uuid, FolderSecond> folderSeconds_;
   // Tombstones a font stood against already, by font: a pass tells of each once.
   std::map<Uuid, Date> toldKeptOverDeletion_;
   // What the pass under way has to tell.

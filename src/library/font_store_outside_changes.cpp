@@ -1,21 +1,132 @@
 // The library store and the other programs that change its files: the tool and the MCP server are
-// made to be used beside the app, on the same library folder.
+// made to be used beside the app, on the same library folder. A changed font file is merged with
+// the font glyph by glyph, so that edits on both sides survive; a change on both sides of one
+// glyph keeps this side's state as a version; new files in the folder join the library.
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
 #include <QPointer>
+#include <algorithm>
 
 #include "library/font_store.h"
 #include "platform/file_io.h"
+#include "platform/unicode.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
 
-// A changed font file as read in the background.
-struct FontStore::OutsideState {
-  std::optional<LibraryFileStamp> stamp;  // taken before the read; none: no file there any more
-  std::optional<PixelFontDocument> document;
+namespace {
+
+// The glyph under the key in both tables of `from` goes to `to` as it is there (or goes, where
+// `from` has none).
+void copyGlyph(const PixelFontDocument& from, PixelFontDocument& to, const std::string& key) {
+  for (auto table : {&PixelFontDocument::glyphs, &PixelFontDocument::italicGlyphs}) {
+    const auto found = (from.*table).find(key);
+    if (found == (from.*table).end())
+      (to.*table).erase(key);
+    else
+      (to.*table).insert_or_assign(key, found->second);
+  }
+}
+
+bool sameGlyph(const PixelFontDocument& a, const PixelFontDocument& b, const std::string& key) {
+  for (auto table : {&PixelFontDocument::glyphs, &PixelFontDocument::italicGlyphs}) {
+    const auto x = (a.*table).find(key);
+    const auto y = (b.*table).find(key);
+    const bool inA = x != (a.*table).end(), inB = y != (b.*table).end();
+    if (inA != inB || (inA && !(x->second == y->second))) return false;
+  }
+  return true;
+}
+
+// Every setting of `settings` with the glyph tables of `glyphs`.
+PixelFontDocument withGlyphsOf(const PixelFontDocument& settings, const PixelFontDocument& glyphs) {
+  PixelFontDocument result = settings;
+  result.glyphs = glyphs.glyphs;
+  result.italicGlyphs = glyphs.italicGlyphs;
+  return result;
+}
+
+// Moves the file read aside as damaged, when it is still the thing read; gives the name it took.
+std::optional<std::string> setAsideAsRead(const fs::path& path, const std::optional<FileStamp>& read, std::string& why) {
+  if (FileStamp::of(path) != read) {
+    why = "it changed again meanwhile";
+    return std::nullopt;
+  }
+  if (!FileIO::moveAsideAsDamaged(path, &why)) return std::nullopt;
+  // The first free name was taken: the one that now holds what was read.
+  for (int counter = 1; counter <= 99; ++counter) {
+    fs::path aside = path;
+    aside += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
+    const std::optional<FileStamp> moved = FileStamp::of(aside);
+    if (moved && read && moved->device == read->device && moved->inode == read->inode) return aside.filename().string();
+  }
+  return path.filename().string() + ".damaged";
+}
+
+bool holdsKey(const std::vector<std::string>& sortedKeys, const std::string& key) {
+  return std::binary_search(sortedKeys.begin(), sortedKeys.end(), key, Unicode::CanonicalLess());
+}
+
+}  // namespace
+
+// What taking a file's state in gives.
+struct FontStore::OutsideMerge {
+  PixelFontDocument merged;  // the font afterwards
+  PixelFontDocument base;    // the file's state, sharing the font's storage where it can
+  // Both sides changed a glyph, or the settings, each in its own way: the file's state wins
+  // there, and this side's is kept as a version first.
+  std::vector<std::string> conflictingKeys;
+  bool conflictingSettings = false;
+  bool conflict() const { return conflictingSettings || !conflictingKeys.empty(); }
 };
+
+// ---- what the store knows of its files
+
+std::optional<FileStamp> FontStore::expectedStampOfOwnFile(const Uuid& id) const {
+  const std::string own = fileFor(id).filename().string();
+  if (const auto known = knownFiles_.find(id); known != knownFiles_.end() && known->second.name == own) return known->second.stamp;
+  // The font lives in a file of another name, or in no file yet: its own file is written only
+  // where nothing is, unless the store read what is there (an older copy of it, at loading).
+  if (const auto seen = seenFiles_.find(own); seen != seenFiles_.end()) return seen->second;
+  return std::nullopt;
+}
+
+void FontStore::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content) {
+  KnownFile& known = knownFiles_[id];
+  seenFiles_.erase(name);
+  known.name = std::move(name);
+  known.stamp = std::move(stamp);
+  known.current = content.has_value();
+  known.content = std::move(content);
+  known.generation = ++knownGeneration_;
+}
+
+void FontStore::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere) {
+  KnownFile& known = knownFiles_[id];
+  const std::string own = fileFor(id).filename().string();
+  known.stamp = whatIsThere;
+  if (known.name != own) {
+    // Its file of another name went: from now on it lives in its own, written over nothing but
+    // an older copy the store read there.
+    known.name = own;
+    const auto seen = seenFiles_.find(own);
+    known.stamp = seen == seenFiles_.end() ? std::nullopt : seen->second;
+    if (seen != seenFiles_.end()) seenFiles_.erase(seen);
+  }
+  known.current = false;
+  known.generation = ++knownGeneration_;
+}
+
+bool FontStore::fileHoldsFont(const PixelFontDocument& font) const {
+  const auto known = knownFiles_.find(font.id);
+  return known != knownFiles_.end() && known->second.current && known->second.content &&
+         known->second.content->modifiedAt == font.modifiedAt && DocumentDifference::between(*known->second.content, font).empty();
+}
+
+// ---- the folder's watcher
 
 void FontStore::watchFolder() {
   // Only with an application object: its event loop delivers the watcher's news.
@@ -23,6 +134,7 @@ void FontStore::watchFolder() {
   auto* watcher = new QFileSystemWatcher();
   watcher_.reset(watcher);
   watcher->addPath(QString::fromStdString(directory_.string()));
+  watchedFolder_ = FileStamp::of(directory_, SymbolicLinks::follow);
   // Another program's save renames its file in, which changes the folder. Changes that come
   // together are looked at once, after them.
   connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -37,97 +149,445 @@ void FontStore::watchFolder() {
   });
 }
 
-std::optional<LibraryFileStamp> FontStore::knownStamp(const Uuid& id) const {
-  const auto found = fileStamps_.find(id);
-  if (found == fileStamps_.end()) return std::nullopt;
-  return found->second;
-}
-
-bool FontStore::hasUnsavedChange(const Uuid& id) const {
-  return pendingSaves_.isPending(id) || saving_.contains(id) || saveFailures_.contains(id) || overwrittenUnsaved_.contains(id);
-}
-
 void FontStore::checkForOutsideChanges() {
-  std::vector<Uuid> changed;
-  for (const auto& [id, stamp] : fileStamps_) {
-    // A save of the store's own under way changes the file; its end tells what it wrote.
-    if (outsideReads_.contains(id)) continue;
-    if (const auto slot = saving_.find(id); slot != saving_.end() && slot->second.underWay) continue;
-    if (LibraryFileStamp::of(fileFor(id)) != stamp) changed.push_back(id);
+  // A library folder replaced as a whole (moved away, another put in its place) leaves the
+  // watcher on the old one: the new one is watched instead.
+  if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
+    const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
+    const bool sameFolder = folder && watchedFolder_ && folder->device == watchedFolder_->device && folder->inode == watchedFolder_->inode;
+    if (folder && (!sameFolder || watcher->directories().isEmpty())) {
+      const QString path = QString::fromStdString(directory_.string());
+      watcher->removePath(path);
+      watcher->addPath(path);
+      watchedFolder_ = folder;
+    }
   }
-  for (const Uuid& id : changed) takeOutsideChange(id);
+  std::vector<Uuid> changed;
+  for (const PixelFontDocument& font : fonts_) {
+    const Uuid& id = font.id;
+    // A read under way looks again once it has ended; a save under way looks once it has ended.
+    if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
+      lookAgain_.insert(id);
+      continue;
+    }
+    if (const auto slot = saving_.find(id); slot != saving_.end() && slot->second.underWay) continue;
+    if (changedFileOf(id)) changed.push_back(id);
+  }
+  for (const Uuid& id : changed) takeOutsideChange(id, *changedFileOf(id));
+  if (!loading_) scanFolder();
+  retryFailedSaves();
 }
 
-void FontStore::takeOutsideChange(const Uuid& id) {
-  if (!outsideReads_.insert(id).second) return;  // being read already
+// ---- reading a changed file
+
+std::optional<std::string> FontStore::changedFileOf(const Uuid& id) const {
+  const std::string own = fileFor(id).filename().string();
+  const auto known = knownFiles_.find(id);
+  if (known != knownFiles_.end() && FileStamp::of(directory_ / known->second.name) != known->second.stamp) return known->second.name;
+  // A font that lives in a file of another name, or in none yet: its own file is written only
+  // over what the store saw there.
+  if ((known == knownFiles_.end() || known->second.name != own) && FileStamp::of(fileFor(id)) != expectedStampOfOwnFile(id)) return own;
+  return std::nullopt;
+}
+
+void FontStore::takeOutsideChange(const Uuid& id, const std::string& name) {
+  if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
+    lookAgain_.insert(id);
+    return;
+  }
+  outsideReads_.insert(id);
+  const auto known = knownFiles_.find(id);
+  const fs::path file = directory_ / name;
+  std::optional<PixelFontDocument> base;
+  std::uint64_t generation = 0;
+  if (known != knownFiles_.end()) {
+    base = known->second.content;
+    generation = known->second.generation;
+  }
   QPointer<FontStore> self(this);
   const FontFileCoding* coding = &coding_;
   scheduler_.runInBackground(
-      [coding, file = fileFor(id)] {
-        OutsideState state;
-        state.stamp = LibraryFileStamp::of(file);
-        if (!state.stamp) return state;
-        try {
-          state.document = coding->decode(readLibraryFile(file), file.filename().string());
-        } catch (const std::exception&) {
-          // Not a font file any more: set aside below.
-        }
-        return state;
-      },
+      [coding, file, id, base = std::move(base), generation] { return readOutsideState(*coding, file, id, base, generation); },
       [self, id](OutsideState state) {
         if (!self) return;
         self->outsideReads_.erase(id);
-        self->adoptOutsideState(id, std::move(state));
+        if (self->fontWithID(id)) self->adoptOutsideState(id, std::move(state), VersionWrite::inBackground);
+        self->lookAgain(id);
       });
 }
 
-void FontStore::adoptOutsideState(const Uuid& id, OutsideState state) {
-  const auto index = indexOf(id);
-  if (!index) {
-    overwrittenUnsaved_.erase(id);
-    return;  // deleted meanwhile
+FontStore::OutsideState FontStore::readOutsideState(const FontFileCoding& coding, const fs::path& file, const Uuid& id,
+                                                    std::optional<PixelFontDocument> base, std::uint64_t generation) {
+  OutsideState state;
+  state.name = file.filename().string();
+  state.generation = generation;
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return state;  // gone
+  state.stamp = FileStamp::of(info);
+  if (S_ISDIR(info.st_mode)) {
+    state.kind = OutsideState::Kind::folder;
+    return state;
   }
-  const bool unsaved = hasUnsavedChange(id);
-  overwrittenUnsaved_.erase(id);
-  if (!state.stamp || !state.document || state.document->id != id) {
-    // Gone, or no longer this font (cut off, damaged, another font's): what is there is set aside
-    // as a damaged file is, never written over, and the font is written anew.
-    if (state.stamp) FileIO::moveAsideAsDamaged(fileFor(id));
-    fileStamps_.erase(id);
-    scheduleSave(id);
-    return;
-  }
-  const PixelFontDocument held = fonts_[*index];
-  const DocumentDifference difference = DocumentDifference::between(held, *state.document);
-  if (difference.empty() && held.modifiedAt == state.document->modifiedAt) {
-    fileStamps_[id] = *state.stamp;
-    if (unsaved) scheduleSave(id);
-    return;
-  }
-  if (unsaved && !difference.empty()) {
-    // Both changed: this state is kept as a version before the file's state takes its place. When
-    // that version cannot be written, nothing is taken and nothing written: the file stays the
-    // other program's (every save finds it changed) and the font this one's, and the save failure
-    // says why.
-    if (!history_ || !history_->saveNamedVersion(held, beforeOutsideChangeNote)) {
-      saveFailures_[id] = SaveFailure{held.name, "Another program changed this font, and its state here could not be kept as a version."};
-      emit saveFailuresChanged();
-      overwrittenUnsaved_.insert(id);
-      return;
+  try {
+    PixelFontDocument document = coding.decode(readLibraryFile(file), state.name);
+    if (document.id != id) {
+      state.kind = OutsideState::Kind::other;
+      state.failure = "It holds another font.";
+      return state;
     }
-  } else if (history_) {
-    // The other program's change is an edit like any other for the automatic versions.
-    history_->recordAutomaticVersion(held);
+    // The comparison walks every glyph of a large font: here, off the main thread.
+    if (base) state.changed = DocumentDifference::between(*base, document);
+    state.document = std::move(document);
+    state.kind = OutsideState::Kind::font;
+  } catch (const std::exception& failure) {
+    state.kind = OutsideState::Kind::other;
+    state.failure = failure.what();
   }
-  // From now on a save expects the file as read; one under way that expected the old state finds
-  // it changed and ends here again, to find nothing new.
-  fileStamps_[id] = *state.stamp;
-  cancelPendingSave(id);
-  saveFailures_.erase(id);
-  emit saveFailuresChanged();
-  replaceFont(*index, *state.document, FontChange::of(id, difference));
-  startUpload(*state.document);
-  if (unsaved && !difference.empty()) emit outsideChangeTaken(id, state.document->name);
+  return state;
+}
+
+void FontStore::lookAgain(const Uuid& id) {
+  if (outsideReads_.contains(id) || waitingMerges_.contains(id)) return;
+  const bool asked = lookAgain_.erase(id) > 0;
+  const auto known = knownFiles_.find(id);
+  const std::optional<PixelFontDocument> font = fontWithID(id);
+  if (!font || known == knownFiles_.end()) return;
+  // A change that landed while the previous one was read is read in turn.
+  if (const std::optional<std::string> changed = changedFileOf(id); changed || asked) {
+    takeOutsideChange(id, changed ? *changed : known->second.name);
+    return;
+  }
+  // What is left of this side's state after the merge goes to disk (saves wait while the file
+  // is read), unless a save is waiting for its quiet moment anyway.
+  if (!pendingSaves_.isPending(id) && !fileHoldsFont(*font)) persistInBackground(*font);
+}
+
+// ---- taking a changed file in
+
+FontStore::OutsideMerge FontStore::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
+  const PixelFontDocument& theirs = *state.document;
+  const auto known = knownFiles_.find(ours.id);
+  const PixelFontDocument* base = nullptr;
+  if (known != knownFiles_.end() && known->second.content && state.changed) base = &*known->second.content;
+  // Without the state the file held before, nothing tells which side changed what: whatever
+  // differs counts as changed on both.
+  const DocumentDifference theirsChanged = base ? *state.changed : DocumentDifference::between(ours, theirs);
+  const DocumentDifference oursChanged = base ? DocumentDifference::between(*base, ours) : theirsChanged;
+
+  OutsideMerge merge{theirsChanged.otherFields ? withGlyphsOf(theirs, ours) : ours,
+                     base ? (theirsChanged.otherFields ? withGlyphsOf(theirs, *base) : *base) : theirs,
+                     {},
+                     false};
+  for (const std::string& key : theirsChanged.glyphKeys) {
+    copyGlyph(theirs, merge.merged, key);
+    if (base) copyGlyph(theirs, merge.base, key);
+    if (holdsKey(oursChanged.glyphKeys, key) && !sameGlyph(ours, theirs, key)) merge.conflictingKeys.push_back(key);
+  }
+  merge.conflictingSettings = theirsChanged.otherFields && oursChanged.otherFields && !equalBesideGlyphs(ours, theirs);
+  merge.base.modifiedAt = theirs.modifiedAt;
+  // A merged state that holds changes of this side is newer than both, and dated so.
+  const bool leftToWrite = !DocumentDifference::between(merge.base, merge.merged).empty();
+  merge.merged.modifiedAt = leftToWrite ? std::max({ISO8601::kept(Clock::now()), ours.modifiedAt, theirs.modifiedAt}) : theirs.modifiedAt;
+  return merge;
+}
+
+bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write) {
+  const auto index = indexOf(id);
+  if (!index) return false;
+  KnownFile& known = knownFiles_[id];
+  const std::string own = fileFor(id).filename().string();
+  if (known.name.empty()) known.name = own;
+  // A file that still holds what the store knows: its own save, or a change already taken.
+  if (state.name == known.name && state.stamp == known.stamp) return true;
+  if (state.name != known.name && state.kind != OutsideState::Kind::font) {
+    // The font lives in a file of another name, and something else came under its own name.
+    if (state.kind == OutsideState::Kind::other) {
+      std::string why;
+      if (const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why)) {
+        emit outsideFileSetAside(id, fonts_[*index].name, *aside);
+        state.stamp.reset();
+      }
+    }
+    // What is there now is what its save expects (a folder fails it, and it is tried again).
+    if (state.stamp)
+      seenFiles_[state.name] = state.stamp;
+    else
+      seenFiles_.erase(state.name);
+    return true;
+  }
+  switch (state.kind) {
+    case OutsideState::Kind::gone:
+    case OutsideState::Kind::folder:
+      // The font lives on here and is written anew where it was, once the name is free (a
+      // folder in its place fails the save, which is tried again later). A program that saves
+      // by deleting and writing anew writes the file again meanwhile: that save finds it and
+      // takes it in.
+      lostFileOf(id, state.stamp);
+      return true;
+    case OutsideState::Kind::other: {
+      // Not this font any more: set aside as a damaged file is, never written over, and the user
+      // is told. When it cannot be moved, the font is not saved over it either.
+      std::string why;
+      const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why);
+      if (!aside) {
+        saveFailures_[id] = SaveFailure{fonts_[*index].name,
+                                        "Another program put a file that is not this font in its place, and it could "
+                                        "not be set aside: " +
+                                            why};
+        emit saveFailuresChanged();
+        scheduleSaveRetry();
+        return false;
+      }
+      lostFileOf(id, std::nullopt);
+      emit outsideFileSetAside(id, fonts_[*index].name, *aside);
+      return true;
+    }
+    case OutsideState::Kind::font:
+      break;
+  }
+  // The store's knowledge changed while the file was read (a save of its own ended): the
+  // comparison was made with an older state, so the file is read again.
+  if (state.changed && state.generation != known.generation) {
+    lookAgain_.insert(id);
+    return true;
+  }
+  const PixelFontDocument ours = fonts_[*index];
+  const OutsideMerge merge = mergeOutsideState(ours, state);
+  if (!merge.conflict() || !history_) {
+    applyOutsideMerge(id, state, merge);
+    return true;
+  }
+  // Both sides changed the same thing: this side's state is kept as a version before the file's
+  // state takes its place there. When the version cannot be written, nothing is taken and
+  // nothing written: the file stays the other program's and the font this one's, and the save
+  // failure says why (the next try reads the file again).
+  auto versionFailed = [this, id, name = ours.name] {
+    saveFailures_[id] = SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
+    emit saveFailuresChanged();
+    scheduleSaveRetry();
+    return false;
+  };
+  if (write == VersionWrite::now) {
+    waitingMerges_.erase(id);
+    if (!history_->saveNamedVersion(ours, beforeOutsideChangeNote)) return versionFailed();
+    applyOutsideMerge(id, state, merge);
+    emit outsideChangeTaken(id, fonts_[*indexOf(id)].name);
+    return true;
+  }
+  // Written off the main thread (a version of a large font takes a good part of a second). The
+  // changes that come meanwhile wait for it: one version stands for the whole burst, and the
+  // merge is made with the newest state on both sides once it is on disk.
+  WaitingMerge& waiting = waitingMerges_[id];
+  waiting.state = std::move(state);
+  if (waiting.versionUnderWay) return true;
+  waiting.versionUnderWay = true;
+  QPointer<FontStore> self(this);
+  history_->saveNamedVersionInBackground(ours, beforeOutsideChangeNote,
+                                         [self, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
+                                           if (!self) return;
+                                           const auto found = self->waitingMerges_.find(id);
+                                           if (found == self->waitingMerges_.end()) return;  // deleted, or taken in at quit
+                                           OutsideState newest = std::move(found->second.state);
+                                           self->waitingMerges_.erase(found);
+                                           if (!self->fontWithID(id)) return;
+                                           if (!version) {
+                                             versionFailed();
+                                             return;
+                                           }
+                                           const auto index = self->indexOf(id);
+                                           const OutsideMerge merge = self->mergeOutsideState(self->fonts_[*index], newest);
+                                           // What was kept covers the state now, unless a glyph in conflict was changed here since.
+                                           bool covered = !merge.conflictingSettings || equalBesideGlyphs(self->fonts_[*index], ours);
+                                           for (const std::string& key : merge.conflictingKeys)
+                                             covered = covered && sameGlyph(self->fonts_[*index], ours, key);
+                                           if (!covered || (newest.changed && newest.generation != self->knownFiles_[id].generation)) {
+                                             self->lookAgain_.insert(id);
+                                           } else {
+                                             self->applyOutsideMerge(id, newest, merge);
+                                             emit self->outsideChangeTaken(id, self->fonts_[*index].name);
+                                           }
+                                           self->lookAgain(id);
+                                         });
+  return true;
+}
+
+void FontStore::applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge) {
+  const auto index = indexOf(id);
+  if (!index) return;
+  const PixelFontDocument held = fonts_[*index];
+  // The other program's change is an edit like any other for the automatic versions.
+  if (history_ && !merge.conflict()) history_->recordAutomaticVersion(held);
+  // From now on a save expects the file as read. A font that came under its own name while it
+  // lived in a file of another name lives there now; the other stays a copy of it.
+  if (const KnownFile& known = knownFiles_[id]; !known.name.empty() && known.name != state.name) {
+    otherFilesHolding_[id].insert(known.name);
+    seenFiles_[known.name] = known.stamp;
+  }
+  knowFile(id, state.name, state.stamp, merge.base);
+  if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
+  const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
+  if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt) replaceFont(*index, merge.merged, FontChange::of(id, difference));
+  if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
+    // This side's changes that the file lacks go to disk; a save already waiting does it.
+    if (!pendingSaves_.isPending(id)) scheduleSave(id);
+  } else {
+    cancelPendingSave(id);
+  }
+  if (!difference.empty()) startUpload(merge.merged);
+}
+
+// ---- files the store did not know
+
+void FontStore::scanFolder() {
+  // The files of the library's fonts (their own, and the one of another name each lives in) are
+  // looked at font by font; this is about all the others.
+  std::set<std::string> fontFiles;
+  for (const PixelFontDocument& font : fonts_) {
+    fontFiles.insert(fileFor(font.id).filename().string());
+    if (const auto known = knownFiles_.find(font.id); known != knownFiles_.end()) fontFiles.insert(known->second.name);
+  }
+  std::set<std::string> listed;
+  std::error_code error;
+  fs::directory_iterator listing(directory_, error);
+  if (error) return;
+  for (const fs::directory_entry& entry : listing) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".json" || name == reservedFileName || fontFiles.contains(name)) continue;
+    listed.insert(name);
+    const auto seen = seenFiles_.find(name);
+    if (seen != seenFiles_.end() && seen->second == FileStamp::of(entry.path())) continue;
+    takeNewFile(name);
+  }
+  // Files gone meanwhile are forgotten, and an unreadable one leaves the list.
+  std::vector<std::string> gone;
+  for (const auto& [name, stamp] : seenFiles_)
+    if (!listed.contains(name) && !fontFiles.contains(name)) gone.push_back(name);
+  if (gone.empty()) return;
+  std::vector<UnreadableFile> remaining;
+  for (const UnreadableFile& entry : unreadableFiles_)
+    if (std::find(gone.begin(), gone.end(), entry.name) == gone.end()) remaining.push_back(entry);
+  for (const std::string& name : gone) {
+    seenFiles_.erase(name);
+    for (auto& [id, names] : otherFilesHolding_) names.erase(name);
+  }
+  setUnreadableFiles(std::move(remaining));
+}
+
+void FontStore::takeNewFile(const std::string& name) {
+  if (!newFileReads_.insert(name).second) return;
+  struct Read {
+    std::optional<FileStamp> stamp;
+    std::optional<PixelFontDocument> document;
+    std::string failure;
+  };
+  QPointer<FontStore> self(this);
+  const FontFileCoding* coding = &coding_;
+  scheduler_.runInBackground(
+      [coding, path = directory_ / name, name] {
+        Read read;
+        read.stamp = FileStamp::of(path);
+        if (!read.stamp) return read;
+        try {
+          read.document = coding->decode(readLibraryFile(path), name);
+        } catch (const std::exception& failure) {
+          read.failure = failure.what();
+        }
+        return read;
+      },
+      [self, name](Read read) {
+        if (!self) return;
+        self->newFileReads_.erase(name);
+        if (!read.stamp) return;  // gone again
+        for (const PixelFontDocument& font : self->fonts_) {
+          const auto known = self->knownFiles_.find(font.id);
+          if (self->fileFor(font.id).filename() == name || (known != self->knownFiles_.end() && known->second.name == name)) return;
+        }
+        self->seenFiles_[name] = read.stamp;
+        std::vector<UnreadableFile> unreadable;
+        for (const UnreadableFile& entry : self->unreadableFiles_)
+          if (entry.name != name) unreadable.push_back(entry);
+        if (!read.document) {
+          // Listed as a file that does not load, as at the next start.
+          unreadable.push_back({name, read.failure});
+          std::stable_sort(unreadable.begin(), unreadable.end(),
+                           [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
+          self->setUnreadableFiles(std::move(unreadable));
+          return;
+        }
+        self->setUnreadableFiles(std::move(unreadable));
+        const Uuid id = read.document->id;
+        if (name != id.string() + ".json") self->otherFilesHolding_[id].insert(name);
+        // Another copy of a font the library holds: noted, so that deleting the font removes it.
+        if (self->indexOf(id)) return;
+        // A font the library did not hold joins it where its date puts it.
+        self->knowFile(id, name, read.stamp, *read.document);
+        auto& fonts = self->fonts_;
+        const auto position = std::find_if(fonts.begin(), fonts.end(),
+                                           [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
+        fonts.insert(position, std::move(*read.document));
+        emit self->fontsChanged(FontChange::everything());
+      });
+}
+
+// ---- failed saves
+
+void FontStore::scheduleSaveRetry() {
+  if (saveRetry_) return;
+  QPointer<FontStore> self(this);
+  saveRetry_ = scheduler_.postAfter(saveRetryDelay_, [self] {
+    if (!self) return;
+    self->saveRetry_.reset();
+    // A cause that stays (a folder in the file's place) is not tried every few seconds for good.
+    self->saveRetryDelay_ = std::min(self->saveRetryDelay_ * 2, saveRetrySeconds * 16);
+    self->retryFailedSaves();
+  });
+}
+
+void FontStore::retryFailedSaves() {
+  std::vector<Uuid> failed;
+  for (const auto& [id, failure] : saveFailures_) failed.push_back(id);
+  for (const Uuid& id : failed) {
+    if (saving_.contains(id) || pendingSaves_.isPending(id)) continue;
+    if (const auto font = fontWithID(id)) {
+      // A font whose file another program changed reads it first; the others are written again.
+      if (const std::optional<std::string> changed = changedFileOf(id))
+        takeOutsideChange(id, *changed);
+      else
+        persistInBackground(*font);
+    }
+  }
+}
+
+// ---- the order of states across devices
+
+void FontStore::noteFolderState(const PixelFontDocument& state) {
+  FolderSecond& second = folderSeconds_[state.id];
+  if (second.date != state.modifiedAt) second = FolderSecond{state.modifiedAt, {}};
+  for (const PixelFontDocument& known : second.states)
+    if (DocumentDifference::between(known, state).empty()) return;
+  second.states.push_back(state);
+}
+
+FontStore::StateOrder FontStore::localStateComparedWith(const PixelFontDocument& local, Date date,
+                                                        const PixelFontDocument* folderCopy) const {
+  if (local.modifiedAt > date) return StateOrder::later;
+  if (local.modifiedAt < date) return StateOrder::earlier;
+  // Several states may share one second. What this device took from the folder or sent there in
+  // that second tells them apart.
+  const auto second = folderSeconds_.find(local.id);
+  if (second == folderSeconds_.end() || second->second.date != date) return StateOrder::same;  // nothing known of that second
+  const auto isOneOf = [&](const PixelFontDocument& state) {
+    return std::any_of(second->second.states.begin(), second->second.states.end(),
+                       [&](const PixelFontDocument& known) { return DocumentDifference::between(known, state).empty(); });
+  };
+  // A copy in the folder that this device never saw came from another device after it: it is
+  // the later state, also when this side changed the font in that second too (both devices then
+  // end on it, this side's state kept as a version, rather than send theirs in turn).
+  if (folderCopy && !isOneOf(*folderCopy) && !DocumentDifference::between(*folderCopy, local).empty()) return StateOrder::earlier;
+  // A local state that is none of those was made here since.
+  if (!isOneOf(local)) return StateOrder::later;
+  if (folderCopy) return DocumentDifference::between(*folderCopy, local).empty() ? StateOrder::same : StateOrder::later;
+  return second->second.states.size() == 1 ? StateOrder::same : StateOrder::unsure;
 }
 
 }  // namespace kadrill

@@ -79,6 +79,15 @@ bool isZoneGone(const std::exception_ptr& error) {
   }
 }
 
+// What the sync memory keeps of a state taken from the folder: a fingerprint of every field, its
+// date included. It is the same in every run of one build of the program; another build may give
+// another, and then a state taken before is only kept as a version once more than needed.
+std::uint64_t fingerprintOf(const PixelFontDocument& document) {
+  Hasher hasher;
+  document.hash(hasher);
+  return hasher.finalize();
+}
+
 // One upload's asset file; it goes when the upload has been tried, and at the latest with the
 // last callback that holds it (a store that goes mid-upload leaves nothing behind).
 struct TemporaryAsset {
@@ -245,6 +254,27 @@ void FontStore::continuePass(std::uint64_t pass, std::function<void()> end, bool
   });
 }
 
+// What one record of the sync area holds, as the merge reads it.
+struct FontStore::FetchedRecord {
+  enum class Content : std::uint8_t {
+    tombstone,
+    noDocument,   // no asset, or its file could not be read
+    newerFormat,  // a newer program's document, not decoded
+    undecodable,
+    damaged,    // does not decode, and its file is not what its record says
+    otherFont,  // a document that names another font
+    document,
+  };
+  Uuid id;
+  std::string name;
+  Content content = Content::noDocument;
+  std::optional<Date> deletedAt;
+  std::optional<Date> recordDate;  // the record's own modifiedAt
+  std::optional<Date> basedOn;
+  std::shared_ptr<const PixelFontDocument> document;
+  std::uint64_t fingerprint = 0;  // of the document
+};
+
 void FontStore::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
   // The documents are read and decoded in the background, and only those whose bytes changed
   // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
@@ -311,30 +341,13 @@ void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>
 
 // ---- the merge
 
-struct FontStore::FetchedRecord {
-  enum class Content : std::uint8_t {
-    tombstone,
-    noDocument,   // no asset, or its file could not be read
-    newerFormat,  // a newer program's document, not decoded
-    undecodable,
-    otherFont,  // a document that names another font
-    document,
-  };
-  Uuid id;
-  std::string name;
-  Content content = Content::noDocument;
-  std::optional<Date> deletedAt;
-  std::optional<Date> recordDate;  // the record's own modifiedAt
-  std::optional<Date> basedOn;
-  std::shared_ptr<const PixelFontDocument> document;
-};
-
 struct FontStore::RecordCache {
   struct Entry {
     std::size_t size = 0;
     std::size_t hash = 0;
     FetchedRecord::Content content = FetchedRecord::Content::noDocument;
     std::shared_ptr<const PixelFontDocument> document;
+    std::uint64_t fingerprint = 0;
   };
   std::map<std::string, Entry> documents;  // by record name
 };
@@ -368,7 +381,7 @@ std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::v
       fetched.push_back(std::move(item));  // noDocument
       continue;
     }
-    RecordCache::Entry entry{bytes.size(), std::hash<std::string_view>()(bytes), Content::noDocument, nullptr};
+    RecordCache::Entry entry{bytes.size(), std::hash<std::string_view>()(bytes), Content::noDocument, nullptr, 0};
     const RecordCache::Entry* known = nullptr;
     if (previous) {
       auto found = previous->documents.find(record.recordName);
@@ -383,13 +396,20 @@ std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::v
       try {
         auto decoded = std::make_shared<const PixelFontDocument>(coding.decode(bytes, record.recordName + ".json"));
         entry.content = decoded->id == *id ? Content::document : Content::otherFont;
-        if (entry.content == Content::document) entry.document = std::move(decoded);
+        if (entry.content == Content::document) {
+          entry.fingerprint = fingerprintOf(*decoded);
+          entry.document = std::move(decoded);
+        }
       } catch (const std::exception&) {
         entry.content = Content::undecodable;
       }
     }
     item.content = entry.content;
+    // A file cut short does not decode; whether it is damaged or a document that never decoded,
+    // the record's own account of the file tells.
+    if (item.content == Content::undecodable && asset->damaged) item.content = Content::damaged;
     item.document = entry.document;
+    item.fingerprint = entry.fingerprint;
     next.documents.insert_or_assign(record.recordName, std::move(entry));
     fetched.push_back(std::move(item));
   }
@@ -405,7 +425,9 @@ void FontStore::removeMergedFont(std::size_t index) {
   if (history_) history_->removeVersions(id);
   removeFilesOf(id);
   takenFromFolder_.erase(id);
-  folderBase_.erase(id);
+  syncMemory_.forgetState(id);
+  folderSeconds_.erase(id);
+  rememberSyncState();
   // The font is gone, so are the troubles shown for it.
   if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
   if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
@@ -413,26 +435,60 @@ void FontStore::removeMergedFont(std::size_t index) {
 
 bool FontStore::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
   // The other device made its state from this one: a hand-over, not a conflict.
-  if (basedOn && *basedOn == local.modifiedAt) return true;
+  if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
   // A state this device took from the folder and did not change lives on where it came from.
   // Any other may be lost: an edit not yet sent, and also one sent already, since a sync engine
   // that met two devices' edits keeps one device's files and only renames the other's aside,
   // where nobody reads them.
-  auto taken = takenFromFolder_.find(local.id);
-  return taken != takenFromFolder_.end() && DocumentDifference::between(taken->second, local).empty();
+  if (auto taken = takenFromFolder_.find(local.id); taken != takenFromFolder_.end())
+    return DocumentDifference::between(taken->second, local).empty();
+  // Taken in an earlier run: its fingerprint tells.
+  auto taken = syncMemory_.taken.find(local.id);
+  return taken != syncMemory_.taken.end() && taken->second == fingerprintOf(local);
 }
 
 bool FontStore::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const {
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
-  if (auto base = folderBase_.find(local.id); base != folderBase_.end() && base->second != local.modifiedAt) return false;
+  if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
   // The deletion names the state it removed: a later state here is one the deleting device
   // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict).
-  if (basedOn) return local.modifiedAt <= *basedOn;
-  return local.modifiedAt <= deletedAt;
+  const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : deletedAt);
+  return order == StateOrder::earlier || order == StateOrder::same;
 }
 
 void FontStore::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
+
+void FontStore::rememberSyncState() {
+  syncMemoryUnwritten_ = true;
+  if (syncMemoryWritePosted_) return;
+  syncMemoryWritePosted_ = true;
+  // Once the work under way is done: a pass changes it for many fonts at once. A power cut may
+  // lose this write (what it forgets makes the next pass keep a state it could have replaced, never
+  // drop one), so it does not wait for the disk; a change of the tombstones writes it for good.
+  QPointer<FontStore> self(this);
+  scheduler_.post([self] {
+    if (!self) return;
+    self->syncMemoryWritePosted_ = false;
+    if (!self->syncMemoryUnwritten_) return;
+    if (DeletionsFile::save(self->directory_, self->pendingDeletions_, self->syncMemory_, false)) self->syncMemoryUnwritten_ = false;
+  });
+}
+
+void FontStore::rememberDeletion(const Uuid& id, Date lastChange, const std::string& name) {
+  takenFromFolder_.erase(id);
+  syncMemory_.forgetState(id);
+  syncMemory_.deleted.insert_or_assign(id, SyncMemory::Deleted{lastChange, name});
+  rememberSyncState();
+}
+
+void FontStore::recordDeletionFailure(const Uuid& id, const std::string& message) {
+  // Only while the deletion still waits: a font that came back meanwhile is no deletion.
+  if (pendingDeletions_.count(id) == 0 || indexOf(id)) return;
+  auto deleted = syncMemory_.deleted.find(id);
+  const std::string name = deleted != syncMemory_.deleted.end() && !deleted->second.name.empty() ? deleted->second.name : "Deleted font";
+  setPushFailure(id, PushFailure{name, "The deletion did not reach the sync folder. " + message});
+}
 
 std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
   RecordCache next;
@@ -446,6 +502,19 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
   std::map<Uuid, Date> cloudDates;
   bool changed = false;
   notices_.clear();
+  // The date of the state the folder holds of a font, as this device knows it now.
+  auto setBase = [this](const Uuid& id, Date date) {
+    auto [base, added] = syncMemory_.bases.try_emplace(id, date);
+    if (!added && base->second == date) return;
+    base->second = date;
+    rememberSyncState();
+  };
+  auto take = [this, &setBase](const FetchedRecord& record) {
+    takenFromFolder_.insert_or_assign(record.id, *record.document);
+    noteFolderState(*record.document);
+    syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
+    setBase(record.id, record.document->modifiedAt);
+  };
   for (const FetchedRecord& record : records) {
     const Uuid& id = record.id;
     auto index = indexOf(id);
@@ -483,6 +552,10 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       continue;
     }
     if (record.content == Content::undecodable && record.recordDate) cloudDates[id] = *record.recordDate;
+    // Cut short, or left from another save: a device that holds the state the record names whole,
+    // or a later one, sends it again; an older state is not sent over it.
+    if (record.content == Content::damaged && record.recordDate && !(index && fonts_[*index].modifiedAt >= *record.recordDate))
+      cloudDates[id] = *record.recordDate;
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
     if (record.content != Content::document) continue;
@@ -497,6 +570,7 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
         pendingDeletions_.erase(pending);
         emit pendingDeletionsChanged();
         saveDeletions();
+        if (pushFailures_.count(id) != 0) setPushFailure(id, std::nullopt);  // the deletion's trouble
       }
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
@@ -505,17 +579,18 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       changed = true;
       emit fontsChanged(FontChange::everything());
       persistInBackground(decoded);
-      takenFromFolder_.insert_or_assign(id, decoded);
-      folderBase_.insert_or_assign(id, decoded.modifiedAt);
-      if (deletedHere_.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
+      take(record);
+      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
     const PixelFontDocument& local = fonts_[*index];
-    if (decoded.modifiedAt == local.modifiedAt) {
-      folderBase_.insert_or_assign(id, decoded.modifiedAt);  // the folder holds this state
+    const StateOrder order = localStateComparedWith(local, decoded.modifiedAt, &decoded);
+    if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
+      setBase(id, decoded.modifiedAt);  // the folder holds this state
       continue;
     }
-    if (!(decoded.modifiedAt > local.modifiedAt)) continue;
+    // Later here: sent up. Of one second and not changed here: another device's edit, taken.
+    if (order == StateOrder::later) continue;
     // Last writer wins, but a state changed here is kept as a version first; without that version
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.
@@ -526,8 +601,7 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
     replaceFont(*index, decoded);
     changed = true;
     persistInBackground(decoded);
-    takenFromFolder_.insert_or_assign(id, decoded);
-    folderBase_.insert_or_assign(id, decoded.modifiedAt);
+    take(record);
   }
   // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
   const bool ordered = std::is_sorted(fonts_.begin(), fonts_.end(),
@@ -580,7 +654,7 @@ void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
     auto cloud = queue->cloudDates.find(font.id);
-    if (cloud == queue->cloudDates.end() || font.modifiedAt > cloud->second) return pushFont(font, next);
+    if (cloud == queue->cloudDates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
   }
   if (queue->done) queue->done();
 }
@@ -655,10 +729,11 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           record.fields["document"] = CloudAsset{asset->path};
           record.fields["deletedAt"] = std::monostate{};
           // The state this one was made from, so that a device holding it takes this one as a
-          // hand-over and keeps no version of what it replaces. Unknown (a new font, or a state
-          // sent again): none, and the field of an earlier upload goes.
-          auto base = self->folderBase_.find(document.id);
-          if (base != self->folderBase_.end() && base->second < document.modifiedAt)
+          // hand-over and keeps no version of what it replaces; of the same second as this state,
+          // the device holding it tells the two apart by their content. Unknown (a new font):
+          // none, and the field of an earlier upload goes.
+          auto base = self->syncMemory_.bases.find(document.id);
+          if (base != self->syncMemory_.bases.end() && base->second <= document.modifiedAt)
             record.fields[basedOnField] = base->second;
           else
             record.fields[basedOnField] = std::monostate{};
@@ -675,7 +750,11 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
                              outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
                     self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
                   } else {
-                    if (self->fontWithID(document.id)) self->folderBase_.insert_or_assign(document.id, document.modifiedAt);
+                    if (self->fontWithID(document.id)) {
+                      self->syncMemory_.bases.insert_or_assign(document.id, document.modifiedAt);
+                      self->rememberSyncState();
+                      self->noteFolderState(document);
+                    }
                     if (self->pushFailures_.count(document.id) != 0) self->setPushFailure(document.id, std::nullopt);
                   }
                 }
@@ -706,6 +785,7 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
 
   QPointer<FontStore> self(this);
   ensureZoneExists([self, database, id, deletedAt, done](std::exception_ptr error) {
+    if (self && error) self->recordDeletionFailure(id, messageFor(error));
     if (!self || error) {
       if (done) done();
       return;
@@ -718,8 +798,8 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
     // The state deleted, so that a device holding a later one keeps it: a change the deleting
     // device never saw wins over the deletion.
     // (A field the record held before is removed when the state is not known here.)
-    if (auto deleted = self->deletedHere_.find(id); deleted != self->deletedHere_.end())
-      record.fields[basedOnField] = deleted->second;
+    if (auto deleted = self->syncMemory_.deleted.find(id); deleted != self->syncMemory_.deleted.end())
+      record.fields[basedOnField] = deleted->second.basedOn;
     else
       record.fields[basedOnField] = std::monostate{};
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
@@ -727,12 +807,17 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
         self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
         [self, id, done, name = record.recordName](Attempt<Outcomes> saved) {
           if (self && saved.error && isZoneGone(saved.error)) self->zoneReady_ = false;
+          if (self && saved.error) self->recordDeletionFailure(id, messageFor(saved.error));
           if (self && !saved.error) {
             auto outcome = saved.value->find(name);
-            if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second) &&
-                self->pendingDeletions_.erase(id) != 0) {
-              emit self->pendingDeletionsChanged();
-              self->saveDeletions();
+            if (outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second))
+              self->recordDeletionFailure(id, cloudErrorMessage(std::get<CloudError>(outcome->second)));
+            if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second)) {
+              if (self->pendingDeletions_.erase(id) != 0) {
+                emit self->pendingDeletionsChanged();
+                self->saveDeletions();
+              }
+              if (self->pushFailures_.count(id) != 0 && !self->fontWithID(id)) self->setPushFailure(id, std::nullopt);
             }
           }
           if (done) done();
@@ -785,7 +870,8 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
     try {
       // The guarded read of the library's own files: a regular file, no link, at most 64 MiB.
       bytes = readLibraryFile(entry);
-      FileIO::writeAtomically(destination, bytes);
+      // Never over a file that came meanwhile.
+      writeFontFile(destination, bytes, std::nullopt);
     } catch (const std::exception&) {
       continue;  // the legacy file stays, the only copy, and is tried again at the next start
     }

@@ -60,6 +60,13 @@ std::optional<char32_t> characterMapScalar(std::string_view key, const PixelGrid
   return scalars.front();
 }
 
+std::optional<char32_t> blankCharacterScalar(std::string_view key, const PixelGrid& grid) {
+  if (!grid.isEmpty()) return std::nullopt;
+  std::vector<char32_t> scalars = Unicode::scalars(normalized(key));
+  if (scalars.size() != 1) return std::nullopt;
+  return scalars.front();
+}
+
 std::optional<MapEntry> characterMapEntry(const std::string& key, const PixelGrid& grid) {
   const std::optional<char32_t> scalar = characterMapScalar(key, grid);
   if (!scalar) return std::nullopt;

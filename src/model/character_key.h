@@ -48,5 +48,8 @@ struct MapEntry {
 std::optional<MapEntry> characterMapEntry(const std::string& key, const PixelGrid& grid);
 // Only that entry's scalar, without copying the grid.
 std::optional<char32_t> characterMapScalar(std::string_view key, const PixelGrid& grid);
+// The scalar of a blank character: a key that normalises to one scalar over a grid with nothing
+// drawn, which the font keeps for its advance (PixelFontDocument::setBlankGlyph).
+std::optional<char32_t> blankCharacterScalar(std::string_view key, const PixelGrid& grid);
 
 }  // namespace kadrill::CharacterKey

@@ -314,10 +314,14 @@ bool PieceDecoder::take(std::string_view piece) { return state_->take(piece); }
 std::optional<PixelFontDocument> PieceDecoder::finish() { return state_->finish(); }
 
 void write(const PixelFontDocument& document, const std::string& path) {
+  write(document, path, FileIO::toolWriteOptions(/*durable=*/true));
+}
+
+void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options) {
   // The text of the document with the time of writing as its modification time, as the encoder
   // writes it, without copying a large font to change one field.
   const std::string bytes = document.jsonText(Json::TextWriter::Layout::pretty, Json::KeyOrder::sorted, Clock::now());
-  FileIO::writeAtomically(std::filesystem::path(path), bytes, FileIO::toolWriteOptions(/*durable=*/true));
+  FileIO::writeAtomically(std::filesystem::path(path), bytes, options);
 }
 
 }  // namespace kadrill::DocumentFile

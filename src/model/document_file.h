@@ -13,6 +13,7 @@
 
 #include "model/cli_error.h"
 #include "model/pixel_font_document.h"
+#include "platform/file_io.h"
 #include "platform/json.h"
 
 namespace kadrill::DocumentFile {
@@ -73,5 +74,7 @@ class PieceDecoder {
 // its own modifiedAt. Throws Json::EncodeError before anything is written, or FileError; the
 // earlier file at the path then stays whole.
 void write(const PixelFontDocument& document, const std::string& path);
+// The same by the given rules of writing (those of the tool's files unless told).
+void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options);
 
 }  // namespace kadrill::DocumentFile

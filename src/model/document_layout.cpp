@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
+#include <string>
 
 #include "model/grid_metrics.h"
 #include "model/grid_resize.h"
@@ -53,8 +55,12 @@ void PixelFontDocument::setGridSize(std::int64_t width, std::int64_t height, std
 
   const std::int64_t oldDescenders = descenderRows;
   for (TextKeyedMap<PixelGrid>* map : {&glyphs, &italicGlyphs}) {
+    // Glyphs whose ink all falls off go; blank characters, which had none, stay for their advance.
+    std::set<std::string> blank;
+    for (const auto& [key, grid] : *map)
+      if (grid.isEmpty()) blank.insert(key);
     map->updateEach([&](const std::string&, PixelGrid& grid) { grid = resizedOnBaseline(grid, w, h, oldDescenders, d); });
-    map->eraseIf([](const std::string&, const PixelGrid& grid) { return grid.isEmpty(); });
+    map->eraseIf([&blank](const std::string& key, const PixelGrid& grid) { return grid.isEmpty() && !blank.count(key); });
   }
   gridWidth = w;
   gridHeight = h;

@@ -18,7 +18,6 @@
 namespace kadrill {
 namespace {
 
-constexpr std::size_t maxTextCharacters = 1024;
 constexpr std::size_t maxProofTextCharacters = 200;
 
 // Non-finite values become the fallback; others are clamped.
@@ -35,14 +34,12 @@ double repairedGap(double gap) {
   return quarters > 2 ? 2 : quarters;
 }
 
-// The first `limit` user-perceived characters of the text.
+// The first `limit` user-perceived characters of the text. Only those are looked at: a name of
+// many megabytes costs what its first characters do.
 void cutToCharacters(std::string& text, std::size_t limit) {
   if (text.size() <= limit) return;  // every character takes at least one byte
-  const std::vector<std::string> characters = Unicode::graphemes(text);
-  if (characters.size() <= limit) return;
-  std::string cut;
-  for (std::size_t i = 0; i < limit; ++i) cut += characters[i];
-  text = std::move(cut);
+  std::string cut = Unicode::graphemePrefix(text, limit);
+  if (cut.size() < text.size()) text = std::move(cut);
 }
 
 void clampValues(TextKeyedMap<std::int64_t>& map, std::int64_t lo, std::int64_t hi) {

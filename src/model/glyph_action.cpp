@@ -102,6 +102,8 @@ void FontAutomation::applyToAllGlyphs(GlyphAction action, PixelFontDocument& doc
   // Read once before the first change, so the walk never sees its own results.
   const TextKeyedMap<PixelGrid> glyphs = document.glyphs;
   for (const auto& [key, grid] : glyphs) {
+    // A blank character has nothing to transform and keeps its advance; clearing takes it too.
+    if (action != GlyphAction::clear && grid.isEmpty()) continue;
     PixelGrid changed = grid;
     applyGlyphAction(action, changed, document);
     document.setGlyph(changed, key);

@@ -167,6 +167,21 @@ void PixelFontDocument::setGlyph(const PixelGrid& grid, std::string_view key) {
   touch();
 }
 
+void PixelFontDocument::setBlankGlyph(std::string_view key) {
+  std::string normal = CharacterKey::normalized(key);
+  glyphs.erase(normal);  // so that the stored key text is the normalised one
+  glyphs.insert_or_assign(std::move(normal), PixelGrid(gridWidth, gridHeight));
+  touch();
+}
+
+bool PixelFontDocument::holdsCharacter(std::string_view character) const {
+  const std::string key = CharacterKey::normalized(character);
+  if (key == " ") return true;
+  const auto stored = glyphs.find(key);
+  return stored != glyphs.end() &&
+         (CharacterKey::characterMapScalar(key, stored->second) || CharacterKey::blankCharacterScalar(key, stored->second));
+}
+
 PixelGrid PixelFontDocument::glyph(std::string_view key) const {
   auto stored = glyphs.find(std::string(key));
   if (stored != glyphs.end() && stored->second.width == gridWidth && stored->second.height == gridHeight) return stored->second;

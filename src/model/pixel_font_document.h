@@ -84,6 +84,8 @@ struct PixelFontDocument {
   static constexpr std::int64_t minGridHeight = 4;
   static constexpr std::int64_t maxGridHeight = 48;
   static constexpr std::int64_t maxBearingQuarters = 32;
+  // The most user-perceived characters the name, designer, copyright, licence and their addresses keep.
+  static constexpr std::size_t maxTextCharacters = 1024;
 
   // ---- the stored fields, in the order equality and hashing visit them (the file's 51 keys less
   // the two whole-cell bearing maps, which follow from the quarter maps: see leftBearings())
@@ -147,6 +149,15 @@ struct PixelFontDocument {
   void setGlyph(const PixelGrid& grid, std::string_view key);
   // The upright grid under the key when it has the document's size, else a blank grid of it.
   PixelGrid glyph(std::string_view key) const;
+  // Keeps the character as a blank one: a character the font has for its advance alone (an
+  // ideographic space, say), stored as an empty grid of the font's size under the normalised key,
+  // replacing what is there; setGlyph never stores an empty grid. Its advance is the one a glyph
+  // without ink has: the grid's width in a fixed-width font, its two bearings and the tracking in a
+  // proportional one. Stamps.
+  void setBlankGlyph(std::string_view key);
+  // Whether the font file has the character: a drawn upright glyph or a blank character under its
+  // key (a key of one scalar), or the space, which every font has.
+  bool holdsCharacter(std::string_view character) const;
   // Stores or (empty grid) removes the italic glyph under the normalised key; always stamps.
   void setItalicGlyph(const PixelGrid& grid, std::string_view key);
   // The italic grid under the key, only when it has the document's size and is drawn.

@@ -85,6 +85,9 @@ class CloudError : public std::runtime_error {
 // A file to upload, or the local copy of a downloaded one.
 struct CloudAsset {
   std::filesystem::path fileURL;
+  // Downloaded: the file does not hold what its record says was stored (cut short by a sync tool
+  // or a full disk, or the bytes of another save of the record that came before or after it).
+  bool damaged = false;
   friend bool operator==(const CloudAsset&, const CloudAsset&) = default;
 };
 

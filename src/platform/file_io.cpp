@@ -1,19 +1,50 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "platform/unique_fd.h"
+
+namespace kadrill {
+
+FileStamp FileStamp::of(const struct stat& info) {
+  FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+  stamp.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  return stamp;
+}
+
+std::optional<FileStamp> FileStamp::of(const std::filesystem::path& path, SymbolicLinks links) {
+  struct stat info {};
+  if ((links == SymbolicLinks::follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return std::nullopt;
+  return of(info);
+}
+
+FileChangedError::FileChangedError(const std::filesystem::path& path)
+    : FileError("The file \u201C" + path.filename().string() +
+                    "\u201D was changed by another program while this one was saving it; nothing was written.",
+                ECANCELED) {}
+
+}  // namespace kadrill
 
 namespace kadrill::FileIO {
 namespace {
@@ -29,6 +60,20 @@ std::string reason(int code) {
 }
 
 std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
+
+std::string hexText(std::uint64_t value) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 16; ++i, value >>= 4) text.push_back(digits[value & 0xF]);
+  return text;
+}
+
+// The flush to disk every write makes, through the seam a test may set.
+std::atomic<SyncCall> syncCall{nullptr};
+int syncToDisk(int fd) {
+  const SyncCall call = syncCall.load();
+  return call ? call(fd) : ::fsync(fd);
+}
 
 // Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
 [[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
@@ -71,20 +116,62 @@ void refuseUnlessRegularWithin(const struct stat& info, std::uint64_t maxBytes, 
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
 }
 
-// The one hidden sibling a write of `name` may use. It is the same for every write of that name, so
-// that the next write finds and removes one a killed process left. A leading dot hides it from
-// file listings; it never ends in ".json", so nothing that scans a folder for documents picks it
-// up. A long name is cut to stay within the 255-byte limit of a file name, and then carries a
-// hash of the whole name, so that two long names sharing their start never share a sibling.
-std::string temporaryName(const std::string& name) {
-  constexpr std::size_t kept = 200;
-  if (name.size() <= kept) return "." + name + ".tmp-kadrill";
+// The hidden siblings of `name` begin with this: a leading dot hides them from file listings, and
+// they never end in ".json", so nothing that scans a folder for documents picks one up. A long
+// name is cut to stay within the 255-byte limit of a file name, and then carries a hash of the
+// whole name, so that two long names sharing their start never share their siblings.
+std::string temporaryPrefix(const std::string& name) {
+  constexpr std::size_t kept = 180;
+  if (name.size() <= kept) return "." + name + ".";
   std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a: the same in every process
   for (unsigned char c : name) hash = (hash ^ c) * 0x100000001b3;
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string tail;
-  for (int i = 0; i < 16; ++i, hash >>= 4) tail.push_back(digits[hash & 0xF]);
-  return "." + name.substr(0, kept) + "." + tail + ".tmp-kadrill";
+  return "." + name.substr(0, kept) + "." + hexText(hash) + ".";
+}
+
+constexpr std::string_view temporarySuffix = ".tmp-kadrill";
+
+// A sibling name of this write's own: two writers of one path, in one process or in two, never
+// share a temporary, so neither can take the other's bytes for its own.
+std::string uniqueTemporaryName(const std::string& name) {
+  std::uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<std::uint64_t> counter{0};
+    random = (static_cast<std::uint64_t>(::time(nullptr)) << 24) ^ counter.fetch_add(1);
+  }
+  return temporaryPrefix(name) + hexText(static_cast<std::uint64_t>(::getpid())) + "-" + hexText(random) + std::string(temporarySuffix);
+}
+
+// How old an unlocked sibling must be before it counts as abandoned: a writer locks its file
+// right after making it, so only one made a moment ago can be unlocked while its writer lives.
+constexpr std::int64_t abandonedAfterSeconds = 60;
+
+// Removes the hidden siblings of `name` that killed writes left: those nobody holds locked (every
+// live writer locks its own) and that are older than any write still setting its file up.
+void removeAbandonedTemporaries(int directory, const std::string& name) {
+  const std::string prefix = temporaryPrefix(name);
+  const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = ::fdopendir(listed);
+  if (!listing) {
+    ::close(listed);
+    return;
+  }
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view sibling = entry->d_name;
+    if (!sibling.starts_with(prefix) || !sibling.ends_with(temporarySuffix)) continue;
+    UniqueFd fd(::openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+    if (now - static_cast<std::int64_t>(info.st_mtim.tv_sec) < abandonedAfterSeconds) continue;
+    // Still the file that was locked under that name.
+    struct stat named {};
+    if (::fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)
+      continue;
+    ::unlinkat(directory, entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 // The file at the end of the chain of symbolic links that starts at `path`, which need not exist
@@ -159,6 +246,8 @@ int openRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, S
 
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
+void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
+
 std::string readFile(const std::filesystem::path& path) {
   const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -214,7 +303,7 @@ std::string readStream(int fd, std::uint64_t maxBytes) {
   return bytes;
 }
 
-void writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
+std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
   const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
   const std::filesystem::path path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
@@ -233,10 +322,20 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     if (options.intoStreams && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
       writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
-      return;
+      return std::nullopt;
     }
     refuseTarget(requested, old);
   }
+  // A document that is not as its writer read it is not written at all: another program's write
+  // landed since, and it has to be read first. Looked at here to spare the work, and again below
+  // under the lock, where it counts.
+  auto changedSinceRead = [&] {
+    std::optional<FileStamp> now;
+    if (exists) now = FileStamp::of(old);
+    return now != options.expected->stamp;
+  };
+  if (options.expected && changedSinceRead()) throw FileChangedError(requested);
+  const bool createOnly = options.expected && !options.expected->stamp;
   const bool replacing = exists && S_ISREG(old.st_mode);
   // A file its owner made read-only is left alone, as a read-only folder leaves its files: the
   // rename would replace it all the same. Checked by its permission bits as well as by access(),
@@ -245,19 +344,26 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
     throw WriteRefusedError(quoted(requested) + " is read-only; nothing was written.", EACCES);
   }
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
-  const std::string temporary = temporaryName(name);
   if (planned == FailureStep::create) fail(couldNotSave, EACCES);
 
-  // Writes the bytes into `file` and flushes them; on failure closes it, removes the sibling
-  // when it has one, and throws.
+  // The new file, and its hidden name while it has one. It is locked from its making to its end,
+  // so that no other writer takes it for one a killed write left.
   UniqueFd file;
+  std::string temporary;
   bool named = false;
-  auto failAndRemove = [&](int code) {
+  auto discard = [&] {
     if (file.get() >= 0) file.close();
     if (named) ::unlinkat(directory.get(), temporary.c_str(), 0);
+    named = false;
+  };
+  auto failAndRemove = [&](int code) {
+    discard();
     fail(couldNotSave, code);
   };
+  // Writes the bytes into `file` and flushes them; on failure removes the file and throws.
   auto fill = [&] {
+    // A file system without locks leaves only the age rule to keep it from a cleaner.
+    [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
     if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
     if (planned == FailureStep::write) {
       // Part of the bytes get through first, as when a disk fills up mid-write.
@@ -276,83 +382,124 @@ void writeAtomically(const std::filesystem::path& requested, std::string_view by
       left -= static_cast<std::size_t>(wrote);
     }
     if (planned == FailureStep::sync) failAndRemove(EIO);
-    if (options.durable && ::fsync(file.get()) != 0) failAndRemove(errno);
+    if (options.durable && syncToDisk(file.get()) != 0) failAndRemove(errno);
   };
-  // Gives the hidden sibling the target's name. False when the sibling was gone by then (a
-  // concurrent write of the same path removed it as stale), so the caller names it again.
-  auto takeName = [&] {
-    if (planned == FailureStep::rename) failAndRemove(EIO);
-    if (options.beforeNaming && !options.beforeNaming()) failAndRemove(ECANCELED);
+  auto makeNamed = [&] {
+    for (int attempt = 0;; ++attempt) {
+      temporary = uniqueTemporaryName(name);
+      file.reset(::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+      if (file.get() >= 0) break;
+      if (errno != EEXIST || attempt >= 16) fail(couldNotSave, errno);
+    }
+    named = true;
+    fill();
+  };
+  // Gives the unnamed file a hidden name of its own in the folder. False when the system offers no
+  // way to name it (no /proc and no right to link by descriptor).
+  auto nameUnnamed = [&] {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0;; ++attempt) {
+      const std::string link = uniqueTemporaryName(name);
+      int linked = ::linkat(AT_FDCWD, self.c_str(), directory.get(), link.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) linked = ::linkat(file.get(), "", directory.get(), link.c_str(), AT_EMPTY_PATH);
+      if (linked == 0) {
+        temporary = link;
+        named = true;
+        return true;
+      }
+      if (errno == ENOENT || errno == EPERM || errno == EACCES) return false;
+      if (errno != EEXIST || attempt >= 16) failAndRemove(errno);
+    }
+  };
+
+  // Unnamed first: a process killed while writing leaves nothing behind.
+  file.reset(::openat(directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(couldNotSave, errno);
+  const bool unnamed = file.get() >= 0;
+  if (unnamed)
+    fill();
+  else
+    makeNamed();
+
+  // The file is complete. From here to its naming the document's lock is held, and the path is
+  // looked at once more: another program's write can no longer slip in between.
+  FileLock lock;
+  if (options.expected && !options.lockHeld) {
+    try {
+      lock = FileLock::lockExisting(path, options.lockPatienceSeconds);
+    } catch (const FileError&) {
+      discard();
+      throw;
+    }
+  }
+  if (options.expected && FileStamp::of(path) != options.expected->stamp) {
+    discard();
+    throw FileChangedError(requested);
+  }
+  removeAbandonedTemporaries(directory.get(), name);
+  if (planned == FailureStep::rename) failAndRemove(EIO);
+
+  bool placed = false;
+  if (unnamed && !nameUnnamed()) {
+    file.close();
+    makeNamed();
+  }
+  if (createOnly) {
+    // A rename that never replaces; a file system that cannot refuse one links first instead.
+    if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        if (errno == EEXIST) {
+          discard();
+          throw FileChangedError(requested);
+        }
+        failAndRemove(errno);
+      }
+      if (::linkat(directory.get(), temporary.c_str(), directory.get(), name.c_str(), 0) != 0) {
+        if (errno == EEXIST) {
+          discard();
+          throw FileChangedError(requested);
+        }
+        failAndRemove(errno);
+      }
+      ::unlinkat(directory.get(), temporary.c_str(), 0);
+    }
+    named = false;
+    placed = true;
+  }
+  if (!placed) {
     // ext4 takes a rename over an existing file for an application's replace-by-rename and
     // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
     // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
     // swaps the two names instead, which that heuristic leaves alone, and then removes the old
-    // file from the sibling's name (a kill in between leaves it there for the next write).
+    // file from the sibling's name (a kill in between leaves it there for a later write).
     if (!options.durable && replacing) {
       if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
+        named = false;
         ::unlinkat(directory.get(), temporary.c_str(), 0);
-        return true;
+        placed = true;
+      } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+        failAndRemove(errno);
       }
-      // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
-      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) failAndRemove(errno);
     }
-    if (::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) == 0) return true;
-    if (errno == ENOENT) return false;
-    failAndRemove(errno);
-    return false;
-  };
-
-  // Unnamed first: a process killed while writing leaves nothing behind. Naming it takes /proc
-  // (or the right to link by descriptor); without either, the named way below is taken.
-  bool placed = false;
-  file.reset(::openat(directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(couldNotSave, errno);
-  if (file.get() >= 0) {
-    fill();
-    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-    for (int attempt = 0; !placed; ++attempt) {
-      if (attempt >= 16) failAndRemove(EEXIST);
-      int linked = ::linkat(AT_FDCWD, self.c_str(), directory.get(), temporary.c_str(), AT_SYMLINK_FOLLOW);
-      if (linked != 0 && errno == ENOENT) linked = ::linkat(file.get(), "", directory.get(), temporary.c_str(), AT_EMPTY_PATH);
-      if (linked != 0) {
-        // One a killed write left, or one being named this moment by another write of the path.
-        if (errno == EEXIST) {
-          ::unlinkat(directory.get(), temporary.c_str(), 0);
-          continue;
-        }
-        if (errno != ENOENT && errno != EPERM && errno != EACCES) failAndRemove(errno);
-        break;
-      }
-      named = true;
-      placed = takeName();
-      named = false;
-    }
-    file.close();
-  }
-  for (int attempt = 0; !placed; ++attempt) {
-    if (attempt >= 16) fail(couldNotSave, EEXIST);
-    file.reset(::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (file.get() < 0) {
-      if (errno == EEXIST) {
-        ::unlinkat(directory.get(), temporary.c_str(), 0);
-        continue;
-      }
-      fail(couldNotSave, errno);
-    }
-    named = true;
-    fill();
-    if (int closeError = file.close(); closeError != 0) failAndRemove(closeError);
-    placed = takeName();
+    // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
+    if (!placed && ::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) failAndRemove(errno);
     named = false;
   }
+  // Its lock goes with it; the file under the target's name is the new one now. Its stamp is
+  // taken from the file itself: another program's write right after it does not pass for it.
+  struct stat written {};
+  const int stamped = ::fstat(file.get(), &written);
+  file.close();
 
   // The new bytes are in place; flushing the folder makes the rename itself survive a power
   // loss. Some file systems cannot flush a folder (EINVAL) and need not.
-  if (options.durable && ::fsync(directory.get()) != 0 && errno != EINVAL) {
+  if (options.durable && syncToDisk(directory.get()) != 0 && errno != EINVAL) {
     const int code = errno;
     fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
          code);
   }
+  if (stamped != 0) return FileStamp::of(path);
+  return FileStamp::of(written);
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -368,8 +515,11 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-FileLock FileLock::lockExisting(const std::filesystem::path& path) {
+FileLock FileLock::lockExisting(const std::filesystem::path& path, double patienceSeconds) {
   const std::string couldNotLock = "The file " + quoted(path) + " couldn\u2019t be locked";
+  using SteadyClock = std::chrono::steady_clock;
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(std::max(patienceSeconds, 0.0)));
   for (;;) {
     // Without blocking, so that a FIFO put in its place is opened and passed over, never waited on.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -380,8 +530,26 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path) {
     struct stat locked {};
     if (::fstat(fd.get(), &locked) != 0) fail(couldNotLock, errno);
     if (!S_ISREG(locked.st_mode)) return FileLock();
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) fail(couldNotLock, errno);
+    // A file system that keeps no locks (some network and user-space ones) has nothing to hold:
+    // the writes then rest on their look at the file alone.
+    const auto unsupported = [](int code) { return code == ENOLCK || code == EINVAL || code == EOPNOTSUPP; };
+    if (patienceSeconds < 0) {
+      while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (unsupported(errno)) return FileLock();
+        if (errno != EINTR) fail(couldNotLock, errno);
+      }
+    } else {
+      // Another program's write of the document takes a moment; one that keeps it locked far
+      // longer has hung, and this writer gives up rather than hang with it.
+      auto pause = std::chrono::milliseconds(1);
+      while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (unsupported(errno)) return FileLock();
+        if (errno != EWOULDBLOCK) fail(couldNotLock, errno);
+        if (SteadyClock::now() >= deadline) fail(couldNotLock, EWOULDBLOCK);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+      }
     }
     struct stat now {};
     const bool same = ::stat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino;

@@ -3,13 +3,20 @@
 // write is made complete aside, in an unnamed temporary file in the target's folder where the
 // file system offers one (else a hidden sibling, never named *.json), is flushed to disk and
 // then takes the target's name in one step, so readers see the old bytes or the new ones and
-// never a mix. On failure the old file stays as it was and no temporary file is left behind; a
-// process killed at the last moment may leave the hidden sibling, which the next write of the
-// same path removes.
+// never a mix. On failure the old file stays as it was and no temporary file is left behind.
+//
+// Several programs may write one document at the same moment (the app, the command-line tool,
+// the MCP server). Each writer's temporary file has a name of its own and stays locked while its
+// writer lives; a process killed at the last moment may leave its hidden sibling, which a later
+// write of the same path removes once it is provably abandoned: nobody holds its lock, and it is
+// older than any write still setting it up could be.
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +49,37 @@ enum class SymbolicLinks { follow, refuse };
 class WriteRefusedError : public FileError {
  public:
   using FileError::FileError;
+};
+
+// What a file at a path is, as far as another program's write changes it: its identity (device
+// and inode), size and modification time. A write renamed over the file, or one in place, changes
+// at least one of them.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+
+  static FileStamp of(const struct stat& info);
+  // The stamp of what is at `path` (the link itself, or the file it leads to, as `links` says);
+  // nothing when nothing is there or it cannot be looked at.
+  static std::optional<FileStamp> of(const std::filesystem::path& path, SymbolicLinks links = SymbolicLinks::refuse);
+};
+
+// What the writer of a shared document read at its path: the file of this stamp, or (none) no
+// file at all.
+struct ExpectedFile {
+  std::optional<FileStamp> stamp;
+};
+
+// A write of a shared document found the file no longer in the state its writer read (another
+// program wrote it meanwhile); nothing was written.
+class FileChangedError : public FileError {
+ public:
+  explicit FileChangedError(const std::filesystem::path& path);
 };
 
 namespace FileIO {
@@ -80,14 +118,24 @@ struct WriteOptions {
   bool intoStreams = false;
   // The file and the folder's entry are flushed to disk before the call returns.
   bool durable = true;
-  // Asked once the new file is complete, right before it takes the name: false leaves whatever
-  // has the name as it is and throws FileError ECANCELED.
-  std::function<bool()> beforeNaming{};
+  // A write of a document that other programs write too. Once the new file is complete, the
+  // write takes the document's advisory lock (FileLock, unless `lockHeld`) and looks at the path:
+  // only when it still holds the file of this stamp (identity, size, modification time) does
+  // the new file take its name, while the lock is held. Otherwise nothing is written and
+  // FileChangedError is thrown. With no stamp expected the path must hold nothing: the new file
+  // never replaces one that another program made meanwhile.
+  std::optional<ExpectedFile> expected{};
+  // The caller holds the document's lock already (it locked the file before reading it).
+  bool lockHeld = false;
+  // How long a write waits for another program's lock on the document before it fails with
+  // EWOULDBLOCK; negative: as long as it takes.
+  double lockPatienceSeconds = -1;
 };
 
-// Throws FileError, or WriteRefusedError for a target that is not a regular file or is one
-// without any write permission (or that access() says the process may not write).
-void writeAtomically(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
+// Returns the stamp of the file written (none for a stream written into). Throws FileError, or
+// WriteRefusedError for a target that is not a regular file or is one without any write
+// permission (or that access() says the process may not write), or FileChangedError.
+std::optional<FileStamp> writeAtomically(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
 // The rules of every file the command-line tool writes: links followed, FIFOs and character
 // devices written into, flushed to disk as `durable` says.
 inline WriteOptions toolWriteOptions(bool durable) { return WriteOptions{.followLinks = true, .intoStreams = true, .durable = durable}; }
@@ -106,8 +154,10 @@ class FileLock {
   // Waits for the lock on the file the path names (a link followed) and returns it once the path
   // still names that same file: a write that replaced the file while this one waited leaves the
   // lock on a file nobody will read again, so the new one is locked instead. Returns a lock that
-  // holds nothing when there is no regular file at the path (nothing to keep apart yet).
-  static FileLock lockExisting(const std::filesystem::path& path);
+  // holds nothing when there is no regular file at the path (nothing to keep apart yet). Every
+  // program that writes a document takes this lock for it. With a patience of zero or more
+  // seconds, a lock still held by another after that long fails with FileError EWOULDBLOCK.
+  static FileLock lockExisting(const std::filesystem::path& path, double patienceSeconds = -1);
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
@@ -127,6 +177,10 @@ bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why = nu
 // Test hook: the next atomic writes fail at the given step, as a disk would.
 enum class FailureStep { none, create, write, sync, rename };
 void failNextWriteForTesting(FailureStep step);
+// Test seam: every flush to disk of a written file and of its folder is made through this call
+// (fsync unless a test gives another, which may record the call and make it).
+using SyncCall = int (*)(int fd);
+void setSyncCallForTesting(SyncCall call);
 }  // namespace FileIO
 
 }  // namespace kadrill

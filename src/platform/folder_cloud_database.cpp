@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,13 @@ bool isValidKey(std::string_view name) {
 bool isValidDate(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) <= largestDateSeconds; }
 
 std::string assetFileName(const std::string& recordName, const std::string& field) { return recordName + "." + field + assetExtension; }
+
+// What a record file says of an asset's bytes. Assets are capped far below 4 GiB, so one call of
+// zlib's CRC-32 takes all of them.
+std::uint32_t assetChecksum(std::string_view bytes) {
+  return static_cast<std::uint32_t>(
+      ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
 
 CloudError recordError(CloudErrorCode code, const std::string& recordName, std::string description) {
   CloudError error(code, std::move(description));
@@ -313,7 +321,19 @@ CloudRecordOutcome FolderCloudDatabase::readRecord(const fs::path& zone, const s
           if (put < 0) throw cloudErrorFromErrno(errno, "Cannot keep the downloaded asset");
           done += static_cast<std::size_t>(put);
         }
-        record.fields[key] = CloudAsset{copy};
+        // A record saved before its asset's size and checksum were kept says nothing of them.
+        bool damaged = false;
+        auto size = field.find("size");
+        auto checksum = field.find("crc32");
+        if (size != field.end()) {
+          if (!size->is_number_unsigned()) throw malformed("bad asset size");
+          damaged = damaged || size->get<std::uint64_t>() != asset.size();
+        }
+        if (checksum != field.end()) {
+          if (!checksum->is_number_unsigned() || checksum->get<std::uint64_t>() > 0xffffffffull) throw malformed("bad asset checksum");
+          damaged = damaged || checksum->get<std::uint64_t>() != assetChecksum(asset);
+        }
+        record.fields[key] = CloudAsset{copy, damaged};
       } else {
         throw malformed("unknown field type");
       }
@@ -440,13 +460,14 @@ std::map<std::string, CloudRecordOutcome> FolderCloudDatabase::modifyRecords(con
             throw CloudError(CloudErrorCode::invalidArguments, "A date field holds no usable date.");
           fields[key] = {{"type", "date"}, {"value", date->secondsSince1970}};
         } else if (const auto* asset = std::get_if<CloudAsset>(&value)) {
+          std::string& bytes = item.assetsToWrite[key];
           try {
-            item.assetsToWrite[key] = readCapped(Step::readUpload, asset->fileURL, limits_.maxAssetBytes, true);
+            bytes = readCapped(Step::readUpload, asset->fileURL, limits_.maxAssetBytes, true);
           } catch (const CloudError& error) {
             if (error.code == CloudErrorCode::networkUnavailable) throw CloudError(CloudErrorCode::assetFileNotFound, error.what());
             throw;
           }
-          fields[key] = {{"type", "asset"}};
+          fields[key] = {{"type", "asset"}, {"size", bytes.size()}, {"crc32", assetChecksum(bytes)}};
         }
       }
       for (const std::string& key : storedAssets)

@@ -7,6 +7,9 @@
 // the user's runtime folder, named from the zone folder's path, so nothing but records is
 // written into the folder a sync tool carries to other machines.
 //
+// A record file names the size and CRC-32 of each asset it was saved with, so that an asset file
+// cut short or left from another save is reported as damaged rather than taken for the record's.
+//
 // Everything read from the folder is untrusted: only files named by a canonical UUID are
 // records, sizes are capped, symbolic links are not followed, no path is built from a file's
 // contents, and a record that does not read cleanly is reported as that record's error.

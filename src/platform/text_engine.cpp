@@ -211,7 +211,9 @@ std::uint16_t FontFace::glyphIndex(char32_t codePoint) const {
   return static_cast<std::uint16_t>(glyph);
 }
 
-double FontFace::advance(std::uint16_t glyph) const { return impl_->hb->font_get_glyph_h_advance(impl_->hbFont, glyph) * impl_->pixelsPerUnit(); }
+double FontFace::advance(std::uint16_t glyph) const {
+  return impl_->hb->font_get_glyph_h_advance(impl_->hbFont, glyph) * impl_->pixelsPerUnit();
+}
 
 std::optional<Line> FontFace::shapeLine(std::string_view text) const {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
@@ -232,8 +234,8 @@ std::optional<Line> FontFace::shapeLine(std::string_view text) const {
   line.glyphs.reserve(count);
   long long penX = 0, penY = 0;  // font units; summed exactly, scaled once per glyph
   for (unsigned i = 0; i < count; ++i) {
-    line.glyphs.push_back(
-        {static_cast<std::uint16_t>(infos[i].codepoint), (penX + positions[i].x_offset) * unit, (penY + positions[i].y_offset) * unit});
+    line.glyphs.push_back({static_cast<std::uint16_t>(infos[i].codepoint), (penX + positions[i].x_offset) * unit,
+                           (penY + positions[i].y_offset) * unit, infos[i].cluster});
     penX += positions[i].x_advance;
     penY += positions[i].y_advance;
   }

@@ -36,6 +36,7 @@ struct PositionedGlyph {
   std::uint16_t glyph = 0;
   double x = 0;
   double y = 0;
+  std::uint32_t cluster = 0;  // the byte offset in the text of the character the glyph shows
 };
 
 // A rectangle in pixels, y up, origin at its bottom-left corner.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kadrill::Unicode {
 namespace {
@@ -221,14 +222,23 @@ icu::BreakIterator& characterBreaks() {
 }
 
 // Calls `emit(begin, end)` with the byte range of every extended grapheme cluster of well-formed
-// UTF-8 `text`.
+// UTF-8 `text`, in order; an `emit` that returns false ends the walk there, so that a long text
+// costs only what is looked at.
 template <class Emit>
 void forEachCluster(std::string_view text, Emit&& emit) {
+  const auto goesOn = [&emit](std::size_t begin, std::size_t end) {
+    if constexpr (std::is_same_v<decltype(emit(begin, end)), bool>) {
+      return emit(begin, end);
+    } else {
+      emit(begin, end);
+      return true;
+    }
+  };
   if (isAscii(text)) {
     // Among ASCII characters only CR LF stays together.
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t length = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      emit(i, i + length);
+      if (!goesOn(i, i + length)) return;
       i += length;
     }
     return;
@@ -243,7 +253,7 @@ void forEachCluster(std::string_view text, Emit&& emit) {
   // UText over UTF-8 reports native indices, which are byte offsets here.
   int32_t begin = breaks.first();
   for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; begin = end, end = breaks.next()) {
-    emit(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+    if (!goesOn(static_cast<std::size_t>(begin), static_cast<std::size_t>(end))) break;
   }
   // Do not leave the iterator pointing at text that is about to go away.
   static const icu::UnicodeString none;
@@ -433,6 +443,19 @@ std::size_t graphemeCount(std::string_view text) {
   std::size_t count = 0;
   forEachCluster(wellFormed(text, repaired), [&](std::size_t, std::size_t) { ++count; });
   return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count, std::size_t maxBytes) {
+  std::string repaired;
+  const std::string_view valid = wellFormed(text, repaired);
+  std::size_t taken = 0, length = 0;
+  forEachCluster(valid, [&](std::size_t, std::size_t end) {
+    if (taken == count || end > maxBytes) return false;
+    ++taken;
+    length = end;
+    return true;
+  });
+  return std::string(valid.substr(0, length));
 }
 
 bool continuesCluster(char32_t scalar) {

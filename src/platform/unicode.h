@@ -40,6 +40,11 @@ bool standsAlone(char32_t scalar);
 // Extended grapheme clusters (user-perceived characters), in order.
 std::vector<std::string> graphemes(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
+// The longest run of whole user-perceived characters from the start of the text with at most
+// `count` characters and at most `maxBytes` bytes (bytes that are not UTF-8 repaired as above).
+// Only the characters taken and the one after them are looked at: a long text costs what its
+// prefix costs, not what the whole would.
+std::string graphemePrefix(std::string_view text, std::size_t count, std::size_t maxBytes = SIZE_MAX);
 // Whether a character cluster goes on through the scalar whatever plain character stands before
 // it (a mark, a joiner, a spacing vowel sign): the scalar never begins a cluster after a letter.
 bool continuesCluster(char32_t scalar);

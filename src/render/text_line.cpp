@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "model/character_key.h"
 #include "model/kerning_group.h"
 #include "model/kerning_tables_cache.h"
 #include "platform/bits.h"
@@ -39,22 +40,32 @@ const PixelGrid* drawnGlyph(std::string_view character, const PixelFontDocument&
   return drawn(found == font.glyphs.end() ? nullptr : &found->second, font);
 }
 
+// Whether the grid stored under the character is a blank character the font keeps for its
+// advance (an ideographic space): nothing drawn, at the font's grid size.
+bool isBlank(std::string_view character, const PixelGrid* grid, const PixelFontDocument& font) {
+  return grid != nullptr && grid->width == font.gridWidth && grid->height == font.gridHeight &&
+         CharacterKey::blankCharacterScalar(character, *grid).has_value();
+}
+
 // The room the row tilt adds to every drawn glyph of a monospaced font, in units.
 double tiltRoomUnits(const PixelFontDocument& font) {
   const double total = font.rowShiftExtents().total * static_cast<double>(unitsPerCell);
   return std::isfinite(total) ? std::round(total) : 0.0;
 }
 
-// The advance of a character given the glyph drawn under it (or none) and, asked only for a
-// drawn glyph of a proportional font, the sum of its bearings in units.
+// The advance of a character given the glyph drawn under it (or none), whether it is a blank
+// character and, asked only for a drawn or blank glyph of a proportional font, the sum of its
+// bearings in units.
 template <typename Bearings>
-double advanceOf(std::string_view character, const PixelGrid* grid, const Bearings& bearings, const PixelFontDocument& font,
+double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, const Bearings& bearings, const PixelFontDocument& font,
                  const GridMetrics& metrics) {
   const double tracking = static_cast<double>(trackingUnits(font));
   // Every glyph of a monospaced font, the space included, is as wide as the grid plus the
   // tracking plus the room the row tilt takes, as in the font file.
   const double monospacedAdvance = gridWidthUnits(metrics) + tracking + tiltRoomUnits(font);
   if (character == " ") return font.monospaced ? monospacedAdvance : static_cast<double>(font.spaceWidth * unitsPerCell);
+  // A blank character moves on as the font file has it: like a glyph without ink, never back.
+  if (blank) return font.monospaced ? monospacedAdvance : std::max(0.0, static_cast<double>(bearings()) + tracking);
   if (grid == nullptr) return 0;
   if (font.monospaced) return monospacedAdvance;
   const auto extent = font.horizontalInkExtent(*grid);
@@ -63,9 +74,16 @@ double advanceOf(std::string_view character, const PixelGrid* grid, const Bearin
 }
 
 double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+  const PixelGrid* grid = nullptr;
+  bool blank = false;
+  if (character != " ") {
+    const auto found = font.glyphs.find(std::string(character));
+    const PixelGrid* stored = found == font.glyphs.end() ? nullptr : &found->second;
+    grid = drawn(stored, font);
+    blank = grid == nullptr && isBlank(character, stored, font);
+  }
   return advanceOf(
-      character, character == " " ? nullptr : drawnGlyph(character, font),
-      [&] { return font.leftBearingUnits(character) + font.rightBearingUnits(character); }, font, metrics);
+      character, grid, blank, [&] { return font.leftBearingUnits(character) + font.rightBearingUnits(character); }, font, metrics);
 }
 
 // Looks characters up in a map kept in canonical order, for characters that mostly come in that
@@ -241,7 +259,9 @@ CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& 
         const std::int64_t* trailing = right.find(c);
         return (leading ? Saturating::mul(*leading, 25) : 0) + (trailing ? Saturating::mul(*trailing, 25) : 0);
       };
-      result.advances[i] = advanceOf(c, c == " " ? nullptr : drawn(glyphs.find(c), font), bearings, font, metrics);
+      const PixelGrid* stored = c == " " ? nullptr : glyphs.find(c);
+      const PixelGrid* grid = drawn(stored, font);
+      result.advances[i] = advanceOf(c, grid, grid == nullptr && isBlank(c, stored, font), bearings, font, metrics);
       result.kerning[i] = i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0;
     }
   });

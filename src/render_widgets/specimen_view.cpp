@@ -68,12 +68,14 @@ QWidget* padded(QWidget* content, int vertical) {
 
 SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss, Scheduler& background, QWidget* parent)
     : QWidget(parent), sheet_(std::move(font)), dismiss_(std::move(dismiss)), background_(background) {
+  setWindowTitle(QStringLiteral("Type specimen"));
   setFixedWidth(sheetWidth);
   setMinimumHeight(minimumSheetHeight);
   setAutoFillBackground(true);
   followRole(this, QPalette::Window, shadeOf(StudioColor::background));
 
   scroll_ = new QScrollArea(this);
+  scroll_->setAccessibleName(QStringLiteral("Type specimen"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -202,6 +204,7 @@ void SpecimenView::rebuild() {
   sampleRow->addWidget(label(tr("TEXT"), textFont(9, QFont::Bold, 1.2), QColor::fromRgbF(1, 1, 1, 0.55f)));
   sampleField_ = new QLineEdit(QString::fromStdString(sheet_.sample));
   sampleField_->setPlaceholderText(tr("Sample text"));
+  sampleField_->setAccessibleName(tr("Sample text"));
   sampleField_->setFont(textFont(14, QFont::Medium));
   sampleField_->setFixedHeight(34);
   sampleField_->setStyleSheet(QString("QLineEdit { color: white; background: rgba(255, 255, 255, 26); border: 0.5px solid rgba(255, 255, "

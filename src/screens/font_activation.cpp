@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fontfile/true_type_builder.h"
+#include "model/document_difference.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -156,7 +157,10 @@ void FontActivation::fontsChanged(const std::vector<PixelFontDocument>& fonts) {
   std::vector<PixelFontDocument> stale;
   for (const PixelFontDocument& font : fonts) {
     auto entry = registered_.find(font.id);
-    if (entry != registered_.end() && entry->second.builtFrom != font.modifiedAt) stale.push_back(font);
+    if (entry == registered_.end()) continue;
+    const Registration& built = entry->second;
+    if (built.builtFrom != font.modifiedAt || (built.builtState && !DocumentDifference::between(*built.builtState, font).empty()))
+      stale.push_back(font);
   }
   if (stale.empty()) return;
   if (pendingRefresh_) scheduler_.cancel(*pendingRefresh_);
@@ -200,14 +204,14 @@ void FontActivation::startActivation(const PixelFontDocument& font, const Activa
           return {std::nullopt, failure.what()};
         }
       },
-      [guard = QPointer<FontActivation>(this), fontId = font.id, builtFrom = font.modifiedAt, options, refresh,
-       ticket](BuildOutcome outcome) {
-        if (guard) guard->finishBuild(fontId, builtFrom, options, refresh, ticket, std::move(outcome));
+      [guard = QPointer<FontActivation>(this), built = font, options, refresh, ticket](BuildOutcome outcome) {
+        if (guard) guard->finishBuild(built, options, refresh, ticket, std::move(outcome));
       });
 }
 
-void FontActivation::finishBuild(const Uuid& fontId, Date builtFrom, const ActivationOptions& options, bool refresh, Ticket ticket,
+void FontActivation::finishBuild(const PixelFontDocument& built, const ActivationOptions& options, bool refresh, Ticket ticket,
                                  BuildOutcome outcome) {
+  const Uuid& fontId = built.id;
   // A font turned off while it was being built stays off, and no file of it is written.
   if (turnedOffSince(fontId, ticket)) return;
   Notifier notify(*this);
@@ -215,11 +219,12 @@ void FontActivation::finishBuild(const Uuid& fontId, Date builtFrom, const Activ
     lastError_ = std::move(outcome.error);  // an earlier registration stays
     return;
   }
-  registerBuilt(fontId, builtFrom, options, refresh, *outcome.bytes);
+  registerBuilt(built, options, refresh, *outcome.bytes);
 }
 
-void FontActivation::registerBuilt(const Uuid& fontId, Date builtFrom, const ActivationOptions& options, bool refresh, const Bytes& bytes) {
+void FontActivation::registerBuilt(const PixelFontDocument& built, const ActivationOptions& options, bool refresh, const Bytes& bytes) {
   Notifier notify(*this);
+  const Uuid& fontId = built.id;
   const std::filesystem::path folder = folderURL();
   if (folder.empty()) {
     lastError_ = noFolderMessage;
@@ -253,7 +258,7 @@ void FontActivation::registerBuilt(const Uuid& fontId, Date builtFrom, const Act
     lastError_ = result.errorDescription.value_or(notRegisteredMessage);
     return;
   }
-  registered_[fontId] = Registration{file, options, builtFrom};
+  registered_[fontId] = Registration{file, options, built.modifiedAt, built};
   active_.insert(fontId);
   lastError_.reset();
   if (refresh) {

@@ -55,6 +55,9 @@ class FontActivation : public QObject {
     std::filesystem::path url;
     ActivationOptions options;
     Date builtFrom;  // the document's modifiedAt when it was built
+    // The document itself: edits in one second share their date, and only the content tells the
+    // built state from a later one of that second.
+    std::optional<PixelFontDocument> builtState;
 
     friend bool operator==(const Registration&, const Registration&) = default;
   };
@@ -88,7 +91,7 @@ class FontActivation : public QObject {
   void deactivate(const Uuid& fontId);
   void deactivate(const PixelFontDocument& font) { deactivate(font.id); }
   void deactivateAll();
-  // With the library's whole list of fonts whenever the (id, modifiedAt) pairs change.
+  // With the library's whole list of fonts whenever the (id, modifiedAt) pairs or a font's content change.
   void fontsChanged(const std::vector<PixelFontDocument>& fonts);
   // Builds, writes and registers one test font; the outcome shows in the fields later.
   void activate(const PixelFontDocument& font, const ActivationOptions& options, bool refresh);
@@ -113,8 +116,8 @@ class FontActivation : public QObject {
   struct BuildOutcome;
 
   void startActivation(const PixelFontDocument& font, const ActivationOptions& options, bool refresh, Ticket ticket);
-  void finishBuild(const Uuid& fontId, Date builtFrom, const ActivationOptions& options, bool refresh, Ticket ticket, BuildOutcome outcome);
-  void registerBuilt(const Uuid& fontId, Date builtFrom, const ActivationOptions& options, bool refresh, const Bytes& bytes);
+  void finishBuild(const PixelFontDocument& built, const ActivationOptions& options, bool refresh, Ticket ticket, BuildOutcome outcome);
+  void registerBuilt(const PixelFontDocument& built, const ActivationOptions& options, bool refresh, const Bytes& bytes);
   void refreshStale(const std::vector<PixelFontDocument>& stale);
   // Unregisters the font's current test build and deletes its file; not a turn-off.
   void dropRegistration(const Uuid& fontId);

@@ -318,6 +318,7 @@ LibraryTroubleSheet::LibraryTroubleSheet(std::unique_ptr<LibraryTroubleModel> mo
   setObjectName(QStringLiteral("libraryTroubleSheet"));
   setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
   auto* layout = new QVBoxLayout(this);
+  setWindowTitle(QStringLiteral("Damaged files"));
   auto* title = plainLabel(QStringLiteral("Damaged files"));
   title->setObjectName(QStringLiteral("sheetTitle"));
   title->setFont(studioFont(TextStyle::headline));
@@ -362,6 +363,7 @@ void LibraryTroubleSheet::rebuild() {
     return;
   }
   auto* scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Damaged files"));
   scroll->setObjectName(QStringLiteral("troubleList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -88,6 +88,45 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command,
+                               std::initializer_list<OptionRule> rules) {
+  ParsedArguments parsed = parseArguments(arguments);
+  const auto ruleFor = [&rules](std::string_view name) -> const OptionRule* {
+    for (const OptionRule& rule : rules)
+      if (rule.name == name) return &rule;
+    return nullptr;
+  };
+  const auto unknown = [&](const std::string& name) {
+    std::string known;
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+      if (index > 0) known += index + 1 == rules.size() ? " and " : ", ";
+      known += "--" + std::string(rules.begin()[index].name);
+    }
+    return UsageError("Unknown option \u201C--" + name + "\u201D. " + std::string(command) + " takes " +
+                      (known.empty() ? "no options." : known + "."));
+  };
+  // In the order of the arguments, so that the first slip is the one reported.
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    if (!startsWithTwoDashes(argument)) continue;
+    const std::string name = argument.substr(2);
+    const OptionRule* rule = ruleFor(name);
+    if (!rule) throw unknown(name);
+    const bool hasValue = index + 1 < arguments.size() && !startsWithTwoDashes(arguments[index + 1]);
+    if (rule->kind == OptionKind::flag) {
+      if (hasValue) throw UsageError(argument + " takes no value, but \u201C" + arguments[index + 1] + "\u201D follows it.");
+      continue;
+    }
+    if (!hasValue) throw UsageError(argument + " needs a value.");
+    const std::string& value = arguments[++index];
+    if (rule->kind == OptionKind::integer && !readDecimalInteger(value))
+      throw UsageError(argument + " takes a whole number, not \u201C" + value + "\u201D.");
+    if (rule->kind == OptionKind::number && !readDouble(value))
+      throw UsageError(argument + " takes a number, not \u201C" + value + "\u201D.");
+  }
+  return parsed;
+}
+
 std::optional<std::int64_t> readDecimalInteger(std::string_view text) {
   std::size_t digitsStart = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   if (digitsStart == text.size()) return std::nullopt;

@@ -3,10 +3,12 @@
 // cell point "x,y" and a cell size "w×h".
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,31 @@ struct ParsedArguments {
 // "--" too (or there is none), in which case "--name" is a flag. A value may begin with a single
 // dash ("-2", "-0.5", "-").
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+// What a command takes under one option name.
+enum class OptionKind {
+  text,     // any value
+  integer,  // a value that readDecimalInteger reads
+  number,   // a value that readDouble reads
+  flag,     // no value
+};
+struct OptionRule {
+  std::string_view name;  // without its dashes
+  OptionKind kind;
+};
+
+// A command line that does not fit the command's options. It ends the program with status 64,
+// "Error: " and the message, which names the option.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// parseArguments, then every option and flag held against the command's rules, so that a typing
+// slip is never taken for the default: an option the command does not know, a flag given a value,
+// an option given without one and a number that does not read are each a UsageError.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command,
+                               std::initializer_list<OptionRule> rules);
 
 // A whole decimal integer: an optional sign and one or more ASCII digits, nothing else, within
 // the 64-bit signed range.

@@ -97,7 +97,7 @@ class TemporaryFile {
 }  // namespace
 
 int commandCheck(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed = parseArguments(arguments, "check", {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::vector<FontIssue> issues = FontIssue::findIssues(loadDocument(parsed.positionals[0]), [](std::string_view key) {
     return Operations::shownKey(key, Operations::Surface::commandLine);
@@ -108,7 +108,8 @@ int commandCheck(const CommandArguments& arguments) {
 }
 
 int commandPreview(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed =
+      parseArguments(arguments, "preview", {{"text", OptionKind::text}, {"out", OptionKind::text}, {"size", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::optional<std::string> out = parsed.stringOption("out");
@@ -116,11 +117,19 @@ int commandPreview(const CommandArguments& arguments) {
   refuseOutputOverInput(*out, {parsed.positionals[0]});
   const std::string text = parsed.stringOption("text").value_or(Operations::defaultSampleText(document));
   const double size = parsed.doubleOption("size").value_or(96);
+  // Not left to the renderer, whose sentences for such a size speak of the text or the canvas.
+  if (!std::isfinite(size) || size <= 0)
+    throw CLIError("--size is the text size in points, a number greater than 0, not \u201C" + *parsed.stringOption("size") + "\u201D.");
   const Bytes font = Operations::previewFont(document);
   // Margins alone would make a blank image of an empty text.
   if (text.empty()) throw CLIError("Empty text makes no image.");
-  TrueTypeBuilder::renderPreviewPNG(font, text, *out, size);
+  const std::vector<std::string> missing = TrueTypeBuilder::renderPreviewPNG(font, text, *out, size);
   printLine(*out + ": " + Operations::previewCaption(text, size));
+  if (!missing.empty()) {
+    std::vector<std::string> shown;
+    for (const std::string& character : missing) shown.push_back(Operations::shownKey(character, Operations::Surface::commandLine));
+    printNotice("Drawn as missing boxes (not in the font): " + joinLines(shown, " "));
+  }
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "model/cli_error.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
+#include "tool/arguments.h"
 #include "tool/commands.h"
 #include "tool/mcp_server.h"
 #include "tool/tool_document.h"
@@ -58,6 +59,19 @@ CLIError refusal(const ReadRefusedError& refused, const std::string& path, const
   return CLIError(tooLarge);
 }
 
+// What the command running now read from standard input, kept for a run that starts again.
+std::optional<std::string>* standardInputRead = nullptr;
+class StandardInputOfCommand {
+ public:
+  explicit StandardInputOfCommand(std::optional<std::string>& input) : outer_(standardInputRead) { standardInputRead = &input; }
+  ~StandardInputOfCommand() { standardInputRead = outer_; }
+  StandardInputOfCommand(const StandardInputOfCommand&) = delete;
+  StandardInputOfCommand& operator=(const StandardInputOfCommand&) = delete;
+
+ private:
+  std::optional<std::string>* outer_;
+};
+
 int reportError(std::string_view description, int status) {
   std::string line = "Error: ";
   line += Unicode::visibleText(description);  // it quotes paths and names from outside
@@ -70,6 +84,8 @@ int reportError(std::string_view description, int status) {
 }  // namespace
 
 int runCommand(const std::vector<std::string>& arguments) {
+  std::optional<std::string> input;
+  const StandardInputOfCommand inputOfThisCommand(input);
   if (arguments.empty()) {
     writeAll(stderr, usageText);
     return exitUsage;
@@ -77,11 +93,12 @@ int runCommand(const std::vector<std::string>& arguments) {
   const std::string& word = arguments.front();
   CommandArguments rest(arguments.begin() + 1, arguments.end());
   try {
-    const DocumentChangeScope changes;
     for (const CommandEntry& entry : dispatchTable) {
-      if (entry.word == word) return entry.run(rest);
+      if (entry.word == word) return runChangingDocuments([&] { return entry.run(rest); });
     }
     throw CLIError("Unknown command \u201C" + word + "\u201D.\n\n" + std::string(usageText));
+  } catch (const UsageError& error) {
+    return reportError(error.what(), exitUsage);
   } catch (const CLIError& error) {
     return reportError(error.message, exitReported);
   } catch (const WriteRefusedError& error) {
@@ -92,6 +109,11 @@ int runCommand(const std::vector<std::string>& arguments) {
   } catch (...) {
     return reportError("An unknown error occurred.", exitFailure);
   }
+}
+
+void printNotice(const std::string& line) {
+  std::fflush(stdout);
+  writeAll(stderr, Unicode::visibleText(line) + "\n");
 }
 
 std::string readDocumentBytes(const std::string& path) {
@@ -117,11 +139,17 @@ std::string readArtFile(const std::string& path) {
 }
 
 std::string readArtFromStandardInput() {
+  // Read once per command: one that runs again on a document another program changed meanwhile
+  // draws the same art.
+  if (standardInputRead && *standardInputRead) return **standardInputRead;
+  std::string art;
   try {
-    return FileIO::readStream(STDIN_FILENO, maximumArtBytes);
+    art = FileIO::readStream(STDIN_FILENO, maximumArtBytes);
   } catch (const ReadRefusedError&) {
     throw CLIError(artTooLarge);  // a stream is refused only for its size
   }
+  if (standardInputRead) *standardInputRead = art;
+  return art;
 }
 
 }  // namespace kadrill

@@ -12,12 +12,16 @@ namespace kadrill {
 
 // Exit statuses of the program.
 inline constexpr int exitSuccess = 0;
-inline constexpr int exitUsage = 64;     // no command word: usage on standard error
+inline constexpr int exitUsage = 64;     // no command word (usage on standard error), or options that do not fit
 inline constexpr int exitReported = 65;  // a CLIError: "Error: " and its message
 inline constexpr int exitFailure = 70;   // any other failure: "Error: " and its description
 
 // Runs the command that the first argument names and returns the exit status.
 int runCommand(const std::vector<std::string>& arguments);
+
+// Writes a line that tells about a result, not the result itself, on standard error, after what
+// standard output holds so far, as Unicode::visibleText shows it; it changes no exit status.
+void printNotice(const std::string& line);
 
 // The most a document or a BDF file may hold: ten times the largest real font known (22 MB).
 inline constexpr std::uint64_t maximumFontFileBytes = std::uint64_t{256} << 20;

@@ -20,6 +20,7 @@
 #include "model/cli_error.h"
 #include "model/grid_metrics.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "tool/arguments.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
@@ -154,29 +155,106 @@ void createOutputFolder(const std::string& out) {
                   error.value());
 }
 
+// Where a write to the path lands: the end of the chain of links it names, since the writes follow
+// links, as an absolute path through no link, "." or "..".
+std::filesystem::path destination(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path at = fs::absolute(path, error);
+  for (int link = 0; link < 40 && fs::is_symlink(fs::symlink_status(at, error)); ++link) {
+    const fs::path target = fs::read_symlink(at, error);
+    if (error) break;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  const fs::path resolved = fs::weakly_canonical(at, error);
+  return (error ? at : resolved).lexically_normal();
+}
+
+// The files of one export that writes several (a table and its page, one font per colour). No
+// file is written over another of them, through a link or a second name of one file neither:
+// that is refused before anything is written. They are written one after another; when a write
+// fails, or the export ends early, the files written before and the folders made for them are
+// taken away again, so that no part of a failed export is left (a table whose page never came).
+class ExportFiles {
+ public:
+  explicit ExportFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> places;
+    for (const std::string& path : paths_) places.push_back(destination(path));
+    for (std::size_t a = 0; a < paths_.size(); ++a) {
+      for (std::size_t b = 0; b < a; ++b) {
+        std::error_code error;
+        if (places[a] != places[b] && !fs::equivalent(paths_[a], paths_[b], error)) continue;
+        throw WriteRefusedError("\u201C" + paths_[b] + "\u201D and \u201C" + paths_[a] +
+                                    "\u201D are one file: an export never writes one of its files over another.",
+                                EEXIST);
+      }
+    }
+  }
+  ExportFiles(const ExportFiles&) = delete;
+  ExportFiles& operator=(const ExportFiles&) = delete;
+  ~ExportFiles() {
+    if (kept_) return;
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    // Only plain files: what a link led to, and a FIFO or device written into, stay as they are.
+    for (const std::string& path : written_)
+      if (fs::symlink_status(path, ignored).type() == fs::file_type::regular) fs::remove(path, ignored);
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) fs::remove(*folder, ignored);  // if empty
+  }
+
+  // Makes the folder and any missing folders above it.
+  void makeFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> missing;  // innermost first
+    std::error_code error, ignored;
+    fs::path at = fs::absolute(folder, error).lexically_normal();
+    if (!at.has_filename()) at = at.parent_path();  // "out/" names the folder "out"
+    for (; !error && at.has_filename() && !fs::exists(fs::symlink_status(at, ignored)); at = at.parent_path()) missing.push_back(at);
+    createOutputFolder(folder);
+    madeFolders_.insert(madeFolders_.end(), missing.rbegin(), missing.rend());
+  }
+  void write(std::size_t index, const Bytes& bytes) {
+    Operations::writeOutputFile(paths_.at(index), bytes);
+    written_.push_back(paths_[index]);
+  }
+  // Every file is written: the export stands.
+  void keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<std::string> written_;
+  std::vector<std::filesystem::path> madeFolders_;  // outermost first
+  bool kept_ = false;
+};
+
 // Refuses, before any of them is written, a file of a folder export that is the document itself.
 void refuseFilesOverSource(const std::vector<std::string>& files, const std::string& source) {
   for (const std::string& file : files) refuseOutputOverInput(file, {source});
 }
 
 // Writes one file per colour into the folder `out` and returns the names written. The tool
-// refuses a layer that came out empty; files written before a failure stay.
+// refuses a layer that came out empty; a failure leaves no file of the export behind.
 std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& source, const std::string& out, double weight,
                                       Operations::Surface surface) {
   // Fails before the folder exists when the font has fewer than two colours.
-  const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(document, document.name, true, weight);
-  std::vector<std::string> files;
-  for (const LayeredFontBuilder::Layer& layer : layers) files.push_back((std::filesystem::path(out) / layer.fileName).string());
-  refuseFilesOverSource(files, source);
-  createOutputFolder(out);
+  const std::vector<LayeredFontBuilder::Layer> layers =
+      LayeredFontBuilder::build(document, document.name, true, weight, FileNames::maximumBytes(out));
+  std::vector<std::string> paths;
+  for (const LayeredFontBuilder::Layer& layer : layers) paths.push_back((std::filesystem::path(out) / layer.fileName).string());
+  refuseFilesOverSource(paths, source);
+  ExportFiles files(paths);
+  files.makeFolder(out);
   std::vector<std::string> names;
-  for (const LayeredFontBuilder::Layer& layer : layers) {
+  for (std::size_t index = 0; index < layers.size(); ++index) {
+    const LayeredFontBuilder::Layer& layer = layers[index];
     if (surface == Operations::Surface::tool && layer.data.empty()) {
       throw CLIError("\u201C" + layer.familyName + "\u201D came out empty. Nothing was written for that layer.");
     }
-    Operations::writeOutputFile((std::filesystem::path(out) / layer.fileName).string(), layer.data);
+    files.write(index, layer.data);
     names.push_back(layer.fileName);
   }
+  files.keep();
   return names;
 }
 
@@ -187,7 +265,14 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 }  // namespace
 
 int commandExport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed = parseArguments(arguments, "export",
+                                                {{"format", OptionKind::text},
+                                                 {"out", OptionKind::text},
+                                                 {"weight", OptionKind::number},
+                                                 {"size", OptionKind::integer},
+                                                 {"padding", OptionKind::integer},
+                                                 {"fallback", OptionKind::text},
+                                                 {"variable", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& source = parsed.positionals[0];
   PixelFontDocument document = loadDocument(source);
@@ -213,14 +298,18 @@ int commandExport(const CommandArguments& arguments) {
       const std::int64_t lineHeight = parsed.intOption("size").value_or(wholePixelLineHeight(document));
       const std::int64_t padding = parsed.intOption("padding").value_or(1);
       const double weight = weightOption(parsed);
-      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, lineHeight, padding);
-      // The descriptor names its page without a folder, so the page goes beside it; the
-      // descriptor is written first and stays when the page cannot be written.
+      // The page is named after the descriptor, so that atlases of one font at two sizes can
+      // share a folder; the descriptor names its page without a folder, so the page goes beside it.
       const std::filesystem::path descriptor(*out);
+      const AtlasBuilder::Atlas atlas =
+          AtlasBuilder::build(document, document.name, weight, lineHeight, padding,
+                              {.stem = descriptor.stem().string(), .maximumBytes = FileNames::maximumBytes(descriptor.parent_path())});
       const std::string image = (descriptor.parent_path() / atlas.imageName).string();
       refuseFilesOverSource({image}, source);
-      Operations::writeOutputFile(*out, atlas.descriptor);
-      Operations::writeOutputFile(image, atlas.image);
+      ExportFiles files({*out, image});
+      files.write(0, atlas.descriptor);
+      files.write(1, atlas.image);
+      files.keep();
       const std::string side = std::to_string(atlas.pageSize);
       printLine(descriptor.filename().string() + " + " + atlas.imageName + ": " + std::to_string(atlas.glyphCount) +
                 " glyphs on a page of " + side + "\u00D7" + side + " px, line height " + std::to_string(lineHeight) + " px");
@@ -259,13 +348,16 @@ Object buildFont(const Object& arguments) {
     case ExportFormat::bdf:
       return textContent(joinLines(exportBDF(document, out, Operations::Surface::tool)));
     case ExportFormat::atlas: {
-      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, wholePixelLineHeight(document), 1);
+      const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, weight, wholePixelLineHeight(document), 1,
+                                                            {.stem = std::nullopt, .maximumBytes = FileNames::maximumBytes(out)});
       const std::string descriptor = (std::filesystem::path(out) / atlas.descriptorName).string();
       const std::string image = (std::filesystem::path(out) / atlas.imageName).string();
       refuseFilesOverSource({descriptor, image}, source);
-      createOutputFolder(out);
-      Operations::writeOutputFile(descriptor, atlas.descriptor);
-      Operations::writeOutputFile(image, atlas.image);
+      ExportFiles files({descriptor, image});
+      files.makeFolder(out);
+      files.write(0, atlas.descriptor);
+      files.write(1, atlas.image);
+      files.keep();
       return textContent(out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", " + std::to_string(atlas.glyphCount) + " glyphs");
     }
     case ExportFormat::ttf:

@@ -26,6 +26,7 @@ std::string shownKey(std::string_view key, Surface surface) {
 }
 
 std::string createFont(const NewFont& request) {
+  refuseExistingDocument(request.path, request.replace, request.howToReplace);
   PixelFontDocument document(request.name, request.width.value_or(8), request.height.value_or(11), request.descenders.value_or(2));
   if (request.starter) addStarterAlphabet(document);
   writeDocument(document, request.path);
@@ -96,6 +97,12 @@ std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const st
   return blocks;
 }
 
+void requireOneCharacter(const std::string& character, Surface surface) {
+  if (Unicode::scalars(CharacterKey::normalized(character)).size() == 1) return;
+  throw CLIError("\u201C" + shownKey(character, surface) +
+                 "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
+}
+
 std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, const std::string& character, std::string_view ink,
                        std::optional<std::string_view> styles) {
   PixelGrid grid = GlyphArt::parse(ink, styles, document.gridWidth, document.gridHeight);
@@ -150,36 +157,52 @@ std::string readTextFile(const std::string& path) {
 }  // namespace
 
 int commandNew(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "new",
+                                          {{"name", OptionKind::text},
+                                           {"width", OptionKind::integer},
+                                           {"height", OptionKind::integer},
+                                           {"descenders", OptionKind::integer},
+                                           {"starter", OptionKind::flag},
+                                           {"replace", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no target file given");
-  Operations::NewFont request{parsed.positionals[0],          parsed.stringOption("name").value_or("New pixel font"),
-                              parsed.intOption("width"),      parsed.intOption("height"),
-                              parsed.intOption("descenders"), parsed.flags.count("starter") > 0};
+  Operations::NewFont request{parsed.positionals[0],
+                              parsed.stringOption("name").value_or("New pixel font"),
+                              parsed.intOption("width"),
+                              parsed.intOption("height"),
+                              parsed.intOption("descenders"),
+                              parsed.flags.count("starter") > 0,
+                              parsed.flags.count("replace") > 0,
+                              "add --replace"};
   printLine(Operations::createFont(request));
   return 0;
 }
 
 int commandInfo(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "info", {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   printLines(Operations::fontSummary(loadDocument(parsed.positionals[0]), Surface::commandLine));
   return 0;
 }
 
 int commandGet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "get", {});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   PixelFontDocument document = loadDocument(parsed.positionals[0]);
-  printLine(joinLines(Operations::glyphBlocks(document, parsed.positionals[1], Surface::commandLine), "\n\n"));
+  const std::string& character = parsed.positionals[1];
+  printLine(joinLines(Operations::glyphBlocks(document, character, Surface::commandLine), "\n\n"));
+  // The empty grid stays the answer, which callers draw from; the note says why it is empty.
+  if (!document.holdsCharacter(character))
+    printNotice("\u201C" + Operations::shownKey(character, Surface::commandLine) + "\u201D is not in the font.");
   return 0;
 }
 
 int commandSet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "set", {{"art", OptionKind::text}, {"styles", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
-  PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Surface::commandLine);
+  PixelFontDocument document = loadDocumentForChange(path);
   auto art = parsed.stringOption("art");
   std::vector<std::string> textFiles;
   if (art && *art != "-") textFiles.push_back(*art);
@@ -196,7 +219,7 @@ int commandSet(const CommandArguments& arguments) {
 }
 
 int commandTransform(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "transform", {{"char", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and an action. Available: " + Operations::actionList());
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -219,6 +242,8 @@ Object newFont(const Object& arguments) {
   request.height = optionalWholeNumber(arguments, "height");
   request.descenders = optionalWholeNumber(arguments, "descenders");
   request.starter = isTrue(arguments, "starter");
+  request.replace = isTrue(arguments, "replace");
+  request.howToReplace = replaceArgumentWords;
   return textContent(Operations::createFont(request));
 }
 
@@ -237,6 +262,7 @@ Object setGlyph(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
   PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Surface::tool);
   std::string ink = stringArgument(arguments, "ink");
   std::optional<std::string> styles = optionalString(arguments, "styles");
   std::int64_t count =

@@ -58,9 +58,24 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
     if (entries.empty()) return;
     lines.push_back(lead + joinLines(entries, separator));
   };
-  std::vector<std::string> clipped;
-  for (const std::string& character : result.clipped) clipped.push_back(Operations::shownKey(character, words.surface));
-  listLine(words.clipped, clipped, " ");
+  const auto shown = [&words](const std::vector<std::string>& characters) {
+    std::vector<std::string> keys;
+    for (const std::string& character : characters) keys.push_back(Operations::shownKey(character, words.surface));
+    return keys;
+  };
+  listLine(words.clipped, shown(result.clipped), " ");
+  listLine("Moved (a left bearing or shift beyond 8 cells): ", shown(result.moved), " ");
+  // No pixel of these is lost, only room after them: say how much.
+  std::vector<std::string> cut;
+  for (const BDFReader::AdvanceCut& glyph : result.advanceCut) {
+    cut.push_back(Operations::shownKey(glyph.character, words.surface) + " " + std::to_string(glyph.from) + " \u2192 " +
+                  std::to_string(glyph.to));
+  }
+  listLine("Advance cut at the bearing limit of 8 cells: ", cut, ", ");
+  // Blank characters show nothing, so they go by their code points.
+  std::vector<std::string> leftOut;
+  for (const std::string& character : result.blankLeftOut) leftOut.push_back(Unicode::codePointNames(character));
+  listLine("Left out (blank, wider than two bearings of 8 cells): ", leftOut, " ");
   // Keys are canonical, so a character with a canonical equivalent is stored under that one's
   // key; where both were drawn, one drawing is gone, and the user should know which characters.
   // Such characters look like the ones they fold into (Å, K, Ω) or are bare combining marks, so
@@ -78,12 +93,13 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
 }  // namespace
 
 int commandImport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const ParsedArguments parsed = parseArguments(arguments, "import", {{"out", OptionKind::text}, {"replace", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no BDF file given");
   const std::optional<std::string> out = parsed.stringOption("out");
   if (!out) throw CLIError("--out is missing");
   const std::string& source = parsed.positionals.front();
   refuseOutputOverInput(*out, {source});
+  refuseExistingDocument(*out, parsed.flags.count("replace") > 0, "add --replace");
 
   BDFReader::Result result = [&] {
     try {
@@ -103,6 +119,7 @@ Object convertBDF(const Object& arguments) {
   const std::string source = stringArgument(arguments, "source");
   const std::string out = stringArgument(arguments, "out");
   refuseOutputOverInput(out, {source});
+  refuseExistingDocument(out, isTrue(arguments, "replace"), replaceArgumentWords);
   const BDFReader::Result result = importFile(source);
   writeDocument(result.document, out);
   return textContent(joinLines(reportLines(out, result, toolWords)));

@@ -156,7 +156,8 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
 }  // namespace Operations
 
 int commandKern(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed =
+      parseArguments(arguments, "kern", {{"pair", OptionKind::text}, {"quarters", OptionKind::integer}, {"cells", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -179,7 +180,9 @@ int commandKern(const CommandArguments& arguments) {
 }
 
 int commandGroup(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed =
+      parseArguments(arguments, "group",
+                     {{"name", OptionKind::text}, {"members", OptionKind::text}, {"side", OptionKind::text}, {"remove", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);

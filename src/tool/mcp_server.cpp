@@ -214,21 +214,36 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
   }
   std::string line = cleanMessageLine(rawLine);
   if (line.empty()) return std::nullopt;
+  const auto logNoMessage = [&line] { mcpLog("not a JSON message: " + firstCharacters(line, 120)); };
+  // No JSON text holds a raw NUL, and the parser would read the line only up to it while the id
+  // scan reads all of it: the reply could carry an id from beyond the NUL.
+  if (line.find('\0') != std::string::npos) {
+    logNoMessage();
+    return parseErrorReply("The message is not JSON.");
+  }
 
   const LineScan scan = scanLine(line);
   if (scan.tooDeep) {
-    mcpLog("not a JSON message: " + firstCharacters(line, 120));
+    logNoMessage();
     return Json::write(MCPService::rpcError(
         MCPService::invalidRequestCode,
         "The message nests deeper than " + std::to_string(maximumNesting) + " levels, more than any request of these tools needs."));
   }
   // A numeric id is read as the placeholder 0 and echoed as the client wrote it: the parser
   // would turn digits beyond 64 bits into a double and refuse an exponent beyond a double's.
-  std::string readable = line;
-  for (auto it = scan.numericIds.rbegin(); it != scan.numericIds.rend(); ++it) readable.replace(it->first, it->second, "0");
+  // Built in one pass: a line of many id members costs what its length does.
+  std::string readable;
+  readable.reserve(line.size());
+  std::size_t copied = 0;
+  for (const auto& [at, length] : scan.numericIds) {
+    readable.append(line, copied, at - copied);
+    readable += '0';
+    copied = at + length;
+  }
+  readable.append(line, copied);
   const Json::Value message = Json::Value::parse(readable, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded() || !message.is_object()) {
-    mcpLog("not a JSON message: " + firstCharacters(line, 120));
+    logNoMessage();
     if (message.is_discarded()) return parseErrorReply("The message is not JSON.");
     const std::string why =
         message.is_array() ? "The message is a batch: send one request object a line." : std::string(MCPService::notARequestSentence);

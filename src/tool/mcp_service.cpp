@@ -78,12 +78,43 @@ Object toolsListResult() {
   return Object{{"tools", list}};
 }
 
-// Text arrives inline, so a call could carry any amount of it: anything over the cap of art is
-// refused before a tool reads it. Art and styles are refused in the command line's words.
+// Whether the value takes more than `limit` bytes written as compact JSON; counted only as far as
+// the limit, so a huge value costs no more than the limit does. Strings count their bytes and
+// quotes; a number counts at least one byte.
+bool writtenLarger(const Object& value, std::uint64_t& left) {
+  const auto take = [&left](std::uint64_t bytes) {
+    if (bytes > left) return true;
+    left -= bytes;
+    return false;
+  };
+  if (value.is_string()) return take(value.get_ref<const std::string&>().size() + 2);
+  if (value.is_array()) {
+    if (take(2)) return true;
+    for (const Object& element : value)
+      if (take(1) || writtenLarger(element, left)) return true;
+    return false;
+  }
+  if (value.is_object()) {
+    if (take(2)) return true;
+    for (const auto& [key, element] : value.items())
+      if (take(key.size() + 4) || writtenLarger(element, left)) return true;
+    return false;
+  }
+  return take(1);
+}
+
+// Text and lists arrive inline, so a call could carry any amount of them: an argument over the
+// cap of art is refused before a tool reads it. Art and styles are refused in the command line's
+// words.
 std::optional<std::string> oversizedArgument(const Object& arguments) {
   for (const auto& [key, value] : arguments.items()) {
-    if (!value.is_string() || value.get_ref<const std::string&>().size() <= maximumArtBytes) continue;
-    if (key == "ink" || key == "styles") return std::string(artTooLargeSentence);
+    if (value.is_string()) {
+      if (value.get_ref<const std::string&>().size() <= maximumArtBytes) continue;
+      if (key == "ink" || key == "styles") return std::string(artTooLargeSentence);
+    } else {
+      std::uint64_t left = maximumArtBytes;
+      if (!(value.is_array() || value.is_object()) || !writtenLarger(value, left)) continue;
+    }
     return leftQuote + key + rightQuote + " is larger than 1 MiB, more than any call of these tools needs.";
   }
   return std::nullopt;
@@ -100,8 +131,7 @@ Object callTool(const Object* params) {
       if (std::optional<std::string> refusal = oversizedArgument(*arguments)) return toolErrorResult(*refusal);
     }
     try {
-      const DocumentChangeScope changes;
-      return tool.call(arguments ? *arguments : noArguments);
+      return runChangingDocuments([&] { return tool.call(arguments ? *arguments : noArguments); });
     } catch (const CLIError& error) {
       return toolErrorResult(error.message);
     } catch (const std::exception& error) {

@@ -79,6 +79,9 @@ std::optional<std::string> optionalString(const Object& arguments, const std::st
 // Whether the argument is the JSON value true.
 bool isTrue(const Object& arguments, const std::string& key);
 
+// How a refusal to replace an existing document names the argument that asks for it.
+inline constexpr std::string_view replaceArgumentWords = "pass \"replace\": true";
+
 // The tool handlers, one per entry of the table.
 Object newFont(const Object& arguments);
 Object convertBDF(const Object& arguments);

@@ -33,6 +33,9 @@ std::vector<std::string> glyphActionNames() {
 
 const char* const singleCharacter = "A single character, for example \"A\"";
 
+// An existing font is never replaced by a slip: the call that makes a new file must ask for it.
+const char* const replaceDescription = "Replace a file that already exists at the target (otherwise it is left as it is)";
+
 std::vector<Tool> buildTools() {
   std::vector<Tool> table;
   table.reserve(13);
@@ -44,7 +47,8 @@ std::vector<Tool> buildTools() {
                     {"width", property("integer", "Grid width in cells")},
                     {"height", property("integer", "Grid height in cells")},
                     {"descenders", property("integer", "Rows below the baseline")},
-                    {"starter", property("boolean")}},
+                    {"starter", property("boolean")},
+                    {"replace", property("boolean", replaceDescription)}},
                    {"path", "name"},
                    newFont});
 
@@ -52,7 +56,9 @@ std::vector<Tool> buildTools() {
                    "Reads a BDF file \u2014 the exchange format of the pixel type world \u2014 and turns it into a Kadrill Lab font. "
                    "BDF gives every glyph a box of its own; the import settles on one shared grid and reports whatever did not fit "
                    "into it.",
-                   {{"source", property("string", "Path to the .bdf file")}, {"out", property("string", "Target file for the font")}},
+                   {{"source", property("string", "Path to the .bdf file")},
+                    {"out", property("string", "Target file for the font")},
+                    {"replace", property("boolean", replaceDescription)}},
                    {"source", "out"},
                    convertBDF});
 

@@ -36,6 +36,10 @@ struct NewFont {
   std::optional<std::int64_t> height;      // 11 when absent, clamped to 4…48
   std::optional<std::int64_t> descenders;  // 2 when absent, clamped to 0…height − 2
   bool starter = false;
+  // An existing document at the path is refused unless this asks to replace it, in the words
+  // the refusal names.
+  bool replace = false;
+  std::string_view howToReplace;
 };
 // Writes the new document and returns its one report line.
 std::string createFont(const NewFont& request);
@@ -48,6 +52,9 @@ std::vector<std::string> fontSummary(const PixelFontDocument& document, Surface 
 std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const std::string& character, Surface surface);
 
 // ---- drawing and transforming
+// Refuses a key that is not one character: a glyph is counted and exported under a text that
+// normalises to a single Unicode scalar, so one stored under a longer key would never be used.
+void requireOneCharacter(const std::string& character, Surface surface);
 // Parses the art at the document's size, stores it under the character, writes the document and
 // returns the number of ink cells.
 std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, const std::string& character, std::string_view ink,

@@ -46,7 +46,15 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
 }  // namespace Operations
 
 int commandPath(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "path",
+                                          {{"points", OptionKind::text},
+                                           {"from", OptionKind::text},
+                                           {"to", OptionKind::text},
+                                           {"closed", OptionKind::flag},
+                                           {"filled", OptionKind::flag},
+                                           {"remove", OptionKind::flag},
+                                           {"clear", OptionKind::flag},
+                                           {"width", OptionKind::number}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);

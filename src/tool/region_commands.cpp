@@ -106,7 +106,8 @@ std::string uncuttableEdge(const PixelGrid& grid, const std::string& edgeName, s
 }  // namespace
 
 int commandCut(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed =
+      parseArguments(arguments, "cut", {{"at", OptionKind::text}, {"edge", OptionKind::text}, {"off", OptionKind::flag}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -148,7 +149,12 @@ int commandCut(const CommandArguments& arguments) {
 }
 
 int commandRegion(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments);
+  ParsedArguments parsed = parseArguments(arguments, "region",
+                                          {{"at", OptionKind::text},
+                                           {"size", OptionKind::text},
+                                           {"style", OptionKind::text},
+                                           {"remove", OptionKind::flag},
+                                           {"clear", OptionKind::flag}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);

@@ -29,26 +29,63 @@ DocumentChangeScope::DocumentChangeScope() : outer_(currentScope) { currentScope
 
 DocumentChangeScope::~DocumentChangeScope() { currentScope = outer_; }
 
-void lockDocument(const std::string& path) {
-  if (!currentScope) return;
-  for (const auto& [held, lock] : currentScope->locks_) {
-    if (held == path) return;
+DocumentChangeScope::Held* DocumentChangeScope::find(const std::string& path) {
+  for (Held& held : held_) {
+    if (held.path == path) return &held;
   }
+  return nullptr;
+}
+
+DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
+  if (Held* held = find(path)) return *held;
+  Held held{path, {}, false, std::nullopt};
   try {
-    currentScope->locks_.emplace_back(path, FileIO::FileLock::lockExisting(path));
+    held.lock = FileIO::FileLock::lockExisting(path);
   } catch (const FileError&) {
     // Reading or writing it says what is wrong, in the words of the command.
   }
+  held_.push_back(std::move(held));
+  return held_.back();
+}
+
+void lockDocument(const std::string& path) {
+  if (currentScope) currentScope->hold(path);
 }
 
 PixelFontDocument loadDocumentForChange(const std::string& path) {
-  lockDocument(path);
+  if (!currentScope) return loadDocument(path);
+  DocumentChangeScope::Held& held = currentScope->hold(path);
+  // Taken before the read: a change after it shows as a change when the document is written.
+  held.stamp = FileStamp::of(path, SymbolicLinks::follow);
+  held.read = true;
   return loadDocument(path);
 }
 
 void writeDocument(const PixelFontDocument& document, const std::string& path) {
-  lockDocument(path);
-  DocumentFile::write(document, path);
+  FileIO::WriteOptions options = FileIO::toolWriteOptions(/*durable=*/true);
+  if (currentScope) {
+    const DocumentChangeScope::Held* held = currentScope->find(path);
+    if (held && held->read) {
+      options.expected = ExpectedFile{held->stamp};
+      options.lockHeld = held->lock.held();
+    } else if (!held || !held->lock.held()) {
+      // A new document: it never replaces a file that came meanwhile.
+      options.expected = ExpectedFile{std::nullopt};
+    }
+  }
+  DocumentFile::write(document, path, options);
+}
+
+void refuseExistingDocument(const std::string& path, bool replace, std::string_view howToReplace) {
+  struct stat existing {};
+  // A FIFO or a device is written into, as every output of the tool; only a file is a document.
+  if (::stat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return;
+  if (replace) {
+    lockDocument(path);
+    return;
+  }
+  throw WriteRefusedError("\u201C" + path + "\u201D already exists and was left as it is; " + std::string(howToReplace) + " to replace it.",
+                          EEXIST);
 }
 
 void refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {

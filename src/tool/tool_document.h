@@ -21,9 +21,10 @@ namespace kadrill {
 // "“path” could not be read", or the decoder's CLIError for a newer or foreign file.
 PixelFontDocument loadDocument(const std::string& path);
 
-// Changes to a document run one after the other, whichever processes make them: a command or a
-// tool call that changes a document locks it from reading it to replacing it. The locks taken
-// within a scope are released when it ends; `runCommand` and each MCP tool call open one.
+// Changes to a document run one after the other, whichever programs make them (the tool, the MCP
+// server, the desktop app): a command or a tool call that changes a document holds its lock from
+// reading it to replacing it, and replaces it only while it is still the file it read. The locks
+// taken within a scope are released when it ends; runChangingDocuments opens one per run.
 class DocumentChangeScope {
  public:
   DocumentChangeScope();
@@ -33,17 +34,56 @@ class DocumentChangeScope {
 
  private:
   friend void lockDocument(const std::string& path);
+  friend PixelFontDocument loadDocumentForChange(const std::string& path);
+  friend void writeDocument(const PixelFontDocument& document, const std::string& path);
+  struct Held {
+    std::string path;
+    FileIO::FileLock lock;
+    bool read = false;               // the document was read under the lock
+    std::optional<FileStamp> stamp;  // the file as it was read
+  };
+  Held* find(const std::string& path);
+  Held& hold(const std::string& path);
   DocumentChangeScope* outer_;
-  std::vector<std::pair<std::string, FileIO::FileLock>> locks_;
+  std::vector<Held> held_;
 };
-// Locks the document at `path` for the current scope, waiting for any other process that holds
+// Locks the document at `path` for the current scope, waiting for any other program that holds
 // it; nothing to lock when there is no file yet (a new document builds on nothing). Once per path
 // and scope.
 void lockDocument(const std::string& path);
-// loadDocument, with the document locked first.
+// loadDocument, with the document locked first and the state read noted.
 PixelFontDocument loadDocumentForChange(const std::string& path);
-// Writes the document, locking it first unless the scope holds it already.
+// Writes the document, locking it first unless the scope holds it already. A document read with
+// loadDocumentForChange is replaced only while the path still holds the file read; otherwise
+// FileChangedError, and nothing is written. A document not read in this scope is written only
+// where no file is (FileChangedError when one came meanwhile), unless the scope locked the path to
+// replace what is there (lockDocument).
 void writeDocument(const PixelFontDocument& document, const std::string& path);
+
+// How many times a command or tool call starts again on a document that another program keeps
+// changing under it before it gives up with that program's change untouched.
+inline constexpr int documentChangeAttempts = 20;
+// Runs a command or an MCP tool call in a change scope of its own. When another program changed a
+// document between this run's reading and its writing, the run starts again from the start: it
+// reads the new state, applies its change to that, and reports what it then stored. Nothing is
+// printed or answered by a run that did not write.
+template <class Run>
+auto runChangingDocuments(Run run) -> decltype(run()) {
+  for (int attempt = 1;; ++attempt) {
+    const DocumentChangeScope changes;
+    try {
+      return run();
+    } catch (const FileChangedError&) {
+      if (attempt >= documentChangeAttempts) throw;
+    }
+  }
+}
+
+// Refuses, as a write target is refused (WriteRefusedError, status 70), to make a new document
+// where a file already is, unless the caller asked to replace it (`replace`); then the scope locks
+// the path, so that the write replaces what is there. `howToReplace` is the words that ask for it
+// ("add --replace"). Checked before anything is read or built.
+void refuseExistingDocument(const std::string& path, bool replace, std::string_view howToReplace);
 
 // Refuses, as a write target is refused (WriteRefusedError, status 70), an output that is the
 // same file as one of the inputs, compared by device and inode, so that a link, a hard link or a

@@ -11,8 +11,8 @@ inline constexpr std::string_view usageText = R"USAGE(kadrill — pixel typeface
 
 USAGE
   kadrill new <file.json> --name <name> [--width 8] [--height 11]
-                             [--descenders 2] [--starter]
-  kadrill import <font.bdf> --out <file.json>
+                             [--descenders 2] [--starter] [--replace]
+  kadrill import <font.bdf> --out <file.json> [--replace]
   kadrill info <file.json>
   kadrill get <file.json> <character>
   kadrill set <file.json> <character> [--art <file|->] [--styles <file>]
@@ -70,8 +70,8 @@ EXPORT
   that is the difference between a doubled-looking and a plain letter.
 
   `--format atlas` writes a bitmap font in BMFont format: a `.fnt` with
-  the metrics and a PNG beside it, the way Godot, LÖVE, Phaser and libGDX
-  read them. --size is the line height in pixels; without it, the font's
+  the metrics and a PNG beside it, in the text form that Godot, LÖVE and
+  libGDX read. --size is the line height in pixels; without it, the font's
   crisp base size (so 11 for an 8 × 11 grid). --padding leaves free pixels
   between the characters in the texture.
 

@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include "ui/focus_ring.h"
 #include "ui/form_wheel_rule.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -107,6 +108,7 @@ void setUpApplication(QApplication& application) {
   installSymbolTheme();
   application.installEventFilter(new MenuShortcutsOverLineKeys(&application));
   installFormWheelRule(application);
+  installFocusRing(application);
 }
 
 void followDesktopMotion(const QString& gsettings) {

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/announcement.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -202,9 +203,7 @@ void ConfirmationToast::messageChanged() {
 
 void ConfirmationToast::announce(const QString& message) {
   shownText_ = message;
-  // Qt has no announcement event: an alert on this live region carries the message.
-  QAccessibleEvent event(this, QAccessible::Alert);
-  QAccessible::updateAccessibility(&event);
+  kadrill::announce(this, message);
 }
 
 bool ConfirmationToast::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -35,6 +36,8 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::fun
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   if (!title.isEmpty()) {
+    // What assistive technology calls the sheet.
+    owner->setWindowTitle(title);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 12, 6);
     parts.title = plainLabel(title, owner);
@@ -50,6 +53,8 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::fun
     outer->addLayout(bar);
   }
   auto* scroll = new QScrollArea(owner);
+  scroll->setAccessibleName(title);
+  parts.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,10 +73,15 @@ namespace {
 
 class FormAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
-  FormAccessible(QWidget* widget, FormAccessibleValue* value, QAccessible::Role role) : QAccessibleWidget(widget, role), value_(value) {}
+  // `named`: the control whose name and description this one reads (a slider's own QSlider, which
+  // has the keyboard for it, reads as the slider).
+  FormAccessible(QWidget* widget, FormAccessibleValue* value, QAccessible::Role role, QWidget* named = nullptr)
+      : QAccessibleWidget(widget, role), value_(value), named_(named) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return value_->accessibleValueText();
+    if (named_ && t == QAccessible::Name) return named_->accessibleName();
+    if (named_ && t == QAccessible::Description) return named_->accessibleDescription();
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {
@@ -96,11 +106,17 @@ class FormAccessible final : public QAccessibleWidget, public QAccessibleValueIn
 
  private:
   FormAccessibleValue* value_;
+  QPointer<QWidget> named_;
 };
 
 QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
+  if (auto* slider = qobject_cast<QSlider*>(widget)) {
+    auto* owner = qobject_cast<FormSlider*>(slider->parentWidget());
+    if (owner && owner->focusProxy() == slider) return new FormAccessible(slider, owner, QAccessible::Slider, owner);
+    return nullptr;
+  }
   auto* value = dynamic_cast<FormAccessibleValue*>(widget);
   if (!value) return nullptr;
   QAccessible::Role role = QAccessible::Grouping;

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 class QVBoxLayout;
@@ -39,6 +40,8 @@ struct ScrollingForm {
   QLabel* title = nullptr;        // none without a title
   QPushButton* done = nullptr;    // none without a title
   QVBoxLayout* column = nullptr;  // the form's rows, spaced like a grouped form
+  // Named by the title; a form without one names it after what it holds.
+  QScrollArea* scroll = nullptr;
 };
 ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::function<void()> done);
 

@@ -10,6 +10,10 @@ namespace kadrill {
 
 QString keyText(std::string_view key) { return QString::fromStdString(Unicode::visibleKey(key)); }
 
+QString glyphTileName(std::string_view key, bool drawn) {
+  return QStringLiteral("Glyph ") + keyText(key) + (drawn ? QString() : QStringLiteral(", empty"));
+}
+
 QFont fontFittingKey(const QFont& font, const QString& text, double width) {
   const double natural = QFontMetricsF(font).horizontalAdvance(text);
   if (natural <= width || natural <= 0) return font;

@@ -11,6 +11,10 @@ namespace kadrill {
 
 QString keyText(std::string_view key);
 
+// What assistive technology calls the tile of a character: "Glyph A", or "Glyph A, empty" while
+// nothing is drawn.
+QString glyphTileName(std::string_view key, bool drawn);
+
 // The font to draw a key's text into `width` pixels with: the given one, or a smaller one where the
 // text is wider (a key that reads "U+0001" on a chip made for one character), down to 7 pixels.
 QFont fontFittingKey(const QFont& font, const QString& text, double width);

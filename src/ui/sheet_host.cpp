@@ -1,5 +1,7 @@
 #include "ui/sheet_host.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/activation_return.h"
 #include "ui/edit_menu.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -90,10 +93,19 @@ void drawCardShadow(QPainter& painter, QPoint at, QSize card, const QPixmap& pie
                          QRectF(x.from * pixelRatio, y.from * pixelRatio, x.length * pixelRatio, y.length * pixelRatio));
 }
 
+constexpr const char* sheetRoleProperty = "kadrillSheetRole";
+
 // The sheet's card: the surface colour in a rounded rectangle, with the title bar when asked.
 class SheetFrame final : public QWidget {
  public:
-  using QWidget::QWidget;
+  SheetFrame(QWidget* parent, QWidget* sheet, const SheetOptions& options) : QWidget(parent), sheet_(sheet), title_(options.title) {
+    setProperty(sheetRoleProperty, static_cast<int>(options.alert ? QAccessible::AlertMessage : QAccessible::Dialog));
+  }
+  // What it is called: the title bar's title, else the sheet's window title, else its name.
+  QString title() const {
+    if (!title_.isEmpty() || !sheet_) return title_;
+    return sheet_->windowTitle().isEmpty() ? sheet_->accessibleName() : sheet_->windowTitle();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -104,7 +116,27 @@ class SheetFrame final : public QWidget {
     painter.fillPath(shape, studioColor(StudioColor::surface, palette()));
     painter.strokePath(shape, QPen(studioPrimary(palette(), 0.08), 1));
   }
+
+ private:
+  QPointer<QWidget> sheet_;
+  QString title_;
 };
+
+class SheetFrameAccessible final : public QAccessibleWidget {
+ public:
+  explicit SheetFrameAccessible(SheetFrame* frame)
+      : QAccessibleWidget(frame, static_cast<QAccessible::Role>(frame->property(sheetRoleProperty).toInt())) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<SheetFrame*>(widget())->title();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* sheetFrameFactory(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget && widget->property(sheetRoleProperty).isValid()) return new SheetFrameAccessible(static_cast<SheetFrame*>(widget));
+  return nullptr;
+}
 
 }  // namespace
 
@@ -113,7 +145,12 @@ class SheetLayer final : public QWidget {
  public:
   SheetLayer(QWidget* parent, QWidget* sheet, SheetHost::Options options) : QWidget(parent), sheet_(sheet), options_(std::move(options)) {
     setAttribute(Qt::WA_NoMousePropagation);
-    frame_ = new SheetFrame(this);
+    static const bool installed = [] {
+      QAccessible::installFactory(sheetFrameFactory);
+      return true;
+    }();
+    (void)installed;
+    frame_ = new SheetFrame(this, sheet, options_);
     auto* column = new QVBoxLayout(frame_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -281,6 +318,9 @@ SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
   layer->layOut();
   layer->show();
   layer->raise();
+  // Said as it comes on screen: a screen reader reads the dialog's name before the focused control.
+  QAccessibleEvent shown(layer->frame(), QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
   focusFirstIn(layer);
   return [host = QPointer<SheetHost>(this), guarded = QPointer<QWidget>(sheet)] {
     if (host && guarded) host->dismiss(guarded);
@@ -291,18 +331,24 @@ void SheetHost::dismiss(QWidget* sheet) {
   SheetLayer* layer = layerOf(sheet);
   if (!layer) return;
   std::erase_if(layers_, [layer](const QPointer<SheetLayer>& entry) { return entry == layer || entry.isNull(); });
-  // Out of sight and out of reach at once; gone when control returns to the event loop.
+  // Hiding the focused sheet would hand the focus to the next widget in the chain, often a text
+  // field far from where the user was, which would then swallow the window's single-key shortcuts.
+  // The focus goes first, straight back to where it was, or, when that is gone, to where the
+  // content says its keyboard goes (the sheet below, the font's page, the editor's canvas).
   const QPointer<QWidget> before = layer->focusBefore;
+  QWidget* target = nullptr;
+  if (SheetLayer* below = layers_.empty() ? nullptr : layers_.back().data()) {
+    target = below->isAncestorOf(before) && before->isVisible() && before->isEnabled() ? before.data() : nullptr;
+  } else if (before && before->isVisible() && before->isEnabled() && content_ && before->window() == content_->window()) {
+    target = before;
+  } else if (content_) {
+    target = focusTargetIn(content_);
+  }
+  if (target) target->setFocus(Qt::OtherFocusReason);
+  // Out of sight and out of reach at once; gone when control returns to the event loop.
   layer->hide();
   layer->deleteLater();
-  // Hiding the focused sheet hands the focus to the next widget in the chain, often a text field
-  // far from where the user was, which would then swallow the window's single-key shortcuts. Give
-  // it back to where it was, or, when that is gone, to the content itself.
-  if (before && before->isVisible() && before->isEnabled() && before->window() == content_->window()) {
-    before->setFocus(Qt::OtherFocusReason);
-  } else if (content_) {
-    content_->setFocus(Qt::OtherFocusReason);
-  }
+  if (!target && content_) content_->setFocus(Qt::OtherFocusReason);
   if (!layers_.empty()) keepFocusInTopSheet(QApplication::focusWidget());
   emit dismissed(sheet);
 }

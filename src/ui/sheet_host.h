@@ -6,6 +6,9 @@
 // While a sheet is shown, no shortcut of the window reaches what lies beneath it: only the sheet's
 // own, the Edit menu's keys (which act on the focus, inside the sheet) and actions marked as
 // reaching no screen (quitting, opening Settings) run.
+//
+// Assistive technology reads each sheet as a dialog (or an alert) named by its title, the title
+// bar's or, without one, the sheet's window title, so that a screen reader says what opened.
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +35,9 @@ struct SheetOptions {
   // Run by a left or right press on the backdrop while this sheet is on top; none: such a
   // press does nothing.
   std::function<void()> onOutsideClick{};
+  // A question that must be answered before anything else (deleting a font): assistive technology
+  // reads the sheet as an alert instead of a dialog.
+  bool alert = false;
 };
 
 class SheetHost : public QObject {

@@ -121,7 +121,13 @@ class App:
         self.log = open(os.path.join(self.home, "app.log"), "w")
         self.process = subprocess.Popen([APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
-        if not sync_folder:
+        if not sync_folder and accessible:
+            # The first window takes the keyboard by itself: no window manager runs here to give it.
+            wait_for("the window to take the keyboard", lambda: (self.find("Kadrill Lab", "frame") or {}).get("active"))
+            focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+            if focused != self.window:
+                fail(f"the X focus is on {focused}, not on the window {self.window}")
+        elif not sync_folder:
             self.focus()
 
     def find_window(self):
@@ -239,6 +245,43 @@ class Canvas:
         xdo("mouseup", 1)
         if modifier:
             xdo("keyup", modifier)
+
+
+def pixel_waiter(root):
+    """Builds pixel_wait.c into root and gives its path."""
+    waiter = os.path.join(root, "pixel_wait")
+    subprocess.run(["cc", "-O2", "-o", waiter, os.path.join(HERE, "pixel_wait.c"), "-lX11"], check=True)
+    return waiter
+
+
+def unifont_bdf(root):
+    """Debian's Unifont as BDF in root (xfonts-unifont through pcf2bdf), for `kadrill import`."""
+    bdf = os.path.join(root, "unifont.bdf")
+    with open(bdf, "wb") as out:
+        subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/unifont.pcf.gz"], stdout=out, check=True)
+    return bdf
+
+
+def open_square_tool_on_a(app, name):
+    """Opens the font called name from the library at its "A" in the glyph editor, with the Square tool."""
+    app.click(name)
+    uppercase = app.wait("Uppercase")
+    xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
+    app.wait("Glyph editor")
+    app.key("1")  # the Square tool
+
+
+def timed_click(waiter, x, y, *waiter_args):
+    """Clicks at (x, y) and gives the milliseconds until that pixel changed on screen, or None."""
+    wait = subprocess.Popen([waiter, str(x), str(y), *waiter_args], stdout=subprocess.PIPE, text=True)
+    if wait.stdout.readline().strip() != "ready":
+        fail("pixel_wait did not start")
+    clicked = time.monotonic()
+    xdo("click", 1)
+    changed = wait.stdout.readline().strip()
+    if wait.wait() != 0 or not changed:
+        return None
+    return (float(changed) - clicked) * 1000
 
 
 def art(cells, columns=8, rows=11):

@@ -44,8 +44,7 @@ def main():
     root = tempfile.mkdtemp(prefix="kadrill-latency-")
     app = None
     try:
-        waiter = os.path.join(root, "pixel_wait")
-        subprocess.run(["cc", "-O2", "-o", waiter, os.path.join(HERE, "pixel_wait.c"), "-lX11"], check=True)
+        waiter = e2e.pixel_waiter(root)
         home = os.path.join(root, "user")
         library = os.path.join(home, "Documents", "KadrillFonts")
         os.makedirs(library)
@@ -53,9 +52,7 @@ def main():
         for n in range(99):
             subprocess.run([TOOL, "new", os.path.join(library, f"small-{n:02d}.json"), "--name", f"Small {n:02d}", "--width", "8",
                             "--height", "11"], check=True, capture_output=True)
-        bdf = os.path.join(root, "unifont.bdf")
-        with open(bdf, "wb") as out:
-            subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/unifont.pcf.gz"], stdout=out, check=True)
+        bdf = e2e.unifont_bdf(root)
         uni = os.path.join(library, "Uni.json")
         subprocess.run([TOOL, "import", bdf, "--out", uni], check=True, capture_output=True)
         with open(uni) as f:
@@ -66,25 +63,16 @@ def main():
         app = e2e.App(root, "user")
         first_window = time.monotonic() - started
         name = document["name"]
-        app.click(name)
-        uppercase = app.wait("Uppercase")
-        e2e.xdo("mousemove", "--sync", uppercase["x"] + 36, uppercase["y"] + uppercase["h"] + 40, "click", 1)
-        app.wait("Glyph editor")
-        app.key("1")  # the Square tool
+        e2e.open_square_tool_on_a(app, name)
         canvas = e2e.Canvas(app, columns, rows)
         x, y = canvas.at(0, 0)
         e2e.xdo("mousemove", "--sync", x, y)
         latencies = []
         for _ in range(CLICKS):
-            wait = subprocess.Popen([waiter, str(x), str(y)], stdout=subprocess.PIPE, text=True)
-            if wait.stdout.readline().strip() != "ready":
-                e2e.fail("pixel_wait did not start")
-            clicked = time.monotonic()
-            e2e.xdo("click", 1)
-            changed = wait.stdout.readline().strip()
-            if wait.wait() != 0 or not changed:
+            latency = e2e.timed_click(waiter, x, y)
+            if latency is None:
                 e2e.fail("the clicked cell did not change on screen")
-            latencies.append((float(changed) - clicked) * 1000)
+            latencies.append(latency)
             time.sleep(GAP)  # at least 0.5 s: the next click is a new click, not a double click
         resident = e2e.rss_mb(app.process.pid)
         print(f"first window: {first_window * 1000:.0f} ms (library: {name}, {len(document['glyphs'])} glyphs, and 99 small fonts)")

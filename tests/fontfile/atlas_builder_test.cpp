@@ -247,6 +247,13 @@ TEST(AtlasPack, RowsFromTheTopLeftWithPaddingBetween) {
   // The next row starts below the tallest of the first, with the padding between.
   EXPECT_EQ(at(placed[3]), (Point{1, 1 + 25 + 1}));
 
+  // A box of no size takes no room: the box after it stands where it does, and the page is the one
+  // the other boxes alone give.
+  std::vector<AtlasBuilder::Placed> gap = {box(30, 20), box(0, 0), box(31, 20)};
+  ASSERT_EQ(AtlasBuilder::pack(gap, 1), 64);
+  EXPECT_EQ(at(gap[1]), (Point{32, 1}));
+  EXPECT_EQ(at(gap[2]), (Point{32, 1}));
+
   // Four boxes of 30 fit on 64 pixels with padding 1; a fifth needs 128.
   std::vector<AtlasBuilder::Placed> four(4, box(30, 30));
   EXPECT_EQ(AtlasBuilder::pack(four, 1), 64);
@@ -258,6 +265,35 @@ TEST(AtlasPack, RowsFromTheTopLeftWithPaddingBetween) {
   std::vector<AtlasBuilder::Placed> one = {box(1, 1)};
   EXPECT_EQ(AtlasBuilder::pack(one, -1), std::nullopt);
   EXPECT_EQ(AtlasBuilder::pack(one, std::numeric_limits<std::int64_t>::max()), std::nullopt);
+}
+
+// Whatever the sizes, every box keeps the padding to each edge of the page and to every other box.
+TEST(AtlasPack, EveryBoxKeepsItsPaddingToThePageEdgesAndToTheOthers) {
+  for (const std::int64_t padding : {0, 1, 2, 3}) {
+    for (const std::int64_t width : {1, 20, 29, 30, 31, 32, 33, 61, 62}) {
+      for (const std::size_t count : {2, 7}) {
+        SCOPED_TRACE("padding " + std::to_string(padding) + ", width " + std::to_string(width) + ", count " + std::to_string(count));
+        // Squares, so that rows end at the page's foot as boxes end at its side.
+        std::vector<AtlasBuilder::Placed> placed(count);
+        for (AtlasBuilder::Placed& box : placed) box.width = box.height = width;
+        const std::optional<std::int64_t> side = AtlasBuilder::pack(placed, padding);
+        ASSERT_TRUE(side.has_value());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+          const AtlasBuilder::Placed& a = placed[i];
+          EXPECT_GE(a.x, padding) << i;
+          EXPECT_GE(a.y, padding) << i;
+          EXPECT_LE(a.x + a.width + padding, *side) << i;
+          EXPECT_LE(a.y + a.height + padding, *side) << i;
+          for (std::size_t j = 0; j < i; ++j) {
+            const AtlasBuilder::Placed& b = placed[j];
+            const bool apart = a.x >= b.x + b.width + padding || b.x >= a.x + a.width + padding || a.y >= b.y + b.height + padding ||
+                               b.y >= a.y + a.height + padding;
+            EXPECT_TRUE(apart) << i << " and " << j;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(AtlasPage, StarterFontGivesASoundPageAndTable) {
@@ -291,6 +327,43 @@ TEST(AtlasPage, HeavierWeightDrawsMoreInk) {
   EXPECT_LT(regular, black);
 }
 
+// A text needs its gaps: the space with the font's space width, and each blank character the font
+// keeps with its advance, every one a rectangle of no size; none is drawn on the page.
+TEST(AtlasBuild, TheSpaceAndBlankCharactersAreRectanglesOfNoSizeWithTheirAdvances) {
+  PixelFontDocument proportional("Gaps", 5, 10, 2);
+  proportional.trackingQuarters = 0;
+  proportional.spaceWidth = 3;
+  proportional.setGlyph(filledBlock(5, 10, 0, 2, 3, 7), "A");
+  proportional.setBlankGlyph("\u3000");
+  proportional.setRightBearingQuarters(32, "\u3000");
+  proportional.leftBearingQuarters["\u3000"] = 16;  // 4 + 8 cells
+  PixelFontDocument monospaced = proportional;
+  monospaced.monospaced = true;
+  monospaced.trackingQuarters = 4;  // every glyph 5 + 1 cells
+  const struct {
+    std::string name;
+    const PixelFontDocument& document;
+    std::int64_t space, blank;  // advances in cells
+  } cases[] = {{"proportional", proportional, 3, 12}, {"monospaced", monospaced, 6, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(c.document, std::nullopt, 400, 20, 1);  // 2 pixels a cell
+    expectSoundAtlas(atlas);
+    const auto chars = tagged(text(atlas.descriptor), "char");
+    ASSERT_EQ(chars.size(), 3u);
+    EXPECT_EQ(atlas.glyphCount, 3);
+    const std::pair<std::int64_t, std::int64_t> gaps[] = {{0, 32}, {2, 0x3000}};
+    for (const auto& [index, id] : gaps) {
+      const auto& gap = chars[static_cast<std::size_t>(index)];
+      EXPECT_EQ(gap.at("id"), id);
+      EXPECT_EQ(gap.at("width"), 0);
+      EXPECT_EQ(gap.at("height"), 0);
+      EXPECT_EQ(gap.at("xadvance"), 2 * (id == 32 ? c.space : c.blank));
+    }
+    EXPECT_EQ(chars[1].at("id"), 'A');
+  }
+}
+
 TEST(AtlasPage, WideGridPacksWithoutClipping) {
   // 20 columns on 8 rows: a full glyph is two and a half line heights wide.
   PixelFontDocument doc("Wide", 20, 8, 1);
@@ -301,7 +374,7 @@ TEST(AtlasPage, WideGridPacksWithoutClipping) {
   const AtlasBuilder::Atlas atlas = AtlasBuilder::build(doc, std::nullopt, 400, size, 1);
   expectSoundAtlas(atlas);
   const auto chars = tagged(text(atlas.descriptor), "char");
-  ASSERT_EQ(chars.size(), 3u);
+  ASSERT_EQ(chars.size(), 4u);  // the space besides the three
   const Codec::RgbaImage page = Codec::decodePng(atlas.image);
   for (const auto& c : chars) {
     // Solid blocks: every pixel of the box is ink.
@@ -311,14 +384,14 @@ TEST(AtlasPage, WideGridPacksWithoutClipping) {
                   255);
   }
   // M fills the whole grid: 20 × 2 pixels wide and the whole line high, not cut at twice the height.
-  EXPECT_EQ(chars[0].at("id"), 'M');
-  EXPECT_EQ(chars[0].at("width"), 40);
-  EXPECT_EQ(chars[0].at("height"), size);
-  EXPECT_EQ(chars[0].at("yoffset"), 0);
+  EXPECT_EQ(chars[1].at("id"), 'M');
   EXPECT_EQ(chars[1].at("width"), 40);
-  EXPECT_EQ(chars[1].at("height"), 10);
-  EXPECT_EQ(chars[1].at("yoffset"), 4);
-  EXPECT_EQ(chars[2].at("width"), 8);
+  EXPECT_EQ(chars[1].at("height"), size);
+  EXPECT_EQ(chars[1].at("yoffset"), 0);
+  EXPECT_EQ(chars[2].at("width"), 40);
+  EXPECT_EQ(chars[2].at("height"), 10);
+  EXPECT_EQ(chars[2].at("yoffset"), 4);
+  EXPECT_EQ(chars[3].at("width"), 8);
 }
 
 TEST(AtlasTable, WholeTextOfASmallAtlas) {

@@ -253,13 +253,16 @@ TEST(BDFReader, InkLeftOfTheOriginTakesANegativeLeftBearing) {
 
 TEST(BDFReader, ListsGlyphsMovedBecauseTheirPlaceNeedsMoreThanABearingHolds) {
   // A bearing holds 8 cells either way. Ink starting 10 pixels right of the origin starts 8 right
-  // of it in a font build; an advance 12 pixels past the ink ends 8 past it. Both lose no ink but
-  // no longer draw as in the BDF, so both are listed; 8 cells each side is still exact.
+  // of it in a font build, which moves the ink and shortens the advance; an advance 12 pixels past
+  // the ink ends 8 past it, which shortens the advance alone. Neither loses ink, so neither is
+  // clipped; 8 cells each side is still exact.
   const BDFReader::Result proportional =
       BDFReader::read(font(smallHeader, glyph("far", "97", "12", "2 1 10 0", {"C0"}) + glyph("wide", "98", "14", "2 1 0 0", {"C0"}) +
                                             glyph("edge", "99", "18", "2 1 8 0", {"C0"}) + bdfLetterA),
                       "f");
-  EXPECT_EQ(proportional.clipped, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(proportional.clipped.empty());
+  EXPECT_EQ(proportional.moved, std::vector<std::string>{"a"});
+  EXPECT_EQ(proportional.advanceCut, (std::vector<BDFReader::AdvanceCut>{{"a", 12, 10}, {"b", 14, 10}}));
   EXPECT_EQ(proportional.document.glyphs.at("a").inkBounds()->minX, 10);
   EXPECT_EQ(proportional.document.leftBearingQuarters, (TextKeyedMap<std::int64_t>{{"a", 32}, {"c", 32}}));
   EXPECT_EQ(proportional.document.rightBearingQuarters, (TextKeyedMap<std::int64_t>{{"b", 32}, {"c", 32}}));
@@ -269,7 +272,9 @@ TEST(BDFReader, ListsGlyphsMovedBecauseTheirPlaceNeedsMoreThanABearingHolds) {
   const BDFReader::Result mono = BDFReader::read(
       font(smallHeader, glyph("left", "108", "24", "1 1 0 0", {"80"}) + glyph("near", "110", "24", "1 1 3 0", {"80"})), "f");
   ASSERT_TRUE(mono.document.monospaced);
-  EXPECT_EQ(mono.clipped, std::vector<std::string>{"l"});
+  EXPECT_TRUE(mono.clipped.empty());
+  EXPECT_EQ(mono.moved, std::vector<std::string>{"l"});
+  EXPECT_TRUE(mono.advanceCut.empty());
   EXPECT_EQ(mono.document.monospaceShifts, (TextKeyedMap<std::int64_t>{{"l", -8}, {"n", -8}}));
 }
 
@@ -308,10 +313,12 @@ TEST(BDFReader, BitmapLinesAreCountedByTheBoxHeight) {
   // An empty line is a blank bitmap line; extra lines are keyword lines and ignored.
   const BDFReader::Result blank = BDFReader::read(font(smallHeader, glyph("c", "99", "4", "4 3 0 0", {"F0", "", "F0", "F0", "F0"})), "f");
   EXPECT_EQ(inkOf(blank, "c"), "####\n....\n####\n....");
-  // A BITMAP before the BBX reads no lines: "F0" is ignored as a keyword line.
+  // A BITMAP before the BBX reads no lines: "F0" is ignored as a keyword line, and the glyph has
+  // no ink: a blank character with its advance.
   const std::string bitmapFirst = "STARTCHAR d\nENCODING 100\nBITMAP\nF0\nBBX 4 1 0 0\nDWIDTH 4 0\nENDCHAR\n" + bdfLetterA;
   const BDFReader::Result early = BDFReader::read(font(smallHeader, bitmapFirst), "f");
-  EXPECT_FALSE(early.document.glyphs.count("d"));
+  ASSERT_TRUE(early.document.glyphs.count("d"));
+  EXPECT_TRUE(early.document.glyphs.at("d").isEmpty());
   // Keywords inside a bitmap are bitmap lines.
   const BDFReader::Result swallowed = BDFReader::read(font(smallHeader, glyph("e", "101", "4", "4 2 0 0", {"ENCODING 102", "F0"})), "f");
   EXPECT_EQ(inkOf(swallowed, "e"), "....\n....\n####\n....");
@@ -508,6 +515,45 @@ TEST(BDFReader, ReadsFilesThatAreNotUtf8AsLatin1) {
   EXPECT_EQ(BDFReader::textOfFile("\xE9t\xE9"), "\u00E9t\u00E9");
   EXPECT_EQ(BDFReader::textOfFile("\xC0\xAF"), "\u00C0\u00AF");
   EXPECT_EQ(BDFReader::textOfFile("\xED\xA0\x80"), "\u00ED\u00A0\u0080");
+}
+
+// The terms of the font and its blank characters come in, and the blank characters go out again
+// with their advances, so a font read back from the writer keeps them.
+TEST(BDFReader, TermsAndBlankCharactersComeInAndBlankCharactersRoundTrip) {
+  std::ifstream in(KADRILL_FIXTURES "/bdf/blank-and-notice.bdf", std::ios::binary);
+  const BDFReader::Result first = BDFReader::read(std::string((std::istreambuf_iterator<char>(in)), {}), "f");
+  EXPECT_EQ(first.document.copyrightNotice, "Copyright 2024 Ann \"Pixel\" Example");
+  EXPECT_EQ(first.document.license, "Licensed under the SIL Open Font License 1.1.");
+  EXPECT_TRUE(first.clipped.empty());
+  EXPECT_TRUE(first.moved.empty());
+  EXPECT_EQ(first.advanceCut, (std::vector<BDFReader::AdvanceCut>{{"\u3001", 16, 12}}));
+  EXPECT_EQ(first.blankLeftOut, std::vector<std::string>{"\u00A0"});
+  EXPECT_EQ(first.folded, std::vector<std::string>{"\u2000"});
+  const BDFWriter::Output written = BDFWriter::write(first.document);
+  EXPECT_NE(written.text.find("ENCODING 12288\nSWIDTH 1200 0\nDWIDTH 12 0\n"), std::string::npos) << written.text;
+  const BDFReader::Result again = BDFReader::read(written.text, "f");
+  // The grid is narrower without the 20-pixel space left out; the same characters, blank or drawn.
+  const auto blankness = [](const PixelFontDocument& d) {
+    std::vector<std::pair<std::string, bool>> keys;
+    for (const auto& [key, grid] : d.glyphs) keys.emplace_back(key, grid.isEmpty());
+    return keys;
+  };
+  EXPECT_EQ(blankness(again.document), blankness(first.document));
+  EXPECT_EQ(again.document.spaceWidth, first.document.spaceWidth);
+  for (const std::string key : {"\u3000", "\u2002"}) {
+    SCOPED_TRACE(key);
+    const auto sum = [&key](const PixelFontDocument& d) {
+      const auto quarters = [&key](const TextKeyedMap<std::int64_t>& map) { return map.contains(key) ? map.at(key) : 0; };
+      return quarters(d.leftBearingQuarters) + quarters(d.rightBearingQuarters);
+    };
+    EXPECT_EQ(sum(again.document), sum(first.document));
+  }
+
+  // Quotes inside a quoted property are written doubled; a value without quotes is taken whole.
+  const std::string header = "STARTFONT 2.1\nCOPYRIGHT \"a \"\"b\"\" \"\"\"\nNOTICE plain text\n";
+  const BDFReader::Result quoted = BDFReader::read(header + bdfLetterA, "f");
+  EXPECT_EQ(quoted.document.copyrightNotice, "a \"b\" \"");
+  EXPECT_EQ(quoted.document.license, "plain text");
 }
 
 TEST(BDFReader, MangledFilesEndInAResultOrOneOfTheSentences) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -48,6 +49,8 @@ struct AtlasSample {
   std::int64_t size;
   std::string face;
   std::int64_t kernings;
+  // The characters that only advance (the space, blank characters): id and advance in pixels.
+  std::map<std::int64_t, std::int64_t> gaps;
 };
 
 class TemporaryFolder {
@@ -85,12 +88,24 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
   kerned.setKerning(-4, "A", "V");
   kerned.setKerning(-1, "L", "T");  // a quarter cell at 11 pixels rounds to 0: no line
   std::vector<AtlasSample> samples = {
-      {"starter", FontAutomation::starterFont("Starter"), std::nullopt, 11, "Starter", 0},
-      {"starter kerned", kerned, std::nullopt, 11, "Starter", 1},
+      {"starter", FontAutomation::starterFont("Starter"), std::nullopt, 11, "Starter", 0, {{32, 3}}},
+      {"starter kerned", kerned, std::nullopt, 11, "Starter", 1, {{32, 3}}},
       // A small BDF file with a Latin-1 family name.
       {"BDF fixture",
        BDFReader::read(BDFReader::textOfFile(test_support::fileText(KADRILL_FIXTURES "/bdf/latin1-crlf.bdf")), "fixture").document,
-       std::nullopt, 24, "Gr\u00FCn", 0},
+       std::nullopt,
+       24,
+       "Gr\u00FCn",
+       0,
+       {}},
+      // One with a space of 4 pixels and blank characters: an en space of 6, an ideographic one of 12.
+      {"BDF fixture with blank characters",
+       BDFReader::read(BDFReader::textOfFile(test_support::fileText(KADRILL_FIXTURES "/bdf/blank-and-notice.bdf")), "fixture").document,
+       std::nullopt,
+       10,
+       "Quiet",
+       0,
+       {{32, 4}, {0x2002, 6}, {0x3000, 12}}},
   };
   // Debian's 6 × 13 terminal font, thousands of characters, under a family name with quotes.
   if (fs::exists(pcf2bdf) && fs::exists(xFont)) {
@@ -100,7 +115,7 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
     PixelFontDocument fixed = BDFReader::read(BDFReader::textOfFile(test_support::fileText(bdf)), "6x13").document;
     fixed.setKerning(-4, "A", "V");
     fixed.setKerning(-4, "V", "A");
-    samples.push_back({"6x13 from BDF", fixed, std::string("Fixed \"6x13\""), 13, "Fixed '6x13'", 2});
+    samples.push_back({"6x13 from BDF", fixed, std::string("Fixed \"6x13\""), 13, "Fixed '6x13'", 2, {{32, 6}}});
   } else {
     ADD_FAILURE() << "install xfonts-base and pcf2bdf for the atlas of an imported X11 bitmap font";
   }
@@ -158,7 +173,13 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
       if (w > 0) {
         EXPECT_GT(c.at("xadvance"), 0) << "char " << id;
       }
+      if (const auto gap = sample.gaps.find(id); gap != sample.gaps.end()) {
+        EXPECT_EQ(w, 0) << "char " << id;
+        EXPECT_EQ(h, 0) << "char " << id;
+        EXPECT_EQ(c.at("xadvance"), gap->second) << "char " << id;
+      }
     }
+    for (const auto& [id, advance] : sample.gaps) EXPECT_TRUE(ids.count(id)) << "char " << id << " is missing";
     for (std::size_t i = 0; i < page.pixels.size(); i += 4) {
       if (page.pixels[i + 3] != 0) {
         ASSERT_TRUE(taken[i / 4]) << "ink outside every rectangle at pixel " << i / 4;

@@ -221,8 +221,10 @@ TEST_F(XfontsBase, TheImportCommandTakesEveryFontOrNamesTheReason) {
 
 // For the Unicode fonts every imported glyph holds exactly the ink FreeType draws from the PCF,
 // moved right by as much of it as hangs left of the origin (at most 8 pixels) and cut to the
-// shared grid; the glyphs listed as clipped are exactly those that lost ink or were moved because
-// their place needs a bearing or shift beyond 8 cells.
+// shared grid; the glyphs listed as clipped are exactly those that lost ink, those listed as moved
+// or with their advance cut exactly those whose place needs a bearing or shift beyond 8 cells.
+// A glyph FreeType draws without ink is a blank character of the document, unless its advance
+// is more than two bearings make, when it is listed as left out.
 TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
   std::size_t compared = 0;
   for (const ConvertedFont& font : *fonts) {
@@ -260,7 +262,8 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
     std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(document.gridWidth) + 1);
     for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
     std::map<std::string, Ink> expected;
-    std::multiset<std::string> expectedClipped;
+    std::set<std::string> expectedBlank;
+    std::multiset<std::string> expectedClipped, expectedMoved, expectedCut, expectedLeftOut;
     for (const TextEngine::BitmapGlyph* glyph : glyphs) {
       if (!Unicode::isValidScalar(glyph->code)) continue;
       const Ink ink = inkOf(*glyph);
@@ -277,24 +280,41 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
           lost = true;
         }
       }
-      // A glyph whose place needs a bearing or whole-cell shift beyond 8 cells is moved to fit
-      // and listed too.
+      // A glyph whose place needs a bearing or whole-cell shift beyond 8 cells is moved to fit,
+      // or has its advance cut, and is listed so.
+      const std::string character = Unicode::fromScalar(static_cast<char32_t>(glyph->code));
       if (!kept.empty()) {
         const int keptMinX = std::min_element(kept.begin(), kept.end())->first;
         const int keptMaxX = std::max_element(kept.begin(), kept.end())->first;
         if (document.monospaced) {
           const std::int64_t centring = GridMetrics::centringShift(keptMinX, keptMaxX, 0, columnEdges);
-          if (std::abs(centring) > 8) lost = true;
+          if (std::abs(centring) > 8) expectedMoved.insert(character);
         } else {
           const int leftBearing = keptMinX - shift;
           const int rightBearing = glyph->advance - leftBearing - (keptMaxX - keptMinX + 1);
-          if (std::abs(leftBearing) > 8 || std::abs(rightBearing) > 8) lost = true;
+          if (std::abs(leftBearing) > 8) expectedMoved.insert(character);
+          if (std::clamp(leftBearing, -8, 8) + (keptMaxX - keptMinX + 1) + std::clamp(rightBearing, -8, 8) != glyph->advance)
+            expectedCut.insert(character);
         }
       }
-      if (lost) expectedClipped.insert(Unicode::fromScalar(static_cast<char32_t>(glyph->code)));
-      if (!kept.empty()) expected[keyOf(glyph->code)] = kept;
+      if (lost) expectedClipped.insert(character);
+      if (!kept.empty()) {
+        expected[keyOf(glyph->code)] = kept;
+        expectedBlank.erase(keyOf(glyph->code));
+      } else if (!lost && glyph->code != 0x20 && !expected.count(keyOf(glyph->code))) {
+        if (!document.monospaced && (glyph->advance < 0 || glyph->advance > 16)) {
+          expectedLeftOut.insert(character);
+        } else {
+          expectedBlank.insert(keyOf(glyph->code));
+        }
+      }
     }
     EXPECT_EQ(std::multiset<std::string>(result.clipped.begin(), result.clipped.end()), expectedClipped);
+    EXPECT_EQ(std::multiset<std::string>(result.moved.begin(), result.moved.end()), expectedMoved);
+    std::multiset<std::string> cut;
+    for (const BDFReader::AdvanceCut& glyph : result.advanceCut) cut.insert(glyph.character);
+    EXPECT_EQ(cut, expectedCut);
+    EXPECT_EQ(std::multiset<std::string>(result.blankLeftOut.begin(), result.blankLeftOut.end()), expectedLeftOut);
 
     // FreeType gives the font's default character glyph index 0 and lists no code for it.
     const std::string defaultChar = propertyOf(bdfText, "DEFAULT_CHAR");
@@ -303,6 +323,7 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
       const Ink actual = inkOf(grid, document);
       const auto found = expected.find(key);
       if (found == expected.end()) {
+        if (grid.isEmpty() && expectedBlank.count(key)) continue;
         EXPECT_EQ(key, defaultKey) << "a glyph FreeType does not list";
         continue;
       }
@@ -310,6 +331,7 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
       ++compared;
     }
     for (const auto& [key, ink] : expected) EXPECT_TRUE(document.glyphs.count(key)) << "missing a glyph";
+    for (const std::string& key : expectedBlank) EXPECT_TRUE(document.glyphs.count(key)) << "missing a blank character";
   }
   EXPECT_GT(compared, 10000u);
 }

@@ -181,6 +181,59 @@ TEST_F(ApplicationTest, ClosingTheWindowWritesThePendingSaveAndQuits) {
   EXPECT_TRUE(editOnDiskAtDeactivation);
 }
 
+// A font whose file cannot be written (a folder where its file was) exists only in memory: Quit and
+// closing the window ask first, and "Cancel" keeps the app running; once the folder is gone, a
+// quit writes the font and asks nothing.
+TEST_F(ApplicationTest, QuittingAsksWhileAFontExistsOnlyInMemory) {
+  app->window().show();
+  PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+  scheduler.advance(1);
+  const fs::path file = fs::path(library().toStdString()) / (font.id.string() + ".json");
+  ASSERT_TRUE(fs::exists(file));
+  fs::remove(file);
+  fs::create_directory(file);
+  font.name = "Grotesk Edited";
+  store().update(font);
+  scheduler.advance(1);
+  ASSERT_TRUE(store().saveFailures().contains(font.id));
+
+  // Answers the question, when one comes, with the button of this text; notes what it asked.
+  std::string asked;
+  auto answerWith = [&](const QString& button) {
+    asked.clear();
+    // The question's own loop runs this: it shows by then.
+    QTimer::singleShot(0, [&asked, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = box->text().toStdString();
+      for (QAbstractButton* choice : box->buttons())
+        if (choice->text() == button) QTest::mouseClick(choice, Qt::LeftButton);
+    });
+  };
+  for (const char* way : {"Quit", "closing the window"}) {
+    SCOPED_TRACE(way);
+    answerWith(QStringLiteral("Cancel"));
+    if (std::string(way) == "Quit") {
+      fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+    } else {
+      app->window().close();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_NE(asked.find("Grotesk Edited"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("is not saved"), std::string::npos) << asked;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 0);
+    EXPECT_TRUE(app->window().isVisible());
+  }
+
+  // The folder goes: the quit writes the font and asks nothing.
+  fs::remove(file);
+  answerWith(QStringLiteral("Quit Anyway"));
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
+  EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+}
+
 TEST_F(ApplicationTest, AQuitBeforeTheWindowShowedWritesNothingAndDeactivatesNothing) {
   PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
   font.name = "Grotesk Edited";

@@ -16,12 +16,13 @@
 #include <QVBoxLayout>
 
 #include "library/manual_scheduler.h"
+#include "ui/announcement.h"
 
 namespace kadrill {
 namespace {
 
 // Every accessibility event Qt sends while one lives, as (object, type). Showing and hiding send
-// events of their own; an announcement is an alert.
+// events of their own; an announcement shows the window's live region anew.
 class AccessibilityRecorder {
  public:
   AccessibilityRecorder() {
@@ -40,6 +41,12 @@ class AccessibilityRecorder {
   int count(QObject* object, QAccessible::Event type) const {
     return static_cast<int>(
         std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.first == object && e.second == type; }));
+  }
+  // Announcements made in the window, and the last one's text.
+  int announcements(const QWidget* window) const { return count(liveRegionOf(window), QAccessible::ObjectShow); }
+  static QString announced(const QWidget* window) {
+    QWidget* region = liveRegionOf(window);
+    return region ? QAccessible::queryAccessibleInterface(region)->text(QAccessible::Name) : QString();
   }
 
   std::vector<std::pair<QObject*, QAccessible::Event>> events;
@@ -72,18 +79,20 @@ struct ToastWidgetFixture : ::testing::Test {
 TEST_F(ToastWidgetFixture, OneAccessibilityEventPerNewText) {
   AccessibilityRecorder recorder;
   toast->setMessage(QStringLiteral("“Halle” created"));
-  EXPECT_EQ(recorder.count(toast, QAccessible::Alert), 1);
+  EXPECT_EQ(recorder.announcements(&content), 1);
+  EXPECT_EQ(AccessibilityRecorder::announced(&content), "“Halle” created");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(toast)->text(QAccessible::Name), "“Halle” created");
 
   toast->setMessage(QStringLiteral("“Halle” created"));
-  EXPECT_EQ(recorder.count(toast, QAccessible::Alert), 1);
+  EXPECT_EQ(recorder.announcements(&content), 1);
   toast->setMessage(QStringLiteral("“Halle” added"));
-  EXPECT_EQ(recorder.count(toast, QAccessible::Alert), 2);
+  EXPECT_EQ(recorder.announcements(&content), 2);
+  EXPECT_EQ(AccessibilityRecorder::announced(&content), "“Halle” added");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(toast)->text(QAccessible::Name), "“Halle” added");
 
   clock.advance(2.5);
   EXPECT_EQ(toast->message(), std::nullopt);
-  EXPECT_EQ(recorder.count(toast, QAccessible::Alert), 2);
+  EXPECT_EQ(recorder.announcements(&content), 2);
 }
 
 TEST_F(ToastWidgetFixture, AClickOnTheCapsuleReachesTheButtonBelow) {
@@ -104,7 +113,7 @@ TEST_F(ToastWidgetFixture, LeavingTheScreenKeepsTheMessageAndShowingItAgainWaits
   clock.advance(5.0);
   EXPECT_EQ(toast->message(), "Saved");
   content.show();
-  EXPECT_EQ(recorder.count(toast, QAccessible::Alert), 2);
+  EXPECT_EQ(recorder.announcements(&content), 2);
   clock.advance(2.49);
   EXPECT_EQ(toast->message(), "Saved");
   clock.advance(0.01);

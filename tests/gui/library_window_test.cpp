@@ -823,8 +823,10 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
     grid.setInk(true, at, at);
     return grid;
   };
+  // Both change glyph B: this side's state is kept as a version (changes to different glyphs
+  // are merged without a word).
   PixelFontDocument mine = font;
-  mine.setGlyph(inked(1), "A");
+  mine.setGlyph(inked(1), "B");
   window.store->update(mine);  // not yet saved
   PixelFontDocument theirs = font;
   theirs.setGlyph(inked(2), "B");
@@ -836,6 +838,16 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
   EXPECT_EQ(window.library->toast()->message(),
             QStringLiteral("Another program changed \u201C\u2068Klasse 2b\u2069\u201D. Your changes are kept as a version."));
   EXPECT_EQ(*window.store->fontWithID(font.id), theirs);
+
+  // Something that is not the font in its file's place is set aside, and the toast says where.
+  FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), "{");
+  window.store->checkForOutsideChanges();
+  while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  turn();
+  EXPECT_EQ(window.library->toast()->message(),
+            QStringLiteral("Another program put a file that is not \u201C\u2068Klasse 2b\u2069\u201D in its place. It is set aside as "
+                           "\u201C\u2068") +
+                QString::fromStdString(font.id.string()) + QStringLiteral(".json.damaged\u2069\u201D, and the font is saved again."));
   window.store->setHistory(nullptr);
 }
 

@@ -161,6 +161,45 @@ TEST(DeletionsFileTest, AnythingButARegularFileWithinTheCapCountsAsEmpty) {
   EXPECT_EQ(tombstones, (Tombstones{{idA, jan31}}));
 }
 
+// What the device knows of the sync folder is kept in the same file, in elements that the list's
+// own readers pass over; it reads back whole, and a member that does not read is left out alone.
+TEST(DeletionsFileTest, TheSyncMemoryTravelsBesideTheTombstonesAndTheirReadersPassItOver) {
+  SyncMemory memory;
+  memory.bases = {{idA, jan31}, {idB, feb01}};
+  memory.taken = {{idA, 0x00ff00ff00ff00ffull}};
+  memory.deleted = {{idB, SyncMemory::Deleted{jan31, "Grotesk \u00e9"}}};
+  const Tombstones tombstones = {{idB, feb01}};
+  const std::string text = DeletionsFile::encode(tombstones, memory);
+  EXPECT_EQ(text,
+            "[{\"id\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"at\":\"2025-02-01T00:00:07Z\"},"
+            "{\"font\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"base\":\"2025-02-01T00:00:07Z\",\"deleted\":\"2025-01-31T09:30:00Z\","
+            "\"name\":\"Grotesk \u00e9\"},"
+            "{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":\"2025-01-31T09:30:00Z\",\"taken\":\"00ff00ff00ff00ff\"}]");
+  EXPECT_EQ(DeletionsFile::decode(text), (std::vector<std::pair<Uuid, Date>>{{idB, feb01}}));  // what every reader takes
+  EXPECT_EQ(DeletionsFile::decodeMemory(text), memory);
+
+  test_support::TemporaryFolder folder;
+  ASSERT_TRUE(DeletionsFile::save(folder.path(), tombstones, memory, false));
+  Tombstones read;
+  SyncMemory remembered;
+  DeletionsFile::load(folder.path(), read, remembered, [] {});
+  EXPECT_EQ(read, tombstones);
+  EXPECT_EQ(remembered, memory);
+
+  // Element by element, member by member; the later element of a font replaces the earlier one.
+  const SyncMemory partly = DeletionsFile::decodeMemory(
+      "[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":\"2025-01-31T09:30:00Z\"},"
+      "{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":\"yesterday\",\"taken\":\"00FF00FF00FF00FF\"},"
+      "{\"font\":\"0F1E2D3C-4B5A-4697-8877-665544332211\",\"taken\":\"00ff00ff00ff00f\",\"deleted\":\"2025-01-31T09:30:00Z\"},"
+      "{\"font\":\"not an id\",\"base\":\"2025-01-31T09:30:00Z\"},"
+      "{\"base\":\"2025-01-31T09:30:00Z\"}]");
+  EXPECT_EQ(partly.bases, (std::map<Uuid, Date>{}));
+  EXPECT_EQ(partly.taken, (std::map<Uuid, std::uint64_t>{{idA, 0x00ff00ff00ff00ffull}}));
+  EXPECT_EQ(partly.deleted, (std::map<Uuid, SyncMemory::Deleted>{{idB, SyncMemory::Deleted{jan31, ""}}}));
+  // A file of another shape holds no memory either.
+  EXPECT_TRUE(DeletionsFile::decodeMemory("[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":5}]").empty());
+}
+
 TEST(DeletionsFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
   test_support::TemporaryFolder folder;
   ASSERT_TRUE(DeletionsFile::save(folder.path(), {{idA, jan31}}));

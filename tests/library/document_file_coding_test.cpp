@@ -114,7 +114,7 @@ TEST(DocumentFileCodingTest, SalvagesOnlyADamagedFont) {
 }
 
 // The store uses the document file format unless told otherwise: what it writes is the compact
-// form, and "deletions.json" holds exactly the deletions.
+// form, and "deletions.json" holds exactly the deletions and what this device knows of them.
 TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListByteForByte) {
   test_support::TemporaryFolder folder;
   ManualScheduler scheduler;
@@ -133,5 +133,7 @@ TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListBy
   }
   // Deleted in the second of its last change: dated one second later, so every device sees the
   // deletion as later than the change.
-  EXPECT_EQ(readAll(library / "deletions.json"), "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"}]");
+  EXPECT_EQ(readAll(library / "deletions.json"),
+            "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"},"
+            "{\"font\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"deleted\":\"2025-01-31T10:30:00Z\",\"name\":\"Quadrat\"}]");
 }

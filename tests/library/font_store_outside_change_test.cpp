@@ -1,12 +1,17 @@
 // The library store beside another program that writes the same library files (the tool's `set`,
-// the MCP server): no state of either is lost, whichever writes first.
+// the MCP server): no state of either is lost, whichever writes first. Changes to different glyphs
+// are merged; where both changed one glyph, the other program's state wins and this one's is kept
+// as a version.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -14,6 +19,8 @@
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
+#include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -36,17 +43,30 @@ PixelGrid inked(std::int64_t x) {
 class InterruptedCoding final : public FontFileCoding {
  public:
   PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
-    return DocumentFileCoding::shared().decode(bytes, name);
+    PixelFontDocument document = DocumentFileCoding::shared().decode(bytes, name);
+    if (auto interruption = take(duringDecode)) interruption();
+    return document;
   }
   std::string encode(const PixelFontDocument& document) const override {
     std::string bytes = DocumentFileCoding::shared().encode(document);
-    if (auto interruption = std::exchange(duringEncode, nullptr)) interruption();
+    if (auto interruption = take(duringEncode)) interruption();
     return bytes;
   }
+
   std::optional<Salvage> salvage(std::string_view bytes, const std::string& name) const override {
     return DocumentFileCoding::shared().salvage(bytes, name);
   }
+  // Set by the test before the work that runs them starts; taken once, by whichever thread
+  // encodes or decodes first.
   mutable std::function<void()> duringEncode;
+  mutable std::function<void()> duringDecode;
+
+ private:
+  std::function<void()> take(std::function<void()>& hook) const {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(hook, nullptr);
+  }
+  mutable std::mutex mutex_;
 };
 
 class FontStoreOutsideChangeTest : public ::testing::Test {
@@ -78,16 +98,21 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
     return DocumentFileCoding::shared().decode(bytes.str(), "font.json");
   }
   // What `kadrill set` does: read the file, change a glyph, write it back atomically.
-  void writeFromOutside(const std::string& key) {
+  void writeFromOutside(const std::string& key, std::int64_t x = 5) {
     PixelFontDocument font = onDisk();
-    font.setGlyph(inked(5), key);
+    font.setGlyph(inked(x), key);
     font.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
     FileIO::writeAtomically(file(), DocumentFileCoding::shared().encode(font));
   }
-  void editInTheApp(const std::string& key) {
+  void editInTheApp(const std::string& key, std::int64_t x = 2) {
     PixelFontDocument font = *store->fontWithID(id);
-    font.setGlyph(inked(2), key);
+    font.setGlyph(inked(x), key);
     store->update(font);
+  }
+  // Every background job with what it sends back, without the saves' quiet moment.
+  void runBackgroundWork() {
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+    scheduler.advance(0);
   }
   // The saves' quiet moment and every background job with what it sends back.
   void settle() {
@@ -98,6 +123,11 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
     const auto found = font.glyphs.find(key);
     return found != font.glyphs.end() && !found->second.isEmpty();
   }
+  // The glyph as this side (x = 2) or the other program (x = 5) draws it.
+  bool drawnAt(const PixelFontDocument& font, const std::string& key, std::int64_t x) const {
+    const auto found = font.glyphs.find(key);
+    return found != font.glyphs.end() && found->second == inked(x);
+  }
   std::vector<FontVersion> keptVersions() const {
     std::vector<FontVersion> kept;
     for (const FontVersion& version : history->versionsOf(id))
@@ -105,14 +135,21 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
     return kept;
   }
 
-  // The other program's glyph B is on disk and in the store; the edit here, glyph A, is in the
-  // one version kept before it was taken in.
-  void expectTheirsTakenAndMineKept() {
-    EXPECT_TRUE(drawn(onDisk(), "B"));
-    EXPECT_FALSE(drawn(onDisk(), "A"));
+  // This side's glyph A and the other program's glyph B are both on disk and in the store, and no
+  // version was needed.
+  void expectBothKept() {
+    EXPECT_TRUE(drawnAt(onDisk(), "A", 2));
+    EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
+    EXPECT_EQ(*store->fontWithID(id), onDisk());
+    EXPECT_TRUE(keptVersions().empty());
+  }
+  // Both changed the glyph: the other program's is on disk and in the store; this side's is in
+  // the one version kept before it was taken in.
+  void expectTheirsTakenAndMineKept(const std::string& key = "B") {
+    EXPECT_TRUE(drawnAt(onDisk(), key, 5));
     EXPECT_EQ(*store->fontWithID(id), onDisk());
     ASSERT_EQ(keptVersions().size(), 1u);
-    EXPECT_TRUE(drawn(*history->document(keptVersions().front()), "A"));
+    EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), key, 2));
   }
 
   test_support::TemporaryFolder folder;
@@ -131,7 +168,8 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
   struct Order {
     std::string name;
     std::function<void(FontStoreOutsideChangeTest&)> steps;
-    bool appEditUnsaved;  // when the store learns of the other program's write
+    std::string keyHere;  // the glyph this side changes ("" for none); the other program changes B
+    bool conflict;        // both changed B while this side's change was not on disk
   };
   const std::vector<Order> orders = {
       {"the other program writes; the store notices",
@@ -139,7 +177,7 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
          t.writeFromOutside("B");
          t.store->checkForOutsideChanges();
        },
-       false},
+       "", false},
       {"an edit saved here, then the other program writes",
        [](FontStoreOutsideChangeTest& t) {
          t.editInTheApp("A");
@@ -147,52 +185,64 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
          t.writeFromOutside("B");
          t.store->checkForOutsideChanges();
        },
-       false},
-      {"an edit here not yet saved, then the other program writes",
+       "A", false},
+      {"an edit here not yet saved, then the other program writes another glyph",
        [](FontStoreOutsideChangeTest& t) {
          t.editInTheApp("A");
          t.writeFromOutside("B");
          t.store->checkForOutsideChanges();
        },
-       true},
-      {"the other program writes, then an edit here before the store noticed: its save looks first",
+       "A", false},
+      {"the other program writes, then an edit here of another glyph before the store noticed: its save looks first",
        [](FontStoreOutsideChangeTest& t) {
          t.writeFromOutside("B");
          t.editInTheApp("A");
        },
-       true},
+       "A", false},
+      {"an edit here not yet saved, then the other program writes the same glyph",
+       [](FontStoreOutsideChangeTest& t) {
+         t.editInTheApp("B");
+         t.writeFromOutside("B");
+         t.store->checkForOutsideChanges();
+       },
+       "B", true},
+      {"the other program writes, then an edit here of the same glyph before the store noticed",
+       [](FontStoreOutsideChangeTest& t) {
+         t.writeFromOutside("B");
+         t.editInTheApp("B");
+       },
+       "B", true},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
     begin();
     toasts = 0;
-    const bool appEdits = order.name.find("edit") != std::string::npos;
     order.steps(*this);
     settle();
+    settle();  // what is left of this side's state after the merge is saved
 
-    // The other program's state is the font's now, and its file was never written over.
+    // The other program's glyph is the font's, on disk as in the store, and its file was never
+    // written over; a glyph changed only here stays beside it.
     const PixelFontDocument font = *store->fontWithID(id);
-    EXPECT_TRUE(drawn(font, "B"));
-    EXPECT_TRUE(drawn(onDisk(), "B"));
+    EXPECT_TRUE(drawnAt(font, "B", 5));
     EXPECT_EQ(onDisk(), font);
-    // An edit here that was not on disk is kept as a version, and the toast says so.
+    if (!order.keyHere.empty() && order.keyHere != "B") {
+      EXPECT_TRUE(drawnAt(font, order.keyHere, 2));
+    }
+    // A glyph changed on both sides keeps this side's state as a version, and the toast says so.
     const std::vector<FontVersion> kept = keptVersions();
-    ASSERT_EQ(kept.size(), order.appEditUnsaved ? 1u : 0u);
-    EXPECT_EQ(toasts, order.appEditUnsaved ? 1 : 0);
-    if (order.appEditUnsaved) {
+    ASSERT_EQ(kept.size(), order.conflict ? 1u : 0u);
+    EXPECT_EQ(toasts, order.conflict ? 1 : 0);
+    if (order.conflict) {
       const std::optional<PixelFontDocument> mine = history->document(kept.front());
       ASSERT_TRUE(mine);
-      EXPECT_TRUE(drawn(*mine, "A"));
-      EXPECT_FALSE(drawn(*mine, "B"));
-      EXPECT_FALSE(drawn(font, "A"));
-    } else {
-      EXPECT_EQ(drawn(font, "A"), appEdits);  // saved before the other program read the file
+      EXPECT_TRUE(drawnAt(*mine, "B", 2));
     }
 
     // From then on the two agree: an edit here is saved over the state taken in.
     editInTheApp("C");
     settle();
-    EXPECT_TRUE(drawn(onDisk(), "B"));
+    EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
     EXPECT_TRUE(drawn(onDisk(), "C"));
     EXPECT_EQ(keptVersions().size(), kept.size());
   }
@@ -224,22 +274,31 @@ TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgram
 }
 
 TEST_F(FontStoreOutsideChangeTest, AWriteThatLandsWhileTheStoresSaveIsUnderWayIsNotWrittenOver) {
+  // Another glyph: both stay.
   editInTheApp("A");
   coding.duringEncode = [this] { writeFromOutside("B"); };
   settle();
-  expectTheirsTakenAndMineKept();
+  settle();
+  expectBothKept();
+  // The same glyph: the other program's wins, this side's is a version.
+  editInTheApp("D");
+  coding.duringEncode = [this] { writeFromOutside("D"); };
+  settle();
+  settle();
+  expectTheirsTakenAndMineKept("D");
+  EXPECT_TRUE(drawnAt(onDisk(), "A", 2));
   EXPECT_EQ(toasts, 1);
 }
 
 TEST_F(FontStoreOutsideChangeTest, WhenTheStateHereCannotBeKeptAsAVersionNeitherStateIsLost) {
-  editInTheApp("A");
+  editInTheApp("B");
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);  // its automatic version; the save waits
   writeFromOutside("B");
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the version's snapshot
   store->checkForOutsideChanges();
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
-  EXPECT_TRUE(drawn(*store->fontWithID(id), "A"));
-  EXPECT_FALSE(drawn(*store->fontWithID(id), "B"));
+  EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 2));
+  EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
   EXPECT_TRUE(store->saveFailures().contains(id));
   EXPECT_EQ(toasts, 0);
   // Its saves find the file changed and never write over it; once the version can be written,
@@ -248,6 +307,195 @@ TEST_F(FontStoreOutsideChangeTest, WhenTheStateHereCannotBeKeptAsAVersionNeither
   expectTheirsTakenAndMineKept();
   EXPECT_FALSE(store->saveFailures().contains(id));
   EXPECT_EQ(toasts, 1);
+}
+
+TEST_F(FontStoreOutsideChangeTest, WhatIsPutInTheFilesPlaceThatIsNotTheFontIsSetAsideAndTold) {
+  std::vector<std::string> told;
+  QObject::connect(store.get(), &FontStore::outsideFileSetAside, store.get(),
+                   [&](const Uuid& font, const std::string& name, const std::string& aside) {
+                     EXPECT_EQ(font, id);
+                     told.push_back(name + " \u2192 " + aside);
+                   });
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> put;
+  };
+  const std::vector<Case> cases = {
+      {"a file cut off", [](const fs::path& path) { FileIO::writeAtomically(path, "{\"formatVersion\":"); }},
+      {"another font",
+       [](const fs::path& path) {
+         FileIO::writeAtomically(path, DocumentFileCoding::shared().encode(PixelFontDocument("Other", 8, 11, 2)));
+       }},
+      {"a FIFO",
+       [](const fs::path& path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    editInTheApp("A", 2 + round);  // an edit here waiting for its save
+    c.put(file());
+    settle();  // the save finds the file changed and reads it
+    settle();  // the font is written anew
+    EXPECT_TRUE(drawnAt(onDisk(), "A", 2 + round));
+    const std::string aside = id.string() + ".json" + (round == 0 ? std::string(".damaged") : ".damaged-" + std::to_string(round + 1));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(store->directory() / aside)));
+    EXPECT_EQ(told, std::vector<std::string>{"Klasse 2b \u2192 " + aside});
+    ++round;
+  }
+}
+
+// A second change that lands while the store reads the first is read too, however it comes.
+TEST_F(FontStoreOutsideChangeTest, AChangeThatLandsWhileThePreviousOneIsReadIsTakenToo) {
+  struct Case {
+    const char* what;
+    std::function<void(FontStoreOutsideChangeTest&)> second;
+  };
+  const std::vector<Case> cases = {
+      {"told by the folder while the read waits",
+       [](FontStoreOutsideChangeTest& t) {
+         t.writeFromOutside("C");
+         t.store->checkForOutsideChanges();
+       }},
+      {"written during the read, with no news at all",
+       [](FontStoreOutsideChangeTest& t) { t.coding.duringDecode = [&t] { t.writeFromOutside("C"); }; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    writeFromOutside("B");
+    store->checkForOutsideChanges();  // the read of B is under way
+    c.second(*this);
+    runBackgroundWork();
+    const PixelFontDocument font = *store->fontWithID(id);
+    EXPECT_TRUE(drawnAt(font, "B", 5));
+    EXPECT_TRUE(drawnAt(font, "C", 5));
+    EXPECT_EQ(font, onDisk());
+  }
+}
+
+// A program that saves by deleting its file and writing a new one: the store's save in between,
+// or after, takes the new file in and never writes the older state over it.
+TEST_F(FontStoreOutsideChangeTest, AFileDeletedAndWrittenAnewIsTakenNotOverwritten) {
+  for (bool noticedBetween : {false, true}) {
+    SCOPED_TRACE(noticedBetween ? "the store noticed the deletion" : "the store noticed nothing");
+    begin();
+    editInTheApp("A");  // waiting for its save
+    PixelFontDocument theirs = onDisk();
+    theirs.setGlyph(inked(5), "B");
+    fs::remove(file());
+    if (noticedBetween) {
+      store->checkForOutsideChanges();
+      runBackgroundWork();
+    }
+    // Written anew 50 ms later.
+    scheduler.advance(0.05);
+    FileIO::writeAtomically(file(), DocumentFileCoding::shared().encode(theirs));
+    settle();
+    settle();
+    expectBothKept();
+  }
+}
+
+// The file deleted and a folder made in its place: the save fails and says so; once the folder
+// is gone the font is written again, whether the folder's news or the later try finds it.
+TEST_F(FontStoreOutsideChangeTest, AFontWhoseFileCannotBeWrittenIsWrittenAgainOnceItCanBe) {
+  for (bool folderNews : {true, false}) {
+    SCOPED_TRACE(folderNews ? "the folder tells" : "the later try");
+    begin();
+    editInTheApp("A");
+    fs::remove(file());
+    fs::create_directory(file());
+    settle();
+    settle();
+    ASSERT_TRUE(store->saveFailures().contains(id));
+    EXPECT_TRUE(fs::is_directory(file()));
+    fs::remove(file());
+    if (folderNews) {
+      store->checkForOutsideChanges();
+      settle();
+    } else {
+      scheduler.advance(FontStore::saveRetrySeconds);
+      runBackgroundWork();
+    }
+    EXPECT_FALSE(store->saveFailures().contains(id));
+    EXPECT_TRUE(drawnAt(onDisk(), "A", 2));
+    EXPECT_EQ(*store->fontWithID(id), onDisk());
+  }
+  // Written at the last moment too: quitting writes a font whose save failed.
+  begin();
+  editInTheApp("A");
+  fs::remove(file());
+  fs::create_directory(file());
+  settle();
+  ASSERT_TRUE(store->saveFailures().contains(id));
+  fs::remove(file());
+  store->flushPendingSaves();
+  EXPECT_FALSE(store->saveFailures().contains(id));
+  EXPECT_TRUE(drawnAt(onDisk(), "A", 2));
+}
+
+// Many writes of one glyph by the other program while the version of this side's state is being
+// written: one version stands for them all, and the store ends on the last one.
+TEST_F(FontStoreOutsideChangeTest, ABurstOfOutsideChangesKeepsOneVersion) {
+  editInTheApp("B");
+  runBackgroundWork();  // its automatic version
+  for (std::int64_t x = 3; x < 8; ++x) {
+    writeFromOutside("B", x);
+    store->checkForOutsideChanges();
+    // Each read comes back while the version is still being written.
+    if (x == 3) {
+      ASSERT_TRUE(scheduler.runNextBackgroundJob());  // the read
+      scheduler.advance(0);
+    }
+  }
+  settle();
+  settle();
+  EXPECT_EQ(keptVersions().size(), 1u);
+  EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "B", 2));
+  EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 7));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+  EXPECT_EQ(toasts, 1);
+}
+
+// Files the store did not read at its start: a new font's file joins the library; a font living
+// in a file of another name that another program changes is read again, and its first save under
+// its own name never removes that file while it holds an edit the store has not taken in.
+TEST_F(FontStoreOutsideChangeTest, NewFilesJoinAndAFileOfAnotherNameKeepsItsEdits) {
+  PixelFontDocument dropped("Dropped", 8, 11, 2);
+  FileIO::writeAtomically(store->directory() / (dropped.id.string() + ".json"), DocumentFileCoding::shared().encode(dropped));
+  FileIO::writeAtomically(store->directory() / "broken.json", "{");
+  store->checkForOutsideChanges();
+  runBackgroundWork();
+  ASSERT_TRUE(store->fontWithID(dropped.id));
+  EXPECT_EQ(store->unreadableFiles().size(), 1u);
+
+  // A font in "legacy name.json", as an older program named its files.
+  PixelFontDocument legacy("Legacy", 8, 11, 2);
+  const fs::path legacyFile = store->directory() / "legacy name.json";
+  FileIO::writeAtomically(legacyFile, DocumentFileCoding::shared().encode(legacy));
+  store->checkForOutsideChanges();
+  runBackgroundWork();
+  ASSERT_TRUE(store->fontWithID(legacy.id));
+  // Another program draws into that file; an edit here waits for its save meanwhile.
+  PixelFontDocument font = *store->fontWithID(legacy.id);
+  font.setGlyph(inked(2), "A");
+  store->update(font);
+  PixelFontDocument theirs = legacy;
+  theirs.setGlyph(inked(5), "B");
+  FileIO::writeAtomically(legacyFile, DocumentFileCoding::shared().encode(theirs));
+  settle();
+  settle();
+  const PixelFontDocument stored = *store->fontWithID(legacy.id);
+  EXPECT_TRUE(drawnAt(stored, "A", 2));
+  EXPECT_TRUE(drawnAt(stored, "B", 5));
+  const fs::path own = store->directory() / (legacy.id.string() + ".json");
+  ASSERT_TRUE(fs::exists(own));
+  EXPECT_EQ(DocumentFileCoding::shared().decode(FileIO::readFile(own), "own"), stored);
+  EXPECT_FALSE(fs::exists(legacyFile));  // gone once its state is in the font's own file
 }
 
 TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWrittenOver) {
@@ -261,6 +509,64 @@ TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWri
   std::ostringstream bytes;
   bytes << aside.rdbuf();
   EXPECT_EQ(bytes.str(), cutOff);
+}
+
+// The same on the application's threads: saves on their own thread, reads and versions in the
+// pool, the folder's news through the event loop. Another program writes while the store's save
+// is being made, once another glyph and once the same one.
+TEST(FontStoreOutsideChangeThreadsTest, UnderTheEventLoopAWriteDuringASaveIsMergedAndKept) {
+  test_support::application();
+  test_support::TemporaryFolder folder;
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  InterruptedCoding coding;
+  FontVersionStore history(folder.path() / "KadrillVersionen", 300, scheduler);
+  FontStore store(folder.path() / "KadrillFonts", false, scheduler, settings, coding);
+  store.setSaveWorker(std::make_unique<ThreadSaveWorker>());
+  store.setHistory(&history);
+  const Uuid id = store.createFont("Threads", 8, 11, 2).id;
+  store.flushPendingSaves();
+  const fs::path file = store.directory() / (id.string() + ".json");
+  auto onDisk = [&] { return DocumentFileCoding::shared().decode(FileIO::readFile(file), "font.json"); };
+  auto glyphAt = [](std::int64_t x) {
+    PixelGrid grid(8, 11);
+    grid.setInk(true, x, 3);
+    return grid;
+  };
+  auto settles = [&](const std::function<bool()>& done) {
+    for (QDeadlineTimer patience(30000); !patience.hasExpired();) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (!store.hasPendingSave(id) && done()) return true;
+    }
+    return false;
+  };
+  for (const char* theirKey : {"B", "A"}) {
+    SCOPED_TRACE(theirKey);
+    // On the save thread, while it encodes: the other program reads the file and writes it. Set
+    // before the save is asked for, and touched by the save thread alone from then on.
+    std::atomic<bool> written{false};
+    coding.duringEncode = [&, theirKey] {
+      PixelFontDocument theirs = onDisk();
+      theirs.setGlyph(glyphAt(5), theirKey);
+      FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(theirs));
+      written = true;
+    };
+    PixelFontDocument mine = *store.fontWithID(id);
+    mine.setGlyph(glyphAt(2 + (theirKey[0] == 'A')), "A");
+    store.update(mine);
+    ASSERT_TRUE(settles([&] { return written && *store.fontWithID(id) == onDisk(); }));
+    const PixelFontDocument stored = onDisk();
+    EXPECT_EQ(stored.glyph(theirKey), glyphAt(5));
+    if (std::string(theirKey) == "B") {
+      EXPECT_EQ(stored.glyph("A"), glyphAt(2));
+    }
+  }
+  // The same glyph: this side's A is in the one version kept.
+  std::vector<FontVersion> kept;
+  for (const FontVersion& version : history.versionsOf(id))
+    if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(history.document(kept.front())->glyph("A"), glyphAt(3));
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 const FontFileCoding& coding() { return DocumentFileCoding::shared(); }
 
+// The tombstones of a "deletions.json" as its readers take them, in file order.
+using TombstoneList = std::optional<std::vector<std::pair<Uuid, Date>>>;
+
 PixelFontDocument font(const std::string& name, double modifiedAt, std::optional<Uuid> id = std::nullopt) {
   PixelFontDocument document(name, 8, 11, 2);
   if (id) document.id = *id;
@@ -576,35 +579,96 @@ TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
 }
 
-// A deletion made here and not yet told to the sync folder counts like a tombstone.
-TEST(FontStoreSyncTest, APendingDeletionKeepsAnOlderRecordFromComingBackButNotANewerOne) {
-  for (const double recordDate : {1500.0, 2500.0}) {
-    Rig rig;
-    const PixelFontDocument local = font("Deleted", 1000);
-    rig.putLocal(local);
-    FontStore& store = rig.openAndSettle();
-    rig.database->outcomeErrors.insert_or_assign(local.id.string(), CloudError::withCode(CloudErrorCode::networkFailure));
-    {
-      ScopedClock clock(Date{2000});
-      store.deleteFont(local);
-    }
-    driveSync(rig.scheduler);
-    ASSERT_EQ(store.pendingDeletions().size(), 1u);
+// A deletion made here and not yet told to the sync folder counts like a tombstone, also after a
+// restart: a copy as old as the deletion or older does not bring the font back. Meanwhile the
+// library says that the deletion did not reach the folder.
+TEST(FontStoreSyncTest, APendingDeletionKeepsARecordNotNewerFromComingBackButNotANewerOne) {
+  for (const bool restart : {false, true}) {
+    for (const double recordDate : {1500.0, 2000.0, 2500.0}) {
+      SCOPED_TRACE(testing::Message() << (restart ? "restarted, " : "") << "a record dated " << recordDate);
+      Rig rig;
+      const PixelFontDocument local = font("Deleted", 1000);
+      rig.putLocal(local);
+      FontStore* store = &rig.openAndSettle();
+      rig.database->outcomeErrors.insert_or_assign(local.id.string(), CloudError::withCode(CloudErrorCode::networkFailure));
+      {
+        ScopedClock clock(Date{2000});
+        store->deleteFont(local);
+      }
+      driveSync(rig.scheduler);
+      if (restart) store = &rig.openAndSettle();
+      ASSERT_EQ(store->pendingDeletions(), (Tombstones{{local.id, Date{2000}}}));
+      ASSERT_EQ(store->pushFailures().count(local.id), 1u);
+      EXPECT_EQ(store->pushFailures().at(local.id).name, "Deleted");
+      EXPECT_EQ(
+          store->pushFailures().at(local.id).message,
+          "The deletion did not reach the sync folder. No connection to the sync folder. Saved on this device, and up on the next sync.");
 
-    PixelFontDocument remote = local;
-    remote.modifiedAt = Date{recordDate};
-    rig.database->putDocument(local.id.string(), coding().encode(remote), Date{recordDate});
-    rig.refresh();
-    rig.refresh();
-    if (recordDate < 2000) {
-      EXPECT_TRUE(store.fonts().empty());
-      EXPECT_FALSE(fs::exists(rig.library() / (local.id.string() + ".json")));
-      EXPECT_EQ(store.pendingDeletions().size(), 1u);
-    } else {
-      EXPECT_EQ(rig.names(), std::vector<std::string>{"Deleted"});
-      EXPECT_TRUE(store.pendingDeletions().empty());
-      EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
+      PixelFontDocument remote = local;
+      remote.modifiedAt = Date{recordDate};
+      rig.database->putDocument(local.id.string(), coding().encode(remote), Date{recordDate});
+      rig.refresh();
+      rig.refresh();
+      if (recordDate <= 2000) {
+        EXPECT_TRUE(store->fonts().empty());
+        EXPECT_FALSE(fs::exists(rig.library() / (local.id.string() + ".json")));
+        EXPECT_EQ(store->pendingDeletions().size(), 1u);
+        EXPECT_EQ(store->pushFailures().count(local.id), 1u);
+      } else {
+        EXPECT_EQ(rig.names(), std::vector<std::string>{"Deleted"});
+        EXPECT_TRUE(store->pendingDeletions().empty());
+        EXPECT_TRUE(store->pushFailures().empty());
+        EXPECT_EQ(DeletionsFile::decode(syncFileText(rig.library() / "deletions.json")), TombstoneList(std::in_place));
+      }
     }
+  }
+}
+
+// A deletion the sync folder does not take is shown in the library, with its font's name and
+// why, whether the save fails or the record is refused; after a restart too. It goes when the
+// deletion reaches the folder.
+TEST(FontStoreSyncTest, ADeletionThatCannotReachTheSyncFolderIsShownUntilItDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeDatabase&, const std::string& record)> fail;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"the save fails",
+       [](FakeDatabase& database, const std::string&) { database.modifyError = CloudError::withCode(CloudErrorCode::networkUnavailable); },
+       "No connection to the sync folder. Saved on this device, and up on the next sync."},
+      {"the record is refused",
+       [](FakeDatabase& database, const std::string& record) {
+         database.outcomeErrors.insert_or_assign(record, CloudError::withCode(CloudErrorCode::permissionFailure));
+       },
+       "The sync folder refused access. Check that the sync folder is switched on for this app."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    const PixelFontDocument doomed = font("Doomed", 1000), kept = font("Kept", 900);
+    rig.putLocal(doomed);
+    rig.putLocal(kept);
+    FontStore* store = &rig.openAndSettle();
+    c.fail(*rig.database, doomed.id.string());
+    testing::internal::CaptureStdout();
+    store->deleteFont(doomed);
+    driveSync(rig.scheduler);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (const bool restarted : {false, true}) {
+      if (restarted) store = &rig.openAndSettle();
+      ASSERT_EQ(store->pushFailures().size(), 1u);
+      EXPECT_EQ(store->pushFailures().begin()->first, doomed.id);
+      EXPECT_EQ(store->pushFailures().begin()->second.name, "Doomed");
+      EXPECT_EQ(store->pushFailures().begin()->second.message, "The deletion did not reach the sync folder. " + c.sentence);
+    }
+    rig.database->modifyError.reset();
+    rig.database->outcomeErrors.clear();
+    rig.refresh();
+    EXPECT_TRUE(store->pushFailures().empty());
+    EXPECT_TRUE(store->pendingDeletions().empty());
+    ASSERT_EQ(rig.database->stored.count(doomed.id.string()), 1u);
+    EXPECT_TRUE(rig.database->stored.at(doomed.id.string()).field<Date>("deletedAt"));
   }
 }
 
@@ -655,7 +719,7 @@ TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRe
   FontStore& store = rig.openAndSettle();
   EXPECT_EQ(rig.database->savedNames(), (std::vector<std::string>{first, second, newer.id.string(), older.id.string()}));
   EXPECT_TRUE(store.pendingDeletions().empty());
-  EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
+  EXPECT_EQ(DeletionsFile::decode(syncFileText(rig.library() / "deletions.json")), TombstoneList(std::in_place));
 
   const CloudRecord& tombstone = rig.database->saved[0];
   EXPECT_EQ(tombstone.recordType, "PixelFont");
@@ -728,6 +792,13 @@ TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForA
   EXPECT_EQ(store.pushFailures().at(a.id).message,
             "Your sync folder storage is full. Free up space on the system's disk, then sync again.");
   EXPECT_EQ(store.pendingDeletions().size(), 1u);
+  // The deletion that waits is shown too.
+  const Uuid deleted = store.pendingDeletions().begin()->first;
+  ASSERT_EQ(store.pushFailures().count(deleted), 1u);
+  EXPECT_EQ(store.pushFailures().at(deleted).name, "x");
+  EXPECT_EQ(
+      store.pushFailures().at(deleted).message,
+      "The deletion did not reach the sync folder. Your sync folder storage is full. Free up space on the system's disk, then sync again.");
   for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
     EXPECT_NE(entry.path().filename().string().rfind(a.id.string() + "-", 0), 0u) << entry.path();
 }
@@ -806,8 +877,13 @@ TEST(FontStoreSyncTest, ALegacyFileOverTheSizeCapStaysInTheLegacyFolder) {
 namespace {
 
 struct Device {
-  Device(ManualScheduler& scheduler, const fs::path& sync, const fs::path& library) {
+  Device(ManualScheduler& scheduler, const fs::path& sync, const fs::path& library) : scheduler(scheduler), library(library) {
     settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
+    start();
+  }
+  // Opens the device's library, as the application does when it starts; its first pass runs at
+  // the next drive.
+  void start() {
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
     store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&history);
@@ -817,6 +893,8 @@ struct Device {
       for (const auto& notice : posted) notices.push_back(std::string(kinds[static_cast<int>(notice.kind)]) + " " + notice.name);
     });
   }
+  // Quits: the store goes, with the work it had started and not done.
+  void quit() { store.reset(); }
   std::optional<PixelFontDocument> only() const {
     if (store->fonts().size() != 1) return std::nullopt;
     return store->fonts().front();
@@ -828,6 +906,8 @@ struct Device {
     for (const auto& [document, note] : history.named) names.push_back(document.name);
     return names;
   }
+  ManualScheduler& scheduler;
+  fs::path library;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   SyncRecordingHistory history;
   std::unique_ptr<FontStore> store;
@@ -989,6 +1069,12 @@ struct TwoDevices {
       driveSync(scheduler);
     }
   }
+  // Device A makes a font, and B takes it.
+  void shareOneFont() {
+    a.store->createFont("Alpha", 8, 11, 2);
+    driveSync(scheduler);
+    refreshBoth();
+  }
   // Renames the device's only font and lets its save run.
   void rename(Device& device, const std::string& name) {
     PixelFontDocument edited = *device.only();
@@ -1012,6 +1098,21 @@ struct TwoDevices {
     device.store->refresh();
     driveSync(scheduler);
   }
+  // A font made on A, sent, and taken by B.
+  Uuid shareNewFont() {
+    const Uuid id = a.store->createFont("Alpha", 8, 11, 2).id;
+    driveSync(scheduler);
+    pass(b);
+    return id;
+  }
+  fs::path recordFile(const Uuid& id) const { return sync / "DedirAriza" / (id.string() + ".json"); }
+  fs::path documentFile(const Uuid& id) const { return sync / "DedirAriza" / (id.string() + ".document.asset"); }
+  // The font's record as a program writes it that names no state it was made from.
+  void stripBasedOn(const Uuid& id) const {
+    auto root = nlohmann::json::parse(syncFileText(recordFile(id)));
+    ASSERT_EQ(root["fields"].erase("basedOn"), 1u);
+    writeFile(recordFile(id), root.dump());
+  }
 
   test_support::TemporaryFolder folder;
   fs::path sync = folder.path() / "sync";
@@ -1030,19 +1131,17 @@ struct TwoDevices {
 TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) {
   const double start = 1.7e9;
   TwoDevices devices(start + 0.1);
-  devices.a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(devices.scheduler);
-  devices.refreshBoth();
+  devices.shareOneFont();
   ASSERT_TRUE(devices.b.only());
 
   devices.now += 0.3;  // the same second
   devices.rename(devices.a, "First edit on A");
-  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 1});
+  EXPECT_EQ(devices.a.only()->modifiedAt, Date{start});  // never dated after the clock
   devices.refreshBoth();
   EXPECT_EQ(devices.b.only()->name, "First edit on A");
   devices.now += 0.3;  // still the same second
   devices.rename(devices.b, "Second edit on B");
-  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start + 2});
+  EXPECT_EQ(devices.b.only()->modifiedAt, Date{start});
   devices.refreshBoth();
   EXPECT_EQ(devices.a.only()->name, "Second edit on B");
   EXPECT_EQ(devices.b.only()->name, "Second edit on B");
@@ -1052,6 +1151,26 @@ TEST(FontStoreSyncTest, EditsInTheSameSecondAsTheStoredDateReachTheOtherDevice) 
   EXPECT_EQ(devices.a.only()->modifiedAt, Date{start + 5});  // the whole second the files keep
   devices.refreshBoth();
   EXPECT_EQ(devices.b.only()->name, "Later on A");
+}
+
+// Both devices change the font within one second before either has seen the other's change: the
+// dates cannot tell them apart, and the devices still end on one state, the other kept as a
+// version, instead of sending theirs in turn for good.
+TEST(FontStoreSyncTest, ChangesOnBothDevicesInOneSecondEndOnOneStateWithTheOtherKept) {
+  const double start = 1.7e9;
+  TwoDevices devices(start + 0.1);
+  devices.shareOneFont();
+  ASSERT_TRUE(devices.b.only());
+
+  devices.now += 0.3;  // the same second
+  devices.rename(devices.a, "Edited on A");
+  devices.rename(devices.b, "Edited on B");
+  for (int round = 0; round < 3; ++round) devices.refreshBoth();
+  EXPECT_EQ(devices.a.only()->name, devices.b.only()->name);
+  const std::vector<std::string> kept = devices.a.noteNames().empty() ? devices.b.noteNames() : devices.a.noteNames();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept.front(), devices.a.only()->name);
+  EXPECT_LE(devices.a.only()->modifiedAt, Date{devices.now});
 }
 
 // The application's scheduler: database calls on worker threads, their answers on the main thread.
@@ -1163,9 +1282,7 @@ TEST(FontStoreSyncTest, APassKeepsAVersionAndSaysSoOnlyWhenItReplacesAChangeMade
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TwoDevices devices(1.7e9);
-    const Uuid id = devices.a.store->createFont("Alpha", 8, 11, 2).id;
-    driveSync(devices.scheduler);
-    devices.pass(devices.b);
+    const Uuid id = devices.shareNewFont();
     ASSERT_TRUE(devices.b.only());
 
     devices.now += 10;
@@ -1214,4 +1331,171 @@ TEST(FontStoreSyncTest, AnEmptiedSyncFolderIsMadeAgainByTheNextPass) {
   EXPECT_TRUE(devices.b.store->pushFailures().empty());
   devices.pass(devices.a);
   EXPECT_EQ(devices.a.only()->name, "Renamed on B again");
+}
+
+// ---- what a device remembers across a restart
+
+// A deletion made just before quitting, before any pass could send it, goes out after the next
+// start naming the state it deleted: the other device's change, which the deleting device never
+// saw, survives even when the deletion's date is later than the change (a clock an hour ahead),
+// and both devices are told.
+TEST(FontStoreSyncTest, AWaitingDeletionKeepsTheStateItDeletesAcrossARestart) {
+  struct Case {
+    const char* what;
+    double aAhead;  // seconds A's clock runs ahead of B's
+    std::vector<std::string> heardOnA, heardOnB;
+  };
+  const std::vector<Case> cases = {
+      {"B's change is dated after the deletion", 0, {"brought back Edited on B"}, {}},
+      {"A's clock runs an hour ahead", 3600, {"brought back Edited on B"}, {"kept Edited on B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    devices.a.clockBehind = -c.aAhead;
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+
+    devices.now += 60;
+    devices.on(devices.a, [&] { devices.a.store->deleteFont(*devices.a.only()); });
+    devices.a.quit();  // before the deletion could go
+    ASSERT_EQ(syncFileText(devices.recordFile(id)).find("deletedAt"), std::string::npos);
+    devices.now += 60;
+    devices.rename(devices.b, "Edited on B");
+    devices.now += 60;
+    devices.a.start();
+    driveSync(devices.scheduler);
+    for (int round = 0; round < 2; ++round) {
+      devices.now += 10;
+      devices.refreshBoth();
+    }
+    for (Device* device : {&devices.a, &devices.b}) {
+      ASSERT_TRUE(device->store->fontWithID(id));
+      EXPECT_EQ(device->store->fontWithID(id)->name, "Edited on B");
+    }
+    EXPECT_TRUE(devices.b.history.removed.empty());  // B's history of its change stays
+    EXPECT_EQ(devices.a.heard(), c.heardOnA);
+    EXPECT_EQ(devices.b.heard(), c.heardOnB);
+  }
+}
+
+// A deletion that names no state (from a program before that field), dated after a change made
+// here by a clock that runs ahead, does not remove the change: this device knows, also after a
+// restart, that the font changed since it last took or sent it.
+TEST(FontStoreSyncTest, ADeletionWithoutItsStateRemovesNoChangeMadeHereBeforeOrAfterARestart) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "B restarted" : "B running");
+    TwoDevices devices(1.7e9);
+    devices.a.clockBehind = -3600;
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+
+    devices.now += 60;
+    devices.b.store->setSyncEnabled(false);  // B's change stays here for now
+    devices.rename(devices.b, "Changed on B");
+    if (restart) {
+      devices.b.quit();
+      devices.b.start();
+      driveSync(devices.scheduler);
+    }
+    devices.now += 60;
+    devices.on(devices.a, [&] { devices.a.store->deleteFont(*devices.a.only()); });
+    driveSync(devices.scheduler);
+    devices.stripBasedOn(id);
+    ASSERT_GT(nlohmann::json::parse(syncFileText(devices.recordFile(id)))["fields"]["deletedAt"]["value"].get<double>(),
+              devices.b.only()->modifiedAt.secondsSince1970);
+
+    devices.b.store->setSyncEnabled(true);
+    driveSync(devices.scheduler);
+    ASSERT_TRUE(devices.b.store->fontWithID(id));
+    EXPECT_EQ(devices.b.store->fontWithID(id)->name, "Changed on B");
+    EXPECT_TRUE(devices.b.history.removed.empty());
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{"kept Changed on B"});
+    devices.now += 10;
+    devices.pass(devices.a);
+    ASSERT_TRUE(devices.a.store->fontWithID(id));
+    EXPECT_EQ(devices.a.store->fontWithID(id)->name, "Changed on B");
+  }
+}
+
+// A state taken from the folder and left alone is still known after a restart: the next newer
+// copy replaces it without a "Before sync replaced it" version, also from a program that names
+// no state it was made from; a state changed here before the restart is kept as one.
+TEST(FontStoreSyncTest, AStateTakenBeforeARestartIsReplacedWithoutAVersionUnlessChangedHere) {
+  struct Case {
+    const char* what;
+    bool bChanges;
+    std::vector<std::string> keptOnB, heardOnB;
+  };
+  const std::vector<Case> cases = {
+      {"left alone on B", false, {}, {}},
+      {"changed on B", true, {"Changed on B"}, {"replaced Edited on A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    devices.b.store->setSyncEnabled(false);
+    devices.now += 10;
+    if (c.bChanges) devices.rename(devices.b, "Changed on B");
+    devices.b.quit();
+    devices.b.start();
+    driveSync(devices.scheduler);
+
+    devices.now += 10;
+    devices.rename(devices.a, "Edited on A");
+    devices.stripBasedOn(id);
+    devices.b.store->setSyncEnabled(true);
+    driveSync(devices.scheduler);
+    ASSERT_EQ(devices.b.only()->name, "Edited on A");
+    EXPECT_EQ(devices.b.noteNames(), c.keptOnB);
+    EXPECT_EQ(devices.b.heard(), c.heardOnB);
+  }
+}
+
+// A record's document cut short in the sync folder is sent again by a device that holds the state
+// the record names whole; a device holding an older state sends nothing over it, and a new device
+// takes the font once it is whole.
+TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy) {
+  TwoDevices devices(1.7e9);
+  const PixelFontDocument created = devices.a.store->createFont("Alpha", 8, 11, 2);
+  driveSync(devices.scheduler);
+  devices.refreshBoth();
+  ASSERT_TRUE(devices.b.only());
+  auto cutInHalf = [&] {
+    const std::string whole = syncFileText(devices.documentFile(created.id));
+    writeFile(devices.documentFile(created.id), whole.substr(0, whole.size() / 2));
+    return whole;
+  };
+  const std::string whole = cutInHalf();
+  Device fresh(devices.scheduler, devices.sync, devices.folder.path() / "c");
+  driveSync(devices.scheduler);
+  EXPECT_TRUE(fresh.store->fonts().empty());
+
+  devices.now += 10;
+  devices.pass(devices.b);  // holds the state the record names
+  EXPECT_EQ(syncFileText(devices.documentFile(created.id)), whole);
+  devices.pass(devices.a);
+  fresh.store->refresh();
+  driveSync(devices.scheduler);
+  ASSERT_TRUE(fresh.only());
+  EXPECT_EQ(*fresh.only(), created);
+
+  // A's later state cut short: B, which holds only the earlier one, leaves the record alone.
+  devices.now += 10;
+  devices.rename(devices.a, "Edited on A");
+  const Date edited = devices.a.only()->modifiedAt;
+  const std::string editedWhole = cutInHalf();
+  const std::string editedRecord = syncFileText(devices.recordFile(created.id));
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_EQ(syncFileText(devices.recordFile(created.id)), editedRecord);
+  EXPECT_EQ(devices.b.only()->name, "Alpha");
+  devices.pass(devices.a);
+  EXPECT_EQ(syncFileText(devices.documentFile(created.id)), editedWhole);
+  devices.pass(devices.b);
+  EXPECT_EQ(devices.b.only()->name, "Edited on A");
+  EXPECT_EQ(devices.b.only()->modifiedAt, edited);
+  EXPECT_TRUE(devices.b.history.named.empty());
 }

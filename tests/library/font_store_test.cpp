@@ -585,6 +585,25 @@ TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothi
   EXPECT_TRUE(history.calls.empty());
 }
 
+// A busy designer's edits, many a second, are dated by the clock and never after it: the font's
+// date does not run ahead however many edits a second brings.
+TEST_F(FontStoreTest, ManyEditsASecondAreNeverDatedAfterTheClock) {
+  Date now = storeJan31;
+  ScopedClock clock([&] { return now; });
+  FontStore& fonts = open();
+  const Uuid id = fonts.createFont("Font", 8, 11, 2).id;
+  for (int edit = 0; edit < 900; ++edit) {
+    now.secondsSince1970 += 0.01;  // a hundred edits a second
+    PixelFontDocument edited = *fonts.fontWithID(id);
+    PixelGrid grid(8, 11);
+    grid.setInk(true, edit % 8, (edit / 8) % 11);
+    edited.setGlyph(grid, "A");
+    fonts.update(edited);
+    ASSERT_LE(fonts.fontWithID(id)->modifiedAt, now) << edit;
+  }
+  EXPECT_EQ(fonts.fontWithID(id)->modifiedAt, ISO8601::kept(now));
+}
+
 TEST_F(FontStoreTest, NewFontsGoToTheFrontWithUniqueNames) {
   FontStore& fonts = open();
   fonts.createFont("Font", 8, 11, 2);
@@ -738,7 +757,10 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   EXPECT_FALSE(fonts.hasPendingSave(font.id));
   EXPECT_EQ(history.calls, (std::vector<std::string>{"remove " + font.id.string()}));
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
-  EXPECT_EQ(contents(library / "deletions.json"), "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"}]");
+  // The tombstone, then the state it deletes and the font's name (which the list's own readers pass
+  // over: the element has no "id").
+  EXPECT_EQ(contents(library / "deletions.json"), "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"},{\"font\":\"" +
+                                                      font.id.string() + "\",\"deleted\":\"2025-01-31T08:30:00Z\",\"name\":\"Font\"}]");
   scheduler.advance(1);
   EXPECT_EQ(tombstonesPushed, (std::vector<Uuid>{font.id}));
 

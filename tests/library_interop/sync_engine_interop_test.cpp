@@ -1,7 +1,8 @@
 // Two devices through a real sync engine: Debian's Syncthing mirrors the sync folders of two
 // library stores on this machine, every address 127.0.0.1. A font made on one device arrives on
 // the other, an edit comes back, edits made on both while they are apart leave the losing state as
-// a version, and a font deleted while they are apart stays deleted.
+// a version, a font deleted while they are apart stays deleted, a deletion waiting across a restart
+// removes no change it never saw, and a document cut in half is made whole again.
 //
 // Each instance's configuration is written before its first start: no global or local discovery,
 // no relays, no NAT traversal, no usage or crash reporting, no web interface, listening and
@@ -323,8 +324,13 @@ class SyncthingInstance {
 // One device's library store on its sync folder, with its version history.
 struct SyncedDevice {
   SyncedDevice(ManualScheduler& scheduler, const fs::path& home, const fs::path& syncFolder)
-      : syncFolder(syncFolder), versions(home / "versions", 300, scheduler) {
+      : syncFolder(syncFolder), home(home), scheduler(scheduler), versions(home / "versions", 300, scheduler) {
     settings.setString(SettingsKey::cloudFolder, QString::fromStdString(syncFolder.string()));
+    start();
+  }
+  // Opens the library, as the application does when it starts; the first pass runs at the next
+  // drive of the scheduler.
+  void start() {
     store = std::make_unique<FontStore>(home / "library", true, scheduler, settings);
     store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&versions);
@@ -341,6 +347,8 @@ struct SyncedDevice {
   }
 
   fs::path syncFolder;
+  fs::path home;
+  ManualScheduler& scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   FontVersionStore versions;
   std::unique_ptr<FontStore> store;
@@ -513,10 +521,13 @@ TEST(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion
 
   // What the passes told each device, as "kind name".
   std::vector<std::string> heardOnA, heardOnB;
-  for (auto [device, heard] : {std::pair{&a, &heardOnA}, std::pair{&b, &heardOnB}})
-    QObject::connect(device->store.get(), &FontStore::syncNoticesPosted, [heard](const std::vector<FontStore::SyncNotice>& notices) {
-      for (const auto& notice : notices) heard->push_back(std::to_string(static_cast<int>(notice.kind)) + " " + notice.name);
+  auto listen = [](SyncedDevice& device, std::vector<std::string>& heard) {
+    QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&heard](const std::vector<FontStore::SyncNotice>& notices) {
+      for (const auto& notice : notices) heard.push_back(std::to_string(static_cast<int>(notice.kind)) + " " + notice.name);
     });
+  };
+  listen(a, heardOnA);
+  listen(b, heardOnB);
   auto arrived = [&](const Uuid& font, const std::string& text) {
     return waitFor([&] { return sameOnBoth(a, b, font) && fileBytes(a.recordFile(font)).find(text) != std::string::npos; },
                    syncWaitSeconds);
@@ -581,6 +592,77 @@ TEST(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion
   EXPECT_EQ(a.font(unseen)->name, "Drawn on B while apart");
   EXPECT_EQ(heardOnB, std::vector<std::string>{"2 Drawn on B while apart"});
   EXPECT_EQ(heardOnA, std::vector<std::string>{"1 Drawn on B while apart"});
+
+  // Deleted on A, whose clock runs an hour ahead, just before A quits: the deletion waits. B draws
+  // into the font meanwhile. After A's restart the deletion goes out naming the state it deleted,
+  // so B's change, which A never saw, stays although the deletion is dated later; it comes back
+  // to A, and both devices are told.
+  const Uuid waiting = a.store->createFont("Deleted before quitting", 8, 11, 2).id;
+  settleDeviceWork(scheduler);
+  ASSERT_TRUE(arrived(waiting, "modifiedAt")) << explain();
+  pass(b);
+  ASSERT_TRUE(b.font(waiting));
+  heardOnA.clear();
+  heardOnB.clear();
+  now += 10;
+  {
+    ScopedClock ahead([&] { return Date{now + 3600}; });
+    a.store->deleteFont(*a.font(waiting));
+  }
+  a.store.reset();  // quit before the deletion could go
+  ASSERT_EQ(fileBytes(a.recordFile(waiting)).find("deletedAt"), std::string::npos);
+  rename(b, waiting, "Drawn on B while A was away");
+  ASSERT_TRUE(
+      waitFor([&] { return sameOnBoth(a, b, waiting) && fileBytes(a.documentFile(waiting)).find("Drawn on B") != std::string::npos; },
+              syncWaitSeconds))
+      << "B's change never reached A's folder" << explain();
+  now += 10;
+  a.start();
+  listen(a, heardOnA);
+  settleDeviceWork(scheduler);
+  EXPECT_FALSE(a.font(waiting));
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, waiting) && fileBytes(b.recordFile(waiting)).find("deletedAt") != std::string::npos; },
+                      syncWaitSeconds))
+      << "the deletion never reached B" << explain();
+  EXPECT_NE(fileBytes(b.recordFile(waiting)).find("basedOn"), std::string::npos);
+  pass(b);
+  ASSERT_TRUE(b.font(waiting));
+  EXPECT_EQ(b.font(waiting)->name, "Drawn on B while A was away");
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, waiting) && fileBytes(a.recordFile(waiting)).find("deletedAt") == std::string::npos; },
+                      syncWaitSeconds))
+      << "B's change never went back to A" << explain();
+  pass(a);
+  ASSERT_TRUE(a.font(waiting));
+  EXPECT_EQ(a.font(waiting)->name, "Drawn on B while A was away");
+  EXPECT_EQ(heardOnB, std::vector<std::string>{"2 Drawn on B while A was away"});
+  EXPECT_EQ(heardOnA, std::vector<std::string>{"1 Drawn on B while A was away"});
+
+  // A font's document cut in half in A's folder travels to B's; B, which holds it whole, sends it
+  // again, and the whole document travels back, without a conflict.
+  const Uuid cut = a.store->createFont("Cut in half", 8, 11, 2).id;
+  settleDeviceWork(scheduler);
+  ASSERT_TRUE(arrived(cut, "modifiedAt")) << explain();
+  pass(b);
+  ASSERT_TRUE(b.font(cut));
+  const std::string whole = fileBytes(a.documentFile(cut));
+  {
+    std::ofstream half(a.documentFile(cut), std::ios::binary | std::ios::trunc);
+    half << whole.substr(0, whole.size() / 2);
+  }
+  ASSERT_TRUE(waitFor([&] { return bytesIfThere(b.documentFile(cut)) == whole.substr(0, whole.size() / 2); }, syncWaitSeconds))
+      << "the cut document never reached B" << explain();
+  pass(b);
+  ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, cut) && fileBytes(a.documentFile(cut)) == whole; }, syncWaitSeconds))
+      << "the whole document never came back to A" << explain();
+  pass(a);
+  EXPECT_TRUE(sameOnBoth(a, b, cut));
+  EXPECT_EQ(fileBytes(a.documentFile(cut)), whole);
+  EXPECT_EQ(a.font(cut)->name, "Cut in half");
+  for (const fs::path& folder : {syncA, syncB})
+    for (const auto& entry : fs::directory_iterator(folder / "DedirAriza"))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(cut.string()) &&
+                   entry.path().filename().string().find(".sync-conflict-") != std::string::npos)
+          << entry.path();
 
   // Nothing of the store's lock travelled, and no instance ever listened or dialled off 127.0.0.1.
   for (const fs::path& folder : {syncA, syncB}) {

@@ -39,8 +39,11 @@ TEST(DocumentLayoutTest, SetGridSizeResizesEveryGlyphOnTheBaselineAndDropsEmptie
   EXPECT_EQ(doc.leftBearingQuarters.at("a"), 4);
   EXPECT_EQ(doc.customBlock, PixelGrid::defaultCustomBlock());
 
+  doc.setBlankGlyph("\u3000");
   doc.setGridSize(6, 6, 2);  // moves up by five rows: row 1 leaves the grid
   EXPECT_EQ(doc.glyphs.count("b"), 0u);
+  // A blank character had no ink to lose: it stays, at the new size.
+  EXPECT_EQ(doc.glyphs.at("\u3000"), PixelGrid(6, 6));
   EXPECT_EQ(doc.italicGlyphs.count("c"), 0u);
   EXPECT_EQ(doc.glyphs.at("a"), inkGrid(6, 6, {{1, 3}}));
   EXPECT_EQ(doc.italicGlyphs.at("a"), inkGrid(6, 6, {{2, 5}}));

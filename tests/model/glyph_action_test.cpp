@@ -209,6 +209,18 @@ TEST(FontAutomationTest, ApplyToAllGlyphs) {
     EXPECT_EQ(shifted.glyphs.size(), 1u);
     EXPECT_EQ(shifted.glyphs.at("a").rows[1], std::uint64_t{1} << 2);
   }
+  {
+    // A blank character is kept as it is by every action but clear, which takes it too.
+    PixelFontDocument withBlank = document;
+    withBlank.setBlankGlyph("\u3000");
+    for (const GlyphAction action : {GlyphAction::invert, GlyphAction::embolden, GlyphAction::shiftUp}) {
+      PixelFontDocument changed = withBlank;
+      FontAutomation::applyToAllGlyphs(action, changed);
+      EXPECT_EQ(changed.glyphs.at("\u3000"), PixelGrid(5, 5)) << glyphActionName(action);
+    }
+    FontAutomation::applyToAllGlyphs(GlyphAction::clear, withBlank);
+    EXPECT_TRUE(withBlank.glyphs.empty());
+  }
   const PixelGrid customBlock = document.customBlock;
   FontAutomation::applyToAllGlyphs(GlyphAction::clear, document);
   EXPECT_TRUE(document.glyphs.empty());

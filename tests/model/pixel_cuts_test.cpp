@@ -110,15 +110,15 @@ TEST(EdgeCuts, PruneKeepsOnlyBitsBetweenInkCells) {
 }
 
 TEST(EdgeCuts, RemapCarriesBitsThroughAMirrorAndDropsThoseMovedOff) {
-  const std::int64_t w = 5;
+  constexpr std::int64_t w = 5;
   PixelGrid grid = gridFrom({"#####", "#####"});
   grid.cuts = {{key(1, 0), 1}, {key(3, 1), 2 | 4}};
   // Mirror left to right: the ink is symmetric, so only the cuts move.
   grid.remapCuts(
-      [w](std::int64_t x, std::int64_t y) {
+      [](std::int64_t x, std::int64_t y) {
         return std::optional<GridCell>(GridCell{w - x, y});
       },
-      [w](std::int64_t x, std::int64_t y) {
+      [](std::int64_t x, std::int64_t y) {
         return std::optional<GridCell>(GridCell{w - 1 - x, y});
       });
   EXPECT_EQ(grid.cuts, (CellMap{{key(4, 0), 1}, {key(1, 1), 2}}));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -298,6 +299,57 @@ TEST_F(FolderCloudTest, DamagedRecordsAreSkippedAndStrangeFilesIgnored) {
   auto records = fetchByName(database);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(slurp(records.at(idA).field<CloudAsset>("document")->fileURL), R"({"name":"Good"})");
+}
+
+// A record names its asset's size and checksum; an asset file that is not what they say (cut
+// short, or the bytes of another save) is handed over marked damaged, and a record saved before
+// it named them says nothing of its asset.
+TEST_F(FolderCloudTest, AnAssetThatIsNotWhatItsRecordSaysIsMarkedDamaged) {
+  FolderCloudDatabase database(container, syncFolder);
+  database.saveZone(zone);
+  const std::string whole = R"({"name":"Whole","glyphs":"0123456789abcdef"})";
+  saveOne(database, documentRecord(idA, whole, 10));
+  const fs::path asset = zoneFolder() / (idA + ".document.asset"), recordFile = zoneFolder() / (idA + ".json");
+  const std::string record = slurp(recordFile);
+  EXPECT_NE(record.find("\"size\": " + std::to_string(whole.size())), std::string::npos) << record;
+  EXPECT_NE(record.find("\"crc32\": "), std::string::npos) << record;
+  // As saved before: the type alone.
+  auto legacyTree = nlohmann::json::parse(record);
+  legacyTree["fields"]["document"] = {{"type", "asset"}};
+  const std::string legacy = legacyTree.dump();
+
+  std::string otherBytes = whole;
+  otherBytes[10] = 'X';
+  const struct {
+    const char* what;
+    std::string assetBytes;
+    std::string recordBytes;
+    bool damaged;
+  } cases[] = {
+      {"as saved", whole, record, false},
+      {"cut in half", whole.substr(0, whole.size() / 2), record, true},
+      {"other bytes of the same size", otherBytes, record, true},
+      {"cut in half, saved before the record named its size", whole.substr(0, whole.size() / 2), legacy, false},
+  };
+  for (const auto& c : cases) {
+    put(asset, c.assetBytes);
+    put(recordFile, c.recordBytes);
+    auto fetched = fetchByName(database);
+    ASSERT_EQ(fetched.count(idA), 1u) << c.what;
+    const CloudAsset* document = fetched.at(idA).field<CloudAsset>("document");
+    ASSERT_NE(document, nullptr) << c.what;
+    EXPECT_EQ(document->damaged, c.damaged) << c.what;
+    EXPECT_EQ(slurp(document->fileURL), c.assetBytes) << c.what;
+  }
+
+  // A size or checksum that is no number makes the record unreadable, as any damaged record file.
+  for (const auto& [member, value] : {std::pair{"size", nlohmann::json("12")}, std::pair{"crc32", nlohmann::json(-1)},
+                                      std::pair{"crc32", nlohmann::json(4294967296ull)}}) {
+    auto bad = nlohmann::json::parse(record);
+    bad["fields"]["document"][member] = value;
+    put(recordFile, bad.dump());
+    EXPECT_NE(rawFetch(database).at(idA), 0) << member << " " << value;
+  }
 }
 
 TEST_F(FolderCloudTest, ZoneThatIsALinkIsNotFollowed) {

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "platform/json.h"
 
@@ -82,27 +86,30 @@ TEST_F(FileIOTest, WritesNewAndReplacesOldFilesLeavingOnlyTheTarget) {
   EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
 }
 
-TEST_F(FileIOTest, TheTemporaryFileIsAHiddenSiblingNeverNamedJson) {
+TEST_F(FileIOTest, EachWriteTakesAHiddenSiblingOfItsOwnNeverNamedJson) {
   int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
-  for (int i = 0; i < 20; ++i) FileIO::writeAtomically(folder / "font.json", "{}");
+  const int writes = 20;
+  for (int i = 0; i < writes; ++i) FileIO::writeAtomically(folder / "font.json", "{}");
 
   alignas(inotify_event) char buffer[65536];
   ssize_t length = ::read(watch, buffer, sizeof buffer);
   ::close(watch);
   ASSERT_GT(length, 0);
+  std::set<std::string> names;
   int created = 0;
   for (ssize_t offset = 0; offset < length;) {
     const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
     const std::string name = event->name;
-    // One name for every write of the path, so that the next write finds one a killed write left.
-    EXPECT_EQ(name, ".font.json.tmp-kadrill");
-    EXPECT_FALSE(name.ends_with(".json")) << name;
+    EXPECT_TRUE(name.starts_with(".font.json.") && name.ends_with(".tmp-kadrill")) << name;
+    names.insert(name);
     ++created;
     offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
-  EXPECT_GE(created, 1);  // the kernel merges identical events that follow each other unread
+  // A name of its own for every write: two writers of one path never share a temporary.
+  EXPECT_EQ(created, writes);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(writes));
   EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
 }
 
@@ -157,13 +164,217 @@ TEST_F(FileIOTest, WritingIntoAMissingFolderOrOverAFolderFailsCleanly) {
   EXPECT_EQ(entries(folder), std::set<std::string>{"taken"});
 }
 
-TEST_F(FileIOTest, ASiblingAKilledWriteLeftIsRemovedByTheNextWrite) {
+namespace {
+
+// A process that holds a file's lock until the test lets it go: another program's writer at work.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& path) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      [[maybe_unused]] ssize_t told = ::write(ready[1], &held, 1);
+      char ignored;
+      [[maybe_unused]] ssize_t got = ::read(release[0], &ignored, 1);  // ends when the test closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char held = 'n';
+    held_ = ::read(ready[0], &held, 1) == 1 && held == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+void dateBack(const fs::path& path, int seconds) {
+  const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+TEST_F(FileIOTest, OnlyASiblingNobodyHoldsAndOldEnoughIsTakenForAKilledWritesAndRemoved) {
   const fs::path target = folder / "font.ttf";
   put(target, "old");
-  put(folder / ".font.ttf.tmp-kadrill", "left by a killed write");
+  // Left by a killed write an hour ago (the name every write shared before, and a name of its own).
+  for (const char* name : {".font.ttf.tmp-kadrill", ".font.ttf.1f3a-9be2c4d10a7f6e35.tmp-kadrill"}) {
+    put(folder / name, "left by a killed write");
+    dateBack(folder / name, 3600);
+  }
+  // A writer at work in another process: its sibling is locked, however old its date.
+  const std::string live = ".font.ttf.51c2-0d9e8f7a6b5c4d3e.tmp-kadrill";
+  put(folder / live, "another writer's bytes");
+  dateBack(folder / live, 3600);
+  // A writer that made its file this moment and has not locked it yet.
+  const std::string fresh = ".font.ttf.2a7b-77aa66bb55cc44dd.tmp-kadrill";
+  put(folder / fresh, "being set up");
+  LockHolder writer(folder / live);
+  ASSERT_TRUE(writer.held());
+
   FileIO::writeAtomically(target, "new");
   EXPECT_EQ(FileIO::readFile(target), "new");
-  EXPECT_EQ(entries(folder), std::set<std::string>{"font.ttf"});
+  EXPECT_EQ(entries(folder), (std::set<std::string>{"font.ttf", live, fresh}));
+  EXPECT_EQ(FileIO::readFile(folder / live), "another writer's bytes");
+}
+
+namespace {
+
+// The flushes a write makes, with what the target's path held at each.
+struct SyncRecord {
+  bool directory = false;
+  ino_t inode = 0;        // of what was flushed
+  ino_t targetInode = 0;  // of the file at the target's path at that moment (0: none)
+};
+std::vector<SyncRecord> syncCalls;
+fs::path syncedTarget;
+std::function<void()> duringFileSync;
+
+int recordSync(int fd) {
+  struct stat flushed {
+  }, target{};
+  ::fstat(fd, &flushed);
+  const bool there = ::stat(syncedTarget.c_str(), &target) == 0;
+  syncCalls.push_back({S_ISDIR(flushed.st_mode), flushed.st_ino, there ? target.st_ino : 0});
+  if (!S_ISDIR(flushed.st_mode) && duringFileSync) std::exchange(duringFileSync, nullptr)();
+  return ::fsync(fd);
+}
+
+class FileIOSyncTest : public FileIOTest {
+ protected:
+  void SetUp() override {
+    FileIOTest::SetUp();
+    syncCalls.clear();
+    syncedTarget = folder / "font.json";
+    FileIO::setSyncCallForTesting(recordSync);
+  }
+  void TearDown() override {
+    FileIO::setSyncCallForTesting(nullptr);
+    duringFileSync = nullptr;
+    FileIOTest::TearDown();
+  }
+  static ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(FileIOSyncTest, ADurableWriteFlushesItsFileBeforeTheRenameAndTheFolderAfterIt) {
+  const fs::path& target = syncedTarget;
+  struct Case {
+    const char* what;
+    bool existing;
+    bool durable;
+    std::optional<ExpectedFile> expected;  // filled with the old file's stamp where it has one
+  };
+  const std::vector<Case> cases = {
+      {"a new file", false, true, std::nullopt},
+      {"a replaced file", true, true, std::nullopt},
+      {"a shared document over the state read", true, true, ExpectedFile{}},
+      {"a shared document where none was", false, true, ExpectedFile{}},
+      {"an output not to be flushed", true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(target);
+    if (c.existing) put(target, "old");
+    const ino_t old = inodeOf(target);
+    syncCalls.clear();
+    FileIO::WriteOptions options;
+    options.durable = c.durable;
+    options.expected = c.expected;
+    if (options.expected && c.existing) options.expected->stamp = FileStamp::of(target);
+    FileIO::writeAtomically(target, "new", options);
+    ASSERT_EQ(FileIO::readFile(target), "new");
+    if (!c.durable) {
+      EXPECT_TRUE(syncCalls.empty());
+      continue;
+    }
+    const ino_t written = inodeOf(target);
+    ASSERT_EQ(syncCalls.size(), 2u);
+    // The new file itself, flushed while the path still held the old one (or nothing).
+    EXPECT_FALSE(syncCalls[0].directory);
+    EXPECT_EQ(syncCalls[0].inode, written);
+    EXPECT_EQ(syncCalls[0].targetInode, old);
+    // Then the folder, once the path holds the new file: the rename itself is on disk.
+    EXPECT_TRUE(syncCalls[1].directory);
+    EXPECT_EQ(syncCalls[1].inode, inodeOf(folder));
+    EXPECT_EQ(syncCalls[1].targetInode, written);
+  }
+}
+
+TEST_F(FileIOSyncTest, ASharedDocumentTakesTheNameOnlyWhileThePathHoldsWhatItsWriterRead) {
+  const fs::path& target = syncedTarget;
+  struct Case {
+    const char* what;
+    bool fileRead;                         // the writer read a file there (else: none was there)
+    std::function<void()> otherProgram;    // what another program does before the write
+    std::function<void()> duringTheWrite;  // what it does while the new file is being made
+    bool written;
+  };
+  auto replace = [&] { FileIO::writeAtomically(target, "theirs"); };
+  auto remove = [&] { fs::remove(target); };
+  const std::vector<Case> cases = {
+      {"nothing changed", true, nullptr, nullptr, true},
+      {"nothing there, nothing came", false, nullptr, nullptr, true},
+      {"replaced before", true, replace, nullptr, false},
+      {"replaced while the new file was made", true, nullptr, replace, false},
+      {"removed before", true, remove, nullptr, false},
+      {"made where none was, before", false, replace, nullptr, false},
+      {"made where none was, while the new file was made", false, nullptr, replace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(target);
+    if (c.fileRead) put(target, "read");
+    FileIO::WriteOptions options;
+    options.expected = ExpectedFile{FileStamp::of(target)};
+    if (c.otherProgram) c.otherProgram();
+    duringFileSync = c.duringTheWrite;
+    const std::string before = fs::exists(target) ? FileIO::readFile(target) : "(none)";
+    if (c.written) {
+      FileIO::writeAtomically(target, "mine", options);
+      EXPECT_EQ(FileIO::readFile(target), "mine");
+    } else {
+      EXPECT_THROW(FileIO::writeAtomically(target, "mine", options), FileChangedError);
+      EXPECT_EQ(fs::exists(target) ? FileIO::readFile(target) : "(none)", c.duringTheWrite ? "theirs" : before);
+    }
+    EXPECT_LE(entries(folder).size(), 1u);  // no temporary left behind
+  }
+}
+
+TEST_F(FileIOTest, ASharedDocumentWaitsForAnotherWritersLockAndGivesUpOnOneThatHangs) {
+  const fs::path target = folder / "font.json";
+  put(target, "read");
+  FileIO::WriteOptions options;
+  options.expected = ExpectedFile{FileStamp::of(target)};
+  options.lockPatienceSeconds = 0;
+  {
+    LockHolder other(target);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(failure([&] { FileIO::writeAtomically(target, "mine", options); }).code, EWOULDBLOCK);
+    EXPECT_EQ(FileIO::readFile(target), "read");
+    EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
+  }
+  FileIO::writeAtomically(target, "mine", options);
+  EXPECT_EQ(FileIO::readFile(target), "mine");
 }
 
 TEST_F(FileIOTest, WhatIsNotARegularFileIsNeverReplaced) {

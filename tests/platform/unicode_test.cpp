@@ -352,6 +352,27 @@ TEST(Unicode, Graphemes) {
   }
 }
 
+TEST(Unicode, GraphemePrefixTakesWholeCharactersWithinCountAndBytes) {
+  const std::string family = "👨‍👩‍👧";  // one character of 18 bytes
+  const struct {
+    std::string text;
+    std::size_t count, maxBytes;
+    std::string expected;
+  } cases[] = {
+      {"abc", 2, SIZE_MAX, "ab"},
+      {"abc", 5, SIZE_MAX, "abc"},
+      {"ab\r\nc", 3, SIZE_MAX, "ab\r\n"},
+      {"e\u0301e\u0301x", 2, SIZE_MAX, "e\u0301e\u0301"},
+      {"e\u0301e\u0301x", 9, 4, "e\u0301"},  // the second "é" takes bytes 4 to 6
+      {"a" + family + "b", 9, 18, "a"},
+      {"a" + family + "b", 9, 19, "a" + family},
+      {"\u52C7\u8005", 9, 5, "\u52C7"},
+      {"\u52C7\u8005", 0, SIZE_MAX, ""},
+      {std::string("a\xFF") + "b", 2, SIZE_MAX, "a\uFFFD"},  // bytes that are no UTF-8 are read as U+FFFD
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::graphemePrefix(c.text, c.count, c.maxBytes), c.expected) << hexOf(c.text);
+}
+
 TEST(Unicode, VisibleKeyWritesHiddenKeysAsCodePoints) {
   const struct {
     std::string key;

@@ -181,6 +181,24 @@ std::vector<TextLineFixture> textLineFixtures() {
       },
       {"AoA lo", "l A  o"});
   add("monospaced with spaces", false, [](PixelFontDocument& d) { d.monospaced = true; }, {"A o l", "  lA"});
+  // Blank characters the font keeps for their advance: the ideographic space of a proportional
+  // font by its two bearings, and of a fixed-width one by the grid, as the file sets them.
+  const std::vector<std::string> blankLines = {"A\u3000o", "l\u3000\u3000A\u2003"};
+  const auto blanks = [](PixelFontDocument& d) {
+    d.setBlankGlyph("\u3000");
+    d.leftBearingQuarters["\u3000"] = 16;
+    d.rightBearingQuarters["\u3000"] = 32;
+    d.setBlankGlyph("\u2003");
+    d.rightBearingQuarters["\u2003"] = 12;
+  };
+  add("blank characters", false, blanks, blankLines);
+  add(
+      "monospaced blank characters", false,
+      [&](PixelFontDocument& d) {
+        blanks(d);
+        d.monospaced = true;
+      },
+      blankLines);
   add("kerning pairs and a class pair", false,
       [](PixelFontDocument& d) {
         d.setKerning(-4, "A", "o");
@@ -321,6 +339,7 @@ TEST(TextLineFontFile, WidthPositionsAndPixelsMatchTheShapedLine) {
         if (i > 0) pen += static_cast<double>(KerningGroup::lookupKerning(characters[i - 1], characters[i], tables)) * 25 * scale;
         EXPECT_NEAR(pen, shaped->glyphs[i].x, 1.0 / 64) << "character " << i;
         pen += R::advance(characters[i], fixture.doc) * scale;
+        EXPECT_EQ(R::characterWidths(text, fixture.doc).advances[i], R::advance(characters[i], fixture.doc)) << "character " << i;
       }
 
       // Pixels: the screen's drawing replayed by QPainter against FreeType's.

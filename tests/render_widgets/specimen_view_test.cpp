@@ -3,6 +3,7 @@
 // Also writes a grab of the sheet for an example font.
 
 #include "render_widgets/specimen_view.h"
+#include "ui/focus_ring.h"
 
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -240,6 +241,8 @@ TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWhe
     return false;
   };
   const auto checkOnScreen = [&] {
+    // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
+    if (QWidget* ring = focusRingOf(&window)) ring->hide();
     QTest::qWait(20);  // the window's update request comes on a timer
     const QRect inView(viewport->mapTo(view, QPoint(0, 0)), viewport->size());
     const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
@@ -301,6 +304,9 @@ TEST_F(SpecimenViewFixture, ScrollingBackOverDrawnLinesDrawsThemNoMore) {
   ASSERT_EQ(bar->value(), top);
   EXPECT_LE(section->picturesDrawn() - drawn, static_cast<std::size_t>(moved / section->linePitch() + 2));
   const QRect inWindow(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+  // The focus ring lies over the sheet's edge: what is compared is the sheet's own drawing.
+  if (QWidget* ring = focusRingOf(&window)) ring->hide();
+  QTest::qWait(20);
   const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(inWindow).convertToFormat(QImage::Format_RGB32);
   const QImage whole =
       view->grab(QRect(viewport->mapTo(view, QPoint(0, 0)), viewport->size())).toImage().convertToFormat(QImage::Format_RGB32);

@@ -22,6 +22,12 @@ namespace {
 using export_test::drawnFont;
 using export_test::FakeSaveDialog;
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct Screen {
   explicit Screen(PixelFontDocument font = drawnFont()) : model(std::move(font), scheduler, dialog, nullptr) {}
   ManualScheduler scheduler;
@@ -71,6 +77,9 @@ TEST(ExportSheetModel, SuggestedNames) {
       {" \n\t ", FontFormat::ttf, 400, false, false, "PixelGrotesk.ttf"},
       {"AC/DC", FontFormat::ttf, 400, false, false, "AC-DC.ttf"},
       {"Tab\x01Name", FontFormat::ttf, 400, false, false, "Tab-Name.ttf"},
+      // A family longer than a file name takes is cut at a whole character, never the ending.
+      {std::string(300, 'F'), FontFormat::ttf, 700, false, true, std::string(255 - 16, 'F') + "-Bold-Italic.ttf"},
+      {repeated("\u52C7", 90), FontFormat::atlas, 400, false, false, repeated("\u52C7", 83) + "-Atlas"},
   };
   for (const Case& c : cases) {
     Screen screen;
@@ -364,6 +373,9 @@ TEST(ExportSheetModel, OptionFootersAndFormatHelp) {
   EXPECT_TRUE(screen.model.formatHelp()->starts_with("Writes one .ttf per colour"));
   screen.model.setFormat(FontFormat::atlas);
   EXPECT_NE(screen.model.formatHelp()->find("read.\n\nDrawn from"), std::string::npos);
+  // Only engines that read the text form are named.
+  EXPECT_NE(screen.model.formatHelp()->find("in the text form of the AngelCode BMFont layout that Godot, L\u00D6VE and libGDX read."),
+            std::string::npos);
 }
 
 TEST(ExportSheetModel, ColourNoteAndItalicRow) {

@@ -306,6 +306,21 @@ TEST_F(ActivationTest, ARenameRenamesARegisteredFamilyThatFollowsTheName) {
   EXPECT_EQ(filesInFolder(), "AB");
 }
 
+// Edits in one second share their date: an edit under the date of the state built is a change
+// all the same, and is built.
+TEST_F(ActivationTest, AnEditUnderTheDateItWasBuiltFromIsBuiltToo) {
+  run("toggle A; build");
+  const int built = builds_;
+  const Date date = font('A').modifiedAt;
+  PixelGrid grid(8, 11);
+  grid.setInk(true, 1, 1);
+  font('A').setGlyph(grid, "Z");
+  font('A').modifiedAt = date;
+  service_->fontsChanged(library());
+  run("wait 1; build");
+  EXPECT_EQ(builds_, built + 1);
+}
+
 TEST_F(ActivationTest, TwoBuildsInOneMillisecondGetTheirOwnNamesAndTheLaterStays) {
   run("toggle A; toggle A; start");
   ASSERT_EQ(scheduler_.waitingBackgroundJobs(), 2u);

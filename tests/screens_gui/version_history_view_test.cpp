@@ -123,7 +123,9 @@ TEST_F(VersionHistoryViewTest, RowsShowTitleBookmarkSummaryAndDateAsTheVersionsA
   EXPECT_EQ(row(2)->titleLabel()->font().weight(), QFont::DemiBold);
   EXPECT_NE(row(2)->bookmark(), nullptr);
   EXPECT_EQ(backButton(0)->toolTip(), "Jump back to this version");
-  EXPECT_EQ(backButton(0)->accessibleName(), "Back");
+  // Named by its version, so that a screen reader tells the rows' buttons apart.
+  EXPECT_EQ(backButton(0)->accessibleName(), QStringLiteral("Back to ") + QString::fromStdString(versions[0].note));
+  EXPECT_EQ(backButton(1)->accessibleName(), QStringLiteral("Back to ") + QString::fromStdString(versions[1].summary));
   EXPECT_EQ(view->model().dateText(versions[2]).substr(0, 10), "13.12.2026");
 }
 

@@ -111,7 +111,7 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   const struct {
     std::string size;
     std::string printed;
-  } sizes[] = {{"12.9", "12"}, {"abc", "96"}, {"40", "40"}};
+  } sizes[] = {{"12.9", "12"}, {"1e1", "10"}, {"40", "40"}};
   for (const auto& c : sizes) {
     auto result = runCaptured({"preview", path, "--out", out, "--text", "ab", "--size", c.size});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -130,12 +130,23 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   EXPECT_EQ(empty.err, "Error: Empty text makes no image.\n");
   EXPECT_FALSE(std::filesystem::exists(file("e.png")));
 
-  // Sizes no canvas can take are refused in words, never a crash.
-  for (const std::string size : {"0", "-5", "nan", "inf", "1e300"}) {
-    auto result = runCaptured({"preview", path, "--out", file("s.png"), "--size", size});
+  // Sizes no canvas can take are refused in words that say what is wrong, never a crash.
+  for (const std::string size : {"0", "-5", "-0", "nan", "inf", "-inf"}) {
+    auto result = runCaptured({"preview", path, "--out", file("s.png"), "--text", "A", "--size", size});
     EXPECT_EQ(result.status, 65) << size;
-    EXPECT_TRUE(result.err.starts_with("Error: ")) << size << result.err;
+    EXPECT_EQ(result.err, "Error: --size is the text size in points, a number greater than 0, not \u201C" + size + "\u201D.\n");
   }
+  auto huge = runCaptured({"preview", path, "--out", file("s.png"), "--size", "1e300"});
+  EXPECT_EQ(huge.status, 65);
+  EXPECT_TRUE(huge.err.starts_with("Error: The image would be too large")) << huge.err;
+  EXPECT_FALSE(std::filesystem::exists(file("s.png")));
+
+  // Characters the font lacks are drawn as its missing-glyph box, and named, each once.
+  auto boxes = runCaptured({"preview", path, "--out", out, "--text", "a\u52C7b\u8005\u52C7 e\u0301"});
+  EXPECT_EQ(boxes.status, 0) << boxes.err;
+  EXPECT_EQ(boxes.out, out + ": \u201Ca\u52C7b\u8005\u52C7 e\u0301\u201D at 96 pt\n");
+  EXPECT_EQ(boxes.err, "Drawn as missing boxes (not in the font): \u52C7 \u8005 e\u0301\n");
+  EXPECT_EQ(runCaptured({"preview", path, "--out", out, "--text", "ab ba"}).err, "");
 
   auto nothingDrawn = runCaptured({"preview", withDocument("e.json", [](PixelFontDocument&) {}), "--out", file("n.png")});
   EXPECT_EQ(nothingDrawn.status, 70);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "fontfile/layered_font_builder.h"
 #include "fontfile/true_type_builder.h"
 #include "model/starter_alphabet.h"
+#include "platform/unicode.h"
 #include "process_runner.h"
 #include "tool/operations.h"
 #include "tool/tool_document.h"
@@ -88,16 +90,13 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
       {{"export", "--format", "ttf", "--out", out}, "no file given"},
       {{"export", file("none.json"), "--format", "ttf"}, "\u201C" + file("none.json") + "\u201D could not be read"},
       {{"export", path, "--out", out}, "--format is missing"},
-      {{"export", path, "--format", "--out", out}, "--format is missing"},  // a bare --format has no value
-      {{"export", path, "--format", "TTF"}, "--out is missing"},            // the missing output comes first
+      {{"export", path, "--format", "TTF"}, "--out is missing"},  // the missing output comes first
       {{"export", path, "--format", "TTF", "--out", out}, "Unknown format \u201CTTF\u201D"},
       {{"export", path, "--format", "ttf", "--out", out, "--weight", "99"}, "--weight is 100 to 900"},
       {{"export", path, "--format", "ttf", "--out", out, "--weight", "901"}, "--weight is 100 to 900"},
-      {{"export", path, "--format", "ttf", "--out", out, "--weight", "abc"}, "--weight is 100 to 900"},
-      {{"export", path, "--format", "ttf", "--out", out, "--weight", " 500"}, "--weight is 100 to 900"},
       {{"export", path, "--format", "ttf", "--out", out, "--weight", "nan"}, "--weight is 100 to 900"},
       {{"export", path, "--format", "ttf", "--out", out, "--weight", "1e999"}, "--weight is 100 to 900"},
-      {{"export", path, "--format", "ttf", "--out", out, "--weight", "abc", "--fallback", "x"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "ttf", "--out", out, "--weight", "99", "--fallback", "x"}, "--weight is 100 to 900"},
       {{"export", path, "--format", "ttf", "--out", out, "--fallback", "Main"}, "--fallback knows all and main, not Main"},
   };
   for (const Case& c : cases) {
@@ -167,7 +166,6 @@ TEST_F(ExportCommands, WeightVariableAndFallbackReachTheBuild) {
       {{"--weight", "100"}, 100, false, ColorFallback::allInk},
       {{"--weight", "900"}, 900, false, ColorFallback::allInk},
       {{"--weight", "700", "--variable"}, 700, true, ColorFallback::allInk},
-      {{"--variable", "yes"}, 400, false, ColorFallback::allInk},  // with a value it is an option, not the flag
       {{"--fallback", "main"}, 400, false, ColorFallback::mainLayer},
       {{"--fallback", "mainLayer"}, 400, false, ColorFallback::mainLayer},
       {{"--fallback", "allInk"}, 400, false, ColorFallback::allInk},
@@ -406,7 +404,7 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
     double weight;
   } cases[] = {
       {{}, 11, 1, 400},  // the whole-pixel height of a plain 8 × 11 grid
-      {{"--size", "abc", "--padding", "x"}, 11, 1, 400},
+      {{"--size", "+11", "--padding", "-0"}, 11, 0, 400},
       {{"--size", "22", "--padding", "3", "--weight", "700"}, 22, 3, 700},
   };
   for (const auto& c : cases) {
@@ -415,11 +413,14 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     auto result = runCaptured(arguments);
     ASSERT_EQ(result.status, 0) << ::testing::PrintToString(c.options) << result.err;
-    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, c.weight, c.size, c.padding);
+    // The page is named after the descriptor.
+    const AtlasBuilder::Atlas atlas =
+        AtlasBuilder::build(document, document.name, c.weight, c.size, c.padding, {.stem = "any name", .maximumBytes = 255});
+    EXPECT_EQ(atlas.imageName, "any name_0.png");
     EXPECT_EQ(fileBytes(file(name)), atlas.descriptor) << ::testing::PrintToString(c.options);
     EXPECT_EQ(fileBytes(file(atlas.imageName)), atlas.image) << ::testing::PrintToString(c.options);
     const std::string side = std::to_string(atlas.pageSize);
-    EXPECT_EQ(result.out, name + " + " + atlas.imageName + ": 2 glyphs on a page of " + side + "\u00D7" + side + " px, line height " +
+    EXPECT_EQ(result.out, name + " + " + atlas.imageName + ": 3 glyphs on a page of " + side + "\u00D7" + side + " px, line height " +
                               std::to_string(c.size) + " px\n");
   }
   EXPECT_EQ(AtlasBuilder::build(document, document.name, 400, 11, 1).imageName, "Test_0.png");
@@ -437,9 +438,113 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
   const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 700, 11, 1);
   EXPECT_EQ(atlas.descriptorName, "Test-Bold.fnt");
   EXPECT_EQ(atlas.imageName, "Test-Bold_0.png");
-  EXPECT_EQ(tool.text, out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", 2 glyphs");
+  EXPECT_EQ(tool.text, out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", 3 glyphs");
   EXPECT_EQ(fileBytes(out + "/" + atlas.descriptorName), atlas.descriptor);
   EXPECT_EQ(fileBytes(out + "/" + atlas.imageName), atlas.image);
 }
+// Atlases of one font at two sizes share a folder: each page is named after its descriptor. A
+// descriptor named like a page still gets a page of its own; no file of an export is written over
+// another file of it, through a link or a second name neither (refused, nothing written); and a
+// write that fails takes the files written before it away again.
+TEST_F(ExportCommands, AtlasPagesAreNamedAfterTheirDescriptorAndNeverWrittenOverOne) {
+  const std::string path = source();
+  const PixelFontDocument document = read(path);
+  std::filesystem::create_directories(file("two"));
+  for (const std::int64_t size : {16, 32}) {
+    const std::string stem = "font" + std::to_string(size);
+    auto result = runCaptured({"export", path, "--format", "atlas", "--out", file("two/" + stem + ".fnt"), "--size", std::to_string(size)});
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  for (const std::int64_t size : {16, 32}) {
+    const std::string stem = "font" + std::to_string(size);
+    const AtlasBuilder::Atlas atlas = AtlasBuilder::build(document, document.name, 400, size, 1, {.stem = stem, .maximumBytes = 255});
+    EXPECT_EQ(fileBytes(file("two/" + stem + ".fnt")), atlas.descriptor) << size;
+    EXPECT_EQ(fileBytes(file("two/" + stem + "_0.png")), atlas.image) << size;
+    EXPECT_NE(bytes(file("two/" + stem + ".fnt")).find("page id=0 file=\"" + stem + "_0.png\""), std::string::npos) << size;
+  }
+
+  // --out naming what looks like the page: the descriptor there, its page beside it.
+  std::filesystem::create_directories(file("ad"));
+  auto named = runCaptured({"export", path, "--format", "atlas", "--out", file("ad/Base_0.png")});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "Base_0.png + Base_0_0.png: 3 glyphs on a page of 64\u00D764 px, line height 11 px\n");
+  EXPECT_TRUE(bytes(file("ad/Base_0.png")).starts_with("info face="));
+  EXPECT_TRUE(bytes(file("ad/Base_0_0.png")).starts_with("\x89PNG"));
+
+  // The page a link to the descriptor, or a second name of it: refused, nothing written.
+  std::filesystem::create_directories(file("links"));
+  std::filesystem::create_symlink("x.fnt", file("links/x_0.png"));  // to a file not there yet
+  std::ofstream(file("links/y.fnt")) << "old";
+  std::filesystem::create_hard_link(file("links/y.fnt"), file("links/y_0.png"));
+  for (const std::string stem : {"x", "y"}) {
+    auto refused = runCaptured({"export", path, "--format", "atlas", "--out", file("links/" + stem + ".fnt")});
+    EXPECT_EQ(refused.status, 70) << stem;
+    EXPECT_EQ(refused.err, "Error: \u201C" + file("links/" + stem + ".fnt") + "\u201D and \u201C" + file("links/" + stem + "_0.png") +
+                               "\u201D are one file: an export never writes one of its files over another.\n");
+    EXPECT_EQ(refused.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file("links/x.fnt")));
+  EXPECT_EQ(bytes(file("links/y.fnt")), "old");
+  // The tool's atlas folder alike.
+  std::filesystem::create_directories(file("tool"));
+  std::filesystem::create_symlink("Test.fnt", file("tool/Test_0.png"));
+  EXPECT_TRUE(callTool("build_font", {{"path", path}, {"format", "atlas"}, {"out", file("tool")}})
+                  .text.ends_with("are one file: an export never writes one of its files over another."));
+  EXPECT_FALSE(std::filesystem::exists(file("tool/Test.fnt")));
+
+  // A page that cannot be written (a folder holds its name): the descriptor written before it goes.
+  std::filesystem::create_directories(file("half/z_0.png"));
+  auto half = runCaptured({"export", path, "--format", "atlas", "--out", file("half/z.fnt")});
+  EXPECT_EQ(half.status, 70) << half.err;
+  EXPECT_FALSE(std::filesystem::exists(file("half/z.fnt")));
+  EXPECT_TRUE(std::filesystem::is_directory(file("half/z_0.png")));
+  // The tool's folder that the export made goes too.
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
+  EXPECT_TRUE(callTool("build_font", {{"path", path}, {"format", "atlas"}, {"out", file("made/here")}}).isError);
+  FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
+  EXPECT_FALSE(std::filesystem::exists(file("made")));
+}
+
+// File names made from a family name are cut to what the file system takes, at a whole
+// character, keeping what tells the files apart: a family of 300 letters or of 90 CJK characters
+// exports as an atlas and as layers.
+TEST_F(ExportCommands, NamesFromALongFamilyAreCutToWhatTheFileSystemTakes) {
+  std::string letters(300, 'F');
+  std::string cjk;
+  for (int i = 0; i < 90; ++i) cjk += "\u52C7";  // three bytes each
+  for (const std::string& family : {letters, cjk}) {
+    SCOPED_TRACE(family.size());
+    PixelFontDocument document(family, 5, 7, 0);
+    document.palette = {PixelColor{200, 30, 30, 255}};
+    PixelGrid o = GlyphArt::parse(letterO, std::nullopt, 5, 7);
+    for (std::int64_t y = 0; y < 7; ++y) o.setColor(1, 0, y);
+    document.setGlyph(o, "O");
+    const std::string path = file("long.json");
+    DocumentFile::write(document, path);
+    std::filesystem::remove_all(file("out"));
+
+    auto atlas = callTool("build_font", {{"path", path}, {"format", "atlas"}, {"out", file("out/atlas")}});
+    ASSERT_FALSE(atlas.isError) << atlas.text;
+    auto layers = runCaptured({"export", path, "--format", "layers", "--out", file("out/layers")});
+    ASSERT_EQ(layers.status, 0) << layers.err;
+    std::vector<std::string> names;
+    for (const std::string folder : {"out/atlas", "out/layers"})
+      for (const auto& entry : std::filesystem::directory_iterator(file(folder))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 4u);
+    for (const std::string& name : names) {
+      EXPECT_LE(name.size(), 255u) << name;
+      EXPECT_GE(name.size(), 240u) << name;
+      EXPECT_TRUE(Unicode::isValidUTF8(name)) << name;
+      EXPECT_TRUE(family.starts_with(name.substr(0, name.find_first_of("_-.")))) << name;
+    }
+    EXPECT_TRUE(names[0].ends_with("-Layer-1.ttf")) << names[0];
+    EXPECT_TRUE(names[1].ends_with("-Layer-2.ttf")) << names[1];
+    EXPECT_TRUE(names[2].ends_with(".fnt")) << names[2];
+    EXPECT_TRUE(names[3].ends_with("_0.png")) << names[3];
+    EXPECT_NE(bytes(file("out/atlas/" + names[2])).find("file=\"" + names[3] + "\""), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kadrill

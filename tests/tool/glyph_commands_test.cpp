@@ -30,13 +30,11 @@ TEST_F(GlyphCommands, NewClampsItsNumbersAndReportsOneLine) {
       {{"--width", "100", "--height", "3"}, 48, 4, 2},
       {{"--height", "8", "--descenders", "9"}, 8, 8, 6},
       {{"--descenders", "-4"}, 8, 11, 0},
-      {{"--width", "wide"}, 8, 11, 2},
-      {{"--width", "99999999999999999999"}, 8, 11, 2},  // beyond 64 bits: unreadable, the default
       {{"--width", "-9223372036854775808", "--descenders", "9223372036854775807"}, 3, 11, 9},
   };
   for (const Case& c : cases) {
     std::string path = file("new.json");
-    std::vector<std::string> arguments{"new", path};
+    std::vector<std::string> arguments{"new", path, "--replace"};  // one path for every case
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     auto result = runCaptured(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -67,7 +65,8 @@ TEST_F(GlyphCommands, NewFontReadsPathAndNameAndTakesWholeNumbersOnly) {
   };
   for (const Case& c : cases) {
     std::string path = file("tool.json");
-    auto result = callTool("new_font", json((std::string(R"({"path":")") + path + R"(","name":"Halle",)" + c.numbers + "}").c_str()));
+    auto result =
+        callTool("new_font", json((std::string(R"({"path":")") + path + R"(","name":"Halle","replace":true,)" + c.numbers + "}").c_str()));
     EXPECT_FALSE(result.isError) << result.text;
     EXPECT_EQ(result.text, path + ": \u201CHalle\u201D, " + std::to_string(c.width) + "\u00D7" + std::to_string(c.height) + ", 0 glyphs")
         << c.numbers;
@@ -92,12 +91,14 @@ TEST_F(GlyphCommands, TheStarterAlphabetFillsTheGridItFits) {
   EXPECT_EQ(document.glyph("A"), *StarterAlphabet::glyph("A", document));
 
   // On a 3-wide grid the letters are cut at the right edge; the tool takes the JSON true only.
-  auto narrow = callTool("new_font", {{"path", path}, {"name", "Narrow"}, {"width", 3}, {"height", 4}, {"starter", true}});
+  auto narrow =
+      callTool("new_font", {{"path", path}, {"name", "Narrow"}, {"width", 3}, {"height", 4}, {"starter", true}, {"replace", true}});
   document = read(path);
   EXPECT_EQ(narrow.text, path + ": \u201CNarrow\u201D, 3\u00D74, " + std::to_string(document.glyphs.size()) + " glyphs");
   EXPECT_GT(document.glyphs.size(), 0u);
   for (const auto& [key, grid] : document.glyphs) EXPECT_EQ(grid, *StarterAlphabet::glyph(key, document)) << key;
-  EXPECT_EQ(callTool("new_font", {{"path", path}, {"name", "N"}, {"starter", "true"}}).text, path + ": \u201CN\u201D, 8\u00D711, 0 glyphs");
+  EXPECT_EQ(callTool("new_font", {{"path", path}, {"name", "N"}, {"starter", "true"}, {"replace", true}}).text,
+            path + ": \u201CN\u201D, 8\u00D711, 0 glyphs");
 }
 
 TEST_F(GlyphCommands, InfoAndDescribeFontSummariseTheDrawnGlyphsInCodePointOrder) {
@@ -161,8 +162,20 @@ TEST_F(GlyphCommands, GetAndReadGlyphShowTheBlocksThatApply) {
       "##..\n##..\n..##\n..##\n\no#..\n##..\n..##\n..##\n\nPaths (intersections, y=0 at the top): 0,0 \u2192 4,0 \u2192 4,4 (closed)\n\n"
       "Regions (x,y width\u00D7height shape): 2,2 2\u00D72 1");
 
-  // A character without a glyph is an empty grid, not an error.
-  EXPECT_EQ(runCaptured({"get", path, "Z"}).out, "....\n....\n....\n....\n");
+  // A character without a glyph is an empty grid, not an error; a note says the font lacks it.
+  const auto lacking = runCaptured({"get", path, "Z"});
+  EXPECT_EQ(lacking.status, 0);
+  EXPECT_EQ(lacking.out, "....\n....\n....\n....\n");
+  EXPECT_EQ(lacking.err, "\u201CZ\u201D is not in the font.\n");
+  EXPECT_EQ(runCaptured({"get", path, "\u001B"}).err, "\u201CU+001B\u201D is not in the font.\n");
+  EXPECT_EQ(runCaptured({"get", path, "A"}).err, "");
+  // The space is in every font, a blank character in the font that keeps it.
+  EXPECT_EQ(runCaptured({"get", path, " "}).err, "");
+  document.setBlankGlyph("\u3000");
+  DocumentFile::write(document, path);
+  const auto blank = runCaptured({"get", path, "\u3000"});
+  EXPECT_EQ(blank.out, "....\n....\n....\n....\n");
+  EXPECT_EQ(blank.err, "");
   EXPECT_EQ(runCaptured({"get", path}).err, "Error: give a file and a character\n");
   // The tool reads the document before it looks for the character.
   EXPECT_EQ(callTool("read_glyph", {{"path", file("missing.json")}}).text,
@@ -238,6 +251,11 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
       {{"set", file("none.json"), "A"}, "#\n", 65, "Error: \u201C" + file("none.json") + "\u201D could not be read\n"},
       {{"set", path, "A", "--styles", "-"}, "#\n", 70, ""},  // "-" names a file here
       {{"set", path, "A", "--art", file("none.txt")}, "", 70, ""},
+      // A glyph is kept under one character: under two it would never be counted or exported.
+      {{"set", path, "AB"},
+       "#\n",
+       65,
+       "Error: \u201CAB\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.\n"},
   };
   for (const Case& c : cases) {
     auto result = runCaptured(c.arguments, c.input);
@@ -255,6 +273,10 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
   EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}, {"ink", "#"}, {"styles", ""}}).text,
             "Error: Ink and shapes have different sizes");
   EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", "A"}}).text, "Error: \u201Cink\u201D is missing");
+  for (const std::string key : {"AB", "\U0001F1E9\U0001F1EA", "A\u0301\u0301"}) {
+    EXPECT_EQ(callTool("set_glyph", {{"path", path}, {"character", key}, {"ink", "#"}}).text,
+              "Error: \u201C" + key + "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
+  }
   EXPECT_EQ(bytes(path), before);
 }
 

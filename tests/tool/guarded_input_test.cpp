@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/address_sanitizer.h"
 #include "process_runner.h"
 #include "tool/tool_document.h"
 #include "tool_test_support.h"
@@ -35,24 +36,12 @@ std::string fontTooLarge(const std::string& path) {
   return "\u201C" + path + "\u201D is larger than 256 MiB, more than any font this program can hold.";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // Peak resident memory that a process turning any of these down may reach: 64 MiB. A sanitizer
 // build carries some 50 MiB of shadow memory and runtime of its own, so there the 64 MiB are
 // counted on top of a process that reads a small document.
 long memoryCapKiB(const std::string& document) {
   constexpr long cap = 64 * 1024;
-  if (!sanitized) return cap;
+  if (!underAddressSanitizer) return cap;
   return runKadrill({"info", document}).peakResidentKiB + cap;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/address_sanitizer.h"
 #include "model/document_file.h"
 #include "model/font_automation.h"
 #include "platform/json.h"
@@ -88,8 +89,9 @@ class HostileFaults : public ToolTest {
       list.push_back({std::string("export ") + format, {"export", document, "--format", format, "--out", out}});
     }
     list.push_back({"preview", {"preview", document, "--text", "AB", "--out", out}});
-    list.push_back({"import", {"import", bdf, "--out", out}});
-    list.push_back({"new", {"new", out, "--name", "N"}});
+    // Asked to replace what is there: otherwise an existing document is left alone.
+    list.push_back({"import", {"import", bdf, "--out", out, "--replace"}});
+    list.push_back({"new", {"new", out, "--name", "N", "--replace"}});
     return list;
   }
 
@@ -216,8 +218,9 @@ TEST_F(HostileFaults, AWriteThatFailsLeavesThePreviousFileAsItWas) {
 }
 
 // Row 5 and 10: a process killed at any moment of a write leaves the old file or the new one,
-// never a mix; the only thing it may leave beside it is the write's one hidden sibling (killed
-// between naming it and renaming it), which the next write of the path removes.
+// never a mix; the only thing it may leave beside it is the write's hidden sibling (killed
+// between naming it and renaming it), which a later write of the path removes once it is old
+// enough that no write can still be setting it up.
 TEST_F(HostileFaults, AKilledWriteLeavesTheOldOrTheNewFileAndNoStrayOne) {
   // Large enough that writing takes a moment: the starter letters on the largest grid.
   const std::string big = file("big.json");
@@ -284,14 +287,20 @@ TEST_F(HostileFaults, AKilledWriteLeavesTheOldOrTheNewFileAndNoStrayOne) {
         const std::string left = contents(c.target);
         EXPECT_TRUE(c.isOld(left) || c.isNew(left)) << left.size() << " bytes";
         std::set<std::string> names = entries();
-        names.erase(".big.json.tmp-kadrill");
-        names.erase(".big.ttf.tmp-kadrill");
+        std::erase_if(names, [](const std::string& name) {
+          return (name.starts_with(".big.json.") || name.starts_with(".big.ttf.")) && name.ends_with(".tmp-kadrill");
+        });
         EXPECT_EQ(names, expected);
       }
     }
   }
   EXPECT_EQ(rounds, 30);
-  // The next writes leave nothing beside the files.
+  // A minute later, the next writes leave nothing beside the files.
+  for (const std::string& name : entries()) {
+    if (!name.ends_with(".tmp-kadrill")) continue;
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file(name).c_str(), anHourAgo, AT_SYMLINK_NOFOLLOW), 0);
+  }
   ASSERT_EQ(run({"export", big, "--format", "ttf", "--out", ttf}).status, 0);
   ASSERT_EQ(run({"transform", big, "flipHorizontal"}).status, 0);
   EXPECT_EQ(entries(), expected);
@@ -436,6 +445,11 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
                     {{"path", document}, {"character", "A"}, {"ink", "#"}, {"styles", std::string(std::size_t{2} << 20, '1')}});
     out << callLine(4, "render_preview", {{"path", document}, {"text", std::string(std::size_t{2} << 20, 'A')}});
     out << callLine(5, "describe_font", {{"path", document}});
+    // Lists are held to the cap of texts: 300,000 points are 2 MiB written down.
+    out << "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"tools/call\",\"params\":{\"name\":\"set_path\",\"arguments\":{\"path\":\""
+        << document << "\",\"character\":\"A\",\"points\":[";
+    for (int i = 0; i < 300000; ++i) out << (i ? ",[1,2]" : "[1,2]");
+    out << "]}}}\n";
   }
   const std::string before = bytes(document);
   ProcessOptions options;
@@ -445,11 +459,11 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
   EXPECT_EQ(server.status, 0);
   // The line buffer holds at most one message of 16 MiB, which grows by doubling. Under
   // AddressSanitizer freed memory stays in its quarantine, so the bound says nothing there.
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(server.peakResidentKiB, 80 * 1024);
-#endif
+  if (!underAddressSanitizer) {
+    EXPECT_LT(server.peakResidentKiB, 80 * 1024);
+  }
   const std::vector<Json::Value> answers = replies(server.out);
-  ASSERT_EQ(answers.size(), 6u) << server.out.substr(0, 2000);
+  ASSERT_EQ(answers.size(), 7u) << server.out.substr(0, 2000);
   for (int i : {0, 1}) {
     EXPECT_TRUE(answers[i]["id"].is_null());
     EXPECT_EQ(answers[i]["error"]["code"], -32700);
@@ -460,6 +474,8 @@ TEST_F(HostileFaults, OverlongLinesAndArgumentsAreRefusedInLittleMemory) {
             "Error: \u201Ctext\u201D is larger than 1 MiB, more than any call of these tools needs.");
   EXPECT_EQ(answers[5]["id"], 5);
   EXPECT_FALSE(answers[5]["result"].contains("isError"));
+  EXPECT_EQ(answers[6]["result"]["content"][0]["text"],
+            "Error: \u201Cpoints\u201D is larger than 1 MiB, more than any call of these tools needs.");
   EXPECT_EQ(bytes(document), before);
   // The log shows the head of the dropped line, never the whole of it.
   EXPECT_LT(server.err.size(), 4096u);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 
 #include "model/document_file.h"
 #include "process_runner.h"
@@ -105,8 +106,6 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
       {{"import"}, "Error: no BDF file given\n"},
       {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
       {{"import", "missing.bdf"}, "Error: --out is missing\n"},
-      {{"import", "missing.bdf", "--out"}, "Error: --out is missing\n"},
-      {{"import", "missing.bdf", "--out", "--name"}, "Error: --out is missing\n"},
       {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read\n"},
   };
   for (const Case& c : cases) {
@@ -197,6 +196,40 @@ TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {
   const auto [text, isError] = callTool(source, path("tool.json"));
   EXPECT_FALSE(isError);
   EXPECT_EQ(text, path("tool.json") + ": \u201CTiny\u201D, 4\u00D74, 2 glyphs\nBeschnitten: |\nSkipped, no encoding: 1");
+  EXPECT_EQ(readDocument(path("tool.json")).glyphs, document.glyphs);
+}
+
+// A font's blank characters come along with their advance as far as two bearings of 8 cells make
+// it, the space's as the space width; its COPYRIGHT and NOTICE become the document's copyright and
+// licence; and the report says what was cut or left out, not that anything was clipped.
+TEST_F(Import, KeepsBlankCharactersAndTheFontsTermsAndNamesWhatItChanged) {
+  const std::string source = KADRILL_FIXTURES "/bdf/blank-and-notice.bdf";
+  const std::string lines =
+      ": \u201CQuiet\u201D, 20\u00D710, 2 glyphs\n"
+      "Advance cut at the bearing limit of 8 cells: \u3001 16 \u2192 12\n"
+      "Left out (blank, wider than two bearings of 8 cells): U+00A0\n"
+      "Folded into another character: \u2000 (U+2000 \u2192 U+2002)";
+  const auto result = runKadrill({"import", source, "--out", path("quiet.json")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, path("quiet.json") + lines + "\n");
+  const PixelFontDocument document = readDocument(path("quiet.json"));
+  EXPECT_EQ(document.copyrightNotice, "Copyright 2024 Ann \"Pixel\" Example");
+  EXPECT_EQ(document.license, "Licensed under the SIL Open Font License 1.1.");
+  EXPECT_EQ(document.spaceWidth, 4);
+  // The ideographic space is 4 + 8 cells of bearings, the en quad folds into the en space (6 + 0).
+  for (const auto& [key, left, right] : {std::tuple{"\u3000", 16, 32}, std::tuple{"\u2002", 0, 24}}) {
+    ASSERT_TRUE(document.glyphs.contains(key)) << key;
+    EXPECT_TRUE(document.glyphs.at(key).isEmpty()) << key;
+    EXPECT_EQ(document.leftBearingQuarters.contains(key) ? document.leftBearingQuarters.at(key) : 0, left) << key;
+    EXPECT_EQ(document.rightBearingQuarters.at(key), right) << key;
+  }
+  EXPECT_FALSE(document.glyphs.contains("\u00A0"));
+  EXPECT_TRUE(document.holdsCharacter("\u3000"));
+  EXPECT_FALSE(document.holdsCharacter("\u00A0"));
+
+  const auto [text, isError] = callTool(source, path("tool.json"));
+  EXPECT_FALSE(isError);
+  EXPECT_EQ(text, path("tool.json") + lines);
   EXPECT_EQ(readDocument(path("tool.json")).glyphs, document.glyphs);
 }
 

@@ -59,6 +59,12 @@ std::optional<Json::Value> withIdAsNull(std::string reply, const std::string& id
   return Json::Value::parse(reply.replace(at, written.size(), "\"id\":null"));
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
   const std::string notJson = R"({"code":-32700,"message":"The message is not JSON."})";
   const std::string batch = R"({"code":-32600,"message":"The message is a batch: send one request object a line."})";
@@ -108,6 +114,16 @@ TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
       {R"({"id":1e999,"id":"a7","method":"ping"})", R"("a7")", R"({"result":{}})"},
       {R"({"id":"1e400","method":"ping"})", R"("1e400")", R"({"result":{}})"},
       {R"({"id":null,"method":"ping"})", "null", R"({"result":{}})"},
+      // Numbers JSON does not know stay parse errors, however the id scan reads them.
+      {R"({"id":01,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":-007,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":1.,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":.5,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":+1,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":1e+,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      {R"({"id":-,"method":"ping"})", "null", R"({"error":)" + notJson + "}"},
+      // Of many numeric id members the last one is echoed, as written.
+      {"{" + repeated(R"("id":10,)", 20000) + R"("id":-0.7e-3,"method":"ping"})", "-0.7e-3", R"({"result":{}})"},
   };
   std::string input;
   for (const Row& row : rows) input += row.line + "\n";
@@ -230,6 +246,22 @@ TEST(MCPServer, ALineNestedTooDeepIsRefusedAndTheServerGoesOn) {
   EXPECT_EQ(lines[0], Json::Value::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
       "message":"The message nests deeper than 512 levels, more than any request of these tools needs."}})"));
   EXPECT_EQ(lines[1]["id"], Json::Value::parse(std::string(20, '[') + std::string(20, ']')));
+}
+
+TEST(MCPServer, ALineWithANulByteIsAParseErrorAndNoOtherRequestsId) {
+  // The parser would stop at the NUL and the id scan read on: the reply must not carry the id 2.
+  const std::string withNul = std::string(R"({"id":1,"method":"ping"})") + '\0' + R"(,"id":2})";
+  auto result = serve(withNul + "\n" + std::string(R"({"id":"a","method":"ping"})") + '\0' + "\n" + R"({"id":3,"method":"ping"})" + "\n");
+  EXPECT_EQ(result.status, 0);
+  auto lines = replies(result.out);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  for (int i : {0, 1}) {
+    EXPECT_EQ(lines[i], Json::Value::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"The message is not JSON."}})"))
+        << i;
+  }
+  EXPECT_EQ(lines[2]["id"], 3);
+  EXPECT_EQ(result.err, readyLine + "[kadrill-mcp] not a JSON message: {\"id\":1,\"method\":\"ping\"}U+0000,\"id\":2}\n" +
+                            "[kadrill-mcp] not a JSON message: {\"id\":\"a\",\"method\":\"ping\"}U+0000\n");
 }
 
 TEST(MCPServer, AClientThatClosesItsEndDoesNotKillTheServer) {

@@ -128,10 +128,10 @@ TEST_F(OutputOverInput, SetRefusesArtOrStylesThatAreTheDocument) {
 }
 
 // A file a folder export adds beside its output is checked too, before the first file is written:
-// the atlas page, named after the font, beside the descriptor; a layer or an atlas file in the
-// folder the tool writes into.
+// the atlas page, named after the descriptor, beside it; a layer or an atlas file in the folder
+// the tool writes into.
 TEST_F(OutputOverInput, FilesAFolderExportAddsAreCheckedBeforeAnyIsWritten) {
-  const std::string page = file("Test_0.png");
+  const std::string page = file("out_0.png");
   fs::copy_file(document, page);
   const auto before = state();
   const testing::CommandResult atlas = runCaptured({"export", page, "--format", "atlas", "--out", file("out.fnt")});

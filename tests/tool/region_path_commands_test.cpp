@@ -242,9 +242,7 @@ TEST_F(PathCommands, PathRefusesWhatIsNotInNormalForm) {
       {{"--points", "0,0 4,0 4,6", "--remove", "--closed"}, "Error: There is no such path in A\n"},
       {{"--points", "0,0 4"}, "Error: --points erwartet x,y\n"},
       {{"--from", "0,0", "--to", "1"}, "Error: --to erwartet x,y\n"},
-      {{"--width", "abc"}, "Error: --width expects a number\n"},
       {{"--width", "nan", "--clear"}, "Error: --width expects a number\n"},
-      {{"--width", " 0.5"}, "Error: --width expects a number\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"path", path, "A"};

@@ -11,17 +11,23 @@
 
 namespace kadrill {
 
-std::string DeleteFontAlert::question(const std::string& fontName) { return "Delete \u201C" + fontName + "\u201D?"; }
+QString DeleteFontAlert::question(const std::string& fontName) {
+  // The name on one line, as the font list shows it: a tab or line feed in it reads "U+0009" or
+  // "U+000A" rather than breaking the question apart.
+  return QStringLiteral("Delete \u201C") + userLine(fontName) + QStringLiteral("\u201D?");
+}
 
 DeleteFontAlert::DeleteFontAlert(const std::string& fontName, std::function<void()> onDelete, std::function<void()> onCancel,
                                  QWidget* parent)
     : QWidget(parent) {
-  setAccessibleName(toQString(question(fontName)));
+  const QString shown = question(fontName);
+  setWindowTitle(shown);
+  setAccessibleName(shown);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 16);
   column->setSpacing(8);
 
-  question_ = plainLabel(toQString(question(fontName)), this);
+  question_ = plainLabel(shown, this);
   question_->setFont(studioFont(TextStyle::headline));
   question_->setWordWrap(true);
   question_->setAlignment(Qt::AlignHCenter);

@@ -20,8 +20,9 @@ class DeleteFontAlert : public QWidget {
 
   DeleteFontAlert(const std::string& fontName, std::function<void()> onDelete, std::function<void()> onCancel, QWidget* parent = nullptr);
 
-  // "Delete “<name>”?"
-  static std::string question(const std::string& fontName);
+  // "Delete “<name>”?", the name as one line of plain text; also what assistive technology calls
+  // the alert.
+  static QString question(const std::string& fontName);
   static inline const std::string message{"Its saved versions are deleted too. This cannot be undone."};
 
   QLabel* questionLabel() const { return question_; }

@@ -1,10 +1,12 @@
 #include "app/library/library_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "ui/activation_return.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/plain_text.h"
@@ -118,6 +121,8 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   connect(&store_, &FontStore::fontsChanged, this, &LibraryWindow::fontsChanged);
   connect(&store_, &FontStore::loadingChanged, this, &LibraryWindow::showDetail);
   connect(&store_, &FontStore::outsideChangeTaken, this, [this](const Uuid&, const std::string& name) { model_.outsideChangeTaken(name); });
+  connect(&store_, &FontStore::outsideFileSetAside, this,
+          [this](const Uuid&, const std::string& name, const std::string& aside) { model_.outsideFileSetAside(name, aside); });
   for (auto signal : {&FontStore::cloudSyncStatusChanged, &FontStore::syncEnabledChanged}) {
     connect(&store_, signal, this, [this] {
       sidebar_->refreshHeader();
@@ -153,6 +158,15 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
 
   refreshBanners();
   showDetail();
+}
+
+void LibraryWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_ || event->spontaneous()) return;
+  shownBefore_ = true;
+  // The first screen's keyboard: an empty library's "Create a font", not the search field.
+  if (detail_->currentWidget() == startScreen_)
+    if (QWidget* target = focusTargetIn(this)) target->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryWindow::keyPressEvent(QKeyEvent* event) {
@@ -237,30 +251,30 @@ void LibraryWindow::showDetail() {
       const Uuid id = *model_.selection();
       if (!fontPage_ || fontPageId_ != id) {
         // Another font: a fresh page, so it opens at its home.
-        if (fontPage_) {
-          detail_->removeWidget(fontPage_);
-          fontPage_->deleteLater();
-        }
         QPointer<LibraryWindow> self(this);
         auto back = [self] {
           if (self) self->model_.showLibrary();
         };
         FontStore::Binding binding = store_.binding(id);
-        fontPage_ = fontPageFactory_ ? fontPageFactory_(binding, navigation_, back, detail_) : placeholderFontPage(binding, back, detail_);
+        QWidget* page =
+            fontPageFactory_ ? fontPageFactory_(binding, navigation_, back, detail_) : placeholderFontPage(binding, back, detail_);
+        detail_->addWidget(page);
+        showDetailPage(page);
+        if (fontPage_) {
+          detail_->removeWidget(fontPage_);
+          fontPage_->deleteLater();
+        }
+        fontPage_ = page;
         fontPageId_ = id;
-        detail_->addWidget(fontPage_);
       }
-      detail_->setCurrentWidget(fontPage_);
+      showDetailPage(fontPage_);
       return;
     }
     case LibraryWindowModel::Detail::emptyLibrary:
-      if (detail_->currentWidget() != startScreen_) {
-        detail_->setCurrentWidget(startScreen_);
-        startScreen_->setFocus();  // so Return runs its main action
-      }
+      showDetailPage(startScreen_);
       break;
     case LibraryWindowModel::Detail::gallery:
-      detail_->setCurrentWidget(gallery_);
+      showDetailPage(gallery_);
       break;
   }
   if (fontPage_) {
@@ -268,6 +282,24 @@ void LibraryWindow::showDetail() {
     fontPage_->deleteLater();
     fontPage_ = nullptr;
     fontPageId_.reset();
+  }
+}
+
+void LibraryWindow::showDetailPage(QWidget* page) {
+  // Where the keyboard goes in the window when the control that had it goes: the shown page's
+  // place for it (an empty library's "Create a font", the gallery's tiles, the font's page).
+  setFocusFallback(this, page == gallery_ ? static_cast<QWidget*>(gallery_->grid()) : page);
+  if (detail_->currentWidget() == page) return;
+  // A page that goes while it has the keyboard hands it straight to the page that comes, not to
+  // the search field on the way (where a screen reader says it and the next key would type).
+  QWidget* focus = QApplication::focusWidget();
+  const bool inside = focus && detail_->isAncestorOf(focus);
+  if (inside) focus->clearFocus();
+  detail_->setCurrentWidget(page);
+  if (inside || (page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) {
+    QWidget* target = focusTargetIn(this);
+    if (!target) target = focusTargetIn(page == fontPage_ ? page : nullptr);
+    if (target) target->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -296,11 +328,12 @@ void LibraryWindow::followSheets() {
     sheets_->dismiss(newFontSheet_);
   }
 
-  auto follow = [this, self](bool shown, QPointer<QWidget>& sheet, auto make, auto clear, std::function<void()> outsideClick = {}) {
+  auto follow = [this, self](bool shown, QPointer<QWidget>& sheet, auto make, auto clear, std::function<void()> outsideClick = {},
+                             bool alert = false) {
     if (shown && !sheet) {
       sheet = make();
       if (!sheet) return;
-      sheets_->present(sheet, SheetHost::Options{.onOutsideClick = std::move(outsideClick)});
+      sheets_->present(sheet, SheetHost::Options{.onOutsideClick = std::move(outsideClick), .alert = alert});
       connect(sheets_, &SheetHost::dismissed, sheet, [self, clear, raw = sheet.data()](QWidget* gone) {
         if (self && gone == raw) clear();
       });
@@ -357,7 +390,7 @@ void LibraryWindow::followSheets() {
             },
             cancelDeletion);
       },
-      cancelDeletion, cancelDeletion);
+      cancelDeletion, cancelDeletion, true);
 
   if (model_.showProjectImporter() && !importerStarted_) {
     importerStarted_ = true;

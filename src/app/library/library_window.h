@@ -96,12 +96,14 @@ class LibraryWindow : public QWidget {
   // Return that no widget took (the search field passes it on) runs the start screen's main
   // action while that screen is shown.
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void modelChanged();
   void fontsChanged(const FontChange& change);
   void refreshBanners();
   void showDetail();
+  void showDetailPage(QWidget* page);
   void followSheets();
 
   FontStore& store_;
@@ -136,6 +138,7 @@ class LibraryWindow : public QWidget {
   QPointer<QWidget> troubleSheet_;
   QPointer<QWidget> deleteAlert_;
   bool importerStarted_ = false;
+  bool shownBefore_ = false;
 };
 
 }  // namespace kadrill

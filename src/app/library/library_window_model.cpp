@@ -175,6 +175,11 @@ void LibraryWindowModel::outsideChangeTaken(const std::string& fontName) {
   setToast("Another program changed \u201C" + Unicode::isolatedName(fontName) + "\u201D. Your changes are kept as a version.");
 }
 
+void LibraryWindowModel::outsideFileSetAside(const std::string& fontName, const std::string& asideName) {
+  setToast("Another program put a file that is not \u201C" + Unicode::isolatedName(fontName) +
+           "\u201D in its place. It is set aside as \u201C" + Unicode::isolatedName(asideName) + "\u201D, and the font is saved again.");
+}
+
 void LibraryWindowModel::askToDeleteFont(const PixelFontDocument& document) {
   pendingDeletion_ = document.id;
   changed();

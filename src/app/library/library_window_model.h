@@ -105,6 +105,9 @@ class LibraryWindowModel {
   // Another program changed the font while it had unsaved changes here: the toast says that they
   // are kept as a version.
   void outsideChangeTaken(const std::string& fontName);
+  // Another program put something that is not the font in its file's place: the toast names the
+  // file it was set aside as.
+  void outsideFileSetAside(const std::string& fontName, const std::string& asideName);
   // The menus' "Delete" asks first: the font waits here until the answer comes.
   const std::optional<Uuid>& pendingDeletion() const { return pendingDeletion_; }
   void askToDeleteFont(const PixelFontDocument& document);

@@ -74,6 +74,7 @@ void StudioSheetButton::paintEvent(QPaintEvent*) {
 NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> setName, std::function<void(int, int, int)> create,
                            std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), create_action_(std::move(create)), dismiss_(std::move(dismiss)) {
+  setWindowTitle(QStringLiteral("New font"));
   setFixedWidth(sheetWidth);
   setAutoFillBackground(false);
   auto* column = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "platform/isolated_name.h"
+#include "ui/announcement.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
 
@@ -110,9 +111,7 @@ void SyncNoticeToast::post(const std::vector<FontStore::SyncNotice>& notices) {
   layOut();
   show();
   raise();
-  // Qt has no announcement event: an alert on this live region carries the message.
-  QAccessibleEvent event(label_, QAccessible::Alert);
-  QAccessible::updateAccessibility(&event);
+  announce(this, label_->text());
   scheduler_.cancel(wait_);
   wait_ = scheduler_.postAfter(displaySeconds, [this] {
     wait_ = 0;

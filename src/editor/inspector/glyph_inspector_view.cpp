@@ -17,13 +17,14 @@
 #include "editor/inspector/inspector_widgets.h"
 #include "library/settings.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/activation_return.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -99,7 +100,6 @@ void bindShortcut(QAbstractButton* button, const QString& keys) {
   QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
-
 }  // namespace
 
 GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
@@ -111,6 +111,7 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
+  scroll_->setAccessibleName(QStringLiteral("Inspector"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -165,6 +166,9 @@ void GlyphInspectorView::rebuild() {
   updaters_.clear();
   settingUpdaters_.clear();
   if (content_) {
+    // The control that has the keyboard may be one of the old panel's ("Place image …" once the
+    // picture is placed): the editor's canvas takes it, not the library's search field.
+    handFocusOn(content_);
     content_->hide();
     content_->deleteLater();  // a control of the old panel may be inside its own signal
   }

@@ -76,6 +76,7 @@ GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::func
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
+  scroll_->setAccessibleName(QStringLiteral("Letters"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

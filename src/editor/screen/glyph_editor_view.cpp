@@ -30,6 +30,8 @@
 #include "editor/screen/proof_strip.h"
 #include "editor/screen/reference_image_import.h"
 #include "library/settings.h"
+#include "ui/activation_return.h"
+#include "ui/announcement.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
@@ -142,7 +144,11 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
     if (session_->concerns(change)) refresh();
   });
   connect(&services_.store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
-  connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] { refresh(); });
+  connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] {
+    refresh();
+    // Said wherever the keyboard is: the tool key changed what the next stroke does.
+    if (isVisible()) announce(this, toQString(editorToolTitle(services_.tools.tool())) + QStringLiteral(" tool"));
+  });
   connect(&services_.tools, &EditorToolSelection::rotationsChanged, this, [this] {
     // The tool icons show the rotations.
     for (const auto& entry : toolButtons_) entry.second->update();
@@ -250,6 +256,9 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
   items->addStretch(1);
 
   canvas_ = factories.canvas ? factories.canvas(*session_, canvasSide_) : placeholder(canvasSide_, QStringLiteral("canvasPlaceholder"));
+  // A dialog that closes after the control that opened it went away ("Place image …" becomes
+  // "Remove") gives the keyboard to the canvas.
+  setFocusFallback(this, canvas_);
 
   bottomStack_ = new QWidget(canvasSide_);
   bottomStack_->setObjectName(QStringLiteral("bottomStack"));
@@ -642,7 +651,12 @@ void GlyphEditorView::refresh() {
   title_->setToolTip(plainToolTip(fontName));
   glyphKey_->setText(keyText(state.character));
   gridCaption_->setText(toQString(Text::gridCaption(document_, state.grid)));
-  glyphLabel_->setAccessibleName(toQString(Text::accessibilitySummary(state.character, document_, state.grid)));
+  const QString summary = toQString(Text::accessibilitySummary(state.character, document_, state.grid));
+  glyphLabel_->setAccessibleName(summary);
+  // Another glyph (the arrows, the glyph list, a palette command): said, since the label that shows
+  // it is never focused.
+  if (shownCharacter_ && *shownCharacter_ != state.character && isVisible()) announce(this, summary);
+  shownCharacter_ = state.character;
 
   // The navigator.
   const GlyphNavigation::Place navigation = session_->navigationPlace();

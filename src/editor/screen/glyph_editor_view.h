@@ -212,6 +212,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   double dockWidth_ = 0;
   bool docksInTwoRows_ = false;
   double dockStackHeight_ = 0;
+  // The glyph last shown, to say when another one comes.
+  std::optional<std::string> shownCharacter_;
 };
 
 }  // namespace kadrill

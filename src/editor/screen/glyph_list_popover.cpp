@@ -461,6 +461,7 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   field_->setFrame(false);
   field_->setAttribute(Qt::WA_MacShowFocusRect, false);
   field_->setPlaceholderText(QString::fromUtf8(GlyphListModel::placeholder));
+  field_->setAccessibleName(QStringLiteral("Search glyphs"));
   field_->setFont(studioFont(13));
   field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
   field_->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
@@ -18,7 +19,6 @@
 namespace kadrill {
 
 namespace {
-
 
 QPushButton* symbolButton(std::string_view symbol, const QString& title, const QColor& color, QWidget* parent) {
   auto* button = new QPushButton(symbolIcon(symbol, color).value_or(QIcon()), title, parent);
@@ -44,6 +44,7 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   });
   title_ = parts.title;
   done_ = parts.done;
+  parts.scroll->setAccessibleName(QStringLiteral("Automation"));
   QVBoxLayout* column = parts.column;
   QWidget* form = column->parentWidget();
   const QColor ink = palette().color(QPalette::ButtonText);

@@ -28,7 +28,6 @@
 namespace kadrill {
 namespace {
 
-
 QLabel* wrappingLabel(TextStyle style, bool secondary, QWidget* parent) {
   auto* label = plainLabel(parent);
   label->setWordWrap(true);
@@ -204,6 +203,7 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   }
 
   auto* scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Export"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget(scroll);
@@ -474,7 +474,8 @@ void ExportSheet::buildFindings() {
       lines->addWidget(characters);
     }
     layout->addLayout(lines, 1);
-    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + toQString(issue.title) + QStringLiteral(", ") + toQString(issue.detail));
+    row->setAccessibleName(severityWord(issue.severity) + QStringLiteral(", ") + toQString(issue.title) + QStringLiteral(", ") +
+                           toQString(issue.detail));
     findings_->addRow(row);
   }
   findingsHolder_->addWidget(findings_);

@@ -9,6 +9,7 @@
 #include "fontfile/layered_font_builder.h"
 #include "library/project_file.h"
 #include "model/grid_metrics.h"
+#include "platform/file_names.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
@@ -44,10 +45,7 @@ std::string bytesText(const Bytes& bytes) { return std::string(bytes.begin(), by
 }  // namespace
 
 ExportSheetModel::ExportSheetModel(PixelFontDocument font, Scheduler& scheduler, ExportSaveDialog& dialog, FontActivation* activation)
-    : font_(std::move(font)),
-      scheduler_(scheduler),
-      dialog_(dialog),
-      activation_(activation) {
+    : font_(std::move(font)), scheduler_(scheduler), dialog_(dialog), activation_(activation) {
   // A registration outlives the screen: a new screen starts from its own options and leaves the
   // registration as it is until the user changes one of them.
   readFont();
@@ -216,19 +214,24 @@ std::string ExportSheetModel::suggestedFileName(const Captured& values) {
   }
   // The family name may come from an imported file: it must not pick a folder for the dialog.
   base = proposedFileName(base);
+  std::string ending;
   if (!values.variable) {
     const std::string weight = TrueTypeBuilder::weightName(values.weight);
-    if (weight != "Regular") base += "-" + weight;
+    if (weight != "Regular") ending += "-" + weight;
   }
-  if (values.italic) base += "-Italic";
+  if (values.italic) ending += "-Italic";
   switch (values.format) {
     case FontFormat::atlas:
-      return base + "-Atlas";
+      ending += "-Atlas";
+      break;
     case FontFormat::layers:
-      return base + "-Layers";
+      ending += "-Layers";
+      break;
     default:
-      return base + (values.variable ? "-Variable" : "") + "." + extension(values.format);
+      ending += std::string(values.variable ? "-Variable" : "") + "." + extension(values.format);
   }
+  // A long family name is cut to what a file name takes, never the ending that says what it is.
+  return FileNames::fitted(base, ending, FileNames::usualMaximumBytes);
 }
 
 // ---- texts
@@ -266,8 +269,8 @@ std::optional<std::string> ExportSheetModel::formatHelp() const {
              "file, and give each its own colour \u2014 that is how you get a colour font into Figma, which does not read colour "
              "fonts at all.";
     case FontFormat::atlas:
-      return "Writes a folder with two files: a .fnt table and a PNG texture, in the AngelCode BMFont layout that Godot, L\u00D6VE, "
-             "Phaser and libGDX read.\n\n"
+      return "Writes a folder with two files: a .fnt table and a PNG texture, in the text form of the AngelCode BMFont layout that "
+             "Godot, L\u00D6VE and libGDX read.\n\n"
              "Drawn from the exported font, with antialiasing off, so the texture is what the letters are \u2014 sample it with "
              "nearest-neighbour and it stays crisp at any multiple.\n\n"
              "The glyphs are white on a transparent ground, the way those loaders expect; your engine tints them. Opened on a "

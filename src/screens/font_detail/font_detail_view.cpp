@@ -1,5 +1,6 @@
 #include "screens/font_detail/font_detail_view.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
@@ -39,6 +40,7 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/accessibility_hidden.h"
+#include "ui/activation_return.h"
 #include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
@@ -55,7 +57,6 @@
 namespace kadrill {
 
 namespace {
-
 
 QFont monospaced(double pixelSize, QFont::Weight weight) {
   QFont font = studioFont(pixelSize, weight);
@@ -238,8 +239,7 @@ class InspectorColumn : public QWidget {
       drawPanel(painter, rect(), base, mid);
       return;
     }
-    const QString key =
-        QStringLiteral("kadrill-inspector-panel@%1-%2-%3").arg(ratio).arg(base.rgba(), 0, 16).arg(mid.rgba(), 0, 16);
+    const QString key = QStringLiteral("kadrill-inspector-panel@%1-%2-%3").arg(ratio).arg(base.rgba(), 0, 16).arg(mid.rgba(), 0, 16);
     QPixmap corners;
     if (!QPixmapCache::find(key, &corners)) {
       const QSize small(2 * patch + 1, 2 * patch + 1);
@@ -341,6 +341,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
   body_->installEventFilter(this);
   homeLayout->addWidget(body_, 1);
   scroll_ = new QScrollArea(body_);
+  scroll_->setAccessibleName(QStringLiteral("Font page"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -355,6 +356,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
     if (sheet == characterSetsSheet_) model_->characterSetsDismissed();
   });
 
+  setFocusFallback(this, home_);
   refreshFromDocument(shown_);
   connect(&store, &FontStore::fontsChanged, this, &FontDetailView::documentChanged);
   registration_ = std::make_unique<PaletteRegistration<std::string>>(*home_, palette, std::string(FontDetailModel::scopeId), shown_.name,
@@ -374,8 +376,51 @@ void FontDetailView::setInspectorPageFactory(FontInspectorTab tab, InspectorPage
 void FontDetailView::setCharacterSetsSheetFactory(SheetFactory factory) { characterSetsFactory_ = std::move(factory); }
 
 std::vector<PaletteCommand> FontDetailView::guarded(std::vector<PaletteCommand> commands) {
-  for (PaletteCommand& command : commands) command.run = guardedRun(this, [run = command.run](FontDetailView&) { run(); });
+  for (PaletteCommand& command : commands)
+    command.run = guardedRun(this, [run = command.run](FontDetailView& view) {
+      const std::optional<FontInspectorTab> before = view.model_->inspector();
+      run();
+      // A panel opened from the palette or the Font menu takes the keyboard, as a sheet would:
+      // it is what the user asked for, and the control the focus came from is elsewhere.
+      if (view.model_->inspector() && view.model_->inspector() != before) view.focusInspector();
+    });
   return commands;
+}
+
+void FontDetailView::focusInspector() {
+  if (!inspector_ || !inspector_->content()) return;
+  QWidget* content = inspector_->content();
+  // Its first control, not the scroll area around the controls (which Tab reaches first).
+  QWidget* area = nullptr;
+  for (QWidget* candidate = content->nextInFocusChain(); candidate && candidate != content; candidate = candidate->nextInFocusChain()) {
+    if (!content->isAncestorOf(candidate)) continue;
+    if (!candidate->isVisibleTo(inspector_) || !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus) ||
+        candidate->focusProxy())
+      continue;
+    if (qobject_cast<QAbstractScrollArea*>(candidate) && !qobject_cast<QAbstractItemView*>(candidate)) {
+      if (!area) area = candidate;
+      continue;
+    }
+    candidate->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  if (area) area->setFocus(Qt::TabFocusReason);
+}
+
+void FontDetailView::showPage(QWidget* page) {
+  // The keyboard goes from page to page directly. Hiding the page that has it would hand it to the
+  // next control of the window on the way (the library's search field, a button of no size),
+  // where a screen reader says it and a key would land.
+  QWidget* focus = QApplication::focusWidget();
+  const bool inside = focus && isAncestorOf(focus);
+  if (inside && stack_->currentWidget() == home_) homeFocus_ = focus;
+  if (inside) focus->clearFocus();
+  setFocusFallback(this, page);
+  stack_->setCurrentWidget(page);
+  if (!inside) return;
+  // Back on the home page, the control that opened the editor (the glyph's tile) has it again; a
+  // new editor takes it itself once it shows (its canvas).
+  if (page == home_ && homeFocus_ && homeFocus_->isVisible()) homeFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 PaletteCommandList FontDetailView::guardedCommands() {
@@ -511,6 +556,9 @@ QWidget* FontDetailView::buildColumn() {
   layout->addWidget(proof);
 
   auto* sections = new QWidget(column);
+  // The page's place for the keyboard: its first tile ("Pick a glyph to start drawing").
+  setFocusFallback(home_, sections);
+  setFocusFallback(sections, sections);
   sectionsLayout_ = new QVBoxLayout(sections);
   sectionsLayout_->setContentsMargins(0, 0, 0, 0);
   sectionsLayout_->setSpacing(16);
@@ -552,6 +600,7 @@ QWidget* FontDetailView::buildPreviewControls() {
   layout->setSpacing(14);
   previewField_ = new QLineEdit(row);
   previewField_->setPlaceholderText(QStringLiteral("Preview text"));
+  previewField_->setAccessibleName(QStringLiteral("Preview text"));
   previewField_->setFont(studioFont(14, QFont::Medium));
   previewField_->setFixedHeight(34);
   styleField(
@@ -615,6 +664,7 @@ QWidget* FontDetailView::buildAddCard() {
   fieldRow->setSpacing(8);
   characterField_ = new QLineEdit(card);
   characterField_->setPlaceholderText(QStringLiteral("Character, e.g. \u20AC"));
+  characterField_->setAccessibleName(QStringLiteral("Character to add"));
   characterField_->setMaximumWidth(320);
   characterField_->setMinimumHeight(32);
   styleField(
@@ -723,15 +773,17 @@ void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
       });
 }
 
-GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section, const std::shared_ptr<const CharacterSections>& owner,
-                                               const PixelFontDocument& font) {
+GlyphTileGrid* FontDetailView::makeSectionGrid(const PixelFontDocument::Section& section,
+                                               const std::shared_ptr<const CharacterSections>& owner, const PixelFontDocument& font) {
   auto* block = new QWidget;
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  layout->addWidget(makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
+  layout->addWidget(
+      makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
   // The grid shows the section's characters where the font's sections hold them, uncopied.
   auto* grid = new GlyphTileGrid(std::shared_ptr<const std::vector<std::string>>(owner, &section.characters), block);
+  grid->setAccessibleName(QString::fromStdString(section.title));
   grid->setFont(font);
   connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_->openGlyph(character); });
   layout->addWidget(grid);
@@ -948,7 +1000,7 @@ void FontDetailView::openGlyph(const std::string& character) {
   path_.push_back(character);
   editors_.emplace_back(editor);
   stack_->addWidget(editor);
-  stack_->setCurrentWidget(editor);
+  showPage(editor);
   emit pathChanged();
 }
 
@@ -958,7 +1010,7 @@ void FontDetailView::goBack() {
   QPointer<QWidget> editor = editors_.back();
   editors_.pop_back();
   QWidget* below = editors_.empty() ? home_ : editors_.back().data();
-  stack_->setCurrentWidget(below ? below : home_);
+  showPage(below ? below : home_);
   if (stale_ && stack_->currentWidget() == home_) catchUp(*std::exchange(stale_, std::nullopt));
   if (editor) {
     stack_->removeWidget(editor);

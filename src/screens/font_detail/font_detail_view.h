@@ -177,6 +177,10 @@ class FontDetailView : public QWidget {
   void refreshToggles(bool animate);
   // The commands with run actions that do nothing once the screen is gone.
   std::vector<PaletteCommand> guarded(std::vector<PaletteCommand> commands);
+  // Gives the keyboard to the open panel's first control.
+  void focusInspector();
+  // Shows the home page or an editor.
+  void showPage(QWidget* page);
   PaletteCommandList guardedCommands();
 
   FontStore::Binding font_;
@@ -199,6 +203,8 @@ class FontDetailView : public QWidget {
   QWidget* home_ = nullptr;
   std::vector<std::string> path_;
   std::vector<QPointer<QWidget>> editors_;
+  // The home page's control that had the keyboard when an editor opened over it.
+  QPointer<QWidget> homeFocus_;
 
   QToolBar* toolbar_ = nullptr;
   QAction* backAction_ = nullptr;

@@ -15,6 +15,7 @@
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
 #include "screens/font_detail/font_detail_model.h"
+#include "ui/focus_ring.h"
 #include "ui/key_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -68,6 +69,19 @@ GlyphTileGrid::GlyphTileGrid(std::shared_ptr<const std::vector<std::string>> cha
   setSizePolicy(policy);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
+  // The focus shows on the current tile, not around the whole grid.
+  setDrawsOwnFocus(this);
+  paintedItemsCreated(this, this);
+}
+
+QString GlyphTileGrid::paintedItemName(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= characters_->size()) return {};
+  return glyphTileName((*characters_)[static_cast<std::size_t>(index)], drawn(static_cast<std::size_t>(index)) != nullptr);
+}
+
+void GlyphTileGrid::pressPaintedItem(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < characters_->size())
+    emit tileActivated((*characters_)[static_cast<std::size_t>(index)]);
 }
 
 GlyphTileGrid::~GlyphTileGrid() = default;
@@ -255,11 +269,10 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
                                tile.top() + boxHeight + faceSpacing + ascent),
                        shown);
       PressableChipStyle::paintPressOverlay(painter, QRectF(tile), palette(), press);
-      if (hasFocus() && focusIndex_ == index) {
-        painter.setPen(QPen(studioColor(StudioColor::accent, palette()), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), boxRadius, boxRadius);
-      }
+      // On the box's edge: the grid's first row has no room above it.
+      if (hasFocus() && focusIndex_ == index)
+        paintFocusRing(painter, box.adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach), boxRadius - focusRingReach,
+                       palette());
       painter.restore();
     }
   }
@@ -322,6 +335,24 @@ void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
       return QWidget::keyPressEvent(event);
   }
   update(tileRect(before));
+  update(tileRect(focusIndex_));
+  if (focusIndex_ != before) {
+    bringIntoView(this, tileRect(focusIndex_));
+    currentItemMoved(this);
+  }
+}
+
+void GlyphTileGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (focusIndex_ >= characters_->size()) focusIndex_ = 0;
+  update(tileRect(focusIndex_));
+  // Tab into a long section: its current tile comes into view, not only the section's top.
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) bringIntoView(this, tileRect(focusIndex_));
+  focusEnteredItems(this);
+}
+
+void GlyphTileGrid::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
   update(tileRect(focusIndex_));
 }
 

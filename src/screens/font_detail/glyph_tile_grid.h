@@ -7,6 +7,10 @@
 // and makes a tile's thumbnail the first time that tile is painted, so a section of thousands
 // of characters costs only what is near the viewport, also when the font changes. Thumbnails are
 // kept until their glyph or the font's settings change.
+//
+// The arrows move a current tile, which shows the focus ring while the grid has the keyboard and
+// which Space or Return opens; assistive technology reads the grid as a list of its tiles ("Glyph
+// A", "Glyph B, empty") and hears the current one as the focus.
 
 #include <QRegion>
 #include <QWidget>
@@ -20,12 +24,13 @@
 
 #include "model/pixel_font_document.h"
 #include "render/display_list.h"
+#include "ui/painted_items.h"
 
 namespace kadrill {
 
 class PressProgress;
 
-class GlyphTileGrid : public QWidget {
+class GlyphTileGrid : public QWidget, public PaintedItems {
   Q_OBJECT
 
  public:
@@ -74,6 +79,14 @@ class GlyphTileGrid : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // The tile the arrows move.
+  std::size_t currentTile() const { return focusIndex_; }
+  int paintedItemCount() const override { return static_cast<int>(characters_->size()); }
+  QString paintedItemName(int index) const override;
+  QRect paintedItemRect(int index) const override { return tileRect(static_cast<std::size_t>(index)); }
+  int currentPaintedItem() const override { return characters_->empty() ? -1 : static_cast<int>(focusIndex_); }
+  void pressPaintedItem(int index) override;
+
  signals:
   void tileActivated(const std::string& character);
 
@@ -83,6 +96,8 @@ class GlyphTileGrid : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

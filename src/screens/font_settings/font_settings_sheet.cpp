@@ -139,6 +139,7 @@ FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std
     outer->addWidget(divider);
   }
   auto* scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Font settings"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -279,6 +280,9 @@ void FontSettingsSheet::buildSections(QWidget* form) {
   const auto stepper = [this](const QString& name, int min, int max, int step, std::function<std::string(std::int64_t)> label,
                               std::function<std::int64_t(const PixelFontDocument&)> read) {
     auto* control = new FormStepper(min, max, step, [this, label, read](int) { return toQString(label(read(current_))); });
+    // Named by what its label counts ("Width" of "Width: 8 cells"); the number is its value.
+    const std::string sample = label(read(current_));
+    control->setAccessibleName(toQString(sample.substr(0, sample.find(':'))));
     addControl(name, control);
     syncers_.push_back([control, read](const PixelFontDocument& d) {
       control->setValue(static_cast<int>(std::clamp<std::int64_t>(read(d), INT32_MIN, INT32_MAX)));
@@ -286,8 +290,10 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     });
     return control;
   };
-  const auto slider = [this](const QString& name, double min, double max, double step, double PixelFontDocument::*field) {
+  const auto slider = [this](const QString& name, const QString& title, double min, double max, double step,
+                             double PixelFontDocument::*field) {
     auto* control = new FormSlider(min, max, step);
+    control->setAccessibleName(title);
     addControl(name, control);
     connect(control, &FormSlider::valueChanged, this, [this, field](double v) { writeField([&](PixelFontDocument& d) { d.*field = v; }); });
     syncers_.push_back([control, field](const PixelFontDocument& d) { control->setValue(d.*field); });
@@ -406,7 +412,8 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     QWidget* radius = stack(nullptr, 4);
     QLabel* radiusValue = nullptr;
     radius->layout()->addWidget(valueLine(QStringLiteral("Pixel corner radius"), &radiusValue));
-    radius->layout()->addWidget(slider(QStringLiteral("cornerRadius"), 0, 0.5, 0.05, &PixelFontDocument::cornerRadius));
+    radius->layout()->addWidget(
+        slider(QStringLiteral("cornerRadius"), QStringLiteral("Pixel corner radius"), 0, 0.5, 0.05, &PixelFontDocument::cornerRadius));
     valueText(radiusValue, fs::cornerRadiusValueText);
     visibleWhen(radius, [](const auto& d) { return d.pixelShape == PixelShapeKind::rounded; });
     s->addRow(radius);
@@ -451,7 +458,8 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     QWidget* size = stack(nullptr, 4);
     QLabel* sizeValue = nullptr;
     size->layout()->addWidget(valueLine(QStringLiteral("Corner size"), &sizeValue));
-    size->layout()->addWidget(slider(QStringLiteral("silhouetteRadius"), 0.25, 4, 0.25, &PixelFontDocument::silhouetteRadius));
+    size->layout()->addWidget(
+        slider(QStringLiteral("silhouetteRadius"), QStringLiteral("Corner size"), 0.25, 4, 0.25, &PixelFontDocument::silhouetteRadius));
     valueText(sizeValue, fs::cornerSizeValueText);
     visibleWhen(size, [](const auto& d) { return d.silhouetteRadius > 0; });
     s->addRow(size);
@@ -460,7 +468,8 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     QLabel* outlineValue = nullptr;
     outline->layout()->addWidget(valueLine(QStringLiteral("Outline"), &outlineValue));
     addControl(QStringLiteral("outlineValue"), outlineValue);
-    outline->layout()->addWidget(slider(QStringLiteral("outlineWidth"), 0, 0.4, 0.05, &PixelFontDocument::outlineWidth));
+    outline->layout()->addWidget(
+        slider(QStringLiteral("outlineWidth"), QStringLiteral("Outline"), 0, 0.4, 0.05, &PixelFontDocument::outlineWidth));
     QLabel* cap = secondaryLabel(TextStyle::caption2, outline);
     cap->setWordWrap(true);
     addControl(QStringLiteral("outlineCapNote"), cap);
@@ -477,7 +486,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
     auto* row = new QHBoxLayout(stroke);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(slider(QStringLiteral("strokeWidth"), 0.05, 1, 0, &PixelFontDocument::strokeWidth), 1);
+    row->addWidget(slider(QStringLiteral("strokeWidth"), QStringLiteral("Stroke width"), 0.05, 1, 0, &PixelFontDocument::strokeWidth), 1);
     QLabel* value = secondaryLabel(TextStyle::callout, stroke);
     value->setMinimumWidth(38);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -505,7 +514,8 @@ void FontSettingsSheet::buildSections(QWidget* form) {
       QLabel* cutValue = nullptr;
       cut->layout()->addWidget(valueLine(QStringLiteral("Cut width"), &cutValue));
       addControl(QStringLiteral("cutWidthValue"), cutValue);
-      cut->layout()->addWidget(slider(QStringLiteral("cutWidth"), 0.02, 0.5, 0.01, &PixelFontDocument::cutWidth));
+      cut->layout()->addWidget(
+          slider(QStringLiteral("cutWidth"), QStringLiteral("Cut width"), 0.02, 0.5, 0.01, &PixelFontDocument::cutWidth));
       valueText(cutValue, fs::cutWidthValueText);
       s->addRow(cut);
     }
@@ -525,7 +535,7 @@ void FontSettingsSheet::buildSections(QWidget* form) {
         QLabel* value = nullptr;
         block->layout()->addWidget(valueLine(QString::fromUtf8(r.title), &value));
         addControl(QString::fromUtf8(r.name) + QStringLiteral("Value"), value);
-        block->layout()->addWidget(slider(QString::fromUtf8(r.name), r.min, r.max, 0.05, r.field));
+        block->layout()->addWidget(slider(QString::fromUtf8(r.name), QString::fromUtf8(r.title), r.min, r.max, 0.05, r.field));
         valueText(value, [field = r.field](const PixelFontDocument& d) { return fs::percentText(d.*field); });
         s->addRow(block);
       }
@@ -534,7 +544,8 @@ void FontSettingsSheet::buildSections(QWidget* form) {
       balance->layout()->addWidget(valueLine(QStringLiteral("Axis balance"), &value));
       addControl(QStringLiteral("balanceValue"), value);
       valueText(value, fs::balanceValueText);
-      balance->layout()->addWidget(slider(QStringLiteral("coverageBalance"), -0.35, 0.35, 0.01, &PixelFontDocument::coverageBalance));
+      balance->layout()->addWidget(slider(QStringLiteral("coverageBalance"), QStringLiteral("Axis balance"), -0.35, 0.35, 0.01,
+                                          &PixelFontDocument::coverageBalance));
       auto* ends = new QWidget;
       auto* endRow = new QHBoxLayout(ends);
       endRow->setContentsMargins(0, 0, 0, 0);

@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
+#include "ui/announcement.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -78,6 +80,7 @@ void showLine(const LineRow& row, const std::string& name, const std::string& va
   row.name->setText(title);
   row.value->setText(QString::fromStdString(value));
   row.stepper->setAccessibleName(title);
+  row.stepper->setAccessibleDescription(QString::fromStdString(value));
   tintLabel(row.value, accent ? shadeOf(StudioColor::accent) : shadeOf(StudioForeground::secondary));
 }
 
@@ -86,8 +89,14 @@ void showLineRows(std::vector<LineRow>& rows, QWidget* box, std::size_t count, c
   while (rows.size() < count) {
     const LineRow row = makeLineRow(box);
     const auto index = static_cast<std::int64_t>(rows.size());
-    QObject::connect(row.stepper, &FormStepButtons::incremented, box, [step, index] { step(index, +1); });
-    QObject::connect(row.stepper, &FormStepButtons::decremented, box, [step, index] { step(index, -1); });
+    // The value shows in a label beside the buttons, which the keyboard never reaches: each step
+    // says it.
+    const auto stepAndSay = [step, index, stepper = row.stepper, value = QPointer<QLabel>(row.value)](int direction) {
+      step(index, direction);
+      if (value) announce(stepper, value->text());
+    };
+    QObject::connect(row.stepper, &FormStepButtons::incremented, box, [stepAndSay] { stepAndSay(+1); });
+    QObject::connect(row.stepper, &FormStepButtons::decremented, box, [stepAndSay] { stepAndSay(-1); });
     box->layout()->addWidget(row.widget);
     rows.push_back(row);
   }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSlider>
@@ -20,6 +21,7 @@
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
+#include "ui/announcement.h"
 #include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
@@ -73,6 +75,7 @@ class KerningPairList : public QAbstractScrollArea {
 
   KerningPairList(Action select, Action remove, QWidget* parent)
       : QAbstractScrollArea(parent), select_(std::move(select)), remove_(std::move(remove)) {
+    setAccessibleName(QStringLiteral("Defined pairs"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -300,7 +303,9 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
   if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
   // The tab's panel is narrow: a tighter form than a sheet's.
-  QVBoxLayout* column = layOutScrollingForm(this, QString(), {}).column;
+  const ScrollingForm form = layOutScrollingForm(this, QString(), {});
+  form.scroll->setAccessibleName(QStringLiteral("Kerning"));
+  QVBoxLayout* column = form.column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
   QWidget* content = column->parentWidget();
@@ -357,13 +362,17 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   rowsLayout->addLayout(controls);
   adjustment->addRow(rows);
   column->addWidget(adjustment);
-  connect(minus_, &QToolButton::clicked, this, [this] {
+  // The value shows in a label that the keyboard never reaches: each press says it.
+  const auto announceValue = [this] { announce(this, toQString(KerningEditorModel::cellsNumberText(model_->entryValue()) + " cells")); };
+  connect(minus_, &QToolButton::clicked, this, [this, announceValue] {
     model_->decrease();
     refresh();
+    announceValue();
   });
-  connect(plus_, &QToolButton::clicked, this, [this] {
+  connect(plus_, &QToolButton::clicked, this, [this, announceValue] {
     model_->increase();
     refresh();
+    announceValue();
   });
   connect(slider_, &QSlider::valueChanged, this, [this](int value) {
     if (syncing_) return;

@@ -13,17 +13,14 @@
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), groupID_(groupID), dismiss_(std::move(dismiss)) {
@@ -146,6 +143,7 @@ void KerningGroupSheet::refresh() {
   const auto current = group();
   form_->setVisible(current.has_value());
   title_->setText(current ? userText(current->reference()) : QStringLiteral("Group"));
+  setWindowTitle(current ? userLine(current->reference()) : QStringLiteral("Group"));
   if (!current) return;
   syncing_ = true;
   if (!name_->hasFocus()) name_->setText(toQString(current->name));

@@ -22,8 +22,6 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
     : QWidget(parent) {
   setAutoFillBackground(true);
   followRole(this, QPalette::Window, shadeOf(StudioColor::background));
-  setFocusPolicy(Qt::StrongFocus);
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 0, 24, 0);
   column->setSpacing(0);
@@ -49,6 +47,9 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   createRow->addStretch(1);
   column->addLayout(createRow);
   column->addSpacing(14);
+  // The screen's keyboard is its main action's: Tab and a screen reader meet "Create a font", and
+  // Return, which the button passes on, creates.
+  setFocusProxy(create_);
   example_ = new QPushButton(QStringLiteral("or start from an example"), this);
   example_->setFlat(true);
   example_->setFont(studioFont(15));
@@ -65,6 +66,7 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
 
   // The whole row (text, gap and chevron) is one button, so a click between them counts.
   guide_ = new QPushButton(this);
+  guide_->setAccessibleName(QStringLiteral("New here? Your first font in 10 minutes"));
   guide_->setFlat(true);
   guide_->setCursor(Qt::PointingHandCursor);
   guide_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));

@@ -13,6 +13,7 @@
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_content.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
@@ -29,6 +30,10 @@ constexpr int columns = 3;  // 620 less the insets and gaps leaves at least 160 
 QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
   auto* card = new QPushButton(parent);
   card->setObjectName(QString::fromStdString(example.name));
+  // The card shows its texts in labels of its own: the button says them.
+  card->setAccessibleName(QString::fromStdString(example.name));
+  card->setAccessibleDescription(QString::fromStdString(Learning::exampleSubtitle(example.name)));
+  setFocusRingRadius(card, 14);
   card->setFlat(true);
   followStyleSheet(card, [](const QPalette& palette) {
     return QStringLiteral("QPushButton { border: none; border-radius: 14px; background: %1; }")
@@ -74,6 +79,7 @@ QPushButton* pickerCard(const PixelFontDocument& example, QWidget* parent) {
 ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(const PixelFontDocument&)> onPick,
                                        std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), store_(store), onPick_(std::move(onPick)), dismiss_(std::move(dismiss)) {
+  setWindowTitle(QStringLiteral("Start from an example"));
   setFixedSize(620, 560);
   setAutoFillBackground(true);
   followRole(this, QPalette::Window, shadeOf(StudioColor::surface));
@@ -102,6 +108,7 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
   outer->addLayout(bar);
 
   auto* scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Examples"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

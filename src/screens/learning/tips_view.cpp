@@ -15,6 +15,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
@@ -50,6 +51,10 @@ void passClicks(QWidget* card) {
 QPushButton* guideCardButton(const Tutorial& guide, QWidget* parent) {
   auto* card = new QPushButton(parent);
   card->setObjectName(QString::fromStdString(guide.key));
+  // The card shows its texts in labels of its own: the button says them.
+  card->setAccessibleName(QString::fromStdString(guide.title));
+  card->setAccessibleDescription(QString::fromStdString(guide.summary));
+  setFocusRingRadius(card, 14);
   auto* style = new PressableChipStyle;
   style->setParent(card);
   card->setStyle(style);
@@ -113,6 +118,7 @@ QWidget* tipTile(const QuickTip& tip, QWidget* parent) {
 
 TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::function<void()> close, QWidget* parent)
     : QWidget(parent), store_(store), startAt_(std::move(startAt)), close_(std::move(close)) {
+  setWindowTitle(QStringLiteral("Kadrill field guide"));
   setFixedSize(960, 760);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +130,7 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   auto* overviewLayout = new QGridLayout(overview_);
   overviewLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(overview_);
+  scroll->setAccessibleName(QStringLiteral("Field guide"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

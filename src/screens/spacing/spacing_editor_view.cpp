@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <set>
@@ -80,7 +81,9 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
       drawnMaking_(background, [this] { drawnMade(); }),
       countMaking_(background, [this] { refresh(); }) {
   // The tab's panel is narrow: a tighter form than a sheet's.
-  QVBoxLayout* column = layOutScrollingForm(this, QString(), {}).column;
+  const ScrollingForm form = layOutScrollingForm(this, QString(), {});
+  form.scroll->setAccessibleName(QStringLiteral("Spacing"));
+  QVBoxLayout* column = form.column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
   QWidget* content = column->parentWidget();

@@ -19,12 +19,13 @@
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
+#include "ui/activation_return.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -41,7 +42,6 @@ const QString restoreMessage = QStringLiteral("The current state is saved first 
 const QString rebuiltText = QStringLiteral(
     "The list of versions was damaged, so it was rebuilt from the versions saved on this computer. Their notes could not be "
     "recovered.");
-
 
 // The save bar's ground: the translucent material.
 class MaterialBar final : public QWidget {
@@ -81,6 +81,9 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   list_->setAccessibleName(QStringLiteral("Versions"));
   rowsHost_ = new QWidget(list_);
   list_->setWidget(rowsHost_);
+  // A restore rebuilds the rows, the one whose "Back" asked among them: the keyboard then goes to
+  // the list, where the version just recorded before the restore comes first.
+  setFocusFallback(this, list_);
   // The panel the view lies on shows through.
   rowsHost_->setAutoFillBackground(false);
   list_->viewport()->installEventFilter(this);

@@ -13,9 +13,9 @@
 #include "ui/elided_label.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_style.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
@@ -24,7 +24,6 @@ namespace {
 constexpr double proofHeight = 90;
 constexpr double proofPadding = 12;
 constexpr double proofCornerRadius = 12;
-
 
 // A labelled row: the label on the left, the value on the right in the secondary shade.
 QWidget* labelledRow(const QString& label, const QString& value, QWidget* parent) {
@@ -111,6 +110,7 @@ void VersionPreview::closeSheet() {
 
 QWidget* VersionPreview::buildDetails() {
   auto* scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Version preview"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -76,7 +76,8 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   back_ = new QToolButton(content_);
   back_->setAutoRaise(true);
   back_->setToolTip(backTooltip);
-  back_->setAccessibleName(QStringLiteral("Back"));
+  // Every row has one: each says which version it goes back to.
+  back_->setAccessibleName(QStringLiteral("Back to ") + userLine(VersionHistoryModel::versionTitle(version)));
   back_->setAccessibleDescription(backTooltip);
   back_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   back_->setFocusPolicy(Qt::TabFocus);

@@ -1,0 +1,230 @@
+#include "ui/focus_ring.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "ui/accessibility_hidden.h"
+#include "ui/studio_colors.h"
+
+namespace kadrill {
+
+namespace {
+
+constexpr const char* ownFocusProperty = "kadrillDrawsOwnFocus";
+constexpr const char* radiusProperty = "kadrillFocusRingRadius";
+constexpr const char* ringName = "kadrillFocusRing";
+
+QPainterPath rounded(const QRectF& rect, double radius) {
+  QPainterPath path;
+  const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+  path.addRoundedRect(rect, r, r);
+  return path;
+}
+
+// The ring of one window: a child of the window laid over the focused widget, clipped to what of
+// the widget's surroundings shows, and passed over by the mouse and by assistive technology.
+class FocusRingWidget final : public QWidget {
+ public:
+  explicit FocusRingWidget(QWidget* window) : QWidget(window) {
+    setObjectName(QLatin1String(ringName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hideFromAccessibility(this);
+    hide();
+  }
+
+  // Lays the ring around `target` (in this window), or hides it.
+  void follow(QWidget* target) {
+    if (target_ == target) return place();
+    for (const QPointer<QWidget>& watched : watched_)
+      if (watched) watched->removeEventFilter(this);
+    watched_.clear();
+    target_ = target;
+    if (target_) {
+      // Scrolling, sliding and switching pages move or hide one of the widget's ancestors.
+      for (QWidget* up = target_; up && up != parentWidget(); up = up->parentWidget()) {
+        up->installEventFilter(this);
+        watched_.emplace_back(up);
+      }
+    }
+    place();
+  }
+
+  void place() {
+    QWidget* window = parentWidget();
+    if (!target_ || !window || !target_->isVisible() || target_->window() != window) {
+      hide();
+      return;
+    }
+    const QRect shape(target_->mapTo(window, QPoint(0, 0)), target_->size());
+    // Where the ring may show: within the widget's parent, as far as the scroll areas and panels
+    // around it show that.
+    QWidget* around = target_->parentWidget() ? target_->parentWidget() : window;
+    const QRect room = shownPart(around);
+    const QRect ring = shape.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach) & room;
+    if ((shape & room).isEmpty()) {
+      hide();
+      return;
+    }
+    setGeometry(ring);
+    // The ring's inner edge: the widget's edge, or further in on a side without room outside.
+    const QRect inner = ring.adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach);
+    const int inset = std::max(
+        {0, inner.left() - shape.left(), inner.top() - shape.top(), shape.right() - inner.right(), shape.bottom() - inner.bottom()});
+    const QVariant own = target_->property(radiusProperty);
+    const double radius = own.isValid() ? own.toDouble() : shape.height() < 30 ? shape.height() / 2.0 : 8.0;
+    inner_ = QRectF(inner.translated(-ring.topLeft()));
+    innerRadius_ = std::max(2.0, radius - inset);
+    raise();
+    show();
+    update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (target_) place();
+        break;
+      case QEvent::ParentChange:
+        // Another chain of ancestors to follow.
+        if (QPointer<QWidget> target = target_) {
+          target_ = nullptr;
+          follow(target);
+        }
+        break;
+      default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    if (!target_) return;
+    QPainter painter(this);
+    paintFocusRing(painter, inner_, innerRadius_, target_->palette());
+  }
+
+ private:
+  QPointer<QWidget> target_;
+  std::vector<QPointer<QWidget>> watched_;
+  QRectF inner_;
+  double innerRadius_ = 0;
+};
+
+}  // namespace
+
+QRect shownPart(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+    shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+  return shown & window->rect();
+}
+
+namespace {
+
+FocusRingWidget* ringOf(QWidget* window, bool make) {
+  if (!window) return nullptr;
+  auto* ring = window->findChild<FocusRingWidget*>(QLatin1String(ringName), Qt::FindDirectChildrenOnly);
+  if (!ring && make) ring = new FocusRingWidget(window);
+  return ring;
+}
+
+// Brings a widget that takes the keyboard into view in the scroll areas around it, unless it is
+// larger than the area (a grid or a list shows its own current part).
+void bringWidgetIntoView(QWidget* widget) {
+  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(up);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+    const QSize viewport = area->viewport()->size();
+    if (widget->width() > viewport.width() || widget->height() > viewport.height()) continue;
+    area->ensureWidgetVisible(widget, focusRingReach + 4, focusRingReach + 4);
+  }
+}
+
+class FocusFollower final : public QObject {
+ public:
+  explicit FocusFollower(QApplication& application) : QObject(&application) {
+    connect(&application, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
+  }
+
+ private:
+  void focusChanged(QWidget* old, QWidget* now) {
+    if (old && (!now || now->window() != old->window()))
+      if (FocusRingWidget* ring = ringOf(old->window(), false)) ring->follow(nullptr);
+    if (!now || now->isWindow()) return;
+    // On the next turn: the focus also moves while a window takes its widgets apart, and what is
+    // gone by then is passed over.
+    QMetaObject::invokeMethod(
+        this,
+        [focus = QPointer<QWidget>(now)] {
+          if (!focus || focus != QApplication::focusWidget() || focus->isWindow()) return;
+          // Qt's own file and message dialogs show their focus in their own style.
+          if (qobject_cast<QFileDialog*>(focus->window()) || qobject_cast<QMessageBox*>(focus->window())) return;
+          if (focus->focusPolicy() & Qt::TabFocus) bringWidgetIntoView(focus);
+          ringOf(focus->window(), true)->follow(drawsOwnFocus(focus) ? nullptr : focus.data());
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+}  // namespace
+
+QColor focusRingColor(const QPalette& palette) { return studioColor(StudioColor::accent, palette); }
+
+void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  // The background line: half a pixel inside the edge to half a pixel outside, then the ring.
+  painter.setPen(QPen(studioColor(StudioColor::background, palette), 1.5));
+  painter.drawPath(rounded(shape.adjusted(0.25, 0.25, -0.25, -0.25), radius));
+  const double middle = focusRingReach - focusRingWidth / 2;
+  painter.setPen(QPen(focusRingColor(palette), focusRingWidth));
+  painter.drawPath(rounded(shape.adjusted(-middle, -middle, middle, middle), radius + middle));
+  painter.restore();
+}
+
+void bringIntoView(QWidget* widget, const QRect& part) {
+  constexpr int margin = focusRingReach + 4;
+  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(up);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+    const QPoint centre = widget->mapTo(area->widget(), part.center());
+    area->ensureVisible(centre.x(), centre.y(), part.width() / 2 + margin, part.height() / 2 + margin);
+  }
+}
+
+void installFocusRing(QApplication& application) {
+  static QPointer<FocusFollower> installed;
+  if (!installed) installed = new FocusFollower(application);
+}
+
+void setDrawsOwnFocus(QWidget* widget, bool own) { widget->setProperty(ownFocusProperty, own); }
+
+bool drawsOwnFocus(const QWidget* widget) { return widget && widget->property(ownFocusProperty).toBool(); }
+
+void setFocusRingRadius(QWidget* widget, double radius) { widget->setProperty(radiusProperty, radius); }
+
+QWidget* focusRingOf(const QWidget* window) {
+  QWidget* ring = ringOf(const_cast<QWidget*>(window), false);
+  return ring && ring->isVisible() ? ring : nullptr;
+}
+
+}  // namespace kadrill

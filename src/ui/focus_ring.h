@@ -1,0 +1,57 @@
+#pragma once
+// How every control shows that it has the keyboard focus: a ring in the accent colour, 2 pixels
+// wide, with a 1-pixel line of the window's background inside it, so that it stands out on an
+// accent-filled capsule as on a dark tile. It lies just outside the control where there is room,
+// and on the control's edge where its surroundings leave none.
+//
+// The application draws the ring around whichever widget has the focus, whatever paints that
+// widget (a style, a style sheet or the widget's own paint event), so no control can be focused
+// unseen. A widget whose focus lies on one of its parts (the current tile of a grid, the current
+// card of a list) says so and draws the ring around that part itself, with paintFocusRing.
+
+#include <QColor>
+#include <QRect>
+#include <QRectF>
+
+class QApplication;
+class QPainter;
+class QPalette;
+class QWidget;
+
+namespace kadrill {
+
+inline constexpr double focusRingWidth = 2;
+// From the control's edge to the ring's outer edge: the background line and the ring.
+inline constexpr int focusRingReach = 3;
+
+QColor focusRingColor(const QPalette& palette);
+
+// Paints the ring around `shape` (a rounded rectangle in the painter's coordinates): the
+// background line on the rectangle's edge and outside it, the accent ring outside that. The
+// caller leaves focusRingReach pixels of room around the shape, or passes a shape inset by that.
+void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette);
+
+// Draws the ring around the focused widget of every window from now on. Called once, when the
+// application is set up.
+void installFocusRing(QApplication& application);
+
+// A widget that shows its focus on a part of itself with paintFocusRing: the application's ring
+// leaves it alone.
+void setDrawsOwnFocus(QWidget* widget, bool own = true);
+bool drawsOwnFocus(const QWidget* widget);
+// The corner radius of the ring around the widget (the widget's own rounding plus the reach);
+// without one, the ring follows a capsule for a control lower than 30 pixels, else a radius of 8.
+void setFocusRingRadius(QWidget* widget, double radius);
+
+// Scrolls the scroll areas around `widget` so that `part` of it (in its coordinates) shows, with
+// room for the ring: what the arrows move to in a grid comes into view.
+void bringIntoView(QWidget* widget, const QRect& part);
+
+// The part of the widget that its scroll areas and panels let show, in its window's coordinates
+// (whatever lies over it there).
+QRect shownPart(const QWidget* widget);
+
+// The ring widget of the window, while it shows (for tests: where the ring is drawn).
+QWidget* focusRingOf(const QWidget* window);
+
+}  // namespace kadrill

@@ -1,0 +1,328 @@
+// Every control of the library, the font's home (with each of its panels), the editor and each
+// sheet, reached by Tab alone as someone who works by keyboard alone reaches it: each one that
+// Tab stops at shows on screen, has a name a screen reader can say, and shows that it has the
+// keyboard in the one shared way (the accent ring, found in a grab of it with the focus and not
+// in the grab without). A sheet keeps Tab inside itself and Escape leaves it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_palette_view.h"
+#include "app/library/library_window.h"
+#include "app/main_window.h"
+#include "editor/screen/glyph_editor_view.h"
+#include "screens/font_detail/font_detail_model.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "support/app_harness.h"
+#include "ui/focus_ring.h"
+#include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
+
+namespace kadrill {
+namespace {
+
+using test_support::AppHarness;
+using test_support::AppHarnessOptions;
+
+void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, key, modifiers);
+  settle();
+}
+
+std::string describe(const QWidget* widget) {
+  if (!widget) return "nothing";
+  std::string out = widget->metaObject()->className();
+  if (!widget->objectName().isEmpty()) out += " #" + widget->objectName().toStdString();
+  if (auto* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget)))
+    out += " \"" + iface->text(QAccessible::Name).toStdString() + "\"";
+  for (const QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+    if (!up->objectName().isEmpty() || up->metaObject()->className() != std::string("QWidget")) {
+      out += std::string(" in ") + up->metaObject()->className();
+      break;
+    }
+  return out;
+}
+
+// What a screen reader says of the control that has the keyboard: its name, or for a list the name
+// of its current item too.
+QString spokenName(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// The part of the window around the control, with room for the ring.
+QRect around(const QWidget* widget) {
+  const QRect shape(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  return shape.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach).intersected(widget->window()->rect());
+}
+
+// Pixels of the ring's colour in `focused` that are not so in `unfocused`.
+int ringPixels(const QImage& focused, const QImage& unfocused, const QColor& ring) {
+  const auto near = [&](QRgb pixel) {
+    return std::abs(qRed(pixel) - ring.red()) < 40 && std::abs(qGreen(pixel) - ring.green()) < 40 &&
+           std::abs(qBlue(pixel) - ring.blue()) < 40;
+  };
+  int count = 0;
+  for (int y = 0; y < std::min(focused.height(), unfocused.height()); ++y)
+    for (int x = 0; x < std::min(focused.width(), unfocused.width()); ++x)
+      if (near(focused.pixel(x, y)) && focused.pixel(x, y) != unfocused.pixel(x, y)) ++count;
+  return count;
+}
+
+void showInScrollAreas(QWidget* widget) {
+  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
+      area->ensureWidgetVisible(widget, 8, 8);
+}
+
+// Tabs once round the controls from where the focus is and checks each; returns the stops.
+std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults) {
+  std::vector<QPointer<QWidget>> stops;
+  std::set<QWidget*> seen;
+  for (int step = 0; step < 400; ++step) {
+    pressKey(Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+      faults += "\n  Tab left no control with the keyboard";
+      break;
+    }
+    if (!seen.insert(focus).second) break;
+    stops.emplace_back(focus);
+    // On show where it took the keyboard: brought into view, of some size, not covered.
+    if (focus->width() < 2 || focus->height() < 2 || shownPart(focus).isEmpty())
+      faults += "\n  not on show (" + std::to_string(focus->width()) + " x " + std::to_string(focus->height()) + "): " + describe(focus);
+    if (spokenName(focus).isEmpty()) faults += "\n  no name: " + describe(focus);
+  }
+  if (stops.empty()) faults += "\n  " + screen + ": Tab reaches no control";
+  return stops;
+}
+
+// Tabs round again, grabbing each control before Tab reaches it and once it has the keyboard.
+void checkRingsDrawn(const std::vector<QPointer<QWidget>>& stops, std::string& faults) {
+  if (stops.size() == 1) {
+    // The only control (the palette's field keeps the keyboard): the ring lies around it.
+    QWidget* only = stops.front();
+    QWidget* ring = only ? focusRingOf(only->window()) : nullptr;
+    if (only && (!ring || !ring->geometry().contains(QRect(only->mapTo(only->window(), QPoint(0, 0)), only->size()))))
+      faults += "\n  no focus ring: " + describe(only);
+    return;
+  }
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    QWidget* next = stops[(i + 1) % stops.size()];
+    if (!next) continue;
+    showInScrollAreas(next);
+    settle();
+    QWidget* window = next->window();
+    const QImage without = window->grab(around(next)).toImage();
+    const QRect place = around(next);
+    pressKey(Qt::Key_Tab);
+    if (QApplication::focusWidget() != next) {
+      faults += "\n  Tab went to " + describe(QApplication::focusWidget()) + " instead of " + describe(next);
+      return;
+    }
+    if (around(next) != place) {
+      faults += "\n  moved when it took the keyboard: " + describe(next);
+      continue;
+    }
+    const QImage with = window->grab(place).toImage();
+    if (ringPixels(with, without, focusRingColor(next->palette())) < 8) {
+      faults += "\n  no focus ring: " + describe(next);
+      static int saved = 0;
+      with.save(QStringLiteral("/tmp/ring-%1-with.png").arg(saved));
+      without.save(QStringLiteral("/tmp/ring-%1-without.png").arg(saved++));
+    }
+  }
+}
+
+struct ReachRow {
+  const char* name;
+  // Brings the screen up; returns the sheet to leave by Escape, or none for a screen.
+  std::function<QWidget*(AppHarness&)> open;
+};
+
+void PrintTo(const ReachRow& row, std::ostream* out) { *out << row.name; }
+
+PixelFontDocument addFont(AppHarness& app, const std::string& name) {
+  PixelFontDocument font = app.store->createFont(name, 8, 11, 2);
+  PixelGrid drawn(8, 11);
+  drawn.setInk(true, 2, 2);
+  drawn.setInk(true, 3, 2);
+  font.setGlyph(drawn, "A");
+  app.store->update(font);
+  app.scheduler.advance(0);
+  return font;
+}
+
+FontDetailView* openHome(AppHarness& app) {
+  const PixelFontDocument font = addFont(app, "Kestrel");
+  app.library->model().openFont(font.id);
+  app.scheduler.advance(0);
+  settle();
+  return app.home();
+}
+
+QWidget* openPanel(AppHarness& app, FontInspectorTab tab) {
+  FontDetailView* home = openHome(app);
+  if (!home) return nullptr;
+  home->model().selectInspector(tab);
+  settle();
+  return nullptr;
+}
+
+const std::vector<ReachRow>& reachRows() {
+  static const std::vector<ReachRow> rows{
+      {"EmptyLibrary", [](AppHarness&) -> QWidget* { return nullptr; }},
+      {"Library",
+       [](AppHarness& app) -> QWidget* {
+         addFont(app, "Kestrel");
+         addFont(app, "Lapwing");
+         settle();
+         return nullptr;
+       }},
+      {"FontHome",
+       [](AppHarness& app) -> QWidget* {
+         openHome(app);
+         return nullptr;
+       }},
+      {"SettingsPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::settings); }},
+      {"SpacingPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::spacing); }},
+      {"KerningPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::kerning); }},
+      {"AutomationPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::automation); }},
+      {"VersionsPanel",
+       [](AppHarness& app) -> QWidget* {
+         openPanel(app, FontInspectorTab::versions);
+         if (FontDetailView* home = app.home()) app.history->saveNamedVersion(home->model().font(), "First try");
+         settle();
+         return nullptr;
+       }},
+      {"ExportPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::export_); }},
+      {"Editor",
+       [](AppHarness& app) -> QWidget* {
+         if (FontDetailView* home = openHome(app)) home->openGlyph("A");
+         app.scheduler.advance(0);
+         settle();
+         return nullptr;
+       }},
+      {"NewFontSheet",
+       [](AppHarness& app) -> QWidget* {
+         pressKey(Qt::Key_Return);  // the empty library's "Create a font"
+         return app.library->newFontSheet();
+       }},
+      {"CommandPalette",
+       [](AppHarness& app) -> QWidget* {
+         pressKey(Qt::Key_K, Qt::ControlModifier);
+         return app.main->paletteView();
+       }},
+      {"DeleteAlert",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().askToDeleteFont(addFont(app, "Kestrel"));
+         settle();
+         return app.library->deleteAlert();
+       }},
+      {"ExamplePicker",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().openExamplePicker();
+         settle();
+         return app.library->examplesSheet();
+       }},
+      {"FieldGuide",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().openGuide("first");
+         settle();
+         return app.library->tipsSheet();
+       }},
+      {"TypeSpecimen",
+       [](AppHarness& app) -> QWidget* {
+         FontDetailView* home = openHome(app);
+         if (!home) return nullptr;
+         home->model().showSpecimen();
+         settle();
+         return home->sheets().topSheet();
+       }},
+      {"CharacterSets",
+       [](AppHarness& app) -> QWidget* {
+         FontDetailView* home = openHome(app);
+         if (!home) return nullptr;
+         home->model().showCharacterSets();
+         settle();
+         return home->sheets().topSheet();
+       }},
+      {"GlyphList",
+       [](AppHarness& app) -> QWidget* {
+         FontDetailView* home = openHome(app);
+         if (!home) return nullptr;
+         home->openGlyph("A");
+         app.scheduler.advance(0);
+         settle();
+         pressKey(Qt::Key_G, Qt::ControlModifier);
+         return QApplication::activePopupWidget();
+       }},
+  };
+  return rows;
+}
+
+class KeyboardReach : public ::testing::TestWithParam<ReachRow> {};
+
+TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
+  AppHarness app(AppHarnessOptions{.menus = true});
+  app.start();
+  settle();
+  const ReachRow& row = GetParam();
+  QPointer<QWidget> sheet = row.open(app);
+  app.scheduler.advance(0);
+  settle();
+  std::string faults;
+  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults);
+  if (sheet) {
+    // A sheet's card holds its title bar too; a popover is a window of its own.
+    QWidget* scope = sheet->isWindow() ? sheet.data() : sheet->parentWidget();
+    for (const QPointer<QWidget>& stop : stops)
+      if (stop && stop != scope && !scope->isAncestorOf(stop)) faults += "\n  Tab left the sheet for " + describe(stop);
+  } else {
+    EXPECT_EQ(app.main->sheetHost().sheetCount(), 0);
+  }
+  checkRingsDrawn(stops, faults);
+  EXPECT_EQ(faults, "") << row.name << ", " << stops.size() << " controls";
+  if (sheet) {
+    const std::string before = describe(QApplication::focusWidget());
+    pressKey(Qt::Key_Escape);
+    // A "Cancel" that Escape presses as its shortcut shows the press for a moment before it acts.
+    if (sheet && sheet->isVisible()) {
+      QEventLoop loop;
+      QObject::connect(sheet, &QObject::destroyed, &loop, &QEventLoop::quit);
+      QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+      loop.exec();
+      settle();
+    }
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "Escape did not leave the sheet, from " << before;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeyboardReach, ::testing::ValuesIn(reachRows()),
+                         [](const ::testing::TestParamInfo<ReachRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kadrill

@@ -1,0 +1,197 @@
+// What a screen reader hears of the application, read on the accessibility bus by a listener in a
+// process of its own: a confirmation comes as a notification that comes on screen with its text;
+// the palette's highlighted row as the focused list item; a sheet as a dialog named by its title
+// (the delete question as an alert); the tile the arrows move to as the focused tile, by its name.
+// The window is driven by keys, as a user who works by keyboard alone drives it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/command_palette_view.h"
+#include "app/library/library_window.h"
+#include "app/main_window.h"
+#include "gui_atspi/atspi_listener.h"
+#include "screens/font_detail/font_detail_view.h"
+#include "screens/font_detail/glyph_tile_grid.h"
+#include "screens/learning/empty_library_view.h"
+#include "support/app_harness.h"
+#include "ui/announcement.h"
+
+namespace kadrill {
+namespace {
+
+using test_support::AppHarness;
+using test_support::AtspiListener;
+using test_support::BusEvent;
+
+// With a listener on the bus, Qt first offers every key to the accessibility registry (a screen
+// reader may take it) and hands it on to the widget only when the registry answers. A key sent
+// after the real ones comes back after them: once it is back, the real ones have arrived.
+class KeysArrived : public QObject {
+ public:
+  static constexpr Qt::Key marker = Qt::Key_F35;
+
+  void wait() {
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    back_ = false;
+    quit_ = [&loop] { loop.quit(); };
+    qApp->installEventFilter(this);
+    // To the window, which outlives whatever the key before closed.
+    if (QWidget* target = QApplication::activeWindow()) QTest::keyClick(target, marker);
+    deadline.start(AtspiListener::timeoutMilliseconds);
+    if (!back_) loop.exec();
+    qApp->removeEventFilter(this);
+    EXPECT_TRUE(back_) << "the keys did not come back from the accessibility registry";
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || event->spontaneous()) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != marker) return false;
+    if (event->type() == QEvent::KeyRelease) {
+      back_ = true;
+      quit_();
+    }
+    return true;
+  }
+
+ private:
+  bool back_ = false;
+  std::function<void()> quit_;
+};
+
+// A key as the platform sends it: to the widget with the keyboard focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "no widget has the keyboard";
+  QTest::keyClick(target, key, modifiers);
+  KeysArrived().wait();
+}
+
+void type(const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "no widget has the keyboard";
+  QTest::keyClicks(target, text);
+  KeysArrived().wait();
+}
+
+std::function<bool(const BusEvent&)> cameOnScreen(const QString& role, const QString& name) {
+  return [=](const BusEvent& event) {
+    return event.type == QLatin1String("object:state-changed:showing") && event.detail1 == 1 && event.role == role && event.name == name;
+  };
+}
+
+std::function<bool(const BusEvent&)> tookFocus(const QString& role, const QString& name) {
+  return [=](const BusEvent& event) {
+    return event.type == QLatin1String("object:state-changed:focused") && event.detail1 == 1 && event.role == role && event.name == name &&
+           event.states.contains(QLatin1String("focused"));
+  };
+}
+
+struct HeardFixture : ::testing::Test {
+  AppHarness app;
+  AtspiListener listener;
+  int probes = 0;
+
+  void SetUp() override {
+    app.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.main.get()));
+    // The first window takes the keyboard by itself: no window manager runs here to give it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.main.get()));
+    ASSERT_TRUE(listener.ready([this] { announce(app.main.get(), QStringLiteral("Probe %1").arg(++probes)); },
+                               [](const BusEvent& event) { return event.role == QLatin1String("notification"); }));
+    listener.clear();
+  }
+
+  void expectHeard(const std::function<bool(const BusEvent&)>& predicate, const char* what) {
+    EXPECT_TRUE(listener.waitFor(predicate)) << what << "; heard:" << listener.heard();
+  }
+};
+
+TEST_F(HeardFixture, CreatingAFontFromTheStartScreenIsHeardAsItsSheetAndItsConfirmation) {
+  // The first window's keyboard is its main action's.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), app.library->startScreen()->createButton());
+  press(Qt::Key_Return);
+  ASSERT_NE(app.library->newFontSheet(), nullptr);
+  expectHeard(cameOnScreen(QStringLiteral("dialog"), QStringLiteral("New font")), "the new font sheet");
+  type(QStringLiteral("Probe Sans"));
+  press(Qt::Key_Return);
+  // The name between isolates (U+2068, U+2069), which a screen reader passes over.
+  expectHeard(cameOnScreen(QStringLiteral("notification"), QStringLiteral("\u201C\u2068Probe Sans\u2069\u201D created")),
+              "the confirmation");
+  // The keyboard is on the new font's first tile, where the work starts.
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A, empty")), "the first tile");
+}
+
+TEST_F(HeardFixture, ThePalettesHighlightedRowIsHeardAsTheFocusedItem) {
+  app.store->createFont("Kestrel", 8, 11, 2);
+  app.scheduler.advance(0);
+  press(Qt::Key_K, Qt::ControlModifier);
+  CommandPaletteView* palette = app.main->paletteView();
+  ASSERT_NE(palette, nullptr);
+  expectHeard(cameOnScreen(QStringLiteral("dialog"), QStringLiteral("Commands")), "the palette");
+  QAbstractItemModel* rows = palette->resultList()->model();
+  ASSERT_GE(rows->rowCount(), 3);
+  const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}};
+  for (const auto& [key, row] : moves) {
+    press(key);
+    ASSERT_EQ(palette->selection(), row);
+    const QString title = rows->index(row, 0).data().toString();
+    expectHeard(tookFocus(QStringLiteral("list item"), title), "the highlighted row");
+    listener.clear();
+  }
+  // The text cursor stays in the search field all along.
+  EXPECT_EQ(QApplication::focusWidget(), palette->searchField());
+}
+
+TEST_F(HeardFixture, TheDeleteQuestionIsHeardAsAnAlertNamingTheFontOnOneLine) {
+  const PixelFontDocument font = app.store->createFont("Tab\tand\nline", 8, 11, 2);
+  app.scheduler.advance(0);
+  app.library->model().askToDeleteFont(font);
+  ASSERT_NE(app.library->deleteAlert(), nullptr);
+  expectHeard(cameOnScreen(QStringLiteral("alert"), QStringLiteral("Delete \u201CTabU+0009andU+000Aline\u201D?")), "the question");
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Cancel")), "its Cancel button");
+  press(Qt::Key_Escape);
+  EXPECT_EQ(app.library->deleteAlert(), nullptr);
+}
+
+TEST_F(HeardFixture, TheTileTheArrowsMoveToIsHeardByItsName) {
+  PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  PixelGrid drawn(8, 11);
+  drawn.setInk(true, 2, 2);
+  font.setGlyph(drawn, "B");
+  app.store->update(font);
+  app.library->model().openFont(font.id);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  ASSERT_NE(app.home(), nullptr);
+  // Tab on until the grid of the capitals has the keyboard.
+  GlyphTileGrid* grid = nullptr;
+  for (int step = 0; step < 60 && !grid; ++step) {
+    press(Qt::Key_Tab);
+    grid = qobject_cast<GlyphTileGrid*>(QApplication::focusWidget());
+    if (grid && grid->characters().at(0) != "A") grid = nullptr;
+  }
+  ASSERT_NE(grid, nullptr) << "no grid of capitals on the way of Tab";
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A, empty")), "the first tile");
+  press(Qt::Key_Right);
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph B")), "the next tile");
+}
+
+}  // namespace
+}  // namespace kadrill

@@ -1,0 +1,175 @@
+// A document other programs write too (the app's library, another `kadrill`, an editor): a command
+// that finds it changed between reading and writing reads it again and applies its change to the
+// new state, and the commands that make a new document never replace one that is there unless
+// asked to.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "process_runner.h"
+#include "tool_test_support.h"
+
+namespace kadrill {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::callTool;
+using testing::runKadrill;
+
+const std::string tinyBDF =
+    "STARTFONT 2.1\nFAMILY_NAME \"Tiny\"\nFONT_ASCENT 3\nFONT_DESCENT 1\nSTARTCHAR A\nENCODING 65\nDWIDTH 4 0\n"
+    "BBX 4 3 0 0\nBITMAP\n60\nF0\n90\nENDCHAR\nENDFONT\n";
+
+class SharedDocument : public testing::ToolTest {};
+
+TEST_F(SharedDocument, MakingANewDocumentLeavesAnExistingOneAloneUnlessAskedToReplaceIt) {
+  const std::string bdf = file("tiny.bdf");
+  FileIO::writeAtomically(bdf, tinyBDF);
+  struct Surface {
+    const char* name;
+    // Runs the surface on the path; gives the status (0, or 70 for a refusal; MCP: 1 for an
+    // error result) and the message of a refusal.
+    std::function<std::pair<int, std::string>(const std::string& path, bool replace)> run;
+    std::string howToReplace;
+  };
+  auto command = [](std::vector<std::string> arguments, bool replace) {
+    if (replace) arguments.push_back("--replace");
+    const auto result = runKadrill(arguments);
+    return std::pair{result.status, result.err};
+  };
+  auto tool = [](const char* name, MCPService::Object arguments, bool replace) {
+    if (replace) arguments["replace"] = true;
+    const auto result = callTool(name, arguments);
+    return std::pair{result.isError ? 1 : 0, result.isError ? result.text + "\n" : std::string()};
+  };
+  const std::vector<Surface> surfaces = {
+      {"new",
+       [&](const std::string& path, bool replace) {
+         return command({"new", path, "--name", "Fresh"}, replace);
+       },
+       "add --replace"},
+      {"import",
+       [&](const std::string& path, bool replace) {
+         return command({"import", bdf, "--out", path}, replace);
+       },
+       "add --replace"},
+      {"new_font",
+       [&](const std::string& path, bool replace) {
+         return tool("new_font", {{"path", path}, {"name", "Fresh"}}, replace);
+       },
+       "pass \"replace\": true"},
+      {"convert_bdf",
+       [&](const std::string& path, bool replace) {
+         return tool("convert_bdf", {{"source", bdf}, {"out", path}}, replace);
+       },
+       "pass \"replace\": true"},
+  };
+  for (const Surface& surface : surfaces) {
+    SCOPED_TRACE(surface.name);
+    const std::string path = font("existing.json", {{"A", "#"}});
+    const std::string before = bytes(path);
+    const auto [status, message] = surface.run(path, false);
+    EXPECT_EQ(status, std::string(surface.name).find('_') == std::string::npos ? 70 : 1);
+    EXPECT_EQ(message,
+              "Error: \u201C" + path + "\u201D already exists and was left as it is; " + surface.howToReplace + " to replace it.\n");
+    EXPECT_EQ(bytes(path), before);
+
+    const auto [replacedStatus, replacedMessage] = surface.run(path, true);
+    EXPECT_EQ(replacedStatus, 0) << replacedMessage;
+    EXPECT_NE(read(path).name, "Test");
+    fs::remove(path);
+    // Where nothing is, a new document needs no asking.
+    EXPECT_EQ(surface.run(path, false).first, 0);
+    fs::remove(path);
+  }
+}
+
+// A `kadrill` process with its standard input a pipe the test writes, and its output captured.
+class RunningTool {
+ public:
+  explicit RunningTool(const std::vector<std::string>& arguments) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      std::vector<std::string> argv{testing::kadrillBinary};
+      argv.insert(argv.end(), arguments.begin(), arguments.end());
+      std::vector<char*> args;
+      for (std::string& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~RunningTool() {
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+  // Waits until the process blocks reading its standard input: it has read the document by then.
+  bool waitUntilReadingInput() const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only against a hang
+    const std::string syscallFile = "/proc/" + std::to_string(pid_) + "/syscall";
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::ifstream file(syscallFile);
+      long number = -1;
+      std::string fd;
+      if (file >> number >> fd && number == SYS_read && fd == "0x0") return true;
+      ::sched_yield();
+    }
+    return false;
+  }
+  // Writes the input, closes it and collects the output and the status.
+  std::pair<int, std::string> finish(const std::string& input) {
+    [[maybe_unused]] ssize_t wrote = ::write(in_, input.data(), input.size());
+    ::close(in_);
+    in_ = -1;
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out_, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+TEST_F(SharedDocument, AChangeThatLandsBetweenReadingAndWritingIsReadAgainAndKept) {
+  const std::string path = font("doc.json", {{"A", "#"}});
+  RunningTool set({"set", path, "C"});
+  ASSERT_TRUE(set.waitUntilReadingInput());
+  // Another program that takes no lock (an editor, a sync engine) writes the file meanwhile.
+  PixelFontDocument theirs = read(path);
+  theirs.setGlyph(GlyphArt::parse("##", std::nullopt, 8, 11), "B");
+  DocumentFile::write(theirs, path);
+
+  const auto [status, output] = set.finish("###\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "C: 3 pixels set\n");  // one report, of the run that stored its change
+  const PixelFontDocument stored = read(path);
+  for (const char* key : {"A", "B", "C"}) EXPECT_FALSE(stored.glyph(key).isEmpty()) << key;
+}
+
+}  // namespace
+}  // namespace kadrill
