@@ -292,6 +292,17 @@ def walk_editor_picker_first(app, tour):
     letter_picker(app, tour)
 
 
+def walk_start_from(app, tour):
+    """The picker that starts a glyph from another letter, which the editor offers on an empty
+    canvas: the glyph cleared first."""
+    open_font_home(app, tour)
+    open_glyph_editor(app, tour)
+    tour.step("glyph editor: Clear glyph", click_at(tour.locate("Clear glyph")))
+    tour.step("letter picker: first opening (Start from another letter \u2026)",
+              click_at(tour.locate("Start from another letter \u2026", "push button")),
+              lambda: app.wait("Start from another letter:\u2026"))
+
+
 def letter_picker(app, tour):
     """The underlay's letter picker, whose button lies below the inspector's first screenful."""
     editor = tour.locate("Glyph editor")
@@ -647,6 +658,7 @@ def main():
             ("palette", [unifont], walk_palette),
             ("editor", [unifont], walk_editor),
             ("picker", [unifont], walk_editor_picker_first),
+            ("start-from", [unifont], walk_start_from),
             ("all", [unifont], walk_all),
             ("export", [unifont], lambda app, tour: walk_export(app, tour, out)),
         ]

@@ -10,7 +10,9 @@
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
 // main thread's CPU time of that one action (nothing made by an earlier one is at hand);
-// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf. They run
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf; the
+// page_faults counter is the main thread's page faults in the action (memory touched for the
+// first time), which the machine's load does not change. They run
 // on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
 // kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk),
 // the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid.
@@ -28,6 +30,7 @@
 // Needs xfonts-unifont and pcf2bdf; without them every benchmark skips with a note.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -523,6 +526,14 @@ double threadMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The page faults the main thread has taken so far: memory touched for the first time, each a
+// trap into the kernel (tens of microseconds on a virtual machine).
+long faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 // Each action: what comes before it (untimed), then the action itself until the events it caused
 // have settled, background results included.
 struct FirstAction {
@@ -711,6 +722,7 @@ int runFirstAction(const std::string& name) {
     }
     ::sleep(1);  // perf attaches
   }
+  const long faultsBefore = faults();
   const double started = threadMilliseconds();
   found->second.act(world);
   ScreensWorld::settleWithBackground();
@@ -719,7 +731,7 @@ int runFirstAction(const std::string& name) {
     ::kill(perf, SIGINT);
     ::waitpid(perf, nullptr, 0);
   }
-  std::printf("%.3f\n", milliseconds);
+  std::printf("%.3f %ld\n", milliseconds, faults() - faultsBefore);
   std::fflush(stdout);
   std::_Exit(0);  // the figure is out: nothing of the teardown matters
 }
@@ -731,15 +743,19 @@ void BM_FirstAction(benchmark::State& state, const char* name) {
     return;
   }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  double faultsTaken = 0;
   for (auto _ : state) {
     FILE* child = ::popen(("KADRILL_FIRST_ACTION=" + std::string(name) + " '" + self + "' 2>/dev/null").c_str(), "r");
     double milliseconds = -1;
-    if (!child || std::fscanf(child, "%lf", &milliseconds) != 1 || (::pclose(child), milliseconds < 0)) {
+    long faults = 0;
+    if (!child || std::fscanf(child, "%lf %ld", &milliseconds, &faults) != 2 || (::pclose(child), milliseconds < 0)) {
       state.SkipWithError("the child process gave no figure");
       return;
     }
     state.SetIterationTime(milliseconds / 1e3);
+    faultsTaken += static_cast<double>(faults);
   }
+  state.counters["page_faults"] = benchmark::Counter(faultsTaken, benchmark::Counter::kAvgIterations);
 }
 
 #define KADRILL_FIRST_ROW(name) \
