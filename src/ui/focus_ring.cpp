@@ -201,6 +201,27 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const
   painter.restore();
 }
 
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  // Strokes along the outline, kept outside it: the background line from the edge, the ring
+  // beyond it; then the background line's inner half.
+  QPainterPath outside;
+  outside.addRect(shape.boundingRect().adjusted(-2 * focusRingReach, -2 * focusRingReach, 2 * focusRingReach, 2 * focusRingReach));
+  const double line = focusRingReach - focusRingWidth;
+  painter.save();
+  painter.setClipPath(outside.subtracted(shape), Qt::IntersectClip);
+  painter.setPen(QPen(focusRingColor(palette), 2 * focusRingReach, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
+  painter.setPen(QPen(studioColor(StudioColor::background, palette), 2 * line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
+  painter.restore();
+  painter.setPen(QPen(studioColor(StudioColor::background, palette), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
+  painter.restore();
+}
+
 void bringIntoView(QWidget* widget, const QRect& part) {
   constexpr int margin = focusRingReach + 4;
   for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {

@@ -550,34 +550,43 @@ TEST(GlyphEditorView, ArrowKeysBelongToAFocusedControlThatUsesThem) {
 // Shown inside a page whose focus sits outside it (as the app shows it after a palette command),
 // the editor takes the focus, so its arrows and undo answer without a click on the canvas first.
 TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
-  ScreenWorld world;
-  world.draw("A");
-  QWidget page;
-  auto* outside = new QPushButton(QStringLiteral("Outside"), &page);
-  outside->setFocusPolicy(Qt::StrongFocus);
-  GlyphEditorView::Factories factories;
-  QWidget* canvas = nullptr;
-  factories.canvas = [&canvas](GlyphEditorSession&, QWidget* parent) {
-    canvas = new QWidget(parent);
-    canvas->setFocusPolicy(Qt::StrongFocus);
-    return canvas;
-  };
-  auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
-                                   world.store->binding(world.id), "A", factories, &page);
-  view->hide();
-  page.resize(1240, 800);
-  view->resize(1240, 760);
-  page.show();
-  QApplication::setActiveWindow(&page);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-  outside->setFocus();
-  outside->hide();
-  view->show();
-  QApplication::processEvents();
-  ASSERT_NE(canvas, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), canvas);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  EXPECT_EQ(view->session().state().character, "B");
+  // What opened the editor lets go of the focus before it shows, or after, when the window hands
+  // the focus on to the first control it finds in the editor.
+  for (const bool outsideGoesFirst : {true, false}) {
+    SCOPED_TRACE(outsideGoesFirst ? "the opener went first" : "the editor showed first");
+    ScreenWorld world;
+    world.draw("A");
+    QWidget page;
+    auto* outside = new QPushButton(QStringLiteral("Outside"), &page);
+    outside->setFocusPolicy(Qt::StrongFocus);
+    GlyphEditorView::Factories factories;
+    QWidget* canvas = nullptr;
+    factories.canvas = [&canvas](GlyphEditorSession&, QWidget* parent) {
+      canvas = new QWidget(parent);
+      canvas->setFocusPolicy(Qt::StrongFocus);
+      return canvas;
+    };
+    auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
+                                     world.store->binding(world.id), "A", factories, &page);
+    view->hide();
+    page.resize(1240, 800);
+    view->resize(1240, 760);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    outside->setFocus();
+    if (outsideGoesFirst) outside->hide();
+    view->show();
+    if (!outsideGoesFirst) {
+      outside->hide();
+      ASSERT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    }
+    QApplication::processEvents();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view->session().state().character, "B");
+  }
 }
 
 // A key that is a control character reads as its code point in the title, its description and

@@ -81,6 +81,50 @@ TEST(KerningEditorView, EditsPairsThroughTheStore) {
   EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning TV");
 }
 
+// A designer who works by keys kerns as many pairs as she likes: Tab to a side's strip, the arrows
+// to a chip, Space or Return to choose it, Tab on to the step buttons and Space.
+TEST(KerningEditorView, KernsPairsByKeysAlone) {
+  FontDetailWorld world;
+  world.draw("AVTo");
+  KerningEditorView view(world.binding());
+  view.resize(468, 1200);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  const auto press = [](Qt::Key key, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key);
+  };
+  const auto tabTo = [&](QWidget* widget) {
+    for (int i = 0; i < 100 && QApplication::focusWidget() != widget; ++i) press(Qt::Key_Tab);
+    return QApplication::focusWidget() == widget;
+  };
+  // The chips run A, T, V, o; the sides start on A and V.
+  ASSERT_TRUE(tabTo(view.strip(false)));
+  press(Qt::Key_Right);  // T
+  press(Qt::Key_Space);
+  ASSERT_TRUE(tabTo(view.strip(true)));
+  press(Qt::Key_End);  // o
+  press(Qt::Key_Return);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning To");
+  ASSERT_TRUE(tabTo(view.minusButton()));
+  press(Qt::Key_Space, 3);
+
+  ASSERT_TRUE(tabTo(view.strip(false)));
+  press(Qt::Key_Right);  // V, from T where the ring stands on the chosen chip
+  press(Qt::Key_Space);
+  ASSERT_TRUE(tabTo(view.strip(true)));
+  press(Qt::Key_Home);  // A
+  press(Qt::Key_Space);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning VA");
+  ASSERT_TRUE(tabTo(view.plusButton()));
+  press(Qt::Key_Space, 2);
+
+  const PixelFontDocument font = world.font();
+  EXPECT_EQ(font.kerningQuarters.size(), 2u);
+  EXPECT_EQ(font.kerningQuarters.at("To"), -3);
+  EXPECT_EQ(font.kerningQuarters.at("VA"), 2);
+}
+
 // The defined pairs of a font with hundreds of them: rows in the order of the pairs, made only
 // around what is in view; scrolled to the end, the last pair's row is there and picks that pair;
 // an edit elsewhere in the font keeps the rows and the group rows as they are.
