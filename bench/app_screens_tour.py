@@ -13,9 +13,9 @@ measured as a user meets it: the font home, a tab, a sheet, the editor and its p
 opened for the first time since the start. Then come a font with a million kerning pairs, the
 first edit after the version history's quiet period, edits that should cost what they change (a
 stroke and Clear glyph on B of Unifont with and without its A, the whole glyph moved and inverted on
-a 48 × 48 grid of 5,000 glyphs, a restore among 200 versions), a library of twenty Unifont-size
-fonts right after the start, and the peak resident size while the export tab writes Unifont's atlas
-and its TrueType file.
+a 48 × 48 grid of 5,000 glyphs, a restore among 200 versions), the font home of a font of 5,000
+glyphs on a 48 × 48 grid, a library of twenty Unifont-size fonts right after the start, and the peak
+resident size while the export tab writes Unifont's atlas and its TrueType file.
 
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
@@ -299,6 +299,17 @@ def walk_editor_picker_first(app, tour):
     letter_picker(app, tour)
 
 
+def walk_start_from(app, tour):
+    """The picker that starts a glyph from another letter, which the editor offers on an empty
+    canvas: the glyph cleared first."""
+    open_font_home(app, tour)
+    open_glyph_editor(app, tour)
+    tour.step("glyph editor: Clear glyph", click_at(tour.locate("Clear glyph")))
+    tour.step("letter picker: first opening (Start from another letter \u2026)",
+              click_at(tour.locate("Start from another letter \u2026", "push button")),
+              lambda: app.wait("Start from another letter:\u2026"))
+
+
 def letter_picker(app, tour):
     """The underlay's letter picker, whose button lies below the inspector's first screenful."""
     editor = tour.locate("Glyph editor")
@@ -450,6 +461,10 @@ def write_kerning_font(unifont, path):
         return letters
 
     return write_font_copy(unifont, path, "Unifont Kerned", kern)
+
+
+def walk_large_grid(app, tour):
+    open_font_home(app, tour, "Grid 48")
 
 
 def walk_kerning(app, tour):
@@ -741,6 +756,7 @@ def main():
             ("palette", [unifont], walk_palette),
             ("editor", [unifont], walk_editor),
             ("picker", [unifont], walk_editor_picker_first),
+            ("start-from", [unifont], walk_start_from),
             ("all", [unifont], walk_all),
             ("export", [unifont], lambda app, tour: walk_export(app, tour, out)),
         ]
@@ -760,6 +776,11 @@ def main():
             write_grid48_font(TOOL, grid48)
             walks.append(("grid48", [grid48], walk_grid48))
         walks.append(("restore", [unifont], walk_restore, lambda home: write_versions(home, unifont, VERSIONS)))
+        if not only or "large-grid" in only:
+            large = os.path.join(fonts, "Grid48.json")
+            if not os.path.exists(large):
+                write_grid48_font(TOOL, large)
+            walks.append(("large-grid", [large], walk_large_grid))
 
         for walk, files, visit, *prepare in walks:
             if only and walk not in only:

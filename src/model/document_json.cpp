@@ -161,14 +161,20 @@ TextSet readValue(const Json::Reader& reader, As<TextSet>) {
 
 // ---- reading a field
 
-// The value of the field's key as read; nothing for an optional key that is absent or null.
 template <Key K>
-auto take(const Json::Reader& object) {
+using FieldValue = typename std::remove_cvref_t<decltype(DocumentFields::entry<K>())>::Type;
+
+// The value of the field's key as read; nothing for an optional key that is absent or null. A map
+// decoded apart from the text (`apart`) stands for the member, which the object holds empty; the
+// key is still looked up here, where a missing one fails in its order.
+template <Key K>
+std::optional<FieldValue<K>> take(const Json::Reader& object, std::optional<FieldValue<K>>&& apart = std::nullopt) {
   const auto& field = DocumentFields::entry<K>();
-  using Value = typename std::remove_cvref_t<decltype(field)>::Type;
-  if (field.reading == DocumentFields::Reading::required) return std::optional<Value>(readValue(object.required(field.name), As<Value>{}));
-  const std::optional<Json::Reader> value = object.optional(field.name);
-  return value ? std::optional<Value>(readValue(*value, As<Value>{})) : std::nullopt;
+  const std::optional<Json::Reader> value =
+      field.reading == DocumentFields::Reading::required ? std::optional(object.required(field.name)) : object.optional(field.name);
+  if (!value) return std::nullopt;
+  if (apart) return std::move(apart);
+  return readValue(*value, As<FieldValue<K>>{});
 }
 
 // Reads the fields of the keys in the order given; an optional key that is absent or null leaves
@@ -355,7 +361,9 @@ const std::array<Key, DocumentKeys::count>& keysInTextOrder() {
 
 }  // namespace
 
-PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) { return fromJson(object, MapsReadApart{}); }
+
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsReadApart apart) {
   // 1. Version and identity.
   const std::int64_t formatVersion = take<Key::formatVersion>(object).value_or(1);
   const Uuid id = *take<Key::id>(object);
@@ -392,19 +400,22 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   // 9. Bearings: the quarter maps default to the whole-cell ones × 4.
   // The repair derives the whole-cell maps from the quarter ones: when those are there, the
   // whole-cell maps are only checked.
-  const auto wholeCellMap = [&object](Key quarters) { return object.optional(k(quarters)) ? checkIntMap : readIntMap; };
-  const auto wholeCells = [&](Key whole, Key quarters) {
+  // A whole-cell map read apart has passed that check.
+  const auto wholeCells = [&](Key whole, Key quarters, std::optional<TextKeyedMap<std::int64_t>>& decoded) {
     const std::optional<Json::Reader> value = object.optional(k(whole));
-    return value ? wholeCellMap(quarters)(*value) : TextKeyedMap<std::int64_t>{};
+    if (!value) return TextKeyedMap<std::int64_t>{};
+    const bool checkOnly = object.optional(k(quarters)).has_value();
+    if (decoded) return checkOnly ? TextKeyedMap<std::int64_t>{} : std::move(*decoded);
+    return checkOnly ? checkIntMap(*value) : readIntMap(*value);
   };
-  const auto leftBearings = wholeCells(Key::leftBearings, Key::leftBearingQuarters);
-  const auto rightBearings = wholeCells(Key::rightBearings, Key::rightBearingQuarters);
-  doc.leftBearingQuarters = take<Key::leftBearingQuarters>(object).value_or(timesFour(leftBearings));
-  doc.rightBearingQuarters = take<Key::rightBearingQuarters>(object).value_or(timesFour(rightBearings));
+  const auto leftBearings = wholeCells(Key::leftBearings, Key::leftBearingQuarters, apart.leftBearings);
+  const auto rightBearings = wholeCells(Key::rightBearings, Key::rightBearingQuarters, apart.rightBearings);
+  doc.leftBearingQuarters = take<Key::leftBearingQuarters>(object, std::move(apart.leftBearingQuarters)).value_or(timesFour(leftBearings));
+  doc.rightBearingQuarters = take<Key::rightBearingQuarters>(object, std::move(apart.rightBearingQuarters)).value_or(timesFour(rightBearings));
 
   // 10. Shifts and kerning; whole-cell legacy kerning only when the quarter map is missing.
-  readInto<Key::monospaceShifts>(object, doc);
-  if (std::optional<TextKeyedMap<std::int64_t>> kerning = take<Key::kerningQuarters>(object)) {
+  if (auto shifts = take<Key::monospaceShifts>(object, std::move(apart.monospaceShifts))) doc.monospaceShifts = std::move(*shifts);
+  if (std::optional<TextKeyedMap<std::int64_t>> kerning = take<Key::kerningQuarters>(object, std::move(apart.kerningQuarters))) {
     doc.kerningQuarters = std::move(*kerning);
   } else if (const std::optional<Json::Reader> legacy = object.optional(DocumentKeys::stringValue(LegacyCodingKeys::kerningPairs))) {
     doc.kerningQuarters = readIntMap(*legacy);
@@ -415,7 +426,8 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
   readInto<Key::kerningGroups, Key::kerningClassPairs>(object, doc);
 
   // 12. Glyphs under normalised keys.
-  readInto<Key::glyphs, Key::italicGlyphs>(object, doc);
+  doc.glyphs = *take<Key::glyphs>(object, std::move(apart.glyphs));
+  if (auto italic = take<Key::italicGlyphs>(object, std::move(apart.italicGlyphs))) doc.italicGlyphs = std::move(*italic);
 
   // 13. Character selection.
   readInto<Key::customCharacters>(object, doc);

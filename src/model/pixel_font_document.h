@@ -311,6 +311,14 @@ struct PixelFontDocument {
   // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
   // Json::DecodeError at the first key that fails.
   static PixelFontDocument fromJson(const Json::Reader& reader);
+  // The large maps of a text, decoded apart from the rest of it (a large file is read piece by
+  // piece); each one that is there stands for its member, which the object then holds empty.
+  struct MapsReadApart {
+    std::optional<TextKeyedMap<PixelGrid>> glyphs, italicGlyphs;
+    std::optional<TextKeyedMap<std::int64_t>> leftBearings, rightBearings, leftBearingQuarters, rightBearingQuarters, monospaceShifts,
+        kerningQuarters;
+  };
+  static PixelFontDocument fromJson(const Json::Reader& reader, MapsReadApart apart);
   // Brings a decoded document into the ranges and the one grid size the rest of the system assumes.
   void normalizeAfterDecode();
   // The (width, height) of a strict majority of the upright glyphs, when it is a valid grid size.

@@ -102,6 +102,12 @@ std::string systemErrorText(int code);
 // (ReadRefusedError tooLarge), also when it grows while being read. Anything else that fails
 // throws FileError with the errno value.
 std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links = SymbolicLinks::follow);
+// The same file handed to `take` piece by piece as it is read, so that a large file is never held
+// whole; `take` returns false to stop, and the rest stays unread. Refuses what readRegularFile()
+// refuses, with the same sentences; a file that grows beyond `maxBytes` while it is read is refused
+// when the first byte beyond the cap comes, after the pieces before it were taken.
+void readRegularFileInPieces(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links,
+                             const std::function<bool(std::string_view)>& take);
 // A stream (standard input, a pipe) to its end, in chunks; the first byte beyond `maxBytes` ends
 // the read with ReadRefusedError tooLarge and the rest stays unread.
 std::string readStream(int fd, std::uint64_t maxBytes);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "geometry/document_path_extent.h"
 #include "model/character_key.h"
@@ -145,10 +146,24 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
       std::min<std::int64_t>({grid.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
   const std::int64_t height = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
   for (std::int64_t row = 0; row < height; ++row) {
+    // Square cells side by side in a row, each one's left edge on the last one's right (but for
+    // the rounding of the sums that place them), make one rectangle: the same area filled, with a
+    // fraction of the edges to rasterise.
+    std::optional<RectF> run;
+    const auto continues = [&run](const RectF& rect) {
+      return run && run->y == rect.y && run->height == rect.height &&
+             std::abs(run->maxX() - rect.x) <= 1e-9 * std::max(1.0, std::abs(rect.x));
+    };
+    const auto endRun = [&batch, &run] {
+      if (run) batch.addRect(*run);
+      run.reset();
+    };
     for (std::int64_t column = 0; column < width; ++column) {
-      if (!grid.isInk(column, row)) continue;
       const auto index = static_cast<std::size_t>(row * grid.width + column);
-      if (index < covered.size() && covered[index]) continue;
+      if (!grid.isInk(column, row) || (index < covered.size() && covered[index])) {
+        endRun();
+        continue;
+      }
       const RectF inkBox{at.originX + static_cast<double>(m.columnOffsets[static_cast<std::size_t>(column)]) * s,
                          at.y + static_cast<double>(m.rowOffsets[static_cast<std::size_t>(row)]) * s,
                          static_cast<double>(m.columnInkWidths[static_cast<std::size_t>(column)]) * s,
@@ -158,11 +173,16 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
       // Shaped cells go into the same path as the square ones: filled apart, each antialiased
       // edge where a shape meets a square would leave a hairline seam the font file does not have.
       if (code != 0 || !plain) {
+        endRun();
         batch.addPath(cellShapePath(font, code, rect, Affine2D::identity()));
+      } else if (continues(rect)) {
+        run->width = rect.maxX() - run->x;
       } else {
-        batch.addRect(rect);
+        endRun();
+        run = rect;
       }
     }
+    endRun();
   }
   for (const ShapeRegion& region : grid.regions) {
     if (auto path = RegionPathCache::shared().regionPath(region, grid, font, s, kx, ky, m)) {

@@ -32,7 +32,15 @@ TEST(TextViewWidgets, PaintTheirViews) {
   const RenderColor black{0, 0, 0, 1};
   PixelTextPreviewWidget preview(PixelTextPreview{barFont(), "I I", 400, black, HorizontalAlignment::center});
   preview.resize(200, 80);
+  const int inked = inkedPixels(preview);
+  EXPECT_GT(inked, 0);
+  // Painted again for a new size (the text scales to the height), and for a new text.
+  preview.resize(200, 40);
   EXPECT_GT(inkedPixels(preview), 0);
+  EXPECT_LT(inkedPixels(preview), inked);
+  PixelTextPreviewWidget fresh(preview.preview());
+  fresh.resize(200, 40);
+  EXPECT_EQ(preview.grab().toImage(), fresh.grab().toImage());
   preview.setPreview(PixelTextPreview{barFont(), "", 400, black, HorizontalAlignment::center});
   EXPECT_EQ(inkedPixels(preview), 0);
 

@@ -624,7 +624,7 @@ std::vector<PaletteCommand> GlyphEditorView::paletteCommands() {
 void GlyphEditorView::openGlyphList() {
   if (glyphList_) return;
   auto* list = new GlyphListPopover(
-      session_->font(), session_->state().character, session_->allCharacters(), [this](const std::string& c) { jumpToCharacter(c); }, this);
+      session_->font(), session_->state().character, [this](const std::string& c) { jumpToCharacter(c); }, this);
   glyphList_ = list;
   connect(list, &GlyphListPopover::closed, this, [this, list] {
     if (glyphList_ == list) glyphList_ = nullptr;
