@@ -70,7 +70,13 @@ class Heard:
                     self.read = index + 1
                     return events[index]
             return None
-        event = e2e.wait_for(what, found, timeout)
+        try:
+            event = e2e.wait_for(what, found, timeout)
+        except Exception:
+            # What was heard instead says where the keyboard went.
+            for other in self.all()[self.read:][-20:]:
+                print(f"keyboard e2e: heard instead: {said(other)}", file=sys.stderr)
+            raise
         if record:
             heard_per_step.setdefault(e2e.step_name, []).append(said(event))
         return event
@@ -428,9 +434,8 @@ def main():
         e2e.shot("restore-question")
         key(app, "Return")
         e2e.wait_for("the named version's state in the library", lambda: stored(document)["spaceWidth"] == settings["spaceWidth"])
-        # The keyboard is in the list of versions (on the list, or on the version the restore kept
-        # first).
-        focus_on(heard, "the list of versions", lambda e: e["name"] == "Versions" or e["name"].startswith("Before restoring"))
+        # The keyboard is back in the list of versions, on the way back it took.
+        focus_on(heard, "the list of versions", named("Back to First week", "push button"))
         e2e.shot("restored")
 
         e2e.begin("13-export-ttf")

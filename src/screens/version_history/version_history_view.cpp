@@ -82,8 +82,8 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   list_->setAccessibleName(QStringLiteral("Versions"));
   rowsHost_ = new QWidget(list_);
   list_->setWidget(rowsHost_);
-  // A restore rebuilds the rows, the one whose "Back" asked among them: the keyboard then goes to
-  // the list, where the version just recorded before the restore comes first.
+  // When the rows are made anew (another font's history, a version deleted elsewhere) and the
+  // focused one goes with them, the keyboard goes to the list.
   setFocusFallback(this, list_);
   // The panel the view lies on shows through.
   rowsHost_->setAutoFillBackground(false);
