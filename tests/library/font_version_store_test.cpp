@@ -544,9 +544,10 @@ void replaceWithFifo(const fs::path& file) {
 }
 
 // Runs in a child process with an alarm: a hang ends the child with SIGALRM and fails the test;
-// a wrong answer ends it with status 1 and says what was wrong.
+// a wrong answer ends it with status 1 and says what was wrong. The alarm leaves room for the
+// sanitizer build on a busy two-core machine, where the ten thousand versions take over a minute.
 void probeFolder(const fs::path& directory, const HostileFolder& hostile, const PixelFontDocument& font) {
-  ::alarm(60);
+  ::alarm(180);
   ManualScheduler scheduler;
   ScopedClock clock{[&scheduler] { return Date{start.secondsSince1970 + scheduler.now()}; }};
   FontVersionStore store(directory, 300, scheduler);
