@@ -82,7 +82,9 @@ TEST(PaletteRegistration, Table) {
   for (const auto& c : cases) {
     CommandPalette palette;
     std::map<char, Screen> screens;
-    for (const auto& [name, scope] : {std::pair{'a', "font"}, std::pair{'b', "font"}, std::pair{'o', "library"}}) {
+    for (const auto& screen : {std::pair{'a', "font"}, std::pair{'b', "font"}, std::pair{'o', "library"}}) {
+      const char name = screen.first;
+      const char* const scope = screen.second;
       Screen& s = screens[name];
       s.window = std::make_unique<QWidget>();
       s.widget = new QWidget(s.window.get());

@@ -201,7 +201,11 @@ TEST_F(SpecimenViewFixture, ASectionThatFitsAtHalfItsSizeStaysOneShrunkLine) {
 // full drawing of the sheet shows, and every line of the section in view is drawn in its place.
 TEST_F(SpecimenViewFixture, ALongSectionRunsOnOverLinesThatFitAndScrollsByTheWheel) {
   const auto [font, custom] = ideographs(3000);
-  const auto [view, section, scroll] = presentWithSection(font, custom);
+  // Named pointers, not a structured binding: the checks below capture them in lambdas.
+  const Presented presented = presentWithSection(font, custom);
+  SpecimenView* const view = presented.view;
+  SpecimenLineWidget* const section = presented.section;
+  QScrollArea* const scroll = presented.scroll;
   ASSERT_NE(section, nullptr);
   QWidget* viewport = scroll->viewport();
   EXPECT_LE(section->mapTo(viewport, QPoint(section->width(), 0)).x(), viewport->width());

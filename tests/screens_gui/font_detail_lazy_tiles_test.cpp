@@ -164,8 +164,8 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
 // come takes nothing.
 TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) {
   FontDetailWorld world;
-  const std::size_t count = FontDetailView::sectionsInBackgroundFrom + 3;
-  world.edit([count](PixelFontDocument& font) {
+  constexpr std::size_t count = FontDetailView::sectionsInBackgroundFrom + 3;
+  world.edit([](PixelFontDocument& font) {
     const PixelGrid grid = FontDetailWorld::inked(font);
     for (char32_t scalar = 0x4E00; scalar < 0x4E00 + count; ++scalar) {
       const std::string character = Unicode::fromScalar(scalar);
