@@ -11,20 +11,25 @@ gates nothing.
 Every walk starts the app afresh on a library of its own, so that a screen's first opening is
 measured as a user meets it: the font home, a tab, a sheet, the editor and its pickers are each
 opened for the first time since the start. Then come a font with a million kerning pairs, the
-first edit after the version history's quiet period, a library of twenty Unifont-size fonts right
-after the start, and the peak resident size while the export tab writes Unifont's atlas and its
-TrueType file.
+first edit after the version history's quiet period, edits that should cost what they change (a
+stroke and Clear glyph on B of Unifont with and without its A, the whole glyph moved and inverted on
+a 48 × 48 grid of 5,000 glyphs, a restore among 200 versions), the font home of a font of 5,000
+glyphs on a 48 × 48 grid, a library of twenty Unifont-size fonts right after the start, and the peak
+resident size while the export tab writes Unifont's atlas and its TrueType file.
 
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
     /usr/bin/python3 bench/app_screens_tour.py build/src/app/KadrillLab build/src/tool/kadrill [SHOTS_FOLDER]
 
-TOUR_ONLY="kerning,export" runs only the walks whose names it lists.
+TOUR_ONLY="kerning,export" runs only the walks whose names it lists; TOUR_WINDOW="1240x790" sizes
+the window before each walk (the app opens at 1440 × 900 and allows no less than its content's
+1240 × 760).
 """
 
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -54,6 +59,8 @@ SAMPLE = 0.005
 # The kerning font: this many drawn letters, each kerned against each.
 KERNED_LETTERS = 1000
 LIBRARY_FONTS = 20
+GRID48_GLYPHS = 5000
+VERSIONS = 200
 
 
 def main_thread_ms(pid):
@@ -292,6 +299,17 @@ def walk_editor_picker_first(app, tour):
     letter_picker(app, tour)
 
 
+def walk_start_from(app, tour):
+    """The picker that starts a glyph from another letter, which the editor offers on an empty
+    canvas: the glyph cleared first."""
+    open_font_home(app, tour)
+    open_glyph_editor(app, tour)
+    tour.step("glyph editor: Clear glyph", click_at(tour.locate("Clear glyph")))
+    tour.step("letter picker: first opening (Start from another letter \u2026)",
+              click_at(tour.locate("Start from another letter \u2026", "push button")),
+              lambda: app.wait("Start from another letter:\u2026"))
+
+
 def letter_picker(app, tour):
     """The underlay's letter picker, whose button lies below the inspector's first screenful."""
     editor = tour.locate("Glyph editor")
@@ -422,18 +440,31 @@ def kerning_letters(document):
     return letters
 
 
-def write_kerning_font(unifont, path):
-    with open(unifont) as source:
+def write_font_copy(source_path, path, name, change):
+    """A copy of the font under a new id and name, changed by `change(document)`; gives what that gives."""
+    with open(source_path) as source:
         document = json.load(source)
-    letters = kerning_letters(document)
-    # Values from −4 to +4 quarters, none of them 0 (a pair of 0 is no pair).
-    document["kerningQuarters"] = {left + right: ((i * 7 + j * 3) % 8) - 4 or 1 for i, left in enumerate(letters)
-                                   for j, right in enumerate(letters)}
+    made = change(document)
     document["id"] = str(uuid.uuid4()).upper()
-    document["name"] = "Unifont Kerned"
+    document["name"] = name
     with open(path, "w") as out:
         json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
-    return letters
+    return made
+
+
+def write_kerning_font(unifont, path):
+    def kern(document):
+        letters = kerning_letters(document)
+        # Values from −4 to +4 quarters, none of them 0 (a pair of 0 is no pair).
+        document["kerningQuarters"] = {left + right: ((i * 7 + j * 3) % 8) - 4 or 1 for i, left in enumerate(letters)
+                                       for j, right in enumerate(letters)}
+        return letters
+
+    return write_font_copy(unifont, path, "Unifont Kerned", kern)
+
+
+def walk_large_grid(app, tour):
+    open_font_home(app, tour, "Grid 48")
 
 
 def walk_kerning(app, tour):
@@ -465,9 +496,9 @@ def walk_kerning(app, tour):
     # A scroll bar's handle dragged from its top (where it is before any scroll) past its foot:
     # first the form's, so that the pair list is in view (its top edge stays under the form's
     # top), then the list's.
-    form_bar = tour.locate("form scroll bar", find=lambda: inspector_scroll_bars(app, tab)[0])
+    form_bar = tour.locate("form scroll bar", find=lambda: inspector_scroll_bars(app, tab, 1)[0])
     tour.step("kerning: scroll the form to its foot", lambda: drag_handle_to_foot(form_bar))
-    bar = tour.locate("pair list scroll bar", find=lambda: inspector_scroll_bars(app, tab)[1])
+    bar = tour.locate("pair list scroll bar", find=lambda: inspector_scroll_bars(app, tab, 2)[1])
     e2e.shot("kerning-pair-list-at-its-start")
     tour.step("kerning: scroll the pair list to its last pair", lambda: drag_handle_to_foot(bar, form_bar["y"]))
     e2e.shot("kerning-scrolled-to-the-last-pair")
@@ -481,12 +512,12 @@ def walk_kerning_spacing(app, tour):
     tour.step("spacing: Tighter (all glyphs, 1,000,000 pairs)", click_at(tour.locate("Tighter", "push button")))
 
 
-def inspector_scroll_bars(app, tab):
+def inspector_scroll_bars(app, tab, least):
     """The vertical scroll bars right of the tab's button, from the right: the form's own at the
-    panel's edge and, once in view, the pair list's."""
+    panel's edge and, once the form shows the whole pair list, the list's."""
     bars = [e for e in app.snapshot() if e["role"] == "scroll bar" and e["h"] > e["w"] > 0 and e["x"] > tab["x"]]
-    if len(bars) < 2:
-        e2e.fail(f"not two vertical scroll bars in the kerning tab: {bars}")
+    if len(bars) < least:
+        e2e.fail(f"not {least} vertical scroll bars in the kerning tab: {bars}")
     return sorted(bars, key=lambda e: -e["x"])
 
 
@@ -499,6 +530,108 @@ def drag_handle_to_foot(bar, shown_from=0):
     for n in range(1, 6):
         e2e.xdo("mousemove", "--sync", x, top + (bar["h"] + 100) * n // 5)
     e2e.xdo("mouseup", 1)
+
+
+# ---- edits that should cost what they change
+
+
+def font_without_a(unifont, path):
+    """Unifont whose "A" is empty, as every CJK font is: the sidebar's "Aa" takes a stand-in."""
+    def empty_a(document):
+        document["glyphs"]["A"]["rows"] = [0] * len(document["glyphs"]["A"]["rows"])
+
+    write_font_copy(unifont, path, "Unifont without A", empty_a)
+
+
+def walk_b(app, tour, name="Unifont"):
+    """A stroke on B and Clear on B: on Unifont, and on Unifont whose "A" is empty."""
+    open_font_home(app, tour, name)
+    open_glyph_editor(app, tour)
+    tour.step("glyph editor: next character (B)", press(app, "Right"))
+    stroke(app, tour)
+    tour.step("glyph editor: Clear glyph (B)", click_at(tour.locate("Clear glyph", "push button")))
+
+
+def write_grid48_font(tool, path):
+    """A font of 5,000 glyphs on a 48 × 48 grid, each inked with a pattern of its own."""
+    subprocess.run([tool, "new", path, "--name", "Grid 48", "--width", "48", "--height", "48", "--descenders", "8"],
+                   check=True, capture_output=True)
+    with open(path) as source:
+        document = json.load(source)
+    pattern = random.Random(5)
+    keys = [chr(c) for c in range(0x41, 0x5B)] + [chr(c) for c in range(0x61, 0x7B)] + [chr(c) for c in range(0x30, 0x3A)]
+    keys += [chr(0x4E00 + n) for n in range(GRID48_GLYPHS - len(keys))]
+    glyphs = {}
+    for key in keys:
+        rows = [(pattern.getrandbits(48) & pattern.getrandbits(48)) | (0xFFFF << 16 if y % 8 == 0 else 0) if 4 <= y < 44 else 0
+                for y in range(48)]
+        glyphs[key] = {"colors": {}, "cuts": {}, "height": 48, "rows": rows, "styles": {}, "width": 48}
+    document["glyphs"] = glyphs
+    with open(path, "w") as out:
+        json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+
+
+def walk_grid48(app, tour):
+    """On the 48 × 48 font: the whole grid selected and moved by the Select tool, then inverted."""
+    open_font_home(app, tour, "Grid 48")
+    open_glyph_editor(app, tour)
+    tour.step("glyph editor: Select tool (v)", press(app, "v"))
+    tour.step("glyph editor: select all (Ctrl+A)", press(app, "ctrl+a"))
+    moves = 24
+    cost, busy, memory = tour.step(f"glyph editor: move the selection ({moves} pointer events)", canvas_drag(tour, 2, moves))
+    tour.record("  per pointer event of the move", cost / moves, busy, memory, " (the press, release and save included)")
+    editor = tour.locate("Glyph editor")
+    tour.step("inspector: scroll down (the wheel)", lambda: xdo("mousemove", "--sync", editor["x"] + editor["w"] - 132,
+                                                                    editor["y"] + editor["h"] // 2, "click", "--repeat", "20",
+                                                                    "--delay", "10", 5))
+    tour.step("glyph editor: Invert (2,304 cells)", click_at(tour.locate("Transform glyph: Invert", "push button")))
+
+
+def write_versions(home, font_path, count):
+    """`count` named versions of the font in the history of the HOME, newest first; the second
+    newest differs from the font in its "A". Every snapshot file is one file, linked."""
+    with open(font_path) as source:
+        document = json.load(source)
+    rows = document["glyphs"]["A"]["rows"]
+    document["glyphs"]["A"]["rows"] = [~row & 0xFFFF for row in rows]
+    folder = os.path.join(home, "Documents", "KadrillVersionen", document["id"])
+    os.makedirs(folder)
+    first = None
+    records = []
+    now = time.time()
+    for n in range(count):
+        version = str(uuid.uuid4()).upper()
+        path = os.path.join(folder, version + ".json")
+        if first is None:
+            with open(path, "w") as out:
+                json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+            first = path
+        else:
+            os.link(first, path)
+        records.append({"id": version, "fontID": document["id"],
+                        "date": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(now - 3600 * (n + 1))),
+                        "note": f"Version {n + 1}", "summary": "Changed A", "isNamed": True})
+    with open(version_index(home), "w") as out:
+        json.dump(records, out)
+
+
+def walk_restore(app, tour):
+    """A restore among 200 versions, from the Versions tab: the row's Back button, then Restore."""
+    open_font_home(app, tour)
+    tour.step("tab Versions: first opening (200 versions)", click_at(tour.locate("Versions", "check box")))
+    row = tour.locate("Version 2")
+
+    def back_of_row():
+        # The row's button is named after the version it goes back to ("Back to Version 2").
+        backs = [e for e in app.snapshot() if (e["name"] == "Back" or e["name"].startswith("Back to ")) and e["role"] == "push button"
+                 and row["y"] <= e["y"] + e["h"] // 2 <= row["y"] + row["h"]]
+        if not backs:
+            e2e.fail(f"no Back button on the row {row}")
+        return backs[0]
+
+    tour.step("versions: Back on the second row (asks)", click_at(tour.locate("Back of Version 2", find=back_of_row)),
+              lambda: app.wait("Restore", "push button"))
+    tour.step("versions: Restore (among 200 versions)", click_at(tour.locate("Restore", "push button")))
 
 
 # ---- export and memory
@@ -572,17 +705,23 @@ def library_of_twenty(unifont, library):
 # ---- running
 
 
-def start(root, home, library_files, accessible):
-    """Kadrill Lab on a fresh HOME whose library holds copies of the given files."""
+def start(root, home, library_files, accessible, prepare=None):
+    """Kadrill Lab on a fresh HOME whose library holds copies of the given files; `prepare` may
+    add to the HOME first."""
     shutil.rmtree(os.path.join(root, home), ignore_errors=True)
     library = os.path.join(root, home, "Documents", "KadrillFonts")
     os.makedirs(library)
     for path in library_files:
         shutil.copyfile(path, os.path.join(library, os.path.basename(path)))
+    if prepare:
+        prepare(os.path.join(root, home))
     return e2e.App(root, home, accessible=accessible)
 
 
 def after_start(app, summary, walk, replay):
+    # TOUR_WINDOW="1240x790" sets the window's size first (the app opens at 1440 × 900).
+    if os.environ.get("TOUR_WINDOW"):
+        xdo("windowsize", "--sync", app.window, *os.environ["TOUR_WINDOW"].split("x"))
     pid = app.process.pid
     watch = BusyWatch(pid)
     wait_until_idle(pid, quiet=SETTLE)
@@ -617,6 +756,7 @@ def main():
             ("palette", [unifont], walk_palette),
             ("editor", [unifont], walk_editor),
             ("picker", [unifont], walk_editor_picker_first),
+            ("start-from", [unifont], walk_start_from),
             ("all", [unifont], walk_all),
             ("export", [unifont], lambda app, tour: walk_export(app, tour, out)),
         ]
@@ -626,8 +766,23 @@ def main():
             print(f"kerning font: {len(letters)} letters ({letters[0]} \u2026 {letters[-1]}), {len(letters) ** 2:,} pairs, "
                   f"{os.path.getsize(kerned) / 2**20:.0f} MiB", flush=True)
             walks += [("kerning", [kerned], walk_kerning), ("kerning-spacing", [kerned], walk_kerning_spacing)]
+        if not only or "empty-a" in only:
+            without_a = os.path.join(fonts, "WithoutA.json")
+            font_without_a(unifont, without_a)
+            walks.append(("empty-a", [without_a], lambda app, tour: walk_b(app, tour, "Unifont without A")))
+        walks.append(("drawn-a", [unifont], walk_b))
+        if not only or "grid48" in only:
+            grid48 = os.path.join(fonts, "Grid48.json")
+            write_grid48_font(TOOL, grid48)
+            walks.append(("grid48", [grid48], walk_grid48))
+        walks.append(("restore", [unifont], walk_restore, lambda home: write_versions(home, unifont, VERSIONS)))
+        if not only or "large-grid" in only:
+            large = os.path.join(fonts, "Grid48.json")
+            if not os.path.exists(large):
+                write_grid48_font(TOOL, large)
+            walks.append(("large-grid", [large], walk_large_grid))
 
-        for walk, files, visit in walks:
+        for walk, files, visit, *prepare in walks:
             if only and walk not in only:
                 continue
             places = {}
@@ -635,7 +790,7 @@ def main():
                 print(f"== {walk}, " + ("with the accessibility bridge on (finding the controls)" if accessible else
                                         "with no accessibility bridge"), flush=True)
                 started = time.monotonic()
-                app = start(root, f"{walk}-{'a11y' if accessible else 'plain'}", files, accessible)
+                app = start(root, f"{walk}-{'a11y' if accessible else 'plain'}", files, accessible, *prepare)
                 print(f"{'first window':<52} {(time.monotonic() - started) * 1000:8.0f} ms (wall)", flush=True)
                 after_start(app, summary, walk, not accessible)
                 visit(app, Tour(walk, app, places, replay=not accessible, summary=summary))

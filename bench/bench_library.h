@@ -25,7 +25,8 @@ struct BenchLibrary {
   std::unique_ptr<FontVersionStore> history;
 
   BenchLibrary() {
-    test_support::application();
+    // A benchmark of widgets has its application already.
+    if (!QCoreApplication::instance()) test_support::application();
     store = std::make_unique<FontStore>(folder.path() / "library", false, scheduler, settings);
     store->setSaveWorker(std::make_unique<ThreadSaveWorker>());
     history = std::make_unique<FontVersionStore>(folder.path() / "versions", FontVersionStore::defaultQuietPeriod, scheduler);

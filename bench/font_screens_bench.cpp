@@ -10,9 +10,16 @@
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
 // main thread's CPU time of that one action (nothing made by an earlier one is at hand);
-// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf. They run
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf; the
+// page_faults counter is the main thread's page faults in the action (memory touched for the
+// first time), which the machine's load does not change. They run
 // on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
-// kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk).
+// kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk),
+// the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid.
+//
+// BM_LibraryOfTwentyUnifontsStart times the library window's start over twenty Unifont-size fonts
+// in a fresh process per iteration: the main thread's CPU time from the store's making until the
+// load and the window's painting have settled, and the process's peak resident size.
 //
 // Background work runs as in the app: on pool threads, its results coming back to the main
 // thread through the event loop (and counted there); posted and delayed work waits, as in the
@@ -23,6 +30,7 @@
 // Needs xfonts-unifont and pcf2bdf; without them every benchmark skips with a note.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +39,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,6 +59,8 @@
 
 #include "../tests/library/test_support.h"
 #include "app/command_palette_view.h"
+#include "app/library/library_window.h"
+#include "app/main_window.h"
 #include "bench_fonts.h"
 #include "debian_fonts.h"
 #include "editor/canvas/glyph_editor_canvas.h"
@@ -58,12 +69,17 @@
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "editor/screen/glyph_list_popover.h"
+#include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/manual_scheduler.h"
+#include "library/qt_scheduler.h"
 #include "library/settings.h"
+#include "platform/bits.h"
+#include "platform/file_io.h"
 #include "render_widgets/specimen_view.h"
 #include "screens/character_sets/character_sets_sheet.h"
+#include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
@@ -193,6 +209,13 @@ struct ScreensWorld {
     home->setInspectorPageFactory(FontInspectorTab::kerning, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
       auto* kerning = new KerningEditorView(context.font, sheets.get(), &scheduler, parent);
       return FontDetailView::InspectorPage{kerning, [kerning](const PixelFontDocument&) { kerning->refresh(); }};
+    });
+    home->setInspectorPageFactory(FontInspectorTab::export_, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* sheet = new ExportSheet(context.document, scheduler, nullptr, nullptr, true, {}, parent);
+      QPointer<ExportSheet> guarded(sheet);
+      return FontDetailView::InspectorPage{sheet, [guarded](const PixelFontDocument& document) {
+                                             if (guarded) guarded->setFont(document);
+                                           }};
     });
     home->setInspectorPageFactory(FontInspectorTab::spacing, [this](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
       auto* spacing = new SpacingEditorView(context.font, context.spacing, settings, context.openKerning, &scheduler, parent);
@@ -503,6 +526,14 @@ double threadMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The page faults the main thread has taken so far: memory touched for the first time, each a
+// trap into the kernel (tens of microseconds on a virtual machine).
+long faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 // Each action: what comes before it (untimed), then the action itself until the events it caused
 // have settled, background results included.
 struct FirstAction {
@@ -546,6 +577,30 @@ const PixelFontDocument* unifontMillionPairs() {
   return font ? &*font : nullptr;
 }
 
+// A font of 5,000 glyphs on the largest grid, 48 × 48, each of them inked all over in a pattern
+// of its own.
+const PixelFontDocument* largeGridFont() {
+  static const PixelFontDocument font = [] {
+    PixelFontDocument large("Large Grid", 48, 48, 8);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 5000; ++c) {
+      PixelGrid grid(48, 48);
+      std::uint64_t bits = 0x9E3779B97F4A7C15ull * (c + 1);
+      for (std::size_t row = 0; row < grid.rows.size(); ++row) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        grid.rows[row] = bits & Bits::lowMask(48);
+      }
+      large.glyphs.insert_or_assign(Unicode::fromScalar(c), std::move(grid));
+    }
+    return large;
+  }();
+  return &font;
+}
+
+// The export tab's save dialog as "Save …" opens it.
+std::unique_ptr<ExportFileDialog> saveDialog;
+
 SpacingEditorView* spacingPage(ScreensWorld& world) {
   QWidget* content = world.home->inspectorContent();
   if (auto* page = qobject_cast<SpacingEditorView*>(content)) return page;
@@ -587,6 +642,16 @@ const std::map<std::string, FirstAction>& firstActions() {
           if (auto* specimen = qobject_cast<SpecimenView*>(world.home->sheets().topSheet()))
             wheelNotch(specimen->findChild<QScrollArea*>()->verticalScrollBar());
         }}},
+      {"fontHomeOpenUnifontMillionPairs", {false, {}, [](ScreensWorld& world) { world.openHome(); }, unifontMillionPairs}},
+      {"fontHomeOpenLargeGrid", {false, {}, [](ScreensWorld& world) { world.openHome(); }, largeGridFont}},
+      {"exportTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); }}},
+      {"saveDialogOpen",
+       {true, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); },
+        [](ScreensWorld& world) {
+          saveDialog = std::make_unique<ExportFileDialog>(world.home, false, FileDialogSaveDialog::startPath("Unifont.ttf"));
+          saveDialog->setWindowModality(Qt::ApplicationModal);
+          saveDialog->show();
+        }}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
       {"glyphListOpen",
        {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
@@ -599,6 +664,26 @@ const std::map<std::string, FirstAction>& firstActions() {
         [](ScreensWorld& world) {
           world.editor->session().setShowSourcePicker(true);
           presentSourcePicker(*world.sheets, world.editor->session());
+        }}},
+      // On an empty canvas, as the editor offers it: the glyph cleared first (its key leaves the
+      // font, so the character sections are those of another set of keys).
+      {"letterPickerOpenAfterClear",
+       {true,
+        [](ScreensWorld& world) {
+          world.home->openGlyph("A");
+          ScreensWorld::settleWithBackground();
+          world.editor->session().applyTransform(GlyphAction::clear);
+          world.editor->refresh();
+        },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowSourcePicker(true);
+          presentSourcePicker(*world.sheets, world.editor->session());
+        }}},
+      {"underlayPickerOpen",
+       {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowUnderlayPicker(true);
+          presentUnderlayPicker(*world.sheets, world.editor->session());
         }}},
       {"letterPickerPick",
        {true,
@@ -637,6 +722,7 @@ int runFirstAction(const std::string& name) {
     }
     ::sleep(1);  // perf attaches
   }
+  const long faultsBefore = faults();
   const double started = threadMilliseconds();
   found->second.act(world);
   ScreensWorld::settleWithBackground();
@@ -645,7 +731,7 @@ int runFirstAction(const std::string& name) {
     ::kill(perf, SIGINT);
     ::waitpid(perf, nullptr, 0);
   }
-  std::printf("%.3f\n", milliseconds);
+  std::printf("%.3f %ld\n", milliseconds, faults() - faultsBefore);
   std::fflush(stdout);
   std::_Exit(0);  // the figure is out: nothing of the teardown matters
 }
@@ -657,15 +743,19 @@ void BM_FirstAction(benchmark::State& state, const char* name) {
     return;
   }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  double faultsTaken = 0;
   for (auto _ : state) {
     FILE* child = ::popen(("KADRILL_FIRST_ACTION=" + std::string(name) + " '" + self + "' 2>/dev/null").c_str(), "r");
     double milliseconds = -1;
-    if (!child || std::fscanf(child, "%lf", &milliseconds) != 1 || (::pclose(child), milliseconds < 0)) {
+    long faults = 0;
+    if (!child || std::fscanf(child, "%lf %ld", &milliseconds, &faults) != 2 || (::pclose(child), milliseconds < 0)) {
       state.SkipWithError("the child process gave no figure");
       return;
     }
     state.SetIterationTime(milliseconds / 1e3);
+    faultsTaken += static_cast<double>(faults);
   }
+  state.counters["page_faults"] = benchmark::Counter(faultsTaken, benchmark::Counter::kAvgIterations);
 }
 
 #define KADRILL_FIRST_ROW(name) \
@@ -683,10 +773,74 @@ KADRILL_FIRST_ROW(spacingTabOpenUnifontMillionPairs);
 KADRILL_FIRST_ROW(spacingLooserUnifontMillionPairs);
 KADRILL_FIRST_ROW(specimenOpen);
 KADRILL_FIRST_ROW(specimenFirstWheelNotch);
+KADRILL_FIRST_ROW(fontHomeOpenUnifontMillionPairs);
+KADRILL_FIRST_ROW(fontHomeOpenLargeGrid);
+KADRILL_FIRST_ROW(exportTabOpen);
+KADRILL_FIRST_ROW(saveDialogOpen);
 KADRILL_FIRST_ROW(editorFirstShow);
 KADRILL_FIRST_ROW(glyphListOpen);
 KADRILL_FIRST_ROW(letterPickerOpen);
+KADRILL_FIRST_ROW(letterPickerOpenAfterClear);
+KADRILL_FIRST_ROW(underlayPickerOpen);
 KADRILL_FIRST_ROW(letterPickerPick);
+
+// ---- a library of twenty Unifont-size fonts, from the start until the window is idle
+
+// In the child: the library window of the application's size over the folder, loading it the
+// application's way (decoded on a thread pool, taken on the main thread, the window painted as the
+// fonts come in). Prints the main thread's CPU time from the store's making until everything has
+// settled, and the process's peak resident size in MB.
+int runLibraryLoad(const std::filesystem::path& library) {
+  const double started = threadMilliseconds();
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  CommandPalette palette;
+  FontStore store(library, false, scheduler, settings, DocumentFileCoding::shared(), nullptr, FontStore::LibraryLoad::inBackground);
+  MainWindow main(palette, scheduler);
+  auto* window = new LibraryWindow(store, &palette, scheduler, main.sheetHost(), nullptr);
+  main.setContent(window);
+  main.resize(1440, 900);
+  main.show();
+  while (store.isLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ScreensWorld::settleWithBackground();
+  const double milliseconds = threadMilliseconds() - started;
+  double peak = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
+  std::printf("%.3f %.1f %zu\n", milliseconds, peak, store.fonts().size());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Each iteration a fresh process; main_ms is its main thread's time, peak_MB its high-water mark.
+void BM_LibraryOfTwentyUnifontsStart(benchmark::State& state) {
+  const PixelFontDocument* unifont = benchFont(false);
+  if (!unifont) return state.SkipWithError("install xfonts-unifont and pcf2bdf (/usr/bin/pcf2bdf)");
+  test_support::TemporaryFolder folder;
+  const auto library = folder.path() / "KadrillFonts";
+  std::filesystem::create_directories(library);
+  PixelFontDocument copy = *unifont;
+  for (int i = 0; i < 20; ++i) {
+    copy.id = Uuid::random();
+    copy.name = "Unifont " + std::to_string(i + 1);
+    FileIO::writeAtomically(library / (copy.id.string() + ".json"), DocumentFileCoding::shared().encode(copy));
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  double peak = 0;
+  for (auto _ : state) {
+    FILE* child = ::popen(("KADRILL_LIBRARY_LOAD='" + library.string() + "' '" + self + "' 2>/dev/null").c_str(), "r");
+    double milliseconds = -1;
+    std::size_t fonts = 0;
+    if (!child || std::fscanf(child, "%lf %lf %zu", &milliseconds, &peak, &fonts) != 3 || (::pclose(child), fonts != 20)) {
+      state.SkipWithError("the child process did not load the twenty fonts");
+      return;
+    }
+    state.SetIterationTime(milliseconds / 1e3);
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_LibraryOfTwentyUnifontsStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #define KADRILL_BENCH_ROW(name)                                                         \
   BENCHMARK_CAPTURE(name, unifont, false)->Unit(benchmark::kMillisecond)->MinTime(0.5); \
@@ -711,6 +865,12 @@ KADRILL_BENCH_ROW(BM_LetterPickerPickAndClose);
 }  // namespace kadrill
 
 int main(int argc, char** argv) {
+  if (const char* library = std::getenv("KADRILL_LIBRARY_LOAD")) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    kadrill::setUpApplication(application);
+    return kadrill::runLibraryLoad(library);
+  }
   if (const char* action = std::getenv("KADRILL_FIRST_ACTION")) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,7 +1,8 @@
 // What large fonts cost in memory: the heap one decoded Unifont (56,585 glyphs) keeps, per glyph;
-// the resident size of a library of twenty Unifont-size fonts right after the store loaded them
-// the application's way (decoded on a thread pool); and the peak an atlas or a TrueType export of
-// Unifont adds.
+// the peak of reading and decoding one Unifont file the library's way; the resident size of a
+// library of twenty Unifont-size fonts right after the store loaded them the application's way
+// (decoded on a thread pool), its peak while loading and how long the load took; and the peak an
+// atlas or a TrueType export of Unifont adds.
 // The resident rows run in a child process of their own, so nothing else the benchmark made
 // counts, and report the child's resident size (RSS) and its peak (the kernel's high-water mark).
 //
@@ -117,30 +118,63 @@ void BM_LibraryOfTwentyUnifonts(benchmark::State& state) {
     copy.name = "Unifont " + std::to_string(i);
     FileIO::writeAtomically(library / (copy.id.string() + ".json"), DocumentFileCoding::shared().encode(copy));
   }
-  double resident = 0, peak = 0;
+  double resident = 0, peak = 0, loadMilliseconds = 0;
   for (auto _ : state) {
-    const auto figures = inChild<2>([&library] {
+    const auto figures = inChild<3>([&library] {
       QCoreApplication& app = test_support::application();
       QtScheduler scheduler;
       Settings settings{std::make_unique<MemorySettingsStorage>()};
+      QElapsedTimer loadTime;
+      loadTime.start();
       FontStore store(library, false, scheduler, settings, DocumentFileCoding::shared(), nullptr, FontStore::LibraryLoad::inBackground);
       while (store.isLoading() || store.fonts().size() < 20) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+      const auto loaded = static_cast<double>(loadTime.elapsed());
       // What the process keeps a moment later, once the decoding threads have let go and the
       // memory they freed went back to the system, as the application hands it back.
       MemoryAdvice::releaseFreedMemory();
       QElapsedTimer settle;
       settle.start();
       while (settle.elapsed() < 1000) app.processEvents(QEventLoop::AllEvents, 50);
-      return std::array<double, 2>{statusMB("VmRSS"), statusMB("VmHWM")};
+      return std::array<double, 3>{statusMB("VmRSS"), statusMB("VmHWM"), loaded};
     });
     if (!figures) return state.SkipWithError("the measuring process failed");
     resident = (*figures)[0];
     peak = (*figures)[1];
+    loadMilliseconds = (*figures)[2];
   }
   state.counters["resident_MB"] = resident;
   state.counters["peak_MB"] = peak;
+  state.counters["load_ms"] = loadMilliseconds;
 }
 BENCHMARK(BM_LibraryOfTwentyUnifonts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One Unifont read from its library file and decoded the library's way, in a process that holds
+// nothing else of it: the peak over what the process held before, and the decoded font's share of
+// what it holds after.
+void BM_UnifontFileDecodePeak(benchmark::State& state) {
+  const std::string* file = unifontFile();
+  if (!file) return state.SkipWithError("install xfonts-unifont and pcf2bdf");
+  test_support::TemporaryFolder folder;
+  const auto path = folder.path() / "Unifont.json";
+  FileIO::writeAtomically(path, *file);
+  double added = 0, kept = 0;
+  for (auto _ : state) {
+    const auto figures = inChild<2>([&path] {
+      malloc_trim(0);
+      const double held = statusMB("VmRSS");
+      resetPeak();
+      const PixelFontDocument document = DocumentFileCoding::shared().decodeLibraryFile(path, "Unifont.json");
+      malloc_trim(0);
+      return std::array<double, 2>{statusMB("VmHWM") - held, statusMB("VmRSS") - held};
+    });
+    if (!figures) return state.SkipWithError("the measuring process failed");
+    added = (*figures)[0];
+    kept = (*figures)[1];
+  }
+  state.counters["peak_added_MB"] = added;
+  state.counters["kept_MB"] = kept;
+}
+BENCHMARK(BM_UnifontFileDecodePeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What a build adds to the resident size of a process that holds Unifont: its peak over what the
 // process held before.

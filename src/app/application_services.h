@@ -1,5 +1,5 @@
 #pragma once
-// The six long-lived services of the application, each made once per process in a fixed order:
+// The long-lived services of the application, each made once per process in a fixed order:
 // the library store, the version store, the test-font activation (cleared of an earlier run's
 // leftovers before anything else is made), the editor's tool selection, the command palette and
 // the software updater.

@@ -1,5 +1,5 @@
 #pragma once
-// The application object: it holds the six services for the life of the process, the main
+// The application object: it holds the long-lived services for the life of the process, the main
 // window with its menus, and the delegate that finishes the work at quit. The main window shown
 // connects the library store to the version store and lets the delegate know both services;
 // hidden, it writes every pending save. Closing it quits: nothing could bring a windowless

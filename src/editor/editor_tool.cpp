@@ -27,14 +27,20 @@ constexpr std::array<ToolInfo, 13> toolTable = {{
     {"raster", "Stretch grid", "rectangle.split.3x3", 'r'},
 }};
 
-// Quarter circles and triangles are listed by their corners NE, SE, SW, NW; half circles by the
-// side they bulge to, N, E, S, W; concave shapes again by corner.
-constexpr std::array<std::uint8_t, 1> roundStyles = {1};
-constexpr std::array<std::uint8_t, 1> chamferStyles = {2};
-constexpr std::array<std::uint8_t, 4> quarterStyles = {3, 4, 5, 6};
-constexpr std::array<std::uint8_t, 4> triangleStyles = {7, 8, 9, 10};
-constexpr std::array<std::uint8_t, 4> halfStyles = {15, 16, 17, 18};
-constexpr std::array<std::uint8_t, 4> concaveStyles = {11, 12, 13, 14};
+// Quarter circles, triangles and concave shapes are listed by their corners NE, SE, SW, NW; half
+// circles by the side they bulge to, N, E, S, W.
+template <typename Orientation>
+constexpr std::array<std::uint8_t, 4> byOrientation(PixelStyle (*shape)(Orientation)) {
+  std::array<std::uint8_t, 4> codes{};
+  for (int turn = 0; turn < 4; ++turn) codes[static_cast<std::size_t>(turn)] = shape(static_cast<Orientation>(turn)).rawValue;
+  return codes;
+}
+constexpr std::array<std::uint8_t, 1> roundStyles = {PixelStyle::round().rawValue};
+constexpr std::array<std::uint8_t, 1> chamferStyles = {PixelStyle::chamfered().rawValue};
+constexpr std::array<std::uint8_t, 4> quarterStyles = byOrientation(PixelStyle::quarterCircle);
+constexpr std::array<std::uint8_t, 4> triangleStyles = byOrientation(PixelStyle::triangle);
+constexpr std::array<std::uint8_t, 4> halfStyles = byOrientation(PixelStyle::halfCircle);
+constexpr std::array<std::uint8_t, 4> concaveStyles = byOrientation(PixelStyle::concave);
 
 const ToolInfo& info(EditorTool tool) { return toolTable[static_cast<std::size_t>(tool)]; }
 

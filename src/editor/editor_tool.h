@@ -1,5 +1,5 @@
 #pragma once
-// The thirteen drawing tools of the glyph editor, and the one shared record of which tool is
+// The drawing tools of the glyph editor, and the one shared record of which tool is
 // current and how far each shape tool has been turned.
 
 #include <QObject>

@@ -79,6 +79,44 @@ double GlyphHitTest::unshearedX(std::int64_t row, double x, double y) const {
   return v - shift;
 }
 
+GlyphHitTest::Point GlyphHitTest::canvasPoint(double xUnits, double yUnits) const {
+  double x = xUnits + static_cast<double>(leadingOverhangUnits);
+  if (rows > 0 && !metrics.rowOffsets.empty()) {
+    const std::int64_t row = std::clamp<std::int64_t>(GridMetrics::cellIndex(truncated(yUnits), metrics.rowOffsets), 0, rows - 1);
+    // The same shear unshearedX takes off.
+    if (row + 1 < static_cast<std::int64_t>(boundaryShiftUnits.size()) && row + 1 < static_cast<std::int64_t>(metrics.rowOffsets.size())) {
+      const auto r = static_cast<std::size_t>(row);
+      const double top = static_cast<double>(metrics.rowOffsets[r]);
+      const double span = static_cast<double>(metrics.rowOffsets[r + 1]) - top;
+      double t = (yUnits - top) / span;
+      if (span <= 0 || !(t > 0)) t = 0;
+      t = std::min(t, 1.0);
+      x += boundaryShift(row) + t * (boundaryShift(row + 1) - boundaryShift(row));
+    }
+  }
+  return Point{x * scale, yUnits * scale};
+}
+
+GlyphHitTest::Point GlyphHitTest::cellPoint(Cell at, double across, double down) const {
+  const auto within = [](const std::vector<std::int64_t>& offsets, const std::vector<std::int64_t>& sizes, std::int64_t index,
+                         double share) {
+    if (sizes.empty() || offsets.size() < sizes.size()) return 0.0;
+    const auto i = static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(sizes.size()) - 1));
+    return static_cast<double>(offsets[i]) + share * static_cast<double>(sizes[i]);
+  };
+  return canvasPoint(within(metrics.columnOffsets, metrics.columnInkWidths, at.column, across),
+                     within(metrics.rowOffsets, metrics.rowInkHeights, at.row, down));
+}
+
+GlyphHitTest::Point GlyphHitTest::latticePoint(Lattice at) const {
+  const auto boundary = [](const std::vector<std::int64_t>& offsets, std::int64_t index) {
+    if (offsets.empty()) return 0.0;
+    return static_cast<double>(
+        offsets[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(offsets.size()) - 1))]);
+  };
+  return canvasPoint(boundary(metrics.columnOffsets, at.x), boundary(metrics.rowOffsets, at.y));
+}
+
 std::optional<GlyphHitTest::Cell> GlyphHitTest::cell(double x, double y) const {
   if (!(scale > 0)) return std::nullopt;
   const double yu = y / scale;

@@ -75,6 +75,15 @@ struct GlyphHitTest {
   // Whole cells of weight 1 travelled along the axis, halves rounded away from zero.
   static std::int64_t dragSteps(Axis axis, double dx, double dy, double scale);
 
+  // Where a position in units (before the leading overhang and the row's shear) shows on the
+  // canvas: the inverse of cell() and unshearedX().
+  Point canvasPoint(double xUnits, double yUnits) const;
+  // A point of a cell's ink box (the shares of its width and height from its top left corner:
+  // 0.5, 0.5 is its centre) and a grid intersection, on the canvas; the cell and the intersection
+  // are clamped to the grid.
+  Point cellPoint(Cell cell, double across = 0.5, double down = 0.5) const;
+  Point latticePoint(Lattice point) const;
+
   // What the select tool picks at the point: a path, else the top region, else an inked cell.
   std::optional<GlyphSelection> selectionAt(const PixelGrid& grid, double x, double y) const;
   // The four corners of a rectangle of cells (top left, top right, bottom left, bottom right),

@@ -44,17 +44,15 @@ std::vector<double> pathContourXs(const std::vector<GlyphPath>& paths, const Pat
   return xs;
 }
 
-// The document's own measure of a glyph: lives with the outline geometry it measures paths with.
-
-std::optional<PixelFontDocument::InkExtent> PixelFontDocument::horizontalInkExtent(const PixelGrid& grid) const {
+std::optional<InkExtent> horizontalInkExtent(const PixelFontDocument& font, const PixelGrid& grid) {
   constexpr std::int64_t unit = 100;
   // A grid wider than the document (one not yet resized) lays out its extra columns at weight 1
   // without gaps rather than reading past the document's lists.
-  std::vector<std::int64_t> weights = columnWeights;
+  std::vector<std::int64_t> weights = font.columnWeights;
   if (static_cast<std::int64_t>(weights.size()) < grid.width) weights.resize(static_cast<std::size_t>(grid.width), 1);
-  const GridMetrics::Axis columns = GridMetrics::axisLayout(weights, columnGaps, unit);
-  const GridMetrics::Axis rows = GridMetrics::axisLayout(rowWeights, rowGaps, unit);
-  const std::vector<std::int64_t> shifts = rowShiftUnits(unit);
+  const GridMetrics::Axis columns = GridMetrics::axisLayout(weights, font.columnGaps, unit);
+  const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, unit);
+  const std::vector<std::int64_t> shifts = font.rowShiftUnits(unit);
   const auto shiftAt = [&](std::int64_t boundary) {
     return boundary < static_cast<std::int64_t>(shifts.size()) ? shifts[static_cast<std::size_t>(boundary)] : 0;
   };
@@ -74,8 +72,14 @@ std::optional<PixelFontDocument::InkExtent> PixelFontDocument::horizontalInkExte
   }
 
   if (!grid.paths.empty()) {
-    const PathExtentInput input{columns.offsets,        rows.offsets, rows.inkSizes, grid.height,
-                                strokeWidthUnits(unit), shifts,       descenderRows, OutlineBuilder::glyphCorners(*this, unit)};
+    const PathExtentInput input{columns.offsets,
+                                rows.offsets,
+                                rows.inkSizes,
+                                grid.height,
+                                font.strokeWidthUnits(unit),
+                                shifts,
+                                font.descenderRows,
+                                OutlineBuilder::glyphCorners(font, unit)};
     for (double x : pathContourXs(grid.paths, input)) {
       lo = std::min(lo, x);
       hi = std::max(hi, x);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/font_store.h"
 #include "model/document_file.h"
 #include "model/document_recovery.h"
 #include "platform/json.h"
@@ -15,6 +16,19 @@ const DocumentFileCoding& DocumentFileCoding::shared() {
 
 PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::string& displayName) const {
   return DocumentFile::decode(bytes, displayName);
+}
+
+PixelFontDocument DocumentFileCoding::decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const {
+  DocumentFile::PieceDecoder pieces;
+  bool whole = false;
+  FontStore::readLibraryFileInPieces(path, [&](std::string_view piece) {
+    whole = !pieces.take(piece);
+    return !whole;
+  });
+  if (!whole)
+    if (std::optional<PixelFontDocument> document = pieces.finish()) return std::move(*document);
+  // A text the pieces cannot decode is read again whole: the reader says what is wrong with it.
+  return decode(FontStore::readLibraryFile(path), displayName);
 }
 
 std::string DocumentFileCoding::encode(const PixelFontDocument& document) const {

@@ -4,6 +4,7 @@
 // stand-in.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ class FontFileCoding {
   // exception whose what() is the sentence shown for the file in the list of unreadable files
   // (the display name is the file's name).
   virtual PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const = 0;
+  // The document of a library file, read the library's guarded way (FontStore::readLibraryFile);
+  // throws as decode() does, or the read's FileError. By default the file is read whole, then
+  // decoded.
+  virtual PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const;
 
   // The library's form of a document: compact JSON (no indentation, no line breaks, keys in the
   // document's own order) with ISO 8601 dates to the whole second. Throws Json::EncodeError for

@@ -232,6 +232,10 @@ std::string FontStore::readLibraryFile(const fs::path& path) {
   return FileIO::readRegularFile(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse);
 }
 
+void FontStore::readLibraryFileInPieces(const fs::path& path, const std::function<bool(std::string_view)>& take) {
+  FileIO::readRegularFileInPieces(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse, take);
+}
+
 void FontStore::loadLibrary() {
   struct Loaded {
     PixelFontDocument document;
@@ -254,8 +258,7 @@ void FontStore::loadLibrary() {
       // Taken first: a change after it shows as a change later, never as the state read.
       const std::optional<FileStamp> stamp = FileStamp::of(path);
       try {
-        const std::string bytes = readLibraryFile(path);
-        loaded.push_back({coding_.decode(bytes, fileName), fileName, stamp});
+        loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
       } catch (const std::exception& failure) {
         unreadable.push_back({fileName, failure.what()});
         seen[fileName] = stamp;
@@ -328,7 +331,7 @@ void FontStore::startWaitingLoads() {
           // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
           try {
             file.stamp = FileStamp::of(path);
-            file.document = coding->decode(readLibraryFile(path), file.fileName);
+            file.document = coding->decodeLibraryFile(path, file.fileName);
           } catch (const std::exception& failure) {
             file.failure = failure.what();
           }

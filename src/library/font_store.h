@@ -260,6 +260,8 @@ class FontStore : public QObject {
   // A file of the library folder read whole: only a regular file, not through a symbolic link, and
   // no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
   static std::string readLibraryFile(const std::filesystem::path& path);
+  // The same file handed to `take` piece by piece, until `take` returns false or the file ends.
+  static void readLibraryFileInPieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take);
   void loadDeletions();
   void saveDeletions();
 

@@ -10,6 +10,7 @@
 #include "library/library_location.h"
 #include "library/save_failure_message.h"
 #include "library/version_summary.h"
+#include "model/document_difference.h"
 #include "model/document_file.h"
 #include "platform/date.h"
 #include "platform/file_io.h"
@@ -325,26 +326,50 @@ std::optional<PixelFontDocument> FontVersionStore::document(const FontVersion& v
   }
 }
 
+namespace {
+
+struct SnapshotRead {
+  std::optional<PixelFontDocument> document;
+  std::string why;
+};
+
+SnapshotRead readSnapshot(const fs::path& file) {
+  SnapshotRead read;
+  try {
+    read.document = DocumentFile::decode(FontVersionStore::readVersionFile(file), file.filename().string());
+  } catch (const std::exception& failure) {
+    read.why = failure.what();
+  }
+  return read;
+}
+
+}  // namespace
+
 void FontVersionStore::readDocument(const FontVersion& version, DocumentRead done) const {
   if (auto cached = cachedDocuments_.find(version.id); cached != cachedDocuments_.end()) {
     done(cached->second, std::string());
     return;
   }
-  struct Read {
-    std::optional<PixelFontDocument> document;
-    std::string why;
-  };
+  scheduler_.runInBackground([file = snapshotFile(version)] { return readSnapshot(file); },
+                             [alive = lifetime_.guard(), done = std::move(done)](SnapshotRead read) {
+                               if (!alive) return;
+                               done(std::move(read.document), std::move(read.why));
+                             });
+}
+
+void FontVersionStore::readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const {
+  std::optional<PixelFontDocument> cached;
+  if (auto found = cachedDocuments_.find(version.id); found != cachedDocuments_.end()) cached = found->second;
   scheduler_.runInBackground(
-      [file = snapshotFile(version)] {
-        Read read;
-        try {
-          read.document = DocumentFile::decode(readVersionFile(file), file.filename().string());
-        } catch (const std::exception& failure) {
-          read.why = failure.what();
+      [file = snapshotFile(version), cached = std::move(cached), glyphs = base.glyphs, italicGlyphs = base.italicGlyphs]() mutable {
+        SnapshotRead read = cached ? SnapshotRead{std::move(cached), {}} : readSnapshot(file);
+        if (read.document) {
+          read.document->glyphs = sharingStorageWith(glyphs, read.document->glyphs);
+          read.document->italicGlyphs = sharingStorageWith(italicGlyphs, read.document->italicGlyphs);
         }
         return read;
       },
-      [alive = lifetime_.guard(), done = std::move(done)](Read read) {
+      [alive = lifetime_.guard(), done = std::move(done)](SnapshotRead read) {
         if (!alive) return;
         done(std::move(read.document), std::move(read.why));
       });

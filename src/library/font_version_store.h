@@ -96,7 +96,7 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // summed up against the one before it, automatic. Touches no store state, so it may run on any
   // thread.
   static std::map<Uuid, std::vector<FontVersion>> versionsFromSnapshots(const std::filesystem::path& directory,
-                                                                         const std::set<Uuid>& known = {});
+                                                                        const std::set<Uuid>& known = {});
   // Rewrites the index from the versions, leaving out pending writes; failures are ignored.
   void saveIndex();
   // Writes the document's snapshot atomically, creating the folder; false when it could not be
@@ -116,6 +116,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // a cached one, and never once the store is gone.
   using DocumentRead = std::function<void(std::optional<PixelFontDocument> document, std::string why)>;
   void readDocument(const FontVersion& version, DocumentRead done) const;
+  // The same, always in the background, with the document's glyph tables made to share the
+  // storage of every glyph they have in common with `base`: putting the version in place of
+  // `base` then costs the glyphs it changes, wherever the two states are compared.
+  void readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const;
 
   // ---- recording and deleting
   // Records a named version of the document, whatever changed; nothing when its snapshot could

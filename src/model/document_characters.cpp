@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "model/character_sections_memo.h"
+#include "model/drawn_classes.h"
 #include "model/pixel_font_document.h"
 
 namespace kadrill {
@@ -107,9 +108,15 @@ const std::vector<std::string>& PixelFontDocument::digitCharacters() { return ba
 const std::vector<std::string>& PixelFontDocument::punctuationCharacters() { return basicList(3); }
 
 std::optional<PixelFontDocument::CharacterClass> PixelFontDocument::characterClass(std::string_view text) {
-  const std::vector<std::string> characters = Unicode::graphemes(text);
-  if (characters.empty()) return std::nullopt;
-  const std::string& character = characters.front();
+  // A single scalar is one character by itself: most glyph keys need no cluster breaking.
+  std::string character;
+  if (Unicode::isValidUTF8(text) && singleScalar(text)) {
+    character = text;
+  } else {
+    std::vector<std::string> characters = Unicode::graphemes(text);
+    if (characters.empty()) return std::nullopt;
+    character = std::move(characters.front());
+  }
   const char32_t first = *firstScalar(character);
   if (Unicode::numericType(first) != Unicode::NumericType::none) return CharacterClass::digit;
   if (isUppercaseCharacter(character)) return CharacterClass::uppercase;
@@ -179,40 +186,39 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
 }
 
 std::string PixelFontDocument::drawableText(std::string_view text) const {
-  const bool anyDrawn = std::any_of(glyphs.begin(), glyphs.end(), [](const auto& entry) { return !entry.second.isEmpty(); });
-  if (!anyDrawn) return std::string(text);
+  const std::vector<std::string> characters = Unicode::graphemes(text);
+  const auto isDrawn = [this](const std::string& character) {
+    const auto drawn = glyphs.find(character);
+    return drawn != glyphs.end() && !drawn->second.isEmpty();
+  };
+  // A text the font draws whole (or all white space) stays as it is, with no look at other glyphs.
+  if (std::all_of(characters.begin(), characters.end(),
+                  [&](const std::string& character) { return isWhiteSpaceCharacter(character) || isDrawn(character); }))
+    return std::string(text);
+  // Drawn characters by class, kept for the glyph table and carried forward from its last state.
+  const std::shared_ptr<const DrawnClasses> drawnByClass = DrawnClasses::of(glyphs);
+  if (drawnByClass->drawnCount() == 0) return std::string(text);
 
-  // Drawn characters by class, gathered only once a character needs a stand-in.
-  std::optional<std::array<std::vector<std::string>, 4>> drawnByClass;
   std::array<std::size_t, 4> turns{};
   std::string out;
   bool visible = false;
-  for (const std::string& character : Unicode::graphemes(text)) {
+  for (const std::string& character : characters) {
     if (isWhiteSpaceCharacter(character)) {
       out += character;
       continue;
     }
-    const auto drawn = glyphs.find(character);
-    if (drawn != glyphs.end() && !drawn->second.isEmpty()) {
+    if (isDrawn(character)) {
       out += character;
       visible = true;
       continue;
     }
     const std::optional<CharacterClass> characterClass = PixelFontDocument::characterClass(character);
     if (!characterClass) continue;
-    if (!drawnByClass) {
-      drawnByClass.emplace();
-      for (const auto& [key, grid] : glyphs) {  // ascending already: the map orders by NFC code points
-        if (grid.isEmpty()) continue;
-        if (const auto keyClass = PixelFontDocument::characterClass(key))
-          (*drawnByClass)[static_cast<std::size_t>(*keyClass)].push_back(key);
-      }
-    }
     for (CharacterClass candidate : candidateClasses(*characterClass)) {
+      const DrawnClasses::Keys& keys = drawnByClass->keys(candidate);  // ascending, as the glyph table
+      if (keys.empty()) continue;
       const auto index = static_cast<std::size_t>(candidate);
-      const std::vector<std::string>& list = (*drawnByClass)[index];
-      if (list.empty()) continue;
-      out += list[turns[index] % list.size()];
+      out += keys.nth(turns[index] % keys.size())->first;
       ++turns[index];
       visible = true;
       break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/document_fields.h"
+
 namespace kadrill {
 
 std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& before, const TextKeyedMap<PixelGrid>& after) {
@@ -46,17 +48,50 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
   return keys;
 }
 
+TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, const TextKeyedMap<PixelGrid>& wanted) {
+  if (base.sharesStorageWith(wanted)) return wanted;
+  const Unicode::CanonicalLess less;
+  std::vector<std::string> gone;
+  std::vector<const TextKeyedMap<PixelGrid>::value_type*> set;
+  auto a = base.begin(), b = wanted.begin();
+  while (a != base.end() || b != wanted.end()) {
+    if (b == wanted.end() || (a != base.end() && less(a->first, b->first))) {
+      gone.push_back((a++)->first);
+    } else if (a == base.end() || less(b->first, a->first)) {
+      set.push_back(&*b++);
+    } else {
+      if (&*a == &*b) {  // storage the two share
+      } else if (a->first != b->first) {
+        gone.push_back(a->first);
+        set.push_back(&*b);
+      } else if (!(a->second == b->second)) {
+        set.push_back(&*b);
+      }
+      ++a, ++b;
+    }
+  }
+  TextKeyedMap<PixelGrid> made = base;
+  for (const std::string& key : gone) made.erase(key);
+  for (const auto* entry : set) made.insert_or_assign(entry->first, entry->second);
+  return made;
+}
+
 DocumentDifference DocumentDifference::between(const PixelFontDocument& before, const PixelFontDocument& after) {
   DocumentDifference difference;
   difference.otherFields = !equalBesideGlyphs(before, after);
-  const std::vector<std::string> upright = differingGlyphKeys(before.glyphs, after.glyphs);
-  const std::vector<std::string> italic = differingGlyphKeys(before.italicGlyphs, after.italicGlyphs);
-  // Both lists are in the tables' order: merged, each key once.
+  // Each table's keys are in the tables' order: merged, each key once.
   const Unicode::CanonicalLess less;
-  std::merge(upright.begin(), upright.end(), italic.begin(), italic.end(), std::back_inserter(difference.glyphKeys), less);
-  difference.glyphKeys.erase(
-      std::unique(difference.glyphKeys.begin(), difference.glyphKeys.end(), [&](const auto& x, const auto& y) { return !less(x, y); }),
-      difference.glyphKeys.end());
+  DocumentFields::forEach([&](const auto& field) {
+    if constexpr (DocumentFields::roleOf<decltype(field)> == DocumentFields::Role::glyphTable) {
+      std::vector<std::string> keys = differingGlyphKeys(field.of(before), field.of(after));
+      if (keys.empty()) return;
+      std::vector<std::string> merged;
+      merged.reserve(difference.glyphKeys.size() + keys.size());
+      std::merge(difference.glyphKeys.begin(), difference.glyphKeys.end(), keys.begin(), keys.end(), std::back_inserter(merged), less);
+      merged.erase(std::unique(merged.begin(), merged.end(), [&](const auto& x, const auto& y) { return !less(x, y); }), merged.end());
+      difference.glyphKeys = std::move(merged);
+    }
+  });
   return difference;
 }
 

@@ -31,4 +31,11 @@ bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b);
 // canonical equivalence) with different grids; in the tables' order.
 std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& before, const TextKeyedMap<PixelGrid>& after);
 
+// The table `wanted` made from `base` by the changes between the two: equal to `wanted` entry for
+// entry (keys spelled as `wanted` spells them), and holding the storage of every chunk of `base`
+// those changes leave alone. A state read back from a file then compares with the state it came
+// from, and with every later copy of either, in time that grows with what differs. Costs a walk
+// over both tables.
+TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, const TextKeyedMap<PixelGrid>& wanted);
+
 }  // namespace kadrill

@@ -4,7 +4,9 @@
 // before looking at anything else and turns every failure into a sentence for the user; writing
 // stamps the written copy with the time of writing and replaces the file in one step.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,33 @@ Encoder encoder();
 // message for a format version of 2 or more, else with the not-a-font message on any failure.
 // The display name is the file's name, or the path as the user typed it.
 PixelFontDocument decode(std::string_view bytes, std::string_view displayName);
+
+// A document file decoded as its text comes in, piece by piece, so that a large font is never held
+// whole, nor its whole parse: the members of its large maps (glyphs, bearings, shifts, kerning)
+// are decoded a few at a time as they arrive, and the rest of the text (the settings) is kept and
+// decoded at the end. It only ever gives the document decode() gives for the same text. Where that is not certain
+// (a text that is no JSON or no font, a newer format, keys out of order, a NUL byte, …) it gives
+// nothing, and the caller decodes the whole text, which says what is wrong with it.
+class PieceDecoder {
+ public:
+  // Members of a large map are decoded in groups of about this many bytes of text.
+  static constexpr std::size_t defaultGroupBytes = std::size_t{16} << 10;
+
+  explicit PieceDecoder(std::size_t groupBytes = defaultGroupBytes);
+  PieceDecoder(const PieceDecoder&) = delete;
+  PieceDecoder& operator=(const PieceDecoder&) = delete;
+  ~PieceDecoder();
+
+  // Takes the next piece of the text; false once the text cannot be decoded this way (the rest
+  // need not be given).
+  bool take(std::string_view piece);
+  // The document, once the last piece is in; nothing when the whole text must be decoded instead.
+  std::optional<PixelFontDocument> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Writes a copy of the document, stamped now, atomically to the path. The caller's document keeps
 // its own modifiedAt. Throws Json::EncodeError before anything is written, or FileError; the

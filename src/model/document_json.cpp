@@ -2,7 +2,9 @@
 // order of the fields: a later default may need an earlier key (trackingQuarters needs tracking,
 // the lists need the grid size), and the first key that fails is the one a damaged file reports
 // and the salvage resets. Reading ends with the repair, so every decoded document is in range.
-// Writing puts all 51 keys, each with the value held, and applies no default and no repair.
+// Writing puts every key, each with the value held, and applies no default and no repair. Both
+// walk the document's field list (model/document_fields.h); what a value of each type reads and
+// writes as is said once below, per type.
 
 #include "model/document_json.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "model/character_key.h"
+#include "model/document_fields.h"
 #include "model/grid_json.h"
 #include "model/kerning_json.h"
 #include "platform/bits.h"
@@ -31,59 +34,9 @@ namespace DocumentKeys {
 
 namespace {
 
-constexpr std::array<std::string_view, count> names = {
-    "formatVersion",
-    "id",
-    "name",
-    "designer",
-    "designerURL",
-    "copyrightNotice",
-    "license",
-    "licenseURL",
-    "proofText",
-    "gridWidth",
-    "gridHeight",
-    "descenderRows",
-    "trackingQuarters",
-    "tracking",
-    "spaceWidth",
-    "monospaced",
-    "pixelCoverage",
-    "coverageBalance",
-    "coverageMin",
-    "coverageMax",
-    "widthMinPercent",
-    "widthMaxPercent",
-    "slantMaxDegrees",
-    "pixelShape",
-    "cornerRadius",
-    "silhouetteRadius",
-    "silhouetteStyle",
-    "outlineWidth",
-    "palette",
-    "customBlock",
-    "columnWeights",
-    "rowWeights",
-    "rowBoundaryShifts",
-    "columnGaps",
-    "rowGaps",
-    "cutWidth",
-    "strokeWidth",
-    "leftBearingQuarters",
-    "rightBearingQuarters",
-    "leftBearings",
-    "rightBearings",
-    "monospaceShifts",
-    "kerningQuarters",
-    "kerningGroups",
-    "kerningClassPairs",
-    "glyphs",
-    "italicGlyphs",
-    "customCharacters",
-    "enabledCharacterSets",
-    "createdAt",
-    "modifiedAt",
-};
+// The key texts, in the order of the keys.
+constexpr std::array<std::string_view, count> names =
+    std::apply([](const auto&... field) { return std::array<std::string_view, count>{field.name...}; }, DocumentFields::all);
 
 constexpr std::array<Key, count> makeAll() {
   std::array<Key, count> keys{};
@@ -119,62 +72,64 @@ namespace {
 
 std::string_view k(Key key) { return DocumentKeys::stringValue(key); }
 
-// ---- reading
+template <typename T>
+using As = std::type_identity<T>;
 
-// A value of the key's form read as it stands; a number that is no finite double cannot occur,
-// since the parser refuses numbers outside the double range.
-std::int64_t readInt(const Json::Reader& reader) { return reader.asInt<std::int64_t>(); }
-double readDouble(const Json::Reader& reader) { return reader.asDouble(); }
+// ---- reading a value of each type; a value not of its form fails at its place
 
-template <typename T, typename Read>
-std::vector<T> readList(const Json::Reader& reader, Read read) {
-  std::vector<T> out;
-  for (const Json::Reader& element : reader.elements()) out.push_back(read(element));
-  return out;
-}
+// A number that is no finite double cannot occur, since the parser refuses numbers outside the
+// double range.
+std::int64_t readValue(const Json::Reader& reader, As<std::int64_t>) { return reader.asInt<std::int64_t>(); }
+double readValue(const Json::Reader& reader, As<double>) { return reader.asDouble(); }
+bool readValue(const Json::Reader& reader, As<bool>) { return reader.asBool(); }
+std::string readValue(const Json::Reader& reader, As<std::string>) { return reader.asString(); }
 
-// A map of text to integer; member names stay exactly as read.
-TextKeyedMap<std::int64_t> readIntMap(const Json::Reader& reader) {
-  TextKeyedMap<std::int64_t> out;
-  // Members come in code-point order, mostly the map's own order too: the end is the likely place.
-  for (const auto& [name, value] : reader.memberViews()) out.insert_or_assign(out.end(), std::string(name), readInt(value));
-  return out;
-}
-
-// A map of text to integer that the repair replaces anyway: only read for the errors it holds,
-// the same ones, in the same order, as readIntMap finds.
-TextKeyedMap<std::int64_t> checkIntMap(const Json::Reader& reader) {
-  for (const auto& [name, value] : reader.memberViews()) readInt(value);
-  return {};
-}
-
-template <typename T, typename Read>
-T optionalOr(const Json::Reader& object, Key key, T fallback, Read read) {
-  const std::optional<Json::Reader> value = object.optional(k(key));
-  return value ? read(*value) : std::move(fallback);
-}
-
-Date readDate(const Json::Reader& reader) {
-  const std::optional<Date> date = ISO8601::parse(reader.asString());
-  if (!date) reader.failCorrupted("Expected date string to be ISO8601-formatted.");
-  return *date;
-}
-
-Uuid readUuid(const Json::Reader& reader) {
+Uuid readValue(const Json::Reader& reader, As<Uuid>) {
   const std::optional<Uuid> uuid = Uuid::parse(reader.asString());
   if (!uuid) reader.failCorrupted("Attempted to decode UUID from invalid UUID string.");
   return *uuid;
 }
 
-// The whole-cell map with every value × 4, saturating: a legacy value that large is out of range
-// anyway, and the repair clamps it.
-TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
-  map.updateEach([](const std::string&, std::int64_t& value) { value = Saturating::mul(value, 4); });
-  return map;
+Date readValue(const Json::Reader& reader, As<Date>) {
+  const std::optional<Date> date = ISO8601::parse(reader.asString());
+  if (!date) reader.failCorrupted("Expected date string to be ISO8601-formatted.");
+  return *date;
+}
+
+PixelShapeKind readValue(const Json::Reader& reader, As<PixelShapeKind>) {
+  const std::optional<PixelShapeKind> shape = pixelShapeKindNamed(reader.asString());
+  if (!shape) reader.failCorrupted("Cannot initialize PixelShapeKind from invalid String value.");
+  return *shape;
+}
+
+SilhouetteStyle readValue(const Json::Reader& reader, As<SilhouetteStyle>) {
+  const std::optional<SilhouetteStyle> style = silhouetteStyleNamed(reader.asString());
+  if (!style) reader.failCorrupted("Cannot initialize SilhouetteStyle from invalid String value.");
+  return *style;
+}
+
+PixelColor readValue(const Json::Reader& reader, As<PixelColor>) { return PixelColor::fromJson(reader); }
+PixelGrid readValue(const Json::Reader& reader, As<PixelGrid>) { return GridJson::decodeGrid(reader); }
+KerningGroup readValue(const Json::Reader& reader, As<KerningGroup>) { return KerningJson::decodeGroup(reader); }
+KerningClassPair readValue(const Json::Reader& reader, As<KerningClassPair>) { return KerningJson::decodeClassPair(reader); }
+
+template <typename Item>
+std::vector<Item> readValue(const Json::Reader& reader, As<std::vector<Item>>) {
+  std::vector<Item> out;
+  for (const Json::Reader& element : reader.elements()) out.push_back(readValue(element, As<Item>{}));
+  return out;
+}
+
+// A map of text to integer; member names stay exactly as read.
+TextKeyedMap<std::int64_t> readValue(const Json::Reader& reader, As<TextKeyedMap<std::int64_t>>) {
+  TextKeyedMap<std::int64_t> out;
+  // Members come in code-point order, mostly the map's own order too: the end is the likely place.
+  for (const auto& [name, value] : reader.memberViews()) out.insert_or_assign(out.end(), std::string(name), value.asInt<std::int64_t>());
+  return out;
 }
 
 // Glyph maps: every member decoded, then its key normalised.
-TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
+TextKeyedMap<PixelGrid> readValue(const Json::Reader& reader, As<TextKeyedMap<PixelGrid>>) {
   // Each glyph decodes on its own, so a large font's glyphs are shared among the cores; a
   // failure is the one of the first failing member, as when decoding in order.
   const std::vector<std::pair<std::string_view, Json::Reader>> members = reader.memberViews();
@@ -197,22 +152,105 @@ TextKeyedMap<PixelGrid> readGlyphs(const Json::Reader& reader) {
   return PixelFontDocument::normalizedGlyphKeys(std::move(read));
 }
 
-// ---- writing
-
-Json::OrderedValue intMap(const TextKeyedMap<std::int64_t>& map) {
-  // Keys go out as they are stored: other readers of the file may rely on the spelling. The map
-  // keeps one key per canonical form, so the written keys are distinct and are appended without
-  // the search operator[] makes over every member.
-  Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, value] : map) Json::appendMember(out, key, value);
+// Set names that are no known set stay.
+TextSet readValue(const Json::Reader& reader, As<TextSet>) {
+  TextSet out;
+  for (const Json::Reader& element : reader.elements()) out.insert(element.asString());
   return out;
 }
 
-Json::OrderedValue glyphMap(const TextKeyedMap<PixelGrid>& map) {
-  // One key per canonical form, and normalized() is one text per canonical form: distinct.
-  Json::OrderedValue out = Json::OrderedValue::object();
-  for (const auto& [key, grid] : map) Json::appendMember(out, CharacterKey::normalized(key), GridJson::encodeGrid(grid));
-  return out;
+// ---- reading a field
+
+template <Key K>
+using FieldValue = typename std::remove_cvref_t<decltype(DocumentFields::entry<K>())>::Type;
+
+// The value of the field's key as read; nothing for an optional key that is absent or null. A map
+// decoded apart from the text (`apart`) stands for the member, which the object holds empty; the
+// key is still looked up here, where a missing one fails in its order.
+template <Key K>
+std::optional<FieldValue<K>> take(const Json::Reader& object, std::optional<FieldValue<K>>&& apart = std::nullopt) {
+  const auto& field = DocumentFields::entry<K>();
+  const std::optional<Json::Reader> value =
+      field.reading == DocumentFields::Reading::required ? std::optional(object.required(field.name)) : object.optional(field.name);
+  if (!value) return std::nullopt;
+  if (apart) return std::move(apart);
+  return readValue(*value, As<FieldValue<K>>{});
+}
+
+// Reads the fields of the keys in the order given; an optional key that is absent or null leaves
+// the value the document has.
+template <Key... Keys>
+void readInto(const Json::Reader& object, PixelFontDocument& doc) {
+  const auto one = [&](const auto& field, auto taken) {
+    if (taken) field.of(doc) = std::move(*taken);
+  };
+  (one(DocumentFields::entry<Keys>(), take<Keys>(object)), ...);
+}
+
+// The same for per-column and per-row lists: one of another length than the document's (which is
+// the length the grid size gives) leaves the document's.
+template <Key... Keys>
+void readSizedInto(const Json::Reader& object, PixelFontDocument& doc) {
+  const auto one = [&](const auto& field, auto taken) {
+    if (taken && taken->size() == field.of(doc).size()) field.of(doc) = std::move(*taken);
+  };
+  (one(DocumentFields::entry<Keys>(), take<Keys>(object)), ...);
+}
+
+TextKeyedMap<std::int64_t> readIntMap(const Json::Reader& reader) { return readValue(reader, As<TextKeyedMap<std::int64_t>>{}); }
+
+// A map of text to integer that the repair replaces anyway: only read for the errors it holds,
+// the same ones, in the same order, as reading it finds.
+TextKeyedMap<std::int64_t> checkIntMap(const Json::Reader& reader) {
+  for (const auto& [name, value] : reader.memberViews()) value.asInt<std::int64_t>();
+  return {};
+}
+
+// The whole-cell map with every value × 4, saturating: a legacy value that large is out of range
+// anyway, and the repair clamps it.
+TextKeyedMap<std::int64_t> timesFour(TextKeyedMap<std::int64_t> map) {
+  map.updateEach([](const std::string&, std::int64_t& value) { value = Saturating::mul(value, 4); });
+  return map;
+}
+
+// ---- writing a value of each type
+
+struct Output {
+  Json::TextWriter& writer;
+  Json::KeyOrder order;
+};
+
+void writeValue(Output out, std::int64_t value) { out.writer.integer(value); }
+void writeValue(Output out, double value) { out.writer.number(value); }
+void writeValue(Output out, bool value) { out.writer.boolean(value); }
+void writeValue(Output out, const std::string& text) { out.writer.string(text); }
+void writeValue(Output out, const Uuid& id) { out.writer.string(id.string()); }
+void writeValue(Output out, Date date) { out.writer.string(ISO8601::format(date)); }
+void writeValue(Output out, PixelShapeKind kind) { out.writer.string(pixelShapeKindName(kind)); }
+void writeValue(Output out, SilhouetteStyle style) { out.writer.string(silhouetteStyleName(style)); }
+void writeValue(Output out, const PixelGrid& grid) { GridJson::writeGrid(out.writer, grid, out.order); }
+void writeValue(Output out, const KerningGroup& group) { KerningJson::writeGroup(out.writer, group, out.order); }
+void writeValue(Output out, const KerningClassPair& pair) { KerningJson::writeClassPair(out.writer, pair, out.order); }
+
+void writeValue(Output out, const PixelColor& color) {
+  static constexpr Json::MemberNames<4> channels({"red", "green", "blue", "alpha"});
+  Json::writeObject(out.writer, channels, out.order, [&](std::size_t channel, std::string_view name) {
+    out.writer.key(name);
+    out.writer.unsignedInteger(std::array{color.red, color.green, color.blue, color.alpha}[channel]);
+  });
+}
+
+template <typename Item>
+void writeValue(Output out, const std::vector<Item>& list) {
+  out.writer.beginArray();
+  for (const Item& item : list) writeValue(out, item);
+  out.writer.endArray();
+}
+
+void writeValue(Output out, const TextSet& set) {
+  out.writer.beginArray();
+  for (const std::string& text : set) out.writer.string(text);
+  out.writer.endArray();
 }
 
 // A map's members under their written keys (every key already the one form it is written in):
@@ -234,34 +272,84 @@ std::vector<std::pair<std::string, const T*>> membersOf(const Map& map, Spell sp
   return members;
 }
 
-void writeIntMap(Json::TextWriter& writer, const TextKeyedMap<std::int64_t>& map, Json::KeyOrder order) {
-  writer.beginObject();
-  for (const auto& [key, value] : membersOf<std::int64_t>(
-           map, [](const std::string& key) { return key; }, order)) {
-    writer.key(key);
-    writer.integer(*value);
+// The keys of a glyph table go out in their normal form; other maps keep theirs as stored, since
+// other readers of the file may rely on the spelling.
+std::string writtenKey(const std::string& key, As<PixelGrid>) { return CharacterKey::normalized(key); }
+std::string writtenKey(const std::string& key, As<std::int64_t>) { return key; }
+
+template <typename Value>
+void writeValue(Output out, const TextKeyedMap<Value>& map) {
+  out.writer.beginObject();
+  for (const auto& [key, value] : membersOf<Value>(
+           map, [](const std::string& key) { return writtenKey(key, As<Value>{}); }, out.order)) {
+    out.writer.key(key);
+    writeValue(out, *value);
   }
-  writer.endObject();
+  out.writer.endObject();
 }
 
-void writeGlyphMap(Json::TextWriter& writer, const TextKeyedMap<PixelGrid>& map, Json::KeyOrder order) {
-  writer.beginObject();
-  for (const auto& [key, grid] : membersOf<PixelGrid>(
-           map, [](const std::string& key) { return CharacterKey::normalized(key); }, order)) {
-    writer.key(key);
-    GridJson::writeGrid(writer, *grid, order);
-  }
-  writer.endObject();
+// ---- a value of each type in the tree form
+
+template <typename Value>
+requires std::is_arithmetic_v<Value> || std::is_same_v<Value, std::string> Json::OrderedValue treeValue(const Value& value) {
+  return value;
+}
+Json::OrderedValue treeValue(const Uuid& id) { return id.string(); }
+Json::OrderedValue treeValue(Date date) { return ISO8601::format(date); }
+Json::OrderedValue treeValue(PixelShapeKind kind) { return std::string(pixelShapeKindName(kind)); }
+Json::OrderedValue treeValue(SilhouetteStyle style) { return std::string(silhouetteStyleName(style)); }
+Json::OrderedValue treeValue(const PixelColor& color) { return color.toJson(); }
+Json::OrderedValue treeValue(const PixelGrid& grid) { return GridJson::encodeGrid(grid); }
+Json::OrderedValue treeValue(const KerningGroup& group) { return KerningJson::encodeGroup(group); }
+Json::OrderedValue treeValue(const KerningClassPair& pair) { return KerningJson::encodeClassPair(pair); }
+
+template <typename Item>
+Json::OrderedValue treeValue(const std::vector<Item>& list) {
+  Json::OrderedValue out = Json::OrderedValue::array();
+  for (const Item& item : list) out.push_back(treeValue(item));
+  return out;
 }
 
-template <typename T, typename Write>
-void writeList(Json::TextWriter& writer, const std::vector<T>& values, Write write) {
-  writer.beginArray();
-  for (const T& value : values) write(value);
-  writer.endArray();
+Json::OrderedValue treeValue(const TextSet& set) {
+  Json::OrderedValue out = Json::OrderedValue::array();
+  for (const std::string& text : set) out.push_back(text);
+  return out;
 }
 
-// The 51 keys in ascending order of their text.
+template <typename Value>
+Json::OrderedValue treeValue(const TextKeyedMap<Value>& map) {
+  // The map keeps one key per canonical form, and its written keys are distinct: they are
+  // appended without the search operator[] makes over every member.
+  Json::OrderedValue out = Json::OrderedValue::object();
+  for (const auto& [key, value] : map) Json::appendMember(out, writtenKey(key, As<Value>{}), treeValue(value));
+  return out;
+}
+
+// ---- writing a field
+
+struct WrittenDocument {
+  const PixelFontDocument& document;
+  const Date& modifiedAt;  // written in place of the document's own
+};
+
+// One writer per key, at the key's place: the keys are written in one order or another.
+using FieldWriter = void (*)(Output, const WrittenDocument&);
+
+template <std::size_t... I>
+constexpr std::array<FieldWriter, sizeof...(I)> fieldWriters(std::index_sequence<I...>) {
+  return {[](Output out, const WrittenDocument& written) {
+    const auto& field = std::get<I>(DocumentFields::all);
+    if constexpr (DocumentFields::roleOf<decltype(field)> == DocumentFields::Role::dateChanged) {
+      writeValue(out, written.modifiedAt);
+    } else {
+      writeValue(out, field.of(written.document));
+    }
+  }...};
+}
+
+constexpr std::array<FieldWriter, DocumentKeys::count> writers = fieldWriters(std::make_index_sequence<DocumentKeys::count>{});
+
+// The keys in ascending order of their text.
 const std::array<Key, DocumentKeys::count>& keysInTextOrder() {
   static const std::array<Key, DocumentKeys::count> keys = [] {
     std::array<Key, DocumentKeys::count> out = DocumentKeys::all();
@@ -271,130 +359,83 @@ const std::array<Key, DocumentKeys::count>& keysInTextOrder() {
   return keys;
 }
 
-template <typename T>
-Json::OrderedValue list(const std::vector<T>& values) {
-  Json::OrderedValue out = Json::OrderedValue::array();
-  for (const T& value : values) out.push_back(value);
-  return out;
-}
-
 }  // namespace
 
-PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) { return fromJson(object, MapsReadApart{}); }
+
+PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsReadApart apart) {
   // 1. Version and identity.
-  const std::int64_t formatVersion = optionalOr<std::int64_t>(object, Key::formatVersion, 1, readInt);
-  const Uuid id = readUuid(object.required(k(Key::id)));
-  std::string name = object.required(k(Key::name)).asString();
+  const std::int64_t formatVersion = take<Key::formatVersion>(object).value_or(1);
+  const Uuid id = *take<Key::id>(object);
+  std::string name = *take<Key::name>(object);
 
   // 2. Grid size, clamped before anything sized by it is read.
-  const std::int64_t w = std::clamp(readInt(object.required(k(Key::gridWidth))), minGridWidth, maxGridWidth);
-  const std::int64_t h = std::clamp(readInt(object.required(k(Key::gridHeight))), minGridHeight, maxGridHeight);
+  const std::int64_t w = std::clamp(*take<Key::gridWidth>(object), minGridWidth, maxGridWidth);
+  const std::int64_t h = std::clamp(*take<Key::gridHeight>(object), minGridHeight, maxGridHeight);
+  // Every optional key that is absent keeps the value this new document has.
   PixelFontDocument doc(std::move(name), w, h, 0);
   doc.formatVersion = formatVersion;
   doc.id = id;
-  doc.descenderRows = readInt(object.required(k(Key::descenderRows)));
+  readInto<Key::descenderRows>(object, doc);
 
   // 3. Tracking, whose quarter form defaults to the whole-cell one.
-  doc.tracking = readInt(object.required(k(Key::tracking)));
-  doc.trackingQuarters = optionalOr(object, Key::trackingQuarters, Saturating::mul(doc.tracking, 4), readInt);
+  readInto<Key::tracking>(object, doc);
+  doc.trackingQuarters = take<Key::trackingQuarters>(object).value_or(Saturating::mul(doc.tracking, 4));
 
   // 4. Spacing, coverage, axes and the cell shape.
-  doc.spaceWidth = readInt(object.required(k(Key::spaceWidth)));
-  doc.monospaced = object.required(k(Key::monospaced)).asBool();
-  doc.pixelCoverage = readDouble(object.required(k(Key::pixelCoverage)));
-  doc.coverageBalance = optionalOr(object, Key::coverageBalance, 0.0, readDouble);
-  doc.coverageMin = readDouble(object.required(k(Key::coverageMin)));
-  doc.coverageMax = readDouble(object.required(k(Key::coverageMax)));
-  doc.widthMinPercent = optionalOr<std::int64_t>(object, Key::widthMinPercent, 75, readInt);
-  doc.widthMaxPercent = optionalOr<std::int64_t>(object, Key::widthMaxPercent, 125, readInt);
-  doc.slantMaxDegrees = optionalOr<std::int64_t>(object, Key::slantMaxDegrees, 15, readInt);
-  doc.pixelShape = optionalOr(object, Key::pixelShape, PixelShapeKind::square, [](const Json::Reader& value) {
-    const std::optional<PixelShapeKind> shape = pixelShapeKindNamed(value.asString());
-    if (!shape) value.failCorrupted("Cannot initialize PixelShapeKind from invalid String value.");
-    return *shape;
-  });
+  readInto<Key::spaceWidth, Key::monospaced, Key::pixelCoverage, Key::coverageBalance, Key::coverageMin, Key::coverageMax,
+           Key::widthMinPercent, Key::widthMaxPercent, Key::slantMaxDegrees, Key::pixelShape>(object, doc);
 
   // 5. Credits.
-  const auto text = [](const Json::Reader& value) { return value.asString(); };
-  doc.designer = optionalOr<std::string>(object, Key::designer, "", text);
-  doc.designerURL = optionalOr<std::string>(object, Key::designerURL, "", text);
-  doc.proofText = optionalOr<std::string>(object, Key::proofText, "", text);
-  doc.copyrightNotice = optionalOr<std::string>(object, Key::copyrightNotice, "", text);
-  doc.license = optionalOr<std::string>(object, Key::license, "", text);
-  doc.licenseURL = optionalOr<std::string>(object, Key::licenseURL, "", text);
+  readInto<Key::designer, Key::designerURL, Key::proofText, Key::copyrightNotice, Key::license, Key::licenseURL>(object, doc);
 
   // 6. Shape settings, palette and custom block.
-  doc.cornerRadius = optionalOr(object, Key::cornerRadius, 0.25, readDouble);
-  doc.silhouetteRadius = optionalOr(object, Key::silhouetteRadius, 0.0, readDouble);
-  doc.silhouetteStyle = optionalOr(object, Key::silhouetteStyle, SilhouetteStyle::round, [](const Json::Reader& value) {
-    const std::optional<SilhouetteStyle> style = silhouetteStyleNamed(value.asString());
-    if (!style) value.failCorrupted("Cannot initialize SilhouetteStyle from invalid String value.");
-    return *style;
-  });
-  doc.outlineWidth = optionalOr(object, Key::outlineWidth, 0.0, readDouble);
-  doc.palette = optionalOr(object, Key::palette, std::vector<PixelColor>{},
-                           [](const Json::Reader& value) { return readList<PixelColor>(value, PixelColor::fromJson); });
-  doc.customBlock = optionalOr(object, Key::customBlock, PixelGrid::defaultCustomBlock(), GridJson::decodeGrid);
+  readInto<Key::cornerRadius, Key::silhouetteRadius, Key::silhouetteStyle, Key::outlineWidth, Key::palette, Key::customBlock>(object, doc);
 
   // 7–8. Per-column and per-row lists; one of another length than the clamped size starts over.
-  const auto ints = [](const Json::Reader& value) { return readList<std::int64_t>(value, readInt); };
-  const auto doubles = [](const Json::Reader& value) { return readList<double>(value, readDouble); };
-  const auto sized = [](auto values, std::int64_t length, auto fill) {
-    if (static_cast<std::int64_t>(values.size()) != length) values.assign(static_cast<std::size_t>(length), fill);
-    return values;
-  };
-  std::vector<std::int64_t> columnWeights = optionalOr(object, Key::columnWeights, std::vector<std::int64_t>{}, ints);
-  std::vector<std::int64_t> rowWeights = optionalOr(object, Key::rowWeights, std::vector<std::int64_t>{}, ints);
-  doc.columnWeights = sized(std::move(columnWeights), w, std::int64_t{1});
-  doc.rowWeights = sized(std::move(rowWeights), h, std::int64_t{1});
-  doc.rowBoundaryShifts = sized(optionalOr(object, Key::rowBoundaryShifts, std::vector<double>{}, doubles), h + 1, 0.0);
-  doc.cutWidth = optionalOr(object, Key::cutWidth, 0.12, readDouble);
-  doc.strokeWidth = optionalOr(object, Key::strokeWidth, 0.35, readDouble);
-  doc.columnGaps = sized(optionalOr(object, Key::columnGaps, std::vector<double>{}, doubles), w + 1, 0.0);
-  doc.rowGaps = sized(optionalOr(object, Key::rowGaps, std::vector<double>{}, doubles), h + 1, 0.0);
+  readSizedInto<Key::columnWeights, Key::rowWeights, Key::rowBoundaryShifts>(object, doc);
+  readInto<Key::cutWidth, Key::strokeWidth>(object, doc);
+  readSizedInto<Key::columnGaps, Key::rowGaps>(object, doc);
 
   // 9. Bearings: the quarter maps default to the whole-cell ones × 4.
   // The repair derives the whole-cell maps from the quarter ones: when those are there, the
   // whole-cell maps are only checked.
-  const auto wholeCellMap = [&object](Key quarters) { return object.optional(k(quarters)) ? checkIntMap : readIntMap; };
-  const auto leftBearings = optionalOr(object, Key::leftBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::leftBearingQuarters));
-  const auto rightBearings = optionalOr(object, Key::rightBearings, TextKeyedMap<std::int64_t>{}, wholeCellMap(Key::rightBearingQuarters));
-  doc.leftBearingQuarters = optionalOr(object, Key::leftBearingQuarters, timesFour(leftBearings), readIntMap);
-  doc.rightBearingQuarters = optionalOr(object, Key::rightBearingQuarters, timesFour(rightBearings), readIntMap);
+  // A whole-cell map read apart has passed that check.
+  const auto wholeCells = [&](Key whole, Key quarters, std::optional<TextKeyedMap<std::int64_t>>& decoded) {
+    const std::optional<Json::Reader> value = object.optional(k(whole));
+    if (!value) return TextKeyedMap<std::int64_t>{};
+    const bool checkOnly = object.optional(k(quarters)).has_value();
+    if (decoded) return checkOnly ? TextKeyedMap<std::int64_t>{} : std::move(*decoded);
+    return checkOnly ? checkIntMap(*value) : readIntMap(*value);
+  };
+  const auto leftBearings = wholeCells(Key::leftBearings, Key::leftBearingQuarters, apart.leftBearings);
+  const auto rightBearings = wholeCells(Key::rightBearings, Key::rightBearingQuarters, apart.rightBearings);
+  doc.leftBearingQuarters = take<Key::leftBearingQuarters>(object, std::move(apart.leftBearingQuarters)).value_or(timesFour(leftBearings));
+  doc.rightBearingQuarters = take<Key::rightBearingQuarters>(object, std::move(apart.rightBearingQuarters)).value_or(timesFour(rightBearings));
 
   // 10. Shifts and kerning; whole-cell legacy kerning only when the quarter map is missing.
-  doc.monospaceShifts = optionalOr(object, Key::monospaceShifts, TextKeyedMap<std::int64_t>{}, readIntMap);
-  if (const std::optional<Json::Reader> kerning = object.optional(k(Key::kerningQuarters))) {
-    doc.kerningQuarters = readIntMap(*kerning);
+  if (auto shifts = take<Key::monospaceShifts>(object, std::move(apart.monospaceShifts))) doc.monospaceShifts = std::move(*shifts);
+  if (std::optional<TextKeyedMap<std::int64_t>> kerning = take<Key::kerningQuarters>(object, std::move(apart.kerningQuarters))) {
+    doc.kerningQuarters = std::move(*kerning);
   } else if (const std::optional<Json::Reader> legacy = object.optional(DocumentKeys::stringValue(LegacyCodingKeys::kerningPairs))) {
     doc.kerningQuarters = readIntMap(*legacy);
     doc.kerningQuarters.updateEach([](const std::string&, std::int64_t& value) { value = std::clamp<std::int64_t>(value, -8, 8) * 4; });
-  } else {
-    doc.kerningQuarters.clear();
   }
 
   // 11. Groups.
-  doc.kerningGroups = optionalOr(object, Key::kerningGroups, std::vector<KerningGroup>{},
-                                 [](const Json::Reader& value) { return readList<KerningGroup>(value, KerningJson::decodeGroup); });
-  doc.kerningClassPairs = optionalOr(object, Key::kerningClassPairs, std::vector<KerningClassPair>{}, [](const Json::Reader& value) {
-    return readList<KerningClassPair>(value, KerningJson::decodeClassPair);
-  });
+  readInto<Key::kerningGroups, Key::kerningClassPairs>(object, doc);
 
   // 12. Glyphs under normalised keys.
-  doc.glyphs = readGlyphs(object.required(k(Key::glyphs)));
-  doc.italicGlyphs = optionalOr(object, Key::italicGlyphs, TextKeyedMap<PixelGrid>{}, readGlyphs);
+  doc.glyphs = *take<Key::glyphs>(object, std::move(apart.glyphs));
+  if (auto italic = take<Key::italicGlyphs>(object, std::move(apart.italicGlyphs))) doc.italicGlyphs = std::move(*italic);
 
-  // 13. Character selection; set names that are no known set stay.
-  doc.customCharacters = CharacterKey::normalized(object.required(k(Key::customCharacters)).asString());
-  doc.enabledCharacterSets = optionalOr(object, Key::enabledCharacterSets, TextSet{}, [](const Json::Reader& value) {
-    TextSet out;
-    for (const Json::Reader& element : value.elements()) out.insert(element.asString());
-    return out;
-  });
+  // 13. Character selection.
+  readInto<Key::customCharacters>(object, doc);
+  doc.customCharacters = CharacterKey::normalized(doc.customCharacters);
+  readInto<Key::enabledCharacterSets>(object, doc);
 
   // 14. Dates.
-  doc.createdAt = readDate(object.required(k(Key::createdAt)));
-  doc.modifiedAt = readDate(object.required(k(Key::modifiedAt)));
+  readInto<Key::createdAt, Key::modifiedAt>(object, doc);
 
   // 15. Repair.
   doc.normalizeAfterDecode();
@@ -403,66 +444,7 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object) {
 
 Json::OrderedValue PixelFontDocument::toJson() const {
   Json::OrderedValue out = Json::OrderedValue::object();
-  const auto put = [&out](Key key, Json::OrderedValue value) { out[std::string(k(key))] = std::move(value); };
-  put(Key::formatVersion, formatVersion);
-  put(Key::id, id.string());
-  put(Key::name, name);
-  put(Key::designer, designer);
-  put(Key::designerURL, designerURL);
-  put(Key::copyrightNotice, copyrightNotice);
-  put(Key::license, license);
-  put(Key::licenseURL, licenseURL);
-  put(Key::proofText, proofText);
-  put(Key::gridWidth, gridWidth);
-  put(Key::gridHeight, gridHeight);
-  put(Key::descenderRows, descenderRows);
-  put(Key::trackingQuarters, trackingQuarters);
-  put(Key::tracking, tracking);
-  put(Key::spaceWidth, spaceWidth);
-  put(Key::monospaced, monospaced);
-  put(Key::pixelCoverage, pixelCoverage);
-  put(Key::coverageBalance, coverageBalance);
-  put(Key::coverageMin, coverageMin);
-  put(Key::coverageMax, coverageMax);
-  put(Key::widthMinPercent, widthMinPercent);
-  put(Key::widthMaxPercent, widthMaxPercent);
-  put(Key::slantMaxDegrees, slantMaxDegrees);
-  put(Key::pixelShape, std::string(pixelShapeKindName(pixelShape)));
-  put(Key::cornerRadius, cornerRadius);
-  put(Key::silhouetteRadius, silhouetteRadius);
-  put(Key::silhouetteStyle, std::string(silhouetteStyleName(silhouetteStyle)));
-  put(Key::outlineWidth, outlineWidth);
-  Json::OrderedValue colors = Json::OrderedValue::array();
-  for (const PixelColor& color : palette) colors.push_back(color.toJson());
-  put(Key::palette, std::move(colors));
-  put(Key::customBlock, GridJson::encodeGrid(customBlock));
-  put(Key::columnWeights, list(columnWeights));
-  put(Key::rowWeights, list(rowWeights));
-  put(Key::rowBoundaryShifts, list(rowBoundaryShifts));
-  put(Key::columnGaps, list(columnGaps));
-  put(Key::rowGaps, list(rowGaps));
-  put(Key::cutWidth, cutWidth);
-  put(Key::strokeWidth, strokeWidth);
-  put(Key::leftBearingQuarters, intMap(leftBearingQuarters));
-  put(Key::rightBearingQuarters, intMap(rightBearingQuarters));
-  put(Key::leftBearings, intMap(leftBearings()));
-  put(Key::rightBearings, intMap(rightBearings()));
-  put(Key::monospaceShifts, intMap(monospaceShifts));
-  put(Key::kerningQuarters, intMap(kerningQuarters));
-  Json::OrderedValue groups = Json::OrderedValue::array();
-  for (const KerningGroup& group : kerningGroups) groups.push_back(KerningJson::encodeGroup(group));
-  put(Key::kerningGroups, std::move(groups));
-  Json::OrderedValue classPairs = Json::OrderedValue::array();
-  for (const KerningClassPair& pair : kerningClassPairs) classPairs.push_back(KerningJson::encodeClassPair(pair));
-  put(Key::kerningClassPairs, std::move(classPairs));
-  put(Key::glyphs, glyphMap(glyphs));
-  put(Key::italicGlyphs, glyphMap(italicGlyphs));
-  put(Key::customCharacters, customCharacters);
-  Json::OrderedValue sets = Json::OrderedValue::array();
-  for (const std::string& set : enabledCharacterSets) sets.push_back(set);
-  put(Key::enabledCharacterSets, std::move(sets));
-  put(Key::createdAt, ISO8601::format(createdAt));
-  put(Key::modifiedAt, ISO8601::format(modifiedAt));
+  DocumentFields::forEach([&](const auto& field) { out[std::string(field.name)] = treeValue(field.of(*this)); });
   return out;
 }
 
@@ -485,175 +467,11 @@ std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::K
   for (const auto* map : {&glyphs, &italicGlyphs})
     for (const auto& [key, grid] : *map) expected += 256 + 16 * grid.rows.size();
   writer.reserve(expected);
-  const auto integer = [&writer](std::int64_t value) { writer.integer(value); };
-  const auto number = [&writer](double value) { writer.number(value); };
+  const WrittenDocument written{*this, writtenModifiedAt};
   writer.beginObject();
   for (const Key key : order == Json::KeyOrder::sorted ? keysInTextOrder() : DocumentKeys::all()) {
     writer.key(k(key));
-    switch (key) {
-      case Key::formatVersion:
-        writer.integer(formatVersion);
-        break;
-      case Key::id:
-        writer.string(id.string());
-        break;
-      case Key::name:
-        writer.string(name);
-        break;
-      case Key::designer:
-        writer.string(designer);
-        break;
-      case Key::designerURL:
-        writer.string(designerURL);
-        break;
-      case Key::copyrightNotice:
-        writer.string(copyrightNotice);
-        break;
-      case Key::license:
-        writer.string(license);
-        break;
-      case Key::licenseURL:
-        writer.string(licenseURL);
-        break;
-      case Key::proofText:
-        writer.string(proofText);
-        break;
-      case Key::gridWidth:
-        writer.integer(gridWidth);
-        break;
-      case Key::gridHeight:
-        writer.integer(gridHeight);
-        break;
-      case Key::descenderRows:
-        writer.integer(descenderRows);
-        break;
-      case Key::trackingQuarters:
-        writer.integer(trackingQuarters);
-        break;
-      case Key::tracking:
-        writer.integer(tracking);
-        break;
-      case Key::spaceWidth:
-        writer.integer(spaceWidth);
-        break;
-      case Key::monospaced:
-        writer.boolean(monospaced);
-        break;
-      case Key::pixelCoverage:
-        writer.number(pixelCoverage);
-        break;
-      case Key::coverageBalance:
-        writer.number(coverageBalance);
-        break;
-      case Key::coverageMin:
-        writer.number(coverageMin);
-        break;
-      case Key::coverageMax:
-        writer.number(coverageMax);
-        break;
-      case Key::widthMinPercent:
-        writer.integer(widthMinPercent);
-        break;
-      case Key::widthMaxPercent:
-        writer.integer(widthMaxPercent);
-        break;
-      case Key::slantMaxDegrees:
-        writer.integer(slantMaxDegrees);
-        break;
-      case Key::pixelShape:
-        writer.string(pixelShapeKindName(pixelShape));
-        break;
-      case Key::cornerRadius:
-        writer.number(cornerRadius);
-        break;
-      case Key::silhouetteRadius:
-        writer.number(silhouetteRadius);
-        break;
-      case Key::silhouetteStyle:
-        writer.string(silhouetteStyleName(silhouetteStyle));
-        break;
-      case Key::outlineWidth:
-        writer.number(outlineWidth);
-        break;
-      case Key::palette:
-        writeList(writer, palette, [&writer, order](const PixelColor& color) {
-          static constexpr Json::MemberNames<4> channels({"red", "green", "blue", "alpha"});
-          Json::writeObject(writer, channels, order, [&](std::size_t channel, std::string_view name) {
-            writer.key(name);
-            writer.unsignedInteger(std::array{color.red, color.green, color.blue, color.alpha}[channel]);
-          });
-        });
-        break;
-      case Key::customBlock:
-        GridJson::writeGrid(writer, customBlock, order);
-        break;
-      case Key::columnWeights:
-        writeList(writer, columnWeights, integer);
-        break;
-      case Key::rowWeights:
-        writeList(writer, rowWeights, integer);
-        break;
-      case Key::rowBoundaryShifts:
-        writeList(writer, rowBoundaryShifts, number);
-        break;
-      case Key::columnGaps:
-        writeList(writer, columnGaps, number);
-        break;
-      case Key::rowGaps:
-        writeList(writer, rowGaps, number);
-        break;
-      case Key::cutWidth:
-        writer.number(cutWidth);
-        break;
-      case Key::strokeWidth:
-        writer.number(strokeWidth);
-        break;
-      case Key::leftBearingQuarters:
-        writeIntMap(writer, leftBearingQuarters, order);
-        break;
-      case Key::rightBearingQuarters:
-        writeIntMap(writer, rightBearingQuarters, order);
-        break;
-      case Key::leftBearings:
-        writeIntMap(writer, leftBearings(), order);
-        break;
-      case Key::rightBearings:
-        writeIntMap(writer, rightBearings(), order);
-        break;
-      case Key::monospaceShifts:
-        writeIntMap(writer, monospaceShifts, order);
-        break;
-      case Key::kerningQuarters:
-        writeIntMap(writer, kerningQuarters, order);
-        break;
-      case Key::kerningGroups:
-        writeList(writer, kerningGroups, [&writer, order](const KerningGroup& group) { KerningJson::writeGroup(writer, group, order); });
-        break;
-      case Key::kerningClassPairs:
-        writeList(writer, kerningClassPairs,
-                  [&writer, order](const KerningClassPair& pair) { KerningJson::writeClassPair(writer, pair, order); });
-        break;
-      case Key::glyphs:
-        writeGlyphMap(writer, glyphs, order);
-        break;
-      case Key::italicGlyphs:
-        writeGlyphMap(writer, italicGlyphs, order);
-        break;
-      case Key::customCharacters:
-        writer.string(customCharacters);
-        break;
-      case Key::enabledCharacterSets:
-        writer.beginArray();
-        for (const std::string& set : enabledCharacterSets) writer.string(set);
-        writer.endArray();
-        break;
-      case Key::createdAt:
-        writer.string(ISO8601::format(createdAt));
-        break;
-      case Key::modifiedAt:
-        writer.string(ISO8601::format(writtenModifiedAt));
-        break;
-    }
+    writers[static_cast<std::size_t>(key)](Output{writer, order}, written);
   }
   writer.endObject();
   return writer.take();

@@ -1,5 +1,5 @@
 #pragma once
-// The keys of a font document's JSON object. A written object always holds all 51; reading goes
+// The keys of a font document's JSON object. A written object always holds every one; reading goes
 // through them in a fixed order of its own (see document_json.cpp), which decides which key a
 // damaged file reports first. The legacy key `kerningPairs` (kerning in whole cells) is read
 // when `kerningQuarters` is missing and never written.
@@ -13,7 +13,8 @@
 
 namespace kadrill {
 
-// In the declaration order of the document's fields.
+// In the declaration order of the document's fields; each has its entry, in this order, in the
+// field list (model/document_fields.h).
 enum class PixelFontDocument::CodingKeys : std::uint8_t {
   formatVersion,
   id,

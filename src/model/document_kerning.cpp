@@ -1,4 +1,4 @@
-// Kerning of a document: the lookup tables built from its three kerning fields, and the edits of
+// Kerning of a document: the lookup tables built from its kerning fields, and the edits of
 // plain pairs, class pairs and groups.
 
 #include <algorithm>

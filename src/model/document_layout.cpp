@@ -1,6 +1,6 @@
 // Grid layout and shape settings of a font document: the grid size, weights, row shifts and gaps
-// with their presets, conversions to units, guide lines, coverage and the shape signature. (The
-// horizontal ink extent is measured with the outline geometry, in geometry/document_path_extent.cpp.)
+// with their presets, conversions to units, guide lines, coverage and the shape signature. (A
+// glyph's horizontal ink extent is measured by the outline geometry: geometry/document_path_extent.h.)
 
 #include <algorithm>
 #include <bit>

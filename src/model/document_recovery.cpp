@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/character_key.h"
+#include "model/document_fields.h"
 #include "model/document_file.h"
 #include "model/document_json.h"
 #include "model/grid_json.h"
@@ -178,32 +179,13 @@ std::string recoveredName(const Json::Value& object, std::string_view fileName) 
 }
 
 const std::map<std::string, std::string>& fieldLabels() {
-  static const std::map<std::string, std::string> labels = {
-      {"gridWidth", "grid width"},
-      {"gridHeight", "grid height"},
-      {"descenderRows", "descender rows"},
-      {"pixelCoverage", "coverage"},
-      {"coverageMin", "light coverage"},
-      {"coverageMax", "heavy coverage"},
-      {"coverageBalance", "coverage balance"},
-      {"pixelShape", "pixel shape"},
-      {"cornerRadius", "corner radius"},
-      {"customBlock", "custom pixel block"},
-      {"spaceWidth", "space width"},
-      {"kerningQuarters", "kerning pairs"},
-      {"kerningGroups", "kerning groups"},
-      {"kerningClassPairs", "kerning group pairs"},
-      {"createdAt", "creation date"},
-      {"modifiedAt", "date changed"},
-      {"columnWeights", "column widths"},
-      {"rowWeights", "row heights"},
-      {"columnGaps", "column gaps"},
-      {"rowGaps", "row gaps"},
-      {"leftBearings", "left sidebearings"},
-      {"rightBearings", "right sidebearings"},
-      {"enabledCharacterSets", "character sets"},
-      {"customCharacters", "custom characters"},
-  };
+  static const std::map<std::string, std::string> labels = [] {
+    std::map<std::string, std::string> out;
+    DocumentFields::forEach([&out](const auto& field) {
+      if (!field.label.empty()) out.emplace(field.name, field.label);
+    });
+    return out;
+  }();
   return labels;
 }
 

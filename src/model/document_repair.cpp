@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "model/character_key.h"
+#include "model/document_fields.h"
 #include "model/grid_resize.h"
 #include "model/pixel_font_document.h"
 #include "platform/unicode.h"
@@ -114,9 +115,11 @@ void PixelFontDocument::normalizeAfterDecode() {
   clampValues(monospaceShifts, -8, 8);
   clampValues(kerningQuarters, -32, 32);
 
-  // 18. Every glyph of the font's size, kept on its baseline.
-  fitGlyphs(glyphs, w, h, descenderRows);
-  fitGlyphs(italicGlyphs, w, h, descenderRows);
+  // 18. Every glyph of the font's size, kept on its baseline: the upright glyphs, then the italic.
+  DocumentFields::forEach([&](const auto& field) {
+    if constexpr (DocumentFields::roleOf<decltype(field)> == DocumentFields::Role::glyphTable)
+      fitGlyphs(field.of(*this), w, h, descenderRows);
+  });
 
   // 19. Class pairs, in their order.
   for (KerningClassPair& pair : kerningClassPairs) pair.quarters = std::clamp<std::int64_t>(pair.quarters, -32, 32);

@@ -1,10 +1,10 @@
 #pragma once
-// The twelve example fonts, each showing one idea of the workbench in a complete font, and the
+// The example fonts, each showing one idea of the workbench in a complete font, and the
 // two pattern tables two of them are drawn from: a regular one with single-cell strokes and a
 // bold one with strokes two cells wide.
 //
 // Both tables are built once on first use (safe under concurrent first use) and read-only after;
-// every call of fonts() makes twelve new documents.
+// every call of fonts() makes them all anew.
 
 #include <cstdint>
 #include <map>

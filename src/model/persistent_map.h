@@ -276,6 +276,46 @@ class PersistentMap {
   // Whether the two maps are one stored value (a copy that neither has changed since).
   bool sharesStorageWith(const PersistentMap& other) const { return spine_ == other.spine_; }
 
+  // Calls visit(before, after) for the entries of the two maps that do not lie in storage both
+  // share, paired by key and in key order: `before` points into `a`, `after` into `b`, and one of
+  // them is null where only one map holds the key. Entries of a shared chunk are passed over
+  // unseen, so two copies of one map cost the chunks their edits copied. Gives up once more than
+  // `limit` entries were looked at, and gives false then (the visits made stand).
+  template <typename Visit>
+  static bool forEachDifference(const PersistentMap& a, const PersistentMap& b, std::size_t limit, Visit visit) {
+    if (a.spine_ == b.spine_) return true;
+    const std::size_t chunksA = a.chunkCount(), chunksB = b.chunkCount();
+    std::size_t chunkA = 0, entryA = 0, chunkB = 0, entryB = 0, looked = 0;
+    const auto nextA = [&] {
+      if (++entryA == a.spine_->chunks[chunkA]->size()) ++chunkA, entryA = 0;
+    };
+    const auto nextB = [&] {
+      if (++entryB == b.spine_->chunks[chunkB]->size()) ++chunkB, entryB = 0;
+    };
+    while (chunkA < chunksA || chunkB < chunksB) {
+      const value_type* x = chunkA < chunksA ? &(*a.spine_->chunks[chunkA])[entryA] : nullptr;
+      const value_type* y = chunkB < chunksB ? &(*b.spine_->chunks[chunkB])[entryB] : nullptr;
+      if (x == y) {  // one chunk, at one place in both: the rest of it is shared
+        ++chunkA, ++chunkB;
+        entryA = entryB = 0;
+        continue;
+      }
+      if (++looked > limit) return false;
+      if (y == nullptr || (x != nullptr && a.compare_(x->first, y->first))) {
+        visit(x, static_cast<const value_type*>(nullptr));
+        nextA();
+      } else if (x == nullptr || a.compare_(y->first, x->first)) {
+        visit(static_cast<const value_type*>(nullptr), y);
+        nextB();
+      } else {
+        visit(x, y);
+        nextA();
+        nextB();
+      }
+    }
+    return true;
+  }
+
  private:
   std::size_t chunkCount() const { return spine_ ? spine_->chunks.size() : 0; }
 

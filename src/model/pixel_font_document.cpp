@@ -5,6 +5,7 @@
 
 #include "model/character_key.h"
 #include "model/document_difference.h"
+#include "model/document_fields.h"
 
 namespace kadrill {
 
@@ -17,52 +18,86 @@ std::int64_t quartersToWhole(std::int64_t q) {
   return whole + (rest >= 2 ? 1 : 0) - (rest <= -2 ? 1 : 0);
 }
 
-bool textsEqual(const std::string& a, const std::string& b) { return Unicode::canonicallyEqual(a, b); }
+// ---- the comparisons and the hash of one field's value, by its type
+
+bool equalValues(const std::string& a, const std::string& b) { return Unicode::canonicallyEqual(a, b); }
 
 template <typename Value>
-bool mapsEqual(const TextKeyedMap<Value>& a, const TextKeyedMap<Value>& b) {
+bool equalValues(const TextKeyedMap<Value>& a, const TextKeyedMap<Value>& b) {
   // Both maps are ordered by the canonical form of their keys, so equal maps line up entry by
   // entry; the storage they share needs no look.
-  return TextKeyedMap<Value>::equal(a, b,
-                                    [](const auto& x, const auto& y) { return textsEqual(x.first, y.first) && x.second == y.second; });
+  return TextKeyedMap<Value>::equal(
+      a, b, [](const auto& x, const auto& y) { return Unicode::canonicallyEqual(x.first, y.first) && x.second == y.second; });
 }
 
-bool setsEqual(const TextSet& a, const TextSet& b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), textsEqual); }
+bool equalValues(const TextSet& a, const TextSet& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), Unicode::canonicallyEqual);
+}
 
-void hashDouble(Hasher& hasher, double value) { hasher.combine(std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value)); }
+// Numbers, flags, the enumerations, ids, dates, lists and grids compare as their own type does.
+template <typename Value>
+bool equalValues(const Value& a, const Value& b) {
+  return a == b;
+}
 
-void hashDate(Hasher& hasher, Date date) { hashDouble(hasher, date.secondsSince1970); }
+template <typename Value>
+requires std::integral<Value>
+void hashValue(Hasher& hasher, Value value) { hasher.combine(value); }
 
-template <typename T>
-void hashList(Hasher& hasher, const std::vector<T>& list) {
+void hashValue(Hasher& hasher, double value) { hasher.combine(std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value)); }
+
+void hashValue(Hasher& hasher, const std::string& text) { hashText(hasher, text); }
+
+void hashValue(Hasher& hasher, const Uuid& id) {
+  for (std::uint8_t byte : id.bytes) hasher.combine(byte);
+}
+
+void hashValue(Hasher& hasher, Date date) { hashValue(hasher, date.secondsSince1970); }
+
+void hashValue(Hasher& hasher, PixelShapeKind kind) { hashText(hasher, pixelShapeKindName(kind)); }
+
+void hashValue(Hasher& hasher, SilhouetteStyle style) { hashText(hasher, silhouetteStyleName(style)); }
+
+void hashValue(Hasher& hasher, const PixelGrid& grid) { grid.hash(hasher); }
+
+template <typename Item>
+void hashValue(Hasher& hasher, const std::vector<Item>& list) {
   hasher.combine(list.size());
-  for (const T& item : list) {
-    if constexpr (std::is_same_v<T, double>) {
-      hashDouble(hasher, item);
-    } else if constexpr (std::is_integral_v<T>) {
-      hasher.combine(item);
-    } else {
+  for (const Item& item : list) {
+    if constexpr (requires { item.hash(hasher); }) {
       item.hash(hasher);
+    } else {
+      hashValue(hasher, item);
     }
   }
 }
 
 // The entries are fed in the map's canonical order, so the hash does not depend on the order in
 // which they were inserted or on the spelling of equivalent keys.
-void hashIntMap(Hasher& hasher, const TextKeyedMap<std::int64_t>& map) {
+template <typename Value>
+void hashValue(Hasher& hasher, const TextKeyedMap<Value>& map) {
   hasher.combine(map.size());
   for (const auto& [key, value] : map) {
     hashText(hasher, key);
-    hasher.combine(value);
+    hashValue(hasher, value);
   }
 }
 
-void hashGridMap(Hasher& hasher, const TextKeyedMap<PixelGrid>& map) {
-  hasher.combine(map.size());
-  for (const auto& [key, grid] : map) {
-    hashText(hasher, key);
-    grid.hash(hasher);
-  }
+void hashValue(Hasher& hasher, const TextSet& set) {
+  hasher.combine(set.size());
+  for (const std::string& text : set) hashText(hasher, text);
+}
+
+// Equality of the fields of the given roles, in the order of the fields, up to the first difference.
+template <DocumentFields::Role... Roles>
+bool fieldsEqual(const PixelFontDocument& a, const PixelFontDocument& b) {
+  return DocumentFields::allOf([&](const auto& field) {
+    if constexpr (((DocumentFields::roleOf<decltype(field)> == Roles) || ...)) {
+      return equalValues(field.of(a), field.of(b));
+    } else {
+      return true;
+    }
+  });
 }
 
 }  // namespace
@@ -257,76 +292,17 @@ std::vector<std::int64_t> PixelFontDocument::usedColorSlots() const {
 
 // ---- equality and hashing
 
-bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b) {
-  return a.formatVersion == b.formatVersion && a.id == b.id && textsEqual(a.name, b.name) && textsEqual(a.designer, b.designer) &&
-         textsEqual(a.designerURL, b.designerURL) && textsEqual(a.copyrightNotice, b.copyrightNotice) && textsEqual(a.license, b.license) &&
-         textsEqual(a.licenseURL, b.licenseURL) && textsEqual(a.proofText, b.proofText) && a.gridWidth == b.gridWidth &&
-         a.gridHeight == b.gridHeight && a.descenderRows == b.descenderRows && a.trackingQuarters == b.trackingQuarters &&
-         a.tracking == b.tracking && a.spaceWidth == b.spaceWidth && a.monospaced == b.monospaced && a.pixelCoverage == b.pixelCoverage &&
-         a.coverageBalance == b.coverageBalance && a.coverageMin == b.coverageMin && a.coverageMax == b.coverageMax &&
-         a.widthMinPercent == b.widthMinPercent && a.widthMaxPercent == b.widthMaxPercent && a.slantMaxDegrees == b.slantMaxDegrees &&
-         a.pixelShape == b.pixelShape && a.cornerRadius == b.cornerRadius && a.silhouetteRadius == b.silhouetteRadius &&
-         a.silhouetteStyle == b.silhouetteStyle && a.outlineWidth == b.outlineWidth && a.palette == b.palette &&
-         a.customBlock == b.customBlock && a.columnWeights == b.columnWeights && a.rowWeights == b.rowWeights &&
-         a.rowBoundaryShifts == b.rowBoundaryShifts && a.columnGaps == b.columnGaps && a.rowGaps == b.rowGaps && a.cutWidth == b.cutWidth &&
-         a.strokeWidth == b.strokeWidth && mapsEqual(a.leftBearingQuarters, b.leftBearingQuarters) &&
-         mapsEqual(a.rightBearingQuarters, b.rightBearingQuarters) && mapsEqual(a.monospaceShifts, b.monospaceShifts) &&
-         mapsEqual(a.kerningQuarters, b.kerningQuarters) && a.kerningGroups == b.kerningGroups &&
-         a.kerningClassPairs == b.kerningClassPairs && textsEqual(a.customCharacters, b.customCharacters) &&
-         setsEqual(a.enabledCharacterSets, b.enabledCharacterSets) && a.createdAt == b.createdAt;
-}
+bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b) { return fieldsEqual<DocumentFields::Role::content>(a, b); }
 
 bool operator==(const PixelFontDocument& a, const PixelFontDocument& b) {
-  return equalBesideGlyphs(a, b) && mapsEqual(a.glyphs, b.glyphs) && mapsEqual(a.italicGlyphs, b.italicGlyphs) &&
-         a.modifiedAt == b.modifiedAt;
+  using enum DocumentFields::Role;
+  return fieldsEqual<content, glyphTable, dateChanged>(a, b);
 }
 
 void PixelFontDocument::hash(Hasher& hasher) const {
-  hasher.combine(formatVersion);
-  for (std::uint8_t byte : id.bytes) hasher.combine(byte);
-  for (const std::string* text : {&name, &designer, &designerURL, &copyrightNotice, &license, &licenseURL, &proofText})
-    hashText(hasher, *text);
-  hasher.combine(gridWidth);
-  hasher.combine(gridHeight);
-  hasher.combine(descenderRows);
-  hasher.combine(trackingQuarters);
-  hasher.combine(tracking);
-  hasher.combine(spaceWidth);
-  hasher.combine(monospaced);
-  hashDouble(hasher, pixelCoverage);
-  hashDouble(hasher, coverageBalance);
-  hashDouble(hasher, coverageMin);
-  hashDouble(hasher, coverageMax);
-  hasher.combine(widthMinPercent);
-  hasher.combine(widthMaxPercent);
-  hasher.combine(slantMaxDegrees);
-  hashText(hasher, pixelShapeKindName(pixelShape));
-  hashDouble(hasher, cornerRadius);
-  hashDouble(hasher, silhouetteRadius);
-  hashText(hasher, silhouetteStyleName(silhouetteStyle));
-  hashDouble(hasher, outlineWidth);
-  hashPalette(hasher, palette);
-  customBlock.hash(hasher);
-  hashList(hasher, columnWeights);
-  hashList(hasher, rowWeights);
-  hashList(hasher, rowBoundaryShifts);
-  hashList(hasher, columnGaps);
-  hashList(hasher, rowGaps);
-  hashDouble(hasher, cutWidth);
-  hashDouble(hasher, strokeWidth);
-  hashIntMap(hasher, leftBearingQuarters);
-  hashIntMap(hasher, rightBearingQuarters);
-  hashIntMap(hasher, monospaceShifts);
-  hashIntMap(hasher, kerningQuarters);
-  hashList(hasher, kerningGroups);
-  hashList(hasher, kerningClassPairs);
-  hashGridMap(hasher, glyphs);
-  hashGridMap(hasher, italicGlyphs);
-  hashText(hasher, customCharacters);
-  hasher.combine(enabledCharacterSets.size());
-  for (const std::string& set : enabledCharacterSets) hashText(hasher, set);
-  hashDate(hasher, createdAt);
-  hashDate(hasher, modifiedAt);
+  DocumentFields::forEach([&](const auto& field) {
+    if constexpr (DocumentFields::roleOf<decltype(field)> != DocumentFields::Role::derived) hashValue(hasher, field.of(*this));
+  });
 }
 
 }  // namespace kadrill

@@ -72,13 +72,6 @@ struct PixelFontDocument {
     friend bool operator==(const ShiftExtents&, const ShiftExtents&) = default;
   };
 
-  // Horizontal reach of a glyph's ink, hundredths of a cell.
-  struct InkExtent {
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const InkExtent&, const InkExtent&) = default;
-  };
-
   static constexpr std::int64_t minGridWidth = 3;
   static constexpr std::int64_t maxGridWidth = 48;
   static constexpr std::int64_t minGridHeight = 4;
@@ -87,8 +80,10 @@ struct PixelFontDocument {
   // The most user-perceived characters the name, designer, copyright, licence and their addresses keep.
   static constexpr std::size_t maxTextCharacters = 1024;
 
-  // ---- the stored fields, in the order equality and hashing visit them (the file's 51 keys less
-  // the two whole-cell bearing maps, which follow from the quarter maps: see leftBearings())
+  // ---- the stored fields, in the order of the file's keys (less the two whole-cell bearing maps,
+  // which follow from the quarter maps: see leftBearings()). A field added here is added to the
+  // field list as well (model/document_fields.h), which equality, the hash, the difference of two
+  // states and the JSON form walk.
   std::int64_t formatVersion = 1;
   Uuid id;
   std::string name;
@@ -225,10 +220,6 @@ struct PixelFontDocument {
   // Hundredths of a cell; the key is looked up as given.
   std::int64_t leftBearingUnits(std::string_view key) const;
   std::int64_t rightBearingUnits(std::string_view key) const;
-  // The horizontal reach of the grid's ink and paths with the document's layout and tilt, the
-  // paths cut at the glyph corners as the font file cuts them; absent when there is neither ink
-  // nor a path point. Measured with the outline geometry (geometry/document_path_extent.cpp).
-  std::optional<InkExtent> horizontalInkExtent(const PixelGrid& grid) const;
   std::vector<MetricLine> metricLines() const;
   // The pixel coverage at a font weight (100…900), linear through min, normal and max.
   double coverage(double weight) const;
@@ -298,10 +289,11 @@ struct PixelFontDocument {
   void removeKerningGroup(const Uuid& id);
 
   // ---- JSON form (model/document_json.h) and the repair every reading ends with
-  // The 51 keys, one per stored field, and the one legacy key that is still read.
+  // The keys of the object, one per stored field and one per whole-cell bearing map, and the one
+  // legacy key that is still read.
   enum class CodingKeys : std::uint8_t;
   enum class LegacyCodingKeys : std::uint8_t;
-  // All 51 keys, each with the value the document holds.
+  // Every key, each with the value the document holds.
   Json::OrderedValue toJson() const;
   // toJson() as a document file holds it: every object's keys in ascending order, pretty-printed;
   // written straight into the text, with no tree in between. A pure function of the document
@@ -319,6 +311,14 @@ struct PixelFontDocument {
   // Reads the keys in their fixed order with defaults and legacy keys, then repairs; throws
   // Json::DecodeError at the first key that fails.
   static PixelFontDocument fromJson(const Json::Reader& reader);
+  // The large maps of a text, decoded apart from the rest of it (a large file is read piece by
+  // piece); each one that is there stands for its member, which the object then holds empty.
+  struct MapsReadApart {
+    std::optional<TextKeyedMap<PixelGrid>> glyphs, italicGlyphs;
+    std::optional<TextKeyedMap<std::int64_t>> leftBearings, rightBearings, leftBearingQuarters, rightBearingQuarters, monospaceShifts,
+        kerningQuarters;
+  };
+  static PixelFontDocument fromJson(const Json::Reader& reader, MapsReadApart apart);
   // Brings a decoded document into the ranges and the one grid size the rest of the system assumes.
   void normalizeAfterDecode();
   // The (width, height) of a strict majority of the upright glyphs, when it is a valid grid size.

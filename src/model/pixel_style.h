@@ -22,6 +22,16 @@ struct PixelStyle {
   constexpr PixelStyle() = default;
   constexpr PixelStyle(std::uint8_t raw) : rawValue(raw) {}
 
+  // The shapes by name. The oriented families count from their north-east corner (quarter circles,
+  // triangles, concave shapes: NE, SE, SW, NW) or their northern side (half circles: N, E, S, W).
+  static constexpr PixelStyle full() { return PixelStyle(std::uint8_t{0}); }
+  static constexpr PixelStyle round() { return PixelStyle(std::uint8_t{1}); }
+  static constexpr PixelStyle chamfered() { return PixelStyle(std::uint8_t{2}); }
+  static constexpr PixelStyle quarterCircle(PixelCorner corner) { return oriented(3, static_cast<int>(corner)); }
+  static constexpr PixelStyle triangle(PixelCorner corner) { return oriented(7, static_cast<int>(corner)); }
+  static constexpr PixelStyle concave(PixelCorner corner) { return oriented(11, static_cast<int>(corner)); }
+  static constexpr PixelStyle halfCircle(PixelSide side) { return oriented(15, static_cast<int>(side)); }
+
   // Whether a stored byte is one of the codes above.
   static constexpr bool isValidCode(std::uint8_t code) {
     if (code < 19) return true;
@@ -46,6 +56,9 @@ struct PixelStyle {
   std::optional<PixelSide> side() const;
 
   bool operator==(const PixelStyle&) const = default;
+
+ private:
+  static constexpr PixelStyle oriented(int first, int turn) { return PixelStyle(static_cast<std::uint8_t>(first + turn)); }
 };
 
 }  // namespace kadrill

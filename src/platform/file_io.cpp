@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -46,17 +47,17 @@ FileChangedError::FileChangedError(const std::filesystem::path& path)
 }  // namespace kadrill
 
 namespace kadrill::FileIO {
+
+std::string systemErrorText(int code) {
+  // strerror would follow the process's message locale, which the desktop app sets to the user's.
+  const char* text = strerrordesc_np(code);
+  return text ? std::string(text) : "Error " + std::to_string(code);
+}
+
 namespace {
 
 // The step at which the next atomic write fails, as a test asked; the next write to start takes it.
 std::atomic<FailureStep> injectedFailure{FailureStep::none};
-
-// The English description of an errno value. strerror would follow the process's message
-// locale, which the desktop app sets to the user's.
-std::string reason(int code) {
-  const char* text = strerrordesc_np(code);
-  return text ? std::string(text) : "Error " + std::to_string(code);
-}
 
 std::string quoted(const std::filesystem::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
@@ -75,7 +76,7 @@ int syncToDisk(int fd) {
 }
 
 // Callers pass a sentence built beforehand, so nothing runs between the failing call and errno's read.
-[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + reason(code) + ".", code); }
+[[noreturn]] void fail(const std::string& sentence, int code) { throw FileError(sentence + ": " + systemErrorText(code) + ".", code); }
 
 // Reads from `fd` to its end into `bytes`, but never beyond one byte past `maxBytes` in all, so
 // that an endless stream stops at the cap. Returns the errno value of a failed read, else 0;
@@ -222,6 +223,25 @@ void writeIntoStream(int directory, const std::string& name, const std::filesyst
   if (int closeError = fd.close(); closeError != 0) fail(couldNotSave, closeError);
 }
 
+// The regular file at the path, opened for reading once it is known to be one of at most
+// `maxBytes` bytes (a descriptor for the caller to close); `info` then holds what it is.
+int openRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links, const std::string& couldNotRead,
+                    struct stat& info) {
+  const bool follow = links == SymbolicLinks::follow;
+  // Checked by name first: opening a FIFO would wait for a writer, and a device would stream
+  // without end.
+  if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) fail(couldNotRead, errno);
+  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
+
+  // The name may lead somewhere else by now: O_NONBLOCK keeps the open of a FIFO swapped in from
+  // waiting, and the opened file itself is checked again.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
+  if (fd.get() < 0) fail(couldNotRead, errno);
+  if (::fstat(fd.get(), &info) != 0) fail(couldNotRead, errno);
+  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
+  return fd.release();
+}
+
 }  // namespace
 
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
@@ -243,26 +263,36 @@ std::string readFile(const std::filesystem::path& path) {
 
 std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links) {
   const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
-  const bool follow = links == SymbolicLinks::follow;
-  // Checked by name first: opening a FIFO would wait for a writer, and a device would stream
-  // without end.
   struct stat info {};
-  if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) fail(couldNotRead, errno);
-  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
-
-  // The name may lead somewhere else by now: O_NONBLOCK keeps the open of a FIFO swapped in from
-  // waiting, and the opened file itself is checked again.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW)));
-  if (fd.get() < 0) fail(couldNotRead, errno);
-  if (::fstat(fd.get(), &info) != 0) fail(couldNotRead, errno);
-  refuseUnlessRegularWithin(info, maxBytes, couldNotRead);
-
+  const UniqueFd fd(openRegularFile(path, maxBytes, links, couldNotRead, info));
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   if (int code = readUpTo(fd.get(), maxBytes, bytes)) fail(couldNotRead, code);
   // It grew while being read.
   if (bytes.size() > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
   return bytes;
+}
+
+void readRegularFileInPieces(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links,
+                             const std::function<bool(std::string_view)>& take) {
+  const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
+  struct stat info {};
+  const UniqueFd fd(openRegularFile(path, maxBytes, links, couldNotRead, info));
+  constexpr std::size_t pieceBytes = std::size_t{64} << 10;
+  const std::unique_ptr<char[]> piece(new char[pieceBytes]);
+  std::uint64_t taken = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), piece.get(), pieceBytes);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(couldNotRead, errno);
+    }
+    if (got == 0) return;
+    taken += static_cast<std::uint64_t>(got);
+    // It grew while being read.
+    if (taken > maxBytes) refuseAsTooLarge(couldNotRead, maxBytes);
+    if (!take(std::string_view(piece.get(), static_cast<std::size_t>(got)))) return;
+  }
 }
 
 std::string readStream(int fd, std::uint64_t maxBytes) {

@@ -89,6 +89,9 @@ inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
 
 std::string readFile(const std::filesystem::path& path);  // throws FileError
 
+// The English description of an errno value ("No such file or directory"), whatever the locale.
+std::string systemErrorText(int code);
+
 // Guarded reads of input from outside (a path a user names, a file in a shared folder, standard
 // input), which may be anything and of any size. Nothing beyond `maxBytes` and one chunk is ever
 // held in memory, and nothing is read that could block or never end.
@@ -99,6 +102,12 @@ std::string readFile(const std::filesystem::path& path);  // throws FileError
 // (ReadRefusedError tooLarge), also when it grows while being read. Anything else that fails
 // throws FileError with the errno value.
 std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links = SymbolicLinks::follow);
+// The same file handed to `take` piece by piece as it is read, so that a large file is never held
+// whole; `take` returns false to stop, and the rest stays unread. Refuses what readRegularFile()
+// refuses, with the same sentences; a file that grows beyond `maxBytes` while it is read is refused
+// when the first byte beyond the cap comes, after the pieces before it were taken.
+void readRegularFileInPieces(const std::filesystem::path& path, std::uint64_t maxBytes, SymbolicLinks links,
+                             const std::function<bool(std::string_view)>& take);
 // A stream (standard input, a pipe) to its end, in chunks; the first byte beyond `maxBytes` ends
 // the read with ReadRefusedError tooLarge and the rest stays unread.
 std::string readStream(int fd, std::uint64_t maxBytes);

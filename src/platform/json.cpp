@@ -136,6 +136,21 @@ struct Reader::Tape {
     std::size_t position = 0;
     for (std::size_t j = i + 1; type(j) != ']'; j = after(j)) visit(position++, j);
   }
+
+  // Parses the text onto this tape, whose document and the parser have room for it, from
+  // `padded`, which has room for the text and the padding simdjson reads past its end. False when
+  // simdjson refuses what parse() reads otherwise (integers beyond 64 bits, which parse() takes as
+  // doubles, and nesting deeper than its stack): it fails without naming the place, and parse()
+  // gives the verdict and the tree.
+  bool parse(simdjson::dom::parser& parser, std::string_view json, char* padded) {
+    std::memcpy(padded, json.data(), json.size());
+    std::memset(padded + json.size(), 0, simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element root;
+    if (parser.parse_into_document(document, padded, json.size(), /*realloc_if_needed=*/false).get(root)) return false;
+    words = document.tape.get();
+    strings = document.string_buf.get();
+    return true;
+  }
 };
 
 Document::Document() = default;
@@ -143,11 +158,19 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
+namespace {
+
+// A text without its UTF-8 byte order mark, which parse() skips.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
+}  // namespace
+
 Document Document::parse(std::string_view text) {
   Document out;
-  // A UTF-8 byte order mark is skipped, as parse() skips it.
-  std::string_view json = text;
-  if (json.substr(0, 3) == "\xEF\xBB\xBF") json.remove_prefix(3);
+  const std::string_view json = withoutByteOrderMark(text);
   auto tape = std::make_unique<Reader::Tape>();
   simdjson::dom::parser parser;  // its working buffers go when it does; the document stays
   // The parser's buffers are sized by the text and filled once: a large text gets them in large
@@ -160,23 +183,43 @@ Document Document::parse(std::string_view text) {
   MemoryAdvice::preferLargePages(parser.implementation->structural_indexes.get(), json.size() * sizeof(std::uint32_t));
   MemoryAdvice::preferLargePages(tape->document.tape.get(), json.size() * sizeof(std::uint64_t));
   MemoryAdvice::preferLargePages(tape->document.string_buf.get(), json.size() * 5 / 3);
-  // simdjson reads a little past the end of the text: a copy with that padding.
   const std::unique_ptr<char[]> padded(new char[json.size() + simdjson::SIMDJSON_PADDING]);
   MemoryAdvice::preferLargePages(padded.get(), json.size());
-  std::memcpy(padded.get(), json.data(), json.size());
-  std::memset(padded.get() + json.size(), 0, simdjson::SIMDJSON_PADDING);
-  simdjson::dom::element root;
-  if (!parser.parse_into_document(tape->document, padded.get(), json.size(), /*realloc_if_needed=*/false).get(root)) {
-    tape->words = tape->document.tape.get();
-    tape->strings = tape->document.string_buf.get();
+  if (tape->parse(parser, json, padded.get())) {
     out.tape_ = std::move(tape);
     return out;
   }
-  // simdjson refuses what parse() reads otherwise (integers beyond 64 bits, which parse() takes
-  // as doubles, and nesting deeper than its stack) and fails without naming the place; parse()
-  // gives the verdict and the tree.
   out.tree_ = std::make_unique<Value>(Json::parse(text));
   return out;
+}
+
+// ---- Parser
+
+struct Parser::State {
+  simdjson::dom::parser parser;
+  Reader::Tape tape;
+  std::unique_ptr<char[]> padded;
+  std::size_t room = 0;  // what the parser, the document and the padded copy have room for
+  std::unique_ptr<Value> tree;
+};
+
+Parser::Parser() : state_(std::make_unique<State>()) {}
+Parser::~Parser() = default;
+
+Reader Parser::parse(std::string_view text) {
+  State& state = *state_;
+  state.tree.reset();
+  const std::string_view json = withoutByteOrderMark(text);
+  if (!json.empty() && json.size() > state.room) {
+    // Room to grow into, so that texts of about one size allocate once.
+    const std::size_t room = std::max(json.size(), state.room * 2);
+    state.room = 0;
+    state.padded.reset(new char[room + simdjson::SIMDJSON_PADDING]);
+    if (state.parser.allocate(room) == simdjson::SUCCESS && state.tape.document.allocate(room) == simdjson::SUCCESS) state.room = room;
+  }
+  if (!json.empty() && json.size() <= state.room && state.tape.parse(state.parser, json, state.padded.get())) return Reader(&state.tape, 1);
+  state.tree = std::make_unique<Value>(Json::parse(text));
+  return Reader(*state.tree);
 }
 
 Reader Document::root() const {

@@ -120,6 +120,7 @@ class Reader {
   void requireObject() const;
   const char* typeName() const;
   friend class Document;
+  friend class Parser;
   struct Tape;
   Reader(const Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
   std::optional<std::size_t> find(std::string_view key) const;  // the value's tape index
@@ -151,6 +152,23 @@ class Document {
   Document();
   std::unique_ptr<Reader::Tape> tape_;
   std::unique_ptr<Value> tree_;  // when the text went through parse()
+};
+
+// Parses one text after another into buffers it keeps, each text read as Document reads it:
+// many small texts cost the allocations of the largest once, not one set each.
+class Parser {
+ public:
+  Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  ~Parser();
+
+  // The text's root, valid until the next parse or the parser's end. Fails like parse().
+  Reader parse(std::string_view text);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Adds a member to an object without looking for an equal key first, which operator[] does by

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/rect_coverage.h"
 #include "render/render_path_qt.h"
 
 namespace kadrill {
@@ -113,9 +114,88 @@ void closeLayer(Layer& layer, QPainter& parent) {
   parent.restore();
 }
 
+// A fill of many axis-aligned rectangles (the cells of a glyph) as an image of their exact coverage,
+// laid on pixel for pixel; false where the painter's transform turns or the image would be large,
+// and the path is filled as any other.
+bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QColor& color) {
+  const QTransform world = painter.transform();
+  if (world.type() > QTransform::TxScale) return false;
+  const QPaintDevice* device = painter.device();
+  const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+  // In the device's pixels, counted from the painter's origin before any transform.
+  const QTransform toPixels = world * QTransform::fromScale(ratio, ratio);
+  std::vector<RectF> pixels;
+  pixels.reserve(rects.size());
+  for (const RectF& rect : rects) {
+    const QRectF mapped = toPixels.mapRect(QRectF(rect.x, rect.y, rect.width, rect.height));
+    pixels.push_back({mapped.x(), mapped.y(), mapped.width(), mapped.height()});
+  }
+  QRectF reach(0, 0, device != nullptr ? device->width() * ratio : 0, device != nullptr ? device->height() * ratio : 0);
+  if (painter.hasClipping()) reach &= toPixels.mapRect(painter.clipBoundingRect());
+  const QRect within = reach.toAlignedRect();
+  const RectCoverage::PixelBox box = RectCoverage::touchedPixels(pixels, {within.x(), within.y(), within.width(), within.height()});
+  if (box.isEmpty()) return true;
+  constexpr std::int64_t largest = 2048 * 2048;
+  if (box.width * box.height > largest) return false;
+  const std::vector<float> coverage = RectCoverage::unionCoverage(pixels, box);
+  QImage image(static_cast<int>(box.width), static_cast<int>(box.height), QImage::Format_ARGB32_Premultiplied);
+  const float alpha = static_cast<float>(color.alphaF());
+  const float red = static_cast<float>(color.redF()) * alpha, green = static_cast<float>(color.greenF()) * alpha,
+              blue = static_cast<float>(color.blueF()) * alpha;
+  const auto channel = [](float value, float share) { return static_cast<unsigned>(value * share * 255.0f + 0.5f); };
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const float* shares = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width);
+    for (int x = 0; x < image.width(); ++x) {
+      const float share = shares[x];
+      line[x] = share == 0 ? 0u : qRgba(channel(red, share), channel(green, share), channel(blue, share), channel(alpha, share));
+    }
+  }
+  image.setDevicePixelRatio(ratio);
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(QPointF(static_cast<double>(box.x) / ratio, static_cast<double>(box.y) / ratio), image);
+  painter.restore();
+  return true;
+}
+
+void fillOn(QPainter& painter, const DisplayList::Fill& fill) {
+  const QColor color = toQColor(fill.color);
+  if (const auto rects = RectCoverage::rectangles(fill.path)) {
+    if (rects->empty()) return;
+    // One rectangle is the painter's own fast case.
+    if (rects->size() == 1) {
+      const RectF& rect = rects->front();
+      painter.fillRect(QRectF(rect.x, rect.y, rect.width, rect.height), color);
+      return;
+    }
+    if (fillRectangles(painter, *rects, color)) return;
+  }
+  painter.fillPath(toQPainterPath(fill.path), color);
+}
+
 }  // namespace
 
-void replay(const DisplayList& list, QPainter& root) {
+void strokeOn(QPainter& painter, const DisplayList::Stroke& stroke) {
+  QPen pen(toQColor(stroke.color));
+  pen.setWidthF(stroke.width);
+  pen.setCapStyle(penCap(stroke.cap));
+  pen.setJoinStyle(penJoin(stroke.join));
+  pen.setMiterLimit(stroke.miterLimit);
+  if (!stroke.dash.empty() && stroke.width > 0) {
+    // Qt measures dashes in pen widths.
+    QList<qreal> pattern;
+    for (double length : stroke.dash) pattern.append(std::max(0.0, length) / stroke.width);
+    if (pattern.size() % 2 == 1) pattern.append(pattern);
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(stroke.dashPhase / stroke.width);
+  }
+  painter.strokePath(toQPainterPath(stroke.path), pen);
+}
+
+void replay(const DisplayList& list, QPainter& root) { replay(list, root, {}); }
+
+void replay(const DisplayList& list, QPainter& root, const CommandDrawer& draw) {
   std::vector<std::unique_ptr<Layer>> layers;
   const auto current = [&]() -> QPainter& { return layers.empty() ? root : *layers.back()->painter; };
   // Each push saves the painter it was made on, so pops restore the right one.
@@ -123,25 +203,13 @@ void replay(const DisplayList& list, QPainter& root) {
   root.save();
   root.setRenderHint(QPainter::Antialiasing, true);
   root.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  for (const DisplayList::Command& command : list.commands) {
+  for (std::size_t index = 0; index < list.commands.size(); ++index) {
+    const DisplayList::Command& command = list.commands[index];
+    if (draw && draw(index, command, current())) continue;
     if (const auto* fill = std::get_if<DisplayList::Fill>(&command)) {
-      current().fillPath(toQPainterPath(fill->path), toQColor(fill->color));
+      fillOn(current(), *fill);
     } else if (const auto* stroke = std::get_if<DisplayList::Stroke>(&command)) {
-      QPen pen(toQColor(stroke->color));
-      pen.setWidthF(stroke->width);
-      pen.setCapStyle(penCap(stroke->cap));
-      pen.setJoinStyle(penJoin(stroke->join));
-      pen.setMiterLimit(stroke->miterLimit);
-      if (!stroke->dash.empty() && stroke->width > 0) {
-        // Qt measures dashes in pen widths.
-        QList<qreal> pattern;
-        for (double length : stroke->dash) pattern.append(std::max(0.0, length) / stroke->width);
-        if (pattern.size() % 2 == 1) pattern.append(pattern);
-        pen.setDashPattern(pattern);
-        pen.setDashOffset(stroke->dashPhase / stroke->width);
-      }
-      QPainter& painter = current();
-      painter.strokePath(toQPainterPath(stroke->path), pen);
+      strokeOn(current(), *stroke);
     } else if (const auto* text = std::get_if<DisplayList::Text>(&command)) {
       QFont font = text->monospaced ? QFont(QStringLiteral("monospace")) : QFont();
       if (text->monospaced) font.setStyleHint(QFont::Monospace);

@@ -10,6 +10,7 @@
 #include "geometry/contour_merge.h"
 #include "geometry/contour_utilities.h"
 #include "geometry/corner_cutting.h"
+#include "geometry/document_path_extent.h"
 #include "geometry/glyph_corners.h"
 #include "geometry/path_contours.h"
 #include "geometry/pixel_shape_template.h"
@@ -72,7 +73,7 @@ std::int64_t placementOffset(const PixelFontDocument& font, const GridMetrics& m
     return Saturating::add(GridMetrics::centringShift(bounds.minX, bounds.maxX, tracking, metrics.columnOffsets),
                            Saturating::mul(monospaceShift, unitsPerCell));
   }
-  if (const auto extent = font.horizontalInkExtent(aligned)) return Saturating::sub(0, OutlineBuilder::roundHalfAway(extent->minX));
+  if (const auto extent = horizontalInkExtent(font, aligned)) return Saturating::sub(0, OutlineBuilder::roundHalfAway(extent->minX));
   return Saturating::sub(0, offsetAt(metrics.columnOffsets, bounds.minX));
 }
 

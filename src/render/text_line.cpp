@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 
+#include "geometry/document_path_extent.h"
 #include "model/character_key.h"
 #include "model/kerning_group.h"
 #include "model/kerning_tables_cache.h"
@@ -67,7 +69,7 @@ double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, 
   if (blank) return font.monospaced ? monospacedAdvance : std::max(0.0, static_cast<double>(bearings()) + tracking);
   if (grid == nullptr) return 0;
   if (font.monospaced) return monospacedAdvance;
-  const auto extent = font.horizontalInkExtent(*grid);
+  const auto extent = horizontalInkExtent(font, *grid);
   if (!extent) return 0;
   return static_cast<double>(bearings()) + tracking + (extent->maxX - extent->minX);
 }
@@ -144,10 +146,24 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
       std::min<std::int64_t>({grid.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
   const std::int64_t height = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
   for (std::int64_t row = 0; row < height; ++row) {
+    // Square cells side by side in a row, each one's left edge on the last one's right (but for
+    // the rounding of the sums that place them), make one rectangle: the same area filled, with a
+    // fraction of the edges to rasterise.
+    std::optional<RectF> run;
+    const auto continues = [&run](const RectF& rect) {
+      return run && run->y == rect.y && run->height == rect.height &&
+             std::abs(run->maxX() - rect.x) <= 1e-9 * std::max(1.0, std::abs(rect.x));
+    };
+    const auto endRun = [&batch, &run] {
+      if (run) batch.addRect(*run);
+      run.reset();
+    };
     for (std::int64_t column = 0; column < width; ++column) {
-      if (!grid.isInk(column, row)) continue;
       const auto index = static_cast<std::size_t>(row * grid.width + column);
-      if (index < covered.size() && covered[index]) continue;
+      if (!grid.isInk(column, row) || (index < covered.size() && covered[index])) {
+        endRun();
+        continue;
+      }
       const RectF inkBox{at.originX + static_cast<double>(m.columnOffsets[static_cast<std::size_t>(column)]) * s,
                          at.y + static_cast<double>(m.rowOffsets[static_cast<std::size_t>(row)]) * s,
                          static_cast<double>(m.columnInkWidths[static_cast<std::size_t>(column)]) * s,
@@ -157,11 +173,16 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
       // Shaped cells go into the same path as the square ones: filled apart, each antialiased
       // edge where a shape meets a square would leave a hairline seam the font file does not have.
       if (code != 0 || !plain) {
+        endRun();
         batch.addPath(cellShapePath(font, code, rect, Affine2D::identity()));
+      } else if (continues(rect)) {
+        run->width = rect.maxX() - run->x;
       } else {
-        batch.addRect(rect);
+        endRun();
+        run = rect;
       }
     }
+    endRun();
   }
   for (const ShapeRegion& region : grid.regions) {
     if (auto path = RegionPathCache::shared().regionPath(region, grid, font, s, kx, ky, m)) {
@@ -279,7 +300,7 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
       u = -static_cast<double>(GridMetrics::centringShift(bounds.minX, bounds.maxX, tracking, metrics.columnOffsets) +
                                shift * unitsPerCell);
     } else {
-      if (const auto extent = font.horizontalInkExtent(*grid)) {
+      if (const auto extent = horizontalInkExtent(font, *grid)) {
         u = extent->minX;
       } else {
         u = static_cast<double>(metrics.columnOffsets[static_cast<std::size_t>(bounds.minX)]);

@@ -120,21 +120,36 @@ PixelTextPreviewWidget::PixelTextPreviewWidget(PixelTextPreview preview, QWidget
 
 void PixelTextPreviewWidget::setPreview(PixelTextPreview preview) {
   preview_ = std::move(preview);
-  drawn_.reset();
+  previewChanged_ = true;
   update();
 }
 
 void PixelTextPreviewWidget::paintEvent(QPaintEvent*) {
   const QRect area = contentsRect();
   if (area.isEmpty()) return;
-  if (!drawn_ || drawnSize_ != area.size()) {
-    drawn_.emplace();
-    preview_.draw(*drawn_, area.width(), area.height());
-    drawnSize_ = area.size();
+  const double ratio = devicePixelRatioF();
+  const bool resized = !drawn_ || drawnSize_ != area.size() || drawn_->devicePixelRatio() != ratio;
+  if (resized || previewChanged_) {
+    DisplayList list;
+    preview_.draw(list, area.width(), area.height());
+    previewChanged_ = false;
+    if (resized || !list_ || list.commands != list_->commands) {
+      QImage pixels(std::max(1, static_cast<int>(std::ceil(area.width() * ratio))),
+                    std::max(1, static_cast<int>(std::ceil(area.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+      pixels.setDevicePixelRatio(ratio);
+      pixels.fill(Qt::transparent);
+      {
+        QPainter onto(&pixels);
+        replay(list, onto);
+      }
+      drawn_ = std::move(pixels);
+      drawnSize_ = area.size();
+      list_ = std::move(list);
+      ++renders_;
+    }
   }
   QPainter painter(this);
-  painter.translate(area.topLeft());
-  replay(*drawn_, painter);
+  painter.drawImage(QPointF(area.topLeft()), *drawn_);
 }
 
 GlyphThumbnailWidget::GlyphThumbnailWidget(GlyphThumbnail thumbnail, QWidget* parent) : QWidget(parent), thumbnail_(std::move(thumbnail)) {}

@@ -24,16 +24,23 @@ class PixelTextPreviewWidget : public QWidget {
   explicit PixelTextPreviewWidget(PixelTextPreview preview, QWidget* parent = nullptr);
   const PixelTextPreview& preview() const { return preview_; }
   void setPreview(PixelTextPreview preview);
+  // How many times the preview has been drawn into pixels (instrumentation).
+  int renders() const { return renders_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   PixelTextPreview preview_;
-  // The preview as last drawn and the size it was drawn for: a repaint at that size (the page
-  // around it laid out again, scrolled, uncovered) replays it.
-  std::optional<DisplayList> drawn_;
+  // The preview as last drawn, as a list and in pixels, and the size it was drawn for: a repaint
+  // at that size (the page around it laid out again, scrolled, uncovered), or of a preview that
+  // draws the same (another state of the font whose shown glyphs did not change), shows those
+  // pixels again rather than drawing a large glyph's thousands of cells once more.
+  std::optional<DisplayList> list_;
+  std::optional<QImage> drawn_;
   QSize drawnSize_;
+  bool previewChanged_ = false;
+  int renders_ = 0;
 };
 
 class GlyphThumbnailWidget : public QWidget {

@@ -94,7 +94,7 @@ int runCommand(const std::vector<std::string>& arguments) {
   CommandArguments rest(arguments.begin() + 1, arguments.end());
   try {
     for (const CommandEntry& entry : dispatchTable) {
-      if (entry.word == word) return runChangingDocuments([&] { return entry.run(rest); });
+      if (entry.word == word) return runChangingDocuments(printNotice, [&] { return entry.run(rest); });
     }
     throw CLIError("Unknown command \u201C" + word + "\u201D.\n\n" + std::string(usageText));
   } catch (const UsageError& error) {
@@ -121,8 +121,9 @@ std::string readDocumentBytes(const std::string& path) {
     return FileIO::readRegularFile(path, maximumFontFileBytes);
   } catch (const ReadRefusedError& refused) {
     throw refusal(refused, path, leftQuote + path + rightQuote + " is larger than 256 MiB, more than any font this program can hold.");
-  } catch (const FileError&) {
-    throw CLIError(leftQuote + path + rightQuote + " could not be read");
+  } catch (const FileError& error) {
+    // Why it failed (no such file, no permission, an input/output error) is the user's next step.
+    throw CLIError(leftQuote + path + rightQuote + " could not be read: " + FileIO::systemErrorText(error.code) + ".");
   }
 }
 

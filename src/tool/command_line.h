@@ -34,8 +34,8 @@ inline constexpr std::string_view artTooLargeSentence = "The art is larger than 
 // The first step of reading a font document or a BDF file: the whole file at `path`, taken
 // exactly as typed (relative to the working directory; a symbolic link is followed). Throws the
 // CLIError "“path” is not a regular file." for a FIFO, device, socket or folder, which is never
-// opened, "“path” is larger than 256 MiB, …" for a larger file, and "“path” could not be read"
-// for any other failure; the platform's reason is not shown.
+// opened, "“path” is larger than 256 MiB, …" for a larger file, and "“path” could not be read: "
+// with the system's reason ("No such file or directory.") for any other failure.
 std::string readDocumentBytes(const std::string& path);
 
 // Art or style text from the file at `path`. Every failure is a FileError (status 70) whose

@@ -7,6 +7,7 @@
 #include "model/cli_error.h"
 #include "platform/numbers.h"
 #include "tool/command_line.h"
+#include "tool/mcp_server.h"
 #include "tool/tool_document.h"
 
 namespace kadrill::MCPService {
@@ -63,7 +64,7 @@ Object initializeResult(const Object* params) {
   }
   return Object{{"protocolVersion", version},
                 {"capabilities", {{"tools", {{"listChanged", false}}}}},
-                {"serverInfo", {{"name", "kadrill"}, {"version", "0.1.0"}}}};
+                {"serverInfo", {{"name", "kadrill"}, {"version", KADRILL_VERSION}}}};
 }
 
 Object toolsListResult() {
@@ -131,7 +132,8 @@ Object callTool(const Object* params) {
       if (std::optional<std::string> refusal = oversizedArgument(*arguments)) return toolErrorResult(*refusal);
     }
     try {
-      return runChangingDocuments([&] { return tool.call(arguments ? *arguments : noArguments); });
+      return runChangingDocuments([](const std::string& line) { mcpLog(line); },
+                                  [&] { return tool.call(arguments ? *arguments : noArguments); });
     } catch (const CLIError& error) {
       return toolErrorResult(error.message);
     } catch (const std::exception& error) {
@@ -205,7 +207,7 @@ double numberArgument(const Object& arguments, const std::string& key, std::opti
   throw CLIError(leftQuote + key + rightQuote + " is missing");
 }
 
-std::int64_t intArgument(const std::string& key, const Object& arguments) {
+std::int64_t intArgument(const Object& arguments, const std::string& key) {
   const Object* value = member(arguments, key);
   if (value) {
     if (auto whole = wholeNumber(*value)) return *whole;

@@ -42,7 +42,7 @@ struct Tool {
   std::function<Object(const Object& arguments)> call;
 };
 
-// The thirteen tools, built on first use and never changed.
+// The tools, built on first use and never changed.
 const std::vector<Tool>& tools();
 
 // The reply to one message, or nothing when none is due (a notification). An object without a
@@ -67,7 +67,7 @@ std::string stringArgument(const Object& arguments, const std::string& key);
 // default unchanged, or "“key” is missing" without one.
 double numberArgument(const Object& arguments, const std::string& key, std::optional<double> defaultValue, double minimum, double maximum);
 // A JSON number with a whole value, else "“key” was not given".
-std::int64_t intArgument(const std::string& key, const Object& arguments);
+std::int64_t intArgument(const Object& arguments, const std::string& key);
 // An array of exactly two whole numbers (x, y), else "<key> expects [x, y]".
 std::pair<std::int64_t, std::int64_t> parsePoint(const Object* value, const std::string& key);
 

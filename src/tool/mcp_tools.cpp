@@ -1,4 +1,4 @@
-// The thirteen tools of the MCP server: name, description, input schema and handler. The texts
+// The tools of the MCP server: name, description, input schema and handler. The texts
 // are what an assistant reads to decide how to call a tool, so they explain the grid, the shape
 // legend and the units. No property carries a default or a range: those live in the
 // descriptions and in the handlers.

@@ -195,16 +195,16 @@ Object placeRegion(const Object& arguments) {
   std::string mode = optionalString(arguments, "mode").value_or("add");
   if (mode == "clear") return textContent(Operations::clearRegions(document, path, character, Operations::Surface::tool));
   if (mode == "remove") {
-    std::int64_t x = intArgument("x", arguments);
-    std::int64_t y = intArgument("y", arguments);
+    std::int64_t x = intArgument(arguments, "x");
+    std::int64_t y = intArgument(arguments, "y");
     return textContent(Operations::removeRegionAt(document, path, character, x, y, std::to_string(x) + "," + std::to_string(y),
                                                   Operations::Surface::tool));
   }
   std::uint8_t style = Operations::shapeCode(optionalString(arguments, "style").value_or(""));
-  std::int64_t x = intArgument("x", arguments);
-  std::int64_t y = intArgument("y", arguments);
-  std::int64_t width = intArgument("width", arguments);
-  std::int64_t height = intArgument("height", arguments);
+  std::int64_t x = intArgument(arguments, "x");
+  std::int64_t y = intArgument(arguments, "y");
+  std::int64_t width = intArgument(arguments, "width");
+  std::int64_t height = intArgument(arguments, "height");
   const std::int64_t gridWidth = document.gridWidth;
   const std::int64_t gridHeight = document.gridHeight;
   // In this order, so that the subtractions only meet sizes already known to fit the grid.

@@ -25,7 +25,7 @@ namespace {
 DocumentChangeScope* currentScope = nullptr;
 }  // namespace
 
-DocumentChangeScope::DocumentChangeScope() : outer_(currentScope) { currentScope = this; }
+DocumentChangeScope::DocumentChangeScope(ChangeWarning warn) : warn_(warn), outer_(currentScope) { currentScope = this; }
 
 DocumentChangeScope::~DocumentChangeScope() { currentScope = outer_; }
 
@@ -41,8 +41,11 @@ DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
   Held held{path, {}, false, std::nullopt};
   try {
     held.lock = FileIO::FileLock::lockExisting(path);
-  } catch (const FileError&) {
-    // Reading or writing it says what is wrong, in the words of the command.
+  } catch (const FileError& error) {
+    // Reading or writing it says what stops the command, in the command's words; that the change
+    // goes on without the lock is said here.
+    warn_("Warning: \u201C" + path + "\u201D could not be locked: " + FileIO::systemErrorText(error.code) +
+          ". It is replaced only if it is still the file that was read.");
   }
   held_.push_back(std::move(held));
   return held_.back();

@@ -18,16 +18,22 @@
 namespace kadrill {
 
 // Reads and decodes the document at `path`, taken exactly as typed. Throws the CLIError
-// "“path” could not be read", or the decoder's CLIError for a newer or foreign file.
+// "“path” could not be read: " and the reason, or the decoder's CLIError for a newer or foreign file.
 PixelFontDocument loadDocument(const std::string& path);
+
+// Where a run of changes says on standard error what the user should know but what does not stop
+// it: the command line's notice, the MCP server's log line.
+using ChangeWarning = void (*)(const std::string& line);
 
 // Changes to a document run one after the other, whichever programs make them (the tool, the MCP
 // server, the desktop app): a command or a tool call that changes a document holds its lock from
 // reading it to replacing it, and replaces it only while it is still the file it read. The locks
-// taken within a scope are released when it ends; runChangingDocuments opens one per run.
+// taken within a scope are released when it ends; runChangingDocuments opens one per run. A lock
+// that cannot be taken is said through `warn`, with the file and the reason; the change goes on,
+// and its write still replaces the file only while it is the one read.
 class DocumentChangeScope {
  public:
-  DocumentChangeScope();
+  explicit DocumentChangeScope(ChangeWarning warn);
   ~DocumentChangeScope();
   DocumentChangeScope(const DocumentChangeScope&) = delete;
   DocumentChangeScope& operator=(const DocumentChangeScope&) = delete;
@@ -44,6 +50,7 @@ class DocumentChangeScope {
   };
   Held* find(const std::string& path);
   Held& hold(const std::string& path);
+  ChangeWarning warn_;
   DocumentChangeScope* outer_;
   std::vector<Held> held_;
 };
@@ -66,11 +73,11 @@ inline constexpr int documentChangeAttempts = 20;
 // Runs a command or an MCP tool call in a change scope of its own. When another program changed a
 // document between this run's reading and its writing, the run starts again from the start: it
 // reads the new state, applies its change to that, and reports what it then stored. Nothing is
-// printed or answered by a run that did not write.
+// printed or answered by a run that did not write, but its warnings.
 template <class Run>
-auto runChangingDocuments(Run run) -> decltype(run()) {
+auto runChangingDocuments(ChangeWarning warn, Run run) -> decltype(run()) {
   for (int attempt = 1;; ++attempt) {
-    const DocumentChangeScope changes;
+    const DocumentChangeScope changes(warn);
     try {
       return run();
     } catch (const FileChangedError&) {

@@ -56,7 +56,7 @@ void returnFocus(const QPointer<QWidget>& focus, const std::vector<QPointer<QWid
 }  // namespace
 
 void setFocusFallback(QWidget* area, QWidget* target) {
-  area->setProperty(fallbackProperty, QVariant::fromValue(QPointer<QWidget>(target)));
+  area->setProperty(fallbackProperty, target ? QVariant::fromValue(QPointer<QWidget>(target)) : QVariant());
 }
 
 QWidget* focusTargetIn(QWidget* area) {

@@ -21,7 +21,8 @@ class QWidget;
 namespace kadrill {
 
 // Where the keyboard goes when the control that had it inside `area` is gone: `target`, or, when
-// that is the area itself, the area's first control that Tab reaches.
+// that is the area itself, the area's first control that Tab reaches. A null target takes the
+// setting away: the areas around decide.
 void setFocusFallback(QWidget* area, QWidget* target);
 // The control set for `area` or the nearest area around it; null when none is set or it is not
 // on show.

@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ui/accessibility_hidden.h"
@@ -78,6 +80,8 @@ class FocusRingWidget final : public QWidget {
       hide();
       return;
     }
+    // Hidden while it moves: Qt redraws all of a moved widget's old rectangle, mask or not.
+    if (geometry() != ring) hide();
     setGeometry(ring);
     // The ring's inner edge: the widget's edge, or further in on a side without room outside.
     const QRect inner = ring.adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach);
@@ -87,9 +91,18 @@ class FocusRingWidget final : public QWidget {
     const double radius = own.isValid() ? own.toDouble() : shape.height() < 30 ? shape.height() / 2.0 : 8.0;
     inner_ = QRectF(inner.translated(-ring.topLeft()));
     innerRadius_ = std::max(2.0, radius - inset);
+    // The ring covers its band and no more: what it lies over (a whole canvas, a list) is not
+    // drawn again when the ring comes, goes or is drawn, only the band along its edges. The band
+    // reaches two pixels inside the widget (the background line with its soft edge) and, at the
+    // corners, as far in as the rounding.
+    const QRect within = inner.translated(-ring.topLeft());
+    const int edge = 2;
+    const int corner = static_cast<int>(std::ceil(innerRadius_)) + edge;
+    setMask(QRegion(rect()) -
+            (QRegion(within.adjusted(corner, edge, -corner, -edge)) + QRegion(within.adjusted(edge, corner, -edge, -corner))));
     raise();
     show();
-    update();
+    update(mask());
   }
 
  protected:
@@ -198,6 +211,27 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const
   const double middle = focusRingReach - focusRingWidth / 2;
   painter.setPen(QPen(focusRingColor(palette), focusRingWidth));
   painter.drawPath(rounded(shape.adjusted(-middle, -middle, middle, middle), radius + middle));
+  painter.restore();
+}
+
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  // Strokes along the outline, kept outside it: the background line from the edge, the ring
+  // beyond it; then the background line's inner half.
+  QPainterPath outside;
+  outside.addRect(shape.boundingRect().adjusted(-2 * focusRingReach, -2 * focusRingReach, 2 * focusRingReach, 2 * focusRingReach));
+  const double line = focusRingReach - focusRingWidth;
+  painter.save();
+  painter.setClipPath(outside.subtracted(shape), Qt::IntersectClip);
+  painter.setPen(QPen(focusRingColor(palette), 2 * focusRingReach, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
+  painter.setPen(QPen(studioColor(StudioColor::background, palette), 2 * line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
+  painter.restore();
+  painter.setPen(QPen(studioColor(StudioColor::background, palette), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(shape);
   painter.restore();
 }
 

@@ -15,6 +15,7 @@
 
 class QApplication;
 class QPainter;
+class QPainterPath;
 class QPalette;
 class QWidget;
 
@@ -30,6 +31,8 @@ QColor focusRingColor(const QPalette& palette);
 // background line on the rectangle's edge and outside it, the accent ring outside that. The
 // caller leaves focusRingReach pixels of room around the shape, or passes a shape inset by that.
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette);
+// The same ring around any outline (a slanted cell, a circle), in the painter's coordinates.
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
 
 // Draws the ring around the focused widget of every window from now on. Called once, when the
 // application is set up.

@@ -86,6 +86,30 @@ def shot(name):
     return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(SCREEN_H, SCREEN_W, 3)
 
 
+# The six faces of Debian's fonts-dejavu-core, as the widget tests see them (tests/support/
+# test_environment.h): the app sees these and the user's font folder alone, so that what it lays
+# out, and where a control lands on screen, does not depend on the fonts the machine has.
+TEST_FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
+TEST_FONT_FILES = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf",
+                   "DejaVuSerif-Bold.ttf"]
+
+
+def use_only_the_test_fonts(home, env):
+    """Writes home/fonts.conf from tests/support/fonts.conf and points env's fontconfig at it."""
+    fonts = os.path.join(home, "test-fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for name in TEST_FONT_FILES:
+        target = os.path.join(fonts, name)
+        if not os.path.lexists(target):
+            os.symlink(os.path.join(TEST_FONT_FOLDER, name), target)
+    with open(os.path.join(HERE, "..", "support", "fonts.conf")) as template:
+        text = template.read().replace("@FONTS@", fonts).replace("@CACHE@", os.path.join(home, ".cache", "fontconfig"))
+    path = os.path.join(home, "fonts.conf")
+    with open(path, "w") as conf:
+        conf.write(text)
+    env["FONTCONFIG_FILE"] = path
+
+
 class App:
     """One running Kadrill Lab with its own HOME."""
 
@@ -110,6 +134,7 @@ class App:
             self.env["XAUTHORITY"] = os.environ["XAUTHORITY"]
         for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)
+        use_only_the_test_fonts(self.home, self.env)
         if sync_folder:
             # The user default that names the sync folder, as the Settings window writes it.
             folder = os.path.join(self.env["XDG_CONFIG_HOME"], "KadrillLab")
@@ -119,7 +144,8 @@ class App:
         self.library = os.path.join(self.home, "Documents", "KadrillFonts")
         self.versions = os.path.join(self.home, "Documents", "KadrillVersionen")
         self.log = open(os.path.join(self.home, "app.log"), "w")
-        self.process = subprocess.Popen([APP], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        # Started in its home, as a desktop starts it.
+        self.process = subprocess.Popen([APP], env=self.env, cwd=self.home, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window \"Kadrill Lab\"", self.find_window)
         if not sync_folder and accessible:
             # The first window takes the keyboard by itself: no window manager runs here to give it.

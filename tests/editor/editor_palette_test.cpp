@@ -116,7 +116,7 @@ TEST(EditorPalette, ConditionalCommandsAndTheirRuns) {
   // Picking the current tool turns it; "Even grid" leaves no entry; "Reset shapes" always one.
   world.tools.setTool(EditorTool::quarter);
   find(commands, "editor.tool.quarter")->run();
-  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter), PixelStyle(4));
+  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter), PixelStyle::quarterCircle(PixelCorner::se));
   world.changeOutside([](PixelFontDocument& font) { font.setColumnWeight(3, 1); });
   find(commands, "editor.gridreset")->run();
   EXPECT_EQ(world.font().columnWeights[1], 1);

@@ -7,7 +7,7 @@
 namespace kadrill {
 namespace {
 
-TEST(EditorTool, TableOfTheThirteenTools) {
+TEST(EditorTool, TableOfTheTools) {
   struct Row {
     EditorTool tool;
     const char* raw;
@@ -16,14 +16,23 @@ TEST(EditorTool, TableOfTheThirteenTools) {
     std::vector<std::uint8_t> orientations;
     int group;
   };
+  // An oriented family's codes: by corner NE, SE, SW, NW, or by side N, E, S, W.
+  const auto byCorner = [](PixelStyle (*shape)(PixelCorner)) {
+    return std::vector<std::uint8_t>{shape(PixelCorner::ne).rawValue, shape(PixelCorner::se).rawValue, shape(PixelCorner::sw).rawValue,
+                                     shape(PixelCorner::nw).rawValue};
+  };
+  const auto bySide = [](PixelStyle (*shape)(PixelSide)) {
+    return std::vector<std::uint8_t>{shape(PixelSide::n).rawValue, shape(PixelSide::e).rawValue, shape(PixelSide::s).rawValue,
+                                     shape(PixelSide::w).rawValue};
+  };
   const std::vector<Row> rows = {
       {EditorTool::toggle, "toggle", "Square", '1', {}, 0},
-      {EditorTool::round, "round", "Round", '2', {1}, 0},
-      {EditorTool::chamfer, "chamfer", "Chamfer", '3', {2}, 0},
-      {EditorTool::quarter, "quarter", "Quarter", '4', {3, 4, 5, 6}, 0},
-      {EditorTool::triangle, "triangle", "Triangle", '5', {7, 8, 9, 10}, 0},
-      {EditorTool::half, "half", "Half circle", '6', {15, 16, 17, 18}, 0},
-      {EditorTool::inverted, "inverted", "Concave", '7', {11, 12, 13, 14}, 0},
+      {EditorTool::round, "round", "Round", '2', {PixelStyle::round().rawValue}, 0},
+      {EditorTool::chamfer, "chamfer", "Chamfer", '3', {PixelStyle::chamfered().rawValue}, 0},
+      {EditorTool::quarter, "quarter", "Quarter", '4', byCorner(PixelStyle::quarterCircle), 0},
+      {EditorTool::triangle, "triangle", "Triangle", '5', byCorner(PixelStyle::triangle), 0},
+      {EditorTool::half, "half", "Half circle", '6', bySide(PixelStyle::halfCircle), 0},
+      {EditorTool::inverted, "inverted", "Concave", '7', byCorner(PixelStyle::concave), 0},
       {EditorTool::erase, "erase", "Erase", '8', {}, 1},
       {EditorTool::line, "line", "Line", 'l', {}, 1},
       {EditorTool::stroke, "stroke", "Path", 'd', {}, 1},
@@ -48,7 +57,7 @@ TEST(EditorTool, TableOfTheThirteenTools) {
   }
   std::size_t grouped = 0;
   for (const auto& group : editorToolGroups()) grouped += group.size();
-  EXPECT_EQ(grouped, 13u);
+  EXPECT_EQ(grouped, rows.size());
   EXPECT_EQ(editorToolNamed("path"), std::nullopt);
   EXPECT_EQ(editorToolNamed("Stroke"), std::nullopt);
   EXPECT_EQ(editorToolNamed(""), std::nullopt);

@@ -214,7 +214,7 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   EXPECT_EQ(world.settings.boolValue(SettingsKey::editorHideSilhouette), false);
   session->pickTool(EditorTool::quarter);
   session->pickTool(EditorTool::quarter);
-  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter), PixelStyle(4));
+  EXPECT_EQ(world.tools.styleForTool(EditorTool::quarter), PixelStyle::quarterCircle(PixelCorner::se));
   session->setArea(CellRect{0, 0, 1, 1});
   session->showCanvasNotice("Nope", {3, 4});
   world.tools.setTool(EditorTool::select);  // a tool change drops the area and the notice

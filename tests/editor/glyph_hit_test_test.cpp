@@ -74,6 +74,27 @@ TEST(GlyphHitTest, ClampedCellAndNearestLattice) {
   EXPECT_EQ(model.nearestLattice(20, 96), std::nullopt);
 }
 
+// Where the keyboard's cursor applies a tool: the centre of every cell and every intersection
+// maps back to itself, through the weights, the gaps, the leaning rows and the leading overhang.
+TEST(GlyphHitTest, CellCentresAndIntersectionsMapBack) {
+  PixelFontDocument leaning = shapedFont();
+  leaning.rowBoundaryShifts[8] = -0.75;
+  const GlyphHitTest model = GlyphHitTest::make(leaning, hitTestScale);
+  ASSERT_GT(model.leadingOverhangUnits, 0);
+  for (std::int64_t row = 0; row < model.rows; ++row) {
+    for (std::int64_t column = 0; column < model.columns; ++column) {
+      const GlyphHitTest::Point centre = model.cellPoint(Cell{column, row});
+      EXPECT_EQ(model.cell(centre.x, centre.y), (Cell{column, row})) << column << "," << row;
+    }
+  }
+  for (std::int64_t y = 0; y <= model.rows; ++y) {
+    for (std::int64_t x = 0; x <= model.columns; ++x) {
+      const GlyphHitTest::Point at = model.latticePoint(GlyphHitTest::Lattice{x, y});
+      EXPECT_EQ(model.nearestLattice(at.x, at.y), (GlyphHitTest::Lattice{x, y})) << x << "," << y;
+    }
+  }
+}
+
 TEST(GlyphHitTest, NearestPathSegment) {
   const GlyphHitTest model = GlyphHitTest::make(hitTestFont(), hitTestScale);
   const GlyphPath open{{{1, 1}, {5, 1}}, false, false};

@@ -19,7 +19,7 @@ TEST(GlyphInspectorModel, EqualityFollowsTheDocumentButNotTheSettings) {
   EditorWorld world;
   auto session = world.open("a");
   const GlyphInspectorModel before = GlyphInspectorModel::of(*session);
-  // The three settings the panel reads itself take no part.
+  // The settings the panel reads itself take no part.
   world.settings.setBool(SettingsKey::editorLineSlopes, false);
   world.settings.setBool(SettingsKey::editorPathFills, false);
   world.settings.setBool(SettingsKey::editorHideSilhouette, true);

@@ -90,20 +90,20 @@ TEST(GlyphNavigation, StepsCommitOnlyWhenTheyMove) {
 
 TEST(GlyphListModel, QueriesAndReturn) {
   PixelFontDocument font("Probe", 8, 10, 2);
-  const auto all = GlyphListModel::sections(font, "");
+  const std::vector<PixelFontDocument::Section> all = *GlyphListModel::sections(font, "");
   ASSERT_EQ(all, font.characterSections());
   std::vector<std::string> order;
   for (const auto& section : all) order.insert(order.end(), section.characters.begin(), section.characters.end());
 
   // "a" shows A and a, each in its section; Return opens a, although A comes first.
-  const auto a = GlyphListModel::sections(font, "a");
+  const std::vector<PixelFontDocument::Section> a = *GlyphListModel::sections(font, "a");
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].characters, std::vector<std::string>{"A"});
   EXPECT_EQ(a[1].characters, std::vector<std::string>{"a"});
   EXPECT_EQ(GlyphListModel::submitTarget("a", a, order), "a");
 
   // Two letters match nothing, and Return does nothing.
-  const auto ab = GlyphListModel::sections(font, "ab");
+  const std::vector<PixelFontDocument::Section> ab = *GlyphListModel::sections(font, "ab");
   EXPECT_TRUE(ab.empty());
   EXPECT_EQ(GlyphListModel::submitTarget("ab", ab, order), std::nullopt);
 
@@ -111,7 +111,7 @@ TEST(GlyphListModel, QueriesAndReturn) {
   const std::vector<PixelFontDocument::Section> shown = {{"Upper", {"\u00C9"}}};
   EXPECT_EQ(GlyphListModel::submitTarget("\u00E9", shown, order), "\u00C9");
   // A space is a query too: nothing in the basic sets contains one.
-  EXPECT_TRUE(GlyphListModel::sections(font, " ").empty());
+  EXPECT_TRUE(GlyphListModel::sections(font, " ")->empty());
 }
 
 TEST(GlyphListModel, DrawnTilesLookAtUprightGlyphsOnly) {

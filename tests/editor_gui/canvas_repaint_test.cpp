@@ -8,13 +8,18 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <map>
+#include <utility>
 
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/chrome/editor_chrome.h"
 #include "editor/editor_test_support.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "support/wheel_notch.h"
 #include "ui/command_palette.h"
 
 namespace kadrill {
@@ -60,6 +65,16 @@ struct StrokeWorld : test_support::EditorWorld {
     return canvas->host()->contentToViewport(content).toPoint();
   }
   double cellSide() const { return 100 * canvas->frame().scale * canvas->host()->shownMagnification(); }
+  // The pixel of the host's viewport through which the grid line above row y runs, in column x.
+  QPoint topEdge(std::int64_t x, std::int64_t y) const {
+    const CanvasLayout::Frame& frame = canvas->frame();
+    const auto index = [](std::int64_t i) { return static_cast<std::size_t>(i); };
+    const double S = frame.scale;
+    const QPointF content(frame.margin + frame.leadingOverhang + (static_cast<double>(frame.metrics.columnOffsets[index(x)]) + 50) * S,
+                          frame.margin + static_cast<double>(frame.metrics.rowOffsets[index(y)]) * S);
+    const QPointF at = canvas->host()->contentToViewport(content);
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
+  }
 
   CommandPalette palette;
   GlyphEditorCanvas* canvas = nullptr;
@@ -116,6 +131,92 @@ TEST(CanvasRepaint, EachPointerEventOfAStrokeRepaintsTheCellsItChangedAndNoChrom
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(9, 6));
   world.settle();
   EXPECT_TRUE(world.font().glyph("a").isInk(9, 6));
+}
+
+// The focus leaving the canvas for a button that a click takes it to (as an inspector button's)
+// and coming back redraws none of the canvas but the band along its edges where the focus ring
+// shows: nothing else on it shows the focus.
+TEST(CanvasRepaint, TheFocusComingAndGoingRedrawsNothingOfTheCanvas) {
+  StrokeWorld world;
+  auto* button = new QPushButton(QStringLiteral("Elsewhere"), world.view.get());
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->move(0, 0);
+  button->show();
+  QApplication::setActiveWindow(world.view.get());
+  QWidget* viewport = world.canvas->host()->viewport();
+  viewport->setFocus();
+  world.settle();
+  ASSERT_TRUE(world.canvas->host()->hasFocus());
+  PaintRecorder recorder;
+  QTest::mouseClick(button, Qt::LeftButton);
+  world.settle();
+  ASSERT_FALSE(world.canvas->host()->hasFocus());
+  viewport->setFocus();
+  world.settle();
+  ASSERT_TRUE(world.canvas->host()->hasFocus());
+  const QRegion redrawn = recorder.painted[viewport];
+  std::int64_t area = 0;
+  for (const QRect& rect : redrawn) area += static_cast<std::int64_t>(rect.width()) * rect.height();
+  EXPECT_FALSE(redrawn.contains(viewport->rect().center()));
+  EXPECT_LT(area, viewport->width() * viewport->height() / 8) << redrawn.boundingRect().width();
+}
+
+// The whole glyph selected and moved by the Select tool: every pointer event repaints the whole
+// canvas, and the grid lines are stroked only when they or the view's transform change; the
+// picture keeps them where they belong.
+TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) {
+  StrokeWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    PixelGrid grid = font.glyph("a");
+    for (std::int64_t y = 3; y < 12; ++y) grid.setInk(true, 5, y);
+    font.setGlyph(grid, "a");
+  });
+  world.tools.setTool(EditorTool::select);
+  world.settle();
+  QWidget* viewport = world.canvas->host()->viewport();
+  viewport->setFocus();
+  QTest::keyClick(viewport, Qt::Key_A, Qt::ControlModifier);
+  world.scheduler.advance(0);  // the whole grid is selected on the scheduler's next turn
+  world.settle();
+  ASSERT_TRUE(world.view->session().state().area);
+  const int strokes = world.canvas->gridLinesStrokes();
+  ASSERT_GE(strokes, 1);
+  // A grid line's pixel between two cells that stay empty and inside the area (where no advance or
+  // metric line passes), and the middle of one of them.
+  const auto lineAndCell = [&] {
+    const QImage shown = viewport->grab().toImage();
+    return std::pair{shown.pixelColor(world.topEdge(12, 2)), shown.pixelColor(world.cellCentre(12, 1))};
+  };
+  const auto [line, cell] = lineAndCell();
+  ASSERT_NE(line, cell);
+
+  QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(5, 6));
+  world.settle();
+  for (std::int64_t x = 6; x <= 9; ++x) {
+    QTest::mouseMove(viewport, world.cellCentre(x, 6));
+    world.settle();
+    ASSERT_TRUE(world.view->session().state().grid.isInk(x, 3)) << x;
+    EXPECT_EQ(lineAndCell(), std::pair(line, cell)) << x;
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(9, 6));
+  world.settle();
+  EXPECT_TRUE(world.font().glyph("a").isInk(9, 3));
+  EXPECT_EQ(world.canvas->gridLinesStrokes(), strokes);
+
+  // Zoomed in and scrolled, the lines lie elsewhere on the screen: they are stroked again, where
+  // they now are.
+  QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+  world.settle();
+  ASSERT_GT(world.view->session().state().magnification, 1);
+  const int zoomed = world.canvas->gridLinesStrokes();
+  EXPECT_GT(zoomed, strokes);
+  const QPoint before = world.topEdge(6, 8);
+  test_support::wheelNotch(viewport, -1);
+  world.settle();
+  ASSERT_NE(world.topEdge(6, 8), before);
+  EXPECT_GT(world.canvas->gridLinesStrokes(), zoomed);
+  const QImage scrolled = viewport->grab().toImage();
+  EXPECT_NE(scrolled.pixelColor(world.topEdge(6, 8)), scrolled.pixelColor(world.cellCentre(6, 8)));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(GlyphSourcePickerSheet, ALongListMakesTilesOnlyForTheRowsInViewAndPicksFrom
   // Every drawn letter but the target is a candidate, in section order.
   std::vector<std::string> expected = letters;
   expected.erase(expected.begin() + 1);
-  EXPECT_EQ(view->candidates(), expected);
+  EXPECT_EQ(view->candidates().strings(), expected);
   EXPECT_EQ(picker.candidates(), expected);
 
   // Only a few rows of five exist as tiles, each one the candidate in its place.

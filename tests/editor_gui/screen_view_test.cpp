@@ -356,6 +356,43 @@ TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys)
   EXPECT_EQ(view.session().state().character, "b");
 }
 
+// From every tile, Up and Down go to the nearest row that way, sections crossed, and in it to the
+// tile nearest the column: the same column, or the row's last tile where the row is shorter.
+TEST(GlyphEditorView, GlyphListUpAndDownGoToTheNearestTileOfTheNextRow) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("A");
+  view.positionButton()->click();
+  GlyphListPopover* list = view.glyphList();
+  ASSERT_NE(list, nullptr);
+  GlyphListGrid* grid = list->grid();
+  ASSERT_GT(grid->sections().size(), 2u);
+  grid->setFocus();
+  const auto nearest = [grid](std::size_t from, int direction) {
+    const QRect start = grid->tileRect(grid->tileCharacter(from));
+    std::optional<QRect> best;
+    std::size_t found = from;
+    for (std::size_t i = 0; i < grid->tileCount(); ++i) {
+      const QRect rect = grid->tileRect(grid->tileCharacter(i));
+      if (direction > 0 ? rect.top() <= start.top() : rect.top() >= start.top()) continue;
+      const bool nearerRow = !best || (direction > 0 ? rect.top() < best->top() : rect.top() > best->top());
+      const bool closer = best && rect.top() == best->top() && std::abs(rect.left() - start.left()) < std::abs(best->left() - start.left());
+      if (nearerRow || closer) {
+        best = rect;
+        found = i;
+      }
+    }
+    return grid->tileCharacter(found);
+  };
+  for (std::size_t from = 0; from < grid->tileCount(); ++from)
+    for (const auto& [key, direction] : {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Up, -1}}) {
+      QTest::keyClick(grid, Qt::Key_Home);
+      for (std::size_t step = 0; step < from; ++step) QTest::keyClick(grid, Qt::Key_Right);
+      ASSERT_EQ(grid->keyTile(), grid->tileCharacter(from));
+      QTest::keyClick(grid, key);
+      EXPECT_EQ(grid->keyTile(), nearest(from, direction)) << "from " << grid->tileCharacter(from) << (direction > 0 ? " down" : " up");
+    }
+}
+
 TEST(GlyphEditorView, GlyphListBuildsThumbnailsForVisibleTilesOnly) {
   ScreenWorld world;
   std::string custom;
@@ -513,34 +550,43 @@ TEST(GlyphEditorView, ArrowKeysBelongToAFocusedControlThatUsesThem) {
 // Shown inside a page whose focus sits outside it (as the app shows it after a palette command),
 // the editor takes the focus, so its arrows and undo answer without a click on the canvas first.
 TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
-  ScreenWorld world;
-  world.draw("A");
-  QWidget page;
-  auto* outside = new QPushButton(QStringLiteral("Outside"), &page);
-  outside->setFocusPolicy(Qt::StrongFocus);
-  GlyphEditorView::Factories factories;
-  QWidget* canvas = nullptr;
-  factories.canvas = [&canvas](GlyphEditorSession&, QWidget* parent) {
-    canvas = new QWidget(parent);
-    canvas->setFocusPolicy(Qt::StrongFocus);
-    return canvas;
-  };
-  auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
-                                   world.store->binding(world.id), "A", factories, &page);
-  view->hide();
-  page.resize(1240, 800);
-  view->resize(1240, 760);
-  page.show();
-  QApplication::setActiveWindow(&page);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-  outside->setFocus();
-  outside->hide();
-  view->show();
-  QApplication::processEvents();
-  ASSERT_NE(canvas, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), canvas);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  EXPECT_EQ(view->session().state().character, "B");
+  // What opened the editor lets go of the focus before it shows, or after, when the window hands
+  // the focus on to the first control it finds in the editor.
+  for (const bool outsideGoesFirst : {true, false}) {
+    SCOPED_TRACE(outsideGoesFirst ? "the opener went first" : "the editor showed first");
+    ScreenWorld world;
+    world.draw("A");
+    QWidget page;
+    auto* outside = new QPushButton(QStringLiteral("Outside"), &page);
+    outside->setFocusPolicy(Qt::StrongFocus);
+    GlyphEditorView::Factories factories;
+    QWidget* canvas = nullptr;
+    factories.canvas = [&canvas](GlyphEditorSession&, QWidget* parent) {
+      canvas = new QWidget(parent);
+      canvas->setFocusPolicy(Qt::StrongFocus);
+      return canvas;
+    };
+    auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
+                                     world.store->binding(world.id), "A", factories, &page);
+    view->hide();
+    page.resize(1240, 800);
+    view->resize(1240, 760);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    outside->setFocus();
+    if (outsideGoesFirst) outside->hide();
+    view->show();
+    if (!outsideGoesFirst) {
+      outside->hide();
+      ASSERT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    }
+    QApplication::processEvents();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view->session().state().character, "B");
+  }
 }
 
 // A key that is a control character reads as its code point in the title, its description and

@@ -16,6 +16,7 @@
 #include "../fontfile/font_build_support.h"
 #include "editor/canvas/draw_canvas.h"
 #include "fontfile/true_type_builder.h"
+#include "geometry/document_path_extent.h"
 #include "render/display_list_qt.h"
 
 namespace kadrill {
@@ -81,7 +82,7 @@ TEST(CanvasFontFile, TheSilhouetteBodyCoversWhatFreeTypeRendersFromTheFile) {
   ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
   const double ppem = pixelsPerCell * static_cast<double>(face->units_per_EM) / 100.0;
   ASSERT_EQ(FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72), 0);
-  const double originX = doc.horizontalInkExtent(grid)->minX * scale;
+  const double originX = horizontalInkExtent(doc, grid)->minX * scale;
   const double baseline = CanvasDrawing::baselineHeight(doc, frame);
   ASSERT_DOUBLE_EQ(baseline, 8 * pixelsPerCell);
   // The origin's fraction of a pixel goes into the outline, so that the bitmap lands on whole

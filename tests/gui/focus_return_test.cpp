@@ -1,13 +1,15 @@
 // Where the keyboard is after a dialog closes, driven by keys alone: after "Place image …" has
 // placed a picture (the button that opened the chooser is gone, "Remove" is there), the canvas
 // has it, and the next tool key chooses a tool instead of typing into the library's search; after
-// a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it. A panel
-// opened from the palette has it on its first control.
+// a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it; after the
+// Export tab's save dialog (the export's busy moments disable "Save …") "Save …" has it again. A
+// panel opened from the palette has it on its first control.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,12 +17,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "editor/editor_tool.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/version_history/version_history_view.h"
@@ -98,7 +103,9 @@ TEST(FocusReturn, AfterPlaceImageTheCanvasHasTheKeyboardAndATooKeyChoosesATool) 
   // The platform gives the window back its activation, as a desktop does.
   app.activate();
   QTest::qWait(0);
-  EXPECT_EQ(QApplication::focusWidget(), editor->canvas()) << focused();
+  // The canvas takes the keyboard through the view that scrolls it.
+  QWidget* canvas = editor->canvas()->focusProxy() ? editor->canvas()->focusProxy() : editor->canvas();
+  EXPECT_EQ(QApplication::focusWidget(), canvas) << focused();
   const EditorTool before = app.tools.tool();
   pressOn(Qt::Key_3);
   EXPECT_NE(app.tools.tool(), before);
@@ -130,6 +137,75 @@ TEST(FocusReturn, AfterARestoreTheVersionListHasTheKeyboard) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(versions->isAncestorOf(focus)) << focused();
   EXPECT_NE(focus, app.search());
+}
+
+TEST(FocusReturn, AfterTheExportSaveDialogSaveHasTheKeyboard) {
+  FocusApp app;
+  app.home()->model().selectInspector(FontInspectorTab::export_);
+  QTest::qWait(0);
+  auto* sheet = app.home()->findChild<ExportSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  // The findings come from the background; "Save …" waits for them.
+  while (app.scheduler.runNextBackgroundJob()) {
+  }
+  app.scheduler.advance(0);
+  ASSERT_TRUE(sheet->saveButton()->isEnabled());
+  ASSERT_TRUE(tabTo([&](QWidget* w) { return w == sheet->saveButton(); }));
+  const QString path = app.files.filePath(QStringLiteral("Alpha.ttf"));
+  // Presses "Save …" and, while the export builds, the keys given; the dialog (which runs an event
+  // loop of its own) is answered by keys from within that loop as soon as it shows: the path and
+  // Return, or Escape.
+  // Where the keyboard went in the main window meanwhile.
+  const auto exportWith = [&](const std::function<void()>& whileBuilding, bool save) {
+    std::vector<QPointer<QWidget>> visited;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+      if (now && now->window() == app.main.get()) visited.emplace_back(now);
+    });
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      answer.stop();
+      QApplication::setActiveWindow(dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      name->selectAll();
+      if (save) QTest::keyClicks(name, path);
+      QTest::keyClick(name, save ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    answer.start(0);
+    pressOn(Qt::Key_Space);
+    whileBuilding();
+    // The build, the dialog (after the build's turn) and the write; the window has its activation
+    // back before the write is done, as on a desktop.
+    for (int round = 0; round < 4; ++round) {
+      while (app.scheduler.runNextBackgroundJob()) {
+      }
+      app.scheduler.advance(0);
+      QTest::qWait(0);
+      app.activate();
+    }
+    QObject::disconnect(watch);
+    EXPECT_FALSE(answer.isActive()) << "no save dialog";
+    return visited;
+  };
+  const auto visited = exportWith([] {}, true);
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(QApplication::focusWidget(), sheet->saveButton()) << focused();
+  for (const QPointer<QWidget>& widget : visited)
+    EXPECT_TRUE(widget && (widget == sheet || sheet->isAncestorOf(widget))) << (widget ? widget->metaObject()->className() : "gone");
+  EXPECT_EQ(app.search()->text(), "");
+  // Taken elsewhere while the export builds, the keyboard stays there.
+  QWidget* chosen = nullptr;
+  exportWith(
+      [&] {
+        pressOn(Qt::Key_Tab, Qt::ShiftModifier);
+        chosen = QApplication::focusWidget();
+      },
+      false);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_NE(chosen, sheet->saveButton());
+  EXPECT_EQ(QApplication::focusWidget(), chosen) << focused();
 }
 
 TEST(FocusReturn, APanelOpenedFromThePaletteTakesTheKeyboardOnItsFirstControl) {

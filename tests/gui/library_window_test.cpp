@@ -487,6 +487,46 @@ TEST(LibraryWindowTest, RowsAndTilesRedrawOnlyForTheGlyphsTheyShow) {
   EXPECT_GT(rowResets.count(), 0);
 }
 
+// A tile kept as it was painted is painted again when anything it shows changes (a glyph of its
+// preview, the name, the palette), and a font brought back to what it was shows the tile it did.
+TEST(LibraryWindowTest, AKeptTileIsPaintedAgainWhenItsFontOrThePaletteChanges) {
+  Window window;
+  window.store->createFont("Other", 8, 11, 2);
+  const Uuid id = window.store->createFont("Kestrel", 8, 11, 2).id;
+  window.main->resize(1100, 800);
+  LibraryGallery* gallery = window.library->gallery();
+  const auto tile = [&] {
+    QApplication::processEvents();
+    QListView* grid = gallery->grid();
+    return grid->viewport()->grab(grid->visualRect(gallery->gridModel()->index(*gallery->gridModel()->rowOf(id)))).toImage();
+  };
+  const auto edit = [&](const std::function<void(PixelFontDocument&)>& change) {
+    PixelFontDocument font = *window.store->fontWithID(id);
+    change(font);
+    window.store->update(font);
+    return tile();
+  };
+  const QImage blank = tile();
+  PixelGrid h(8, 11);
+  for (std::int64_t row = 0; row < 8; ++row) h.setInk(true, 1, row);
+  const QImage drawn = edit([&h](PixelFontDocument& font) { font.setGlyph(h, "H"); });
+  EXPECT_NE(drawn, blank);
+  const QImage renamed = edit([](PixelFontDocument& font) { font.name = "Lapwing"; });
+  EXPECT_NE(renamed, drawn);
+  EXPECT_EQ(edit([](PixelFontDocument& font) { font.name = "Kestrel"; }), drawn);
+
+  const QPalette before = gallery->grid()->palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, Qt::black);
+  dark.setColor(QPalette::Base, Qt::black);
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  gallery->grid()->setPalette(dark);
+  EXPECT_NE(tile(), drawn);
+  gallery->grid()->setPalette(before);
+  EXPECT_EQ(tile(), drawn);
+}
+
 TEST(LibraryWindowTest, TheFontPageComesFromTheFactoryWithTheBindingAndTheWayBack) {
   Window window;
   const auto a = window.store->createFont("Alpha", 8, 11, 2);

@@ -174,7 +174,8 @@ TEST(ScreenWiringTest, AnInspectorButtonThatRemovesItselfLeavesTheArrowsWithTheE
 
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
-    EXPECT_EQ(focus, editor->canvas());
+    // The canvas, or the part of it that takes its keys.
+    EXPECT_TRUE(focus == editor->canvas() || focus == editor->canvas()->focusProxy());
     QTest::keyClick(focus, Qt::Key_Right);
     EXPECT_EQ(editor->session().state().character, "b");
   }

@@ -7,7 +7,9 @@
 
 #include "model/character_sections_memo.h"
 #include "model/character_set_group.h"
+#include "model/drawn_classes.h"
 #include "model/pixel_font_document.h"
+#include "platform/unicode.h"
 
 using namespace kadrill;
 using CharacterClass = PixelFontDocument::CharacterClass;
@@ -194,6 +196,61 @@ TEST(CharacterSets, DrawableText) {
   EXPECT_EQ(blank.drawableText("xyz"), "xyz");
   blank.setGlyph(drawnGrid(), "n");
   EXPECT_EQ(blank.drawableText("xa"), "nn");
+}
+
+TEST(CharacterSets, DrawableTextFollowsEditsOfALargeFontAndCostsTheGlyphsTheyChange) {
+  // Letters, figures and marks among thousands of glyphs of no class, as in a CJK font.
+  PixelFontDocument font("Large", 8, 11, 2);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));
+  for (char32_t c = U'a'; c <= U'z'; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));
+  for (char32_t c = U'0'; c <= U'9'; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));
+  font.setGlyph(drawnGrid(), "!");
+  for (char32_t c = 0x4E00; c < 0x4E00 + 6000; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));
+  // The same glyphs in a table that shares nothing with the edited one: worked out afresh.
+  const auto apart = [](const PixelFontDocument& edited) {
+    PixelFontDocument copy = edited;
+    copy.glyphs = TextKeyedMap<PixelGrid>(edited.glyphs.begin(), edited.glyphs.end());
+    return copy;
+  };
+  const std::string sample = "Aa 1!Z";
+  EXPECT_EQ(font.drawableText(sample), sample);
+  EXPECT_EQ(font.drawableText("\u00C4"), "A");  // the first drawn capital stands in for a capital not drawn
+
+  struct Edit {
+    const char* what;
+    std::function<void(PixelFontDocument&)> change;
+    const char* expected;
+  };
+  const auto clear = [](const char* key) { return [key](PixelFontDocument& f) { f.setGlyph(PixelGrid(8, 11), key); }; };
+  const Edit edits[] = {
+      {"A cleared: the first drawn capital stands in", clear("A"), "Ba 1!Z"},
+      {"B cleared too", clear("B"), "Ca 1!Z"},
+      {"C's glyph removed", [](PixelFontDocument& f) { f.glyphs.erase("C"); }, "Da 1!Z"},
+      {"a cleared", clear("a"), "Db 1!Z"},
+      {"a second mark added", [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "@"); }, "Db 1!Z"},
+      {"A drawn again", [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "A"); }, "Ab 1!Z"},
+      {"1 cleared", clear("1"), "Ab 0!Z"},
+      {"! removed: @ is the only mark left", [](PixelFontDocument& f) { f.glyphs.erase("!"); }, "Ab 0@Z"},
+      {"an ideograph cleared", clear("\u4E01"), "Ab 0@Z"},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    PixelFontDocument edited = font;
+    edit.change(edited);
+    const std::size_t classedBefore = DrawnClasses::classedCount();
+    EXPECT_EQ(edited.drawableText(sample), edit.expected);
+    // Only the glyph the edit changed was classed again, not the 6,000 others.
+    EXPECT_LE(DrawnClasses::classedCount() - classedBefore, 4u);
+    EXPECT_EQ(apart(edited).drawableText(sample), edit.expected);
+    font = std::move(edited);
+  }
+
+  // Every capital gone: the small letters stand in, then the figures.
+  for (char32_t c = U'A'; c <= U'Z'; ++c) font.glyphs.erase(Unicode::fromScalar(c));
+  EXPECT_EQ(font.drawableText("AZ"), "bc");
+  for (char32_t c = U'a'; c <= U'z'; ++c) font.glyphs.erase(Unicode::fromScalar(c));
+  EXPECT_EQ(font.drawableText("AZ"), "02");
+  EXPECT_EQ(apart(font).drawableText("AZ"), "02");
 }
 
 TEST(CharacterSets, PreviewAndProofLines) {

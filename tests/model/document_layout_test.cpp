@@ -174,45 +174,6 @@ TEST(DocumentLayoutTest, Units) {
   EXPECT_EQ(doc.leftBearingUnits("b"), 0);
 }
 
-TEST(DocumentLayoutTest, HorizontalInkExtentOfCells) {
-  PixelFontDocument doc("T", 5, 6, 1);
-  EXPECT_FALSE(doc.horizontalInkExtent(PixelGrid(5, 6)));
-  EXPECT_EQ(doc.horizontalInkExtent(inkGrid(5, 6, {{0, 0}})), (PixelFontDocument::InkExtent{0, 100}));
-
-  // Column offsets with a weight of 2 and two gaps: 25, 125, 375, 475, 575, 675.
-  doc.setColumnWeight(2, 1);
-  doc.setColumnGap(0, 0.25);
-  doc.setColumnGap(2, 0.5);
-  doc.setRowBoundaryShift(2, 0.5);
-  doc.setRowBoundaryShift(3, -0.25);
-  // Row 2 lies between shifts 50 and −25; row 4 is not tilted.
-  EXPECT_EQ(doc.horizontalInkExtent(inkGrid(5, 6, {{1, 2}})), (PixelFontDocument::InkExtent{100, 375}));
-  EXPECT_EQ(doc.horizontalInkExtent(inkGrid(5, 6, {{1, 2}, {3, 4}})), (PixelFontDocument::InkExtent{100, 575}));
-  EXPECT_EQ(doc.horizontalInkExtent(inkGrid(5, 6, {{0, 5}, {4, 5}})), (PixelFontDocument::InkExtent{25, 675}));
-
-  // A grid wider than the document, not yet resized, reads its extra columns at weight 1.
-  PixelFontDocument plain("T", 5, 6, 1);
-  EXPECT_EQ(plain.horizontalInkExtent(inkGrid(8, 6, {{7, 0}})), (PixelFontDocument::InkExtent{700, 800}));
-  // Ink beyond the grid's own width does not count.
-  PixelGrid stray = inkGrid(5, 6, {{1, 1}});
-  stray.rows[0] |= std::uint64_t{1} << 40;
-  EXPECT_EQ(plain.horizontalInkExtent(stray), (PixelFontDocument::InkExtent{100, 200}));
-}
-
-TEST(DocumentLayoutTest, HorizontalInkExtentOfStraightPaths) {
-  PixelFontDocument doc("T", 5, 6, 1);
-  PixelGrid filled(5, 6);
-  filled.addPath({{1, 1}, {3, 1}, {3, 3}, {1, 3}}, true, true);
-  EXPECT_EQ(doc.horizontalInkExtent(filled), (PixelFontDocument::InkExtent{100, 300}));
-  // A vertical stroke is as wide as the stroke (36 units at the default 0.35), centred on the line.
-  PixelGrid stroke(5, 6);
-  stroke.addPath({{2, 0}, {2, 4}}, false, false);
-  EXPECT_EQ(doc.horizontalInkExtent(stroke), (PixelFontDocument::InkExtent{182, 218}));
-  // Paths and cells together.
-  stroke.setInk(true, 4, 5);
-  EXPECT_EQ(doc.horizontalInkExtent(stroke), (PixelFontDocument::InkExtent{182, 500}));
-}
-
 TEST(DocumentLayoutTest, MetricLines) {
   PixelFontDocument doc("T", 5, 8, 2);  // row edge 6 is the baseline
   EXPECT_TRUE(doc.metricLines().empty());

@@ -172,7 +172,7 @@ TEST(ChamferCornersTest, OpenCornersChooseTheStyle) {
   EXPECT_EQ(arm.rows, testing::pictureGrid({"##", ".."}).rows);
 }
 
-// The twelve fonts, made once for the tests that only read them.
+// The example fonts, made once for the tests that only read them.
 const std::vector<PixelFontDocument>& examples() {
   static const std::vector<PixelFontDocument> fonts = ExampleAlphabets::fonts();
   return fonts;

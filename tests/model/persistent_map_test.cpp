@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -154,6 +157,75 @@ TEST(PersistentMap, CopiesShareUntilWrittenAndEqualityIsDecidedByWhatDiffers) {
   const auto* where = &*alone.find("a");
   alone["a"] = 2;
   EXPECT_EQ(&*alone.find("a"), where);
+}
+
+TEST(PersistentMap, DifferencesOfCopiesAreFoundInTheChunksTheirEditsCopied) {
+  struct Seen {
+    std::vector<std::string> keys;  // in the order visited
+    std::map<std::string, std::pair<std::optional<int>, std::optional<int>>> pairs;
+  };
+  const auto differences = [](const Map& a, const Map& b, std::size_t limit, Seen& seen) {
+    return Map::forEachDifference(a, b, limit, [&](const Map::value_type* before, const Map::value_type* after) {
+      const std::string& key = before ? before->first : after->first;
+      if (before && after) {
+        EXPECT_EQ(before->first, after->first);
+      }
+      seen.keys.push_back(key);
+      seen.pairs[key] = {before ? std::optional(before->second) : std::nullopt, after ? std::optional(after->second) : std::nullopt};
+    });
+  };
+  std::mt19937 random(11);
+  Map map;
+  for (int n = 0; n < 3000; ++n) map[keyOf(n)] = n;
+  for (int round = 0; round < 40; ++round) {
+    // A copy changed by a few edits that may split and merge chunks: writes, new keys, erasures.
+    Map copy = map;
+    std::map<std::string, int> model(map.begin(), map.end());
+    const int edits = 1 + static_cast<int>(random() % 12);
+    for (int edit = 0; edit < edits; ++edit) {
+      const std::string key = keyOf(static_cast<int>(random() % 3400));
+      if (random() % 3 == 0) {
+        copy.erase(key);
+        model.erase(key);
+      } else {
+        copy[key] = -edit;
+        model[key] = -edit;
+      }
+    }
+    Seen seen;
+    ASSERT_TRUE(differences(map, copy, std::numeric_limits<std::size_t>::max(), seen));
+    EXPECT_TRUE(std::is_sorted(seen.keys.begin(), seen.keys.end()));
+    EXPECT_EQ(std::adjacent_find(seen.keys.begin(), seen.keys.end()), seen.keys.end());
+    // Every key whose entry differs is seen, with both sides as they are.
+    for (int n = 0; n < 3400; ++n) {
+      const std::string key = keyOf(n);
+      const auto was = map.find(key);
+      const auto now = model.find(key);
+      const std::optional<int> before = was == map.end() ? std::nullopt : std::optional(was->second);
+      const std::optional<int> after = now == model.end() ? std::nullopt : std::optional(now->second);
+      const auto found = seen.pairs.find(key);
+      if (before != after) {
+        ASSERT_NE(found, seen.pairs.end()) << key;
+        EXPECT_EQ(found->second, std::pair(before, after)) << key;
+      } else if (found != seen.pairs.end()) {
+        EXPECT_EQ(found->second, std::pair(before, after)) << key;
+      }
+    }
+    // Only the chunks the edits copied were looked at.
+    EXPECT_LE(seen.keys.size(), static_cast<std::size_t>(edits) * 2 * Map::chunkCapacity);
+    map = std::move(copy);
+  }
+
+  // Maps built apart share nothing: the walk gives up at the limit.
+  Seen apart;
+  EXPECT_FALSE(differences(map, Map(map.begin(), map.end()), 100, apart));
+  EXPECT_EQ(apart.keys.size(), 100u);
+  Seen same;
+  EXPECT_TRUE(differences(map, Map(map), 0, same));
+  EXPECT_TRUE(same.keys.empty());
+  Seen fromNothing;
+  EXPECT_TRUE(differences(Map(), Map({{"a", 1}}), 10, fromNothing));
+  EXPECT_EQ(fromNothing.keys, std::vector<std::string>{"a"});
 }
 
 TEST(PersistentMap, KeysAreOrderedAndFoundByTheComparison) {

@@ -331,7 +331,24 @@ TEST(PixelFontDocumentTest, DifferenceNamesChangedGlyphsAndOtherFieldsAndAgreesW
     after.modifiedAt = base.modifiedAt;
     EXPECT_EQ(difference.empty(), after == base) << c.what;
     EXPECT_EQ(DocumentDifference::between(after, base).glyphKeys, c.glyphKeys) << c.what;
+    // The same state read back from a file (storage of its own) and made again from the state it
+    // came from: equal to it, and apart from that state only in the chunks its changes touch.
+    const TextKeyedMap<PixelGrid> apart(after.glyphs.begin(), after.glyphs.end());
+    const TextKeyedMap<PixelGrid> shared = sharingStorageWith(base.glyphs, apart);
+    EXPECT_EQ(shared, after.glyphs) << c.what;
+    EXPECT_TRUE(TextKeyedMap<PixelGrid>::forEachDifference(base.glyphs, shared, 6 * TextKeyedMap<PixelGrid>::chunkCapacity,
+                                                           [](const auto*, const auto*) {}))
+        << c.what;
+    EXPECT_EQ(differingGlyphKeys(base.glyphs, shared), differingGlyphKeys(base.glyphs, after.glyphs)) << c.what;
   }
+  // A key spelled otherwise (an equivalent form) takes the spelling of the state read back.
+  TextKeyedMap<PixelGrid> decomposed = base.glyphs;
+  decomposed.emplace("e\u0301", inkGrid(5, 6, {{0, 0}}));
+  TextKeyedMap<PixelGrid> composed = base.glyphs;
+  composed.emplace("\u00E9", inkGrid(5, 6, {{0, 0}}));
+  const TextKeyedMap<PixelGrid> respelled = sharingStorageWith(decomposed, TextKeyedMap<PixelGrid>(composed.begin(), composed.end()));
+  EXPECT_EQ(respelled, composed);
+  EXPECT_EQ(respelled.find("\u00E9")->first, "\u00E9");
 }
 
 TEST(PixelFontDocumentTest, KerningTypesCompareByCanonicalText) {

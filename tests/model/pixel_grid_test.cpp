@@ -154,6 +154,31 @@ TEST(PixelGrid, StyleOrientationAccessors) {
   EXPECT_EQ(PixelStyle(19).side(), std::nullopt);
 }
 
+// The shapes by name are the codes the files store, and each oriented one reads back its corner
+// or side.
+TEST(PixelGrid, NamedStylesAreTheStoredCodes) {
+  const std::pair<PixelStyle, int> named[] = {
+      {PixelStyle::full(), 0},
+      {PixelStyle::round(), 1},
+      {PixelStyle::chamfered(), 2},
+      {PixelStyle::quarterCircle(PixelCorner::ne), 3},
+      {PixelStyle::quarterCircle(PixelCorner::nw), 6},
+      {PixelStyle::triangle(PixelCorner::ne), 7},
+      {PixelStyle::triangle(PixelCorner::nw), 10},
+      {PixelStyle::concave(PixelCorner::ne), 11},
+      {PixelStyle::concave(PixelCorner::nw), 14},
+      {PixelStyle::halfCircle(PixelSide::n), 15},
+      {PixelStyle::halfCircle(PixelSide::w), 18},
+  };
+  for (const auto& [style, code] : named) EXPECT_EQ(style.rawValue, code);
+  for (PixelCorner corner : {PixelCorner::ne, PixelCorner::se, PixelCorner::sw, PixelCorner::nw}) {
+    EXPECT_EQ(PixelStyle::quarterCircle(corner).corner(), corner);
+    EXPECT_EQ(PixelStyle::triangle(corner).corner(), corner);
+    EXPECT_EQ(PixelStyle::concave(corner).concaveCorner(), corner);
+  }
+  for (PixelSide side : {PixelSide::n, PixelSide::e, PixelSide::s, PixelSide::w}) EXPECT_EQ(PixelStyle::halfCircle(side).side(), side);
+}
+
 TEST(PixelGrid, EmptinessCountsInkBelowTheWidthAndPathsOnly) {
   PixelGrid grid(4, 4);
   EXPECT_TRUE(grid.isEmpty());

@@ -518,12 +518,20 @@ TEST_F(FileIOTest, GuardedReadTakesOnlyRegularFilesUpToTheCap) {
       {folder / "link", SymbolicLinks::refuse, ReadRefusal::notRegularFile, ELOOP, "it is not a regular file."},
       {folder / "sparse", SymbolicLinks::follow, ReadRefusal::tooLarge, EFBIG, "it is larger than 1000 bytes."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path.string());
-    ReadRefusedError refused = refusedRead([&] { FileIO::readRegularFile(c.path, 1000, c.links); });
-    EXPECT_EQ(refused.refusal, c.refusal);
-    EXPECT_EQ(refused.code, c.code);
-    EXPECT_EQ(std::string(refused.what()), "The file \u201C" + c.path.string() + couldNot + c.message);
+  // Read whole or in pieces, alike.
+  const std::function<void(const fs::path&, SymbolicLinks)> reads[] = {
+      [](const fs::path& path, SymbolicLinks links) { FileIO::readRegularFile(path, 1000, links); },
+      [](const fs::path& path, SymbolicLinks links) {
+        FileIO::readRegularFileInPieces(path, 1000, links, [](std::string_view) { return true; });
+      }};
+  for (const auto& read : reads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path.string());
+      ReadRefusedError refused = refusedRead([&] { read(c.path, c.links); });
+      EXPECT_EQ(refused.refusal, c.refusal);
+      EXPECT_EQ(refused.code, c.code);
+      EXPECT_EQ(std::string(refused.what()), "The file \u201C" + c.path.string() + couldNot + c.message);
+    }
   }
   EXPECT_EQ(refusedRead([&] { FileIO::readRegularFile(folder / "sparse", std::uint64_t{256} << 20); }).what(),
             "The file \u201C" + (folder / "sparse").string() + couldNot + "it is larger than 256 MiB.");
@@ -538,6 +546,44 @@ TEST_F(FileIOTest, GuardedReadTakesOnlyRegularFilesUpToTheCap) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.code, ENOENT);
   }
+}
+
+TEST_F(FileIOTest, AGuardedReadInPiecesHandsOverTheFileAPieceAtATime) {
+  std::string bytes(300000, 'a');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  put(folder / "large", bytes);
+  std::vector<std::string> pieces;
+  const auto keep = [&pieces](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  };
+  FileIO::readRegularFileInPieces(folder / "large", bytes.size(), SymbolicLinks::refuse, keep);
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_EQ(joined, bytes);
+  EXPECT_GT(pieces.size(), 1u);
+  EXPECT_LT(std::max_element(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); })->size(),
+            bytes.size() / 2);
+
+  // A piece turned down ends the read.
+  int taken = 0;
+  FileIO::readRegularFileInPieces(folder / "large", bytes.size(), SymbolicLinks::refuse, [&taken](std::string_view) {
+    ++taken;
+    return false;
+  });
+  EXPECT_EQ(taken, 1);
+
+  // A file that grows past the cap while it is read is turned down when the bytes beyond it come.
+  put(folder / "growing", std::string(1000, 'g'));
+  int grown = 0;
+  const ReadRefusedError refused = refusedRead([&] {
+    FileIO::readRegularFileInPieces(folder / "growing", 1500, SymbolicLinks::refuse, [&](std::string_view) {
+      if (grown++ == 0) std::ofstream(folder / "growing", std::ios::binary | std::ios::app) << std::string(1000, 'h');
+      return true;
+    });
+  });
+  EXPECT_EQ(refused.refusal, ReadRefusal::tooLarge);
+  EXPECT_EQ(grown, 1);
 }
 
 TEST_F(FileIOTest, StreamReadStopsAtTheCapAndLeavesTheRestUnread) {

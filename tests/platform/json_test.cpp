@@ -140,6 +140,34 @@ TEST(Json, DocumentsReadTextsAsParsedTreesDo) {
   EXPECT_EQ(missing.missingKey, "z");
 }
 
+// A parser used again reads each text as a Document reads it, whatever it parsed before.
+TEST(Json, AParserReadsOneTextAfterAnotherAsADocumentDoes) {
+  Json::Parser parser;
+  std::string large = "{";
+  for (int i = 0; i < 2000; ++i) large += (i ? ",\"" : "\"") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+  large += "}";
+  EXPECT_EQ(parser.parse(large).required("1999").elements()[0].asInt<int>(), 1999);
+  // A smaller text on the same buffers reads its own values, keys and failures.
+  const Json::Reader small = parser.parse(R"({"b": [0, {"k": "two"}], "a": 1, "b": [0, {"k": 5}]})");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : small.memberViews()) keys.emplace_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(small.required("b").elements()[1].intAt<int>("k"), 5);  // the last of equal keys
+  const Json::DecodeError wrong =
+      decodeFailure([&] { parser.parse(R"({"b": [0, {"k": "two"}]})").required("b").elements()[1].intAt<int>("k"); });
+  EXPECT_EQ(wrong.codingPath, (Json::CodingPath{"b", "Index 1", "k"}));
+  // What simdjson leaves to a tree reads as from a Document, and the next text is parsed again.
+  EXPECT_DOUBLE_EQ(parser.parse("{\"n\": 123456789012345678901234567890}").doubleAt("n"), 1.2345678901234568e29);
+  EXPECT_NO_THROW(parser.parse(std::string(2000, '[') + std::string(2000, ']')));
+  EXPECT_EQ(parser.parse("\xEF\xBB\xBF{\"a\": 3}").intAt<int>("a"), 3);
+  for (const std::string text : {"", "[1,]", "{}x", "\"\xff\""}) {
+    const Json::DecodeError error = decodeFailure([&] { parser.parse(text); });
+    EXPECT_EQ(error.kind, ErrorKind::dataCorrupted) << text;
+    EXPECT_EQ(error.description, "The given data was not valid JSON.") << text;
+  }
+  EXPECT_EQ(parser.parse(R"({"a": [4]})").required("a").elements()[0].asInt<int>(), 4);
+}
+
 // The pretty writer writes what a tree writes pretty-printed.
 TEST(Json, TextWriterWritesAsTheTreeWriter) {
   Json::TextWriter writer;

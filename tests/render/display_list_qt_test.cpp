@@ -7,6 +7,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/render_path_qt.h"
 
 using namespace kadrill;
 
@@ -60,6 +68,80 @@ TEST(DisplayListReplay, StrokesAndGradientClip) {
   EXPECT_GT(faded, 20);
   EXPECT_LT(faded, 140);  // three quarters along: about half faded
   EXPECT_EQ(image.pixelColor(20, 15).alpha(), 0);
+}
+
+// A glyph's cells in one path, as the text renderer batches them, drawn by replay() and by the
+// painter's own path fill under the same painter set-ups: the two agree to within the painter's
+// rounding (its rasteriser keeps edges in 256ths of a pixel, scales a whole pixel's coverage to
+// 256 and blends in 8 bits: a few levels at most, under one on average), in place and inside the
+// clip alike.
+TEST(DisplayListReplay, CellFillsAgreeWithThePaintersPathFill) {
+  std::mt19937 random(7);
+  RenderPath cells;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (random() % 3 != 0) cells.addRect({x * 1.17, y * 1.17, 1.17 * (random() % 4 == 0 ? 0.6 : 1.0), 1.17});
+  const RenderColor color{0.2, 0.6, 1, 0.8};
+  DisplayList list;
+  list.fill(cells, color);
+
+  struct SetUp {
+    std::string name;
+    double ratio;
+    std::function<void(QPainter&)> prepare;
+  };
+  const std::vector<SetUp> setUps = {
+      {"plain", 1, [](QPainter&) {}},
+      {"moved and scaled", 1,
+       [](QPainter& p) {
+         p.translate(0.3, 2.6);
+         p.scale(1.37, 0.91);
+       }},
+      {"two device pixels a point", 2, [](QPainter& p) { p.translate(0.25, 0.5); }},
+      {"clipped", 1, [](QPainter& p) { p.setClipRect(QRectF(5.5, 3.25, 20, 12)); }},
+      {"turned", 1, [](QPainter& p) { p.rotate(7); }},
+  };
+  for (const SetUp& setUp : setUps) {
+    QImage replayed(static_cast<int>(60 * setUp.ratio), static_cast<int>(40 * setUp.ratio), QImage::Format_ARGB32_Premultiplied);
+    replayed.setDevicePixelRatio(setUp.ratio);
+    replayed.fill(Qt::transparent);
+    QImage filled = replayed;
+    {
+      QPainter painter(&replayed);
+      setUp.prepare(painter);
+      replay(list, painter);
+    }
+    {
+      QPainter painter(&filled);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      setUp.prepare(painter);
+      painter.fillPath(toQPainterPath(cells), toQColor(color));
+    }
+    int worst = 0, inked = 0;
+    double total = 0;
+    for (int y = 0; y < replayed.height(); ++y)
+      for (int x = 0; x < replayed.width(); ++x) {
+        const QRgb a = replayed.pixel(x, y), b = filled.pixel(x, y);
+        worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b))});
+        total += std::abs(qAlpha(a) - qAlpha(b));
+        if (qAlpha(b) > 0) ++inked;
+      }
+    EXPECT_LE(worst, 4) << setUp.name;
+    EXPECT_GT(inked, 100) << setUp.name;
+    EXPECT_LT(total / inked, 1.0) << setUp.name;
+  }
+}
+
+// Cells that meet at a fraction of a pixel leave no lighter line between them.
+TEST(DisplayListReplay, CellsMeetingMidPixelLeaveNoSeam) {
+  RenderPath block;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) block.addRect({1.3 + x * 2.35, 1.6 + y * 2.35, 2.35, 2.35});
+  DisplayList list;
+  list.fill(block, {1, 1, 1, 1});
+  const QImage image = replayed(list, 16, 16);
+  for (int y = 2; y < 13; ++y)
+    for (int x = 2; x < 13; ++x) EXPECT_EQ(image.pixelColor(x, y).alpha(), 255) << x << "," << y;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "render/display_list.h"
+#include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
 #include "render_fixtures.h"
 
@@ -321,6 +324,59 @@ TEST(TextLine, PlainAndShapedCellsFillAsOnePath) {
   PixelFontDocument plainFont = square;
   plainFont.setGlyph(plainGrid, "O");
   EXPECT_NE(fills[0].path, drawn("O", plainFont).fills()[0].path);
+}
+
+// Square cells that touch along a row fill as one rectangle per run, the same pixels as a
+// rectangle per cell; cells kept apart by coverage or by a blank cell stay apart.
+TEST(TextLine, TouchingSquareCellsOfARowFillAsOneRectangle) {
+  struct RunCase {
+    std::string name;
+    double coverage;
+    std::int64_t blankColumn;  // in every row; -1 for none
+    std::size_t rectangles;
+  };
+  // "A" inks columns 1 … 3 of rows 1 … 5.
+  const std::vector<RunCase> cases = {
+      {"touching cells", 1, -1, 5},
+      {"a blank cell splits each row", 1, 2, 10},
+      {"cells drawn smaller than their boxes", 0.8, -1, 15},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelFontDocument font = proportional();
+    PixelGrid grid = columns(5, 7, 1, 3);
+    if (c.blankColumn >= 0)
+      for (std::int64_t row = 0; row < 7; ++row) grid.setInk(false, c.blankColumn, row);
+    font.setGlyph(grid, "A");
+    DisplayList list;
+    R::drawLine("A", font, list, black, 0.3, 0.3, 0.07, c.coverage);
+    ASSERT_EQ(list.fills().size(), 1u);
+    std::vector<RectF> rectangles;
+    const std::vector<RenderPath::Element> elements = list.fills()[0].path.elements();
+    for (std::size_t i = 0; i + 2 < elements.size(); ++i)
+      if (elements[i].verb == RenderPath::Verb::move) {
+        const PointF corner = elements[i].points[0], opposite = elements[i + 2].points[0];
+        rectangles.push_back({corner.x, corner.y, opposite.x - corner.x, opposite.y - corner.y});
+      }
+    EXPECT_EQ(rectangles.size(), c.rectangles);
+    if (c.rectangles != 5) continue;
+    // Each row's rectangle cut back into its three cells fills the same pixels.
+    DisplayList cells;
+    RenderPath cut;
+    for (const RectF& run : rectangles)
+      for (int cell = 0; cell < 3; ++cell) cut.addRect({run.x + run.width * cell / 3, run.y, run.width / 3, run.height});
+    cells.fill(cut, black);
+    const auto pixels = [](const DisplayList& drawing) {
+      QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.scale(3.3, 3.3);
+      replay(drawing, painter);
+      return image;
+    };
+    EXPECT_EQ(pixels(list), pixels(cells));
+  }
 }
 
 TEST(TextLine, LaterGlyphsPaintOverEarlierOnes) {

@@ -19,6 +19,7 @@
 #include "../fontfile/font_build_support.h"
 #include "fontfile/true_type_builder.h"
 #include "geometry/cell_tracing.h"
+#include "geometry/document_path_extent.h"
 #include "render/path_boolean.h"
 #include "render/pixel_text_renderer.h"
 
@@ -144,7 +145,7 @@ Contours contoursOnScreen(const PixelGrid& grid, const PixelFontDocument& doc) {
   if (!silhouette) return {};
   Contours contours = silhouette->contours;
   if (!silhouette->absorbsPaths && !grid.paths.empty()) {
-    const std::int64_t xOffset = -OutlineBuilder::roundHalfAway(doc.horizontalInkExtent(grid)->minX);
+    const std::int64_t xOffset = -OutlineBuilder::roundHalfAway(horizontalInkExtent(doc, grid)->minX);
     const auto paths = PixelTextRenderer::pathOutlineContours(grid, doc, xOffset);
     if (paths) contours.insert(contours.end(), paths->contours.begin(), paths->contours.end());
   }
@@ -238,7 +239,7 @@ TEST(SilhouetteFontFile, ACutThroughATiltedRegionLeansWithIt) {
   ASSERT_EQ(file.size(), 2u);
 
   // The file places the glyph by its ink; the screen path is drawn at the same place.
-  const double originX = -doc.horizontalInkExtent(grid)->minX;
+  const double originX = -horizontalInkExtent(doc, grid)->minX;
   const GridMetrics metrics = PixelTextRenderer::screenMetrics(doc);
   const std::int64_t baseline = OutlineBuilder::baselinePosition(7, doc.descenderRows, metrics.rowOffsets, metrics.rowInkHeights);
   const auto screen = PixelTextRenderer::regionPath(grid.regions[0], grid, doc, metrics.columnOffsets, metrics.rowOffsets,

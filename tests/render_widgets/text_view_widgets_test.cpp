@@ -32,7 +32,15 @@ TEST(TextViewWidgets, PaintTheirViews) {
   const RenderColor black{0, 0, 0, 1};
   PixelTextPreviewWidget preview(PixelTextPreview{barFont(), "I I", 400, black, HorizontalAlignment::center});
   preview.resize(200, 80);
+  const int inked = inkedPixels(preview);
+  EXPECT_GT(inked, 0);
+  // Painted again for a new size (the text scales to the height), and for a new text.
+  preview.resize(200, 40);
   EXPECT_GT(inkedPixels(preview), 0);
+  EXPECT_LT(inkedPixels(preview), inked);
+  PixelTextPreviewWidget fresh(preview.preview());
+  fresh.resize(200, 40);
+  EXPECT_EQ(preview.grab().toImage(), fresh.grab().toImage());
   preview.setPreview(PixelTextPreview{barFont(), "", 400, black, HorizontalAlignment::center});
   EXPECT_EQ(inkedPixels(preview), 0);
 
@@ -44,6 +52,35 @@ TEST(TextViewWidgets, PaintTheirViews) {
   EXPECT_EQ(line.height(), 27);
   line.resize(300, 27);
   EXPECT_GT(inkedPixels(line), 0);
+}
+
+// A preview is drawn into pixels once for what it shows: a repaint, or another state of the font
+// whose shown glyphs are as they were, shows the same pixels; a change of a shown glyph draws anew.
+TEST(TextViewWidgets, APreviewIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+  const RenderColor black{0, 0, 0, 1};
+  PixelFontDocument font = barFont();
+  PixelTextPreviewWidget preview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  preview.resize(200, 80);
+  const int inked = inkedPixels(preview);
+  ASSERT_GT(inked, 0);
+  EXPECT_EQ(preview.renders(), 1);
+  preview.repaint();
+  EXPECT_EQ(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 1);
+
+  PixelGrid other(5, 7);
+  other.setInk(true, 0, 0);
+  font.setGlyph(other, "X");  // not shown
+  preview.setPreview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  EXPECT_EQ(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 1);
+
+  PixelGrid wider = font.glyph("I");
+  wider.setInk(true, 3, 3);
+  font.setGlyph(wider, "I");
+  preview.setPreview(PixelTextPreview{font, "II", 400, black, HorizontalAlignment::center});
+  EXPECT_GT(inkedPixels(preview), inked);
+  EXPECT_EQ(preview.renders(), 2);
 }
 
 // The ink's bounding box in a grab of the widget; empty when nothing is drawn.

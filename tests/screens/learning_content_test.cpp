@@ -9,6 +9,7 @@
 #include <thread>
 #include <variant>
 
+#include "geometry/document_path_extent.h"
 #include "model/example_alphabets.h"
 #include "ui/symbols.h"
 
@@ -134,7 +135,7 @@ TEST(LearningFigures, FigureFont) {
   EXPECT_FALSE(font.glyphs.contains("Ä"));
   ASSERT_TRUE(font.glyphs.contains("H"));
   // Every glyph centred: as much room on the left as on the right, give or take a cell.
-  const auto extent = font.horizontalInkExtent(font.glyphs.at("H"));
+  const auto extent = horizontalInkExtent(font, font.glyphs.at("H"));
   ASSERT_TRUE(extent);
   EXPECT_LE(std::abs(extent->minX - (800 - extent->maxX)), 100);
   EXPECT_NEAR(font.coverage(200), 0.3 + 0.7 / 3, 1e-9);
@@ -171,7 +172,7 @@ TEST(LearningFigures, AdvanceFigureHasNineColumnLinesAndTheRightMarkOneCellAfter
   EXPECT_NEAR(columns.back(), x0 + 800 * scale, 1e-9);
   const auto marks = segmentXs(lines[1].path);
   ASSERT_EQ(marks.size(), 2u);
-  const auto extent = Learning::figureFont().horizontalInkExtent(Learning::figureFont().glyphs.at("I"));
+  const auto extent = horizontalInkExtent(Learning::figureFont(), Learning::figureFont().glyphs.at("I"));
   EXPECT_NEAR(marks[0], x0 + extent->minX * scale, 1e-9);
   EXPECT_NEAR(marks[1] - (x0 + extent->maxX * scale), 100 * scale, 1e-9);
   EXPECT_EQ(lines[1].color, Learning::figureAccent());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/document_path_extent.h"
 #include "library/settings.h"
 #include "model/example_alphabets.h"
 #include "render/pixel_text_renderer.h"
@@ -171,7 +172,7 @@ TEST(SpacingEditorModel, AdvanceIsTheFontFilesAdvanceInTheSlantedExamples) {
     editor.rebuild();
     int differing = 0;
     for (const auto& [key, grid] : example.glyphs) {
-      if (!example.horizontalInkExtent(grid)) continue;
+      if (!horizontalInkExtent(example, grid)) continue;
       editor.model->setCharacter(key);
       EXPECT_EQ(editor.model->advance(), std::llround(PixelTextRenderer::advance(key, example))) << key;
       const auto columns = grid.inkBounds();

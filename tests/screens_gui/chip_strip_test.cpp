@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,7 @@
 
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
+#include "support/accessibility_events.h"
 #include "support/wheel_notch.h"
 #include "ui/studio_colors.h"
 
@@ -101,6 +104,9 @@ int accentWidth(ChipStrip& strip, const std::string& character) {
 TEST(ChipStripTest, APressedChipShrinksAndAClickStillPicksIt) {
   Effects effects(false);
   ChipStrip strip(44, false);
+  // The focus ring around the keyboard's chip, in the accent colour too, would widen what is
+  // measured: the strip never takes the keyboard here.
+  strip.setFocusPolicy(Qt::NoFocus);
   strip.resize(220, 44);
   strip.setChips(chipsOf("ABC"), "B");
   strip.show();
@@ -176,8 +182,93 @@ TEST(ChipStripTest, TheSameListKeepsItsChipsAndRedrawsOnlyTheCurrentOnes) {
   EXPECT_EQ(strip.chipCount(), 5000);
 }
 
-}  // namespace
+// The keys choose as a click does: the arrows move a ring, which assistive technology hears as the
+// focused chip, and Space or Return presses the chip under it; the chosen chip reads as selected.
+TEST(ChipStripTest, TheKeysMoveARingAndSpaceOrReturnPressesItsChip) {
+  Effects effects(false);
+  test_support::AccessibilityEvents events;
+  ChipStrip strip(44, false);
+  strip.setAccessibleName("Left character");
+  strip.resize(300, 44);
+  strip.setChips(chipsOf(sixty), "e");
+  strip.show();
+  QApplication::setActiveWindow(&strip);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
+  strip.clearFocus();  // the active window gave it the focus
+  QApplication::processEvents();
+  const QImage unfocused = strip.grab().toImage();
+  QSignalSpy picked(&strip, &ChipStrip::chipPressed);
+  events.heard.clear();
+  strip.setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  const int e = 30, f = 31;
+  EXPECT_EQ(strip.currentIndex().row(), e);  // the ring starts on the chosen chip
+  // What has the focus in the end, after the strip itself, is the chip under the ring.
+  const auto lastFocus =
+      std::find_if(events.heard.rbegin(), events.heard.rend(), [](const auto& heard) { return heard.type == QAccessible::Focus; });
+  ASSERT_NE(lastFocus, events.heard.rend());
+  EXPECT_EQ(lastFocus->child, e);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->child(e)->state().selected);
+  EXPECT_FALSE(list->child(f)->state().selected);
 
+  events.heard.clear();
+  QTest::keyClick(&strip, Qt::Key_Right);
+  EXPECT_EQ(strip.currentIndex().row(), f);
+  EXPECT_EQ(picked.count(), 0);
+  EXPECT_TRUE(events.contains(&strip, QAccessible::Focus, f));
+  EXPECT_EQ(list->child(f)->text(QAccessible::Name), "f");
+
+  // The ring is drawn around the chip under it, and only while the strip has the focus.
+  const QImage focused = strip.grab().toImage();
+  const QRect ringed = strip.chipRect("f").adjusted(-2, -2, 2, 2);
+  EXPECT_NE(focused.copy(ringed), unfocused.copy(ringed));
+
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&strip, key);
+  ASSERT_EQ(picked.count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(picked.at(i).at(0).toString(), "f");
+  // The editor makes the pressed chip the chosen one: it is selected now, and e no longer.
+  events.heard.clear();
+  strip.setChips(chipsOf(sixty), "f");
+  EXPECT_TRUE(list->child(f)->state().selected);
+  EXPECT_FALSE(list->child(e)->state().selected);
+  EXPECT_TRUE(events.contains(&strip, QAccessible::SelectionAdd, f));
+  EXPECT_TRUE(events.contains(&strip, QAccessible::SelectionRemove, e));
+
+  const QImage chosen = strip.grab().toImage();
+  const QRect chosenRing = strip.chipRect("f").adjusted(-2, -2, 2, 2);  // the strip has moved f to its centre
+  strip.clearFocus();
+  QApplication::processEvents();
+  EXPECT_NE(chosen.copy(chosenRing), strip.grab().toImage().copy(chosenRing));
+}
+
+// What a wheel scroll shows is what the strip holds: after ten notches the screen shows what a
+// fresh paint of the strip shows, so a click picks the chip it sees.
+TEST(ChipStripTest, AWheelScrollLeavesNoStaleChips) {
+  Effects effects(false);
+  QWidget window;
+  window.resize(320, 80);
+  auto* strip = new ChipStrip(60, true, &window);
+  strip->setGeometry(10, 10, 300, 60);
+  std::vector<ChipStrip::Chip> chips = chipsOf(sixty);
+  for (ChipStrip::Chip& chip : chips) chip.caption = "0 | " + chip.character;
+  strip->setChips(chips, "A");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  const auto onScreen = [&] {
+    QApplication::processEvents();
+    return window.screen()->grabWindow(window.winId(), 10, 10, 300, 60).toImage();
+  };
+  for (int notch = 0; notch < 10; ++notch) test_support::wheelNotch(strip->viewport(), -1);
+  ASSERT_GT(strip->horizontalScrollBar()->value(), 0);
+  const QImage scrolled = onScreen();
+  strip->viewport()->repaint();
+  EXPECT_EQ(scrolled, onScreen());
+}
+
+}  // namespace
 
 // Chips stand in one row with the spacing on either side of each (40 wide, 6 apart; captioned
 // chips as wide as their widest caption needs), the scroll range ends at the last chip's outer
@@ -209,9 +300,9 @@ TEST(ChipStripTest, PlacesTheChipsInOneRowAndFindsThemAgain) {
     bar->setValue(0);
     const QPoint inB = strip.chipRect("B").center();
     EXPECT_EQ(strip.indexAt(inB).data(Qt::AccessibleTextRole).toString(), "B");
-    EXPECT_FALSE(strip.indexAt(QPoint(1, 20)).isValid());                   // the spacing before the first
+    EXPECT_FALSE(strip.indexAt(QPoint(1, 20)).isValid());                    // the spacing before the first
     EXPECT_FALSE(strip.indexAt(QPoint(3 + c.chipWidth + 1, 20)).isValid());  // between the first two
-    EXPECT_FALSE(strip.indexAt(QPoint(20, 1)).isValid());                   // above the row
+    EXPECT_FALSE(strip.indexAt(QPoint(20, 1)).isValid());                    // above the row
     bar->setValue(bar->maximum());
     EXPECT_EQ(strip.indexAt(QPoint(298, 20)).row(), -1);
     EXPECT_EQ(strip.indexAt(QPoint(290, 20)).row(), 59);

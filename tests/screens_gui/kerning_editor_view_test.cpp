@@ -25,6 +25,8 @@
 #include "font_detail_test_support.h"
 #include "model/character_sections_memo.h"
 #include "platform/unicode.h"
+#include "screens/font_detail/expanding_toolbar_title.h"
+#include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/background_making.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_group_sheet.h"
@@ -46,6 +48,19 @@ std::vector<QPushButton*> madePairRows(KerningEditorView& view) {
     if (row->isVisibleTo(view.pairsList())) made.push_back(row);
   std::sort(made.begin(), made.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
   return made;
+}
+
+// Where a vertical scroll bar draws its handle.
+QRect handleOf(QScrollBar* bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = option.sliderValue = bar->value();
+  option.pageStep = bar->pageStep();
+  option.singleStep = bar->singleStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
 }
 
 TEST(KerningEditorView, EditsPairsThroughTheStore) {
@@ -79,6 +94,50 @@ TEST(KerningEditorView, EditsPairsThroughTheStore) {
   removeAV->click();
   EXPECT_FALSE(world.font().kerningQuarters.contains("AV"));
   EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning TV");
+}
+
+// A designer who works by keys kerns as many pairs as she likes: Tab to a side's strip, the arrows
+// to a chip, Space or Return to choose it, Tab on to the step buttons and Space.
+TEST(KerningEditorView, KernsPairsByKeysAlone) {
+  FontDetailWorld world;
+  world.draw("AVTo");
+  KerningEditorView view(world.binding());
+  view.resize(468, 1200);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  const auto press = [](Qt::Key key, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key);
+  };
+  const auto tabTo = [&](QWidget* widget) {
+    for (int i = 0; i < 100 && QApplication::focusWidget() != widget; ++i) press(Qt::Key_Tab);
+    return QApplication::focusWidget() == widget;
+  };
+  // The chips run A, T, V, o; the sides start on A and V.
+  ASSERT_TRUE(tabTo(view.strip(false)));
+  press(Qt::Key_Right);  // T
+  press(Qt::Key_Space);
+  ASSERT_TRUE(tabTo(view.strip(true)));
+  press(Qt::Key_End);  // o
+  press(Qt::Key_Return);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning To");
+  ASSERT_TRUE(tabTo(view.minusButton()));
+  press(Qt::Key_Space, 3);
+
+  ASSERT_TRUE(tabTo(view.strip(false)));
+  press(Qt::Key_Right);  // V, from T where the ring stands on the chosen chip
+  press(Qt::Key_Space);
+  ASSERT_TRUE(tabTo(view.strip(true)));
+  press(Qt::Key_Home);  // A
+  press(Qt::Key_Space);
+  EXPECT_EQ(view.adjustmentHeader()->text(), "Kerning VA");
+  ASSERT_TRUE(tabTo(view.plusButton()));
+  press(Qt::Key_Space, 2);
+
+  const PixelFontDocument font = world.font();
+  EXPECT_EQ(font.kerningQuarters.size(), 2u);
+  EXPECT_EQ(font.kerningQuarters.at("To"), -3);
+  EXPECT_EQ(font.kerningQuarters.at("VA"), 2);
 }
 
 // The defined pairs of a font with hundreds of them: rows in the order of the pairs, made only
@@ -257,15 +316,7 @@ TEST(KerningEditorView, TheLastOfAMillionPairsIsReachedByScrolling) {
   // The list's scroll bar dragged by its handle to the bottom, then the wheel over the rows.
   QScrollBar* bar = list->verticalScrollBar();
   ASSERT_TRUE(bar->isVisible());
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = Qt::Vertical;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = option.sliderValue = bar->value();
-  option.pageStep = bar->pageStep();
-  option.singleStep = bar->singleStep();
-  const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  const QRect handle = handleOf(bar);
   ASSERT_FALSE(handle.isEmpty());
   QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
   QTest::mouseMove(bar, QPoint(handle.center().x(), bar->height() + 50));
@@ -287,6 +338,110 @@ TEST(KerningEditorView, TheLastOfAMillionPairsIsReachedByScrolling) {
   EXPECT_FALSE(world.font().kerningQuarters.contains(last));
   EXPECT_EQ(view.definedPairsCount()->text(), "999999");
 }
+
+// Whether the pair's row shows its text whole within what the panel shows.
+bool pairTextShown(KerningEditorView& view, const QString& pair) {
+  for (QPushButton* row : madePairRows(view)) {
+    if (row->accessibleName() != pair) continue;
+    for (QLabel* text : row->findChildren<QLabel*>())
+      if (text->text() == pair) return !text->visibleRegion().isEmpty() && text->visibleRegion().boundingRect() == text->rect();
+  }
+  return false;
+}
+
+// A press on the scroll bar's handle, a drag past its foot and the release, at on-screen places.
+void dragHandlePastFoot(QScrollBar* bar) {
+  const QRect handle = handleOf(bar);
+  ASSERT_FALSE(handle.isEmpty());
+  const QPoint past(handle.center().x(), bar->height() + 200);
+  QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+  QTest::mouseMove(bar, past);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, past);
+  QApplication::processEvents();
+}
+
+struct PairsPanelCase {
+  const char* name;
+  QSize window;
+  int sides;     // sides × sides plain pairs
+  bool byWheel;  // else by dragging scroll bars
+};
+
+class PairsInThePanel : public ::testing::TestWithParam<PairsPanelCase> {};
+
+// The home screen at the window's default size and at a small one, its kerning tab opened by a
+// click: the wheel kept over the pair list, or the panel's scroll bar and then the list's dragged
+// past their foot, bring the last pair's row into what the panel shows. No scroll bar of the
+// list is offered whose foot lies out of the panel's sight.
+TEST_P(PairsInThePanel, TheLastPairComesIntoWhatThePanelShows) {
+  const PairsPanelCase& c = GetParam();
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  FontDetailWorld world;
+  std::vector<std::string> sides;
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + static_cast<char32_t>(c.sides); ++scalar) sides.push_back(Unicode::fromScalar(scalar));
+  world.draw("AV");
+  world.edit([&sides](PixelFontDocument& font) {
+    for (const std::string& left : sides)
+      for (const std::string& right : sides) font.kerningQuarters.emplace(left + right, 1);
+  });
+  const QString last = QString::fromStdString(sides.back() + sides.back());
+  FontDetailView home(*world.store, world.binding(), &world.palette, world.settings);
+  home.setInspectorPageFactory(FontInspectorTab::kerning, [&home](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+    auto* editor = new KerningEditorView(context.font, &home.sheets(), nullptr, parent);
+    return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
+  });
+  home.resize(c.window);
+  home.show();
+  QApplication::setActiveWindow(&home);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&home));
+  QTest::mouseClick(home.tabButton(FontInspectorTab::kerning), Qt::LeftButton);
+  QApplication::processEvents();
+  auto* view = home.findChild<KerningEditorView*>();
+  ASSERT_NE(view, nullptr);
+  auto* list = qobject_cast<QAbstractScrollArea*>(view->pairsList()->parentWidget());
+  ASSERT_NE(list, nullptr);
+  QAbstractScrollArea* form = nullptr;
+  for (QWidget* above = list->parentWidget(); above && !form; above = above->parentWidget())
+    form = qobject_cast<QAbstractScrollArea*>(above);
+  ASSERT_NE(form, nullptr);
+  QScrollBar* listBar = list->verticalScrollBar();
+  QScrollBar* formBar = form->verticalScrollBar();
+  // Where the form shows the list, and where it shows the list's scroll bar.
+  const auto shownOf = [&form](QWidget* widget) {
+    return QRect(widget->mapTo(form->viewport(), QPoint(0, 0)), widget->size()) & form->viewport()->rect();
+  };
+  const auto barWhole = [&] { return shownOf(listBar).height() == listBar->height(); };
+  EXPECT_TRUE(!listBar->isVisible() || barWhole());
+
+  if (c.byWheel) {
+    // The pointer stays over the list where the panel shows it; before the list is in sight, over
+    // the panel's foot.
+    for (int notch = 0; notch < 2000 && !pairTextShown(*view, last); ++notch) {
+      const QRect shown = shownOf(list->viewport());
+      const QPoint at = shown.isEmpty() ? QPoint(form->viewport()->width() / 2, form->viewport()->height() - 4)
+                                        : list->viewport()->mapFrom(form->viewport(), shown.center());
+      test_support::sendWheelNotch(shown.isEmpty() ? form->viewport() : list->viewport(), at, -1);
+      QApplication::processEvents();
+      ASSERT_TRUE(!listBar->isVisible() || barWhole()) << notch;
+    }
+  } else {
+    dragHandlePastFoot(formBar);
+    ASSERT_EQ(formBar->value(), formBar->maximum());
+    ASSERT_TRUE(listBar->isVisible());
+    ASSERT_TRUE(barWhole());
+    dragHandlePastFoot(listBar);
+    EXPECT_EQ(listBar->value(), listBar->maximum());
+  }
+  EXPECT_TRUE(pairTextShown(*view, last));
+  EXPECT_TRUE(list->visibleRegion().boundingRect().contains(list->rect()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultAndSmall, PairsInThePanel,
+                         ::testing::Values(PairsPanelCase{"DefaultWheel", QSize(1440, 900), 24, true},
+                                           PairsPanelCase{"SmallWheel", QSize(1024, 700), 24, true},
+                                           PairsPanelCase{"DefaultDragAMillion", QSize(1440, 900), 1000, false},
+                                           PairsPanelCase{"SmallDragAMillion", QSize(1024, 700), 1000, false}),
+                         [](const ::testing::TestParamInfo<PairsPanelCase>& info) { return std::string(info.param.name); });
 
 TEST(KerningEditorView, GroupsAndTheirNote) {
   FontDetailWorld world;

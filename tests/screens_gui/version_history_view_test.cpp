@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 #include <fstream>
 
+#include "platform/unicode.h"
 #include "render_widgets/text_view_widgets.h"
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
@@ -547,6 +548,64 @@ TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhat
   // A click on it previews that version.
   QTest::mouseClick(oldest->titleLabel(), Qt::LeftButton, {}, QPoint(4, oldest->titleLabel()->height() / 2));
   EXPECT_EQ(long_->model().preview()->note, "Mark 0");
+}
+
+// A restore from a history on disk (an earlier run's), in the background as the app restores:
+// the rows made stay and move down under the new "Before restoring", and the restored state holds
+// the storage of every glyph it shares with the state it replaces, so that the library and the
+// screens compare the two by what the restore changed.
+TEST_F(VersionHistoryViewTest, ARestoreKeepsTheRowsMadeAndTheGlyphsItDoesNotChange) {
+  PixelFontDocument font = world.font();
+  PixelGrid ink(8, 11);
+  ink.setInk(true, 1, 1);
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + 600; ++scalar) font.setGlyph(ink, Unicode::fromScalar(scalar));
+  world.store->update(font);
+  world.draw("H", 1, 1);
+  view->model().setNote("Old");
+  view->model().saveVersion();
+  for (int n = 0; n < 30; ++n) {
+    world.now += 600;
+    world.draw("H", 2 + n % 4, 2);
+    view->model().setNote("Mark " + std::to_string(n));
+    view->model().saveVersion();
+  }
+  world.finishBackgroundWrites();
+
+  FontVersionStore fromDisk(world.folder / "versions", FontVersionStore::defaultQuietPeriod, world.scheduler);
+  world.finishBackgroundWrites();
+  QWidget other;
+  other.resize(900, 700);
+  auto* column = new QVBoxLayout(&other);
+  auto* restoring = new VersionHistoryView(world.binding(), fromDisk, *world.store, *sheets, &other);
+  restoring->model().setBackgroundWork(true);
+  column->addWidget(restoring);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  settle();
+  const std::vector<VersionRow*> made = restoring->rows();
+  ASSERT_GT(made.size(), 3u);
+  const std::vector<FontVersion>& versions = restoring->model().versions();
+  const auto old = std::find_if(versions.begin(), versions.end(), [](const FontVersion& version) { return version.note == "Old"; });
+  ASSERT_NE(old, versions.end());
+  const FontVersion version = *old;
+  const PixelFontDocument before = world.font();
+
+  restoring->model().setPendingRestore(version);
+  for (QAbstractButton* button : restoring->restoreAlert()->buttons()) {
+    if (button->text() == "Restore") button->click();
+  }
+  world.finishBackgroundWrites();
+  settle();
+  const PixelFontDocument restored = world.font();
+  EXPECT_EQ(restored.glyphs, fromDisk.document(version)->glyphs);
+  EXPECT_NE(restored.glyph("H"), before.glyph("H"));
+  // Apart only where "H" lies.
+  EXPECT_TRUE(TextKeyedMap<PixelGrid>::forEachDifference(before.glyphs, restored.glyphs, 2 * TextKeyedMap<PixelGrid>::chunkCapacity,
+                                                         [](const auto*, const auto*) {}));
+
+  ASSERT_GE(restoring->rows().size(), made.size());
+  EXPECT_EQ(restoring->rows().front()->titleLabel()->text(), "Before restoring");
+  for (std::size_t n = 0; n + 1 < made.size(); ++n) EXPECT_EQ(restoring->rows().at(n + 1), made.at(n)) << n;
 }
 
 TEST_F(VersionHistoryViewTest, AListRebuiltFromSnapshotsSaysSo) {

@@ -20,11 +20,10 @@ inline constexpr const char* testFontFolder = "/usr/share/fonts/truetype/dejavu/
 inline constexpr const char* testFontFiles[] = {"DejaVuSans.ttf",          "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
                                                 "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf",     "DejaVuSerif-Bold.ttf"};
 
-// Writes a fontconfig configuration under root that holds only the test fonts (linked into a
-// folder of their own) and the user's font folder (where font activation places its test fonts),
-// with the generic families pointing at them and Debian's default rendering (antialiased, slight
-// hinting), and makes every fontconfig client of this process read it. False when a test font is
-// missing.
+// Writes a fontconfig configuration under root from tests/support/fonts.conf: only the test fonts
+// (linked into a folder of their own) and the user's font folder, where font activation places its
+// test fonts; and makes every fontconfig client of this process read it. False when a test font or
+// the template is missing.
 inline bool useOnlyTheTestFonts(const QString& root) {
   const QString fonts = root + QStringLiteral("/test-fonts");
   if (!QDir().mkpath(fonts)) return false;
@@ -35,24 +34,11 @@ inline bool useOnlyTheTestFonts(const QString& root) {
       return false;
     }
   }
-  const QString configuration = QStringLiteral(R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>%1</dir>
-  <dir prefix="xdg">fonts</dir>
-  <cachedir>%2</cachedir>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
-  </match>
-  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
-  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>Sans Serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
-</fontconfig>
-)")
-                                    .arg(fonts.toHtmlEscaped(), (root + QStringLiteral("/.cache/fontconfig")).toHtmlEscaped());
+  QFile templateFile(QStringLiteral(KADRILL_SOURCE_DIR "/tests/support/fonts.conf"));
+  if (!templateFile.open(QIODevice::ReadOnly)) return false;
+  const QString configuration = QString::fromUtf8(templateFile.readAll())
+                                    .replace(QStringLiteral("@FONTS@"), fonts.toHtmlEscaped())
+                                    .replace(QStringLiteral("@CACHE@"), (root + QStringLiteral("/.cache/fontconfig")).toHtmlEscaped());
   QFile file(root + QStringLiteral("/fonts.conf"));
   if (!file.open(QIODevice::WriteOnly) || file.write(configuration.toUtf8()) < 0) return false;
   file.close();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "model/cli_error.h"
 #include "process_runner.h"
@@ -90,12 +92,22 @@ TEST(ReadDocumentBytes, ReadsTheWholeFileOrSaysWhyNot) {
   std::ofstream(path, std::ios::binary) << bytes;
   EXPECT_EQ(readDocumentBytes(path), bytes);
 
-  for (std::string unreadable : {(folder / "missing.json").string(), std::string(), std::string("no/such/../file.json")}) {
+  // The system's reason goes with the sentence: the next step differs for each.
+  const std::string loop = (folder / "loop.json").string();
+  std::filesystem::create_symlink("loop.json", loop);
+  const std::pair<std::string, std::string> unreadable[] = {
+      {(folder / "missing.json").string(), "No such file or directory"},
+      {std::string(), "No such file or directory"},
+      {"no/such/../file.json", "No such file or directory"},
+      {path + "/inside.json", "Not a directory"},
+      {loop, "Too many levels of symbolic links"},
+  };
+  for (const auto& [name, reason] : unreadable) {
     try {
-      readDocumentBytes(unreadable);
-      ADD_FAILURE() << "read " << unreadable;
+      readDocumentBytes(name);
+      ADD_FAILURE() << "read " << name;
     } catch (const CLIError& error) {
-      EXPECT_EQ(error.message, "\u201C" + unreadable + "\u201D could not be read");
+      EXPECT_EQ(error.message, "\u201C" + name + "\u201D could not be read: " + reason + ".");
     }
   }
   try {

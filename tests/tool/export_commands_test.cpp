@@ -88,7 +88,8 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
   const Case cases[] = {
       {{"export"}, "no file given"},
       {{"export", "--format", "ttf", "--out", out}, "no file given"},
-      {{"export", file("none.json"), "--format", "ttf"}, "\u201C" + file("none.json") + "\u201D could not be read"},
+      {{"export", file("none.json"), "--format", "ttf"},
+       "\u201C" + file("none.json") + "\u201D could not be read: No such file or directory."},
       {{"export", path, "--out", out}, "--format is missing"},
       {{"export", path, "--format", "TTF"}, "--out is missing"},  // the missing output comes first
       {{"export", path, "--format", "TTF", "--out", out}, "Unknown format \u201CTTF\u201D"},

@@ -179,7 +179,7 @@ TEST_F(GlyphCommands, GetAndReadGlyphShowTheBlocksThatApply) {
   EXPECT_EQ(runCaptured({"get", path}).err, "Error: give a file and a character\n");
   // The tool reads the document before it looks for the character.
   EXPECT_EQ(callTool("read_glyph", {{"path", file("missing.json")}}).text,
-            "Error: \u201C" + file("missing.json") + "\u201D could not be read");
+            "Error: \u201C" + file("missing.json") + "\u201D could not be read: No such file or directory.");
   EXPECT_EQ(callTool("read_glyph", {{"path", path}}).text, "Error: \u201Ccharacter\u201D is missing");
 }
 
@@ -248,7 +248,10 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
        "Error: The art has 12 rows, the grid only 11\n"},
       {{"set", path, "A"}, "........#\n", 65, "Error: Row 1 is wider than the grid (8)\n"},
       {{"set", path}, "#\n", 65, "Error: give a file and a character\n"},
-      {{"set", file("none.json"), "A"}, "#\n", 65, "Error: \u201C" + file("none.json") + "\u201D could not be read\n"},
+      {{"set", file("none.json"), "A"},
+       "#\n",
+       65,
+       "Error: \u201C" + file("none.json") + "\u201D could not be read: No such file or directory.\n"},
       {{"set", path, "A", "--styles", "-"}, "#\n", 70, ""},  // "-" names a file here
       {{"set", path, "A", "--art", file("none.txt")}, "", 70, ""},
       // A glyph is kept under one character: under two it would never be counted or exported.

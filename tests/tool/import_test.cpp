@@ -106,7 +106,7 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
       {{"import"}, "Error: no BDF file given\n"},
       {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
       {{"import", "missing.bdf"}, "Error: --out is missing\n"},
-      {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read\n"},
+      {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     const auto result = runKadrill(c.arguments, inFolder());
@@ -238,7 +238,7 @@ TEST_F(Import, NamesTheFontAfterTheFileWithoutAFamilyAndReadsLatin1) {
   unnamed.erase(unnamed.find("FAMILY_NAME"), std::string("FAMILY_NAME \"Tiny\"\n").size());
   fs::create_directories(folder / "sub");
   const auto result = runKadrill({"import", "sub/Tiny Font.v2.bdf", "--out", "out.json"}, inFolder());
-  EXPECT_EQ(result.err, "Error: \u201Csub/Tiny Font.v2.bdf\u201D could not be read\n");
+  EXPECT_EQ(result.err, "Error: \u201Csub/Tiny Font.v2.bdf\u201D could not be read: No such file or directory.\n");
   file("sub/Tiny Font.v2.bdf", unnamed);
   const auto named = runKadrill({"import", "sub/Tiny Font.v2.bdf", "--out", "out.json"}, inFolder());
   EXPECT_EQ(named.status, 0) << named.err;
@@ -272,7 +272,8 @@ TEST_F(Import, TheReadersErrorsAreReportedAndNothingIsWritten) {
   // The tool reads "source" before "out".
   EXPECT_EQ(callTool("", "").first, "Error: \u201Csource\u201D is missing");
   EXPECT_EQ(callTool(notBdf, "").first, "Error: \u201Cout\u201D is missing");
-  EXPECT_EQ(callTool(path("missing.bdf"), path("out.json")).first, "Error: \u201C" + path("missing.bdf") + "\u201D could not be read");
+  EXPECT_EQ(callTool(path("missing.bdf"), path("out.json")).first,
+            "Error: \u201C" + path("missing.bdf") + "\u201D could not be read: No such file or directory.");
 }
 
 TEST_F(Import, AnOutputThatCannotBeWrittenEndsWithStatus70) {

@@ -76,7 +76,7 @@ TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
   };
   const auto initialized = [](const std::string& revision) {
     return R"({"result":{"protocolVersion":")" + revision +
-           R"(","capabilities":{"tools":{"listChanged":false}},"serverInfo":{"name":"kadrill","version":"0.1.0"}}})";
+           R"(","capabilities":{"tools":{"listChanged":false}},"serverInfo":{"name":"kadrill","version":")" + KADRILL_VERSION + R"("}}})";
   };
   struct Row {
     std::string line;

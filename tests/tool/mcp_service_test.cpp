@@ -35,8 +35,10 @@ TEST(MCPHandleMessage, EchoesTheIdExactlyAsReceived) {
 TEST(MCPHandleMessage, InitializeAnswersTheClientsRevisionWhenItSpeaksItAndItsOwnOtherwise) {
   auto reply = MCPService::handleMessage(parse(R"({"id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})"));
   ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)["result"], parse(R"({"protocolVersion":"2024-11-05","capabilities":{"tools":{"listChanged":false}},
-                                          "serverInfo":{"name":"kadrill","version":"0.1.0"}})"));
+  // The server names itself with the project's version, the one the app shows.
+  const std::string serverInfo = R"("serverInfo":{"name":"kadrill","version":")" + std::string(KADRILL_VERSION) + R"("})";
+  EXPECT_EQ((*reply)["result"],
+            parse((R"({"protocolVersion":"2024-11-05","capabilities":{"tools":{"listChanged":false}},)" + serverInfo + "}").c_str()));
   EXPECT_EQ(MCPService::protocolRevision.rfind("2025-06-", 0), 0u);
   for (std::string_view revision : MCPService::protocolRevisions) {
     auto answer = MCPService::handleMessage(
@@ -210,9 +212,9 @@ TEST(MCPArguments, IntArgument) {
   for (const auto& [text, expected] : cases) {
     Object arguments = parse(text);
     if (expected) {
-      EXPECT_EQ(MCPService::intArgument("x", arguments), *expected) << text;
+      EXPECT_EQ(MCPService::intArgument(arguments, "x"), *expected) << text;
     } else {
-      EXPECT_EQ(errorMessage([&] { MCPService::intArgument("x", arguments); }), "“x” was not given") << text;
+      EXPECT_EQ(errorMessage([&] { MCPService::intArgument(arguments, "x"); }), "“x” was not given") << text;
     }
   }
 }

@@ -171,5 +171,22 @@ TEST_F(SharedDocument, AChangeThatLandsBetweenReadingAndWritingIsReadAgainAndKep
   for (const char* key : {"A", "B", "C"}) EXPECT_FALSE(stored.glyph(key).isEmpty()) << key;
 }
 
+// A document whose lock cannot be taken: the command says so on standard error, naming the file and
+// the reason, before whatever then stops it (here the same reason keeps it from being read) or
+// lets it go on.
+TEST_F(SharedDocument, ALockThatCannotBeTakenIsSaidWithTheFileAndTheReason) {
+  fs::create_symlink("loop.json", file("loop.json"));
+  testing::ProcessOptions options;
+  options.input = "#\n";
+  options.workingDirectory = folder;
+  const auto result = runKadrill({"set", "loop.json", "A"}, options);
+  EXPECT_EQ(result.status, 65);
+  const std::string reason = "Too many levels of symbolic links";
+  EXPECT_EQ(result.err, "Warning: \u201Cloop.json\u201D could not be locked: " + reason +
+                            ". It is replaced only if it is still the file that was read.\n"
+                            "Error: \u201Cloop.json\u201D could not be read: " +
+                            reason + ".\n");
+}
+
 }  // namespace
 }  // namespace kadrill

@@ -4,13 +4,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "app/library/library_texts.h"
 #include "platform/unicode.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
-#include "ui/plain_text.h"
 #include "ui/item_press_tracker.h"
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -161,7 +163,43 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   const PixelFontDocument* font = model ? model->font(index) : nullptr;
   if (!font) return;
   const QRectF cell = QRectF(option.rect).adjusted(0, 0, -GalleryColumns::spacing, -GalleryColumns::rowSpacing);
-  paintTile(*painter, cell, *font, option.palette, pressProgress(index));
+  const double press = pressProgress(index);
+  if (press > 0) return paintTile(*painter, cell, *font, option.palette, press);
+  if (watched_ != model) {
+    watched_ = model;
+    connect(model, &QAbstractItemModel::modelReset, this, &FontGalleryTileDelegate::forgetTilesGone);
+  }
+  // The tile and its shadow below it, from the cell's corner.
+  const QSize size(static_cast<int>(std::ceil(cell.width())), static_cast<int>(std::ceil(cell.height())) + tileShadowOffset + 1);
+  const qreal pixelRatio = painter->device()->devicePixelRatioF();
+  PaintedTile& tile = painted_[font->id];
+  if (tile.image.isNull() || tile.size != size || tile.pixelRatio != pixelRatio || tile.palette != option.palette.cacheKey() ||
+      !(*tile.font == *font)) {
+    tile.font = *font;
+    tile.size = size;
+    tile.pixelRatio = pixelRatio;
+    tile.palette = option.palette.cacheKey();
+    tile.image = QImage(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    tile.image.setDevicePixelRatio(pixelRatio);
+    tile.image.fill(Qt::transparent);
+    QPainter onTile(&tile.image);
+    paintTile(onTile, QRectF(QPointF(0, 0), cell.size()), *font, option.palette, 0);
+  }
+  tile.used = ++paints_;
+  painter->drawImage(cell.topLeft(), tile.image);
+  if (painted_.size() > tilesKept) {
+    // The tile painted longest ago goes.
+    auto oldest = painted_.begin();
+    for (auto it = painted_.begin(); it != painted_.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    painted_.erase(oldest);
+  }
+}
+
+void FontGalleryTileDelegate::forgetTilesGone() const {
+  std::set<Uuid> listed;
+  for (int row = 0; watched_ && row < watched_->rowCount(); ++row) listed.insert(watched_->font(row)->id);
+  std::erase_if(painted_, [&listed](const auto& entry) { return !listed.contains(entry.first); });
 }
 
 FontGalleryTileDelegate::FontGalleryTileDelegate(QAbstractItemView* view)
@@ -182,7 +220,7 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
   QPainterPath shape;
   shape.addRoundedRect(rect, 14, 14);
   // The soft shadow: black at 6 %, 5 below.
-  painter.fillPath(shape.translated(0, 5), QColor::fromRgbF(0, 0, 0, 0.06f));
+  painter.fillPath(shape.translated(0, tileShadowOffset), QColor::fromRgbF(0, 0, 0, 0.06f));
   painter.save();
   painter.setClipPath(shape);
   const QRectF panel(rect.left(), rect.top(), rect.width(), previewHeight);

@@ -5,7 +5,10 @@
 // they come into view, through the renderer's caches; no widget is made per font.
 
 #include <QAbstractListModel>
+#include <QImage>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -83,6 +86,7 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
   static constexpr int previewHeight = 190;
   static constexpr int footerHeight = 64;
   static constexpr int tileHeight = previewHeight + footerHeight;
+  static constexpr int tileShadowOffset = 5;
 
   // The tiles press like chips: scaled to 96 % under a faint rounded overlay, eased in and out.
   // The press follows the view's mouse events.
@@ -98,7 +102,25 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
   static FontListModel::Shown shown(const PixelFontDocument& font);
 
  private:
+  // A tile as last painted at rest, kept while its font, its size and the palette stay as they
+  // were: when the library changes around it (fonts coming in, another one edited), the tile is
+  // copied, not drawn again. Only the tiles painted last are kept.
+  struct PaintedTile {
+    std::optional<PixelFontDocument> font;
+    QSize size;
+    qreal pixelRatio = 1;
+    qint64 palette = 0;
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t tilesKept = 24;
+  // Drops the tiles of fonts the model no longer lists, and with them their fonts.
+  void forgetTilesGone() const;
+
   ItemPressTracker* press_;
+  mutable std::map<Uuid, PaintedTile> painted_;
+  mutable std::uint64_t paints_ = 0;
+  mutable QPointer<const FontListModel> watched_;
 };
 
 }  // namespace kadrill

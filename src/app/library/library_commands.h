@@ -1,5 +1,5 @@
 #pragma once
-// The library window's palette commands: six fixed commands of the group "Library", then one
+// The library window's palette commands: the fixed commands of the group "Library", then one
 // "Open font" command per font of the library, in library order.
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "editor/canvas/canvas_cells.h"
 #include "editor/glyph_hit_test.h"
 #include "editor/glyph_selection.h"
+#include "geometry/document_path_extent.h"
 #include "render/pixel_text_renderer.h"
 #include "render/render_caches.h"
 
@@ -278,6 +279,9 @@ struct Painter {
     list.stroke(solid(std::move(path), withAlpha(red, 0.7), 1 / M));
   }
 
+  // Where the grid lines' stroke lies in the list.
+  std::optional<std::size_t> gridLinesAt = std::nullopt;
+
   void draw() {
     list.pushTransform(Affine2D::translation(frame.leadingOverhang, 0));
     const double baselineY = CanvasDrawing::baselineHeight(font, frame);
@@ -295,6 +299,7 @@ struct Painter {
       selectedShape(hit);
       selectedPath();
     }
+    gridLinesAt = list.commands.size();
     gridLines();
     lattice();
     metricLines();
@@ -362,7 +367,7 @@ bool silhouetteMode(const PixelFontDocument& font, bool hideSilhouette) { return
 std::optional<std::pair<double, double>> advanceLines(const PixelFontDocument& font, const PixelGrid& grid, const std::string& character,
                                                       double scale) {
   if (font.monospaced) return std::nullopt;
-  const auto extent = font.horizontalInkExtent(grid);
+  const auto extent = horizontalInkExtent(font, grid);
   if (!extent) return std::nullopt;
   const double left = (extent->minX - static_cast<double>(font.leftBearingUnits(character))) * scale;
   const double right =
@@ -474,9 +479,11 @@ void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayo
 
 }  // namespace CanvasDrawing
 
-void drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {
-  if (!(frame.scale > 0)) return;
-  Painter{list, scene, frame}.draw();
+std::optional<std::size_t> drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {
+  if (!(frame.scale > 0)) return std::nullopt;
+  Painter painter{list, scene, frame};
+  painter.draw();
+  return painter.gridLinesAt;
 }
 
 }  // namespace kadrill

@@ -7,6 +7,7 @@
 // caches. Line widths, dashes and markers are divided by the magnification so that they keep
 // their size on screen while the host magnifies the content.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,7 +74,9 @@ void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayo
 }  // namespace CanvasDrawing
 
 // The whole canvas into the list, in canvas coordinates (the grid's top-left corner at the
-// origin before the leading overhang moves it right).
-void drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame);
+// origin before the leading overhang moves it right). Gives the index in the list of the grid
+// lines' stroke, which changes only with the grid's metrics, the tool and the magnification: a
+// host may keep it drawn while the glyph is edited.
+std::optional<std::size_t> drawCanvas(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame);
 
 }  // namespace kadrill

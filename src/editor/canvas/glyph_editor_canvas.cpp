@@ -3,18 +3,23 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "editor/canvas/draw_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "library/settings.h"
 #include "render/display_list_qt.h"
+#include "ui/focus_ring.h"
 #include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
@@ -23,7 +28,6 @@ namespace kadrill {
 namespace {
 
 QRectF toQRect(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
-
 
 // The weight handle as assistive technology sees it: a slider named by its column or row whose
 // value reads "2 of 4", stepped by the increase and decrease actions.
@@ -71,10 +75,46 @@ QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
 
 }  // namespace
 
+// ---- the grid lines, kept
+
+// A large grid's hundred grid lines, antialiased, cost most of a redraw to stroke; a drag redraws
+// the canvas at every pointer event while they stay as they are. They are stroked once into an
+// image of the view and the image is drawn in their place until they, the view's size or its
+// transform (a zoom, a scroll) change.
+struct GlyphEditorCanvas::GridLinesImage {
+  DisplayList::Stroke stroke;
+  QTransform transform;
+  QImage image;
+  int strokes = 0;
+
+  void draw(QPainter& painter, const DisplayList::Stroke& lines) {
+    const QPaintDevice* device = painter.device();
+    const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+    const QSize size(std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->width() : 1) * ratio))),
+                     std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->height() : 1) * ratio))));
+    if (image.size() != size || image.devicePixelRatio() != ratio || transform != painter.transform() || !(stroke == lines)) {
+      if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter lined(&image);
+      lined.setRenderHint(QPainter::Antialiasing, true);
+      lined.setTransform(painter.transform());
+      strokeOn(lined, lines);
+      ++strokes;
+      stroke = lines;
+      transform = painter.transform();
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
+  }
+};
+
 // ---- the canvas
 
 GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)) {
+    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)), gridLines_(std::make_unique<GridLinesImage>()) {
   host_->setRange(CanvasLayout::minMagnification, CanvasLayout::maxMagnification);
   host_->setMagnificationBinding({[this] { return session_.state().magnification; },
                                   [this](double magnification) {
@@ -97,6 +137,7 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
   });
   host_->setOnEscape([this] {
     session_.clearSelection();
+    cursor_.dropAnchor();
     refresh();
   });
   host_->setOnSelectAll([this] {
@@ -108,6 +149,11 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
       if (self) self->refresh();
     });
   });
+  // The canvas takes the keys through its host, which Tab reaches and a press gives the focus.
+  host_->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(host_);
+  host_->installEventFilter(this);
+  host_->viewport()->installEventFilter(this);
   connect(host_, &ZoomableScrollView::viewChanged, this, [this] { placeHandles(); });
   // The view follows the stored magnification when it changes, never on a redraw: a redraw
   // during a pinch would otherwise set the view back to the value the pinch started from.
@@ -128,6 +174,8 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
 
 GlyphEditorCanvas::~GlyphEditorCanvas() = default;
 
+int GlyphEditorCanvas::gridLinesStrokes() const { return gridLines_->strokes; }
+
 void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refresh();
@@ -136,7 +184,170 @@ void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
 void GlyphEditorCanvas::refresh() {
   relayout();
   syncHandles();
+  followCursor();
   repaintChanges();
+}
+
+// ---- the keys
+
+bool GlyphEditorCanvas::cursorShown() const { return cursorTakenUp_ && host_->hasFocus(); }
+
+void GlyphEditorCanvas::followCursor() {
+  const PixelFontDocument font = session_.font();
+  const EditorTool tool = session_.tools().tool();
+  cursor_.clampTo(CanvasCursor::boundsFor(tool, font.gridWidth, font.gridHeight));
+  const GlyphEditorSession::State& state = session_.state();
+  // Only a change is sent on (Qt sends every setting), so a redraw that changed nothing announces
+  // nothing.
+  const QString name = toQString(canvasAccessibleName(state.character, font));
+  if (host_->accessibleName() != name) host_->setAccessibleName(name);
+  const QString description = toQString(cursor_.description(tool, state.grid, font, state.pathDraft));
+  if (host_->accessibleDescription() != description) host_->setAccessibleDescription(description);
+}
+
+bool GlyphEditorCanvas::takesKey(const QKeyEvent& event) const {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      return modifiers == Qt::ShiftModifier || (plain && cursorTakenUp_);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return plain || modifiers == Qt::ShiftModifier;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return plain;
+    default:
+      return false;
+  }
+}
+
+bool GlyphEditorCanvas::event(QEvent* event) {
+  // The cursor's keys are the canvas's while it has the focus, not a shortcut's elsewhere.
+  if (event->type() == QEvent::ShortcutOverride && takesKey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void GlyphEditorCanvas::takeUpCursor() {
+  cursorTakenUp_ = true;
+  refresh();
+}
+
+void GlyphEditorCanvas::keyPressEvent(QKeyEvent* event) {
+  if (!takesKey(*event)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  const int key = event->key();
+  if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // The first press shows where the cursor stands; the next ones apply the tool there.
+    if (cursorTakenUp_) {
+      applyAtCursor();
+    } else {
+      takeUpCursor();
+    }
+    return;
+  }
+  cursorTakenUp_ = true;
+  const PixelFontDocument font = session_.font();
+  const EditorTool tool = session_.tools().tool();
+  const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+  cursor_.move(key == Qt::Key_Left    ? -1
+               : key == Qt::Key_Right ? 1
+                                      : 0,
+               key == Qt::Key_Up     ? -1
+               : key == Qt::Key_Down ? 1
+                                     : 0,
+               extend, CanvasCursor::boundsFor(tool, font.gridWidth, font.gridHeight));
+  // With Select the extension is the area, as a drag over the cells spans it.
+  if (tool == EditorTool::select && extend && !session_.isGestureActive()) {
+    if (const auto span = cursor_.span()) {
+      session_.setSelection(std::nullopt);
+      session_.setArea(CellRect::clampedToGrid(font.gridWidth, font.gridHeight, *span));
+    }
+  }
+  refresh();
+  const QRectF shape = cursorShape().boundingRect();
+  host_->ensureVisible(shape.translated(frame_.margin, frame_.margin));
+}
+
+void GlyphEditorCanvas::applyAtCursor() {
+  // A gesture of the pointer under way finishes first.
+  if (session_.isGestureActive() || !(frame_.scale > 0)) return;
+  const std::vector<GlyphHitTest::Point> points = cursor_.gesture(session_.tools().tool(), session_.hitTest(frame_.scale));
+  for (const GlyphHitTest::Point& point : points) session_.handleDrag(point, DragKeys{}, frame_.scale);
+  session_.endDrag(points.back());
+  refresh();
+}
+
+bool GlyphEditorCanvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (event->type() == QEvent::FocusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) cursorTakenUp_ = true;
+    repaintChanges();
+  } else if (watched == host_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The pointer is back: the arrows step through the glyphs again.
+    if (cursorTakenUp_) {
+      cursorTakenUp_ = false;
+      cursor_.dropAnchor();
+      repaintChanges();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QPainterPath GlyphEditorCanvas::cursorShape() const {
+  QPainterPath shape;
+  const PixelFontDocument font = session_.font();
+  const EditorTool tool = session_.tools().tool();
+  const GlyphHitTest hit = session_.hitTest(frame_.scale);
+  const CanvasCursor::Place place = cursor_.place();
+  const double magnification = std::max(1.0, host_->shownMagnification());
+  if (tool == EditorTool::stroke) {
+    const GlyphHitTest::Point at = hit.latticePoint(GlyphHitTest::Lattice{place.column, place.row});
+    const double radius = 6 / magnification;
+    shape.addEllipse(QPointF(at.x, at.y), radius, radius);
+    return shape;
+  }
+  if (tool == EditorTool::raster && (place.column < 0 || place.row < 0)) {
+    const auto handle =
+        CanvasLayout::weightHandle(font, frame_, place.column < 0 ? CanvasLayout::HandleAxis::row : CanvasLayout::HandleAxis::column,
+                                   place.column < 0 ? place.row : place.column);
+    if (handle) shape.addRoundedRect(toQRect(handle->body).translated(-frame_.margin, -frame_.margin), 5, 5);
+    return shape;
+  }
+  const CellRect cells = cursor_.span().value_or(CellRect{place.column, place.row, 1, 1});
+  const auto& m = hit.metrics;
+  const auto within = [](const std::vector<std::int64_t>& list, std::int64_t index) {
+    return static_cast<double>(
+        list[static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(list.size()) - 1))]);
+  };
+  if (m.columnInkWidths.empty() || m.rowInkHeights.empty() || cells.width <= 0 || cells.height <= 0) return shape;
+  const double left = within(m.columnOffsets, cells.x);
+  const double right = within(m.columnOffsets, cells.x + cells.width - 1) + within(m.columnInkWidths, cells.x + cells.width - 1);
+  // Down the left side and up the right one, row by row, so that sheared rows keep their slant.
+  QPolygonF outline;
+  const auto add = [&](double x, double y) {
+    const GlyphHitTest::Point at = hit.canvasPoint(x, y);
+    outline << QPointF(at.x, at.y);
+  };
+  for (std::int64_t row = cells.y; row < cells.y + cells.height; ++row) {
+    add(left, within(m.rowOffsets, row));
+    add(left, within(m.rowOffsets, row) + within(m.rowInkHeights, row));
+  }
+  for (std::int64_t row = cells.y + cells.height - 1; row >= cells.y; --row) {
+    add(right, within(m.rowOffsets, row) + within(m.rowInkHeights, row));
+    add(right, within(m.rowOffsets, row));
+  }
+  shape.addPolygon(outline);
+  shape.closeSubpath();
+  return shape;
 }
 
 GlyphEditorCanvas::Marks GlyphEditorCanvas::currentMarks() const {
@@ -152,7 +363,13 @@ GlyphEditorCanvas::Marks GlyphEditorCanvas::currentMarks() const {
               state.canvasNotice ? state.canvasNotice : state.canvasBadgeText,
               state.canvasBadgePosition,
               state.underlayCharacter,
-              state.underlayHidden};
+              state.underlayHidden,
+              std::nullopt,
+              std::nullopt};
+  if (cursorShown()) {
+    marks.cursor = cursor_.place();
+    marks.cursorAnchor = cursor_.anchor();
+  }
   marks.quiet = !state.selection && !state.area && state.pathDraft.empty() && !state.rasterDrag && !state.referenceImage.has_value();
   return marks;
 }
@@ -302,8 +519,12 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
                           fromQColor(accent),
                           referencePixels(),
                           &underlayMerge_};
-  drawCanvas(list, scene, frame_);
-  replay(list, painter);
+  const std::optional<std::size_t> gridLines = drawCanvas(list, scene, frame_);
+  replay(list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
+    if (index != gridLines || !std::holds_alternative<DisplayList::Stroke>(command)) return false;
+    gridLines_->draw(on, std::get<DisplayList::Stroke>(command));
+    return true;
+  });
   painter.restore();
 
   // The stretch frame shows only with the stretch-grid tool.
@@ -329,6 +550,16 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     painter.setFont(badgeFont);
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, text);
+  }
+
+  if (cursorShown()) {
+    // The application's focus ring, in device pixels, around what the cursor stands on (slanted
+    // with sheared rows).
+    const QPainterPath shown = painter.transform().map(cursorShape());
+    painter.save();
+    painter.resetTransform();
+    paintFocusRing(painter, shown, palette());
+    painter.restore();
   }
   painter.restore();
 }

@@ -5,17 +5,28 @@
 // the canvas keys to the editor session. It repaints on every change of the font, the tool and
 // the silhouette setting, and after every event it hands on; the screen around it calls refresh()
 // after changing the session's state any other way.
+//
+// The keys work the canvas as the pointer does: Tab reaches it and shows its cell cursor, which
+// the arrows move (Shift extends an area from where it started) and Space or Return applies the
+// current tool at, as a click or a drag would. Until the cursor shows (Tab, Up, Down, Shift with
+// an arrow, or Space) the left and right arrows are left to the editor, which steps through the
+// glyphs with them; a press of the pointer on the canvas hides the cursor again. Assistive
+// technology reads the canvas as the glyph and its grid, and the cursor's place as its
+// description.
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 #include <any>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/canvas/canvas_cursor.h"
 #include "editor/canvas/canvas_layout.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/glyph_underlay.h"
@@ -47,11 +58,21 @@ class GlyphEditorCanvas : public QWidget {
   // The handles shown now (only with the stretch-grid tool), columns first.
   std::vector<WeightHandleWidget*> weightHandleWidgets() const;
 
-  // Paints the canvas content (drawing, frame and badge) in content coordinates; what the host
-  // paints magnified.
+  // Paints the canvas content (drawing, frame, badge and cell cursor) in content coordinates;
+  // what the host paints magnified.
   void paintContent(QPainter& painter);
+  // How many times the grid lines have been stroked (instrumentation): once for as long as they,
+  // the view's size and its transform stay as they are.
+  int gridLinesStrokes() const;
+
+  const CanvasCursor& cursor() const { return cursor_; }
+  // Whether the cell cursor shows: the keys have taken it up and the canvas has the focus.
+  bool cursorShown() const;
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -59,6 +80,16 @@ class GlyphEditorCanvas : public QWidget {
   void placeHandles();
   void syncHandles();
   const Codec::RgbaImage* referencePixels();
+  // Whether the canvas takes the key: the cursor's keys, and the left and right arrows only while
+  // the cursor is taken up.
+  bool takesKey(const QKeyEvent& event) const;
+  void takeUpCursor();
+  // Applies the current tool at the cursor through the session's drag handling.
+  void applyAtCursor();
+  // The cursor in the bounds of the current tool and grid, and its texts for assistive technology.
+  void followCursor();
+  // The cursor's outline in canvas coordinates.
+  QPainterPath cursorShape() const;
   // Everything the drawing reads beside the edited grid; when it is unchanged, a change of the
   // grid repaints only the cells it touches.
   struct Marks {
@@ -74,6 +105,9 @@ class GlyphEditorCanvas : public QWidget {
     GlyphHitTest::Point badgePosition;
     std::optional<std::string> underlayCharacter;
     bool underlayHidden = false;
+    // The cell cursor while it shows.
+    std::optional<CanvasCursor::Place> cursor;
+    std::optional<CanvasCursor::Place> cursorAnchor;
     bool operator==(const Marks&) const = default;
   };
   Marks currentMarks() const;
@@ -91,9 +125,14 @@ class GlyphEditorCanvas : public QWidget {
   CanvasLayout::Frame frame_;
   std::vector<QPointer<WeightHandleWidget>> handles_;
   GlyphUnderlay::ComponentMerge underlayMerge_;
+  // The grid lines as last stroked, kept over repaints that leave them as they are.
+  struct GridLinesImage;
+  std::unique_ptr<GridLinesImage> gridLines_;
   // The last reference image converted to pixels, by the image's cache key.
   std::optional<std::int64_t> referenceKey_;
   Codec::RgbaImage referencePixels_;
+  CanvasCursor cursor_;
+  bool cursorTakenUp_ = false;
 };
 
 // One column or row weight handle: drawn over the band beside the grid, transparent for the

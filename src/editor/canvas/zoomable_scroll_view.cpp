@@ -1,5 +1,8 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -21,9 +24,20 @@ DragKeys keysOf(Qt::KeyboardModifiers modifiers) {
   return DragKeys{modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::ShiftModifier)};
 }
 
+QAccessibleInterface* canvasAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("kadrill::ZoomableScrollView") && object && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+  return nullptr;
+}
+
 }  // namespace
 
 ZoomableScrollView::ZoomableScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(canvasAccessible);
+    return true;
+  }();
+  (void)accessible;
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -74,6 +88,19 @@ QPointF ZoomableScrollView::origin() const {
 QPointF ZoomableScrollView::contentToViewport(QPointF content) const { return origin() + content * shown_; }
 
 QPointF ZoomableScrollView::viewportToContent(QPointF point) const { return (point - origin()) / shown_; }
+
+void ZoomableScrollView::ensureVisible(QRectF content) {
+  const QRectF shown(contentToViewport(content.topLeft()), content.size() * shown_);
+  const QSize port = viewport()->size();
+  const auto scroll = [](QScrollBar* bar, double low, double high, int length) {
+    double by = 0;
+    if (high > length) by = high - length;
+    if (low - by < 0) by = low;
+    if (by != 0) bar->setValue(bar->value() + static_cast<int>(std::lround(by)));
+  };
+  scroll(horizontalScrollBar(), shown.left(), shown.right(), port.width());
+  scroll(verticalScrollBar(), shown.top(), shown.bottom(), port.height());
+}
 
 void ZoomableScrollView::updateScrollBars() {
   const int width = static_cast<int>(std::ceil(contentSize_.width() * shown_));
@@ -220,6 +247,11 @@ void ZoomableScrollView::keyPressEvent(QKeyEvent* event) {
   // Every other key goes on to the editor around the canvas.
   event->ignore();
 }
+
+// Nothing the view draws shows whether it has the focus: a click elsewhere (a button of the
+// inspector) does not redraw the whole canvas, as a widget's own focus change would.
+void ZoomableScrollView::focusInEvent(QFocusEvent* event) { event->accept(); }
+void ZoomableScrollView::focusOutEvent(QFocusEvent* event) { event->accept(); }
 
 void ZoomableScrollView::wheelEvent(QWheelEvent* event) {
   if (!event->modifiers().testFlag(Qt::ControlModifier)) {

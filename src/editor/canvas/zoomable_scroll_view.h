@@ -4,7 +4,8 @@
 // hands Delete, Escape and Select All to the editor. A pinch magnifies the view at once and writes
 // the magnification to the binding once, when the pinch ends; each turn of the mouse wheel with
 // Ctrl magnifies the view and writes the binding at once. A magnification that comes in through
-// the binding moves the view only when it differs from the shown one by more than 0.001.
+// the binding moves the view only when it differs from the shown one by more than 0.001. To
+// assistive technology it is a canvas, named and described by whoever hosts the content.
 
 #include <QAbstractScrollArea>
 #include <QPointF>
@@ -53,6 +54,9 @@ class ZoomableScrollView : public QAbstractScrollArea {
   // Where a content point lies in the viewport.
   QPointF contentToViewport(QPointF content) const;
   QPointF viewportToContent(QPointF viewport) const;
+  // Scrolls the least that shows the rectangle of content points whole, or its top left corner
+  // when it is larger than the view.
+  void ensureVisible(QRectF content);
 
  signals:
   // The content moved in the viewport: scrolled, magnified or resized.
@@ -69,6 +73,8 @@ class ZoomableScrollView : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The action a key press goes to, when it has one.

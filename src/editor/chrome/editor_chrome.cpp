@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -91,7 +92,10 @@ EditorChromeButton::EditorChromeButton(Look look, QSize size, LabelPainter label
   }();
   (void)accessible;
   setFixedSize(size);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it, a click does not take the focus from the canvas. The ring follows its round
+  // or capsule shape.
+  setFocusPolicy(Qt::TabFocus);
+  setFocusRingRadius(this, size.height() / 2.0 + focusRingReach);
   setCursor(Qt::ArrowCursor);
 }
 
@@ -163,17 +167,18 @@ void EditorChromeButton::paintEvent(QPaintEvent*) {
   // A selected button keeps its accent fill; otherwise the pressed fill fades in with the press.
   QColor fill = fillColor(look_, selected_, true, palette());
   if (!selected_ || look_ == Look::zoomToolbar) fill.setAlphaF(fill.alphaF() * static_cast<float>(press));
-  if (fill.alpha() > 0) {
+  const auto shapeIn = [this](const QRectF& area) {
     QPainterPath shape;
     if (look_ == Look::floatingTool) {
-      const double side = std::min(bounds.width(), bounds.height());
-      shape.addEllipse(QRectF(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side));
+      const double side = std::min(area.width(), area.height());
+      shape.addEllipse(QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side));
     } else {
-      const double radius = bounds.height() / 2;
-      shape.addRoundedRect(bounds, radius, radius);
+      const double radius = area.height() / 2;
+      shape.addRoundedRect(area, radius, radius);
     }
-    painter.fillPath(shape, fill);
-  }
+    return shape;
+  };
+  if (fill.alpha() > 0) painter.fillPath(shapeIn(bounds), fill);
   if (label_) label_(painter, bounds, labelColor(look_, selected_, palette()));
 }
 

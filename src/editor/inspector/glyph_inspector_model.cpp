@@ -6,6 +6,7 @@
 #include "editor/glyph_editor_session.h"
 #include "editor/glyph_selection.h"
 #include "editor/picker/glyph_source_picker.h"
+#include "geometry/document_path_extent.h"
 #include "platform/date.h"
 #include "ui/key_text.h"
 #include "ui/qt_text.h"
@@ -158,7 +159,7 @@ GlyphInspectorModel::AdvanceReadout GlyphInspectorModel::advanceReadout(std::int
 }
 
 std::int64_t GlyphInspectorModel::measuredInkUnits(const PixelGrid& grid, const PixelFontDocument& font) {
-  const auto extent = font.horizontalInkExtent(grid);
+  const auto extent = horizontalInkExtent(font, grid);
   return extent ? std::max<std::int64_t>(0, std::llround(extent->maxX - extent->minX)) : 0;
 }
 

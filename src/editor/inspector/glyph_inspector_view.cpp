@@ -532,7 +532,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
   });
   section->addRow(QStringLiteral("Size"), size);
 
-  // Two rows, so that the three buttons fit the inspector's column with room to spare.
+  // Two rows, so that the buttons fit the inspector's column with room to spare.
   auto* row = new QWidget(section);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@
 // The panel follows the session through refresh(): a new model equal to the last changes
 // nothing; one that shows other rows rebuilds the sections; any other difference updates the
 // controls in place, with their signals blocked, so a value set from the model never writes
-// back. The store's fonts and clipboards, the tool selection and the three settings it reads
+// back. The store's fonts and clipboards, the tool selection and the settings it reads
 // call refresh (or update their toggles) by themselves; the host calls refresh after the
 // canvas changed the session.
 

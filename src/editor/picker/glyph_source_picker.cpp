@@ -32,18 +32,26 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
   return false;
 }
 
-std::vector<std::string> GlyphSourcePicker::candidates() const {
+GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
   // stored under that very text (no canonical matching here). The keys are placed by the index the
   // sections already hold.
-  const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+  std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
   const std::vector<std::string>& characters = sections->characters;
   std::vector<bool> drawn(characters.size(), false);  // at each character's first place
   for (const auto& [key, grid] : font.glyphs)
     if (const std::optional<std::size_t> at = sections->position(key); at && isDrawn(grid)) drawn[*at] = true;
-  std::vector<std::string> out;
+  std::vector<std::uint32_t> places;
+  places.reserve(characters.size());
   for (std::size_t i = 0; i < characters.size(); ++i)
-    if (drawn[sections->firstPosition(i)] && characters[i] != target) out.push_back(characters[i]);
+    if (drawn[sections->firstPosition(i)] && characters[i] != target) places.push_back(static_cast<std::uint32_t>(i));
+  return Offered(std::move(sections), std::move(places));
+}
+
+std::vector<std::string> GlyphSourcePicker::Offered::strings() const {
+  std::vector<std::string> out;
+  out.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
   return out;
 }
 
@@ -71,7 +79,7 @@ QFont pickerCaptionFont() { return studioFont(12, QFont::Medium); }
 }  // namespace
 
 GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), picker_(std::move(picker)), dismiss_(std::move(dismiss)), candidates_(picker_.candidates()) {
+    : QWidget(parent), picker_(std::move(picker)), dismiss_(std::move(dismiss)), candidates_(picker_.offered()) {
   setFixedSize(GlyphSourcePicker::sheetWidth, GlyphSourcePicker::sheetHeight);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

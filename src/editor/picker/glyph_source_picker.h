@@ -5,11 +5,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/character_sections_memo.h"
 #include "model/pixel_font_document.h"
 #include "ui/sheet_host.h"
 
@@ -21,6 +24,23 @@ namespace kadrill {
 class GlyphEditorSession;
 
 struct GlyphSourcePicker {
+  // The letters offered, as their places among the characters of the font's shared sections: a
+  // font's tens of thousands are not copied one by one.
+  class Offered {
+   public:
+    Offered() = default;
+    Offered(std::shared_ptr<const CharacterSections> sections, std::vector<std::uint32_t> places)
+        : sections_(std::move(sections)), places_(std::move(places)) {}
+    std::size_t size() const { return places_.size(); }
+    bool empty() const { return places_.empty(); }
+    const std::string& operator[](std::size_t index) const { return sections_->characters[places_[index]]; }
+    std::vector<std::string> strings() const;
+
+   private:
+    std::shared_ptr<const CharacterSections> sections_;
+    std::vector<std::uint32_t> places_;
+  };
+
   PixelFontDocument font{"", 8, 10, 2};
   std::string target;
   std::string title;
@@ -33,7 +53,8 @@ struct GlyphSourcePicker {
   // A stored upright glyph counts as drawn when it has a path or an ink bit inside its width.
   static bool isDrawn(const PixelGrid& grid);
   // The drawn upright letters of the font's character sections, in section order, but the target.
-  std::vector<std::string> candidates() const;
+  Offered offered() const;
+  std::vector<std::string> candidates() const { return offered().strings(); }
   // Whether any upright glyph other than `character` is drawn, whatever the sections list.
   static bool hasOtherDrawnGlyph(const PixelFontDocument& font, const std::string& character);
   // `intro`, or the default paragraph that names the target.
@@ -51,7 +72,7 @@ class GlyphSourcePickerView : public QWidget {
   GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent = nullptr);
   const GlyphSourcePicker& picker() const { return picker_; }
   // Every letter offered, in tile order.
-  const std::vector<std::string>& candidates() const { return candidates_; }
+  const GlyphSourcePicker::Offered& candidates() const { return candidates_; }
   // The tiles that exist, in candidate order: those of the rows in view.
   const std::vector<QPushButton*>& tiles() const { return tiles_; }
   // The candidate the tile at that position of tiles() shows.
@@ -68,7 +89,7 @@ class GlyphSourcePickerView : public QWidget {
 
   GlyphSourcePicker picker_;
   std::function<void()> dismiss_;
-  std::vector<std::string> candidates_;
+  GlyphSourcePicker::Offered candidates_;
   QScrollArea* scroll_ = nullptr;
   QWidget* grid_ = nullptr;
   int tileHeight_ = 0;

@@ -160,6 +160,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   // rebuilt) leaves the focus to whatever comes next in the window, perhaps outside the editor,
   // where the arrows and the next strokes would no longer reach the glyph: the canvas takes it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    enteredByTab(old, now);
     if (!old || !canvas_ || !isVisible() || old == canvas_ || now == canvas_ || !isAncestorOf(old) || old->isVisible()) return;
     canvas_->setFocus(Qt::OtherFocusReason);
   });
@@ -434,6 +435,73 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
   colourSection_->setVisible(true);  // a layout shows a late child only at its next turn
 }
 
+std::vector<QWidget*> GlyphEditorView::tabStops() const {
+  // The widgets of a part that Tab stops at, in the order the window's focus chain has them.
+  const auto stopsIn = [](QWidget* part, std::vector<QWidget*>& into) {
+    if (!part) return;
+    if (part->focusPolicy() & Qt::TabFocus) into.push_back(part);
+    // The chain is a ring through every widget of the window.
+    for (QWidget* widget = part->nextInFocusChain(); widget && widget != part; widget = widget->nextInFocusChain())
+      if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) into.push_back(widget);
+  };
+  std::vector<QWidget*> stops;
+  for (QAction* action : toolbar_->actions()) stopsIn(toolbar_->widgetForAction(action), stops);
+  stopsIn(canvas_, stops);
+  stopsIn(offer_, stops);
+  stopsIn(proofPanel_, stops);
+  for (const auto& entry : toolButtons_) stops.push_back(entry.second);
+  for (EditorChromeButton* swatch : swatches_) stops.push_back(swatch);
+  for (QWidget* button : {static_cast<QWidget*>(zoomOut_), static_cast<QWidget*>(zoomPercent_), static_cast<QWidget*>(zoomIn_),
+                          static_cast<QWidget*>(proofToggle_)})
+    stops.push_back(button);
+  stopsIn(inspector_, stops);
+  return stops;
+}
+
+bool GlyphEditorView::takesTabHere(const QWidget* widget) const {
+  return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && widget->window() == window();
+}
+
+QWidget* GlyphEditorView::stopFrom(const std::vector<QWidget*>& stops, std::ptrdiff_t index, bool next) const {
+  for (; index >= 0 && index < static_cast<std::ptrdiff_t>(stops.size()); index += next ? 1 : -1)
+    if (QWidget* stop = stops[static_cast<std::size_t>(index)]; takesTabHere(stop)) return stop;
+  return nullptr;
+}
+
+bool GlyphEditorView::focusNextPrevChild(bool next) {
+  // The stops are taken in the editor's own order rather than the window's focus chain, which
+  // follows the order the widgets were made in (the colours and the way back come late).
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* focus = QApplication::focusWidget();
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  if (at == stops.end()) return QWidget::focusNextPrevChild(next);
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  QWidget* target = stopFrom(stops, (at - stops.begin()) + (next ? 1 : -1), next);
+  // Past the editor's last stop Tab goes on to the rest of the window, and comes round to the
+  // editor's first stop when there is nothing else.
+  for (QWidget* widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain(); !target && widget && widget != focus;
+       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+    if (widget != this && !isAncestorOf(widget) && !widget->focusProxy() && takesTabHere(widget)) target = widget;
+  }
+  if (!target) target = stopFrom(stops, next ? 0 : static_cast<std::ptrdiff_t>(stops.size()) - 1, next);
+  if (!target) return QWidget::focusNextPrevChild(next);
+  target->setFocus(reason);
+  return true;
+}
+
+void GlyphEditorView::enteredByTab(QWidget* old, QWidget* now) {
+  const bool forward = focusReason_ == Qt::TabFocusReason;
+  if ((!forward && focusReason_ != Qt::BacktabFocusReason) || !old || !now || !isVisible() || old->window() != window() || old == this ||
+      isAncestorOf(old) || !isAncestorOf(now))
+    return;
+  // The window's focus chain comes in at whichever control of the editor was made first (the
+  // glyph navigator) or last; Tab comes in at the editor's first stop (the way back) and Shift+Tab
+  // at its last.
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* entry = stopFrom(stops, forward ? 0 : static_cast<std::ptrdiff_t>(stops.size()) - 1, forward);
+  if (entry && entry != now) entry->setFocus(focusReason_);
+}
+
 void GlyphEditorView::buildShortcuts() {
   const auto action = [this](const QKeySequence& keys, auto run) {
     auto* a = new QAction(this);
@@ -556,7 +624,7 @@ std::vector<PaletteCommand> GlyphEditorView::paletteCommands() {
 void GlyphEditorView::openGlyphList() {
   if (glyphList_) return;
   auto* list = new GlyphListPopover(
-      session_->font(), session_->state().character, session_->allCharacters(), [this](const std::string& c) { jumpToCharacter(c); }, this);
+      session_->font(), session_->state().character, [this](const std::string& c) { jumpToCharacter(c); }, this);
   glyphList_ = list;
   connect(list, &GlyphListPopover::closed, this, [this, list] {
     if (glyphList_ == list) glyphList_ = nullptr;
@@ -772,7 +840,13 @@ void GlyphEditorView::resizeEvent(QResizeEvent* event) {
 
 void GlyphEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!appeared_) {
+  // A tool bar makes the buttons of its actions (the way back the window puts first) for the
+  // pointer only; here Tab reaches them too.
+  for (QAction* action : toolbar_->actions())
+    if (auto* button = qobject_cast<QAbstractButton*>(toolbar_->widgetForAction(action)); button && button->focusPolicy() == Qt::NoFocus)
+      button->setFocusPolicy(Qt::TabFocus);
+  const bool first = !appeared_;
+  if (first) {
     appeared_ = true;
     session_->loadOnAppear();
   }
@@ -780,9 +854,14 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
   // A glyph list asked for while the screen was hidden opens now that it shows.
   if (session_->state().showGlyphList && !glyphList_) openGlyphList();
   // The editor's keys (arrows, undo, redo) answer while the focus is inside it: a freshly shown
-  // editor takes the focus, once whatever opened it (a palette, a sheet) has let go.
-  QTimer::singleShot(0, this, [this] {
-    if (isVisible() && canvas_ && !isAncestorOf(QApplication::focusWidget())) canvas_->setFocus(Qt::OtherFocusReason);
+  // editor takes the focus, once whatever opened it (a palette, a sheet) has let go. On the first
+  // showing a focus already inside is no choice of the user's either: what opened the editor went
+  // away and handed it to the first control in the window's order.
+  QTimer::singleShot(0, this, [this, first] {
+    if (!isVisible() || !canvas_) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onCanvas = focus && (focus == canvas_ || canvas_->isAncestorOf(focus));
+    if (!isAncestorOf(focus) || (first && !onCanvas)) canvas_->setFocus(Qt::OtherFocusReason);
   });
 }
 
@@ -822,6 +901,10 @@ bool GlyphEditorView::event(QEvent* event) {
 
 bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::FocusIn:
+      // Sent before the application says where the focus went (enteredByTab).
+      focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+      break;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

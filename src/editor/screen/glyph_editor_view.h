@@ -134,6 +134,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void buildToolbar();
@@ -141,6 +142,15 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   void buildDocks();
   void buildShortcuts();
   void rebuildSwatches(const std::vector<PixelColor>& palette);
+  // Where Tab stops, as the eye reads the screen: the toolbar, the canvas, the bottom stack (the
+  // offer, the proof strip, the tools, the colours, the zoom and the proof toggle), then the
+  // inspector.
+  std::vector<QWidget*> tabStops() const;
+  bool takesTabHere(const QWidget* widget) const;
+  // The first stop from `index` on (or back, against `next`) that Tab can give the focus to.
+  QWidget* stopFrom(const std::vector<QWidget*>& stops, std::ptrdiff_t index, bool next) const;
+  // Tab or Shift+Tab from elsewhere in the window that reached a control of the editor.
+  void enteredByTab(QWidget* old, QWidget* now);
   void layOutCanvasSide();
   // The tool dock alone on the first row and the zoom and proof docks below it, or all three in one.
   void placeDocks(bool twoRows);
@@ -205,6 +215,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   QAction* zoomInKey_ = nullptr;
   ConfirmationToast* toast_ = nullptr;
   bool appeared_ = false;
+  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;  // of the latest focus change in the application
   bool refreshPending_ = false;
   bool positionLabelSet_ = false;
   std::optional<std::int64_t> toolIconSignature_;  // the font shape the tool icons were drawn in

@@ -8,19 +8,21 @@
 
 namespace kadrill::GlyphListModel {
 
-std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query) {
-  std::vector<PixelFontDocument::Section> shown;
-  const QString needle = QString::fromStdString(query);
+Shown sections(const PixelFontDocument& font, const std::string& query) {
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
+  const auto empty = [](const PixelFontDocument::Section& section) { return section.characters.empty(); };
+  if (query.empty() && std::none_of(shared->sections.begin(), shared->sections.end(), empty)) return Shown(shared, &shared->sections);
+  auto shown = std::make_shared<std::vector<PixelFontDocument::Section>>();
+  const QString needle = QString::fromStdString(query);
   for (const PixelFontDocument::Section& section : shared->sections) {
     if (query.empty()) {
-      if (!section.characters.empty()) shown.push_back(section);
+      if (!section.characters.empty()) shown->push_back(section);
       continue;
     }
     PixelFontDocument::Section kept{section.title, {}};
     for (const std::string& c : section.characters)
       if (QString::fromStdString(c).contains(needle, Qt::CaseInsensitive)) kept.characters.push_back(c);
-    if (!kept.characters.empty()) shown.push_back(std::move(kept));
+    if (!kept.characters.empty()) shown->push_back(std::move(kept));
   }
   return shown;
 }

@@ -2,6 +2,7 @@
 // The glyph list popover's rules: which sections and characters a query shows, which tiles show
 // a drawing, and what Return opens.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@ namespace kadrill::GlyphListModel {
 
 // The font's character sections kept in order; an empty query keeps every section that has a
 // character, any other keeps the characters containing the query (letter case ignored,
-// diacritics significant) and drops sections left empty.
-std::vector<PixelFontDocument::Section> sections(const PixelFontDocument& font, const std::string& query);
+// diacritics significant) and drops sections left empty. Unfiltered, they are the font's shared
+// sections themselves, not a copy.
+using Shown = std::shared_ptr<const std::vector<PixelFontDocument::Section>>;
+Shown sections(const PixelFontDocument& font, const std::string& query);
 // An upright glyph with a path or ink within its width; italic drawings never count.
 bool isDrawn(const PixelFontDocument& font, const std::string& character);
 // The character Return opens: the query itself when it is in the navigation order, else the

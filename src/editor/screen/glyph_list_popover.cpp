@@ -16,9 +16,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 #include "editor/chrome/editor_chrome.h"
 #include "editor/screen/glyph_list_model.h"
+#include "model/character_sections_memo.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
 #include "ui/key_text.h"
@@ -145,9 +147,29 @@ GlyphListGrid::~GlyphListGrid() {
 }
 
 int GlyphListGrid::indexOfTile(const std::string& character) const {
-  for (std::size_t i = 0; i < tiles_.size(); ++i)
-    if (*tiles_[i].character == character) return static_cast<int>(i);
+  for (const Block& block : blocks_) {
+    const std::vector<std::string>& characters = block.section->characters;
+    if (const auto found = std::find(characters.begin(), characters.end(), character); found != characters.end())
+      return static_cast<int>(block.first + static_cast<std::size_t>(found - characters.begin()));
+  }
   return -1;
+}
+
+const GlyphListGrid::Block& GlyphListGrid::blockOf(std::size_t index) const {
+  const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), index, [](std::size_t i, const Block& b) { return i < b.first; });
+  return *std::prev(after);
+}
+
+const std::string& GlyphListGrid::tileCharacter(std::size_t index) const {
+  if (index >= tileCount_) throw std::out_of_range("no such tile");
+  const Block& block = blockOf(index);
+  return block.section->characters[index - block.first];
+}
+
+QRect GlyphListGrid::tileRectAt(std::size_t index) const {
+  const Block& block = blockOf(index);
+  const auto local = static_cast<int>(index - block.first);
+  return {inset + local % columns * (tile + gap), block.tilesTop + local / columns * (tile + gap), tile, tile};
 }
 
 bool GlyphListGrid::isDrawn(const std::string& character) const { return GlyphListModel::isDrawn(font_, character); }
@@ -170,11 +192,10 @@ void GlyphListGrid::pick(const std::string& character) {
   pick_(chosen);
 }
 
-void GlyphListGrid::setSections(std::vector<PixelFontDocument::Section> sections) {
+void GlyphListGrid::setSections(GlyphListModel::Shown sections) {
   sections_ = std::move(sections);
   layOut();
-  if (indexOfTile(keyTile_) < 0)
-    keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tiles_.empty() ? std::string() : *tiles_.front().character);
+  if (indexOfTile(keyTile_) < 0) keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tileCount_ == 0 ? std::string() : tileCharacter(0));
   update();
   if (QAccessible::isActive()) {
     QAccessibleEvent changed(this, QAccessible::ObjectReorder);
@@ -183,22 +204,18 @@ void GlyphListGrid::setSections(std::vector<PixelFontDocument::Section> sections
 }
 
 void GlyphListGrid::layOut() {
-  tiles_.clear();
-  titles_.clear();
+  blocks_.clear();
+  tileCount_ = 0;
   const QFontMetrics titleMetrics(studioFont(11, QFont::DemiBold));
   int y = inset;
   bool first = true;
-  for (const auto& section : sections_) {
+  for (const auto& section : *sections_) {
     if (!first) y += 12;
     first = false;
     const QRect title(inset, y, columns * tile + (columns - 1) * gap, titleMetrics.height());
-    titles_.push_back({toQString(section.title), title});
     y += title.height() + 6;
-    for (std::size_t i = 0; i < section.characters.size(); ++i) {
-      const int column = static_cast<int>(i % columns);
-      const int row = static_cast<int>(i / columns);
-      tiles_.push_back({&section.characters[i], QRect(inset + column * (tile + gap), y + row * (tile + gap), tile, tile)});
-    }
+    blocks_.push_back({&section, toQString(section.title), title, y, tileCount_});
+    tileCount_ += section.characters.size();
     const int rows = static_cast<int>((section.characters.size() + columns - 1) / columns);
     y += rows * tile + std::max(0, rows - 1) * gap;
   }
@@ -209,15 +226,21 @@ void GlyphListGrid::layOut() {
 QSize GlyphListGrid::sizeHint() const { return {GlyphListPopover::width, height_}; }
 
 QRect GlyphListGrid::tileRect(const std::string& character) const {
-  for (const Tile& t : tiles_)
-    if (*t.character == character) return t.rect;
-  return {};
+  const int index = indexOfTile(character);
+  return index < 0 ? QRect() : tileRectAt(static_cast<std::size_t>(index));
 }
 
-const GlyphListGrid::Tile* GlyphListGrid::tileAt(const QPoint& point) const {
-  for (const Tile& t : tiles_)
-    if (t.rect.contains(point)) return &t;
-  return nullptr;
+std::optional<std::size_t> GlyphListGrid::tileAt(const QPoint& point) const {
+  const int pitch = tile + gap;
+  const int x = point.x() - inset;
+  if (x < 0 || x % pitch >= tile || x / pitch >= columns) return std::nullopt;
+  for (const Block& block : blocks_) {
+    const int y = point.y() - block.tilesTop;
+    if (y < 0 || y % pitch >= tile) continue;
+    const auto index = static_cast<std::size_t>(y / pitch * columns + x / pitch);
+    if (index < block.section->characters.size()) return block.first + index;
+  }
+  return std::nullopt;
 }
 
 const DisplayList& GlyphListGrid::thumbnail(const std::string& character) {
@@ -234,45 +257,57 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
   const QRect exposed = event->rect();
   painter.setFont(studioFont(11, QFont::DemiBold));
   painter.setPen(studioForeground(StudioForeground::secondary, palette()));
-  for (const Title& title : titles_)
-    if (title.rect.intersects(exposed)) painter.drawText(title.rect, Qt::AlignLeft | Qt::AlignVCenter, title.text);
+  for (const Block& block : blocks_)
+    if (block.titleRect.intersects(exposed)) painter.drawText(block.titleRect, Qt::AlignLeft | Qt::AlignVCenter, block.title);
   QFont letterFont = studioFont(13);
   letterFont.setStyleHint(QFont::Monospace);
   letterFont.setFamily(QStringLiteral("monospace"));
   const QColor face = QColor::fromRgbF(0.055f, 0.058f, 0.068f);
   const QColor accent = studioColor(StudioColor::accent, palette());
-  for (const Tile& t : tiles_) {
-    if (!t.rect.intersects(exposed)) continue;
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(t.rect), 7, 7);
-    painter.fillPath(shape, face);
-    if (GlyphListModel::isDrawn(font_, *t.character)) {
-      painter.save();
-      painter.translate(t.rect.topLeft() + QPoint(4, 4));
-      replay(thumbnail(*t.character), painter);
-      painter.restore();
-    } else {
-      painter.setFont(letterFont);
-      painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
-      painter.drawText(t.rect, Qt::AlignCenter, keyText(*t.character));
-    }
-    if (*t.character == current_) {
-      painter.setPen(QPen(accent, 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(QRectF(t.rect).adjusted(1, 1, -1, -1), 6, 6);
-    }
-    // The tile the keys move, while the grid has the focus: a ring just outside the tile.
-    if (hasFocus() && *t.character == keyTile_) {
-      painter.setPen(QPen(accent, 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(QRectF(t.rect).adjusted(-2, -2, 2, 2), 9, 9);
+  const int pitch = tile + gap;
+  for (const Block& block : blocks_) {
+    const std::vector<std::string>& characters = block.section->characters;
+    // The rows of this section that the exposed area reaches, a ring's width around them.
+    const int rows = static_cast<int>((characters.size() + columns - 1) / columns);
+    const int firstRow = std::max(0, (exposed.top() - 2 - block.tilesTop) / pitch);
+    const int lastRow = std::min(rows - 1, (exposed.bottom() + 2 - block.tilesTop) / pitch);
+    if (exposed.bottom() + 2 < block.tilesTop) break;
+    for (auto i = static_cast<std::size_t>(firstRow) * columns;
+         lastRow >= firstRow && i < characters.size() && i < static_cast<std::size_t>(lastRow + 1) * columns; ++i) {
+      const std::string& character = characters[i];
+      const QRect rect = tileRectAt(block.first + i);
+      if (!rect.adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
+      QPainterPath shape;
+      shape.addRoundedRect(QRectF(rect), 7, 7);
+      painter.fillPath(shape, face);
+      if (GlyphListModel::isDrawn(font_, character)) {
+        painter.save();
+        painter.translate(rect.topLeft() + QPoint(4, 4));
+        replay(thumbnail(character), painter);
+        painter.restore();
+      } else {
+        painter.setFont(letterFont);
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
+        painter.drawText(rect, Qt::AlignCenter, keyText(character));
+      }
+      if (character == current_) {
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 6, 6);
+      }
+      // The tile the keys move, while the grid has the focus: a ring just outside the tile.
+      if (hasFocus() && character == keyTile_) {
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect).adjusted(-2, -2, 2, 2), 9, 9);
+      }
     }
   }
 }
 
 void GlyphListGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (const Tile* t = tileAt(event->position().toPoint())) pick(*t->character);
+  if (const auto index = tileAt(event->position().toPoint())) pick(tileCharacter(*index));
 }
 
 void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
@@ -290,10 +325,10 @@ void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
       moveKeyTile(2);
       return;
     case Qt::Key_Home:
-      if (!tiles_.empty()) setKeyTile(*tiles_.front().character);
+      if (tileCount_ > 0) setKeyTile(tileCharacter(0));
       return;
     case Qt::Key_End:
-      if (!tiles_.empty()) setKeyTile(*tiles_.back().character);
+      if (tileCount_ > 0) setKeyTile(tileCharacter(tileCount_ - 1));
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -308,26 +343,35 @@ void GlyphListGrid::keyPressEvent(QKeyEvent* event) {
 void GlyphListGrid::moveKeyTile(int direction) {
   const int index = indexOfTile(keyTile_);
   if (index < 0) {
-    if (!tiles_.empty()) setKeyTile(*tiles_.front().character);
+    if (tileCount_ > 0) setKeyTile(tileCharacter(0));
     return;
   }
   if (direction == -1 || direction == 1) {
     const int next = index + direction;
-    if (next >= 0 && next < static_cast<int>(tiles_.size())) setKeyTile(*tiles_[static_cast<std::size_t>(next)].character);
+    if (next >= 0 && next < static_cast<int>(tileCount_)) setKeyTile(tileCharacter(static_cast<std::size_t>(next)));
     return;
   }
   // Up or down: the nearest row that way (sections start new grids), the tile in the same
   // column, or the row's last one when it is shorter.
-  const QRect from = tiles_[static_cast<std::size_t>(index)].rect;
-  const Tile* best = nullptr;
-  for (const Tile& t : tiles_) {
-    const bool beyond = direction > 0 ? t.rect.top() > from.top() : t.rect.top() < from.top();
-    if (!beyond) continue;
-    const bool nearerRow = !best || (direction > 0 ? t.rect.top() < best->rect.top() : t.rect.top() > best->rect.top());
-    const bool sameRow = best && t.rect.top() == best->rect.top();
-    if (nearerRow || (sameRow && std::abs(t.rect.left() - from.left()) < std::abs(best->rect.left() - from.left()))) best = &t;
+  const auto at = static_cast<std::size_t>(index);
+  const auto block = static_cast<std::size_t>(&blockOf(at) - blocks_.data());
+  const std::size_t local = at - blocks_[block].first;
+  const std::size_t column = local % columns;
+  const std::size_t count = blocks_[block].section->characters.size();
+  std::optional<std::size_t> target;
+  if (direction > 0) {
+    if (local / columns < (count - 1) / columns) {
+      target = blocks_[block].first + std::min(local + columns, count - 1);
+    } else if (block + 1 < blocks_.size()) {
+      target = blocks_[block + 1].first + std::min(column, blocks_[block + 1].section->characters.size() - 1);
+    }
+  } else if (local >= columns) {
+    target = at - columns;
+  } else if (block > 0) {
+    const std::size_t above = blocks_[block - 1].section->characters.size();
+    target = blocks_[block - 1].first + std::min((above - 1) / columns * columns + column, above - 1);
   }
-  if (best) setKeyTile(*best->character);
+  if (target) setKeyTile(tileCharacter(*target));
 }
 
 void GlyphListGrid::setKeyTile(const std::string& character) {
@@ -346,7 +390,7 @@ void GlyphListGrid::setKeyTile(const std::string& character) {
 
 void GlyphListGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (indexOfTile(keyTile_) < 0 && !tiles_.empty()) keyTile_ = *tiles_.front().character;
+  if (indexOfTile(keyTile_) < 0 && tileCount_ > 0) keyTile_ = tileCharacter(0);
   update();
   if (QAccessible::isActive() && indexOfTile(keyTile_) >= 0) {
     QAccessibleEvent focus(this, QAccessible::Focus);
@@ -373,8 +417,8 @@ bool GlyphListGrid::event(QEvent* event) {
   }
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    if (const Tile* t = tileAt(help->pos())) {
-      QToolTip::showText(help->globalPos(), plainToolTip(keyText(*t->character)), this, t->rect);
+    if (const auto index = tileAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), plainToolTip(keyText(tileCharacter(*index))), this, tileRectAt(*index));
     } else {
       QToolTip::hideText();
     }
@@ -385,12 +429,11 @@ bool GlyphListGrid::event(QEvent* event) {
 
 // ---- the popover
 
-GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, std::vector<std::string> order,
-                                   std::function<void(const std::string&)> jump, QWidget* parent)
+GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, std::function<void(const std::string&)> jump,
+                                   QWidget* parent)
     : QFrame(parent, Qt::Popup),
       font_(std::move(font)),
       current_(std::move(current)),
-      order_(std::move(order)),
       jump_(std::move(jump)),
       field_(new QLineEdit),
       scroll_(new QScrollArea),
@@ -435,7 +478,7 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
   column->addWidget(divider);
 
   grid_ = new GlyphListGrid(font_, current_, [this](const std::string& c) { jump_(c); });
-  // A narrow scroll bar, so that the seven columns keep their room beside it.
+  // A narrow scroll bar, so that the columns keep their room beside it.
   scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; }"));
   grid_->setFixedWidth(width - 8);
   scroll_->setWidget(grid_);
@@ -457,8 +500,8 @@ GlyphListPopover::GlyphListPopover(PixelFontDocument font, std::string current, 
 }
 
 void GlyphListPopover::queryChanged() {
-  std::vector<PixelFontDocument::Section> shown = GlyphListModel::sections(font_, field_->text().toStdString());
-  const bool any = !shown.empty();
+  GlyphListModel::Shown shown = GlyphListModel::sections(font_, field_->text().toStdString());
+  const bool any = !shown->empty();
   grid_->setSections(std::move(shown));
   scroll_->setVisible(any);
   empty_->setVisible(!any);
@@ -466,7 +509,7 @@ void GlyphListPopover::queryChanged() {
 
 void GlyphListPopover::submit() {
   const std::string query = field_->text().toStdString();
-  if (const auto target = GlyphListModel::submitTarget(query, grid_->sections(), order_)) jump_(*target);
+  if (const auto target = GlyphListModel::submitTarget(query, grid_->sections(), CharacterSections::of(font_)->characters)) jump_(*target);
 }
 
 void GlyphListPopover::popUp(const QRect& anchor) {

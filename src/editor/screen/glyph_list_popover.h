@@ -8,9 +8,11 @@
 #include <QScrollArea>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/screen/glyph_list_model.h"
 #include "model/pixel_font_document.h"
 #include "render/display_list.h"
 
@@ -35,16 +37,17 @@ class GlyphListGrid : public QWidget {
 
   GlyphListGrid(PixelFontDocument font, std::string current, std::function<void(const std::string&)> pick, QWidget* parent = nullptr);
 
-  void setSections(std::vector<PixelFontDocument::Section> sections);
-  const std::vector<PixelFontDocument::Section>& sections() const { return sections_; }
+  // The sections shown, none of them empty.
+  void setSections(GlyphListModel::Shown sections);
+  const std::vector<PixelFontDocument::Section>& sections() const { return *sections_; }
   // The tile of the character in this widget's coordinates; empty when it is not shown.
   QRect tileRect(const std::string& character) const;
   // How many thumbnails were built so far.
   std::size_t thumbnailsBuilt() const { return thumbnails_.size(); }
 
   // The tiles in order, as their characters; the one the keys move, empty when none is shown.
-  std::size_t tileCount() const { return tiles_.size(); }
-  const std::string& tileCharacter(std::size_t index) const { return *tiles_.at(index).character; }
+  std::size_t tileCount() const { return tileCount_; }
+  const std::string& tileCharacter(std::size_t index) const;
   int indexOfTile(const std::string& character) const;
   const std::string& current() const { return current_; }
   const std::string& keyTile() const { return keyTile_; }
@@ -68,16 +71,20 @@ class GlyphListGrid : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  struct Tile {
-    const std::string* character;  // in sections_, which holds it while the tile is laid out
-    QRect rect;
-  };
-  struct Title {
-    QString text;
-    QRect rect;
+  // A section as laid out: its title, and its tiles in rows of `columns` from `tilesTop`. The
+  // tiles' places are worked out from their index, so that a font's tens of thousands of
+  // characters cost nothing until they come into view.
+  struct Block {
+    const PixelFontDocument::Section* section;
+    QString title;
+    QRect titleRect;
+    int tilesTop = 0;
+    std::size_t first = 0;  // the index of its first tile among all tiles
   };
   void layOut();
-  const Tile* tileAt(const QPoint& point) const;
+  const Block& blockOf(std::size_t index) const;
+  QRect tileRectAt(std::size_t index) const;
+  std::optional<std::size_t> tileAt(const QPoint& point) const;
   // Moves the key tile: to the neighbour across (±1) or in the row above or below (±2).
   void moveKeyTile(int direction);
   void setKeyTile(const std::string& character);
@@ -86,9 +93,9 @@ class GlyphListGrid : public QWidget {
   PixelFontDocument font_;
   std::string current_;
   std::function<void(const std::string&)> pick_;
-  std::vector<PixelFontDocument::Section> sections_;
-  std::vector<Tile> tiles_;
-  std::vector<Title> titles_;
+  GlyphListModel::Shown sections_;
+  std::vector<Block> blocks_;
+  std::size_t tileCount_ = 0;
   int height_ = 0;
   std::map<std::string, DisplayList> thumbnails_;
   std::string keyTile_;
@@ -102,9 +109,9 @@ class GlyphListPopover : public QFrame {
   static constexpr int width = 326;
   static constexpr int height = 380;
 
-  // `order` is the navigation order; `jump` opens a character (it also closes the popover).
-  GlyphListPopover(PixelFontDocument font, std::string current, std::vector<std::string> order,
-                   std::function<void(const std::string&)> jump, QWidget* parent = nullptr);
+  // `jump` opens a character (it also closes the popover). The navigation order is the font's
+  // characters in section order.
+  GlyphListPopover(PixelFontDocument font, std::string current, std::function<void(const std::string&)> jump, QWidget* parent = nullptr);
 
   QLineEdit* searchField() const { return field_; }
   GlyphListGrid* grid() const { return grid_; }
@@ -128,7 +135,6 @@ class GlyphListPopover : public QFrame {
 
   PixelFontDocument font_;
   std::string current_;
-  std::vector<std::string> order_;
   std::function<void(const std::string&)> jump_;
   QLineEdit* field_;
   QWidget* fieldBox_;

@@ -1,10 +1,12 @@
 #include "screens/export/export_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
+#include "ui/activation_return.h"
 #include "ui/confirmation_toast.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -179,6 +183,8 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     dialog = fileDialog_.get();
   }
   model_ = std::make_unique<ExportSheetModel>(std::move(font), scheduler, *dialog, activation);
+  // It holds the keyboard only while "Save …" is busy, which the button's own look shows.
+  setDrawsOwnFocus(this);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -423,7 +429,10 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   refresh();
 }
 
-ExportSheet::~ExportSheet() { model_->setOnChange({}); }
+ExportSheet::~ExportSheet() {
+  qApp->removeEventFilter(this);
+  model_->setOnChange({});
+}
 
 void ExportSheet::setFont(const PixelFontDocument& font) {
   model_->setFont(font);
@@ -558,7 +567,7 @@ void ExportSheet::refresh() {
   setLine(unregistered_, m.unregisteredText());
   setLine(activationError_, m.activationError());
 
-  saveButton_->setEnabled(m.saveEnabled());
+  enableSave(m.saveEnabled());
 
   if (m.toast()) {
     toast_->setMessage(toQString(*m.toast()));
@@ -568,6 +577,46 @@ void ExportSheet::refresh() {
   }
   refreshing_ = false;
   if (m.errorMessage() && !alert_) showError();
+}
+
+void ExportSheet::enableSave(bool enabled) {
+  const bool busy = model_->building() || model_->saving();
+  QWidget* row = saveButton_->parentWidget();
+  if (!enabled && busy && saveButton_->isEnabled() && window()->focusWidget() == saveButton_) {
+    // Disabled under the keyboard, the button would hand it to the window's next control (the
+    // library's search field), and the save dialog between the build and the write would give it
+    // back there. The sheet holds it while the export runs, also when the dialog that closes finds
+    // the button still disabled.
+    keyboardWaits_ = true;
+    setFocus(Qt::OtherFocusReason);
+    if (row != this) setFocusFallback(row, this);
+    qApp->installEventFilter(this);
+  }
+  saveButton_->setEnabled(enabled);
+  if (keyboardWaits_ && (enabled || !busy)) {
+    stopWaiting();
+    // An export that ends with the button disabled (a finding came meanwhile) leaves the keyboard
+    // on the sheet's first control.
+    if (window()->focusWidget() == this) (enabled ? saveButton_ : static_cast<QWidget*>(familyName_))->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void ExportSheet::stopWaiting() {
+  keyboardWaits_ = false;
+  qApp->removeEventFilter(this);
+  if (QWidget* row = saveButton_->parentWidget(); row != this) setFocusFallback(row, nullptr);
+}
+
+bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
+  // The user took the keyboard elsewhere in the window while the export ran: it stays there.
+  if (keyboardWaits_ && event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    const bool chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+    if (chosen && widget && widget->window() == window()) stopWaiting();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ExportSheet::showError() {

@@ -100,7 +100,13 @@ class ExportSheet : public QWidget {
   void buildFindings();
   void refresh();
   void showError();
+  void enableSave(bool enabled);
+  void stopWaiting();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   std::unique_ptr<FileDialogSaveDialog> fileDialog_;
   std::unique_ptr<ExportSheetModel> model_;
   QPointer<FontActivation> activation_;
@@ -144,6 +150,8 @@ class ExportSheet : public QWidget {
   ConfirmationToast* toast_ = nullptr;
   QPointer<QMessageBox> alert_;
   bool lineHeightShown_ = false;
+  // The keyboard was on "Save …" when the running export disabled it, and goes back when it ends.
+  bool keyboardWaits_ = false;
 };
 
 }  // namespace kadrill

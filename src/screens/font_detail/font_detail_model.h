@@ -104,7 +104,7 @@ class FontDetailModel {
   static int columnCount(double width);
 
   // ---- commands
-  // The "font" scope: the eight fixed commands, then one per drawn upright glyph in section order.
+  // The "font" scope: the fixed commands, then one per drawn upright glyph in section order.
   std::vector<PaletteCommand> paletteCommands();
   // The same scope as the palette holds it: the fixed commands, and the glyph commands (tens of
   // thousands on a large font) as a family whose keys are found when the palette first reads

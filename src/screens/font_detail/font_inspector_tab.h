@@ -1,5 +1,5 @@
 #pragma once
-// The six tools the font home screen shows in its inspector panel, their toolbar texts, and how a
+// The tools the font home screen shows in its inspector panel, their toolbar texts, and how a
 // change of the open tab is animated.
 
 #include <array>
@@ -17,7 +17,7 @@ inline constexpr std::array<FontInspectorTab, 6> allFontInspectorTabs = {FontIns
 
 // The raw value: "settings", "spacing", "kerning", "automation", "versions", "export".
 std::string_view fontInspectorTabName(FontInspectorTab tab);
-// Exactly the six raw values give a tab; any other text gives none.
+// Exactly the raw values above give a tab; any other text gives none.
 std::optional<FontInspectorTab> fontInspectorTabNamed(std::string_view name);
 
 // What the toolbar shows for a tab.

@@ -1,8 +1,11 @@
 #include "screens/kerning/editor_widgets.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -12,9 +15,12 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "render/display_list_qt.h"
 #include "render/pixel_text_renderer.h"
+#include "ui/focus_ring.h"
 #include "ui/key_text.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -41,7 +47,13 @@ class ChipDelegate : public QStyledItemDelegate {
     painter->setRenderHint(QPainter::Antialiasing);
     PressableChipStyle::paintChip(*painter, QRectF(option.rect), option.palette, strip_->pressProgress(index.row()),
                                   [&](QPainter& chip) { paintLabel(chip, option, index); });
+    // The chip the keys have reached, while the strip has them: a ring just outside its box.
+    if (strip_->hasFocus() && strip_->currentIndex() == index) paintFocusRing(*painter, QRectF(boxOf(option.rect)), 8, option.palette);
     painter->restore();
+  }
+
+  static QRect boxOf(const QRect& chip) {
+    return {chip.center().x() - ChipStrip::chipSide / 2, chip.top() + 3, ChipStrip::chipSide, ChipStrip::chipSide};
   }
 
  private:
@@ -49,7 +61,7 @@ class ChipDelegate : public QStyledItemDelegate {
     const bool current = index.data(currentRole).toBool();
     const QPalette& palette = option.palette;
     const QColor accent = studioColor(StudioColor::accent, palette);
-    const QRect box(option.rect.center().x() - ChipStrip::chipSide / 2, option.rect.top() + 3, ChipStrip::chipSide, ChipStrip::chipSide);
+    const QRect box = boxOf(option.rect);
     painter.setPen(Qt::NoPen);
     painter.setBrush(current ? accent : studioPrimary(palette, 0.1));
     painter.drawRoundedRect(box, 8, 8);
@@ -121,6 +133,7 @@ class ChipListModel : public QAbstractListModel {
   }
 
   const std::vector<std::string>& characters() const { return *characters_; }
+  const std::vector<ChipStrip::Chip>& explicitChips() const { return chips_; }
   const std::shared_ptr<const std::vector<std::string>>& sharedCharacters() const { return characters_; }
 
   // A new list of characters: every chip anew.
@@ -205,6 +218,10 @@ ChipStrip::ChipStrip(int height, bool captions, QWidget* parent) : QListView(par
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::NoSelection);
+  // The ring goes round the chip the keys have reached, not round the strip.
+  setDrawsOwnFocus(this);
+  // The strip glides to the chosen chip itself; the ring scrolls into view as the keys move it.
+  setAutoScroll(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFrameShape(QFrame::NoFrame);
   setFixedHeight(height);
@@ -250,6 +267,144 @@ void ChipStrip::present(std::shared_ptr<const std::vector<std::string>> characte
     centreCurrent(false);
   } else if (moved) {
     centreCurrent(true);
+  }
+  if (!same || moved) followCurrent();
+}
+
+void ChipStrip::followCurrent() {
+  QItemSelection chosen;
+  const auto choose = [&](int row) {
+    if (row >= 0) chosen.select(items_->index(row, 0), items_->index(row, 0));
+  };
+  if (const std::vector<Chip>& chips = items_->explicitChips(); !chips.empty()) {
+    for (std::size_t row = 0; row < chips.size(); ++row)
+      if (chips[row].highlighted || chips[row].character == current_) choose(static_cast<int>(row));
+  } else {
+    choose(rowOf(current_));
+  }
+  if (selectionModel()->selection() != chosen) selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+  const int row = rowOf(current_);
+  if (row < 0) return;
+  // The strip glides there by itself; the ring is announced, as a move of the keys is.
+  following_ = true;
+  selectionModel()->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::NoUpdate);
+  following_ = false;
+  if (hasFocus()) announceRing(row);
+}
+
+void ChipStrip::announceRing(int row) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  focus.setChild(row);
+  QAccessible::updateAccessibility(&focus);
+}
+
+void ChipStrip::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  // Not the list view's own announcement: it counts places from a layout this strip leaves out.
+  QAbstractItemView::currentChanged(current, previous);
+  if (!current.isValid() || !hasFocus() || following_) return;
+  scrollTo(current);
+  announceRing(current.row());
+}
+
+void ChipStrip::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!QAccessible::isActive()) return;
+  for (const auto& [indexes, type] :
+       {std::pair{selected.indexes(), QAccessible::SelectionAdd}, std::pair{deselected.indexes(), QAccessible::SelectionRemove}}) {
+    for (const QModelIndex& index : indexes) {
+      QAccessibleEvent event(this, type);
+      event.setChild(index.row());
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+}
+
+void ChipStrip::focusInEvent(QFocusEvent* event) {
+  // The ring starts on the chosen chip, else on the first.
+  if (!currentIndex().isValid() && chipCount() > 0) {
+    const int row = rowOf(current_);
+    selectionModel()->setCurrentIndex(items_->index(std::max(0, row), 0), QItemSelectionModel::NoUpdate);
+  }
+  QListView::focusInEvent(event);
+  if (currentIndex().isValid()) scrollTo(currentIndex());
+  // After the strip's own focus, which the window announces once this event is through: the chip
+  // under the ring is what has the focus then.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus() && currentIndex().isValid()) announceRing(currentIndex().row());
+      },
+      Qt::QueuedConnection);
+}
+
+bool ChipStrip::event(QEvent* event) {
+  // The keys that move the ring and press its chip are the strip's, not a shortcut's elsewhere.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    static constexpr int keys[] = {Qt::Key_Left,     Qt::Key_Right,  Qt::Key_Home,  Qt::Key_End,  Qt::Key_PageUp,
+                                   Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        std::find(std::begin(keys), std::end(keys), key->key()) != std::end(keys)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QListView::event(event);
+}
+
+void ChipStrip::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QListView::keyPressEvent(event);
+    return;
+  }
+  std::optional<CursorAction> action;
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      if (currentIndex().isValid()) emit chipPressed(currentIndex().data(characterRole).toString());
+      return;
+    case Qt::Key_Left:
+      action = MoveLeft;
+      break;
+    case Qt::Key_Right:
+      action = MoveRight;
+      break;
+    case Qt::Key_Up:
+      action = MoveUp;
+      break;
+    case Qt::Key_Down:
+      action = MoveDown;
+      break;
+    case Qt::Key_Home:
+      action = MoveHome;
+      break;
+    case Qt::Key_End:
+      action = MoveEnd;
+      break;
+    case Qt::Key_PageUp:
+      action = MovePageUp;
+      break;
+    case Qt::Key_PageDown:
+      action = MovePageDown;
+      break;
+    default:
+      QListView::keyPressEvent(event);
+      return;
+  }
+  const QModelIndex to = moveCursor(*action, Qt::NoModifier);
+  const bool moves = to.isValid() && to != currentIndex();
+  if (moves) {
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+    scrollTo(to);
+  }
+  // Up and down along a single row are the form's, which scrolls with them.
+  if (moves || (*action != MoveUp && *action != MoveDown) || !placesByArithmetic()) {
+    event->accept();
+  } else {
+    event->ignore();
   }
 }
 
@@ -357,8 +512,7 @@ int ChipStrip::rowCount() const { return model() ? model()->rowCount(rootIndex()
 QRect ChipStrip::visualRect(const QModelIndex& index) const {
   if (!placesByArithmetic()) return QListView::visualRect(index);
   if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn()) return {};
-  return {spacing() + index.row() * stride() - horizontalOffset(), spacing() - verticalOffset(), chipSize().width(),
-          chipSize().height()};
+  return {spacing() + index.row() * stride() - horizontalOffset(), spacing() - verticalOffset(), chipSize().width(), chipSize().height()};
 }
 
 QModelIndex ChipStrip::indexAt(const QPoint& point) const {
@@ -400,6 +554,14 @@ void ChipStrip::updateGeometries() {
   bar->setRange(0, std::max(0, rowCount() * stride() - viewport()->width()));
   verticalScrollBar()->setRange(0, 0);
   QAbstractItemView::updateGeometries();
+}
+
+void ChipStrip::scrollContentsBy(int dx, int dy) {
+  if (!placesByArithmetic()) return QListView::scrollContentsBy(dx, dy);
+  // The list view moves what it shows only along the places of its own layout, which this strip
+  // leaves out: without a repaint here the screen would keep the chips from before the scroll
+  // while a click picks the chip now under it.
+  viewport()->update();
 }
 
 void ChipStrip::paintEvent(QPaintEvent* event) {
@@ -454,7 +616,7 @@ QModelIndex ChipStrip::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 }
 
 void ChipStrip::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-  // Chips are pressed, never selected.
+  // The pointer presses chips; the strip selects the chosen ones itself.
   if (!placesByArithmetic()) QListView::setSelection(rect, command);
 }
 

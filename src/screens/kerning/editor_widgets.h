@@ -43,6 +43,10 @@ class ProofCanvas : public QWidget {
 // shows, then moved there with an ease-out of 0.22 s whenever the current character changes (at
 // once while the system asks for reduced motion). A pressed chip shrinks to 96 % under a faint
 // highlight, as chip buttons do.
+//
+// The keys choose as the pointer does: the arrows (Home, End and the page keys too) move a focus
+// ring from chip to chip, Space or Return presses the chip under it. Assistive technology hears
+// the chip under the ring as the focused item, and reads the chosen chips as selected.
 class ChipStrip : public QListView {
   Q_OBJECT
 
@@ -99,12 +103,18 @@ class ChipStrip : public QListView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
@@ -117,6 +127,10 @@ class ChipStrip : public QListView {
                const std::string& current);
   int rowOf(const std::string& character) const;
   void centreCurrent(bool animated);
+  // The ring goes to the current character's chip, and the chosen chips are the selected ones.
+  void followCurrent();
+  // Tells assistive technology which chip has the ring.
+  void announceRing(int row);
   ChipListModel* items_ = nullptr;
   std::string current_;
   bool captions_ = false;
@@ -126,6 +140,7 @@ class ChipStrip : public QListView {
   QVariantAnimation* scroll_ = nullptr;
   std::unique_ptr<PressProgress> press_;
   int pressedRow_ = -1;
+  bool following_ = false;  // the ring follows the chosen chip, not the keys
 };
 
 }  // namespace kadrill

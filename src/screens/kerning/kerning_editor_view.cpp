@@ -1,6 +1,7 @@
 #include "screens/kerning/kerning_editor_view.h"
 
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -67,8 +69,10 @@ QPushButton* rowButton(QWidget* parent) {
 // few around them) exist as widgets, reused as the list or the form scrolls, and a row's pair is
 // read from the kerning when the row comes into view, so a font with a million pairs costs what
 // a screenful costs. Rows the form does not show yet (below its foot) are made as it scrolls.
-// The list is as tall as its rows up to the height of the form's view; a longer list scrolls
-// inside that height, and the wheel goes on to the form at either end.
+// The list is as tall as its rows up to what the form's view holds of it at the form's foot; a
+// longer list scrolls inside that height. It scrolls only where the form shows all of it (or all
+// it can): until then its scroll bar is hidden and the wheel scrolls the form, so that no row it
+// scrolls to lies below what the panel shows. The wheel goes on to the form at either end.
 class KerningPairList : public QAbstractScrollArea {
  public:
   using Action = std::function<void(const KerningPairRows::Row&)>;
@@ -119,6 +123,15 @@ class KerningPairList : public QAbstractScrollArea {
     placeRows();
   }
   void scrollContentsBy(int, int) override { placeRows(); }
+  void wheelEvent(QWheelEvent* event) override {
+    // Towards the foot the form goes first, until it shows the whole list.
+    const QPoint delta = event->angleDelta().y() != 0 ? event->angleDelta() : event->pixelDelta();
+    if (delta.y() != 0 && (delta.y() < 0) != event->inverted() && !wholeInView()) {
+      event->ignore();
+      return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == formView_.data() && event->type() == QEvent::Resize) layOut();
     return QAbstractScrollArea::eventFilter(watched, event);
@@ -186,12 +199,52 @@ class KerningPairList : public QAbstractScrollArea {
         if (area->viewport() == formView_) return;
         if (formView_) formView_->removeEventFilter(this);
         disconnect(formScrolled_);
+        form_ = area;
         formView_ = area->viewport();
         formView_->installEventFilter(this);
-        formScrolled_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+        formScrolled_ = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+          offerScrollBar();
+          placeRows();
+        });
         return;
       }
     }
+  }
+
+  // Whether the form shows the whole list, or as much of it as it can (at its foot).
+  bool wholeInView() const {
+    if (!form_ || !formView_ || !formView_->isAncestorOf(this)) return true;
+    const QScrollBar* bar = form_->verticalScrollBar();
+    return bar->value() >= bar->maximum() || formView_->rect().contains(QRect(mapTo(formView_.data(), QPoint(0, 0)), size()));
+  }
+
+  // The list's scroll bar, only while it can be dragged to its end in view.
+  void offerScrollBar() {
+    const Qt::ScrollBarPolicy policy = wholeInView() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy) setVerticalScrollBarPolicy(policy);
+  }
+
+  // What lies below the list in the form when the form is at its foot: the margins and the items
+  // under it in each box it lies in, up to the form (whose stretch only takes room the form does
+  // not need). Read from the layouts, which know it before they have placed anything.
+  int roomBelow() const {
+    int below = 0;
+    const QWidget* inner = this;
+    for (const QWidget* outer = parentWidget(); outer && outer != formView_; inner = outer, outer = outer->parentWidget()) {
+      const auto* box = qobject_cast<const QBoxLayout*>(outer->layout());
+      if (!box) continue;
+      below += box->contentsMargins().bottom();
+      bool under = false;
+      for (int i = 0; i < box->count(); ++i) {
+        QLayoutItem* item = box->itemAt(i);
+        if (item->widget() == inner) {
+          under = true;
+        } else if (under && !item->isEmpty() && !item->spacerItem()) {
+          below += std::max(0, box->spacing()) + item->sizeHint().height();
+        }
+      }
+    }
+    return below;
   }
 
   int contentHeight() const {
@@ -207,12 +260,13 @@ class KerningPairList : public QAbstractScrollArea {
     const bool none = rowCount() == 0;
     empty_->setVisible(none);
     if (none) empty_->setGeometry(0, 0, viewport()->width(), empty_->heightForWidth(std::max(1, viewport()->width())));
-    const int room = formView_ ? formView_->height() : unseenHeight;
+    const int room = formView_ ? formView_->height() - roomBelow() : unseenHeight;
     const int height = std::min(contentHeight(), std::max(room, pitch_));
     if (this->height() != height) setFixedHeight(height);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+    offerScrollBar();
     placeRows();
   }
 
@@ -290,6 +344,7 @@ class KerningPairList : public QAbstractScrollArea {
   QLabel* empty_ = nullptr;
   int pitch_ = 0;
   int spacing_ = 6;
+  QPointer<QAbstractScrollArea> form_;
   QPointer<QWidget> formView_;
   QMetaObject::Connection formScrolled_;
 };

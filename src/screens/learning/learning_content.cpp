@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "geometry/document_path_extent.h"
 #include "model/font_automation.h"
 #include "model/glyph_action.h"
 #include "model/grid_metrics.h"
@@ -321,7 +322,7 @@ void drawAdvanceInGrid(DisplayList& list, double w, double h) {
   const double totalH = rows.offsets.empty() ? 0 : static_cast<double>(rows.offsets.back());
   const auto glyph = font.glyphs.find("I");
   if (glyph == font.glyphs.end() || totalW <= 0 || totalH <= 0) return;
-  const auto extent = font.horizontalInkExtent(glyph->second);
+  const auto extent = horizontalInkExtent(font, glyph->second);
   if (!extent) return;
   const double s = std::min(w / totalW, h / totalH);
   const double x0 = (w - totalW * s) / 2;
@@ -364,7 +365,7 @@ void drawSpacingGaps(DisplayList& list, double w, double h) {
     const std::string character(1, c);
     const auto glyph = font.glyphs.find(character);
     if (glyph == font.glyphs.end()) continue;
-    const auto extent = font.horizontalInkExtent(glyph->second);
+    const auto extent = horizontalInkExtent(font, glyph->second);
     if (!extent) continue;
     const auto bearing = font.leftBearingQuarters.find(character);
     const double start = pen + 25.0 * static_cast<double>(bearing == font.leftBearingQuarters.end() ? 0 : bearing->second);

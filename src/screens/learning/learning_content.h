@@ -1,6 +1,6 @@
 #pragma once
-// The built-in learning content: seven guides of numbered steps (three steps carry a live
-// figure) and ten quick tips. Written into the program, never stored or loaded. Each table is
+// The built-in learning content: guides of numbered steps (some steps carry a live figure) and
+// quick tips. Written into the program, never stored or loaded. Each table is
 // built once per run on first use (safe under concurrent first use); every id is drawn at random
 // then, so the same guide compares equal all run long and other code refers to a guide only by
 // its key. Also the small rules of the learning screens that need no window.

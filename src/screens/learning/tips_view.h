@@ -1,5 +1,5 @@
 #pragma once
-// The field guide: the seven guides in two groups, the example fonts to copy into the library
+// The field guide: the guides in their groups, the example fonts to copy into the library
 // and the quick tips, on one 960 × 760 page; a guide opens over it with a way back. Built anew
 // for every presentation; what it adds to the library stays there.
 

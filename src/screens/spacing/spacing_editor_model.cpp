@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/document_path_extent.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
 #include "platform/unicode.h"
@@ -92,7 +93,7 @@ std::int64_t SpacingEditorModel::inkWidth() const {
   const PixelFontDocument font = document();
   const auto found = font.glyphs.find(character_);
   if (found == font.glyphs.end()) return 0;
-  const auto extent = font.horizontalInkExtent(found->second);
+  const auto extent = horizontalInkExtent(font, found->second);
   return extent ? std::max<std::int64_t>(0, std::llround(extent->maxX - extent->minX)) : 0;
 }
 

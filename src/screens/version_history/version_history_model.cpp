@@ -62,8 +62,7 @@ void VersionHistoryModel::fail(std::string title, std::string message, std::stri
 void VersionHistoryModel::saveVersion() {
   if (background_) {
     history_.saveNamedVersionInBackground(
-        font_.get(), note_,
-        [this, alive = lifetime_.guard(), typed = note_](std::optional<FontVersion> version, std::string why) {
+        font_.get(), note_, [this, alive = lifetime_.guard(), typed = note_](std::optional<FontVersion> version, std::string why) {
           if (!alive) return;
           if (!version) return fail(saveAlertTitle, saveFailedMessage, std::move(why));
           if (note_ == typed) setNote({});
@@ -90,11 +89,14 @@ void VersionHistoryModel::confirmRestore() {
 }
 
 void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
-  history_.readDocument(version, [this, alive = lifetime_.guard()](std::optional<PixelFontDocument> snapshot, std::string why) {
-    if (!alive) return;
-    if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
-    saveBeforeRestoring(std::move(*snapshot));
-  });
+  // Read sharing the current state's glyph storage: the store, the tiles and every view then
+  // compare the restored state with the current one by what the restore changes.
+  history_.readDocument(version, font_.get(),
+                        [this, alive = lifetime_.guard()](std::optional<PixelFontDocument> snapshot, std::string why) {
+                          if (!alive) return;
+                          if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
+                          saveBeforeRestoring(std::move(*snapshot));
+                        });
 }
 
 void VersionHistoryModel::saveBeforeRestoring(PixelFontDocument snapshot) {

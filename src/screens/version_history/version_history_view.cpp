@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
@@ -81,8 +82,8 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   list_->setAccessibleName(QStringLiteral("Versions"));
   rowsHost_ = new QWidget(list_);
   list_->setWidget(rowsHost_);
-  // A restore rebuilds the rows, the one whose "Back" asked among them: the keyboard then goes to
-  // the list, where the version just recorded before the restore comes first.
+  // When the rows are made anew (another font's history, a version deleted elsewhere) and the
+  // focused one goes with them, the keyboard goes to the list.
   setFocusFallback(this, list_);
   // The panel the view lies on shows through.
   rowsHost_->setAutoFillBackground(false);
@@ -138,12 +139,9 @@ QMessageBox* VersionHistoryView::restoreAlert() const { return restoreAlert_; }
 QMessageBox* VersionHistoryView::failureAlert() const { return failureAlert_; }
 
 void VersionHistoryView::rebuildList() {
-  // A row may be running the action that changed the list: it goes when control returns.
-  for (VersionRow* row : rows_) {
-    row->hide();
-    row->deleteLater();
-  }
-  rows_.clear();
+  // The rows made stay for the versions still listed (a version added above them moves them
+  // down); the others go.
+  std::vector<VersionRow*> made = std::exchange(rows_, {});
   rowsStart_ = 0;
   const std::vector<FontVersion>& versions = model_.versions();
   rowTops_.assign(1, listMargin);
@@ -152,7 +150,7 @@ void VersionHistoryView::rebuildList() {
   rowsHost_->setMinimumHeight(rowTops_.back() + listMargin);
   stack_->setCurrentWidget(versions.empty() ? static_cast<QWidget*>(empty_) : list_);
   rebuiltNotice_->setVisible(history_.rebuiltFromSnapshots());
-  showRowsInView();
+  showRowsInView(std::move(made));
 }
 
 int VersionHistoryView::rowHeight(const FontVersion& version) {
@@ -178,7 +176,7 @@ VersionRow* VersionHistoryView::makeRow(const FontVersion& version) {
   return new VersionRow(version, toQString(model_.dateText(version)), std::move(actions), rowsHost_);
 }
 
-void VersionHistoryView::showRowsInView() {
+void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
   const std::vector<FontVersion>& versions = model_.versions();
   if (rowTops_.size() != versions.size() + 1) return;  // the list is being rebuilt
   // A screenful above and below stays made, so that scrolling shows rows at once.
@@ -196,16 +194,28 @@ void VersionHistoryView::showRowsInView() {
     if (position >= first && position < last) {
       kept[position - first] = rows_[index];
     } else {
-      rows_[index]->hide();
-      rows_[index]->deleteLater();
+      spare.push_back(rows_[index]);
     }
   }
   const int width = list_->viewport()->width();
   for (std::size_t position = first; position < last; ++position) {
     VersionRow*& row = kept[position - first];
-    if (!row) row = makeRow(versions[position]);
+    if (!row) {
+      const auto made = std::find_if(spare.begin(), spare.end(), [&](VersionRow* row) { return row->version() == versions[position]; });
+      if (made != spare.end()) {
+        row = *made;
+        spare.erase(made);
+      } else {
+        row = makeRow(versions[position]);
+      }
+    }
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
     row->show();
+  }
+  // A row may be running the action that changed the list: it goes when control returns.
+  for (VersionRow* row : spare) {
+    row->hide();
+    row->deleteLater();
   }
   rows_ = std::move(kept);
   rowsStart_ = first;

@@ -69,8 +69,9 @@ class VersionHistoryView : public QWidget {
 
  private:
   void rebuildList();
-  // Makes the rows of the versions in view and drops the others.
-  void showRowsInView();
+  // Makes the rows of the versions in view and drops the others; rows of `spare` that show a
+  // version in view are taken for it rather than made again.
+  void showRowsInView(std::vector<VersionRow*> spare = {});
   int rowHeight(const FontVersion& version);
   VersionRow* makeRow(const FontVersion& version);
   bool eventFilter(QObject* watched, QEvent* event) override;

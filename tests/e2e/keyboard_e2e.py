@@ -1,0 +1,527 @@
+"""Kadrill Lab by keys alone, as a designer who cannot use a pointer works it through a week,
+checked by what a screen reader hears: a font made from the empty library's start, five letters
+drawn on the canvas with its cell cursor (Shift extending, Space applying, undo and redo), one of
+them started as a copy of another, the spacing and two kerning pairs set with the chip lists and
+the steppers, the font renamed and two of its settings changed, the specimen looked at, a named
+version made and restored, a TrueType file exported through the save dialog, a font deleted. No
+pointer event is sent; no window manager runs. Every key is counted per step and printed; each
+step leaves a screenshot.
+
+An AT-SPI listener on the private bus (a11y_events.py) records what the program says: where the
+focus goes, the canvas's description following its cursor, the announcements; each step prints
+what it heard.
+
+Runs inside xvfb-run and dbus-run-session:
+
+  keyboard_e2e.py KADRILL_LAB KADRILL SHOTS_FOLDER
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+APP, TOOL, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
+# The end-to-end test's helpers (App, shot, wait_for, …) read their arguments at import.
+sys.argv = [sys.argv[0], APP, TOOL, "0", SHOTS, os.path.join(HERE, "..", "..")]
+sys.path.insert(0, HERE)
+import kadrill_lab_e2e as e2e  # noqa: E402
+
+keys_per_step = {}
+heard_per_step = {}
+
+
+class Heard:
+    """The events the listener has written, read as they come."""
+
+    def __init__(self, app, root):
+        self.path = os.path.join(root, "a11y-events.jsonl")
+        self.listener = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "a11y_events.py"), str(app.process.pid), self.path],
+                                         env=app.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.read = 0
+        e2e.wait_for("the accessibility listener", lambda: any(e["type"] == "listening" for e in self.all()))
+        self.read = len(self.all())
+
+    def all(self):
+        if not os.path.isfile(self.path):
+            return []
+        with open(self.path) as lines:
+            events = [json.loads(line) for line in lines if line.endswith("\n")]
+        # An element gone before the listener could read it says nothing to wait for.
+        return [e for e in events if "role" in e or e["type"] == "listening"]
+
+    def new(self):
+        events = self.all()
+        fresh, self.read = events[self.read:], len(events)
+        return fresh
+
+    def wait(self, what, predicate, timeout=e2e.TIMEOUT, record=True):
+        """Waits for an event that satisfies the predicate; the events up to it are taken, the ones
+        after it stay for the next look. What was waited for is kept as what the step heard."""
+        def found():
+            events = self.all()
+            for index in range(self.read, len(events)):
+                if predicate(events[index]):
+                    self.read = index + 1
+                    return events[index]
+            return None
+        try:
+            event = e2e.wait_for(what, found, timeout)
+        except Exception:
+            # What was heard instead says where the keyboard went.
+            for other in self.all()[self.read:][-20:]:
+                print(f"keyboard e2e: heard instead: {said(other)}", file=sys.stderr)
+            raise
+        if record:
+            heard_per_step.setdefault(e2e.step_name, []).append(said(event))
+        return event
+
+    def stop(self):
+        self.listener.kill()
+        self.listener.wait()
+
+
+def said(event):
+    """An event as a screen reader would put it, in brief."""
+    kind = {"focus:": "focus", "object:state-changed:focused": "focus", "object:property-change:accessible-name": "name",
+            "object:property-change:accessible-description": "description"}.get(event["type"], event["type"])
+    text = f"{kind}: {event['role']} \"{event['name']}\""
+    if kind == "description":
+        text += f" [{event['description']}]"
+    return text
+
+
+def key(app, *names):
+    for name in names:
+        app.key(name)
+        keys_per_step[e2e.step_name] = keys_per_step.get(e2e.step_name, 0) + 1
+
+
+def type_text(app, text):
+    app.type(text)
+    keys_per_step[e2e.step_name] = keys_per_step.get(e2e.step_name, 0) + len(text)
+
+
+def focused(event):
+    return event["type"] == "focus:" or (event["type"] == "object:state-changed:focused" and event["detail1"] == 1)
+
+
+def focus_on(heard, what, predicate, timeout=e2e.TIMEOUT, record=True):
+    return heard.wait(what, lambda e: focused(e) and predicate(e), timeout, record)
+
+
+def focus_by_tab(app, heard, what, predicate, backwards=False, limit=80):
+    """Presses Tab (or Shift+Tab) until the focus reaches what the predicate accepts. After each
+    press it waits for the focus to move and the events to stop coming, so that an event that
+    arrives late is never taken for the place of the next press."""
+    for _ in range(limit):
+        key(app, "shift+Tab" if backwards else "Tab")
+        events = [heard.wait(f"the focus to move on the way to {what}", focused, record=False)]
+        quiet_since = time.monotonic()
+        while time.monotonic() - quiet_since < 0.4:
+            time.sleep(0.05)
+            later = heard.new()
+            if later:
+                events += later
+                quiet_since = time.monotonic()
+        event = [e for e in events if focused(e)][-1]
+        if event["role"] == "list":
+            # A list hands the focus on to its current item just after; the listener may lag.
+            list_name = event["name"]
+            try:
+                event = heard.wait(f"the current item of {list_name}",
+                                   lambda e: focused(e) and e["role"] == "list item" and e.get("parent") == list_name, timeout=5,
+                                   record=False)
+            except e2e.StepFailed:
+                pass
+        print(f"keyboard e2e: on the way to {what}: {event['role']} \"{event['name']}\" in \"{event.get('parent')}\"", flush=True)
+        if predicate(event):
+            heard_per_step.setdefault(e2e.step_name, []).append(said(event))
+            return event
+    e2e.fail(f"Tab never reached {what}")
+
+
+def named(name, role=None):
+    return lambda e: e["name"] == name and (role is None or e["role"] == role)
+
+
+def choose_chip(app, heard, strip, character):
+    """Tabs to the strip, walks its ring from the first chip to the character with the arrows,
+    hearing each chip, and chooses it with Space."""
+    in_strip = lambda e: e["role"] == "list item" and e.get("parent") == strip  # noqa: E731
+    ringed = focus_by_tab(app, heard, f"the chips of {strip}", in_strip)
+    # Each move waits for the ring on another chip than the one it leaves (events of the one it
+    # leaves may still come).
+    if ringed["name"] != character:
+        key(app, "Home")
+        try:
+            ringed = focus_on(heard, f"the first chip of {strip}", lambda e: in_strip(e) and e["name"] != ringed["name"], timeout=2,
+                              record=False)
+        except e2e.StepFailed:
+            pass  # the ring was on the first chip already
+    for _ in range(60):
+        if ringed["name"] == character:
+            heard_per_step.setdefault(e2e.step_name, []).append(said(ringed))
+            key(app, "space")
+            return
+        key(app, "Right")
+        ringed = focus_on(heard, f"the next chip of {strip}", lambda e: in_strip(e) and e["name"] != ringed["name"], record=False)
+    e2e.fail(f"no chip {character} in {strip}")
+
+
+def announced(heard, text):
+    """Waits for the announcement, read past the marks that set a user's text apart."""
+    return heard.wait(f"the announcement \"{text}\"",
+                      lambda e: e["role"] == "notification" and e["name"].replace("\u2068", "").replace("\u2069", "") == text)
+
+
+# ---- the canvas
+
+def canvas_of(character):
+    return f"Glyph {character}, 8 by 11 grid"
+
+
+def canvas_description(heard, text):
+    return heard.wait(f"the canvas to describe \"{text}\"", lambda e: e["role"] == "canvas" and e["description"] == text)
+
+
+def cursor_place(app, character):
+    """The cell the canvas's cursor stands on, read from its description ("Column 2, row 3, …")."""
+    canvas = app.wait(canvas_of(character), "canvas")
+    place = re.match(r"Column (\d+), row (\d+)", canvas.get("description") or "")
+    if not place:
+        e2e.fail(f"the canvas of {character} does not say where its cursor is: {canvas}")
+    return int(place.group(1)) - 1, int(place.group(2)) - 1
+
+
+def cursor_to(app, heard, character, cell):
+    """Moves the cursor to the cell with the arrows: up or down first, which takes the cursor up
+    (before that, left and right step through the glyphs)."""
+    column, row = cursor_place(app, character)
+    if row == cell[1]:
+        key(app, "Up" if row > 0 else "Down")
+        row += -1 if row > 0 else 1
+    key(app, *(["Down"] * (cell[1] - row) + ["Up"] * (row - cell[1])))
+    key(app, *(["Right"] * (cell[0] - column) + ["Left"] * (column - cell[0])))
+    heard.wait(f"the cursor on {cell}", lambda e: e["role"] == "canvas" and e["description"] == f"Column {cell[0] + 1}, row {cell[1] + 1}, empty",
+               record=False)
+
+
+def stroke(app, heard, character, tool_key, start, end):
+    """Picks the tool by its key, moves the cursor to the start, extends it to the end with Shift
+    and the arrows, and applies the tool with Space."""
+    key(app, tool_key)
+    cursor_to(app, heard, character, start)
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    key(app, *(["shift+Right"] * dx + ["shift+Left"] * -dx + ["shift+Down"] * dy + ["shift+Up"] * -dy))
+    key(app, "space")
+    area = f", area {abs(dx) + 1}\u00d7{abs(dy) + 1}" if (dx or dy) else ""
+    canvas_description(heard, f"Column {end[0] + 1}, row {end[1] + 1}, inked{area}")
+
+
+def ink_rows(document, character):
+    return e2e.ink_rows(e2e.tool_get(document, character))
+
+
+def line(start, end):
+    (x0, y0), (x1, y1) = start, end
+    return [(x, y) for x in range(min(x0, x1), max(x0, x1) + 1) for y in range(min(y0, y1), max(y0, y1) + 1)]
+
+
+# The five letters, each as its strokes: the tool's key and the cells from and to. E starts as a
+# copy of L.
+LETTERS = {
+    "L": [("1", (1, 1), (1, 8)), ("l", (2, 8), (5, 8))],
+    "T": [("l", (1, 1), (6, 1)), ("l", (3, 2), (3, 8))],
+    "E": [("l", (2, 1), (5, 1)), ("l", (2, 4), (4, 4))],
+    "H": [("1", (1, 1), (1, 8)), ("1", (5, 1), (5, 8)), ("l", (2, 4), (4, 4))],
+    "I": [("1", (3, 1), (3, 8))],
+}
+
+
+def cells_of(character):
+    cells = [cell for _, start, end in LETTERS[character] for cell in line(start, end)]
+    return cells + (cells_of("L") if character == "E" else [])
+
+
+def draw(app, heard, document, character):
+    for tool_key, start, end in LETTERS[character]:
+        stroke(app, heard, character, tool_key, start, end)
+    e2e.glyph_summary(app, character, len(cells_of(character)))
+    e2e.wait_for(f"the drawn {character} in the library", lambda: ink_rows(document, character) == e2e.art(cells_of(character)))
+
+
+def jump_to_glyph(app, heard, character):
+    """Ctrl+G, the character and Return: the glyph list closes, the keyboard is back on the canvas,
+    which is renamed."""
+    key(app, "ctrl+g")
+    type_text(app, character)
+    key(app, "Return")
+    heard.wait(f"the canvas of {character}", lambda e: e["role"] == "canvas" and e["name"] == canvas_of(character))
+
+
+def visible_windows(app):
+    """How many windows of the program show (a menu is a window of its own)."""
+    return len(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), ""], capture_output=True,
+                              text=True).stdout.split())
+
+
+def stored(document):
+    with open(document) as file:
+        return json.load(file)
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    for old in os.listdir(SHOTS):
+        os.remove(os.path.join(SHOTS, old))
+    root = tempfile.mkdtemp(prefix="kadrill-keys-")
+    app = heard = None
+    try:
+        e2e.begin("1-new-font")
+        app = e2e.App(root, "designer")
+        heard = Heard(app, root)
+        app.wait("Create a font", "push button")
+        key(app, "Return")
+        app.wait("Create and start drawing")
+        type_text(app, "Keys Sans")
+        key(app, "Return")
+        # The font's home takes the keyboard on its first glyph.
+        focus_on(heard, "the first glyph", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph A"))
+        e2e.wait_for("the font's file in the library", lambda: len(app.library_files()) == 1)
+        document = os.path.join(app.library, app.library_files()[0])
+        e2e.shot("font-home")
+
+        e2e.begin("2-draw-L")
+        key(app, *["Right"] * 11)
+        focus_on(heard, "the glyph L", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph L"))
+        key(app, "Return")
+        focus_on(heard, "the canvas of L", lambda e: e["role"] == "canvas" and e["name"] == canvas_of("L"))
+        draw(app, heard, document, "L")
+        # Undo and redo take back and bring back the foot, a gesture at a time.
+        key(app, "ctrl+z")
+        e2e.glyph_summary(app, "L", 8)
+        key(app, "ctrl+shift+z")
+        e2e.glyph_summary(app, "L", 12)
+        e2e.shot("L-drawn")
+
+        e2e.begin("3-draw-T")
+        jump_to_glyph(app, heard, "T")
+        draw(app, heard, document, "T")
+        # The cursor on the last cell drawn, ringed.
+        e2e.shot("T-drawn")
+
+        e2e.begin("4-copy-L-into-E")
+        jump_to_glyph(app, heard, "L")
+        key(app, "ctrl+c")
+        announced(heard, "\u201cL\u201d copied")
+        jump_to_glyph(app, heard, "E")
+        key(app, "ctrl+v")
+        e2e.glyph_summary(app, "E", 12)
+        draw(app, heard, document, "E")
+        e2e.shot("E-from-L")
+
+        e2e.begin("5-draw-H-and-I")
+        jump_to_glyph(app, heard, "H")
+        draw(app, heard, document, "H")
+        jump_to_glyph(app, heard, "I")
+        draw(app, heard, document, "I")
+        e2e.shot("H-and-I-drawn")
+
+        e2e.begin("6-spacing")
+        # Back to the font's home (the way back leads the editor's order), where the glyph that
+        # opened the editor has the keyboard again; then the spacing panel from the palette.
+        focus_by_tab(app, heard, "the way back", named("Back", "push button"), backwards=True)
+        key(app, "space")
+        focus_on(heard, "the glyph L again", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph L"))
+        key(app, "ctrl+k")
+        focus_on(heard, "the palette's field", named("Search commands"))
+        type_text(app, "Spacing")
+        # The highlighted row is heard as it changes.
+        heard.wait("Spacing highlighted", lambda e: e["role"] == "list item" and e["name"] == "Spacing"
+                   and e.get("parent") == "Matching commands" and e["type"] == "focus:")
+        key(app, "Return")
+        focus_on(heard, "the spacing panel's first control", named("Words to test"))
+        # The whole font a quarter cell looser, then I a quarter wider on each side.
+        focus_by_tab(app, heard, "Looser", named("Looser", "push button"))
+        key(app, "space")
+        choose_chip(app, heard, "Glyph", "I")
+        app.wait("Sidebearings I", "label")
+        focus_by_tab(app, heard, "the left sidebearing", named("Left", "spin button"))
+        key(app, "Up")
+        focus_by_tab(app, heard, "the right sidebearing", named("Right", "spin button"))
+        key(app, "Up")
+        e2e.wait_for("the spacing in the library", lambda: (stored(document)["trackingQuarters"], stored(document)["leftBearingQuarters"],
+                                                             stored(document)["rightBearingQuarters"]) == (5, {"I": 1}, {"I": 1}))
+        e2e.shot("spaced")
+
+        e2e.begin("7-kern-two-pairs")
+        key(app, "ctrl+shift+k")
+        app.wait("Left character", "list")
+        # L T two quarters tighter, T L a quarter looser; the ring is heard on every chip it
+        # passes.
+        choose_chip(app, heard, "Left character", "L")
+        choose_chip(app, heard, "Right character", "T")
+        app.wait("Kerning LT", "label")
+        e2e.shot("chip-ringed")
+        focus_by_tab(app, heard, "Decrease", named("Decrease"), backwards=True)
+        key(app, "space", "space")
+        choose_chip(app, heard, "Left character", "T")
+        choose_chip(app, heard, "Right character", "L")
+        app.wait("Kerning TL", "label")
+        focus_by_tab(app, heard, "Increase", named("Increase"), backwards=True)
+        key(app, "space")
+        e2e.wait_for("both pairs in the library", lambda: stored(document).get("kerningQuarters") == {"LT": -2, "TL": 1})
+        e2e.shot("kerned")
+
+        e2e.begin("8-rename")
+        key(app, "ctrl+i")
+        focus_on(heard, "the name field", named("Font name", "text"))
+        key(app, "ctrl+a")
+        type_text(app, "Keys Serif")
+        key(app, "Tab")
+        e2e.wait_for("the new name in the library", lambda: stored(document)["name"] == "Keys Serif")
+        app.wait("Keys Serif", "list item")
+        e2e.shot("renamed")
+
+        e2e.begin("9-two-settings")
+        before = stored(document)
+        focus_by_tab(app, heard, "the space width", named("Space", "spin button"))
+        key(app, "Up")
+        focus_by_tab(app, heard, "the pixel shape", lambda e: e["role"] == "combo box")
+        key(app, "Down")
+        e2e.wait_for("both settings in the library", lambda: stored(document)["spaceWidth"] > before["spaceWidth"]
+                     and stored(document)["pixelShape"] != before["pixelShape"])
+        settings = stored(document)
+        e2e.shot("settings-changed")
+
+        e2e.begin("10-specimen")
+        key(app, "ctrl+shift+s")
+        # A sheet, heard as a dialog named by its title, whose page takes the keyboard.
+        focus_on(heard, "the specimen's page", named("Type specimen"))
+        app.wait("Type specimen", "dialog")
+        e2e.shot("specimen")
+        key(app, "Escape")
+        e2e.wait_for("the specimen sheet to close", lambda: not app.find("Type specimen", "dialog"))
+        # The keyboard is back where the sheet was opened from.
+        focus_on(heard, "the pixel shape again", lambda e: e["role"] == "combo box")
+
+        e2e.begin("11-named-version")
+        key(app, "ctrl+shift+v")
+        focus_on(heard, "the note field", named("Note (optional)", "text"))
+        type_text(app, "First week")
+        key(app, "Return")
+        app.wait("Back to First week", "push button")
+        # A change after it, to be taken back: the space a step wider again.
+        key(app, "ctrl+i")
+        focus_on(heard, "the name field", named("Font name", "text"))
+        focus_by_tab(app, heard, "the space width", named("Space", "spin button"))
+        key(app, "Up")
+        e2e.wait_for("the wider space in the library", lambda: stored(document)["spaceWidth"] > settings["spaceWidth"])
+        e2e.shot("version-made")
+
+        e2e.begin("12-restore")
+        key(app, "ctrl+shift+v")
+        focus_on(heard, "the note field", named("Note (optional)", "text"))
+        focus_by_tab(app, heard, "the way back to First week", named("Back to First week", "push button"))
+        key(app, "space")
+        focus_on(heard, "the restore question", lambda e: e["name"] == "Restore")
+        e2e.shot("restore-question")
+        key(app, "Return")
+        e2e.wait_for("the named version's state in the library", lambda: stored(document)["spaceWidth"] == settings["spaceWidth"])
+        # The keyboard is back in the list of versions, on the way back it took.
+        focus_on(heard, "the list of versions", named("Back to First week", "push button"))
+        e2e.shot("restored")
+
+        e2e.begin("13-export-ttf")
+        key(app, "ctrl+e")
+        focus_on(heard, "the family name", named("Family name", "text"))
+        focus_by_tab(app, heard, "TrueType", named("TrueType (.ttf)"))
+        key(app, "space")
+        focus_by_tab(app, heard, "Save", named("Save \u2026", "push button"))
+        key(app, "space")
+        focus_on(heard, "the save dialog's file name", named("File name:", "text"))
+        e2e.wait_for("the save dialog with the X focus", lambda: subprocess.run(
+            ["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True).stdout.startswith("Export"))
+        # The dialog opens in the folder the program started in, its home.
+        ttf = os.path.join(app.home, "week.ttf")
+        key(app, "ctrl+a")
+        type_text(app, "week.ttf")
+        e2e.shot("save-dialog")
+        key(app, "Return")
+        e2e.wait_for("the TrueType file", lambda: os.path.isfile(ttf) and os.path.getsize(ttf) > 0)
+        # The keyboard is back on the button that opened the dialog, and the toast is heard.
+        focus_on(heard, "Save again", named("Save \u2026", "push button"))
+        announced(heard, "\u201cweek.ttf\u201d saved")
+        e2e.run(["ots-sanitize", ttf, os.path.join(root, "sanitized.ttf")])
+        e2e.shot("exported")
+
+        e2e.begin("14-delete-a-font")
+        # A copy of the font, made and deleted from the font list's menu.
+        focus_by_tab(app, heard, "the font list", lambda e: e.get("parent") == "Fonts" or e["name"] == "Fonts")
+        windows = visible_windows(app)
+        menu_shown = lambda: visible_windows(app) > windows  # noqa: E731
+        key(app, "Menu")
+        e2e.wait_for("the font's menu", menu_shown)
+        key(app, "Down", "Return")  # Duplicate
+        app.wait("Keys Serif Kopie", "list item")
+        e2e.wait_for("the copy's file", lambda: len(app.library_files()) == 2)
+        key(app, "Home")
+        focus_on(heard, "the copy in the list", named("Keys Serif Kopie", "list item"))
+        key(app, "Menu")
+        e2e.wait_for("the copy's menu", menu_shown)
+        key(app, "Up", "Return")  # Delete, the last entry
+        focus_on(heard, "Cancel in the delete question", named("Cancel", "push button"))
+        app.wait("Delete \u201cKeys Serif Kopie\u201d?", "alert")
+        e2e.shot("delete-question")
+        key(app, "Tab")
+        focus_on(heard, "Delete", named("Delete", "push button"))
+        key(app, "space")
+        e2e.wait_for("only the font left in the library", lambda: app.library_files() == [os.path.basename(document)])
+        e2e.wait_for("the copy gone from the list", lambda: not app.find("Keys Serif Kopie", "list item"))
+        e2e.shot("deleted")
+
+        e2e.begin("15-check-files")
+        for character in LETTERS:
+            if ink_rows(document, character) != e2e.art(cells_of(character)):
+                e2e.fail(f"kadrill get {character} shows\n{e2e.tool_get(document, character)}")
+        final = stored(document)
+        expected = {"name": "Keys Serif", "kerningQuarters": {"LT": -2, "TL": 1}, "trackingQuarters": 5, "leftBearingQuarters": {"I": 1},
+                    "spaceWidth": settings["spaceWidth"], "pixelShape": settings["pixelShape"]}
+        if any(final[field] != value for field, value in expected.items()):
+            e2e.fail(f"the library's font has {({field: final[field] for field in expected})}, expected {expected}")
+
+        e2e.begin("done")
+        for step, count in keys_per_step.items():
+            print(f"keys: {step}: {count}")
+        print(f"keys: all: {sum(keys_per_step.values())}")
+        for step, events in heard_per_step.items():
+            print(f"heard: {step}: " + "; ".join(events))
+        return 0
+    except (e2e.StepFailed, OSError, ValueError, KeyError, IndexError, subprocess.SubprocessError) as error:
+        try:
+            e2e.shot(f"FAILED-{e2e.step_name}")
+        except Exception:
+            pass
+        print(f"keyboard e2e: step {e2e.step_name} failed: {error}", file=sys.stderr)
+        if app:
+            app.log.flush()
+            print(open(os.path.join(app.home, "app.log")).read(), file=sys.stderr)
+        return 1
+    finally:
+        if heard:
+            heard.stop()
+            if os.path.isfile(heard.path):
+                shutil.copy(heard.path, SHOTS)
+        if app:
+            app.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
