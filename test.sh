@@ -73,8 +73,9 @@ repeat_on_one_core() {
 }
 stage one-core repeat_on_one_core
 # The whole application through a real X server, three runs in a row: a run that passes only
-# sometimes fails here.
-stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
+# sometimes fails here. The runs each have a display and a bus of their own, and mostly wait for
+# the application, so they run side by side.
+stage e2e ctest --test-dir build --output-on-failure -L e2e -j "$jobs" --repeat until-fail:3
 
 # The sanitizer build (clang compiles it at -O0 in about half the time GCC takes)
 # runs the unit tests and the fuzz targets: the libraries the fuzz targets link carry the fuzzer's
