@@ -103,7 +103,8 @@ def use_only_the_test_fonts(home, env):
         if not os.path.lexists(target):
             os.symlink(os.path.join(TEST_FONT_FOLDER, name), target)
     with open(os.path.join(HERE, "..", "support", "fonts.conf")) as template:
-        text = template.read().replace("@FONTS@", fonts).replace("@CACHE@", os.path.join(home, ".cache", "fontconfig"))
+        text = (template.read().replace("@FONTS@", fonts).replace("@USER_FONTS@", os.path.join(env["XDG_DATA_HOME"], "fonts"))
+                .replace("@CACHE@", os.path.join(home, ".cache", "fontconfig")))
     path = os.path.join(home, "fonts.conf")
     with open(path, "w") as conf:
         conf.write(text)

@@ -38,6 +38,7 @@ inline bool useOnlyTheTestFonts(const QString& root) {
   if (!templateFile.open(QIODevice::ReadOnly)) return false;
   const QString configuration = QString::fromUtf8(templateFile.readAll())
                                     .replace(QStringLiteral("@FONTS@"), fonts.toHtmlEscaped())
+                                    .replace(QStringLiteral("@USER_FONTS@"), (root + QStringLiteral("/.local/share/fonts")).toHtmlEscaped())
                                     .replace(QStringLiteral("@CACHE@"), (root + QStringLiteral("/.cache/fontconfig")).toHtmlEscaped());
   QFile file(root + QStringLiteral("/fonts.conf"));
   if (!file.open(QIODevice::WriteOnly) || file.write(configuration.toUtf8()) < 0) return false;
