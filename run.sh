@@ -25,8 +25,10 @@ build() {
   # Built as ./test.sh builds: several sources per compiler run (unity build) and the compiler
   # cache keyed relative to the checkout, so a second clone or the test build reuses what it can.
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  # With clang, which compiles this tree in about four fifths of the time GCC takes.
   if [ ! -f "$root/build-release/build.ninja" ]; then
     cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
   fi
   cmake --build "$root/build-release" -j "$(nproc)" --target "$@" >&2

@@ -38,8 +38,11 @@ ci_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RE
 # (Qt, GoogleTest, the standard library) are read and their templates compiled once, not per
 # file.
 ci_flags+=(-DCMAKE_UNITY_BUILD=ON)
+# Both builds use clang, which compiles this tree in about four fifths of the time GCC takes at the
+# same level (./run.sh builds with it too).
+clang_flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 build_all() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON "${ci_flags[@]}"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON "${clang_flags[@]}" "${ci_flags[@]}"
   cmake --build build -j "$jobs"
 }
 stage build build_all
@@ -70,14 +73,15 @@ repeat_on_one_core() {
 }
 stage one-core repeat_on_one_core
 # The whole application through a real X server, three runs in a row: a run that passes only
-# sometimes fails here.
-stage e2e ctest --test-dir build --output-on-failure -L e2e --repeat until-fail:3
+# sometimes fails here. The runs each have a display and a bus of their own, and mostly wait for
+# the application, so they run side by side.
+stage e2e ctest --test-dir build --output-on-failure -L e2e -j "$jobs" --repeat until-fail:3
 
-# The sanitizer build, with clang (which compiles it in about half the time GCC takes at -O0),
+# The sanitizer build (clang compiles it at -O0 in about half the time GCC takes)
 # runs the unit tests and the fuzz targets: the libraries the fuzz targets link carry the fuzzer's
 # coverage hooks there, so one build serves both. It builds only them and what they link.
 build_asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${clang_flags[@]}" \
     -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}"
   cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
-# Benchmark, locales, Node.js with npm for the MCP SDK client test, and clang with its sanitizer
-# and libFuzzer runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
+# Benchmark, locales, Node.js with npm for the MCP SDK client test, clang's sanitizer and libFuzzer
+# runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
 # the application's screenshots, the accessibility bus with its Python client and NumPy for the
 # end-to-end run, the desktop tools that check the desktop entry and the project
 # file type, a D-Bus daemon with its monitor, and Syncthing, the sync engine two test libraries
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 build_packages=(
-  cmake ninja-build g++ pkg-config ccache mold
+  cmake ninja-build g++ clang pkg-config ccache mold
   nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libdeflate-dev libpng-dev libfreetype-dev libharfbuzz-dev
   qt6-base-dev libqt6svg6 adwaita-icon-theme libpolyclipping-dev libfontconfig-dev
 )
@@ -22,7 +22,7 @@ test_packages=(
   woff-tools fonts-dejavu-core chromium jq
   xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
-  clang libclang-rt-14-dev
+  libclang-rt-14-dev
   xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin dbus-daemon dbus-bin
   syncthing
