@@ -81,8 +81,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
       drawnMaking_(background, [this] { drawnMade(); }),
       countMaking_(background, [this] { refresh(); }) {
   // The tab's panel is narrow: a tighter form than a sheet's.
-  const ScrollingForm form = layOutScrollingForm(this, QString(), {});
-  form.scroll->setAccessibleName(QStringLiteral("Spacing"));
+  const ScrollingForm form = layOutScrollingForm(this, {.name = QStringLiteral("Spacing")});
   QVBoxLayout* column = form.column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
