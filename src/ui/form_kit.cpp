@@ -30,30 +30,53 @@ namespace kadrill {
 
 // ---- scrolling form
 
-ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::function<void()> done) {
+FormBarParts makeFormBar(QWidget* parent, const FormBar& bar) {
+  FormBarParts parts;
+  const bool centred = bar.layout == FormBar::Layout::titleCentred;
+  parts.row = new QHBoxLayout;
+  parts.row->setContentsMargins(centred ? QMargins(16, 12, 16, 8) : QMargins(16, 10, 12, 6));
+  if (bar.onCancel) {
+    parts.cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+    QObject::connect(parts.cancel, &QPushButton::clicked, parent, [action = bar.onCancel] { action(); });
+    parts.row->addWidget(parts.cancel);
+  }
+  if (centred) parts.row->addStretch(1);
+  parts.title = plainLabel(bar.title, parent);
+  parts.title->setFont(studioFont(TextStyle::headline));
+  parts.row->addWidget(parts.title);
+  parts.row->addStretch(1);
+  if (bar.onConfirm) {
+    parts.confirm = new QPushButton(bar.confirmTitle.isEmpty() ? QStringLiteral("Done") : bar.confirmTitle, parent);
+    parts.confirm->setDefault(true);
+    QObject::connect(parts.confirm, &QPushButton::clicked, parent, [action = bar.onConfirm] { action(); });
+    parts.row->addWidget(parts.confirm);
+  }
+  return parts;
+}
+
+ScrollingForm layOutScrollingForm(QWidget* owner, const FormFrame& frame) {
   ScrollingForm parts;
-  auto* outer = new QVBoxLayout(owner);
+  auto* outer = parts.outer = new QVBoxLayout(owner);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  if (!title.isEmpty()) {
-    // What assistive technology calls the sheet.
-    owner->setWindowTitle(title);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 12, 6);
-    parts.title = plainLabel(title, owner);
-    parts.title->setFont(studioFont(TextStyle::headline));
-    parts.done = new QPushButton(QStringLiteral("Done"), owner);
-    parts.done->setDefault(true);
-    QObject::connect(parts.done, &QPushButton::clicked, owner, [done = std::move(done)] {
-      if (done) done();
-    });
-    bar->addWidget(parts.title);
-    bar->addStretch(1);
-    bar->addWidget(parts.done);
-    outer->addLayout(bar);
+  if (!frame.bar.title.isEmpty()) {
+    owner->setWindowTitle(frame.bar.title);
+    parts.bar = makeFormBar(owner, frame.bar);
+    outer->addLayout(parts.bar.row);
+  }
+  if (frame.pinned) {
+    parts.pinned = frame.pinned(owner);
+    auto* margins = new QHBoxLayout;
+    margins->setContentsMargins(16, 0, 16, 10);
+    margins->addWidget(parts.pinned);
+    outer->addLayout(margins);
+    auto* divider = new QFrame(owner);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
   }
   auto* scroll = new QScrollArea(owner);
-  scroll->setAccessibleName(title);
+  scroll->setAccessibleName(frame.name.isEmpty() ? frame.bar.title : frame.name);
   parts.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #pragma once
-// The controls of the settings, spacing and export screens: a section with header and footer,
-// a stepper, a slider, segmented and inline pickers and a disclosure group. Each carries an
+// The frame of a form (a bar with its title and buttons, a pinned panel, the rows that scroll) and
+// the controls of the settings, spacing and export screens: a section with header and footer, a
+// stepper, a slider, segmented and inline pickers and a disclosure group. Each carries an
 // accessible name (setAccessibleName) and reports its value through QAccessible: the value as
 // text, and for the stepper and slider as a number with its range and step.
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -33,17 +35,49 @@ class FormAccessibleValue {
   virtual void setNumericValue(double) {}
 };
 
-// A form that scrolls vertically and fills its owner. With a title (a sheet with a frame of its
-// own), a bar above it holds the title at the leading end and a "Done" button, the default one,
-// at the trailing end; the button runs `done`.
+// A bar over a form or a sheet. Its title is in the headline style; "Cancel" (when asked) runs
+// `onCancel`; the confirm button ("Done" unless named otherwise, the default one) runs
+// `onConfirm`, and is there only when that is set.
+struct FormBar {
+  enum class Layout {
+    titleLeading,  // the title at the leading end, the confirm button at the trailing end (a settings form)
+    titleCentred,  // "Cancel" at the leading end, the title in the middle, the confirm button trailing
+  };
+  QString title{};
+  Layout layout = Layout::titleLeading;
+  std::function<void()> onCancel{};
+  QString confirmTitle{};
+  std::function<void()> onConfirm{};
+};
+struct FormBarParts {
+  QHBoxLayout* row = nullptr;  // a button of the screen's own can follow at the trailing end
+  QLabel* title = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* confirm = nullptr;
+};
+// The widgets go to `parent`; the caller places the row.
+FormBarParts makeFormBar(QWidget* parent, const FormBar& bar);
+
+// What frames a scrolling form.
+struct FormFrame {
+  // No bar without a title. A form with a title also names its window by it (what assistive
+  // technology calls a sheet).
+  FormBar bar{};
+  // What the scrolling part is called; the title when empty.
+  QString name{};
+  // Makes a panel that stays under the bar while the rows scroll, a line below it.
+  std::function<QWidget*(QWidget* owner)> pinned{};
+};
+
+// A form that scrolls vertically and fills its owner, under its frame.
 struct ScrollingForm {
-  QLabel* title = nullptr;        // none without a title
-  QPushButton* done = nullptr;    // none without a title
+  QVBoxLayout* outer = nullptr;   // the owner's: the bar, the pinned panel, the rows; a bar below can follow
+  FormBarParts bar{};             // all null without a bar
+  QWidget* pinned = nullptr;      // the pinned panel, if any
   QVBoxLayout* column = nullptr;  // the form's rows, spaced like a grouped form
-  // Named by the title; a form without one names it after what it holds.
   QScrollArea* scroll = nullptr;
 };
-ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::function<void()> done);
+ScrollingForm layOutScrollingForm(QWidget* owner, const FormFrame& frame);
 
 // A titled group of rows: the header above, the rows in a box of the control colour, the
 // footer (an explanation) below. Empty header or footer texts leave them out.

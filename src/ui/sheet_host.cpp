@@ -7,9 +7,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,9 +20,8 @@
 
 #include "ui/activation_return.h"
 #include "ui/edit_menu.h"
-#include "ui/plain_text.h"
+#include "ui/form_kit.h"
 #include "ui/studio_colors.h"
-#include "ui/text_styles.h"
 
 namespace kadrill {
 
@@ -242,24 +239,14 @@ class SheetLayer final : public QWidget {
 
   QWidget* makeTitleBar() {
     auto* bar = new QWidget(frame_);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 8);
-    if (options_.onCancel) {
-      cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-      connect(cancel_, &QPushButton::clicked, this, [action = options_.onCancel] { action(); });
-      row->addWidget(cancel_);
-    }
-    row->addStretch(1);
-    auto* title = plainLabel(options_.title, bar);
-    title->setFont(studioFont(TextStyle::headline));
-    row->addWidget(title);
-    row->addStretch(1);
-    if (options_.onConfirm) {
-      confirm_ = new QPushButton(options_.confirmTitle.isEmpty() ? QStringLiteral("Done") : options_.confirmTitle, bar);
-      confirm_->setDefault(true);
-      connect(confirm_, &QPushButton::clicked, this, [action = options_.onConfirm] { action(); });
-      row->addWidget(confirm_);
-    }
+    const FormBarParts parts = makeFormBar(bar, {.title = options_.title,
+                                                 .layout = FormBar::Layout::titleCentred,
+                                                 .onCancel = options_.onCancel,
+                                                 .confirmTitle = options_.confirmTitle,
+                                                 .onConfirm = options_.onConfirm});
+    bar->setLayout(parts.row);
+    cancel_ = parts.cancel;
+    confirm_ = parts.confirm;
     return bar;
   }
 

@@ -5,16 +5,23 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/numbers.h"
+#include "support/wheel_notch.h"
+#include "ui/form_binding.h"
 #include "ui/plain_text.h"
 
 namespace kadrill {
@@ -215,6 +222,139 @@ TEST(FormKitTest, AWrappingLabelsHeightFollowsItsTextFontMarginsAndWidth) {
   EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
   label->setContentsMargins(0, 20, 0, 20);
   EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
+}
+
+TEST(FormKitTest, AScrollingFormsBarPlacesItsTitleAndButtonsAndRunsThem) {
+  struct Case {
+    const char* what;
+    FormBar::Layout layout;
+    bool cancel;
+    QString confirmTitle;
+  };
+  for (const Case& c : {Case{"settings form", FormBar::Layout::titleLeading, false, QString()},
+                        Case{"asking sheet", FormBar::Layout::titleCentred, true, QStringLiteral("Save")}}) {
+    SCOPED_TRACE(c.what);
+    int cancelled = 0, confirmed = 0;
+    QWidget owner;
+    owner.resize(400, 300);
+    FormBar bar{.title = QStringLiteral("Sheet"), .layout = c.layout, .confirmTitle = c.confirmTitle, .onConfirm = [&] { ++confirmed; }};
+    if (c.cancel) bar.onCancel = [&] { ++cancelled; };
+    const ScrollingForm form = layOutScrollingForm(&owner, {.bar = bar});
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    EXPECT_EQ(owner.windowTitle(), "Sheet");
+    EXPECT_EQ(form.scroll->accessibleName(), "Sheet");
+    ASSERT_NE(form.bar.title, nullptr);
+    ASSERT_NE(form.bar.confirm, nullptr);
+    EXPECT_EQ(form.bar.confirm->text(), c.confirmTitle.isEmpty() ? QStringLiteral("Done") : c.confirmTitle);
+    EXPECT_TRUE(form.bar.confirm->isDefault());
+    EXPECT_GT(form.bar.confirm->x(), form.bar.title->x() + form.bar.title->width());
+    EXPECT_LT(form.bar.title->geometry().bottom(), form.scroll->y());
+    const int titleMiddle = form.bar.title->geometry().center().x();
+    if (c.layout == FormBar::Layout::titleCentred) {
+      EXPECT_NEAR(titleMiddle, owner.width() / 2, 50);
+    } else {
+      EXPECT_LT(titleMiddle, owner.width() / 4);
+    }
+    ASSERT_EQ(form.bar.cancel != nullptr, c.cancel);
+    if (c.cancel) {
+      EXPECT_LT(form.bar.cancel->x() + form.bar.cancel->width(), form.bar.title->x());
+      QTest::mouseClick(form.bar.cancel, Qt::LeftButton);
+    }
+    QTest::mouseClick(form.bar.confirm, Qt::LeftButton);
+    EXPECT_EQ(cancelled, c.cancel ? 1 : 0);
+    EXPECT_EQ(confirmed, 1);
+  }
+}
+
+TEST(FormKitTest, AFormWithoutATitleHasNoBarAndThePinnedPanelStaysWhileTheRowsScroll) {
+  QWidget owner;
+  owner.resize(300, 300);
+  const ScrollingForm form = layOutScrollingForm(&owner, {.name = QStringLiteral("Rows"), .pinned = [](QWidget* parent) {
+                                                            auto* panel = new QWidget(parent);
+                                                            panel->setFixedHeight(40);
+                                                            return panel;
+                                                          }});
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(2000);
+  form.column->addWidget(tall);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  EXPECT_EQ(form.bar.title, nullptr);
+  EXPECT_EQ(form.bar.confirm, nullptr);
+  EXPECT_TRUE(owner.windowTitle().isEmpty());
+  EXPECT_EQ(form.scroll->accessibleName(), "Rows");
+  ASSERT_NE(form.pinned, nullptr);
+  EXPECT_EQ(form.pinned->y(), 0);
+  EXPECT_GE(form.scroll->y(), form.pinned->geometry().bottom());
+  const QPoint before = form.pinned->mapTo(&owner, QPoint());
+  for (int notch = 0; notch < 3; ++notch) test_support::wheelNotch(form.scroll->viewport(), -1);
+  ASSERT_GT(form.scroll->verticalScrollBar()->value(), 0) << "the rows scrolled";
+  EXPECT_EQ(form.pinned->mapTo(&owner, QPoint()), before);
+}
+
+// A document of the kind a form binds: a few fields of each sort.
+struct BoundThing {
+  std::string name;
+  double size = 0.5;
+  std::int64_t count = 3;
+};
+
+// The kept value with the edits that reached it.
+struct BoundStore {
+  BoundThing kept;
+  int writes = 0;
+};
+
+TEST(FormKitTest, ABoundFormShowsTheKeptValueAndWritesOnlyTheUsersChanges) {
+  QWidget owner;
+  auto* column = new QVBoxLayout(&owner);
+  BoundStore store;
+  FormBinding<BoundThing>* binding = nullptr;
+  FormBinding<BoundThing> made(&owner, store.kept, [&](const FormBinding<BoundThing>::Edit& edit) {
+    edit(store.kept);
+    ++store.writes;
+    binding->show(store.kept);
+  });
+  binding = &made;
+  QLineEdit* name = made.textField(&BoundThing::name, QStringLiteral("Name"));
+  FormSlider* size = made.slider(QStringLiteral("Size"), 0, 1, 0.25, &BoundThing::size);
+  FormStepper* count = made.stepper(
+      1, 9, 1, [](std::int64_t n) { return "Count: " + std::to_string(n); }, &BoundThing::count);
+  auto* note = new QLabel;
+  made.note(note, [](const BoundThing& t) { return t.count > 3 ? std::optional<std::string>("many") : std::nullopt; });
+  for (QWidget* widget : std::initializer_list<QWidget*>{name, size, count, note}) column->addWidget(widget);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  EXPECT_EQ(count->accessibleName(), "Count");
+
+  // Shown from outside: every control follows, nothing is written back.
+  store.kept = {.name = "Grotesk", .size = 0.75, .count = 5};
+  made.show(store.kept);
+  EXPECT_EQ(name->text(), "Grotesk");
+  EXPECT_DOUBLE_EQ(size->value(), 0.75);
+  EXPECT_EQ(count->value(), 5);
+  EXPECT_EQ(count->labelText(), "Count: 5");
+  EXPECT_TRUE(note->isVisibleTo(&owner));
+  EXPECT_EQ(note->text(), "many");
+  EXPECT_EQ(store.writes, 0);
+
+  // The user's changes: one write each, and the form shows the result.
+  name->setFocus();
+  name->end(false);
+  QTest::keyClicks(name, "!");
+  EXPECT_EQ(store.kept.name, "Grotesk!");
+  EXPECT_EQ(store.writes, 1);
+  QTest::mouseClick(count->decrementButton(), Qt::LeftButton);
+  QTest::mouseClick(count->decrementButton(), Qt::LeftButton);
+  EXPECT_EQ(store.kept.count, 3);
+  EXPECT_EQ(store.writes, 3);
+  EXPECT_FALSE(note->isVisibleTo(&owner));
+  size->slider()->setFocus();
+  QTest::keyClick(size->slider(), Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(store.kept.size, 0.5);
+  EXPECT_EQ(store.writes, 4);
+  EXPECT_EQ(store.kept.name, "Grotesk!") << "an edit changes its own field only";
 }
 
 }  // namespace

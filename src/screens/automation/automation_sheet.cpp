@@ -39,12 +39,14 @@ PixelTextPreview resultPreview(const PixelFontDocument& font) {
 AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(font), embedded_(embedded), dismiss_(std::move(dismiss)), controller_(std::move(font)) {
   if (!embedded_) setFixedSize(sheetWidth, sheetHeight);
-  const ScrollingForm parts = layOutScrollingForm(this, embedded_ ? QString() : QStringLiteral("Automation"), [this] {
-    if (dismiss_) dismiss_();
-  });
-  title_ = parts.title;
-  done_ = parts.done;
-  parts.scroll->setAccessibleName(QStringLiteral("Automation"));
+  const ScrollingForm parts = layOutScrollingForm(this, {.bar = {.title = embedded_ ? QString() : QStringLiteral("Automation"),
+                                                                 .onConfirm =
+                                                                     [this] {
+                                                                       if (dismiss_) dismiss_();
+                                                                     }},
+                                                         .name = QStringLiteral("Automation")});
+  title_ = parts.bar.title;
+  done_ = parts.bar.confirm;
   QVBoxLayout* column = parts.column;
   QWidget* form = column->parentWidget();
   const QColor ink = palette().color(QPalette::ButtonText);

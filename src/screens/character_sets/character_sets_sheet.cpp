@@ -10,16 +10,15 @@
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/text_styles.h"
-#include "ui/qt_text.h"
 
 namespace kadrill {
 
 namespace cs = character_sets;
 
 namespace {
-
 
 QLabel* shadedLabel(const QString& text, StudioForeground shade, QFont font, QWidget* parent) {
   auto* label = plainLabel(text, parent);
@@ -70,11 +69,11 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
 CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), dismiss_(std::move(dismiss)) {
   setFixedSize(sheetWidth, sheetHeight);
-  const ScrollingForm parts = layOutScrollingForm(this, QStringLiteral("Character sets"), [this] {
-    if (dismiss_) dismiss_();
-  });
-  title_ = parts.title;
-  done_ = parts.done;
+  const ScrollingForm parts = layOutScrollingForm(this, {.bar = {.title = QStringLiteral("Character sets"), .onConfirm = [this] {
+                                                                   if (dismiss_) dismiss_();
+                                                                 }}});
+  title_ = parts.bar.title;
+  done_ = parts.bar.confirm;
   QVBoxLayout* column = parts.column;
   QWidget* form = column->parentWidget();
 

@@ -186,84 +186,88 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   // It holds the keyboard only while "Save …" is busy, which the button's own look shows.
   setDrawsOwnFocus(this);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  QHBoxLayout* toolbar = nullptr;
+  FormFrame frame{.name = QStringLiteral("Export")};
   if (!embedded) {
-    toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(10, 10, 10, 10);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-      if (dismiss_) dismiss_();
-    });
-    auto* title = plainLabel(QStringLiteral("Export"), this);
-    title->setFont(studioFont(TextStyle::headline));
-    toolbar->addWidget(cancel);
-    toolbar->addStretch(1);
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    outer->addLayout(toolbar);
+    frame.bar = {.title = QStringLiteral("Export"), .layout = FormBar::Layout::titleCentred, .onCancel = [this] {
+                   if (dismiss_) dismiss_();
+                 }};
     setFixedSize(440, 720);
   }
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setAccessibleName(QStringLiteral("Export"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget(scroll);
-  auto* form = new QVBoxLayout(content);
-  form->setContentsMargins(16, 16, 16, 16);
-  form->setSpacing(18);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
-
-  // 1. Findings, rebuilt with each new document.
+  const ScrollingForm form = layOutScrollingForm(this, frame);
+  // In a panel narrower than its widest row the form scrolls sideways rather than cut the row off.
+  form.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QVBoxLayout* column = form.column;
+  column->setContentsMargins(16, 16, 16, 16);
+  QWidget* content = column->parentWidget();
+  // Findings, rebuilt with each new document.
   findingsHolder_ = new QVBoxLayout;
   findingsHolder_->setContentsMargins(0, 0, 0, 0);
-  form->addLayout(findingsHolder_);
+  column->addLayout(findingsHolder_);
+  column->addWidget(makeNotes(content));
+  column->addWidget(makeNameSection(content));
+  column->addWidget(makeFormatSection(content));
+  column->addWidget(makeOptionsSection(content));
+  column->addWidget(makeSystemWide(content));
+  column->addWidget(makePreviewStrip(content));
+  column->addStretch(1);
+  addSaveButton(embedded ? form.outer : nullptr, form.bar.row);
 
-  // 2. Notes: pixel-exact, colour, bitmap.
-  auto* notes = new FormSection(QString(), QString(), content);
-  {
-    QLabel* title = nullptr;
-    QWidget* heading = noteHeading("square.grid.2x2", QStringLiteral("Pixel-exact sizes"), title, pixelExact_, content);
-    pixelExact_->setProperty("titleLabel", QVariant::fromValue(static_cast<QObject*>(title)));
-    heading->setObjectName(QStringLiteral("pixelExactNote"));
-    notes->addRow(heading);
+  toast_ = new ConfirmationToast(form.scroll, scheduler, QStringLiteral("checkmark.circle.fill"));
 
-    QVBoxLayout* colorLayout = nullptr;
-    colorNote_ = noteBlock("paintpalette", QStringLiteral("Colour font"), QStringLiteral("Colours reach browsers, macOS and Photoshop"),
-                           QStringLiteral("The colours ride in COLR/CPAL. Figma reads no colour fonts at all \u2014 it draws the shape "
-                                          "below in the text layer's fill colour. For those apps, export the layered fonts and stack "
-                                          "one text frame per file."),
-                           8, colorLayout, content);
-    fallback_ = new FormSegmentedPicker({QStringLiteral("All ink"), QStringLiteral("Main layer only")}, colorNote_);
-    fallback_->setTitle(QStringLiteral("Without colour support"));
-    colorLayout->addWidget(fallback_);
-    fallbackText_ = wrappingLabel(TextStyle::caption, true, colorNote_);
-    colorLayout->addWidget(fallbackText_);
-    connect(fallback_, &FormSegmentedPicker::currentIndexChanged, this,
-            [this](int index) { model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk); });
-    notes->addRow(colorNote_);
-
-    QVBoxLayout* bitmapLayout = nullptr;
-    bitmapNote_ = noteBlock("square.grid.3x3", QStringLiteral("Bitmap format"), QStringLiteral("BDF stores cells, not shapes"),
-                            QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."),
-                            6, bitmapLayout, content);
-    const ShadeOf orange = fixedShade(QColor(255, 149, 0));
-    bitmapPaths_ = symbolLine("exclamationmark.triangle", orange, TextStyle::caption, false, bitmapLayout, bitmapNote_);
-    followShade(bitmapPaths_, orange);
-    bitmapShapes_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
-    bitmapCuts_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
-    bitmapLayout->addWidget(bitmapShapes_);
-    bitmapLayout->addWidget(bitmapCuts_);
-    notes->addRow(bitmapNote_);
+  if (activation_) {
+    for (auto signal : {&FontActivation::activeChanged, &FontActivation::registeredChanged, &FontActivation::lastErrorChanged})
+      connect(activation_, signal, this, [this] { refresh(); });
   }
-  form->addWidget(notes);
+  model_->setOnChange([this] { refresh(); });
+  refresh();
+}
 
-  // 3. Name.
+// The pixel-exact, colour and bitmap notes.
+FormSection* ExportSheet::makeNotes(QWidget* content) {
+  auto* notes = new FormSection(QString(), QString(), content);
+  QLabel* title = nullptr;
+  QWidget* heading = noteHeading("square.grid.2x2", QStringLiteral("Pixel-exact sizes"), title, pixelExact_, content);
+  pixelExact_->setProperty("titleLabel", QVariant::fromValue(static_cast<QObject*>(title)));
+  heading->setObjectName(QStringLiteral("pixelExactNote"));
+  notes->addRow(heading);
+  notes->addRow(makeColourNote(content));
+  notes->addRow(makeBitmapNote(content));
+  return notes;
+}
+
+QWidget* ExportSheet::makeColourNote(QWidget* content) {
+  QVBoxLayout* rows = nullptr;
+  colorNote_ = noteBlock("paintpalette", QStringLiteral("Colour font"), QStringLiteral("Colours reach browsers, macOS and Photoshop"),
+                         QStringLiteral("The colours ride in COLR/CPAL. Figma reads no colour fonts at all \u2014 it draws the shape "
+                                        "below in the text layer's fill colour. For those apps, export the layered fonts and stack "
+                                        "one text frame per file."),
+                         8, rows, content);
+  fallback_ = new FormSegmentedPicker({QStringLiteral("All ink"), QStringLiteral("Main layer only")}, colorNote_);
+  fallback_->setTitle(QStringLiteral("Without colour support"));
+  rows->addWidget(fallback_);
+  fallbackText_ = wrappingLabel(TextStyle::caption, true, colorNote_);
+  rows->addWidget(fallbackText_);
+  connect(fallback_, &FormSegmentedPicker::currentIndexChanged, this,
+          [this](int index) { model_->setColorFallback(index == 1 ? ColorFallback::mainLayer : ColorFallback::allInk); });
+  return colorNote_;
+}
+
+QWidget* ExportSheet::makeBitmapNote(QWidget* content) {
+  QVBoxLayout* rows = nullptr;
+  bitmapNote_ = noteBlock("square.grid.3x3", QStringLiteral("Bitmap format"), QStringLiteral("BDF stores cells, not shapes"),
+                          QStringLiteral("Every cell comes out as a full square. Export TTF or OTF to keep the drawing as you see it."), 6,
+                          rows, content);
+  const ShadeOf orange = fixedShade(QColor(255, 149, 0));
+  bitmapPaths_ = symbolLine("exclamationmark.triangle", orange, TextStyle::caption, false, rows, bitmapNote_);
+  followShade(bitmapPaths_, orange);
+  bitmapShapes_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
+  bitmapCuts_ = wrappingLabel(TextStyle::caption, true, bitmapNote_);
+  rows->addWidget(bitmapShapes_);
+  rows->addWidget(bitmapCuts_);
+  return bitmapNote_;
+}
+
+FormSection* ExportSheet::makeNameSection(QWidget* content) {
   auto* name = new FormSection(QStringLiteral("Name"),
                                QStringLiteral("This is what the font is called on the system. Leave it empty to use the project name. "
                                               "A name of its own makes a separate font \u2014 renaming the file is not enough for that."),
@@ -272,9 +276,11 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   familyName_->setAccessibleName(QStringLiteral("Family name"));
   name->addRow(QStringLiteral("Family name"), familyName_);
   connect(familyName_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setFamilyName(text.toStdString()); });
-  form->addWidget(name);
+  return name;
+}
 
-  // 4. Format.
+// The formats, the atlas's line height and the weight of a static export.
+FormSection* ExportSheet::makeFormatSection(QWidget* content) {
   formatSection_ = new FormSection(QStringLiteral("Format"), QStringLiteral(" "), content);
   QStringList labels;
   for (FontFormat format : ExportSheetModel::formats()) labels << toQString(ExportSheetModel::formatLabel(format));
@@ -283,45 +289,50 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   connect(formatPicker_, &FormInlinePicker::currentIndexChanged, this,
           [this](int index) { model_->setFormat(ExportSheetModel::formats().at(static_cast<std::size_t>(index))); });
   formatSection_->addRow(formatPicker_);
+  formatSection_->addRow(makeLineHeightRow(content));
+  formatSection_->addRow(makeWeightBlock(content));
+  return formatSection_;
+}
+
+QWidget* ExportSheet::makeLineHeightRow(QWidget* content) {
   lineHeight_ = new QComboBox(content);
   lineHeight_->setAccessibleName(QStringLiteral("Line height"));
   connect(lineHeight_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) model_->setAtlasSize(lineHeight_->itemData(index).toLongLong());
   });
   lineHeightRow_ = new QWidget(content);
-  {
-    auto* row = new QHBoxLayout(lineHeightRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(QStringLiteral("Line height"), lineHeightRow_));
-    row->addStretch(1);
-    row->addWidget(lineHeight_);
-  }
-  formatSection_->addRow(lineHeightRow_);
-  weightBlock_ = new QWidget(content);
-  {
-    auto* block = new QVBoxLayout(weightBlock_);
-    block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(4);
-    auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("Weight"), weightBlock_));
-    header->addStretch(1);
-    weightValue_ = plainLabel(weightBlock_);
-    weightValue_->setFont(studioFont(TextStyle::callout));
-    followShade(weightValue_, StudioForeground::secondary);
-    header->addWidget(weightValue_);
-    block->addLayout(header);
-    weightSlider_ = new FormSlider(100, 900, 100, {}, weightBlock_);
-    weightSlider_->setAccessibleName(QStringLiteral("Weight"));
-    weightSlider_->setValue(400);
-    connect(weightSlider_, &FormSlider::valueChanged, this, [this](double value) { model_->setExportWeight(value); });
-    block->addWidget(weightSlider_);
-    weightNote_ = wrappingLabel(TextStyle::caption2, true, weightBlock_);
-    block->addWidget(weightNote_);
-  }
-  formatSection_->addRow(weightBlock_);
-  form->addWidget(formatSection_);
+  auto* row = new QHBoxLayout(lineHeightRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(plainLabel(QStringLiteral("Line height"), lineHeightRow_));
+  row->addStretch(1);
+  row->addWidget(lineHeight_);
+  return lineHeightRow_;
+}
 
-  // 5. Options.
+QWidget* ExportSheet::makeWeightBlock(QWidget* content) {
+  weightBlock_ = new QWidget(content);
+  auto* block = new QVBoxLayout(weightBlock_);
+  block->setContentsMargins(0, 0, 0, 0);
+  block->setSpacing(4);
+  auto* header = new QHBoxLayout;
+  header->addWidget(plainLabel(QStringLiteral("Weight"), weightBlock_));
+  header->addStretch(1);
+  weightValue_ = plainLabel(weightBlock_);
+  weightValue_->setFont(studioFont(TextStyle::callout));
+  followShade(weightValue_, StudioForeground::secondary);
+  header->addWidget(weightValue_);
+  block->addLayout(header);
+  weightSlider_ = new FormSlider(100, 900, 100, {}, weightBlock_);
+  weightSlider_->setAccessibleName(QStringLiteral("Weight"));
+  weightSlider_->setValue(400);
+  connect(weightSlider_, &FormSlider::valueChanged, this, [this](double value) { model_->setExportWeight(value); });
+  block->addWidget(weightSlider_);
+  weightNote_ = wrappingLabel(TextStyle::caption2, true, weightBlock_);
+  block->addWidget(weightNote_);
+  return weightBlock_;
+}
+
+FormSection* ExportSheet::makeOptionsSection(QWidget* content) {
   optionsSection_ = new FormSection(QStringLiteral("Options"), QStringLiteral(" "), content);
   variable_ = new QCheckBox(QStringLiteral("Variable font (weight axis)"), content);
   connected_ = new QCheckBox(QStringLiteral("Connected paths"), content);
@@ -332,9 +343,11 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
   optionsSection_->addRow(variable_);
   optionsSection_->addRow(connected_);
   optionsSection_->addRow(italic_);
-  form->addWidget(optionsSection_);
+  return optionsSection_;
+}
 
-  // 6. System-wide.
+// The registration for testing, with its status lines below the section.
+QWidget* ExportSheet::makeSystemWide(QWidget* content) {
   activationSection_ = new FormSection(QStringLiteral("System-wide"), QString(), content);
   testing_ = new QCheckBox(QStringLiteral("Activate for testing"), content);
   // However the box changed (a click, a key, an assistive technology's toggle), a state other than
@@ -344,89 +357,85 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     refresh();
   });
   activationSection_->addRow(testing_);
-  savedNote_ = new QWidget(content);
-  {
-    auto* note = new QVBoxLayout(savedNote_);
-    note->setContentsMargins(0, 2, 0, 2);
-    note->setSpacing(8);
-    QLabel* text = symbolLine("arrow.down.doc", shadeOf(StudioForeground::primary), TextStyle::callout, false, note, savedNote_);
-    text->setText(QStringLiteral(
-        "Saved. The font is still registered for testing, so the system's font list will report the file as already installed."));
-    unregister_ = new QPushButton(QStringLiteral("Unregister so the file can be installed"), savedNote_);
-    connect(unregister_, &QPushButton::clicked, this, [this] { model_->unregisterAfterSave(); });
-    note->addWidget(unregister_, 0, Qt::AlignLeft);
-  }
-  activationSection_->addRow(savedNote_);
-  auto* status = new QWidget(content);
-  {
-    auto* lines = new QVBoxLayout(status);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(6);
-    const ShadeOf secondary = shadeOf(StudioForeground::secondary);
-    const ShadeOf red = fixedShade(QColor(255, 59, 48));
-    registered_ = symbolLine("checkmark.circle", secondary, TextStyle::footnote, false, lines, status);
-    installHint_ = symbolLine("info.circle", secondary, TextStyle::footnote, true, lines, status);
-    unregistered_ = wrappingLabel(TextStyle::footnote, true, status);
-    lines->addWidget(unregistered_);
-    activationError_ = symbolLine("exclamationmark.triangle", red, TextStyle::footnote, false, lines, status);
-    followShade(activationError_, red);
-  }
+  activationSection_->addRow(makeSavedNote(content));
+  QWidget* status = makeActivationStatus(content);
   auto* systemWide = new QWidget(content);
-  {
-    auto* column = new QVBoxLayout(systemWide);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(activationSection_);
-    column->addWidget(status);
-  }
-  form->addWidget(systemWide);
+  auto* column = new QVBoxLayout(systemWide);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(activationSection_);
+  column->addWidget(status);
+  return systemWide;
+}
 
-  // 7. Preview strip: the sample at weight 400 in white on black.
+QWidget* ExportSheet::makeSavedNote(QWidget* content) {
+  savedNote_ = new QWidget(content);
+  auto* note = new QVBoxLayout(savedNote_);
+  note->setContentsMargins(0, 2, 0, 2);
+  note->setSpacing(8);
+  QLabel* text = symbolLine("arrow.down.doc", shadeOf(StudioForeground::primary), TextStyle::callout, false, note, savedNote_);
+  text->setText(QStringLiteral(
+      "Saved. The font is still registered for testing, so the system's font list will report the file as already installed."));
+  unregister_ = new QPushButton(QStringLiteral("Unregister so the file can be installed"), savedNote_);
+  connect(unregister_, &QPushButton::clicked, this, [this] { model_->unregisterAfterSave(); });
+  note->addWidget(unregister_, 0, Qt::AlignLeft);
+  return savedNote_;
+}
+
+QWidget* ExportSheet::makeActivationStatus(QWidget* content) {
+  auto* status = new QWidget(content);
+  auto* lines = new QVBoxLayout(status);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(6);
+  const ShadeOf secondary = shadeOf(StudioForeground::secondary);
+  const ShadeOf red = fixedShade(QColor(255, 59, 48));
+  registered_ = symbolLine("checkmark.circle", secondary, TextStyle::footnote, false, lines, status);
+  installHint_ = symbolLine("info.circle", secondary, TextStyle::footnote, true, lines, status);
+  unregistered_ = wrappingLabel(TextStyle::footnote, true, status);
+  lines->addWidget(unregistered_);
+  activationError_ = symbolLine("exclamationmark.triangle", red, TextStyle::footnote, false, lines, status);
+  followShade(activationError_, red);
+  return status;
+}
+
+// The sample at weight 400 in white on black.
+QWidget* ExportSheet::makePreviewStrip(QWidget* content) {
   auto* strip = new QWidget(content);
   strip->setObjectName(QStringLiteral("previewStrip"));
   strip->setStyleSheet(QStringLiteral("#previewStrip { background: black; border-radius: 10px; }"));
-  {
-    auto* layout = new QVBoxLayout(strip);
-    layout->setContentsMargins(10, 10, 10, 10);
-    preview_ = new PixelTextPreviewWidget(PixelTextPreview{model_->font(), model_->previewText(), 400, RenderColor{1, 1, 1, 1}}, strip);
-    preview_->setFixedHeight(72);
-    layout->addWidget(preview_);
-  }
-  form->addWidget(strip);
-  form->addStretch(1);
+  auto* layout = new QVBoxLayout(strip);
+  layout->setContentsMargins(10, 10, 10, 10);
+  preview_ = new PixelTextPreviewWidget(PixelTextPreview{model_->font(), model_->previewText(), 400, RenderColor{1, 1, 1, 1}}, strip);
+  preview_->setFixedHeight(72);
+  layout->addWidget(preview_);
+  return strip;
+}
 
-  // The bar with "Save …" (the embedded frame), or the toolbar's button without Return.
+// "Save …" in a bar of its own below the form, where Return presses it (`below`); or, in the sheet
+// frame, at the end of its title bar, without Return.
+void ExportSheet::addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar) {
   saveButton_ = new QPushButton(QStringLiteral("Save \u2026"), this);
   connect(saveButton_, &QPushButton::clicked, this, [this] { model_->startExport(); });
-  if (embedded) {
-    auto* bar = new QWidget(this);
-    bar->setAutoFillBackground(true);
-    followRole(bar, QPalette::Window, studioMaterial);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->addStretch(1);
-    row->addWidget(saveButton_);
-    outer->addWidget(bar);
-    saveButton_->setDefault(true);
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-      auto* shortcut = new QShortcut(QKeySequence(key), this);
-      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-      connect(shortcut, &QShortcut::activated, this, [this] {
-        if (saveButton_->isEnabled()) saveButton_->click();
-      });
-    }
-  } else {
-    toolbar->addWidget(saveButton_);
+  if (!below) {
+    titleBar->addWidget(saveButton_);
+    return;
   }
-
-  toast_ = new ConfirmationToast(scroll, scheduler, QStringLiteral("checkmark.circle.fill"));
-
-  if (activation_) {
-    for (auto signal : {&FontActivation::activeChanged, &FontActivation::registeredChanged, &FontActivation::lastErrorChanged})
-      connect(activation_, signal, this, [this] { refresh(); });
+  auto* bar = new QWidget(this);
+  bar->setAutoFillBackground(true);
+  followRole(bar, QPalette::Window, studioMaterial);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->addStretch(1);
+  row->addWidget(saveButton_);
+  below->addWidget(bar);
+  saveButton_->setDefault(true);
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (saveButton_->isEnabled()) saveButton_->click();
+    });
   }
-  model_->setOnChange([this] { refresh(); });
-  refresh();
 }
 
 ExportSheet::~ExportSheet() {

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -97,6 +98,19 @@ class ExportSheet : public QWidget {
   ConfirmationToast* toast() const { return toast_; }
 
  private:
+  FormSection* makeNotes(QWidget* content);
+  QWidget* makeColourNote(QWidget* content);
+  QWidget* makeBitmapNote(QWidget* content);
+  FormSection* makeNameSection(QWidget* content);
+  FormSection* makeFormatSection(QWidget* content);
+  QWidget* makeLineHeightRow(QWidget* content);
+  QWidget* makeWeightBlock(QWidget* content);
+  FormSection* makeOptionsSection(QWidget* content);
+  QWidget* makeSystemWide(QWidget* content);
+  QWidget* makeSavedNote(QWidget* content);
+  QWidget* makeActivationStatus(QWidget* content);
+  QWidget* makePreviewStrip(QWidget* content);
+  void addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar);
   void buildFindings();
   void refresh();
   void showError();

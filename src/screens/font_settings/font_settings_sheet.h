@@ -11,11 +11,13 @@
 
 #include "library/font_store.h"
 #include "screens/font_settings/font_settings_rules.h"
+#include "ui/form_binding.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QCheckBox;
+class QVBoxLayout;
 
 namespace kadrill {
 
@@ -54,34 +56,68 @@ class FontSettingsSheet : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  using Edit = std::function<void(PixelFontDocument&)>;
-  // A field binding: the current document with the one field changed, written at once.
-  void writeField(const Edit& edit);
-  // After an operation wrote through the binding.
-  void wrote();
+  using Binding = FormBinding<PixelFontDocument>;
+  // A slider under a line with its title and its value.
+  struct SliderRow {
+    QString title;
+    QString name;
+    QString valueName;  // the value's name among the controls; none: not one of them
+    double minimum, maximum, step;
+    double PixelFontDocument::*field;
+  };
+
+  // Shows the binding's current value in every control.
   void sync();
-  void buildSections(QWidget* form);
+  // Runs an operation of the user's that writes through the binding itself, then shows what came of it.
+  void operate(const std::function<void()>& operation);
+  QWidget* makePreviewPanel(QWidget* owner);
+  void buildSections();
   // Makes the sections below the first screenful, once.
   void buildLaterSections();
-  void addControl(const QString& name, QWidget* widget);
+  void focusFirstMade(const std::map<font_settings::Section, FormSection*>& before, Qt::FocusReason focus);
+  FormSection* addSection(font_settings::Section which);
+  // A footer that follows the document.
+  void followFooter(FormSection* section, font_settings::Section which);
+  // Gives the widget its name among the controls.
+  template <class Widget>
+  Widget* named(const QString& name, Widget* widget);
+  template <class View>
+  View* addView(FormSection* section, View* view);
   QWidget* valueLine(const QString& title, QLabel** value);
+  QWidget* sliderBlock(const SliderRow& row, QLabel** value);
+
+  void buildName();
+  void buildGrid();
+  void buildGridShape();
+  void buildMetrics();
+  void buildPixelShape();
+  QWidget* makeCustomBlockRow();
+  QWidget* makeGlyphCornersRow();
+  void buildPaths();
+  void buildColour();
+  void buildTilt();
+  void buildGaps();
+  void buildCoverage();
+  QWidget* makeBalanceBlock();
+  void buildWidthSlant();
+  void buildCredits();
 
   FontStore::Binding font_;
   bool embedded_;
   std::function<void()> dismiss_;
-  bool syncing_ = false;
-  PixelFontDocument current_;
+  Binding binding_;
 
+  QVBoxLayout* column_ = nullptr;
   std::map<font_settings::Section, FormSection*> sections_;
   std::map<QString, QWidget*> controls_;
-  std::vector<std::function<void(const PixelFontDocument&)>> syncers_;
   QWidget* previewPanel_ = nullptr;
   PixelTextPreviewWidget* preview_ = nullptr;
   QPushButton* done_ = nullptr;
   QLabel* title_ = nullptr;
   class LaterSections;
+  // Holds the place of the later sections until they are made.
   LaterSections* later_ = nullptr;
-  std::function<void()> laterSections_;
+  bool makingLater_ = false;
 };
 
 }  // namespace kadrill

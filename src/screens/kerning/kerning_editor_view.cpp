@@ -358,8 +358,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
   connect(this, &KerningEditorView::groupOpened, this, &KerningEditorView::openGroupSheet);
   if (sheets_) connect(sheets_, &SheetHost::dismissed, this, [this](QWidget*) { refresh(); });
   // The tab's panel is narrow: a tighter form than a sheet's.
-  const ScrollingForm form = layOutScrollingForm(this, QString(), {});
-  form.scroll->setAccessibleName(QStringLiteral("Kerning"));
+  const ScrollingForm form = layOutScrollingForm(this, {.name = QStringLiteral("Kerning")});
   QVBoxLayout* column = form.column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);

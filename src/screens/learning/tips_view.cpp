@@ -124,8 +124,21 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   outer->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
   outer->addWidget(stack_);
+  QWidget* page = makeOverview();
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addLayout(makeHeader(page));
+  column->addLayout(makeHero(page));
+  column->addLayout(makeSections(page));
+  column->addStretch(1);
+  stack_->addWidget(makeGuideHolder());
+  stack_->setCurrentWidget(overview_);
+}
 
-  // The overview: a scrolling page with the close button over its top trailing corner.
+// The overview: a scrolling page with the close button over its top trailing corner. Returns the
+// page.
+QWidget* TipsView::makeOverview() {
   overview_ = new StudioFill(StudioColor::background, stack_);
   auto* overviewLayout = new QGridLayout(overview_);
   overviewLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,14 +152,13 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   closeButton->setObjectName(QStringLiteral("close"));
   overviewLayout->addWidget(closeButton, 0, 0, Qt::AlignTop | Qt::AlignRight);
   stack_->addWidget(overview_);
-
   auto* page = new StudioFill(StudioColor::background, scroll);
   scroll->setWidget(page);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  return page;
+}
 
-  // Header row.
+// The titles and the count of guides and examples.
+QLayout* TipsView::makeHeader(QWidget* page) {
   auto* header = new QHBoxLayout;
   header->setContentsMargins(30, 28, 30, 22);
   auto* titles = new QVBoxLayout;
@@ -162,9 +174,10 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   countLine_->setFont(mono);
   countLine_->setWordWrap(false);
   header->addWidget(countLine_, 0, Qt::AlignBottom);
-  column->addLayout(header);
+  return header;
+}
 
-  // Hero.
+QLayout* TipsView::makeHero(QWidget* page) {
   auto* heroRow = new QHBoxLayout;
   heroRow->setContentsMargins(30, 0, 30, 0);
   auto* hero = new RoundedPanel(std::nullopt, nearBlack(), 18, false, page);
@@ -188,42 +201,30 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   heroLayout->addWidget(symbol("character.book.closed.fill", QSize(60, 60), 50, fixedShade(badge), hero), 0,
                         Qt::AlignBottom | Qt::AlignRight);
   heroRow->addWidget(hero);
-  column->addLayout(heroRow);
+  return heroRow;
+}
 
-  // Sections.
+// The guides, the example fonts and the tips, each grid under its heading.
+QLayout* TipsView::makeSections(QWidget* page) {
   auto* sections = new QVBoxLayout;
   sections->setContentsMargins(30, 30, 30, 30);
   sections->setSpacing(34);
-  auto section = [&](const QString& title, const QString& note, QWidget* gridHost) {
+  const auto section = [&](const QString& title, const QString& note, QWidget* gridHost) {
     auto* block = new QVBoxLayout;
     block->setSpacing(18);
     block->addWidget(sectionHeading(title, note, page));
     block->addWidget(gridHost);
     sections->addLayout(block);
   };
-  auto divider = [&] {
+  const auto divider = [&] {
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,60); border: none;"));
     sections->addWidget(line);
   };
-  // Every grid builds a row of cards once the row comes into view.
-  auto guideGrid = [&](const std::vector<Tutorial>& guides) {
-    auto* grid = new LazyGrid(2, 138, Qt::AlignTop, page);
-    grid->setEntries(guides.size(), [this, list = &guides](std::size_t index, QWidget* parent) {
-      QPushButton* card = guideCardButton((*list)[index], parent);
-      connect(card, &QPushButton::clicked, this, [this, guide = (*list)[index]] {
-        std::vector<Tutorial> next = path_;
-        next.push_back(guide);
-        setPath(std::move(next));
-      });
-      return card;
-    });
-    return grid;
-  };
-  starterGrid_ = guideGrid(Tutorial::starterGuides());
-  deepDiveGrid_ = guideGrid(Tutorial::deepDiveGuides());
+  starterGrid_ = guideGrid(Tutorial::starterGuides(), page);
+  deepDiveGrid_ = guideGrid(Tutorial::deepDiveGuides(), page);
   section(QStringLiteral("For starters"), QStringLiteral("Start here — in this order"), starterGrid_);
   section(QStringLiteral("Deep dive"), QStringLiteral("Once your first font stands"), deepDiveGrid_);
   divider();
@@ -234,10 +235,26 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   tipsGrid_ = new LazyGrid(2, 120, {}, page);
   tipsGrid_->setEntries(QuickTip::all().size(), [](std::size_t index, QWidget* parent) { return tipTile(QuickTip::all()[index], parent); });
   section(QStringLiteral("Field notes"), QStringLiteral("Small decisions that improve every glyph"), tipsGrid_);
-  column->addLayout(sections);
-  column->addStretch(1);
+  return sections;
+}
 
-  // The guide on top: the tutorial page under a bar with the way back.
+// A grid of guide cards that builds a row of cards once the row comes into view.
+LazyGrid* TipsView::guideGrid(const std::vector<Tutorial>& guides, QWidget* page) {
+  auto* grid = new LazyGrid(2, 138, Qt::AlignTop, page);
+  grid->setEntries(guides.size(), [this, list = &guides](std::size_t index, QWidget* parent) {
+    QPushButton* card = guideCardButton((*list)[index], parent);
+    connect(card, &QPushButton::clicked, this, [this, guide = (*list)[index]] {
+      std::vector<Tutorial> next = path_;
+      next.push_back(guide);
+      setPath(std::move(next));
+    });
+    return card;
+  });
+  return grid;
+}
+
+// The guide on top: the tutorial page under a bar with the way back.
+QWidget* TipsView::makeGuideHolder() {
   guideHolder_ = new StudioFill(StudioColor::background, stack_);
   auto* guideLayout = new QVBoxLayout(guideHolder_);
   guideLayout->setContentsMargins(0, 0, 0, 0);
@@ -257,8 +274,7 @@ TipsView::TipsView(FontStore& store, std::optional<std::string> startAt, std::fu
   bar->addWidget(back_);
   bar->addStretch(1);
   guideLayout->addLayout(bar);
-  stack_->addWidget(guideHolder_);
-  stack_->setCurrentWidget(overview_);
+  return guideHolder_;
 }
 
 void TipsView::showEvent(QShowEvent* event) {

@@ -14,6 +14,7 @@
 #include "screens/learning/learning_content.h"
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QStackedWidget;
 
@@ -60,6 +61,12 @@ class TipsView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QWidget* makeOverview();
+  QLayout* makeHeader(QWidget* page);
+  QLayout* makeHero(QWidget* page);
+  QLayout* makeSections(QWidget* page);
+  LazyGrid* guideGrid(const std::vector<Tutorial>& guides, QWidget* page);
+  QWidget* makeGuideHolder();
   void loadExamples();
   void openStartGuide();
   void refreshAddButtons();

@@ -81,43 +81,53 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
       drawnMaking_(background, [this] { drawnMade(); }),
       countMaking_(background, [this] { refresh(); }) {
   // The tab's panel is narrow: a tighter form than a sheet's.
-  const ScrollingForm form = layOutScrollingForm(this, QString(), {});
-  form.scroll->setAccessibleName(QStringLiteral("Spacing"));
+  const ScrollingForm form = layOutScrollingForm(this, {.name = QStringLiteral("Spacing")});
   QVBoxLayout* column = form.column;
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(14);
   QWidget* content = column->parentWidget();
+  for (QWidget* section :
+       {makeBetweenSection(content), makeWordsSection(content), makeCellSpacingSection(content), makeGlyphSection(content),
+        makeControlSection(content), makeBearingsSection(content), makeKerningSection(content)})
+    column->addWidget(section);
+  column->addStretch(1);
+  refresh();
+}
 
-  // 1. The glyph between control characters.
-  auto* betweenSection = new FormSection(QString(), QString(), content);
+// The glyph between control characters.
+QWidget* SpacingEditorView::makeBetweenSection(QWidget* content) {
+  auto* section = new FormSection(QString(), QString(), content);
   between_ = new ProofCanvas(
       120,
       [this](double w, double h) {
         return std::pair{model_->testBetweenText(), model_->testBetweenPlacement(w, h)};
       },
-      betweenSection);
-  betweenSection->addRow(between_);
-  column->addWidget(betweenSection);
+      section);
+  section->addRow(between_);
+  return section;
+}
 
-  // 2. In words.
-  auto* wordsSection = new FormSection(QStringLiteral("In words"), QString(), content);
+QWidget* SpacingEditorView::makeWordsSection(QWidget* content) {
+  auto* section = new FormSection(QStringLiteral("In words"), QString(), content);
   wordsProof_ = new ProofCanvas(
       72,
       [this](double w, double h) {
         return std::pair{model_->previewWords(), model_->wordsPlacement(w, h)};
       },
-      wordsSection);
-  wordsSection->addRow(wordsProof_);
-  words_ = new QLineEdit(toQString(model_->words()), wordsSection);
+      section);
+  section->addRow(wordsProof_);
+  words_ = new QLineEdit(toQString(model_->words()), section);
   words_->setPlaceholderText(QStringLiteral("Words to test"));
-  wordsSection->addRow(QStringLiteral("Words to test"), words_);  // a label that stays when text is typed
+  section->addRow(QStringLiteral("Words to test"), words_);  // a label that stays when text is typed
   connect(words_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setWords(text.toStdString());
     refresh();
   });
-  column->addWidget(wordsSection);
+  return section;
+}
 
-  // 3. Cell spacing.
+// The cell spacing of every glyph: "Tighter" and "Looser".
+QWidget* SpacingEditorView::makeCellSpacingSection(QWidget* content) {
   cellSpacing_ = new FormSection(QString(), QStringLiteral(" "), content);
   auto* cells = new QWidget(cellSpacing_);
   auto* cellsColumn = new QVBoxLayout(cells);
@@ -156,21 +166,24 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
     model_->loosen();
     refresh();
   });
-  column->addWidget(cellSpacing_);
+  return cellSpacing_;
+}
 
-  // 4. Glyph.
-  auto* glyphSection = new FormSection(QStringLiteral("Glyph"), QString(), content);
-  strip_ = new ChipStrip(60, true, glyphSection);
+QWidget* SpacingEditorView::makeGlyphSection(QWidget* content) {
+  auto* section = new FormSection(QStringLiteral("Glyph"), QString(), content);
+  strip_ = new ChipStrip(60, true, section);
   strip_->setAccessibleName(QStringLiteral("Glyph"));
-  glyphSection->addRow(strip_);
+  section->addRow(strip_);
   connect(strip_, &ChipStrip::chipPressed, this, [this](const QString& character) {
     model_->setCharacter(character.toStdString());
     refresh();
   });
-  column->addWidget(glyphSection);
+  return section;
+}
 
-  // 5. Test between.
-  auto* controlSection = new FormSection(
+// The neighbours the glyph is tested between.
+QWidget* SpacingEditorView::makeControlSection(QWidget* content) {
+  auto* section = new FormSection(
       QStringLiteral("Test between"),
       QStringLiteral(
           "Your glyph (\u00B7) between straight and round neighbours, lowercase and caps. A glyph that sits well between n and o "
@@ -178,18 +191,32 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
       content);
   QStringList titles;
   for (const std::string& choice : SpacingEditorModel::controlChoices) titles << toQString(SpacingEditorModel::controlTitle(choice));
-  control_ = new FormSegmentedPicker(titles, controlSection);
+  control_ = new FormSegmentedPicker(titles, section);
   control_->setAccessibleName(QStringLiteral("Test between"));
-  controlSection->addRow(control_);
+  section->addRow(control_);
   connect(control_, &FormSegmentedPicker::currentIndexChanged, this, [this](int index) {
     if (syncing_ || index < 0 || index >= static_cast<int>(SpacingEditorModel::controlChoices.size())) return;
     model_->setControl(SpacingEditorModel::controlChoices[static_cast<std::size_t>(index)]);
     refresh();
   });
-  column->addWidget(controlSection);
+  return section;
+}
 
-  // 6. Sidebearings.
+QWidget* SpacingEditorView::makeBearingsSection(QWidget* content) {
   bearings_ = new FormSection(QStringLiteral("Sidebearings"), QString(), content);
+  bearings_->addRow(makeBearingRows());
+  monospaceNote_ =
+      shaded(QStringLiteral("This font has a fixed advance. Every glyph is as wide as the grid, so sidebearings have nothing to change "
+                            "\u2014 the ink sits centred instead. Turn Monospace off in the font settings to space glyph by glyph."),
+             TextStyle::footnote, StudioForeground::secondary, bearings_);
+  bearings_->addRow(monospaceNote_);
+  bearingsNote_ = shaded(quarterNote, TextStyle::caption, StudioForeground::secondary, bearings_);
+  bearings_->layout()->addWidget(bearingsNote_);
+  return bearings_;
+}
+
+// The advance bar, the left and right steppers and "Back to zero".
+QWidget* SpacingEditorView::makeBearingRows() {
   bearingRows_ = new QWidget(bearings_);
   auto* rows = new QVBoxLayout(bearingRows_);
   rows->setContentsMargins(0, 2, 0, 2);
@@ -227,17 +254,11 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
     model_->resetBearings();
     refresh();
   });
-  bearings_->addRow(bearingRows_);
-  monospaceNote_ =
-      shaded(QStringLiteral("This font has a fixed advance. Every glyph is as wide as the grid, so sidebearings have nothing to change "
-                            "\u2014 the ink sits centred instead. Turn Monospace off in the font settings to space glyph by glyph."),
-             TextStyle::footnote, StudioForeground::secondary, bearings_);
-  bearings_->addRow(monospaceNote_);
-  bearingsNote_ = shaded(quarterNote, TextStyle::caption, StudioForeground::secondary, bearings_);
-  bearings_->layout()->addWidget(bearingsNote_);
-  column->addWidget(bearings_);
+  return bearingRows_;
+}
 
-  // 7. Kerning.
+// The glyph's kerning pairs, a way into the kerning editor.
+QWidget* SpacingEditorView::makeKerningSection(QWidget* content) {
   kerning_ = new FormSection(
       QStringLiteral("Kerning"),
       QStringLiteral("Kerning sits on top of these margins and does not change the advance. Adjusting a glyph after it has "
@@ -261,10 +282,7 @@ SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanel
   connect(kerningButton_, &QPushButton::clicked, this, [this] {
     if (openKerning_) openKerning_();
   });
-  column->addWidget(kerning_);
-  column->addStretch(1);
-
-  refresh();
+  return kerning_;
 }
 
 SpacingEditorView::~SpacingEditorView() = default;

@@ -60,6 +60,14 @@ class SpacingEditorView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QWidget* makeBetweenSection(QWidget* content);
+  QWidget* makeWordsSection(QWidget* content);
+  QWidget* makeCellSpacingSection(QWidget* content);
+  QWidget* makeGlyphSection(QWidget* content);
+  QWidget* makeControlSection(QWidget* content);
+  QWidget* makeBearingsSection(QWidget* content);
+  QWidget* makeBearingRows();
+  QWidget* makeKerningSection(QWidget* content);
   // The strip's characters are made: the glyph a show put off moves onto a drawn character.
   void drawnMade();
   // The number of the glyph's kerning pairs; nothing while they are being counted.
