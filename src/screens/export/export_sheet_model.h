@@ -9,6 +9,7 @@
 // in the background.
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -177,11 +178,7 @@ class ExportSheetModel {
   static Built buildPayload(const Captured& values);
 
  private:
-  struct Outcome {
-    std::optional<Built> built;
-    std::string error;
-  };
-  void buildFinished(const Captured& values, Outcome outcome);
+  void buildFinished(const Captured& values, BackgroundResult<Built> built);
   void presentSaveDialog(const Captured& values);
   void exportFinished(const ExportSaveDialog::Answer& answer);
   void writeFinished(const std::filesystem::path& path, std::optional<std::string> error);
