@@ -1,11 +1,11 @@
 #include "app/project_transfer.h"
 
 #include "library/font_store.h"
-#include "library/scheduler.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -67,13 +67,14 @@ void ProjectTransfer::decodeNextFile() {
   decoding_ = true;
   std::filesystem::path file = std::move(waitingFiles_.front());
   waitingFiles_.pop_front();
-  background_->runInBackground([file = std::move(file)] { return decodeProjectFile(file); },
-                               [this, alive = lifetime_.guard()](DecodedProject decoded) {
-                                 if (!alive) return;
-                                 decoding_ = false;
-                                 takeDecoded(std::move(decoded));
-                                 decodeNextFile();
-                               });
+  background_->runInBackground(
+      lifetime_, [file = std::move(file)] { return decodeProjectFile(file); },
+      [this](BackgroundResult<DecodedProject> decoded) {
+        decoding_ = false;
+        takeDecoded(decoded ? std::move(*decoded)
+                            : DecodedProject{.document = std::nullopt, .failure = decoded.failureText("The file could not be read.")});
+        decodeNextFile();
+      });
 }
 
 void ProjectTransfer::takeDecoded(DecodedProject decoded) {

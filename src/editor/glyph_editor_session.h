@@ -27,11 +27,12 @@
 #include "editor/screen/glyph_navigation.h"
 #include "editor/undo_stack.h"
 #include "library/font_store.h"
-#include "library/scheduler.h"
 #include "model/character_sections_memo.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 #include "ui/palette_command.h"
 
 namespace kadrill {
@@ -229,6 +230,9 @@ class GlyphEditorSession : public QObject {
   void setShowGlyphList(bool shown);
   // A decoded reference image: shown centred at scale 1; opacity and adjusting stay.
   void applyReferenceImage(std::any image, double aspect);
+  // Ends with the session: work for it in the background (a reference image's decoding) answers
+  // only while it lives.
+  const LifetimeToken<GlyphEditorSession>& lifetime() const { return lifetime_; }
 
   // ---- pointer gestures and canvas keys
   // One event of a running gesture: the point in grid coordinates (canvas points, y down), the
@@ -338,6 +342,7 @@ class GlyphEditorSession : public QObject {
   bool appeared_ = false;
   bool writing_ = false;
   bool changeDuringGesture_ = false;
+  LifetimeToken<GlyphEditorSession> lifetime_{*this};
 };
 
 }  // namespace kadrill

@@ -245,11 +245,12 @@ void FontVersionStore::rebuildFromSnapshots() {
   std::set<Uuid> known;
   for (const auto& [fontID, list] : versions_)
     for (const FontVersion& version : list) known.insert(version.id);
-  scheduler_.runInBackground([directory = directory_, known = std::move(known)] { return versionsFromSnapshots(directory, known); },
-                             [this, alive = lifetime_.guard()](std::map<Uuid, std::vector<FontVersion>> rebuilt) {
-                               if (!alive) return;
-                               adoptRebuiltVersions(std::move(rebuilt));
-                             });
+  // A rebuild that fails adopts nothing: the versions listed stay as they are.
+  scheduler_.runInBackground(
+      lifetime_, [directory = directory_, known = std::move(known)] { return versionsFromSnapshots(directory, known); },
+      [this](BackgroundResult<std::map<Uuid, std::vector<FontVersion>>> rebuilt) {
+        if (rebuilt) adoptRebuiltVersions(std::move(*rebuilt));
+      });
 }
 
 void FontVersionStore::adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersion>> rebuilt) {
@@ -333,6 +334,12 @@ struct SnapshotRead {
   std::string why;
 };
 
+// Hands a read's document, or why there is none, to its caller.
+void answerRead(BackgroundResult<SnapshotRead> read, const FontVersionStore::DocumentRead& done) {
+  if (!read) return done(std::nullopt, read.failureText("The version could not be read."));
+  done(std::move(read->document), std::move(read->why));
+}
+
 SnapshotRead readSnapshot(const fs::path& file) {
   SnapshotRead read;
   try {
@@ -350,17 +357,16 @@ void FontVersionStore::readDocument(const FontVersion& version, DocumentRead don
     done(cached->second, std::string());
     return;
   }
-  scheduler_.runInBackground([file = snapshotFile(version)] { return readSnapshot(file); },
-                             [alive = lifetime_.guard(), done = std::move(done)](SnapshotRead read) {
-                               if (!alive) return;
-                               done(std::move(read.document), std::move(read.why));
-                             });
+  scheduler_.runInBackground(
+      lifetime_, [file = snapshotFile(version)] { return readSnapshot(file); },
+      [done = std::move(done)](BackgroundResult<SnapshotRead> read) { answerRead(std::move(read), done); });
 }
 
 void FontVersionStore::readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const {
   std::optional<PixelFontDocument> cached;
   if (auto found = cachedDocuments_.find(version.id); found != cachedDocuments_.end()) cached = found->second;
   scheduler_.runInBackground(
+      lifetime_,
       [file = snapshotFile(version), cached = std::move(cached), glyphs = base.glyphs, italicGlyphs = base.italicGlyphs]() mutable {
         SnapshotRead read = cached ? SnapshotRead{std::move(cached), {}} : readSnapshot(file);
         if (read.document) {
@@ -369,10 +375,7 @@ void FontVersionStore::readDocument(const FontVersion& version, const PixelFontD
         }
         return read;
       },
-      [alive = lifetime_.guard(), done = std::move(done)](SnapshotRead read) {
-        if (!alive) return;
-        done(std::move(read.document), std::move(read.why));
-      });
+      [done = std::move(done)](BackgroundResult<SnapshotRead> read) { answerRead(std::move(read), done); });
 }
 
 std::optional<PixelFontDocument> FontVersionStore::latestDocument(const Uuid& fontID) const {
@@ -495,6 +498,7 @@ void FontVersionStore::saveNamedVersionInBackground(const PixelFontDocument& giv
   };
   namedWritesUnderWay_.emplace(version.id, version.fontID);
   scheduler_.runInBackground(
+      lifetime_,
       [document, base = std::move(base), baseFile, file = snapshotFile(version), folder = fontFolder(version.fontID)]() mutable {
         if (baseFile) {
           try {
@@ -513,10 +517,13 @@ void FontVersionStore::saveNamedVersionInBackground(const PixelFontDocument& giv
         written.failure = writeSnapshotExplaining(document, file, folder);
         return written;
       },
-      [this, alive = lifetime_.guard(), version, document, done = std::move(done)](Written written) mutable {
-        if (!alive) return;
-        version.summary = std::move(written.summary);
-        finishNamedWrite(std::move(version), document, std::move(written.failure), done);
+      [this, version, document, done = std::move(done)](BackgroundResult<Written> written) mutable {
+        if (!written) {
+          finishNamedWrite(std::move(version), document, versionSaveFailureMessage(std::runtime_error(written.failureText(""))), done);
+          return;
+        }
+        version.summary = std::move(written->summary);
+        finishNamedWrite(std::move(version), document, std::move(written->failure), done);
       });
 }
 
@@ -611,6 +618,7 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
   const std::uint64_t token = ++comparisonSerial_;
   automaticComparisons_[before.id] = token;
   scheduler_.runInBackground(
+      lifetime_,
       [before, files = std::move(files)] {
         AutomaticComparison result;
         // A newest snapshot that cannot be read counts as different, so the font keeps getting
@@ -632,9 +640,10 @@ void FontVersionStore::compareInBackground(const PixelFontDocument& before) {
         MemoryAdvice::releaseFreedMemoryAfter(bytesRead);
         return result;
       },
-      [this, alive = lifetime_.guard(), before, compared, token](AutomaticComparison result) {
-        if (!alive) return;
-        finishComparison(before, compared, token, std::move(result));
+      // A comparison that failed counts as different, as an unreadable snapshot does: the font
+      // gets its version.
+      [this, before, compared, token](BackgroundResult<AutomaticComparison> result) {
+        finishComparison(before, compared, token, result ? std::move(*result) : AutomaticComparison{});
       });
 }
 
@@ -663,6 +672,7 @@ void FontVersionStore::startNextWrite() {
   const fs::path file = snapshotFile(next.version);
   const fs::path folder = fontFolder(next.version.fontID);
   scheduler_.runInBackground(
+      lifetime_,
       [document = std::move(next.document), file, folder] {
         const bool written = writeSnapshot(document, file, folder);
         // The snapshot's text, for a large font tens of megabytes, was made and freed here.
@@ -671,9 +681,8 @@ void FontVersionStore::startNextWrite() {
         MemoryAdvice::releaseFreedMemoryAfter(unknown ? 0 : static_cast<std::size_t>(bytes));
         return written;
       },
-      [this, alive = lifetime_.guard(), version = next.version](bool written) {
-        if (!alive) return;
-        finishAutomaticWrite(version, written);
+      [this, version = next.version](BackgroundResult<bool> written) {
+        finishAutomaticWrite(version, written && *written);
         writing_ = false;
         startNextWrite();
       });

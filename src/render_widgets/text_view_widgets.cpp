@@ -11,8 +11,8 @@
 #include <map>
 #include <tuple>
 
-#include "library/scheduler.h"
 #include "render/display_list_qt.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -222,28 +222,22 @@ void SpecimenLineWidget::measureLongTextInBackground() {
   constexpr std::size_t longText = 16 * 1024;
   if (!background_ || !wraps_ || measured_ || line_.text.size() < longText) return;
   measuring_ = text;
-  using Widths = std::optional<PixelTextRenderer::CharacterWidths>;
   background_->runInBackground(
-      [text = line_.text, font = line_.font]() -> Widths {
-        try {
-          return PixelTextRenderer::characterWidths(text, font);
-        } catch (const std::exception&) {
-          return std::nullopt;  // measured where first asked, as a short text is
-        }
-      },
+      lifetime_, [text = line_.text, font = line_.font] { return PixelTextRenderer::characterWidths(text, font); },
       // Comes back on the main thread; dropped once the widget is gone or shows another text.
-      [widget = QPointer<SpecimenLineWidget>(this), text](Widths widths) {
-        if (!widget || widget->texts_ != text) return;
-        widget->measuring_ = 0;
+      [this, text](BackgroundResult<PixelTextRenderer::CharacterWidths> widths) {
+        if (texts_ != text) return;
+        measuring_ = 0;
         // Lines asked for meanwhile were measured where asked; the estimated height still stands
-        // until the layout asks again.
-        if (!widget->measured_ && widths) {
-          widget->measured_ = std::move(*widths);
-          widget->starts_.clear();
-          widget->counts_.clear();
+        // until the layout asks again. Measures that failed are taken where first asked, as a
+        // short text's are.
+        if (!measured_ && widths) {
+          measured_ = std::move(*widths);
+          starts_.clear();
+          counts_.clear();
         }
-        widget->updateGeometry();
-        widget->update();
+        updateGeometry();
+        update();
       });
 }
 

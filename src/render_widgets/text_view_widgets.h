@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/text_views.h"
+#include "runtime/lifetime_token.h"
 
 namespace kadrill {
 
@@ -127,6 +128,7 @@ class SpecimenLineWidget : public QWidget {
   // Names the present drawing among the shared pictures of lines.
   std::uint64_t drawing_;
   mutable std::size_t picturesDrawn_ = 0;
+  LifetimeToken<SpecimenLineWidget> lifetime_{*this};
 };
 
 }  // namespace kadrill

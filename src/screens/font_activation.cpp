@@ -116,16 +116,16 @@ void FontActivation::toggle(const PixelFontDocument& font, const ActivationOptio
     deactivate(font.id);
     return;
   }
-  scheduler_.post([guard = QPointer<FontActivation>(this), font, options, ticket = turnOffs_] {
-    if (guard) guard->startActivation(font, options, false, ticket);
+  scheduler_.post([guard = lifetime_.guard(), font, options, ticket = turnOffs_] {
+    if (FontActivation* self = guard.get()) self->startActivation(font, options, false, ticket);
   });
 }
 
 void FontActivation::update(const PixelFontDocument& font, const ActivationOptions& options) {
   if (!active_.contains(font.id)) return;
   if (auto entry = registered_.find(font.id); entry != registered_.end() && entry->second.options == options) return;
-  scheduler_.post([guard = QPointer<FontActivation>(this), font, options, ticket = turnOffs_] {
-    if (guard) guard->startActivation(font, options, false, ticket);
+  scheduler_.post([guard = lifetime_.guard(), font, options, ticket = turnOffs_] {
+    if (FontActivation* self = guard.get()) self->startActivation(font, options, false, ticket);
   });
 }
 
@@ -165,8 +165,8 @@ void FontActivation::fontsChanged(const std::vector<PixelFontDocument>& fonts) {
   if (stale.empty()) return;
   if (pendingRefresh_) scheduler_.cancel(*pendingRefresh_);
   // The wait gathers a quick series of edits into one rebuild, one second after the last.
-  pendingRefresh_ = scheduler_.postAfter(1.0, [guard = QPointer<FontActivation>(this), stale = std::move(stale)] {
-    if (guard) guard->refreshStale(stale);
+  pendingRefresh_ = scheduler_.postAfter(1.0, [guard = lifetime_.guard(), stale = std::move(stale)] {
+    if (FontActivation* self = guard.get()) self->refreshStale(stale);
   });
 }
 
@@ -176,8 +176,8 @@ void FontActivation::refreshStale(const std::vector<PixelFontDocument>& stale) {
     if (entry == registered_.end()) continue;  // turned off during the wait
     ActivationOptions options = entry->second.options;
     if (options.familyFollowsName) options.familyName = familyNameOf(font);
-    scheduler_.post([guard = QPointer<FontActivation>(this), font, options = std::move(options), ticket = turnOffs_] {
-      if (guard) guard->startActivation(font, options, true, ticket);
+    scheduler_.post([guard = lifetime_.guard(), font, options = std::move(options), ticket = turnOffs_] {
+      if (FontActivation* self = guard.get()) self->startActivation(font, options, true, ticket);
     });
   }
 }
@@ -186,7 +186,8 @@ void FontActivation::startActivation(const PixelFontDocument& font, const Activa
   if (turnedOffSince(font.id, ticket)) return;
   const std::int64_t buildNumber = testBuildNumber(font.createdAt);
   scheduler_.runInBackground(
-      [font, options, buildNumber]() noexcept -> BuildOutcome {
+      lifetime_,
+      [font, options, buildNumber]() -> BuildOutcome {
         try {
           const TrueTypeBuilder builder{.doc = font,
                                         .familyName = options.familyName,
@@ -200,12 +201,11 @@ void FontActivation::startActivation(const PixelFontDocument& font, const Activa
           return {builder.build(FontFormat::ttf), {}};
         } catch (const FontBuildError& failure) {
           return {std::nullopt, failure.errorDescription()};
-        } catch (const std::exception& failure) {
-          return {std::nullopt, failure.what()};
         }
       },
-      [guard = QPointer<FontActivation>(this), built = font, options, refresh, ticket](BuildOutcome outcome) {
-        if (guard) guard->finishBuild(built, options, refresh, ticket, std::move(outcome));
+      [this, built = font, options, refresh, ticket](BackgroundResult<BuildOutcome> outcome) {
+        finishBuild(built, options, refresh, ticket,
+                    outcome ? std::move(*outcome) : BuildOutcome{std::nullopt, outcome.failureText("The font could not be built.")});
       });
 }
 

@@ -10,7 +10,6 @@
 // lastError), and each field's signal fires only when its value really changed.
 
 #include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,13 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "library/scheduler.h"
 #include "model/pixel_font_document.h"
 #include "platform/codec.h"
 #include "platform/date.h"
 #include "platform/font_registrar.h"
 #include "platform/test_font_folders.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -141,6 +141,7 @@ class FontActivation : public QObject {
   std::map<Uuid, Ticket> turnedOffAt_;
   std::map<Uuid, std::int64_t> lastMilliseconds_;
   int notifyDepth_ = 0;
+  LifetimeToken<FontActivation> lifetime_{*this};
 };
 
 }  // namespace kadrill

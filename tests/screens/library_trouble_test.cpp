@@ -9,11 +9,11 @@
 #include <set>
 
 #include "../library/test_support.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "model/glyph_art.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/library_trouble_sheet.h"
 
 using namespace kadrill;

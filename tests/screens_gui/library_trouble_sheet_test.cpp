@@ -21,10 +21,10 @@
 #include <nlohmann/json.hpp>
 
 #include "../library/test_support.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/form_kit.h"
 
 using namespace kadrill;

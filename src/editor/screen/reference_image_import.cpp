@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <cstdint>
 
 #include "editor/glyph_editor_session.h"
@@ -92,20 +91,19 @@ struct ReferenceDecodeOutcome {
 
 void start(Scheduler& scheduler, GlyphEditorSession& session, const QString& path, std::function<void()> applied,
            std::function<void(const QString&)> refused) {
-  QPointer<GlyphEditorSession> guard(&session);
   scheduler.runInBackground(
+      session.lifetime(),
       [path] {
         ReferenceDecodeOutcome outcome;
         outcome.image = decode(path, &outcome.refusal);
         return outcome;
       },
-      [guard, applied = std::move(applied), refused = std::move(refused)](ReferenceDecodeOutcome result) {
-        if (!guard) return;
-        if (!result.image) {
-          if (refused) refused(result.refusal);
+      [&session, applied = std::move(applied), refused = std::move(refused)](BackgroundResult<ReferenceDecodeOutcome> result) {
+        if (!result || !result->image) {
+          if (refused) refused(result ? result->refusal : QStringLiteral("The file could not be read."));
           return;
         }
-        guard->applyReferenceImage(std::move(result.image->image), result.image->aspect);
+        session.applyReferenceImage(std::move(result->image->image), result->image->aspect);
         if (applied) applied();
       });
 }

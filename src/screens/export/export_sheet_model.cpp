@@ -95,15 +95,15 @@ void ExportSheetModel::readIssues() {
     takeIssues(find(font_), reading);
     return;
   }
-  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
-  scheduler_.runInBackground([font = font_, find]() noexcept { return find(font); },
-                             [guard, reading](std::vector<FontIssue> issues) {
-                               ExportSheetModel* self = guard.get();
-                               // A later font has taken its place.
-                               if (!self || self->issuesReading_ != reading) return;
-                               self->takeIssues(std::move(issues), reading);
-                               self->changed();
-                             });
+  scheduler_.runInBackground(
+      lifetime_, [font = font_, find] { return find(font); },
+      [this, reading](BackgroundResult<std::vector<FontIssue>> issues) {
+        // A later font has taken its place. A check that failed is not taken for a font without
+        // issues: the sheet stays checking, and saving stays off.
+        if (issuesReading_ != reading || !issues) return;
+        takeIssues(std::move(*issues), reading);
+        changed();
+      });
 }
 
 void ExportSheetModel::takeIssues(std::vector<FontIssue> issues, std::uint64_t reading) {
@@ -115,19 +115,19 @@ void ExportSheetModel::takeIssues(std::vector<FontIssue> issues, std::uint64_t r
 
 void ExportSheetModel::readBitmapLossesInBackground() {
   bdfStarted_ = bdfReading_;
-  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   const std::uint64_t reading = bdfReading_;
   scheduler_.runInBackground(
-      [font = font_]() noexcept {
+      lifetime_,
+      [font = font_] {
         return std::pair{font.glyphs, BDFWriter::losses(font)};
       },
-      [guard, reading](std::pair<TextKeyedMap<PixelGrid>, BDFWriter::Output> read) {
-        ExportSheetModel* self = guard.get();
-        // A later font or a read on the spot has taken its place.
-        if (!self || self->bdfReading_ != reading || self->bdfGlyphs_) return;
-        self->bdfGlyphs_ = std::move(read.first);
-        self->bdf_ = std::move(read.second);
-        self->changed();
+      [this, reading](BackgroundResult<std::pair<TextKeyedMap<PixelGrid>, BDFWriter::Output>> read) {
+        // A later font or a read on the spot has taken its place; a read that failed is done on
+        // the spot when the note is asked for.
+        if (!read || bdfReading_ != reading || bdfGlyphs_) return;
+        bdfGlyphs_ = std::move(read->first);
+        bdf_ = std::move(read->second);
+        changed();
       });
 }
 
@@ -434,34 +434,23 @@ void ExportSheetModel::startExport() {
   if (building_ || writing_) return;
   building_ = true;
   Captured values = capture();
-  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   scheduler_.runInBackground(
-      [values]() noexcept -> Outcome {
-        try {
-          return Outcome{.built = buildPayload(values), .error = {}};
-        } catch (const std::exception& error) {
-          return Outcome{.built = std::nullopt, .error = error.what()};
-        } catch (...) {
-          return Outcome{.built = std::nullopt, .error = "The font could not be built."};
-        }
-      },
-      [guard, values](Outcome outcome) mutable {
-        if (ExportSheetModel* self = guard.get()) self->buildFinished(values, std::move(outcome));
-      });
+      lifetime_, [values] { return buildPayload(values); },
+      [this, values](BackgroundResult<Built> built) { buildFinished(values, std::move(built)); });
   changed();
 }
 
-void ExportSheetModel::buildFinished(const Captured& values, Outcome outcome) {
+void ExportSheetModel::buildFinished(const Captured& values, BackgroundResult<Built> built) {
   building_ = false;
-  if (!outcome.built) {
-    errorMessage_ = outcome.error;
+  if (!built) {
+    errorMessage_ = built.failureText("The font could not be built.");
     changed();
     return;
   }
-  if (auto* bytes = std::get_if<std::string>(&*outcome.built)) {
+  if (auto* bytes = std::get_if<std::string>(&*built)) {
     document_ = ExportedPayload::file(std::move(*bytes));
   } else {
-    document_ = ExportedPayload::folder(std::move(std::get<ExportedPayload::Folder>(*outcome.built)));
+    document_ = ExportedPayload::folder(std::move(std::get<ExportedPayload::Folder>(*built)));
   }
   changed();
   // The dialog opens after this turn of the event loop, so a modal dialog never runs inside the
@@ -497,20 +486,10 @@ void ExportSheetModel::exportFinished(const ExportSaveDialog::Answer& answer) {
   writing_ = true;
   changed();
   const std::filesystem::path path = *answer.path;
-  const LifetimeToken<ExportSheetModel>::Guard guard = lifetime_.guard();
   scheduler_.runInBackground(
-      [payload = std::move(*document_), path]() noexcept -> std::optional<std::string> {
-        try {
-          payload.write(path, true);
-          return std::nullopt;
-        } catch (const std::exception& error) {
-          return std::string(error.what());
-        } catch (...) {
-          return std::string("The file could not be written.");
-        }
-      },
-      [guard, path](std::optional<std::string> error) {
-        if (ExportSheetModel* self = guard.get()) self->writeFinished(path, std::move(error));
+      lifetime_, [payload = std::move(*document_), path] { payload.write(path, true); },
+      [this, path](BackgroundResult<void> written) {
+        writeFinished(path, written ? std::nullopt : std::optional(written.failureText("The file could not be written.")));
       });
   document_.reset();
 }

@@ -9,6 +9,7 @@
 // in the background.
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,9 +24,9 @@
 #include "fontfile/font_issue.h"
 #include "fontfile/true_type_builder.h"
 #include "library/exported_payload.h"
-#include "library/lifetime_token.h"
-#include "library/scheduler.h"
 #include "model/pixel_font_document.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 #include "screens/font_activation.h"
 
 namespace kadrill {
@@ -177,11 +178,7 @@ class ExportSheetModel {
   static Built buildPayload(const Captured& values);
 
  private:
-  struct Outcome {
-    std::optional<Built> built;
-    std::string error;
-  };
-  void buildFinished(const Captured& values, Outcome outcome);
+  void buildFinished(const Captured& values, BackgroundResult<Built> built);
   void presentSaveDialog(const Captured& values);
   void exportFinished(const ExportSaveDialog::Answer& answer);
   void writeFinished(const std::filesystem::path& path, std::optional<std::string> error);

@@ -762,14 +762,14 @@ void FontDetailView::makeSectionsInBackground(const PixelFontDocument& font) {
   if (sectionsComing_) return;
   sectionsComing_ = true;
   background_.runInBackground(
-      [font] { return CharacterSections::of(font); },
-      [view = QPointer<FontDetailView>(this)]([[maybe_unused]] const std::shared_ptr<const CharacterSections>& made) {
-        if (!view) return;
-        view->sectionsComing_ = false;
+      lifetime_, [font] { return CharacterSections::of(font); },
+      [this]([[maybe_unused]] const BackgroundResult<std::shared_ptr<const CharacterSections>>& made) {
+        sectionsComing_ = false;
         // `made` is held while the tiles are made: the shown font's sections are these unless
-        // it gained or lost glyphs meanwhile, and then they are asked for again.
-        view->followSections(view->shown_, [view](GlyphTileGrid& grid) { grid.setFont(view->shown_); });
-        if (!view->sectionsComing_) view->addCard_->show();
+        // it gained or lost glyphs meanwhile (or could not be made), and then they are asked for
+        // again.
+        followSections(shown_, [this](GlyphTileGrid& grid) { grid.setFont(shown_); });
+        if (!sectionsComing_) addCard_->show();
       });
 }
 

@@ -25,6 +25,7 @@
 
 #include "library/font_store.h"
 #include "model/character_sections_memo.h"
+#include "runtime/lifetime_token.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_inspector_tab.h"
 #include "ui/palette_registration.h"
@@ -192,7 +193,8 @@ class FontDetailView : public QWidget {
   // What changed while the home page was not on show (all the changes since, merged).
   std::optional<FontChange> stale_;
   CharacterSectionsMemo sectionsMemo_;
-  bool sectionsComing_ = false;             // sections are being made in the background
+  bool sectionsComing_ = false;  // sections are being made in the background
+  LifetimeToken<FontDetailView> lifetime_{*this};
   std::vector<std::string> sectionTitles_;  // the section of each of grids_
 
   GlyphEditorFactory glyphEditorFactory_;

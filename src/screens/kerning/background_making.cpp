@@ -1,7 +1,7 @@
 #include "screens/kerning/background_making.h"
 
-#include "library/scheduler.h"
 #include "model/character_sections_memo.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -11,10 +11,11 @@ BackgroundMaking::BackgroundMaking(Scheduler* background, std::function<void()> 
 void BackgroundMaking::start(std::function<void()> make) {
   if (!background_ || making_) return;
   making_ = true;
-  background_->runInBackground(std::move(make), [this, alive = std::weak_ptr<char>(alive_)] {
-    if (alive.expired()) return;
+  // A making that failed is not announced, so the tab does not ask again at once; it shows without
+  // what was to be made, and a later showing starts the making again.
+  background_->runInBackground(lifetime_, std::move(make), [this](BackgroundResult<void> made) {
     making_ = false;
-    if (ready_) ready_();
+    if (made && ready_) ready_();
   });
 }
 

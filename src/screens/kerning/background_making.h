@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/pixel_font_document.h"
+#include "runtime/lifetime_token.h"
 
 namespace kadrill {
 
@@ -32,7 +33,7 @@ class BackgroundMaking {
   Scheduler* background_;
   std::function<void()> ready_;
   bool making_ = false;
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  LifetimeToken<BackgroundMaking> lifetime_{*this};
 };
 
 // From this many glyphs on, a font's drawn characters not made yet are made in the background.

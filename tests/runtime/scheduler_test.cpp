@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "library/debouncer.h"
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
-#include "test_support.h"
+#include "runtime/debouncer.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
 
 using namespace kadrill;
 
@@ -84,6 +88,58 @@ TEST(ManualSchedulerTest, BackgroundWorkWaitsForItsStepAndDeliversOnTheNextAdvan
   EXPECT_EQ(delivered, (std::vector<int>{42, -1}));
 }
 
+// Work given an owner: what it came to reaches `done`, a value or the exception that escaped
+// it, and nothing reaches `done` once the owner is gone.
+struct WorkOwner {
+  std::vector<std::string> heard;
+  LifetimeToken<WorkOwner> lifetime{*this};
+};
+
+struct NotAnException {};
+
+TEST(ManualSchedulerTest, WorkOfAnOwnerReachesDoneAsAValueOrAFailureAndNeverAfterTheOwner) {
+  const std::vector<std::pair<std::function<std::string()>, std::string>> cases = {
+      {[] { return std::string("7"); }, "returned 7"},
+      {[]() -> std::string { throw std::runtime_error("the disk is full"); }, "failed: the disk is full"},
+      {[]() -> std::string { throw NotAnException{}; }, "failed: no reason"},
+  };
+  for (const auto& [work, expected] : cases) {
+    for (const bool ownerLeaves : {false, true}) {
+      ManualScheduler scheduler;
+      auto owner = std::make_unique<WorkOwner>();
+      bool worked = false;
+      std::vector<std::string> heard;
+      scheduler.runInBackground(
+          owner->lifetime,
+          [&worked, work = work] {
+            worked = true;
+            return work();
+          },
+          [&heard](BackgroundResult<std::string> result) {
+            heard.push_back(result ? "returned " + *result : "failed: " + result.failureText("no reason"));
+          });
+      if (ownerLeaves) owner.reset();
+      ASSERT_TRUE(scheduler.runNextBackgroundJob());
+      scheduler.advance(0);
+      EXPECT_TRUE(worked) << expected;  // the work runs to its end either way
+      EXPECT_EQ(heard, ownerLeaves ? std::vector<std::string>{} : std::vector<std::string>{expected}) << expected;
+    }
+  }
+
+  // Work that returns nothing fails alike.
+  ManualScheduler scheduler;
+  WorkOwner owner;
+  scheduler.runInBackground(
+      owner.lifetime, [] { throw std::runtime_error("gone"); },
+      [&owner](BackgroundResult<void> result) { owner.heard.push_back(result ? "returned" : result.failureText("")); });
+  scheduler.runInBackground(
+      owner.lifetime, [] {}, [&owner](BackgroundResult<void> result) { owner.heard.push_back(result ? "returned" : "failed"); });
+  while (scheduler.runNextBackgroundJob()) {
+  }
+  scheduler.advance(0);
+  EXPECT_EQ(owner.heard, (std::vector<std::string>{"gone", "returned"}));
+}
+
 // The debounce the library store runs its saves through: 0.4 s after the last call per key.
 class DebouncerTest : public ::testing::Test {
  protected:
@@ -146,7 +202,13 @@ TEST_F(DebouncerTest, CancelledOrDestroyedPendingActionsNeverRun) {
 // keeps, so nothing here depends on how fast the machine is.
 class QtSchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::application(); }
+  // The one application object of the test process, made by the first test that needs it.
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_runtime";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+  }
 
   // Runs the event loop until `quit` is called or a generous safety limit passes.
   static void runLoop(QEventLoop& loop) {
@@ -197,6 +259,24 @@ TEST_F(QtSchedulerTest, BackgroundResultReturnsToTheMainThread) {
   runLoop(loop);
   EXPECT_EQ(result, 7);
   EXPECT_NE(workedOn, mainThread);
+  EXPECT_EQ(deliveredOn, mainThread);
+}
+
+TEST_F(QtSchedulerTest, AFailureOnAWorkerThreadReachesDoneOnTheMainThread) {
+  QtScheduler scheduler;
+  QEventLoop loop;
+  QThread* mainThread = QThread::currentThread();
+  WorkOwner owner;
+  QThread* deliveredOn = nullptr;
+  scheduler.runInBackground(
+      owner.lifetime, []() -> int { throw std::runtime_error("the worker failed"); },
+      [&](BackgroundResult<int> result) {
+        deliveredOn = QThread::currentThread();
+        owner.heard.push_back(result ? "returned" : result.failureText(""));
+        loop.quit();
+      });
+  runLoop(loop);
+  EXPECT_EQ(owner.heard, std::vector<std::string>{"the worker failed"});
   EXPECT_EQ(deliveredOn, mainThread);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Work that finishes later than it started (a background job's result, an answer from the store)
-// may find its owner gone. The owner keeps a LifetimeToken as a member; each callback carries a
-// guard from it and asks the guard for the owner before touching it: once the owner (and so its
-// token) is destroyed, every guard answers nullptr. Main-thread use only, like the callbacks.
+// may find its owner gone. The owner keeps a LifetimeToken as a member. Background work takes the
+// token itself (Scheduler::runInBackground drops the result of an owner that is gone); any other
+// late callback carries a guard from it and asks the guard for the owner before touching it: once
+// the owner (and so its token) is destroyed, every guard answers nullptr. Main-thread use only,
+// like the callbacks.
 
 #include <memory>
 
