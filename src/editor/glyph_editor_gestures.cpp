@@ -499,10 +499,15 @@ void GlyphEditorSession::selectWholeGrid() {
   state_.selection.reset();
 }
 
-void GlyphEditorSession::resetGridToEven() {
+void GlyphEditorSession::evenGrid() {
   PixelFontDocument font = font_.get();
   font.resetToEven();
   writeFont(font);
+}
+
+void GlyphEditorSession::resetGridWeights() {
+  pushUndo(UndoEntry{UndoEntry::GridWeights::of(font_.get())});
+  evenGrid();
 }
 
 }  // namespace kadrill

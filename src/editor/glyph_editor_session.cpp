@@ -374,19 +374,6 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       replaceGrid(std::move(edited));
       break;
     }
-    case Kind::resetShapes:
-      clearStyles();
-      break;
-    case Kind::releaseCuts:
-      clearCuts();
-      break;
-    case Kind::resetGridWeights: {
-      PixelFontDocument font = font_.get();
-      pushUndo(UndoEntry{UndoEntry::GridWeights::of(font)});
-      font.resetToEven();
-      writeFont(font);
-      break;
-    }
     case Kind::closePath:
       finishPathDraft(true);
       break;
@@ -488,13 +475,13 @@ void GlyphEditorSession::pasteArea() {
       width, height, CellRect{x, y, std::max<std::int64_t>(1, clip->content.width), std::max<std::int64_t>(1, clip->content.height)});
 }
 
-void GlyphEditorSession::clearStyles() {
+void GlyphEditorSession::resetShapes() {
   PixelGrid edited = state_.grid;
   edited.styles.clear();
   replaceGrid(std::move(edited));
 }
 
-void GlyphEditorSession::clearCuts() {
+void GlyphEditorSession::releaseCuts() {
   PixelGrid edited = state_.grid;
   edited.cuts.clear();
   replaceGrid(std::move(edited));

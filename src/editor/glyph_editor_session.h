@@ -202,8 +202,10 @@ class GlyphEditorSession : public QObject {
   void pasteGlyph();
   void copyArea();
   void pasteArea();
-  void clearStyles();
-  void clearCuts();
+  // Every cell style of the grid gone, shape regions kept; one undo entry.
+  void resetShapes();
+  // Every cut of the grid gone; one undo entry.
+  void releaseCuts();
   void toggleSilhouette();
   void resetZoom();
   void toggleUnderlay();
@@ -246,13 +248,15 @@ class GlyphEditorSession : public QObject {
   void selectAll();
   void selectWholeGrid();
   // Every column and row weight back to 1, shifts and gaps to 0, without an undo entry.
-  void resetGridToEven();
+  void evenGrid();
+  // The same with an undo entry holding the layout it replaced.
+  void resetGridWeights();
   // The accessible step of one weight handle: one up (to at most 4) or one down (to at least 1),
   // with one gridWeights undo entry; nothing when the weight stays or the index is outside.
   void adjustWeight(RasterAxis axis, std::int64_t index, bool increment);
 
   // ---- the command palette
-  // The editor's commands for the palette and the menus; each runs an operation of this session
+  // The palette's rows of the editor's command table; each runs an operation of this session
   // while it lives.
   std::vector<PaletteCommand> paletteCommands();
   // The value whose change calls for a new command list: the character and whether the glyph
