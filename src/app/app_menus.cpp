@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "app/software_updates.h"
+#include "editor/editor_commands.h"
 #include "editor/editor_tool.h"
 #include "library/settings.h"
 #include "ui/command_palette.h"
@@ -78,10 +79,7 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
       item->setActionGroup(toolGroup);
       item->setShortcut(QKeySequence(QString(QLatin1Char(editorToolShortcut(tool)))));
       connect(item, &QAction::triggered, this, [this, tool] {
-        if (selection_.tool() == tool)
-          selection_.turn(tool);
-        else
-          selection_.setTool(tool);
+        selection_.pick(tool);
         refreshTools();
       });
       toolItems_.emplace_back(tool, item);
@@ -150,7 +148,7 @@ void AppMenus::refreshTools() {
     item->setIcon(tool == selected ? QIcon() : menuSymbol(editorToolSymbol(tool)));
   }
   const bool hidden = settings_.boolValue(SettingsKey::editorHideSilhouette, false);
-  canvasView_->setText(text(canvasViewTitle(hidden)));
+  canvasView_->setText(text(silhouetteCommandTitle(hidden)));
   canvasView_->setChecked(hidden);
   canvasView_->setIcon(hidden ? QIcon() : menuSymbol("square.grid.3x3.fill"));
 }

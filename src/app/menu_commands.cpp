@@ -35,6 +35,4 @@ std::string toolMenuTitle(EditorTool tool, EditorTool selected) {
   return title;
 }
 
-std::string_view canvasViewTitle(bool hideSilhouette) { return hideSilhouette ? "Show shape" : "Show cells"; }
-
 }  // namespace kadrill

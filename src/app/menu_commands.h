@@ -45,7 +45,4 @@ const std::vector<PaletteMenuItem>& fontMenuItems();
 // tool and has two or more orientations.
 std::string toolMenuTitle(EditorTool tool, EditorTool selected);
 
-// The canvas-view item: "Show shape" while the shape is hidden, else the offer of the cells.
-std::string_view canvasViewTitle(bool hideSilhouette);
-
 }  // namespace kadrill

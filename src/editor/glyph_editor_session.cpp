@@ -39,6 +39,8 @@ GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font
   QObject::connect(&tools_, &EditorToolSelection::toolChanged, this, [this] { toolChanged(); });
 }
 
+GlyphEditorSession::~GlyphEditorSession() = default;
+
 void GlyphEditorSession::loadOnAppear() {
   appeared_ = true;
   loadUnderlay();
@@ -133,7 +135,9 @@ void GlyphEditorSession::refreshPreviewSample() {
 }
 
 void GlyphEditorSession::dropStaleSelection() {
-  if (!state_.regionGrab && state_.selection && !state_.selection->exists(state_.grid)) state_.selection.reset();
+  // A selection being moved is not in the grid until the move lands.
+  if (gesture_ && gesture_->movesSelection()) return;
+  if (state_.selection && !state_.selection->exists(state_.grid)) state_.selection.reset();
 }
 
 void GlyphEditorSession::toolChanged() {
@@ -169,35 +173,6 @@ void GlyphEditorSession::loadUnderlay() {
   const Uuid id = font_.get().id;
   state_.underlayCharacter = GlyphUnderlay::letter(settings_, state_.character, id);
   state_.underlayHidden = GlyphUnderlay::isHidden(settings_, state_.character, id);
-}
-
-bool GlyphEditorSession::isGestureActive() const {
-  return state_.regionGrab || state_.lineStart || state_.pathPress || state_.regionStart || state_.dragValue || state_.dragStyle ||
-         state_.dragCut || state_.areaMove || state_.areaAnchor || state_.areaUnionBase || state_.rasterDrag;
-}
-
-void GlyphEditorSession::resetDragState() {
-  state_.dragValue.reset();
-  state_.dragStyle.reset();
-  state_.regionStart.reset();
-  state_.regionDragged = false;
-  state_.rotatePending = false;
-  state_.regionBase.reset();
-  state_.regionGrab.reset();
-  state_.areaAnchor.reset();
-  state_.areaMove.reset();
-  state_.areaUnionBase.reset();
-  state_.lineStart.reset();
-  state_.lineBase.reset();
-  state_.pathPress.reset();
-  state_.pathDragged = false;
-  state_.pathBase.reset();
-  state_.dragCut.reset();
-  state_.dragCutEdge.reset();
-  // A stretch-grid press and its badge are left alone: its release still steps or ends it and
-  // drops an entry that changed nothing.
-  state_.referenceDragBase.reset();
-  state_.referenceDragStart.reset();
 }
 
 // ---- loading and committing
@@ -374,19 +349,6 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       replaceGrid(std::move(edited));
       break;
     }
-    case Kind::resetShapes:
-      clearStyles();
-      break;
-    case Kind::releaseCuts:
-      clearCuts();
-      break;
-    case Kind::resetGridWeights: {
-      PixelFontDocument font = font_.get();
-      pushUndo(UndoEntry{UndoEntry::GridWeights::of(font)});
-      font.resetToEven();
-      writeFont(font);
-      break;
-    }
     case Kind::closePath:
       finishPathDraft(true);
       break;
@@ -488,13 +450,13 @@ void GlyphEditorSession::pasteArea() {
       width, height, CellRect{x, y, std::max<std::int64_t>(1, clip->content.width), std::max<std::int64_t>(1, clip->content.height)});
 }
 
-void GlyphEditorSession::clearStyles() {
+void GlyphEditorSession::resetShapes() {
   PixelGrid edited = state_.grid;
   edited.styles.clear();
   replaceGrid(std::move(edited));
 }
 
-void GlyphEditorSession::clearCuts() {
+void GlyphEditorSession::releaseCuts() {
   PixelGrid edited = state_.grid;
   edited.cuts.clear();
   replaceGrid(std::move(edited));
@@ -572,70 +534,6 @@ void GlyphEditorSession::showCanvasNotice(std::string text, GlyphHitTest::Point 
   state_.canvasBadgePosition = position;
   ++state_.canvasNoticeToken;
   emit canvasNoticePosted();
-}
-
-// ---- selection grabs and the end of a gesture
-
-void GlyphEditorSession::beginSelectionGrab(std::optional<GridCell> anchor, const GlyphSelection& selection, GlyphHitTest::Cell pressCell) {
-  pushUndo(UndoEntry{UndoEntry::Pixels{state_.grid}});
-  state_.regionBase = state_.grid;
-  SelectionGrab grab;
-  grab.anchor = anchor;
-  grab.startCell = pressCell;
-  grab.origin = selection;
-  if (const auto index = selection.pathIndex()) {
-    if (*index < state_.grid.paths.size()) grab.originPath = state_.grid.paths[*index];
-  } else if (const ShapeRegion* region = selection.region()) {
-    const auto found = state_.grid.colors.find(PixelGrid::cellKey(region->x, region->y));
-    grab.color = found == state_.grid.colors.end() ? 0 : found->second;
-  }
-  state_.regionGrab = std::move(grab);
-}
-
-void GlyphEditorSession::dragSelectionGrab(GlyphHitTest::Cell cell) {
-  if (!state_.regionGrab || !state_.regionBase) return;
-  auto result = state_.regionGrab->drag(cell.column, cell.row, *state_.regionBase);
-  if (!result) return;
-  state_.grid = std::move(result->grid);
-  state_.selection = std::move(result->selection);
-}
-
-void GlyphEditorSession::finishGesture() {
-  if (state_.regionGrab) {
-    if (state_.regionBase && state_.grid == *state_.regionBase) state_.history.discardLast();
-    state_.regionGrab.reset();
-  }
-  if (state_.areaMove && state_.grid == state_.areaMove->base) state_.history.discardLast();
-  state_.areaAnchor.reset();
-  state_.areaMove.reset();
-  state_.areaUnionBase.reset();
-
-  state_.dragValue.reset();
-  state_.dragStyle.reset();
-  state_.regionStart.reset();
-  state_.regionBase.reset();
-  state_.regionDragged = false;
-  state_.rotatePending = false;
-  state_.dragCut.reset();
-  state_.dragCutEdge.reset();
-
-  if (state_.rasterDrag) {
-    const auto& entries = state_.history.undoEntries;
-    if (!entries.empty()) {
-      const auto* layout = std::get_if<UndoEntry::GridWeights>(&entries.back().value);
-      if (layout && *layout == UndoEntry::GridWeights::of(font_.get())) state_.history.discardLast();
-    }
-    state_.rasterDrag.reset();
-  }
-  state_.rasterStart.reset();
-  state_.canvasBadgeText.reset();
-  state_.lineStart.reset();
-  state_.lineBase.reset();
-  state_.referenceDragBase.reset();
-  state_.referenceDragStart.reset();
-
-  commitGrid();
-  if (changeDuringGesture_) externalGlyphChanged();
 }
 
 }  // namespace kadrill

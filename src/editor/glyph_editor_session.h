@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <any>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,6 +22,8 @@
 
 #include "editor/editor_tool.h"
 #include "editor/external_glyph_token.h"
+#include "editor/gestures/editor_gesture.h"
+#include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_hit_test.h"
 #include "editor/glyph_inspector_action.h"
 #include "editor/glyph_selection.h"
@@ -39,17 +42,13 @@ namespace kadrill {
 
 class Settings;
 
-// The modifier keys held during a pointer event; option is the Alt key.
-struct DragKeys {
-  bool option = false;
-  bool shift = false;
-  friend bool operator==(const DragKeys&, const DragKeys&) = default;
-};
-
 class GlyphEditorSession : public QObject {
   Q_OBJECT
 
  public:
+  using RasterAxis = kadrill::RasterAxis;
+  using RasterDrag = kadrill::RasterDrag;
+
   // One step of the history: a whole working grid, or the font's grid layout.
   struct UndoEntry {
     struct Pixels {
@@ -72,46 +71,15 @@ class GlyphEditorSession : public QObject {
     friend bool operator==(const UndoEntry&, const UndoEntry&) = default;
   };
 
-  enum class RasterAxis { column, row };
-  struct RasterDrag {
-    std::optional<RasterAxis> axis;
-    bool pinnedToHandle = false;
-    std::int64_t column = 0;
-    std::int64_t row = 0;
-    std::int64_t startColumnWeight = 1;
-    std::int64_t startRowWeight = 1;
-  };
-  struct AreaMove {
-    PixelGrid base;
-    PixelGrid content;
-    CellRect origin;
-    GlyphHitTest::Cell start;
-    bool copying = false;
-  };
-
-  // The editing state. Tools and the widget read it; the session's operations change it.
+  // What the editor shows and edits. The widgets read it; the session's operations and the
+  // gesture under way change it. A gesture's own state stays in the gesture.
   struct State {
     std::string character;
     PixelGrid grid;  // 1 × 1 until the editor appears
-    std::optional<bool> dragValue;
-    std::optional<PixelStyle> dragStyle;
-    std::optional<GridCell> regionStart;
-    std::optional<PixelGrid> regionBase;
-    bool regionDragged = false;
-    bool rotatePending = false;
     std::optional<GlyphSelection> selection;
-    std::optional<SelectionGrab> regionGrab;
     std::int64_t activeColor = 0;
-    std::optional<GridCell> lineStart;
-    std::optional<PixelGrid> lineBase;
-    std::optional<GlyphHitTest::Lattice> pathPress;
-    bool pathDragged = false;
-    std::optional<PixelGrid> pathBase;
     std::vector<GlyphHitTest::Lattice> pathDraft;
-    std::optional<bool> dragCut;
-    std::optional<PixelCuts> dragCutEdge;
-    std::optional<RasterDrag> rasterDrag;
-    std::optional<GlyphHitTest::Point> rasterStart;
+    std::optional<RasterDrag> rasterDrag;  // the stretch-grid drag under way, as the canvas shows it
     std::optional<std::string> canvasBadgeText;
     GlyphHitTest::Point canvasBadgePosition;
     std::optional<std::string> canvasNotice;
@@ -124,9 +92,6 @@ class GlyphEditorSession : public QObject {
     std::optional<std::string> underlayCharacter;
     bool underlayHidden = false;
     std::optional<CellRect> area;
-    std::optional<GlyphHitTest::Cell> areaAnchor;
-    std::optional<AreaMove> areaMove;
-    std::optional<CellRect> areaUnionBase;
     std::optional<std::string> toast;
     std::int64_t toastToken = 0;  // counts the toasts, so the same text twice shows twice
     UndoStack<UndoEntry> history;
@@ -136,8 +101,6 @@ class GlyphEditorSession : public QObject {
     double referenceScale = 1.0;
     GlyphHitTest::Point referenceOffset;
     bool adjustingReference = false;
-    std::optional<GlyphHitTest::Point> referenceDragBase;
-    std::optional<GlyphHitTest::Point> referenceDragStart;
     bool showReferenceImporter = false;
     double magnification = 1.0;
     std::string previewSample;
@@ -147,6 +110,7 @@ class GlyphEditorSession : public QObject {
   // The scheduler runs the deferred half of Select All.
   GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools, Settings& settings,
                      Scheduler& scheduler, QObject* parent = nullptr);
+  ~GlyphEditorSession() override;
 
   const State& state() const { return state_; }
   PixelFontDocument font() const { return font_.get(); }
@@ -186,7 +150,9 @@ class GlyphEditorSession : public QObject {
   // the glyph is reloaded from the font instead.
   void commitGrid();
   PixelGrid italicFromUpright() const;
+  // Whether a gesture is under way that an outside change of the glyph waits for.
   bool isGestureActive() const;
+  // Drops the gesture under way, but a stretch-grid drag, whose release still steps or ends it.
   void resetDragState();
 
   // ---- undo
@@ -203,8 +169,10 @@ class GlyphEditorSession : public QObject {
   void pasteGlyph();
   void copyArea();
   void pasteArea();
-  void clearStyles();
-  void clearCuts();
+  // Every cell style of the grid gone, shape regions kept; one undo entry.
+  void resetShapes();
+  // Every cut of the grid gone; one undo entry.
+  void releaseCuts();
   void toggleSilhouette();
   void resetZoom();
   void toggleUnderlay();
@@ -236,7 +204,8 @@ class GlyphEditorSession : public QObject {
 
   // ---- pointer gestures and canvas keys
   // One event of a running gesture: the point in grid coordinates (canvas points, y down), the
-  // keys held and the canvas scale in points per unit. Routes to the current tool.
+  // keys held and the canvas scale in points per unit. The first event starts the current tool's
+  // gesture (or moves the reference image while it is being adjusted); the others go to it.
   void handleDrag(GlyphHitTest::Point point, DragKeys keys, double scale);
   // The last event of a gesture: finishes what the tool left pending and commits.
   void endDrag(GlyphHitTest::Point point);
@@ -244,19 +213,24 @@ class GlyphEditorSession : public QObject {
   void clickPathPoint(GlyphHitTest::Lattice point);
   // Delete: the area's cells or the selected object, only with the Select tool.
   void deleteSelection();
+  // Shift+arrows of the keyboard cursor with Select: the area between the cells, as a drag of
+  // Select spans it.
+  void extendArea(GlyphHitTest::Cell from, GlyphHitTest::Cell to);
   // Escape: drops the selection and the area.
   void clearSelection();
   // Switches to Select and, on the next turn of the scheduler, selects the whole grid.
   void selectAll();
   void selectWholeGrid();
   // Every column and row weight back to 1, shifts and gaps to 0, without an undo entry.
-  void resetGridToEven();
+  void evenGrid();
+  // The same with an undo entry holding the layout it replaced.
+  void resetGridWeights();
   // The accessible step of one weight handle: one up (to at most 4) or one down (to at least 1),
   // with one gridWeights undo entry; nothing when the weight stays or the index is outside.
   void adjustWeight(RasterAxis axis, std::int64_t index, bool increment);
 
   // ---- the command palette
-  // The editor's commands for the palette and the menus; each runs an operation of this session
+  // The palette's rows of the editor's command table; each runs an operation of this session
   // while it lives.
   std::vector<PaletteCommand> paletteCommands();
   // The value whose change calls for a new command list: the character and whether the glyph
@@ -282,12 +256,14 @@ class GlyphEditorSession : public QObject {
   void beginSelectionGrab(std::optional<GridCell> anchor, const GlyphSelection& selection, GlyphHitTest::Cell pressCell);
   // Moves or resizes the grabbed selection to the pointer cell, always from the base grid.
   void dragSelectionGrab(GlyphHitTest::Cell cell);
-  // The close of every gesture but a path click: takes back the entry of a selection grab, area
-  // move or stretch-grid drag that changed nothing, clears the gesture state, commits, and then
-  // applies an outside change of the glyph that arrived while the gesture ran.
+  // The close of every gesture but a path click: the gesture takes back an entry that changed
+  // nothing and ends, the grid is committed, and then an outside change of the glyph that arrived
+  // while the gesture ran is applied.
   void finishGesture();
 
  private:
+  friend class GestureContext;
+
   void setGrid(PixelGrid grid);
   void characterChanged();
   void italicToggled();
@@ -310,20 +286,14 @@ class GlyphEditorSession : public QObject {
   // Removes the area's cells or the selected object, whichever is there.
   void removeSelected();
 
-  // One strategy per tool for the events of a running gesture.
-  void moveReference(GlyphHitTest::Point point);
-  void eraseDrag(GlyphHitTest::Point point, GlyphHitTest::Cell cell, const GlyphHitTest& hit);
-  void cellDrag(GlyphHitTest::Cell cell, bool erasing);
-  void shapeDrag(GlyphHitTest::Cell cell, EditorTool tool);
-  void lineDrag(GlyphHitTest::Cell cell, bool option);
-  void pathDrag(GlyphHitTest::Point point, const GlyphHitTest& hit);
-  void selectDrag(GlyphHitTest::Point point, DragKeys keys, const GlyphHitTest& hit);
-  void rasterDragEvent(GlyphHitTest::Point point, const GlyphHitTest& hit);
-  void cutDrag(GlyphHitTest::Point point, const GlyphHitTest& hit);
-  // The click tails of a gesture's end.
-  void turnClickedShape();
-  void stepClickedWeight(GlyphHitTest::Point point);
   void writeWeight(RasterAxis axis, std::int64_t index, std::int64_t weight);
+  // The context of the gesture's steps, over the canvas geometry of the last pointer event.
+  GestureContext gestureContext();
+  // Runs the step of the gesture under way (if any) with its context.
+  template <typename Step>
+  void withGesture(Step step);
+  // The Select gesture under way, made when there is none.
+  SelectGesture& selectGesture();
 
   FontStore& store_;
   FontStore::Binding font_;
@@ -342,6 +312,8 @@ class GlyphEditorSession : public QObject {
   bool appeared_ = false;
   bool writing_ = false;
   bool changeDuringGesture_ = false;
+  std::unique_ptr<EditorGesture> gesture_;  // the gesture under way
+  std::optional<GlyphHitTest> gestureHit_;  // the canvas geometry of the last pointer event
   LifetimeToken<GlyphEditorSession> lifetime_{*this};
 };
 

@@ -159,7 +159,7 @@ TEST(EditorGestures, LineSlopesFollowTheSettingAndAlt) {
     EXPECT_EQ(hasShapes(editor.grid()), !option);
     EXPECT_EQ(depth(*editor.session), 1u);
     EXPECT_EQ(slot(editor.grid(), 5, 2), 3);
-    EXPECT_FALSE(editor.session->state().lineStart.has_value());
+    EXPECT_FALSE(editor.session->isGestureActive());  // the line ended with the drag
   }
 }
 
@@ -384,6 +384,35 @@ TEST(EditorGestures, AStretchGridPressOutlivesAChangeOfTool) {
     editor.session->endDrag(Point{start.x + 1, start.y});
     EXPECT_EQ(depth(*editor.session), 1u);
     EXPECT_TRUE(editor.grid().isEmpty());
+  }
+}
+
+// Every other gesture ends where the tool changes under it: the next event starts the new tool's
+// gesture there, and what the first drew stays with its own undo entry.
+TEST(EditorGestures, AChangeOfToolEndsTheGestureUnderWay) {
+  struct Case {
+    EditorTool first;
+    std::vector<GlyphHitTest::Cell> firstCells;
+    EditorTool second;
+    std::vector<GlyphHitTest::Cell> secondCells;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {EditorTool::toggle, {{0, 0}, {1, 0}}, EditorTool::line, {{3, 0}, {3, 2}}, {"##.#", "...#", "...#"}},
+      {EditorTool::line, {{0, 0}, {2, 0}}, EditorTool::toggle, {{5, 2}, {6, 2}}, {"###", "", ".....##"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(editorToolTitle(c.first));
+    Editor editor(PixelGrid(8, 8), c.first);
+    const Pointer pointer = editor.pointer();
+    for (const auto& cell : c.firstCells) editor.session->handleDrag(pointer.cell(cell.column, cell.row), {}, scale);
+    EXPECT_TRUE(editor.session->isGestureActive());
+    editor.world.tools.setTool(c.second);
+    EXPECT_FALSE(editor.session->isGestureActive());
+    pointer.dragCells(c.secondCells);
+    EXPECT_EQ(editor.grid(), gridFromRows(8, 8, c.rows));
+    EXPECT_EQ(depth(*editor.session), 2u);
+    EXPECT_EQ(editor.world.font().glyph("A"), editor.grid());
   }
 }
 

@@ -139,9 +139,6 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
       {"remove underlay", nothing, Kind::removeUnderlay, 0, false, std::nullopt},
       {"toggle underlay", nothing, Kind::toggleUnderlay, 0, false, std::nullopt},
       {"remove paths", nothing, Kind::removePaths, 1, false, std::nullopt},  // always recorded; nothing to write
-      {"reset shapes", nothing, Kind::resetShapes, 1, true, std::nullopt},
-      {"release cuts", nothing, Kind::releaseCuts, 1, true, std::nullopt},
-      {"reset grid weights", nothing, Kind::resetGridWeights, 1, false, std::nullopt},
       {"close path",
        [](EditorWorld&, GlyphEditorSession& s) {
          s.setPathDraft({{5, 1}, {7, 1}, {7, 3}});
@@ -358,7 +355,7 @@ TEST(GlyphEditorSession, UndoingTheEvenGridResetRestoresTheWholeLayout) {
   });
   const PixelFontDocument shaped = world.font();
   auto session = world.open("a");
-  session->perform(GlyphInspectorAction::Kind::resetGridWeights);
+  session->resetGridWeights();
   PixelFontDocument even = world.font();
   EXPECT_EQ(even.columnWeights, std::vector<std::int64_t>(8, 1));
   EXPECT_EQ(even.rowBoundaryShifts, std::vector<double>(11, 0.0));

@@ -131,16 +131,6 @@ TEST(GlyphInspectorModel, NumbersUnderAGermanLocale) {
 
 TEST(GlyphInspectorModel, ShowingAndEnablingRules) {
   GlyphInspectorModel model;
-  model.font.columnWeights = {1, 1, 1};
-  model.font.rowWeights = {1, 1};
-  model.font.columnGaps = {0.5, 0, 0, 0};
-  model.font.rowBoundaryShifts = {0.25, 0, 0};
-  EXPECT_FALSE(model.evenGridEnabled());  // gaps and shifts do not count
-  EXPECT_FALSE(model.weightResetEnabled());
-  model.font.rowWeights = {1, 2};
-  EXPECT_TRUE(model.evenGridEnabled());
-  EXPECT_TRUE(model.weightResetEnabled());
-
   model.tool = EditorTool::stroke;
   model.pathDraftCount = 1;
   EXPECT_TRUE(model.showsPathDraft());

@@ -267,10 +267,8 @@ void GlyphEditorCanvas::keyPressEvent(QKeyEvent* event) {
                extend, CanvasCursor::boundsFor(tool, font.gridWidth, font.gridHeight));
   // With Select the extension is the area, as a drag over the cells spans it.
   if (tool == EditorTool::select && extend && !session_.isGestureActive()) {
-    if (const auto span = cursor_.span()) {
-      session_.setSelection(std::nullopt);
-      session_.setArea(CellRect::clampedToGrid(font.gridWidth, font.gridHeight, *span));
-    }
+    if (const auto& anchor = cursor_.anchor())
+      session_.extendArea({anchor->column, anchor->row}, {cursor_.place().column, cursor_.place().row});
   }
   refresh();
   const QRectF shape = cursorShape().boundingRect();

@@ -74,7 +74,6 @@ struct GlyphInspectorModel {
   static bool gridWeightsEven(const PixelFontDocument& font);
   bool showsSlopeSwitch() const { return tool == EditorTool::line; }
   bool showsWeightReset() const { return tool == EditorTool::raster; }
-  bool weightResetEnabled() const { return !gridWeightsEven(font); }
   bool showsAreaTools() const { return tool == EditorTool::select && (hasArea || hasAreaClipboard); }
   bool showsPickedUp() const { return tool == EditorTool::select && selectionSummary.has_value(); }
 
@@ -90,9 +89,6 @@ struct GlyphInspectorModel {
   bool finishPathEnabled() const { return pathDraftCount >= 2; }
   QString pathDraftText() const { return QString::number(pathDraftCount) + QStringLiteral(" point(s)"); }
   bool showsPaths() const { return summary.pathCount > 0; }
-  bool resetShapesEnabled() const { return summary.hasStyleOverrides; }
-  bool releaseCutsEnabled() const { return summary.cutCount > 0; }
-  bool evenGridEnabled() const { return !gridWeightsEven(font); }
   // Two fraction digits in the user's locale: "0.25", or "0,25" with a decimal comma.
   static QString strokeWidthText(double width, const QLocale& locale);
 

@@ -218,6 +218,20 @@ void GlyphInspectorView::perform(GlyphInspectorAction action) {
   afterChange();
 }
 
+QPushButton* GlyphInspectorView::commandButton(const QString& title, const QString& name, EditorOperation operation, QWidget* parent) {
+  auto* push = new QPushButton(title, parent);
+  push->setObjectName(name);
+  connect(push, &QPushButton::clicked, this, [this, operation] {
+    const EditorCommand command = editorCommand(session_, operation);
+    if (!command.enabled) return;
+    command.run(session_);
+    afterChange();
+  });
+  updaters_.push_back(
+      [this, push, operation](const GlyphInspectorModel&) { push->setEnabled(editorCommand(session_, operation).enabled); });
+  return push;
+}
+
 void GlyphInspectorView::writeFont(const PixelFontDocument& font) {
   session_.fontBinding().set(font);
   afterChange();
@@ -264,11 +278,9 @@ QWidget* GlyphInspectorView::buildToolSection() {
     section->addRow(slopes);
   }
   if (model_.showsWeightReset()) {
-    auto* reset = new QPushButton(QStringLiteral("Reset to even"), section);
-    reset->setObjectName(QStringLiteral("tool.resetToEven"));
+    auto* reset =
+        commandButton(QStringLiteral("Reset to even"), QStringLiteral("tool.resetToEven"), EditorOperation::resetGridWeights, section);
     reset->setToolTip(QStringLiteral("Sets every column and row back to single width"));
-    connect(reset, &QPushButton::clicked, this, [this] { perform(GlyphInspectorAction::Kind::resetGridWeights); });
-    updaters_.push_back([reset](const GlyphInspectorModel& model) { reset->setEnabled(model.weightResetEnabled()); });
     section->addRow(reset);
   }
   if (model_.showsAreaTools()) {
@@ -629,18 +641,12 @@ QWidget* GlyphInspectorView::buildPathsSection() {
     section->addRow(QStringLiteral("Stroke width"), control);
     button(QStringLiteral("Remove all paths"), QStringLiteral("paths.removePaths"), Kind::removePaths, {});
   }
-  button(QStringLiteral("Reset all shapes"), QStringLiteral("paths.resetShapes"), Kind::resetShapes,
-         [](const auto& m) { return m.resetShapesEnabled(); });
-  button(QStringLiteral("Close all cuts"), QStringLiteral("paths.releaseCuts"), Kind::releaseCuts,
-         [](const auto& m) { return m.releaseCutsEnabled(); });
-  auto* even = new QPushButton(QStringLiteral("Make the grid even"), section);
-  even->setObjectName(QStringLiteral("paths.evenGrid"));
-  connect(even, &QPushButton::clicked, this, [this] {
-    session_.resetGridToEven();
-    afterChange();
-  });
-  updaters_.push_back([even](const GlyphInspectorModel& model) { even->setEnabled(model.evenGridEnabled()); });
-  section->addRow(even);
+  section->addRow(
+      commandButton(QStringLiteral("Reset all shapes"), QStringLiteral("paths.resetShapes"), EditorOperation::resetShapes, section));
+  section->addRow(
+      commandButton(QStringLiteral("Close all cuts"), QStringLiteral("paths.releaseCuts"), EditorOperation::releaseCuts, section));
+  section->addRow(
+      commandButton(QStringLiteral("Make the grid even"), QStringLiteral("paths.evenGrid"), EditorOperation::evenGrid, section));
   return section;
 }
 

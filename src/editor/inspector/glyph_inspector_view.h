@@ -18,10 +18,12 @@
 #include <optional>
 #include <vector>
 
+#include "editor/editor_commands.h"
 #include "editor/inspector/glyph_inspector_model.h"
 #include "ui/edit_menu.h"
 
 class QAction;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -61,6 +63,8 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   void rebuild();
   void updateControls();
   void perform(GlyphInspectorAction action);
+  // A button that runs the editor command and is enabled while the command is.
+  QPushButton* commandButton(const QString& title, const QString& name, EditorOperation operation, QWidget* parent);
   void writeFont(const PixelFontDocument& font);
   void afterChange();
   void syncSettings();
