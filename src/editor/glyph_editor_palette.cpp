@@ -10,7 +10,9 @@
 
 namespace kadrill {
 
-std::vector<std::string> GlyphEditorSession::paletteKey() const { return {state_.character, store_.glyphClipboard() ? "filled" : "empty"}; }
+std::vector<std::string> GlyphEditorSession::paletteKey() const {
+  return {state_.character, clipboards_.glyphClipboard() ? "filled" : "empty"};
+}
 
 std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   const std::string group = "Editor " + state_.character;
@@ -53,7 +55,7 @@ std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   add("editor.clearcuts", "Release cuts", "scissors", std::nullopt, {"seams"}, running([](GlyphEditorSession& s) { s.clearCuts(); }));
   add("editor.gridreset", "Even grid", "square.grid.3x3", std::nullopt, {"weights", "columns", "rows"},
       running([](GlyphEditorSession& s) { s.resetGridToEven(); }));
-  if (store_.glyphClipboard())
+  if (clipboards_.glyphClipboard())
     add("editor.pasteglyph", "Paste glyph", "doc.on.clipboard", "Ctrl+V", {"clipboard", "insert"},
         running([](GlyphEditorSession& s) { s.pasteGlyph(); }));
 

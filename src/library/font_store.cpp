@@ -139,17 +139,6 @@ void FontStore::setHistory(VersionHistory* history) {
   emit historyChanged();
 }
 
-void FontStore::setGlyphClipboard(std::optional<PixelGrid> grid) {
-  if (grid == glyphClipboard_) return;
-  glyphClipboard_ = std::move(grid);
-  emit glyphClipboardChanged();
-}
-
-void FontStore::setAreaClipboard(std::optional<AreaClip> clip) {
-  areaClipboard_ = std::move(clip);
-  emit areaClipboardChanged();
-}
-
 void FontStore::setCloudSyncStatus(CloudSyncStatus status) {
   if (status == cloudSyncStatus_) return;
   cloudSyncStatus_ = status;

@@ -1,6 +1,6 @@
 #pragma once
 // The application's one font library: every font of the library folder in memory, the files that
-// failed to load, the tombstones of deleted fonts, the glyph editor's clipboards, the state of the
+// failed to load, the tombstones of deleted fonts, the state of the
 // sync mirror and the user's sync switch. Every change reaches the views through a signal, sent
 // only when the value really changed (fields without equality signal on every store).
 //
@@ -88,11 +88,6 @@ class FontStore : public QObject {
     std::string name;
     std::string message;
   };
-  struct AreaClip {
-    PixelGrid content;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-  };
   // A two-way binding to one font, holding the store weakly.
   struct Binding {
     std::function<PixelFontDocument()> get;
@@ -156,10 +151,6 @@ class FontStore : public QObject {
   // The fonts with a save waiting for its quiet moment.
   std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
   bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
-  const std::optional<PixelGrid>& glyphClipboard() const { return glyphClipboard_; }
-  void setGlyphClipboard(std::optional<PixelGrid> grid);
-  const std::optional<AreaClip>& areaClipboard() const { return areaClipboard_; }
-  void setAreaClipboard(std::optional<AreaClip> clip);
   CloudSyncStatus cloudSyncStatus() const { return cloudSyncStatus_; }
   void setCloudSyncStatus(CloudSyncStatus status);
   const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
@@ -357,8 +348,6 @@ class FontStore : public QObject {
   void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
   void pendingPersistsChanged();
-  void glyphClipboardChanged();
-  void areaClipboardChanged();
   void cloudSyncStatusChanged();
   void cloudSyncDiagnosticChanged();
   void pushFailuresChanged();
@@ -515,8 +504,6 @@ class FontStore : public QObject {
   std::vector<PixelFontDocument> fonts_;
   VersionHistory* history_ = nullptr;
   Debouncer<Uuid> pendingSaves_;
-  std::optional<PixelGrid> glyphClipboard_;
-  std::optional<AreaClip> areaClipboard_;
   CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
   std::optional<std::string> cloudSyncDiagnostic_;
   std::map<Uuid, PushFailure> pushFailures_;

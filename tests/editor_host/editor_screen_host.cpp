@@ -63,6 +63,7 @@ int main(int argc, char* argv[]) {
   const bool full = options.contains(QStringLiteral("--full"));
   const bool dark = options.contains(QStringLiteral("--dark"));
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   tools.setTool(full ? EditorTool::quarter : EditorTool::raster);
   CommandPalette palette;
   QMainWindow window;
@@ -77,7 +78,8 @@ int main(int argc, char* argv[]) {
       return inspector = new GlyphInspectorView(session, column);
     };
   }
-  auto* view = new GlyphEditorView({store, tools, settings, scheduler, &palette}, store.binding(document.id), character, factories);
+  auto* view =
+      new GlyphEditorView({store, tools, clipboards, settings, scheduler, &palette}, store.binding(document.id), character, factories);
   if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
   if (inspector) {
     QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);

@@ -458,9 +458,8 @@ TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoin
 TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
-  int fontSignals = 0, clipboardSignals = 0, statusSignals = 0;
+  int fontSignals = 0, statusSignals = 0;
   QObject::connect(&fonts, &FontStore::fontsChanged, [&] { ++fontSignals; });
-  QObject::connect(&fonts, &FontStore::glyphClipboardChanged, [&] { ++clipboardSignals; });
   QObject::connect(&fonts, &FontStore::cloudSyncStatusChanged, [&] { ++statusSignals; });
 
   fonts.update(font);  // unchanged: no signal, and no save either
@@ -470,10 +469,7 @@ TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   fonts.update(font);
   EXPECT_EQ(fontSignals, 1);
 
-  fonts.setGlyphClipboard(PixelGrid(8, 11));
-  fonts.setGlyphClipboard(PixelGrid(8, 11));
   fonts.setCloudSyncStatus(CloudSyncStatus::checking);
-  EXPECT_EQ(clipboardSignals, 1);
   EXPECT_EQ(statusSignals, 0);
 
   // A commit for a font the library does not hold is dropped.

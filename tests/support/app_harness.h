@@ -48,6 +48,7 @@ struct AppHarness {
   std::unique_ptr<FontStore> store;
   std::unique_ptr<FontVersionStore> history;
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   CommandPalette palette;
   // No feed: a check finds nothing.
   SoftwareUpdates updates{QString(), QStringLiteral("1.0")};
@@ -65,7 +66,8 @@ struct AppHarness {
     if (options.menus) menus = new AppMenus(*main, palette, tools, settings, updates, {});
     projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
     library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
+    connectScreens(*library,
+                   ScreenServices{*store, history.get(), tools, clipboards, &palette, settings, scheduler, main->sheetHost(), *projects});
     main->setContent(library);
   }
   AppHarness(const AppHarness&) = delete;
