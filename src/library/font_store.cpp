@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "library/font_loader.h"
+#include "library/library_file.h"
 #include "library/library_location.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
@@ -51,6 +53,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       settings_(settings),
       coding_(coding),
       pendingSaves_(scheduler, saveDelaySeconds),
+      loader_(std::make_unique<FontLoader>(*this)),
       cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
   syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
@@ -64,10 +67,10 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
     loadDeletions();
     // The construction task starts when the last font has come: the adoption and the first
     // pass compare with the whole library.
-    loadLibraryInBackground();
+    loader_->loadInBackground();
     return;
   }
-  loadLibrary();
+  loader_->loadLibrary();
   loadDeletions();
   if (usesCloud_) startConstructionTask();
 }
@@ -180,7 +183,7 @@ void FontStore::setSyncEnabled(bool enabled) {
 }
 
 void FontStore::refresh(std::function<void()> done) {
-  if (loading_) {
+  if (loader_->isLoading()) {
     // A pass compares with the whole library: it starts once the first load is done.
     QPointer<FontStore> self(this);
     whenLoaded([self, done = std::move(done)]() mutable {
@@ -217,200 +220,9 @@ void FontStore::refresh(std::function<void()> done) {
 
 // ---- loading
 
-std::string FontStore::readLibraryFile(const fs::path& path) {
-  return FileIO::readRegularFile(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse);
-}
+bool FontStore::isLoading() const { return loader_->isLoading(); }
 
-void FontStore::readLibraryFileInPieces(const fs::path& path, const std::function<bool(std::string_view)>& take) {
-  FileIO::readRegularFileInPieces(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse, take);
-}
-
-void FontStore::loadLibrary() {
-  struct Loaded {
-    PixelFontDocument document;
-    std::string fileName;
-    std::optional<FileStamp> stamp;
-  };
-  std::vector<Loaded> loaded;
-  std::vector<UnreadableFile> unreadable;
-  std::map<std::string, std::optional<FileStamp>> seen;
-
-  std::error_code error;
-  fs::directory_iterator listing(directory_, error);
-  if (!error) {
-    for (const fs::directory_entry& entry : listing) {
-      const fs::path& path = entry.path();
-      const std::string fileName = path.filename().string();
-      if (path.extension() != ".json" || fileName == reservedFileName) continue;
-      // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
-      // unreadable with the reason, without being opened or read.
-      // Taken first: a change after it shows as a change later, never as the state read.
-      const std::optional<FileStamp> stamp = FileStamp::of(path);
-      try {
-        loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
-      } catch (const std::exception& failure) {
-        unreadable.push_back({fileName, failure.what()});
-        seen[fileName] = stamp;
-      }
-    }
-  }
-
-  std::stable_sort(loaded.begin(), loaded.end(),
-                   [](const Loaded& a, const Loaded& b) { return a.document.modifiedAt > b.document.modifiedAt; });
-
-  // Two files holding one id would both come back at every start; the newest stands for the
-  // font, and the store remembers the others so that a deletion removes them too.
-  std::vector<PixelFontDocument> fonts;
-  std::map<Uuid, std::set<std::string>> others;
-  knownFiles_.clear();
-  for (Loaded& font : loaded) {
-    const Uuid id = font.document.id;
-    const bool first = knownFiles_.count(id) == 0;
-    if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
-    if (!first) {
-      seen[font.fileName] = font.stamp;
-      continue;
-    }
-    knowFile(id, font.fileName, font.stamp, font.document);
-    fonts.push_back(std::move(font.document));
-  }
-  otherFilesHolding_ = std::move(others);
-  seenFiles_ = std::move(seen);
-
-  std::stable_sort(unreadable.begin(), unreadable.end(),
-                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-  setFonts(std::move(fonts));
-  setUnreadableFiles(std::move(unreadable));
-}
-
-void FontStore::loadLibraryInBackground() {
-  // The listing is cheap and stays here; reading and decoding, which take a good part of a second
-  // for a large font, run in the background, one file per job.
-  std::error_code error;
-  fs::directory_iterator listing(directory_, error);
-  std::size_t order = 0;
-  if (!error) {
-    for (const fs::directory_entry& entry : listing) {
-      const fs::path& path = entry.path();
-      if (path.extension() != ".json" || path.filename().string() == reservedFileName) continue;
-      // What cannot be sized (a folder, a file gone meanwhile) is refused by the job itself.
-      std::error_code unsized;
-      const std::uintmax_t bytes = entry.is_regular_file(unsized) ? entry.file_size(unsized) : 0;
-      filesWaiting_.push_back({order++, path, unsized ? 0 : bytes});
-    }
-  }
-  loading_ = true;
-  filesToLoad_ = filesWaiting_.size();
-  if (filesWaiting_.empty()) return finishLoading();
-  startWaitingLoads();
-}
-
-void FontStore::startWaitingLoads() {
-  QPointer<FontStore> self(this);
-  const FontFileCoding* coding = &coding_;
-  while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
-    FileToLoad next = std::move(filesWaiting_.front());
-    filesWaiting_.pop_front();
-    bytesDecoding_ += next.bytes;
-    scheduler_.runInBackground(
-        [coding, order = next.order, path = next.path] {
-          LoadedFile file;
-          file.order = order;
-          file.fileName = path.filename().string();
-          // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
-          try {
-            file.stamp = FileStamp::of(path);
-            file.document = coding->decodeLibraryFile(path, file.fileName);
-          } catch (const std::exception& failure) {
-            file.failure = failure.what();
-          }
-          return file;
-        },
-        [self, bytes = next.bytes](LoadedFile file) {
-          if (!self) return;
-          self->bytesDecoding_ -= bytes;
-          self->loadedFiles_.push_back(std::move(file));
-          self->startWaitingLoads();
-          // The files that come close together join the list at once, with one change.
-          if (self->takePosted_) return;
-          self->takePosted_ = true;
-          self->scheduler_.post([self] {
-            if (self) self->takeLoadedFiles();
-          });
-        });
-  }
-}
-
-void FontStore::takeLoadedFiles() {
-  takePosted_ = false;
-  std::vector<LoadedFile> files;
-  files.swap(loadedFiles_);
-  // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
-  // made meanwhile (no listing place) goes before the loaded ones of its date.
-  auto comesAfter = [this](std::size_t index, const PixelFontDocument& document, std::size_t order) {
-    const PixelFontDocument& held = fonts_[index];
-    if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
-    const auto place = listingOrder_.find(held.id);
-    return place != listingOrder_.end() && place->second > order;
-  };
-  bool fontsMoved = false;
-  std::vector<UnreadableFile> unreadable = unreadableFiles_;
-  for (LoadedFile& file : files) {
-    if (filesToLoad_ > 0) --filesToLoad_;
-    if (!file.document) {
-      unreadable.push_back({file.fileName, file.failure});
-      seenFiles_[file.fileName] = file.stamp;
-      continue;
-    }
-    const Uuid id = file.document->id;
-    if (deletedWhileLoading_.contains(id)) {
-      std::error_code ignored;
-      fs::remove(directory_ / file.fileName, ignored);
-      continue;
-    }
-    // Two files holding one id: the one loadLibrary() would take first stands for the font, and
-    // the store remembers the others so that a deletion removes them too.
-    if (file.fileName != id.string() + ".json") otherFilesHolding_[id].insert(file.fileName);
-    if (const auto index = indexOf(id)) {
-      if (!comesAfter(*index, *file.document, file.order)) {
-        seenFiles_[file.fileName] = file.stamp;
-        continue;
-      }
-      if (const auto known = knownFiles_.find(id); known != knownFiles_.end()) seenFiles_[known->second.name] = known->second.stamp;
-      fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
-    }
-    std::size_t position = 0;
-    while (position < fonts_.size() && !comesAfter(position, *file.document, file.order)) ++position;
-    knowFile(id, file.fileName, file.stamp, *file.document);
-    seenFiles_.erase(file.fileName);
-    fonts_.insert(fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
-    listingOrder_[id] = file.order;
-    fontsMoved = true;
-  }
-  std::stable_sort(unreadable.begin(), unreadable.end(),
-                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-  setUnreadableFiles(std::move(unreadable));
-  if (fontsMoved) emit fontsChanged(FontChange::everything());
-  if (loading_ && filesToLoad_ == 0) finishLoading();
-}
-
-void FontStore::finishLoading() {
-  loading_ = false;
-  listingOrder_.clear();
-  deletedWhileLoading_.clear();
-  emit loadingChanged();
-  // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
-  // the one it starts after the adoption.
-  if (usesCloud_) startConstructionTask();
-  std::vector<std::function<void()>> waiters;
-  waiters.swap(loadWaiters_);
-  for (auto& waiter : waiters) waiter();
-}
-
-void FontStore::whenLoaded(std::function<void()> then) {
-  if (!loading_) return then();
-  loadWaiters_.push_back(std::move(then));
-}
+void FontStore::whenLoaded(std::function<void()> then) { loader_->whenLoaded(std::move(then)); }
 
 void FontStore::loadDeletions() {
   DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { emit pendingDeletionsChanged(); });
@@ -608,7 +420,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   outsideReads_.erase(id);
   lookAgain_.erase(id);
   waitingMerges_.erase(id);
-  if (loading_) deletedWhileLoading_.insert(id);
+  loader_->fontDeleted(id);
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
 
@@ -633,7 +445,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {
   std::string bytes;
   try {
-    bytes = readLibraryFile(directory_ / file.name);
+    bytes = kadrill::readLibraryFile(directory_ / file.name);
   } catch (const FileError&) {
     return std::nullopt;
   }

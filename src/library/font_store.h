@@ -42,6 +42,7 @@
 
 namespace kadrill {
 
+class FontLoader;
 class Settings;
 
 // What one change of the library touched, as the store's fontsChanged tells it, so that a view
@@ -115,9 +116,6 @@ class FontStore : public QObject {
   };
 
   static constexpr double saveDelaySeconds = 0.4;
-  // The first load in the background decodes files at once up to this many bytes of them (and
-  // always at least one file): small fonts all together, a Unifont-size font two at a time.
-  static constexpr std::uintmax_t bytesDecodedAtOnce = std::uintmax_t{48} << 20;
   static inline const std::string reservedFileName{DeletionsFile::fileName};
 
   // How construction reads the library's fonts: all of them before it returns, or in the
@@ -239,20 +237,12 @@ class FontStore : public QObject {
   bool isRefreshing() const { return refreshing_; }
 
   // ---- loading
-  // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
-  // fail are listed as unreadable, by name.
-  void loadLibrary();
-  // The first load runs in the background: the fonts that have come are listed (in the order
-  // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files
-  // that fail join unreadableFiles. loadingChanged when the last has come.
-  bool isLoading() const { return loading_; }
+  // The first load runs in the background: the fonts that have come are listed (later modifiedAt
+  // first), the others come, a batch at a time, with fontsChanged, and the files that fail join
+  // unreadableFiles. loadingChanged when the last has come.
+  bool isLoading() const;
   // Runs `then` on the main thread once the first load is done: at once when it is.
   void whenLoaded(std::function<void()> then);
-  // A file of the library folder read whole: only a regular file, not through a symbolic link, and
-  // no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
-  static std::string readLibraryFile(const std::filesystem::path& path);
-  // The same file handed to `take` piece by piece, until `take` returns false or the file ends.
-  static void readLibraryFileInPieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take);
   void loadDeletions();
   void saveDeletions();
 
@@ -368,25 +358,9 @@ class FontStore : public QObject {
   void outsideFileSetAside(const kadrill::Uuid& id, const std::string& fontName, const std::string& asideName);
 
  private:
-  // One library file read and decoded off the main thread, with its place in the folder listing.
-  struct LoadedFile {
-    std::size_t order = 0;
-    std::string fileName;
-    std::optional<PixelFontDocument> document;
-    std::string failure;
-    std::optional<FileStamp> stamp;  // taken before the file was read
-  };
-  // A library file listed and not yet decoding.
-  struct FileToLoad {
-    std::size_t order = 0;
-    std::filesystem::path path;
-    std::uintmax_t bytes = 0;
-  };
+  friend class FontLoader;
+
   void startConstructionTask();
-  void loadLibraryInBackground();
-  void startWaitingLoads();
-  void takeLoadedFiles();
-  void finishLoading();
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
   // Removes every file that held the font (its own and any it was loaded from), so it does not
@@ -512,21 +486,7 @@ class FontStore : public QObject {
   bool syncEnabled_ = true;
   std::vector<UnreadableFile> unreadableFiles_;
 
-  // The first load in the background: the files not yet come, those come and not yet taken, and
-  // the listing place of each font taken from a file (fonts of equal dates keep that order).
-  bool loading_ = false;
-  std::size_t filesToLoad_ = 0;
-  // The files waiting for their decoding and the bytes of those decoding now. A large font's
-  // decoding holds several times its file's size for a while: with one file per core at once, a
-  // library of large fonts held many of those together on a machine with many cores.
-  std::deque<FileToLoad> filesWaiting_;
-  std::uintmax_t bytesDecoding_ = 0;
-  std::vector<LoadedFile> loadedFiles_;
-  bool takePosted_ = false;
-  std::map<Uuid, std::size_t> listingOrder_;
-  // Fonts deleted before all their files had come: a file of theirs that comes later goes too.
-  std::set<Uuid> deletedWhileLoading_;
-  std::vector<std::function<void()>> loadWaiters_;
+  std::unique_ptr<FontLoader> loader_;
 
   // Every file other than <id>.json that held the id at loading (older duplicates included);
   // deleting the font removes them all.

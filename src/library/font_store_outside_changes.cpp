@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "library/font_loader.h"
 #include "library/font_store.h"
+#include "library/library_file.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -174,7 +176,7 @@ void FontStore::checkForOutsideChanges() {
     if (changedFileOf(id)) changed.push_back(id);
   }
   for (const Uuid& id : changed) takeOutsideChange(id, *changedFileOf(id));
-  if (!loading_) scanFolder();
+  if (!loader_->isLoading()) scanFolder();
   retryFailedSaves();
 }
 

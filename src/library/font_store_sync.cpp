@@ -9,7 +9,9 @@
 #include <system_error>
 #include <utility>
 
+#include "library/font_loader.h"
 #include "library/font_store.h"
+#include "library/library_file.h"
 #include "library/save_failure_message.h"
 #include "platform/cloud_messages.h"
 #include "platform/cloud_zone_fetch.h"
@@ -885,7 +887,7 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
   std::vector<PixelFontDocument> unsaved;
   for (const PixelFontDocument& font : fonts_)
     if (saveFailures_.count(font.id) != 0) unsaved.push_back(font);
-  loadLibrary();
+  loader_->loadLibrary();
   if (!unsaved.empty()) {
     for (const PixelFontDocument& font : unsaved) {
       if (auto index = indexOf(font.id))

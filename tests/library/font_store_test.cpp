@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "library/font_loader.h"
 #include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -318,7 +319,7 @@ TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsC
 TEST_F(FontStoreTest, LargeLibraryFilesAreReadTwoAtATimeNotAllAtOnce) {
   // Three files the size of a large font's; the decoder turns them down at their first byte,
   // which frees their share as a font would.
-  const std::string large = "not json" + std::string(FontStore::bytesDecodedAtOnce * 2 / 5, ' ');
+  const std::string large = "not json" + std::string(FontLoader::bytesDecodedAtOnce * 2 / 5, ' ');
   for (int i = 0; i < 3; ++i) put("large-" + std::to_string(i) + ".json", large);
   store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
   EXPECT_EQ(scheduler.waitingBackgroundJobs(), 2u);
