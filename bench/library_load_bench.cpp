@@ -15,8 +15,8 @@
 #include "../tests/library/test_support.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 #include "unifont_library.h"
 
 namespace kadrill {

@@ -31,10 +31,10 @@
 #include "fontfile/export_build.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
-#include "library/qt_scheduler.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/memory_advice.h"
+#include "runtime/qt_scheduler.h"
 
 namespace kadrill {
 namespace {

@@ -15,9 +15,9 @@
 #include "../tests/library/test_support.h"
 #include "debian_fonts.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

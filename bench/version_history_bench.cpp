@@ -20,7 +20,7 @@
 #include "bench_library.h"
 #include "debian_fonts.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/version_history/version_history_model.h"
 
 namespace kadrill {

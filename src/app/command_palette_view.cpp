@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 #include "ui/command_palette.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"

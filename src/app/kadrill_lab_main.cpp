@@ -14,8 +14,8 @@
 #include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "library/library_location.h"
-#include "library/qt_scheduler.h"
 #include "library/settings.h"
+#include "runtime/qt_scheduler.h"
 
 namespace kadrill {
 

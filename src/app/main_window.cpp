@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/command_palette_view.h"
-#include "library/qt_scheduler.h"
+#include "runtime/qt_scheduler.h"
 #include "ui/activation_return.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"

@@ -1,11 +1,11 @@
 #include "app/project_transfer.h"
 
 #include "library/font_store.h"
-#include "library/scheduler.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

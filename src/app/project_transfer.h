@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "library/lifetime_token.h"
 #include "library/project_file.h"
+#include "runtime/lifetime_token.h"
 #include "screens/project_import_choice.h"
 
 namespace kadrill {

@@ -28,11 +28,11 @@
 #include "editor/screen/glyph_navigation.h"
 #include "editor/undo_stack.h"
 #include "library/font_store.h"
-#include "library/scheduler.h"
 #include "model/character_sections_memo.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"
+#include "runtime/scheduler.h"
 #include "ui/palette_command.h"
 
 namespace kadrill {

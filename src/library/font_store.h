@@ -25,12 +25,10 @@
 #include <vector>
 
 #include "library/cloud_access.h"
-#include "library/debouncer.h"
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
 #include "library/font_file_coding.h"
 #include "library/save_worker.h"
-#include "library/scheduler.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
@@ -39,6 +37,8 @@
 #include "platform/date.h"
 #include "platform/file_io.h"
 #include "platform/uuid.h"
+#include "runtime/debouncer.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

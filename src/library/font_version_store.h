@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "library/font_version.h"
-#include "library/lifetime_token.h"
-#include "library/scheduler.h"
 #include "library/version_history.h"
 #include "model/pixel_font_document.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <tuple>
 
-#include "library/scheduler.h"
 #include "render/display_list_qt.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "library/scheduler.h"
 #include "model/pixel_font_document.h"
 #include "platform/codec.h"
 #include "platform/date.h"
 #include "platform/font_registrar.h"
 #include "platform/test_font_folders.h"
 #include "platform/uuid.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

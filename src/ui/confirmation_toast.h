@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 class QVariantAnimation;
 

@@ -10,8 +10,8 @@
 #include "editor/editor_tool.h"
 #include "editor/glyph_editor_session.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill::test_support {
 

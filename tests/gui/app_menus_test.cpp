@@ -18,9 +18,9 @@
 #include "app/menu_commands.h"
 #include "app/software_updates.h"
 #include "editor/editor_tool.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/uuid.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/command_palette.h"
 
 namespace kadrill {

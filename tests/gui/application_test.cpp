@@ -28,9 +28,9 @@
 #include "app/kadrill_lab_main.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
 #include "ui/sheet_host.h"
 
 namespace kadrill {

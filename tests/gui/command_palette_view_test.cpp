@@ -14,8 +14,8 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "library/manual_scheduler.h"
 #include "platform/uuid.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/command_palette.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -300,7 +300,14 @@ TEST_F(PaletteSheetTest, AScopeRemovedWhileOpenDropsItsRowsAndASelectionPastTheE
 TEST_F(PaletteSheetTest, AFamilysRowsShowTheirTitlesAndRunTheirMember) {
   registerScope("demo", {"demo.alpha"});
   palette.registerScope("font", Uuid::random(), {},
-                        {"glyph.", "Glyph ", "Font", "square.grid.3x3", {"glyph"}, [] { return std::vector<std::string>{"a", "b", "c"}; },
+                        {"glyph.",
+                         "Glyph ",
+                         "Font",
+                         "square.grid.3x3",
+                         {"glyph"},
+                         [] {
+                           return std::vector<std::string>{"a", "b", "c"};
+                         },
                          [this](const std::string& key) { ran.push_back("glyph." + key); }});
   CommandPaletteView* view = open();
   ASSERT_NE(view, nullptr);

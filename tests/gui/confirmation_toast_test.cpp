@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/announcement.h"
 
 namespace kadrill {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/application_services.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/glyph_art.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

@@ -12,8 +12,8 @@
 #include "app/library/library_banners.h"
 #include "app/library/library_filter.h"
 #include "app/library/library_texts.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/command_palette.h"
 
 namespace kadrill {

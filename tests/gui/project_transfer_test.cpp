@@ -21,11 +21,11 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

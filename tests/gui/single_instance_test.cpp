@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "app/kadrill_lab_main.h"
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 namespace {

@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "model/document_json.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

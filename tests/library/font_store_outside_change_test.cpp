@@ -18,11 +18,11 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

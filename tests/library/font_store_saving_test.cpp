@@ -16,10 +16,10 @@
 
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
+#include "runtime/manual_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

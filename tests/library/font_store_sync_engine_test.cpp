@@ -13,9 +13,9 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/folder_cloud_database.h"
+#include "runtime/manual_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

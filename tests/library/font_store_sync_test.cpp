@@ -13,13 +13,13 @@
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
 #include "library/settings.h"
 #include "library/version_history.h"
 #include "platform/cloud_zone_fetch.h"
 #include "platform/file_io.h"
 #include "platform/folder_cloud_database.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "library/font_loader.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "test_support.h"
 
 using namespace kadrill;

@@ -23,13 +23,13 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/qt_scheduler.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "model/character_key.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
 #include "platform/unicode.h"
+#include "runtime/qt_scheduler.h"
 #include "test_support.h"
 
 extern char** environ;

@@ -34,8 +34,8 @@
 #include "library/cloud_access.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
 namespace fs = std::filesystem;

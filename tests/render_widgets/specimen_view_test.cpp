@@ -3,7 +3,6 @@
 // Also writes a grab of the sheet for an example font.
 
 #include "render_widgets/specimen_view.h"
-#include "ui/focus_ring.h"
 
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -19,11 +18,12 @@
 #include <QTranslator>
 #include <QWheelEvent>
 
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
 #include "model/example_alphabets.h"
 #include "platform/unicode.h"
 #include "render_widgets/text_view_widgets.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
+#include "ui/focus_ring.h"
 #include "ui/studio_style.h"
 
 namespace kadrill {

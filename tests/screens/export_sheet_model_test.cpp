@@ -12,9 +12,9 @@
 #include "../library/test_support.h"
 #include "export_sheet_test_support.h"
 #include "fontfile/export_build.h"
-#include "library/manual_scheduler.h"
 #include "platform/font_registrar.h"
 #include "platform/test_font_folders.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "../library/test_support.h"
-#include "library/manual_scheduler.h"
 #include "model/glyph_art.h"
 #include "platform/file_io.h"
+#include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
 namespace fs = std::filesystem;

@@ -10,11 +10,11 @@
 
 #include "../library/test_support.h"
 #include "library/library_file.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "model/glyph_art.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/library_trouble_sheet.h"
 
 using namespace kadrill;

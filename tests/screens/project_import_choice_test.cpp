@@ -13,9 +13,9 @@
 #include "../library/test_support.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
+#include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
 namespace fs = std::filesystem;

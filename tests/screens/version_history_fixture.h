@@ -9,11 +9,11 @@
 
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/pixel_font_document.h"
 #include "platform/date.h"
 #include "platform/file_io.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill::test_support {
 

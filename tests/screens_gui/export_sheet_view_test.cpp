@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <set>
 
-#include "library/manual_scheduler.h"
 #include "platform/test_font_folders.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/export/export_sheet.h"
 #include "screens/export_sheet_test_support.h"
 #include "ui/confirmation_toast.h"

@@ -8,8 +8,8 @@
 
 #include "../library/test_support.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/command_palette.h"
 
 namespace kadrill::test_support {

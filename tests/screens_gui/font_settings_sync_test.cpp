@@ -10,8 +10,8 @@
 
 #include "../library/test_support.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "outside_checks.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/font_settings/font_settings_sheet.h"
 
 namespace kadrill {

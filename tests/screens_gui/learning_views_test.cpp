@@ -21,8 +21,8 @@
 
 #include "../library/test_support.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/lazy_grid.h"

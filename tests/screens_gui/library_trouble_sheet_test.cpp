@@ -22,10 +22,10 @@
 
 #include "../library/test_support.h"
 #include "library/library_file.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/json.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/form_kit.h"
 
 using namespace kadrill;

@@ -14,9 +14,9 @@
 #include "../library/test_support.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "platform/date.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill::test_support {
 

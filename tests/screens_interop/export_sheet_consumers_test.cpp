@@ -17,7 +17,7 @@
 #include "../screens/export_sheet_test_support.h"
 #include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

@@ -18,10 +18,10 @@
 #include "../library/test_support.h"
 #include "../support/headless_chromium.h"
 #include "../tool/process_runner.h"
-#include "library/manual_scheduler.h"
 #include "model/glyph_art.h"
 #include "platform/codec.h"
 #include "platform/fontconfig_registrar.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/font_activation.h"
 
 using namespace kadrill;

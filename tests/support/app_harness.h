@@ -25,8 +25,8 @@
 #include "editor/editor_tool.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "ui/command_palette.h"
 

@@ -16,12 +16,12 @@
 
 #include "library/font_store.h"
 #include "library/font_version_store.h"
-#include "library/qt_scheduler.h"
 #include "library/settings.h"
 #include "model/font_automation.h"
 #include "model/glyph_action.h"
 #include "model/starter_alphabet.h"
 #include "platform/date.h"
+#include "runtime/qt_scheduler.h"
 #include "screens/version_history/version_history_view.h"
 #include "screens/version_history/version_row.h"
 #include "ui/application_setup.h"

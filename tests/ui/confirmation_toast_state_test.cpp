@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 #include "ui/confirmation_toast.h"
 
 namespace kadrill {

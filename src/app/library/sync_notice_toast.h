@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/font_store.h"
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 class QLabel;
 class QPushButton;

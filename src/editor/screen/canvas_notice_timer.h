@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

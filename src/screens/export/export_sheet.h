@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 #include "screens/export/export_sheet_model.h"
 
 class QCheckBox;

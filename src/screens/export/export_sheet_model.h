@@ -23,9 +23,9 @@
 #include "fontfile/font_issue.h"
 #include "fontfile/true_type_builder.h"
 #include "library/exported_payload.h"
-#include "library/lifetime_token.h"
-#include "library/scheduler.h"
 #include "model/pixel_font_document.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 #include "screens/font_activation.h"
 
 namespace kadrill {

@@ -1,7 +1,7 @@
 #include "screens/kerning/background_making.h"
 
-#include "library/scheduler.h"
 #include "model/character_sections_memo.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

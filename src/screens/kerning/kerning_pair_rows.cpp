@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "library/scheduler.h"
 #include "platform/unicode.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

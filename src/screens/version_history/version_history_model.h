@@ -24,9 +24,9 @@
 #include "library/font_store.h"
 #include "library/font_version.h"
 #include "library/font_version_store.h"
-#include "library/lifetime_token.h"
 #include "model/pixel_font_document.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
 
 namespace kadrill {
 

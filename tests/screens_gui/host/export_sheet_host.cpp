@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <string>
 
-#include "library/manual_scheduler.h"
 #include "model/starter_alphabet.h"
+#include "runtime/manual_scheduler.h"
 #include "screens/export/export_sheet.h"
 #include "ui/application_setup.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "library/font_store.h"
-#include "library/manual_scheduler.h"
 #include "library/settings.h"
 #include "model/starter_alphabet.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 

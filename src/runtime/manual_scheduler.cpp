@@ -1,4 +1,4 @@
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -1,13 +1,13 @@
 // A guard finds its owner while the owner lives and nothing once it is gone, also from a callback
 // that a scheduler runs after the owner was destroyed.
 
-#include "library/lifetime_token.h"
+#include "runtime/lifetime_token.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "library/manual_scheduler.h"
+#include "runtime/manual_scheduler.h"
 
 namespace kadrill {
 namespace {

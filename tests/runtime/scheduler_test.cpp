@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <string>
 #include <vector>
 
-#include "library/debouncer.h"
-#include "library/manual_scheduler.h"
-#include "library/qt_scheduler.h"
-#include "test_support.h"
+#include "runtime/debouncer.h"
+#include "runtime/manual_scheduler.h"
+#include "runtime/qt_scheduler.h"
 
 using namespace kadrill;
 
@@ -146,7 +146,13 @@ TEST_F(DebouncerTest, CancelledOrDestroyedPendingActionsNeverRun) {
 // keeps, so nothing here depends on how fast the machine is.
 class QtSchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::application(); }
+  // The one application object of the test process, made by the first test that needs it.
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_runtime";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+  }
 
   // Runs the event loop until `quit` is called or a generous safety limit passes.
   static void runLoop(QEventLoop& loop) {

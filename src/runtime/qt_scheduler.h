@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <unordered_map>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 

@@ -1,4 +1,4 @@
-#include "library/qt_scheduler.h"
+#include "runtime/qt_scheduler.h"
 
 #include <QMetaObject>
 #include <cmath>
