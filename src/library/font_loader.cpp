@@ -4,21 +4,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "library/font_saver.h"
 #include "library/font_store.h"
-#include "platform/unicode.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
-
-namespace {
-
-void sortUnreadable(std::vector<FontStore::UnreadableFile>& files) {
-  std::stable_sort(files.begin(), files.end(), [](const FontStore::UnreadableFile& a, const FontStore::UnreadableFile& b) {
-    return Unicode::canonicalCompare(a.name, b.name) < 0;
-  });
-}
-
-}  // namespace
 
 void FontLoader::loadLibrary() {
   struct Loaded {
@@ -57,22 +47,25 @@ void FontLoader::loadLibrary() {
   // font, and the store remembers the others so that a deletion removes them too.
   std::vector<PixelFontDocument> fonts;
   std::map<Uuid, std::set<std::string>> others;
-  store_.knownFiles_.clear();
+  std::vector<Loaded*> taken;
+  std::set<Uuid> ids;
   for (Loaded& font : loaded) {
     const Uuid id = font.document.id;
-    const bool first = store_.knownFiles_.count(id) == 0;
     if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
-    if (!first) {
+    if (!ids.insert(id).second) {
       seen[font.fileName] = font.stamp;
       continue;
     }
-    store_.knowFile(id, font.fileName, font.stamp, font.document);
-    fonts.push_back(std::move(font.document));
+    taken.push_back(&font);
   }
-  store_.otherFilesHolding_ = std::move(others);
-  store_.seenFiles_ = std::move(seen);
+  FontSaver& saver = *store_.saver_;
+  saver.resetKnownFiles(std::move(others), std::move(seen));
+  for (Loaded* font : taken) {
+    saver.knowFile(font->document.id, font->fileName, font->stamp, font->document);
+    fonts.push_back(std::move(font->document));
+  }
 
-  sortUnreadable(unreadable);
+  FontStore::sortByName(unreadable);
   store_.setFonts(std::move(fonts));
   store_.setUnreadableFiles(std::move(unreadable));
 }
@@ -151,11 +144,12 @@ void FontLoader::takeLoadedFiles() {
   };
   bool fontsMoved = false;
   std::vector<FontStore::UnreadableFile> unreadable = store_.unreadableFiles_;
+  FontSaver& saver = *store_.saver_;
   for (LoadedFile& file : files) {
     if (filesToLoad_ > 0) --filesToLoad_;
     if (!file.document) {
       unreadable.push_back({file.fileName, file.failure});
-      store_.seenFiles_[file.fileName] = file.stamp;
+      saver.noteSeenFile(file.fileName, file.stamp);
       continue;
     }
     const Uuid id = file.document->id;
@@ -166,25 +160,23 @@ void FontLoader::takeLoadedFiles() {
     }
     // Two files holding one id: the one loadLibrary() would take first stands for the font, and
     // the store remembers the others so that a deletion removes them too.
-    if (file.fileName != id.string() + ".json") store_.otherFilesHolding_[id].insert(file.fileName);
+    if (file.fileName != id.string() + ".json") saver.noteCopyOf(id, file.fileName);
     if (const auto index = store_.indexOf(id)) {
       if (!comesAfter(*index, *file.document, file.order)) {
-        store_.seenFiles_[file.fileName] = file.stamp;
+        saver.noteSeenFile(file.fileName, file.stamp);
         continue;
       }
-      if (const auto known = store_.knownFiles_.find(id); known != store_.knownFiles_.end())
-        store_.seenFiles_[known->second.name] = known->second.stamp;
+      if (const auto known = saver.knownFileOf(id)) saver.noteSeenFile(known->first, known->second);
       fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
     }
     std::size_t position = 0;
     while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
-    store_.knowFile(id, file.fileName, file.stamp, *file.document);
-    store_.seenFiles_.erase(file.fileName);
+    saver.knowFile(id, file.fileName, file.stamp, *file.document);
     fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
     listingOrder_[id] = file.order;
     fontsMoved = true;
   }
-  sortUnreadable(unreadable);
+  FontStore::sortByName(unreadable);
   store_.setUnreadableFiles(std::move(unreadable));
   if (fontsMoved) emit store_.fontsChanged(FontChange::everything());
   if (loading_ && filesToLoad_ == 0) finishLoading();

@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "library/font_loader.h"
+#include "library/font_saver.h"
 #include "library/library_file.h"
 #include "library/library_location.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
-#include "platform/memory_advice.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
@@ -52,9 +52,9 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
-      pendingSaves_(scheduler, saveDelaySeconds),
-      loader_(std::make_unique<FontLoader>(*this)),
-      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
+      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())),
+      saver_(std::make_unique<FontSaver>(*this)),
+      loader_(std::make_unique<FontLoader>(*this)) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
   syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
@@ -62,7 +62,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
-  watchFolder();
+  saver_->watchFolder();
   if (load == LibraryLoad::inBackground) {
     loadDeletions();
     // The construction task starts when the last font has come: the adoption and the first
@@ -95,19 +95,8 @@ void FontStore::startConstructionTask() {
 FontStore::~FontStore() {
   // A save under way ends whole (its file is written or left as it was); the outcomes not yet
   // delivered go with the worker.
-  closing_->store(true);
-  saveWorker_.reset();
+  saver_.reset();
   if (syncMemoryUnwritten_) saveDeletions();
-}
-
-void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
-  std::vector<Uuid> underWay;
-  for (const auto& [id, slot] : saving_) underWay.push_back(id);
-  for (const Uuid& id : underWay) {
-    if (!settleSave(id)) continue;
-    if (auto font = fontWithID(id)) persist(*font);
-  }
-  saveWorker_ = std::move(worker);
 }
 
 std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
@@ -119,6 +108,16 @@ std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings
 }
 
 std::string FontStore::saveFailureMessage(const std::exception& error) { return kadrill::saveFailureMessage(error); }
+
+void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) { saver_->setSaveWorker(std::move(worker)); }
+
+std::vector<Uuid> FontStore::pendingPersists() const { return saver_->pendingPersists(); }
+
+bool FontStore::hasPendingSave(const Uuid& id) const { return saver_->hasPendingSave(id); }
+
+const std::map<Uuid, FontStore::SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
+
+void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
 
 // ---- observed state
 
@@ -135,6 +134,11 @@ void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
   if (files == unreadableFiles_) return;
   unreadableFiles_ = std::move(files);
   emit unreadableFilesChanged();
+}
+
+void FontStore::sortByName(std::vector<UnreadableFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
 }
 
 void FontStore::setHistory(VersionHistory* history) {
@@ -268,7 +272,7 @@ void FontStore::update(const PixelFontDocument& edited) {
   if (committed.modifiedAt < stored.modifiedAt) committed.modifiedAt = stored.modifiedAt;
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
-  scheduleSave(edited.id);
+  saver_->scheduleSave(edited.id);
 }
 
 FontStore::Binding FontStore::binding(const Uuid& id) {
@@ -315,7 +319,7 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
-  persistInBackground(copy);
+  saver_->persistInBackground(copy);
   startUpload(copy);
   return copy;
 }
@@ -336,7 +340,7 @@ PixelFontDocument FontStore::createFont(const std::string& name, std::int64_t gr
                                         std::int64_t descenderRows) {
   PixelFontDocument document(name, gridWidth, gridHeight, descenderRows);
   insertAtFront(document);
-  persistInBackground(document);
+  saver_->persistInBackground(document);
   startUpload(document);
   return document;
 }
@@ -352,7 +356,7 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
-  persistInBackground(copy);
+  saver_->persistInBackground(copy);
   startUpload(copy);
 }
 
@@ -394,8 +398,8 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
   replacement.createdAt = existing.createdAt;
   replacement.modifiedAt = Clock::stamp();
   replaceFont(index, replacement);
-  cancelPendingSave(replacement.id);
-  persistInBackground(replacement);
+  saver_->cancelPendingSave(replacement.id);
+  saver_->persistInBackground(replacement);
   startUpload(replacement);
   return replacement;
 }
@@ -403,23 +407,19 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
 void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
   const Date lastChange = indexOf(id) ? fonts_[*indexOf(id)].modifiedAt : document.modifiedAt;
-  cancelPendingSave(id);
+  saver_->cancelPendingSave(id);
   // A save under way would bring the font's file back after its removal below.
-  settleSave(id);
+  saver_->settleSave(id);
   const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
   if (removed > 0) emit fontsChanged(FontChange::everything());
-  saveFailures_.erase(id);
+  saver_->dropSaveFailure(id);
   emit saveFailuresChanged();
   pushFailures_.erase(id);
   emit pushFailuresChanged();
   if (history_) history_->removeVersions(id);
 
   // Every file that held the font goes, or the font would come back at the next start.
-  removeFilesOf(id);
-  knownFiles_.erase(id);
-  outsideReads_.erase(id);
-  lookAgain_.erase(id);
-  waitingMerges_.erase(id);
+  saver_->forgetFont(id);
   loader_->fontDeleted(id);
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
@@ -455,9 +455,9 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   // read back, fitted to one grid size, so the screens show now what they will show after a restart.
   salvage->document.normalizeAfterDecode();
   PixelFontDocument added = addImportedFont(salvage->document);
-  settleSave(added.id);
+  saver_->settleSave(added.id);
   // Its file was not written: the damaged one stays where it is, in the list.
-  if (saveFailures_.count(added.id) != 0) return added;
+  if (saver_->saveFailures().count(added.id) != 0) return added;
   moveDamagedFileAside(file);
   return added;
 }
@@ -480,18 +480,6 @@ std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile&
   return std::nullopt;
 }
 
-void FontStore::removeFilesOf(const Uuid& id) {
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
-  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) {
-      fs::remove(directory_ / name, ignored);
-      seenFiles_.erase(name);
-    }
-    otherFilesHolding_.erase(others);
-  }
-}
-
 bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
   for (const UnreadableFile& entry : unreadableFiles_) {
     if (entry.name != name) continue;
@@ -500,282 +488,6 @@ bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
     return !std::filesystem::exists(directory_ / name);
   }
   return true;
-}
-
-void FontStore::flushPendingSaves() {
-  std::set<Uuid> ids;
-  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
-  for (const auto& [id, slot] : saving_) ids.insert(id);
-  // A font whose save failed, or whose file another program changed and whose merge is not done
-  // yet, is written now too: at quit this is the last chance.
-  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
-  for (const Uuid& id : outsideReads_) ids.insert(id);
-  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
-  for (const Uuid& id : ids) {
-    const bool pending = cancelPendingSave(id);
-    settleSave(id);
-    if (auto font = fontWithID(id)) {
-      persist(*font);
-      // A waiting state's upload started when its save was asked for.
-      if (pending) startUpload(*font);
-    }
-  }
-}
-
-// ---- saving
-
-fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
-
-FileStamp FontStore::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
-  FileIO::WriteOptions options;
-  options.expected = ExpectedFile{expected};
-  options.lockPatienceSeconds = lockPatienceSeconds;
-  return *FileIO::writeAtomically(path, bytes, options);
-}
-
-namespace {
-
-struct LibraryFileWrite {
-  std::optional<std::string> failure;  // why it failed
-  bool changedOutside = false;         // nothing written: the file is not as the store knew it
-  std::string changedFile;             // which: the file the font lives in, or its own
-  std::optional<FileStamp> written;    // the file as written
-  bool sourceRemoved = false;          // the file the font was loaded from went
-};
-
-// The file a font was loaded from under another name, which its first save replaces.
-struct SourceFile {
-  fs::path path;
-  std::optional<FileStamp> stamp;  // as read
-};
-
-// Removes the file the font was loaded from, only while it is still as it was read: an edit
-// another program made there since is never lost with it. Under the file's lock.
-bool removeUnchanged(const SourceFile& source) {
-  try {
-    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
-    if (FileStamp::of(source.path) != source.stamp) return false;
-    std::error_code ignored;
-    return fs::remove(source.path, ignored);
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-// Encodes and writes one library file, unless the file is no longer the one the store last read
-// or wrote (`expected`; none: no file at all): another program's state is never written over
-// unseen. A font that still lives in a file of another name is written only while that file is
-// as read, and the file goes once the font's own is written. Touches no store state, so it runs
-// on the save worker.
-LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
-  LibraryFileWrite outcome;
-  try {
-    if (source && FileStamp::of(source->path) != source->stamp) {
-      outcome.changedOutside = true;
-      outcome.changedFile = source->path.filename().string();
-      return outcome;
-    }
-    outcome.written = FontStore::writeFontFile(target, coding.encode(document), expected);
-    if (source) outcome.sourceRemoved = removeUnchanged(*source);
-  } catch (const FileChangedError&) {
-    outcome.changedOutside = true;
-    outcome.changedFile = target.filename().string();
-  } catch (const std::exception& failure) {
-    outcome.failure = FontStore::saveFailureMessage(failure);
-  }
-  return outcome;
-}
-
-}  // namespace
-
-// One save handed to the worker. The worker reads the document and target and sets the outcome;
-// the main thread reads the outcome only once the job has run.
-struct FontStore::SaveJob {
-  PixelFontDocument document;
-  fs::path target;
-  std::optional<FileStamp> expected;
-  std::optional<SourceFile> source;
-  LibraryFileWrite outcome;
-  SaveWorker::JobId id = 0;
-  bool recorded = false;  // its outcome has reached the store
-};
-
-namespace {
-
-std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
-                                       const std::optional<FileStamp>& stamp) {
-  if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
-  return SourceFile{directory / knownName, stamp};
-}
-
-}  // namespace
-
-void FontStore::persist(const PixelFontDocument& document) {
-  const Uuid id = document.id;
-  // The save under way lands first, and any older state waiting behind it never does.
-  settleSave(id);
-  PixelFontDocument state = document;
-  // Another program may write the file again and again meanwhile; each round takes its state in
-  // and writes this one's over it. At quit nothing waits for a later round.
-  for (int round = 0; round < 8; ++round) {
-    const auto known = knownFiles_.find(id);
-    const std::optional<SourceFile> source =
-        known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome = writeLibraryFile(coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
-    if (!outcome.changedOutside) {
-      if (outcome.written) {
-        if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
-        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
-        // A merge's save waiting for its quiet moment would write this state once more.
-        if (const auto font = fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
-      }
-      recordSaveOutcome(state, outcome.failure);
-      return;
-    }
-    // The file holds another program's state: it is read now and merged with this one.
-    const KnownFile& base = knownFiles_[id];
-    OutsideState read = readOutsideState(coding_, directory_ / outcome.changedFile, id, base.content, base.generation);
-    if (!adoptOutsideState(id, std::move(read), VersionWrite::now)) return;
-    const std::optional<PixelFontDocument> font = fontWithID(id);
-    if (!font) return;
-    if (fileHoldsFont(*font)) {
-      cancelPendingSave(id);
-      return;  // the file holds the font's state now
-    }
-    state = *font;
-  }
-}
-
-void FontStore::persistInBackground(const PixelFontDocument& document) {
-  // A font whose file another program changed is written once that state is taken in: the merge
-  // writes what is left of this side's.
-  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
-  auto slot = saving_.find(document.id);
-  if (slot == saving_.end()) return startSave(document);
-  // Written when the save under way ends, unless a newer state takes its place first.
-  slot->second.next = document;
-}
-
-void FontStore::startSave(const PixelFontDocument& document) {
-  const Uuid id = document.id;
-  const auto known = knownFiles_.find(id);
-  auto job = std::make_shared<SaveJob>(
-      SaveJob{document,
-              fileFor(id),
-              expectedStampOfOwnFile(id),
-              known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp),
-              {},
-              0,
-              false});
-  saving_[id].underWay = job;
-  const FontFileCoding* coding = &coding_;
-  // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
-  // whenever `done` runs.
-  const SaveWorker::JobId jobId = saveWorker_->run(
-      [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
-        // The file's text of a large font is tens of megabytes, made and freed on this
-        // thread: handed back, it does not stay with the app for good.
-        if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
-      },
-      [this, job] { finishSave(job); });
-  job->id = jobId;
-}
-
-void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
-  if (job->recorded) return;  // already settled
-  job->recorded = true;
-  const Uuid id = job->document.id;
-  auto slot = saving_.find(id);
-  const bool current = slot != saving_.end() && slot->second.underWay == job;
-  // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
-  if (current) slot->second.underWay.reset();
-  if (job->outcome.changedOutside) {
-    // Nothing was written: the file holds another program's state. It is read and merged; what
-    // is left of this side's state after the merge is written then.
-    if (current) saving_.erase(slot);
-    if (!fontWithID(id)) return;
-    takeOutsideChange(id, job->outcome.changedFile);
-    return;
-  }
-  if (job->outcome.written && fontWithID(id)) {
-    if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
-    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
-  }
-  recordSaveOutcome(job->document, job->outcome.failure);
-  if (current) {
-    slot = saving_.find(id);
-    if (slot != saving_.end() && !slot->second.underWay) {
-      if (!slot->second.next) {
-        saving_.erase(slot);
-      } else {
-        PixelFontDocument next = std::move(*slot->second.next);
-        slot->second.next.reset();
-        startSave(next);
-      }
-    }
-  }
-  // Another program's write that came right behind this one, while the folder's news of it
-  // found this save still under way.
-  if (fontWithID(id) && !saving_.contains(id)) {
-    if (const std::optional<std::string> changed = changedFileOf(id)) takeOutsideChange(id, *changed);
-  }
-}
-
-bool FontStore::settleSave(const Uuid& id) {
-  auto slot = saving_.find(id);
-  if (slot == saving_.end()) return false;
-  const bool waiting = slot->second.next.has_value();
-  slot->second.next.reset();
-  std::shared_ptr<SaveJob> job = slot->second.underWay;
-  if (!job) {
-    saving_.erase(slot);
-    return waiting;
-  }
-  saveWorker_->waitFor(job->id);
-  finishSave(job);  // ends the slot: nothing waits behind the job now
-  return waiting;
-}
-
-void FontStore::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
-  if (failure) {
-    saveFailures_[document.id] = SaveFailure{document.name, *failure};
-    emit saveFailuresChanged();
-    scheduleSaveRetry();
-    return;
-  }
-  saveFailures_.erase(document.id);
-  emit saveFailuresChanged();
-  if (saveFailures_.empty()) saveRetryDelay_ = saveRetrySeconds;
-
-  const std::string targetName = fileFor(document.id).filename().string();
-  std::vector<UnreadableFile> remaining;
-  for (const UnreadableFile& entry : unreadableFiles_)
-    if (entry.name != targetName) remaining.push_back(entry);
-  setUnreadableFiles(std::move(remaining));
-}
-
-bool FontStore::cancelPendingSave(const Uuid& id) {
-  if (!pendingSaves_.cancel(id)) return false;
-  emit pendingPersistsChanged();
-  return true;
-}
-
-void FontStore::scheduleSave(const Uuid& id) {
-  pendingSaves_.schedule(id, [this, id] {
-    // The debouncer has dropped the entry; the store is alive, since its debouncer is.
-    emit pendingPersistsChanged();
-    persistAndPush(id);
-  });
-  emit pendingPersistsChanged();
-}
-
-void FontStore::persistAndPush(const Uuid& id) {
-  auto font = fontWithID(id);
-  if (!font) return;
-  persistInBackground(*font);
-  startUpload(*font);
 }
 
 void FontStore::startUpload(const PixelFontDocument& document) {

@@ -43,6 +43,7 @@
 namespace kadrill {
 
 class FontLoader;
+class FontSaver;
 class Settings;
 
 // What one change of the library touched, as the store's fontsChanged tells it, so that a view
@@ -147,15 +148,15 @@ class FontStore : public QObject {
   VersionHistory* history() const { return history_; }
   void setHistory(VersionHistory* history);
   // The fonts with a save waiting for its quiet moment.
-  std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
-  bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
+  std::vector<Uuid> pendingPersists() const;
+  bool hasPendingSave(const Uuid& id) const;
   CloudSyncStatus cloudSyncStatus() const { return cloudSyncStatus_; }
   void setCloudSyncStatus(CloudSyncStatus status);
   const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
   void setCloudSyncDiagnostic(std::optional<std::string> diagnostic);
   const std::map<Uuid, PushFailure>& pushFailures() const { return pushFailures_; }
   void setPushFailure(const Uuid& id, std::optional<PushFailure> failure);
-  const std::map<Uuid, SaveFailure>& saveFailures() const { return saveFailures_; }
+  const std::map<Uuid, SaveFailure>& saveFailures() const;
   const Tombstones& pendingDeletions() const { return pendingDeletions_; }
   bool syncEnabled() const { return syncEnabled_; }
   // A different value is stored as the user default and switches syncing on (a refresh) or off.
@@ -283,17 +284,10 @@ class FontStore : public QObject {
   void flushPendingSaves();
 
   // ---- changes by other programs (the tool and the MCP server work beside the app)
-  // A font's file is compared with what the store last read or wrote there: the folder's watcher
-  // has this run when the folder changes, and every save writes only over the state the store
-  // has seen (under the lock every writer of a font file takes). A changed file is read and
-  // merged by glyph with the font: what only the other program changed is taken, what only this
-  // side changed stays (and is saved over the file), and where both changed one glyph (or the
-  // font's settings) the file's state wins and this side's state is kept first as a version with
-  // this note, and the store says so (outsideChangeTaken). A file that no longer holds the font
-  // (damaged, another font's, not a file) is set aside as a damaged one is, and the store says so
-  // (outsideFileSetAside); the font is written anew. New files in the folder join the library.
+  // A font's file that another program changed is merged by glyph with the font (the saver tells
+  // how); where both sides changed one glyph or the settings, this side's state is kept first as
+  // a version with this note.
   static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
-  void checkForOutsideChanges();
   // How long a save waits for another program that holds a font file's lock.
   static constexpr double lockPatienceSeconds = 10;
   // After a failed save, the fonts whose save failed are written again after this many seconds
@@ -301,13 +295,6 @@ class FontStore : public QObject {
   // folder changes (the cause may have gone: space freed, a folder in the file's place removed),
   // until they are on disk.
   static constexpr double saveRetrySeconds = 5;
-
-  // The one way the library writes a font file, for the store's saves and the sync pass alike:
-  // under the file's lock, through a temporary of its own, named only while the path holds what
-  // `expected` says (the stamp the store last read or wrote; none: no file may be there).
-  // Returns the stamp of the file written; throws FileChangedError when another program's state
-  // is there instead, FileError when the write fails.
-  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
 
   // How the local state of a font stands to a state of the sync folder dated `date` (a copy
   // there, or the state another device's copy or deletion was made from): by their dates, and
@@ -321,18 +308,6 @@ class FontStore : public QObject {
   StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const;
   // Notes a state this device took from the sync folder or sent there.
   void noteFolderState(const PixelFontDocument& state);
-
-  // ---- saving
-  // Writes the document's file now, after the save of the font under way; records or clears its
-  // save failure. A state of the font waiting to be written after that save is dropped.
-  void persist(const PixelFontDocument& document);
-  // Writes the document's file on the save worker, after the font's save under way if there is
-  // one; its outcome is recorded on the main thread.
-  void persistInBackground(const PixelFontDocument& document);
-  // (Re)starts the font's debounced save.
-  void scheduleSave(const Uuid& id);
-  // Writes the font's current state and starts its upload; nothing when the font is gone.
-  void persistAndPush(const Uuid& id);
 
  signals:
   void fontsChanged(const kadrill::FontChange& change);
@@ -359,85 +334,22 @@ class FontStore : public QObject {
 
  private:
   friend class FontLoader;
+  friend class FontSaver;
+  // The tests' way to the store's parts.
+  friend struct FontStoreInternals;
 
   void startConstructionTask();
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
-  // Removes every file that held the font (its own and any it was loaded from), so it does not
-  // come back at the next start.
-  void removeFilesOf(const Uuid& id);
+  // In the order the list shows: by name.
+  static void sortByName(std::vector<UnreadableFile>& files);
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   PixelFontDocument replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
-  bool cancelPendingSave(const Uuid& id);
-  struct SaveJob;
-  void startSave(const PixelFontDocument& document);
-  void finishSave(const std::shared_ptr<SaveJob>& job);
-  // Waits for the font's save under way and records its outcome; drops the state waiting behind
-  // it and returns whether there was one.
-  bool settleSave(const Uuid& id);
-  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
   void startUpload(const PixelFontDocument& document);
-  std::filesystem::path fileFor(const Uuid& id) const;
-  // Changes by other programs.
-  void watchFolder();
-  // The stamp a save of the font's own file <id>.json expects there.
-  std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
-  // Notes a file the font was read from or written to, with the state it holds.
-  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
-  // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
-  // anew under its own name, over nothing but what the store saw there.
-  void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
-  // Whether the font's file holds its state as it is in memory.
-  bool fileHoldsFont(const PixelFontDocument& font) const;
-  // The font's file (of that name) that is not as the store knows it, if one is.
-  std::optional<std::string> changedFileOf(const Uuid& id) const;
-  // Reads the font's changed file of that name in the background and takes it in.
-  void takeOutsideChange(const Uuid& id, const std::string& name);
-  // A font's file as read after another program changed it.
-  struct OutsideState {
-    enum class Kind : std::uint8_t {
-      gone,    // nothing there
-      folder,  // a folder in the file's place: the font's save waits until it is gone
-      other,   // no longer this font (damaged, another font's, not a regular file)
-      font,
-    };
-    Kind kind = Kind::gone;
-    std::string name;                           // the file read
-    std::optional<FileStamp> stamp;             // taken before the read
-    std::optional<PixelFontDocument> document;  // for a font
-    std::string failure;                        // for another thing: why it is not this font
-    // What the other program changed: the difference from the state the store knew there, when
-    // it knew one, and which state of its knowledge that was.
-    std::optional<DocumentDifference> changed;
-    std::uint64_t generation = 0;
-  };
-  // A merge that waits for the version of the state here.
-  struct WaitingMerge {
-    OutsideState state;  // the newest state read
-    bool versionUnderWay = false;
-  };
-  static OutsideState readOutsideState(const FontFileCoding& coding, const std::filesystem::path& file, const Uuid& id,
-                                       std::optional<PixelFontDocument> base, std::uint64_t generation);
-  // How the file's state is taken in. Returns false when it could not be (its version was not
-  // written): the font stays as it is.
-  enum class VersionWrite { inBackground, now };
-  bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
-  struct OutsideMerge;
-  OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
-  void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
-  // Looks again at the font's file after a read of it ended.
-  void lookAgain(const Uuid& id);
-  // Lists the folder for library files the store does not know or that changed: new fonts join,
-  // new damaged files are listed, files gone are forgotten.
-  void scanFolder();
-  void takeNewFile(const std::string& name);
-  // The fonts whose save failed are written again.
-  void retryFailedSaves();
-  void scheduleSaveRetry();
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
@@ -477,47 +389,13 @@ class FontStore : public QObject {
 
   std::vector<PixelFontDocument> fonts_;
   VersionHistory* history_ = nullptr;
-  Debouncer<Uuid> pendingSaves_;
   CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
   std::optional<std::string> cloudSyncDiagnostic_;
   std::map<Uuid, PushFailure> pushFailures_;
-  std::map<Uuid, SaveFailure> saveFailures_;
   Tombstones pendingDeletions_;
   bool syncEnabled_ = true;
   std::vector<UnreadableFile> unreadableFiles_;
 
-  std::unique_ptr<FontLoader> loader_;
-
-  // Every file other than <id>.json that held the id at loading (older duplicates included);
-  // deleting the font removes them all.
-  std::map<Uuid, std::set<std::string>> otherFilesHolding_;
-  // Per font, the file it lives in (<id>.json, or the file of another name it was loaded from
-  // until its first save) as the store last read or wrote it.
-  struct KnownFile {
-    std::string name;
-    std::optional<FileStamp> stamp;  // what the path held then; none: nothing
-    // The font that file last held (copies share glyphs): the common ground of a merge with the
-    // next state another program puts there.
-    std::optional<PixelFontDocument> content;
-    bool current = false;          // the file of that stamp holds that content
-    std::uint64_t generation = 0;  // grows with every change of what the store knows
-  };
-  std::map<Uuid, KnownFile> knownFiles_;
-  std::uint64_t knownGeneration_ = 0;
-  // The other library files the store has looked at (a font's older duplicates, unreadable files),
-  // as they were then.
-  std::map<std::string, std::optional<FileStamp>> seenFiles_;
-  std::set<std::string> newFileReads_;
-  // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
-  // whose merge waits for the version of their state here.
-  std::set<Uuid> outsideReads_;
-  std::set<Uuid> lookAgain_;
-  std::map<Uuid, WaitingMerge> waitingMerges_;
-  std::unique_ptr<QObject> watcher_;
-  std::optional<FileStamp> watchedFolder_;
-  bool outsideCheckPosted_ = false;
-  std::optional<Scheduler::TimerId> saveRetry_;
-  double saveRetryDelay_ = saveRetrySeconds;
   // Per font, the state this device last took from the sync folder in this run (copies share
   // their glyphs); its fingerprint is in syncMemory_.
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
@@ -567,17 +445,9 @@ class FontStore : public QObject {
   };
   std::map<Uuid, std::optional<WaitingUpload>> uploading_;
 
-  // Per font, the save under way on the worker and the newest state waiting for it to end.
-  struct SaveSlot {
-    std::shared_ptr<SaveJob> underWay;
-    std::optional<PixelFontDocument> next;
-  };
-  std::map<Uuid, SaveSlot> saving_;
-  // Set when the store goes: the worker then skips the uploads' encodings still waiting, since
-  // quitting waits for saves only.
-  std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
   // Goes first when the store goes: a save under way ends whole before anything else goes.
-  std::unique_ptr<SaveWorker> saveWorker_ = std::make_unique<InlineSaveWorker>();
+  std::unique_ptr<FontSaver> saver_;
+  std::unique_ptr<FontLoader> loader_;
 };
 
 }  // namespace kadrill

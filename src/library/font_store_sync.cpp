@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "library/font_loader.h"
+#include "library/font_saver.h"
 #include "library/font_store.h"
 #include "library/library_file.h"
 #include "library/save_failure_message.h"
@@ -420,18 +421,18 @@ std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::v
 
 void FontStore::removeMergedFont(std::size_t index) {
   const Uuid id = fonts_[index].id;
-  cancelPendingSave(id);
-  settleSave(id);  // a save under way would bring the file back
+  saver_->cancelPendingSave(id);
+  saver_->settleSave(id);  // a save under way would bring the file back
   fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
   emit fontsChanged(FontChange::everything());
   if (history_) history_->removeVersions(id);
-  removeFilesOf(id);
+  saver_->removeFilesOf(id);
   takenFromFolder_.erase(id);
   syncMemory_.forgetState(id);
   folderSeconds_.erase(id);
   rememberSyncState();
   // The font is gone, so are the troubles shown for it.
-  if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
+  if (saver_->dropSaveFailure(id)) emit saveFailuresChanged();
   if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
 }
 
@@ -580,7 +581,7 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       fonts_.push_back(decoded);
       changed = true;
       emit fontsChanged(FontChange::everything());
-      persistInBackground(decoded);
+      saver_->persistInBackground(decoded);
       take(record);
       if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
@@ -599,10 +600,10 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
     const bool keep = history_ && !replacingLosesNothing(local, record.basedOn);
     if (keep && !history_->saveNamedVersion(local, "Before sync replaced it")) continue;
     if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
-    cancelPendingSave(id);
+    saver_->cancelPendingSave(id);
     replaceFont(*index, decoded);
     changed = true;
-    persistInBackground(decoded);
+    saver_->persistInBackground(decoded);
     take(record);
   }
   // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
@@ -696,9 +697,9 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
   auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
   auto failure = std::make_shared<std::optional<std::string>>();
   const FontFileCoding* coding = &coding_;
-  saveWorker_->run(
-      [coding, document, asset, failure, closing = closing_] {
-        if (closing->load()) return;  // nobody would send it: the store is going
+  saver_->runOnWorker(
+      [coding, document, asset, failure](const std::atomic<bool>& closing) {
+        if (closing.load()) return;  // nobody would send it: the store is going
         try {
           FileIO::writeAtomically(asset->path, coding->encode(document));
         } catch (const std::exception& problem) {
@@ -873,7 +874,7 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
       // The guarded read of the library's own files: a regular file, no link, at most 64 MiB.
       bytes = readLibraryFile(entry);
       // Never over a file that came meanwhile.
-      writeFontFile(destination, bytes, std::nullopt);
+      FontSaver::writeFontFile(destination, bytes, std::nullopt);
     } catch (const std::exception&) {
       continue;  // the legacy file stays, the only copy, and is tried again at the next start
     }
@@ -883,10 +884,10 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
 
   // The reload replaces the library with the folder's contents: edits still waiting for their
   // save are written first, and fonts whose last save failed keep their state from memory.
-  flushPendingSaves();
+  saver_->flushPendingSaves();
   std::vector<PixelFontDocument> unsaved;
   for (const PixelFontDocument& font : fonts_)
-    if (saveFailures_.count(font.id) != 0) unsaved.push_back(font);
+    if (saver_->saveFailures().count(font.id) != 0) unsaved.push_back(font);
   loader_->loadLibrary();
   if (!unsaved.empty()) {
     for (const PixelFontDocument& font : unsaved) {
@@ -898,6 +899,38 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
     sortFontsByDate();
   }
   done();
+}
+
+// ---- the order of states across devices
+
+void FontStore::noteFolderState(const PixelFontDocument& state) {
+  FolderSecond& second = folderSeconds_[state.id];
+  if (second.date != state.modifiedAt) second = FolderSecond{state.modifiedAt, {}};
+  for (const PixelFontDocument& known : second.states)
+    if (DocumentDifference::between(known, state).empty()) return;
+  second.states.push_back(state);
+}
+
+FontStore::StateOrder FontStore::localStateComparedWith(const PixelFontDocument& local, Date date,
+                                                        const PixelFontDocument* folderCopy) const {
+  if (local.modifiedAt > date) return StateOrder::later;
+  if (local.modifiedAt < date) return StateOrder::earlier;
+  // Several states may share one second. What this device took from the folder or sent there in
+  // that second tells them apart.
+  const auto second = folderSeconds_.find(local.id);
+  if (second == folderSeconds_.end() || second->second.date != date) return StateOrder::same;  // nothing known of that second
+  const auto isOneOf = [&](const PixelFontDocument& state) {
+    return std::any_of(second->second.states.begin(), second->second.states.end(),
+                       [&](const PixelFontDocument& known) { return DocumentDifference::between(known, state).empty(); });
+  };
+  // A copy in the folder that this device never saw came from another device after it: it is
+  // the later state, also when this side changed the font in that second too (both devices then
+  // end on it, this side's state kept as a version, rather than send theirs in turn).
+  if (folderCopy && !isOneOf(*folderCopy) && !DocumentDifference::between(*folderCopy, local).empty()) return StateOrder::earlier;
+  // A local state that is none of those was made here since.
+  if (!isOneOf(local)) return StateOrder::later;
+  if (folderCopy) return DocumentDifference::between(*folderCopy, local).empty() ? StateOrder::same : StateOrder::later;
+  return second->second.states.size() == 1 ? StateOrder::same : StateOrder::unsure;
 }
 
 }  // namespace kadrill

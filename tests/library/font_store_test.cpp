@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "../support/font_store_internals.h"
 #include "library/font_loader.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -795,9 +796,9 @@ TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {
   put("Imported.json", fontFile(id, "Font", "2025-03-01T00:00:00Z"));
   FontStore& fonts = open();
   FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
-  fonts.persist(fonts.fonts()[0]);
+  FontStoreInternals::saver(fonts).persist(fonts.fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{"Imported.json"}));
-  fonts.persist(fonts.fonts()[0]);
+  FontStoreInternals::saver(fonts).persist(fonts.fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{fileName(id)}));
 }
 
@@ -809,7 +810,7 @@ TEST_F(FontStoreTest, AnUnreadableEntryNamedLikeTheFontsFileLeavesWhenTheFontIsW
   ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
   PixelFontDocument font("Font", 8, 11, 2);
   font.id = id;
-  fonts.persist(font);
+  FontStoreInternals::saver(fonts).persist(font);
   ASSERT_EQ(fonts.unreadableFiles().size(), 1u);
   EXPECT_EQ(fonts.unreadableFiles()[0].name, "other.json");
 }
