@@ -6,6 +6,7 @@
 
 #include "library/font_saver.h"
 #include "library/font_store.h"
+#include "library/sync_engine.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
@@ -189,7 +190,7 @@ void FontLoader::finishLoading() {
   emit store_.loadingChanged();
   // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
   // the one it starts after the adoption.
-  if (store_.usesCloud_) store_.startConstructionTask();
+  if (store_.usesCloud_) store_.sync_->startConstructionTask();
   std::vector<std::function<void()>> waiters;
   waiters.swap(loadWaiters_);
   for (auto& waiter : waiters) waiter();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "library/save_failure_message.h"
+#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/memory_advice.h"
 
@@ -61,7 +62,7 @@ void FontSaver::flushPendingSaves() {
     if (auto font = store_.fontWithID(id)) {
       persist(*font);
       // A waiting state's upload started when its save was asked for.
-      if (pending) store_.startUpload(*font);
+      if (pending) store_.sync_->startUpload(*font);
     }
   }
 }
@@ -319,7 +320,7 @@ void FontSaver::persistAndPush(const Uuid& id) {
   auto font = store_.fontWithID(id);
   if (!font) return;
   persistInBackground(*font);
-  store_.startUpload(*font);
+  store_.sync_->startUpload(*font);
 }
 
 void FontSaver::forgetFont(const Uuid& id) {

@@ -13,6 +13,7 @@
 #include "library/font_loader.h"
 #include "library/font_saver.h"
 #include "library/library_file.h"
+#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -436,7 +437,7 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   } else {
     cancelPendingSave(id);
   }
-  if (!difference.empty()) store_.startUpload(merge.merged);
+  if (!difference.empty()) store_.sync_->startUpload(merge.merged);
 }
 
 // ---- files the store did not know

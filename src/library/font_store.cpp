@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,22 +12,12 @@
 #include "library/library_location.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
+#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
-
-namespace {
-
-// A date another device takes as later than `last`: at least one whole second past it, since
-// files and records keep whole seconds, and another device's clock may run ahead of this one.
-Date atLeastOneSecondAfter(Date date, Date last) {
-  const double lastSecond = std::floor(last.secondsSince1970);
-  return date.secondsSince1970 > lastSecond ? date : Date{lastSecond + 1};
-}
-
-}  // namespace
 
 std::string_view cloudSyncStatusName(CloudSyncStatus status) {
   switch (status) {
@@ -52,51 +41,31 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
-      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())),
       saver_(std::make_unique<FontSaver>(*this)),
-      loader_(std::make_unique<FontLoader>(*this)) {
-  // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
-  syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+      loader_(std::make_unique<FontLoader>(*this)),
+      sync_(std::make_unique<SyncEngine>(*this)) {
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
-    if (key == SettingsKey::cloudFolder) syncFolderChanged();
+    if (key == SettingsKey::cloudFolder) sync_->syncFolderChanged();
   });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
   saver_->watchFolder();
   if (load == LibraryLoad::inBackground) {
-    loadDeletions();
+    sync_->loadDeletions();
     // The construction task starts when the last font has come: the adoption and the first
     // pass compare with the whole library.
     loader_->loadInBackground();
     return;
   }
   loader_->loadLibrary();
-  loadDeletions();
-  if (usesCloud_) startConstructionTask();
-}
-
-void FontStore::startConstructionTask() {
-  // The adoption runs whatever the switch says; the pass consults the switch itself.
-  // Construction does not wait: the task runs once the event loop turns, after the
-  // application has set the hooks.
-  QPointer<FontStore> self(this);
-  scheduler_.post([self] {
-    if (!self) return;
-    auto thenRefresh = [self] {
-      if (self) self->refresh();
-    };
-    if (self->legacyAdoption_)
-      self->legacyAdoption_(thenRefresh);
-    else
-      self->adoptLegacyFonts(thenRefresh);
-  });
+  sync_->loadDeletions();
+  if (usesCloud_) sync_->startConstructionTask();
 }
 
 FontStore::~FontStore() {
   // A save under way ends whole (its file is written or left as it was); the outcomes not yet
   // delivered go with the worker.
   saver_.reset();
-  if (syncMemoryUnwritten_) saveDeletions();
 }
 
 std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
@@ -118,6 +87,22 @@ bool FontStore::hasPendingSave(const Uuid& id) const { return saver_->hasPending
 const std::map<Uuid, FontStore::SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
 
 void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
+
+CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStatus(); }
+
+const std::optional<std::string>& FontStore::cloudSyncDiagnostic() const { return sync_->cloudSyncDiagnostic(); }
+
+const std::map<Uuid, FontStore::PushFailure>& FontStore::pushFailures() const { return sync_->pushFailures(); }
+
+const Tombstones& FontStore::pendingDeletions() const { return sync_->pendingDeletions(); }
+
+bool FontStore::syncEnabled() const { return sync_->syncEnabled(); }
+
+void FontStore::setSyncEnabled(bool enabled) { sync_->setSyncEnabled(enabled); }
+
+void FontStore::refresh(std::function<void()> done) { sync_->refresh(std::move(done)); }
+
+bool FontStore::isRefreshing() const { return sync_->isRefreshing(); }
 
 // ---- observed state
 
@@ -146,96 +131,11 @@ void FontStore::setHistory(VersionHistory* history) {
   emit historyChanged();
 }
 
-void FontStore::setCloudSyncStatus(CloudSyncStatus status) {
-  if (status == cloudSyncStatus_) return;
-  cloudSyncStatus_ = status;
-  emit cloudSyncStatusChanged();
-}
-
-void FontStore::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
-  if (diagnostic == cloudSyncDiagnostic_) return;
-  cloudSyncDiagnostic_ = std::move(diagnostic);
-  emit cloudSyncDiagnosticChanged();
-}
-
-void FontStore::setPushFailure(const Uuid& id, std::optional<PushFailure> failure) {
-  if (failure)
-    pushFailures_[id] = std::move(*failure);
-  else
-    pushFailures_.erase(id);
-  emit pushFailuresChanged();
-}
-
-void FontStore::setSyncEnabled(bool enabled) {
-  if (enabled == syncEnabled_) return;
-  syncEnabled_ = enabled;
-  emit syncEnabledChanged();
-  settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
-  if (enabled) {
-    // The status stays as it is until the pass begins.
-    QPointer<FontStore> self(this);
-    scheduler_.post([self] {
-      if (self) self->refresh();
-    });
-    return;
-  }
-  // A running pass goes on, tombstones stay and local saving is untouched.
-  setCloudSyncStatus(CloudSyncStatus::off);
-  setCloudSyncDiagnostic(std::nullopt);
-  pushFailures_.clear();
-  emit pushFailuresChanged();
-}
-
-void FontStore::refresh(std::function<void()> done) {
-  if (loader_->isLoading()) {
-    // A pass compares with the whole library: it starts once the first load is done.
-    QPointer<FontStore> self(this);
-    whenLoaded([self, done = std::move(done)]() mutable {
-      if (self) self->refresh(std::move(done));
-    });
-    return;
-  }
-  if (done) refreshWaiters_.push_back(std::move(done));
-  // Everything runs on the main thread, so between this test and the flag below no second
-  // caller can start a pass of its own: every caller meanwhile joins this one.
-  if (refreshing_) return;
-  refreshing_ = true;
-  const std::uint64_t pass = ++refreshPasses_;
-  emit refreshTaskChanged();
-  QPointer<FontStore> self(this);
-  // A pass that reports its end twice must not end a later pass.
-  auto finished = [self, pass] {
-    if (!self || !self->refreshing_ || self->refreshPasses_ != pass) return;
-    self->refreshing_ = false;
-    emit self->refreshTaskChanged();
-    std::vector<std::function<void()>> waiters;
-    waiters.swap(self->refreshWaiters_);
-    for (auto& waiter : waiters) waiter();
-  };
-  scheduler_.post([self, finished, pass] {
-    // A pass left behind before it began (the sync folder changed) never begins.
-    if (!self || self->refreshPasses_ != pass) return;
-    if (self->syncPass_)
-      self->syncPass_(finished);
-    else
-      self->performRefresh(finished);
-  });
-}
-
 // ---- loading
 
 bool FontStore::isLoading() const { return loader_->isLoading(); }
 
 void FontStore::whenLoaded(std::function<void()> then) { loader_->whenLoaded(std::move(then)); }
-
-void FontStore::loadDeletions() {
-  DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { emit pendingDeletionsChanged(); });
-}
-
-void FontStore::saveDeletions() {
-  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
-  syncMemoryUnwritten_ = false;
-}
 
 // ---- library operations
 
@@ -320,7 +220,7 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
   saver_->persistInBackground(copy);
-  startUpload(copy);
+  sync_->startUpload(copy);
   return copy;
 }
 
@@ -341,7 +241,7 @@ PixelFontDocument FontStore::createFont(const std::string& name, std::int64_t gr
   PixelFontDocument document(name, gridWidth, gridHeight, descenderRows);
   insertAtFront(document);
   saver_->persistInBackground(document);
-  startUpload(document);
+  sync_->startUpload(document);
   return document;
 }
 
@@ -357,7 +257,7 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
   saver_->persistInBackground(copy);
-  startUpload(copy);
+  sync_->startUpload(copy);
 }
 
 PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing) {
@@ -400,7 +300,7 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
   replaceFont(index, replacement);
   saver_->cancelPendingSave(replacement.id);
   saver_->persistInBackground(replacement);
-  startUpload(replacement);
+  sync_->startUpload(replacement);
   return replacement;
 }
 
@@ -414,32 +314,14 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   if (removed > 0) emit fontsChanged(FontChange::everything());
   saver_->dropSaveFailure(id);
   emit saveFailuresChanged();
-  pushFailures_.erase(id);
+  sync_->dropPushFailure(id);
   emit pushFailuresChanged();
   if (history_) history_->removeVersions(id);
 
   // Every file that held the font goes, or the font would come back at the next start.
   saver_->forgetFont(id);
   loader_->fontDeleted(id);
-  takenFromFolder_.erase(id);
-  folderSeconds_.erase(id);
-
-  if (usesCloud_) {
-    // Other devices keep a font changed after its deletion: a clock behind the one that dated the
-    // last change would date the deletion before it, and the font would come back everywhere.
-    pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
-    rememberDeletion(id, lastChange, document.name);
-    emit pendingDeletionsChanged();
-    saveDeletions();
-    QPointer<FontStore> self(this);
-    scheduler_.post([self, id] {
-      if (!self) return;
-      if (self->pushTombstone_)
-        self->pushTombstone_(id);
-      else
-        self->pushTombstone(id);
-    });
-  }
+  sync_->fontDeleted(id, lastChange, document.name);
 }
 
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {
@@ -488,17 +370,6 @@ bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
     return !std::filesystem::exists(directory_ / name);
   }
   return true;
-}
-
-void FontStore::startUpload(const PixelFontDocument& document) {
-  QPointer<FontStore> self(this);
-  scheduler_.post([self, document] {
-    if (!self) return;
-    if (self->upload_)
-      self->upload_(document);
-    else
-      self->pushFont(document);
-  });
 }
 
 }  // namespace kadrill

@@ -1,49 +1,42 @@
 #pragma once
 // The application's one font library: every font of the library folder in memory, the files that
-// failed to load, the tombstones of deleted fonts, the state of the
-// sync mirror and the user's sync switch. Every change reaches the views through a signal, sent
-// only when the value really changed (fields without equality signal on every store).
+// failed to load, the tombstones of deleted fonts, the state of the sync mirror and the user's
+// sync switch. Every change reaches the views through a signal, sent only when the value really
+// changed (fields without equality signal on every store).
 //
-// Confined to the main thread. Each edit is saved 0.4 s after the last commit of its font, to
-// the font's own file <id>.json, atomically. The save worker encodes and writes; the saves of one
-// font land in the order they were made, and of several waiting only the newest is written.
+// Confined to the main thread. The store is the face the screens use; its work is done by its
+// parts, each on the store's list: the loader reads the folder (FontLoader), the saver writes
+// each font's file and takes in what other programs write there (FontSaver), and the sync engine
+// mirrors the library in the sync folder (SyncEngine). Each edit is saved 0.4 s after the last
+// commit of its font, to the font's own file <id>.json, atomically; the saves of one font land
+// in the order they were made, and of several waiting only the newest is written.
 
 #include <QObject>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "library/cloud_access.h"
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
-#include "library/font_file_coding.h"
-#include "library/save_worker.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
-#include "model/pixel_grid.h"
-#include "platform/cloud_database.h"
-#include "platform/date.h"
-#include "platform/file_io.h"
 #include "platform/uuid.h"
-#include "runtime/debouncer.h"
 #include "runtime/scheduler.h"
 
 namespace kadrill {
 
 class FontLoader;
+class SaveWorker;
 class FontSaver;
+class SyncEngine;
 class Settings;
 
 // What one change of the library touched, as the store's fontsChanged tells it, so that a view
@@ -150,15 +143,12 @@ class FontStore : public QObject {
   // The fonts with a save waiting for its quiet moment.
   std::vector<Uuid> pendingPersists() const;
   bool hasPendingSave(const Uuid& id) const;
-  CloudSyncStatus cloudSyncStatus() const { return cloudSyncStatus_; }
-  void setCloudSyncStatus(CloudSyncStatus status);
-  const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
-  void setCloudSyncDiagnostic(std::optional<std::string> diagnostic);
-  const std::map<Uuid, PushFailure>& pushFailures() const { return pushFailures_; }
-  void setPushFailure(const Uuid& id, std::optional<PushFailure> failure);
+  CloudSyncStatus cloudSyncStatus() const;
+  const std::optional<std::string>& cloudSyncDiagnostic() const;
+  const std::map<Uuid, PushFailure>& pushFailures() const;
   const std::map<Uuid, SaveFailure>& saveFailures() const;
-  const Tombstones& pendingDeletions() const { return pendingDeletions_; }
-  bool syncEnabled() const { return syncEnabled_; }
+  const Tombstones& pendingDeletions() const;
+  bool syncEnabled() const;
   // A different value is stored as the user default and switches syncing on (a refresh) or off.
   void setSyncEnabled(bool enabled);
   const std::vector<UnreadableFile>& unreadableFiles() const { return unreadableFiles_; }
@@ -166,76 +156,11 @@ class FontStore : public QObject {
   const std::filesystem::path& directory() const { return directory_; }
   bool usesCloud() const { return usesCloud_; }
 
-  // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
-  // nobody awaits. Unset hooks run the store's own sync with the folder (pushFont, pushTombstone,
-  // performRefresh, adoptLegacyFonts); tests set them to watch or stand in for it.
-  void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
-  void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
-  // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
-  using AsyncStep = std::function<void(std::function<void()> finished)>;
-  // One synchronisation pass.
-  void setSyncPass(AsyncStep pass) { syncPass_ = std::move(pass); }
-  // The adoption of fonts from the legacy folder, which the construction task runs before its refresh.
-  void setLegacyAdoption(AsyncStep adoption) { legacyAdoption_ = std::move(adoption); }
-
-  // ---- the sync folder
-  static constexpr double refreshTimeoutSeconds = 30;
-  static inline const std::string recordType{"PixelFont"};
-  // The record field that names the state an upload or a deletion was made from, by its
-  // modifiedAt; records without it are read as before it existed.
-  static inline const std::string basedOnField{"basedOn"};
-  // The one record zone every record lives in.
-  static const CloudZoneID& zoneID();
-  // The legacy folder inside the sync folder.
-  static std::filesystem::path legacyFolder(const std::filesystem::path& syncFolder);
-
-  // Replaces the way to the sync folder (by default the user default "cloudFolder" and the
-  // build's container); only before the first pass or upload.
-  void setCloudAccess(std::shared_ptr<CloudAccess> access) { cloudAccess_ = std::move(access); }
-  bool zoneReady() const { return zoneReady_; }
-  bool containerResolved() const { return containerResolved_; }
-  // The database, looked up once per store and again after each change of the sync folder.
-  std::shared_ptr<CloudDatabase> container();
-  // The user chose another sync folder (or none): the database is looked up anew, and a pass
-  // starts when sync is on. A pass still under way was asked of the old folder: it is left
-  // behind, its later answers are dropped, and whoever waited for it waits for the fresh pass.
-  void syncFolderChanged();
-
-  // Each of these calls `done` on the main thread once it has ended, unless the store is gone.
-  // One synchronisation pass: availability, zone, fetch, merge, uploads; status and diagnostic.
-  void performRefresh(std::function<void()> done);
-  // Makes sure the zone exists, saving it at most once per store; `done` gets the error or null.
-  void ensureZoneExists(std::function<void(std::exception_ptr)> done);
-  // Every record of the zone, fetched in the background; `done` gets them or the error.
-  void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
-  // Applies fetched records to the library; returns the date the sync folder holds per font. A
-  // newer copy replaces the local font only once its state is safe (kept as a version unless
-  // replacingLosesNothing); a deletion removes it unless it holds a change made here.
-  std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
-  // One fetched record, its document read and decoded off the main thread.
-  struct FetchedRecord;
-  // What the last pass read of each document record, so that the next decodes only what changed.
-  struct RecordCache;
-  // Reads and decodes the records' documents (any thread): a document whose bytes the cache holds
-  // is taken from it; `next` gets what this read found.
-  static std::vector<FetchedRecord> readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
-                                                       const RecordCache* previous, RecordCache& next);
-  std::map<Uuid, Date> mergeFetchedRecords(const std::vector<FetchedRecord>& records);
-  // Sends every pending deletion, then every font the sync folder lacks or holds older.
-  void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
-  void pushFont(PixelFontDocument document, std::function<void()> done = {});
-  void pushTombstone(Uuid id, std::function<void()> done = {});
-  // Where one upload's asset goes: a fresh name in the temporary folder (nothing is written).
-  static std::filesystem::path writeTemporaryAsset(const Uuid& id);
-  void recordPushFailure(const PixelFontDocument& document, const std::string& message);
-  // Moves the font files of the legacy folder into the library folder and reloads it.
-  void adoptLegacyFonts(std::function<void()> done);
-
   // Starts a synchronisation pass, or joins the one running; `done` runs when that pass ends.
   // A pass never keeps the store alive: if the store goes, the pass ends and `done` is dropped.
   void refresh(std::function<void()> done = {});
   // A pass is running.
-  bool isRefreshing() const { return refreshing_; }
+  bool isRefreshing() const;
 
   // ---- loading
   // The first load runs in the background: the fonts that have come are listed (later modifiedAt
@@ -244,8 +169,6 @@ class FontStore : public QObject {
   bool isLoading() const;
   // Runs `then` on the main thread once the first load is done: at once when it is.
   void whenLoaded(std::function<void()> then);
-  void loadDeletions();
-  void saveDeletions();
 
   // ---- library operations
   std::optional<PixelFontDocument> fontWithID(const Uuid& id) const;
@@ -296,19 +219,6 @@ class FontStore : public QObject {
   // until they are on disk.
   static constexpr double saveRetrySeconds = 5;
 
-  // How the local state of a font stands to a state of the sync folder dated `date` (a copy
-  // there, or the state another device's copy or deletion was made from): by their dates, and
-  // within one second (dates keep whole seconds, and an edit is never dated after the clock) by
-  // what this device knows of that second: a local state that differs from a state of that date
-  // it took from the folder or sent there is a later one, made here since. Given the folder's copy
-  // of that second, a copy this device never saw (another device changed the font in that second
-  // too) counts as the later one. Without it, a date of a second in which this device exchanged
-  // several states is `unsure`: it may name the local state or an earlier one.
-  enum class StateOrder { earlier, same, unsure, later };
-  StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const;
-  // Notes a state this device took from the sync folder or sent there.
-  void noteFolderState(const PixelFontDocument& state);
-
  signals:
   void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
@@ -335,10 +245,10 @@ class FontStore : public QObject {
  private:
   friend class FontLoader;
   friend class FontSaver;
+  friend class SyncEngine;
   // The tests' way to the store's parts.
   friend struct FontStoreInternals;
 
-  void startConstructionTask();
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
   // In the order the list shows: by name.
@@ -349,38 +259,6 @@ class FontStore : public QObject {
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
-  void startUpload(const PixelFontDocument& document);
-  void sortFontsByDate();
-  void refreshTimedOut();
-  void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
-  // Whether the pass of this number is still the one the store waits for: a pass abandoned at
-  // its timeout, or left behind by a change of the sync folder, is not, and whatever it reports
-  // later is dropped.
-  bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
-  void checkAvailability(std::uint64_t pass, std::function<void()> end);
-  void continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade = false);
-  void mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end);
-  void removeMergedFont(std::size_t index);
-  // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
-  // font without a "Before sync replaced it" version: nothing of the local state would be lost.
-  bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const;
-  // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
-  // names, removes the local font: not when it holds a change the deleting device never saw.
-  bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
-  void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
-  // The sync memory changed: it is written with the tombstones once the current work is done
-  // (a change of the tombstones writes it at once), and when the store goes.
-  void rememberSyncState();
-  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
-  void rememberDeletion(const Uuid& id, Date lastChange, const std::string& name);
-  // Tells the user that the deletion of the font did not reach the sync folder.
-  void recordDeletionFailure(const Uuid& id, const std::string& message);
-  void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
-  struct PushQueue;
-  void pushNext(std::shared_ptr<PushQueue> queue);
-  // The font's upload has ended: the state waiting for it, if any, goes next.
-  void uploadEnded(const Uuid& id);
-
   std::filesystem::path directory_;
   bool usesCloud_;
   Scheduler& scheduler_;
@@ -389,65 +267,12 @@ class FontStore : public QObject {
 
   std::vector<PixelFontDocument> fonts_;
   VersionHistory* history_ = nullptr;
-  CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
-  std::optional<std::string> cloudSyncDiagnostic_;
-  std::map<Uuid, PushFailure> pushFailures_;
-  Tombstones pendingDeletions_;
-  bool syncEnabled_ = true;
   std::vector<UnreadableFile> unreadableFiles_;
-
-  // Per font, the state this device last took from the sync folder in this run (copies share
-  // their glyphs); its fingerprint is in syncMemory_.
-  std::map<Uuid, PixelFontDocument> takenFromFolder_;
-  // What this device last took from the sync folder or sent to it, kept with the tombstones: per
-  // font the date of that state (a state of another date was changed here since) and the
-  // fingerprint of the state taken; fonts deleted here with the date of the state deleted, which
-  // their tombstones name.
-  SyncMemory syncMemory_;
-  bool syncMemoryWritePosted_ = false;
-  bool syncMemoryUnwritten_ = false;
-  // Per font, the states of one second (the last) that this device took from the sync folder or
-  // sent there in this run: dates keep whole seconds, so several may share it.
-  struct FolderSecond {
-    Date date;
-    std::vector<PixelFontDocument> states;
-  };
-  std::map<Uuid, FolderSecond> folderSeconds_;
-  // Tombstones a font stood against already, by font: a pass tells of each once.
-  std::map<Uuid, Date> toldKeptOverDeletion_;
-  // What the pass under way has to tell.
-  std::vector<SyncNotice> notices_;
-  std::shared_ptr<const RecordCache> recordCache_;
-
-  std::function<void(const PixelFontDocument&)> upload_;
-  std::function<void(const Uuid&)> pushTombstone_;
-  AsyncStep syncPass_;
-  AsyncStep legacyAdoption_;
-  bool refreshing_ = false;
-  std::uint64_t refreshPasses_ = 0;
-  std::vector<std::function<void()>> refreshWaiters_;
-  std::uint64_t passSerial_ = 0;  // counts the passes performRefresh began
-  std::uint64_t livePass_ = 0;    // the pass under way and not abandoned; 0: none
-  // Counts the changes of the sync folder; a zone save notes the count it began at.
-  std::uint64_t syncFolderChanges_ = 0;
-
-  std::shared_ptr<CloudAccess> cloudAccess_;
-  bool zoneReady_ = false;
-  bool containerResolved_ = false;
-  std::shared_ptr<CloudDatabase> resolvedContainer_;
-  // Callers waiting for the zone save under way; a second caller joins it.
-  std::vector<std::function<void(std::exception_ptr)>> zoneWaiters_;
-
-  // Per font with an upload under way, the newest state waiting for it to end.
-  struct WaitingUpload {
-    PixelFontDocument document;
-    std::function<void()> done;
-  };
-  std::map<Uuid, std::optional<WaitingUpload>> uploading_;
 
   // Goes first when the store goes: a save under way ends whole before anything else goes.
   std::unique_ptr<FontSaver> saver_;
   std::unique_ptr<FontLoader> loader_;
+  std::unique_ptr<SyncEngine> sync_;
 };
 
 }  // namespace kadrill
