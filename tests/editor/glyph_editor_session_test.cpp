@@ -113,9 +113,9 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
        },
        GlyphInspectorAction::transformWith(GlyphAction::centerHorizontal), 0, false, std::nullopt},
       {"copy glyph", nothing, Kind::copyGlyph, 0, false, std::nullopt},
-      {"paste glyph", [](EditorWorld& w, GlyphEditorSession&) { w.store->setGlyphClipboard(gridFromRows(8, 10, {"########"})); },
+      {"paste glyph", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(gridFromRows(8, 10, {"########"})); },
        Kind::pasteGlyph, 1, true, std::nullopt},
-      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.store->setGlyphClipboard(drawnA()); }, Kind::pasteGlyph, 0,
+      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(drawnA()); }, Kind::pasteGlyph, 0,
        false, std::nullopt},
       {"remove area", withArea({0, 5, 3, 2}), Kind::removeSelection, 1, true, std::nullopt},
       {"remove empty area", withArea({5, 0, 3, 3}), Kind::removeSelection, 0, false, std::nullopt},
@@ -132,7 +132,7 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
       {"copy area", withArea({0, 3, 8, 2}), Kind::copyArea, 0, false, CellRect{0, 3, 8, 2}},
       {"paste area",
        [](EditorWorld& w, GlyphEditorSession& s) {
-         w.store->setAreaClipboard(EditorClipboards::AreaClip{gridFromRows(3, 1, {"###"}), 6, 0});
+         w.clipboards.setAreaClipboard(EditorClipboards::AreaClip{gridFromRows(3, 1, {"###"}), 6, 0});
          s.setArea(CellRect{6, 8, 1, 1});
        },
        Kind::pasteArea, 1, true, CellRect{5, 8, 3, 1}},
