@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"

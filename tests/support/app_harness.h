@@ -22,6 +22,7 @@
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
 #include "app/software_updates.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
