@@ -259,6 +259,7 @@ class FontStore : public QObject {
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
+
   std::filesystem::path directory_;
   bool usesCloud_;
   Scheduler& scheduler_;
