@@ -37,6 +37,7 @@
 #include "editor/canvas/canvas_layout.h"
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -53,6 +54,7 @@ namespace {
 // The application's window over a library of one font, as the program joins them.
 struct AppWorld : bench::BenchLibrary {
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   CommandPalette palette;
   std::unique_ptr<MainWindow> main;
   std::unique_ptr<ProjectTransferAlerts> projects;
@@ -75,8 +77,8 @@ struct AppWorld : bench::BenchLibrary {
     main = std::make_unique<MainWindow>(palette, scheduler);
     projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
     library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library,
-                   ScreenServices{*store, this->history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
+    connectScreens(*library, ScreenServices{*store, this->history.get(), tools, clipboards, &palette, settings, scheduler,
+                                            main->sheetHost(), *projects});
     main->setContent(library);
     main->show();
     QApplication::setActiveWindow(main.get());

@@ -64,6 +64,7 @@
 #include "bench_fonts.h"
 #include "debian_fonts.h"
 #include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
@@ -147,6 +148,7 @@ struct ScreensWorld {
   BenchScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   CommandPalette palette;
   std::unique_ptr<FontStore> store;
   std::unique_ptr<FontVersionStore> history;
@@ -183,8 +185,8 @@ struct ScreensWorld {
       factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
         return inspector = new GlyphInspectorView(session, column);
       };
-      auto* view =
-          new GlyphEditorView({*store, tools, settings, scheduler, &palette}, std::move(font), character, std::move(factories), parent);
+      auto* view = new GlyphEditorView({*store, tools, clipboards, settings, scheduler, &palette}, std::move(font), character,
+                                       std::move(factories), parent);
       QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
       QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
       QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../tests/library/test_support.h"
+#include "../tests/support/font_store_internals.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -47,7 +48,7 @@ void BM_QuietSyncPass(benchmark::State& state) {
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
   FontStore store(library, true, scheduler, settings, coding);
-  store.setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.bench"));
+  FontStoreInternals::sync(store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.bench"));
   // The construction's pass sends every font; a second pass reads them back once.
   auto settleUntimed = [&] {
     do scheduler.advance(0);

@@ -23,6 +23,7 @@
 #include "editor/canvas/canvas_layout.h"
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -43,6 +44,7 @@ struct StrokeWorld {
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   CommandPalette palette;
   std::unique_ptr<FontStore> store;
   std::unique_ptr<FontVersionStore> history;
@@ -63,8 +65,8 @@ struct StrokeWorld {
       factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
         return inspector = new GlyphInspectorView(session, column);
       };
-      auto* view =
-          new GlyphEditorView({*store, tools, settings, scheduler, &palette}, std::move(font), character, std::move(factories), parent);
+      auto* view = new GlyphEditorView({*store, tools, clipboards, settings, scheduler, &palette}, std::move(font), character,
+                                       std::move(factories), parent);
       QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
       QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);
       QObject::connect(inspector, &GlyphInspectorView::sessionChanged, view, &GlyphEditorView::refresh);

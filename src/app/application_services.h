@@ -9,6 +9,7 @@
 
 #include "app/activation_service.h"
 #include "app/software_updates.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -24,6 +25,8 @@ struct ApplicationServices {
   std::unique_ptr<FontVersionStore> history;
   std::unique_ptr<ActivationService> activation;
   std::unique_ptr<EditorToolSelection> tools;
+  // One pair for the whole application, shared by every editor.
+  std::unique_ptr<EditorClipboards> clipboards = std::make_unique<EditorClipboards>();
   std::unique_ptr<CommandPalette> palette;
   std::unique_ptr<SoftwareUpdates> updates;
 };

@@ -54,8 +54,8 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(),
                                     services_.activation ? services_.activation->fontActivation() : nullptr);
   library->setOpenSettings([this] { showSettings(); });
-  connectScreens(*library, ScreenServices{*services_.store, services_.history.get(), *services_.tools, services_.palette.get(), settings_,
-                                          scheduler, window_->sheetHost(), *projectTransfer_,
+  connectScreens(*library, ScreenServices{*services_.store, services_.history.get(), *services_.tools, *services_.clipboards,
+                                          services_.palette.get(), settings_, scheduler, window_->sheetHost(), *projectTransfer_,
                                           services_.activation ? services_.activation->fontActivation() : nullptr});
   window_->setContent(library);
 

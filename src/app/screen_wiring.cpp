@@ -48,8 +48,9 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font
   factories.inspector = [&inspector](GlyphEditorSession& session, QWidget* column) {
     return inspector = new GlyphInspectorView(session, column);
   };
-  auto* view = new GlyphEditorView({services.store, services.tools, services.settings, services.scheduler, services.palette},
-                                   std::move(font), character, std::move(factories), parent);
+  auto* view =
+      new GlyphEditorView({services.store, services.tools, services.clipboards, services.settings, services.scheduler, services.palette},
+                          std::move(font), character, std::move(factories), parent);
   // The session announces its view state (zoom, toasts, sheets) itself; its edits reach the canvas
   // and the inspector through the screen's re-reading, which whoever changes the session asks for.
   if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);

@@ -7,6 +7,7 @@
 namespace kadrill {
 
 class CommandPalette;
+class EditorClipboards;
 class EditorToolSelection;
 class FontActivation;
 class FontStore;
@@ -21,6 +22,7 @@ struct ScreenServices {
   FontStore& store;
   FontVersionStore* history;  // none: no Versions page
   EditorToolSelection& tools;
+  EditorClipboards& clipboards;
   CommandPalette* palette;
   Settings& settings;
   Scheduler& scheduler;

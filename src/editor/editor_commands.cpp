@@ -136,7 +136,7 @@ EditorCommand singleCommand(const GlyphEditorSession& session, EditorOperation o
                 s.resetGridWeights();
               }};
     case EditorOperation::pasteGlyph: {
-      const bool filled = session.store().glyphClipboard().has_value();
+      const bool filled = session.clipboards().glyphClipboard().has_value();
       return {operation,
               "editor.pasteglyph",
               "Paste glyph",

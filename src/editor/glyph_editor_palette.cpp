@@ -6,7 +6,9 @@
 
 namespace kadrill {
 
-std::vector<std::string> GlyphEditorSession::paletteKey() const { return {state_.character, store_.glyphClipboard() ? "filled" : "empty"}; }
+std::vector<std::string> GlyphEditorSession::paletteKey() const {
+  return {state_.character, clipboards_.glyphClipboard() ? "filled" : "empty"};
+}
 
 std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   const std::string group = "Editor " + state_.character;

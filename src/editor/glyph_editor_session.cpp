@@ -27,8 +27,14 @@ void GlyphEditorSession::UndoEntry::GridWeights::applyTo(PixelFontDocument& font
 // ---- construction and what the window reports
 
 GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
-                                       Settings& settings, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), store_(store), font_(std::move(font)), tools_(tools), settings_(settings), scheduler_(scheduler) {
+                                       EditorClipboards& clipboards, Settings& settings, Scheduler& scheduler, QObject* parent)
+    : QObject(parent),
+      store_(store),
+      font_(std::move(font)),
+      tools_(tools),
+      clipboards_(clipboards),
+      settings_(settings),
+      scheduler_(scheduler) {
   state_.character = std::move(character);
   const PixelFontDocument seen = font_.get();
   fontId_ = seen.id;
@@ -405,18 +411,18 @@ void GlyphEditorSession::copyGlyph() {
     copyArea();
     return;
   }
-  store_.setGlyphClipboard(state_.grid);
+  clipboards_.setGlyphClipboard(state_.grid);
   // The next paste brings back what was copied last, not an older area.
-  store_.setAreaClipboard(std::nullopt);
+  clipboards_.setAreaClipboard(std::nullopt);
   showToast("\u201C" + Unicode::visibleKey(state_.character) + "\u201D copied");
 }
 
 void GlyphEditorSession::pasteGlyph() {
-  if (tools_.tool() == EditorTool::select && store_.areaClipboard()) {
+  if (tools_.tool() == EditorTool::select && clipboards_.areaClipboard()) {
     pasteArea();
     return;
   }
-  const auto& clip = store_.glyphClipboard();
+  const auto& clip = clipboards_.glyphClipboard();
   if (!clip) return;
   const PixelFontDocument font = font_.get();
   replaceGridIfChanged(clip->resized(font.gridWidth, font.gridHeight, font.descenderRows, font.descenderRows));
@@ -429,12 +435,12 @@ void GlyphEditorSession::copyArea() {
     showToast("Nothing drawn in the area to copy");
     return;
   }
-  store_.setAreaClipboard(FontStore::AreaClip{state_.grid.copyArea(*held), held->x, held->y});
+  clipboards_.setAreaClipboard(EditorClipboards::AreaClip{state_.grid.copyArea(*held), held->x, held->y});
   showToast("Area copied");
 }
 
 void GlyphEditorSession::pasteArea() {
-  const auto clip = store_.areaClipboard();
+  const auto clip = clipboards_.areaClipboard();
   if (!clip) return;
   const std::int64_t width = state_.grid.width;
   const std::int64_t height = state_.grid.height;

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/external_glyph_token.h"
 #include "editor/gestures/editor_gesture.h"
@@ -108,8 +109,8 @@ class GlyphEditorSession : public QObject {
 
   // The store and the selection of tools and the settings must outlive the session.
   // The scheduler runs the deferred half of Select All.
-  GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools, Settings& settings,
-                     Scheduler& scheduler, QObject* parent = nullptr);
+  GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
+                     EditorClipboards& clipboards, Settings& settings, Scheduler& scheduler, QObject* parent = nullptr);
   ~GlyphEditorSession() override;
 
   const State& state() const { return state_; }
@@ -119,6 +120,7 @@ class GlyphEditorSession : public QObject {
   // Whether a change of the library may concern the edited font.
   bool concerns(const FontChange& change) const { return change.concerns(fontId_); }
   EditorToolSelection& tools() const { return tools_; }
+  EditorClipboards& clipboards() const { return clipboards_; }
   // What the inspector and the letter pickers work with beside the state.
   FontStore& store() const { return store_; }
   Settings& settings() const { return settings_; }
@@ -298,6 +300,7 @@ class GlyphEditorSession : public QObject {
   FontStore& store_;
   FontStore::Binding font_;
   EditorToolSelection& tools_;
+  EditorClipboards& clipboards_;
   Settings& settings_;
   Scheduler& scheduler_;
   State state_;

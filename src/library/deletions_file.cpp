@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/font_store.h"
+#include "library/library_file.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
 #include "platform/numbers.h"
@@ -124,7 +124,7 @@ std::optional<std::string> readBytes(const std::filesystem::path& directory) {
   try {
     // Read as every file of the library folder is: a FIFO, a link or an outsized file there is
     // unreadable rather than a wait or a read without end.
-    return FontStore::readLibraryFile(directory / fileName);
+    return readLibraryFile(directory / fileName);
   } catch (const FileError&) {
     return std::nullopt;
   }

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/font_store.h"
+#include "library/library_file.h"
 #include "model/document_file.h"
 #include "model/document_recovery.h"
 #include "platform/json.h"
@@ -21,14 +21,14 @@ PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::
 PixelFontDocument DocumentFileCoding::decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const {
   DocumentFile::PieceDecoder pieces;
   bool whole = false;
-  FontStore::readLibraryFileInPieces(path, [&](std::string_view piece) {
+  readLibraryFileInPieces(path, [&](std::string_view piece) {
     whole = !pieces.take(piece);
     return !whole;
   });
   if (!whole)
     if (std::optional<PixelFontDocument> document = pieces.finish()) return std::move(*document);
   // A text the pieces cannot decode is read again whole: the reader says what is wrong with it.
-  return decode(FontStore::readLibraryFile(path), displayName);
+  return decode(readLibraryFile(path), displayName);
 }
 
 std::string DocumentFileCoding::encode(const PixelFontDocument& document) const {

@@ -21,7 +21,7 @@ class FontFileCoding {
   // exception whose what() is the sentence shown for the file in the list of unreadable files
   // (the display name is the file's name).
   virtual PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const = 0;
-  // The document of a library file, read the library's guarded way (FontStore::readLibraryFile);
+  // The document of a library file, read the library's guarded way (readLibraryFile);
   // throws as decode() does, or the read's FileError. By default the file is read whole, then
   // decoded.
   virtual PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const;

@@ -3,30 +3,21 @@
 #include <QPointer>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
+#include "library/font_loader.h"
+#include "library/font_saver.h"
+#include "library/library_file.h"
 #include "library/library_location.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
+#include "library/sync_engine.h"
 #include "platform/file_io.h"
-#include "platform/memory_advice.h"
 #include "platform/unicode.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
-
-namespace {
-
-// A date another device takes as later than `last`: at least one whole second past it, since
-// files and records keep whole seconds, and another device's clock may run ahead of this one.
-Date atLeastOneSecondAfter(Date date, Date last) {
-  const double lastSecond = std::floor(last.secondsSince1970);
-  return date.secondsSince1970 > lastSecond ? date : Date{lastSecond + 1};
-}
-
-}  // namespace
 
 std::string_view cloudSyncStatusName(CloudSyncStatus status) {
   switch (status) {
@@ -50,61 +41,31 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
-      pendingSaves_(scheduler, saveDelaySeconds),
-      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
-  // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
-  syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+      saver_(std::make_unique<FontSaver>(*this)),
+      loader_(std::make_unique<FontLoader>(*this)),
+      sync_(std::make_unique<SyncEngine>(*this)) {
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
-    if (key == SettingsKey::cloudFolder) syncFolderChanged();
+    if (key == SettingsKey::cloudFolder) sync_->syncFolderChanged();
   });
   std::error_code ignored;
   fs::create_directories(directory_, ignored);
-  watchFolder();
+  saver_->watchFolder();
   if (load == LibraryLoad::inBackground) {
-    loadDeletions();
+    sync_->loadDeletions();
     // The construction task starts when the last font has come: the adoption and the first
     // pass compare with the whole library.
-    loadLibraryInBackground();
+    loader_->loadInBackground();
     return;
   }
-  loadLibrary();
-  loadDeletions();
-  if (usesCloud_) startConstructionTask();
-}
-
-void FontStore::startConstructionTask() {
-  // The adoption runs whatever the switch says; the pass consults the switch itself.
-  // Construction does not wait: the task runs once the event loop turns, after the
-  // application has set the hooks.
-  QPointer<FontStore> self(this);
-  scheduler_.post([self] {
-    if (!self) return;
-    auto thenRefresh = [self] {
-      if (self) self->refresh();
-    };
-    if (self->legacyAdoption_)
-      self->legacyAdoption_(thenRefresh);
-    else
-      self->adoptLegacyFonts(thenRefresh);
-  });
+  loader_->loadLibrary();
+  sync_->loadDeletions();
+  if (usesCloud_) sync_->startConstructionTask();
 }
 
 FontStore::~FontStore() {
   // A save under way ends whole (its file is written or left as it was); the outcomes not yet
   // delivered go with the worker.
-  closing_->store(true);
-  saveWorker_.reset();
-  if (syncMemoryUnwritten_) saveDeletions();
-}
-
-void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
-  std::vector<Uuid> underWay;
-  for (const auto& [id, slot] : saving_) underWay.push_back(id);
-  for (const Uuid& id : underWay) {
-    if (!settleSave(id)) continue;
-    if (auto font = fontWithID(id)) persist(*font);
-  }
-  saveWorker_ = std::move(worker);
+  saver_.reset();
 }
 
 std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings& settings, const FontFileCoding& coding) {
@@ -116,6 +77,32 @@ std::unique_ptr<FontStore> FontStore::makeDefault(Scheduler& scheduler, Settings
 }
 
 std::string FontStore::saveFailureMessage(const std::exception& error) { return kadrill::saveFailureMessage(error); }
+
+void FontStore::setSaveWorker(std::unique_ptr<SaveWorker> worker) { saver_->setSaveWorker(std::move(worker)); }
+
+std::vector<Uuid> FontStore::pendingPersists() const { return saver_->pendingPersists(); }
+
+bool FontStore::hasPendingSave(const Uuid& id) const { return saver_->hasPendingSave(id); }
+
+const std::map<Uuid, FontStore::SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
+
+void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
+
+CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStatus(); }
+
+const std::optional<std::string>& FontStore::cloudSyncDiagnostic() const { return sync_->cloudSyncDiagnostic(); }
+
+const std::map<Uuid, FontStore::PushFailure>& FontStore::pushFailures() const { return sync_->pushFailures(); }
+
+const Tombstones& FontStore::pendingDeletions() const { return sync_->pendingDeletions(); }
+
+bool FontStore::syncEnabled() const { return sync_->syncEnabled(); }
+
+void FontStore::setSyncEnabled(bool enabled) { sync_->setSyncEnabled(enabled); }
+
+void FontStore::refresh(std::function<void()> done) { sync_->refresh(std::move(done)); }
+
+bool FontStore::isRefreshing() const { return sync_->isRefreshing(); }
 
 // ---- observed state
 
@@ -134,303 +121,21 @@ void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
   emit unreadableFilesChanged();
 }
 
+void FontStore::sortByName(std::vector<UnreadableFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
+}
+
 void FontStore::setHistory(VersionHistory* history) {
   history_ = history;
   emit historyChanged();
 }
 
-void FontStore::setGlyphClipboard(std::optional<PixelGrid> grid) {
-  if (grid == glyphClipboard_) return;
-  glyphClipboard_ = std::move(grid);
-  emit glyphClipboardChanged();
-}
-
-void FontStore::setAreaClipboard(std::optional<AreaClip> clip) {
-  areaClipboard_ = std::move(clip);
-  emit areaClipboardChanged();
-}
-
-void FontStore::setCloudSyncStatus(CloudSyncStatus status) {
-  if (status == cloudSyncStatus_) return;
-  cloudSyncStatus_ = status;
-  emit cloudSyncStatusChanged();
-}
-
-void FontStore::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
-  if (diagnostic == cloudSyncDiagnostic_) return;
-  cloudSyncDiagnostic_ = std::move(diagnostic);
-  emit cloudSyncDiagnosticChanged();
-}
-
-void FontStore::setPushFailure(const Uuid& id, std::optional<PushFailure> failure) {
-  if (failure)
-    pushFailures_[id] = std::move(*failure);
-  else
-    pushFailures_.erase(id);
-  emit pushFailuresChanged();
-}
-
-void FontStore::setSyncEnabled(bool enabled) {
-  if (enabled == syncEnabled_) return;
-  syncEnabled_ = enabled;
-  emit syncEnabledChanged();
-  settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
-  if (enabled) {
-    // The status stays as it is until the pass begins.
-    QPointer<FontStore> self(this);
-    scheduler_.post([self] {
-      if (self) self->refresh();
-    });
-    return;
-  }
-  // A running pass goes on, tombstones stay and local saving is untouched.
-  setCloudSyncStatus(CloudSyncStatus::off);
-  setCloudSyncDiagnostic(std::nullopt);
-  pushFailures_.clear();
-  emit pushFailuresChanged();
-}
-
-void FontStore::refresh(std::function<void()> done) {
-  if (loading_) {
-    // A pass compares with the whole library: it starts once the first load is done.
-    QPointer<FontStore> self(this);
-    whenLoaded([self, done = std::move(done)]() mutable {
-      if (self) self->refresh(std::move(done));
-    });
-    return;
-  }
-  if (done) refreshWaiters_.push_back(std::move(done));
-  // Everything runs on the main thread, so between this test and the flag below no second
-  // caller can start a pass of its own: every caller meanwhile joins this one.
-  if (refreshing_) return;
-  refreshing_ = true;
-  const std::uint64_t pass = ++refreshPasses_;
-  emit refreshTaskChanged();
-  QPointer<FontStore> self(this);
-  // A pass that reports its end twice must not end a later pass.
-  auto finished = [self, pass] {
-    if (!self || !self->refreshing_ || self->refreshPasses_ != pass) return;
-    self->refreshing_ = false;
-    emit self->refreshTaskChanged();
-    std::vector<std::function<void()>> waiters;
-    waiters.swap(self->refreshWaiters_);
-    for (auto& waiter : waiters) waiter();
-  };
-  scheduler_.post([self, finished, pass] {
-    // A pass left behind before it began (the sync folder changed) never begins.
-    if (!self || self->refreshPasses_ != pass) return;
-    if (self->syncPass_)
-      self->syncPass_(finished);
-    else
-      self->performRefresh(finished);
-  });
-}
-
 // ---- loading
 
-std::string FontStore::readLibraryFile(const fs::path& path) {
-  return FileIO::readRegularFile(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse);
-}
+bool FontStore::isLoading() const { return loader_->isLoading(); }
 
-void FontStore::readLibraryFileInPieces(const fs::path& path, const std::function<bool(std::string_view)>& take) {
-  FileIO::readRegularFileInPieces(path, FileIO::maximumDocumentBytes, SymbolicLinks::refuse, take);
-}
-
-void FontStore::loadLibrary() {
-  struct Loaded {
-    PixelFontDocument document;
-    std::string fileName;
-    std::optional<FileStamp> stamp;
-  };
-  std::vector<Loaded> loaded;
-  std::vector<UnreadableFile> unreadable;
-  std::map<std::string, std::optional<FileStamp>> seen;
-
-  std::error_code error;
-  fs::directory_iterator listing(directory_, error);
-  if (!error) {
-    for (const fs::directory_entry& entry : listing) {
-      const fs::path& path = entry.path();
-      const std::string fileName = path.filename().string();
-      if (path.extension() != ".json" || fileName == reservedFileName) continue;
-      // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
-      // unreadable with the reason, without being opened or read.
-      // Taken first: a change after it shows as a change later, never as the state read.
-      const std::optional<FileStamp> stamp = FileStamp::of(path);
-      try {
-        loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
-      } catch (const std::exception& failure) {
-        unreadable.push_back({fileName, failure.what()});
-        seen[fileName] = stamp;
-      }
-    }
-  }
-
-  std::stable_sort(loaded.begin(), loaded.end(),
-                   [](const Loaded& a, const Loaded& b) { return a.document.modifiedAt > b.document.modifiedAt; });
-
-  // Two files holding one id would both come back at every start; the newest stands for the
-  // font, and the store remembers the others so that a deletion removes them too.
-  std::vector<PixelFontDocument> fonts;
-  std::map<Uuid, std::set<std::string>> others;
-  knownFiles_.clear();
-  for (Loaded& font : loaded) {
-    const Uuid id = font.document.id;
-    const bool first = knownFiles_.count(id) == 0;
-    if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
-    if (!first) {
-      seen[font.fileName] = font.stamp;
-      continue;
-    }
-    knowFile(id, font.fileName, font.stamp, font.document);
-    fonts.push_back(std::move(font.document));
-  }
-  otherFilesHolding_ = std::move(others);
-  seenFiles_ = std::move(seen);
-
-  std::stable_sort(unreadable.begin(), unreadable.end(),
-                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-  setFonts(std::move(fonts));
-  setUnreadableFiles(std::move(unreadable));
-}
-
-void FontStore::loadLibraryInBackground() {
-  // The listing is cheap and stays here; reading and decoding, which take a good part of a second
-  // for a large font, run in the background, one file per job.
-  std::error_code error;
-  fs::directory_iterator listing(directory_, error);
-  std::size_t order = 0;
-  if (!error) {
-    for (const fs::directory_entry& entry : listing) {
-      const fs::path& path = entry.path();
-      if (path.extension() != ".json" || path.filename().string() == reservedFileName) continue;
-      // What cannot be sized (a folder, a file gone meanwhile) is refused by the job itself.
-      std::error_code unsized;
-      const std::uintmax_t bytes = entry.is_regular_file(unsized) ? entry.file_size(unsized) : 0;
-      filesWaiting_.push_back({order++, path, unsized ? 0 : bytes});
-    }
-  }
-  loading_ = true;
-  filesToLoad_ = filesWaiting_.size();
-  if (filesWaiting_.empty()) return finishLoading();
-  startWaitingLoads();
-}
-
-void FontStore::startWaitingLoads() {
-  QPointer<FontStore> self(this);
-  const FontFileCoding* coding = &coding_;
-  while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
-    FileToLoad next = std::move(filesWaiting_.front());
-    filesWaiting_.pop_front();
-    bytesDecoding_ += next.bytes;
-    scheduler_.runInBackground(
-        [coding, order = next.order, path = next.path] {
-          LoadedFile file;
-          file.order = order;
-          file.fileName = path.filename().string();
-          // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
-          try {
-            file.stamp = FileStamp::of(path);
-            file.document = coding->decodeLibraryFile(path, file.fileName);
-          } catch (const std::exception& failure) {
-            file.failure = failure.what();
-          }
-          return file;
-        },
-        [self, bytes = next.bytes](LoadedFile file) {
-          if (!self) return;
-          self->bytesDecoding_ -= bytes;
-          self->loadedFiles_.push_back(std::move(file));
-          self->startWaitingLoads();
-          // The files that come close together join the list at once, with one change.
-          if (self->takePosted_) return;
-          self->takePosted_ = true;
-          self->scheduler_.post([self] {
-            if (self) self->takeLoadedFiles();
-          });
-        });
-  }
-}
-
-void FontStore::takeLoadedFiles() {
-  takePosted_ = false;
-  std::vector<LoadedFile> files;
-  files.swap(loadedFiles_);
-  // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
-  // made meanwhile (no listing place) goes before the loaded ones of its date.
-  auto comesAfter = [this](std::size_t index, const PixelFontDocument& document, std::size_t order) {
-    const PixelFontDocument& held = fonts_[index];
-    if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
-    const auto place = listingOrder_.find(held.id);
-    return place != listingOrder_.end() && place->second > order;
-  };
-  bool fontsMoved = false;
-  std::vector<UnreadableFile> unreadable = unreadableFiles_;
-  for (LoadedFile& file : files) {
-    if (filesToLoad_ > 0) --filesToLoad_;
-    if (!file.document) {
-      unreadable.push_back({file.fileName, file.failure});
-      seenFiles_[file.fileName] = file.stamp;
-      continue;
-    }
-    const Uuid id = file.document->id;
-    if (deletedWhileLoading_.contains(id)) {
-      std::error_code ignored;
-      fs::remove(directory_ / file.fileName, ignored);
-      continue;
-    }
-    // Two files holding one id: the one loadLibrary() would take first stands for the font, and
-    // the store remembers the others so that a deletion removes them too.
-    if (file.fileName != id.string() + ".json") otherFilesHolding_[id].insert(file.fileName);
-    if (const auto index = indexOf(id)) {
-      if (!comesAfter(*index, *file.document, file.order)) {
-        seenFiles_[file.fileName] = file.stamp;
-        continue;
-      }
-      if (const auto known = knownFiles_.find(id); known != knownFiles_.end()) seenFiles_[known->second.name] = known->second.stamp;
-      fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
-    }
-    std::size_t position = 0;
-    while (position < fonts_.size() && !comesAfter(position, *file.document, file.order)) ++position;
-    knowFile(id, file.fileName, file.stamp, *file.document);
-    seenFiles_.erase(file.fileName);
-    fonts_.insert(fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
-    listingOrder_[id] = file.order;
-    fontsMoved = true;
-  }
-  std::stable_sort(unreadable.begin(), unreadable.end(),
-                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-  setUnreadableFiles(std::move(unreadable));
-  if (fontsMoved) emit fontsChanged(FontChange::everything());
-  if (loading_ && filesToLoad_ == 0) finishLoading();
-}
-
-void FontStore::finishLoading() {
-  loading_ = false;
-  listingOrder_.clear();
-  deletedWhileLoading_.clear();
-  emit loadingChanged();
-  // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
-  // the one it starts after the adoption.
-  if (usesCloud_) startConstructionTask();
-  std::vector<std::function<void()>> waiters;
-  waiters.swap(loadWaiters_);
-  for (auto& waiter : waiters) waiter();
-}
-
-void FontStore::whenLoaded(std::function<void()> then) {
-  if (!loading_) return then();
-  loadWaiters_.push_back(std::move(then));
-}
-
-void FontStore::loadDeletions() {
-  DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { emit pendingDeletionsChanged(); });
-}
-
-void FontStore::saveDeletions() {
-  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
-  syncMemoryUnwritten_ = false;
-}
+void FontStore::whenLoaded(std::function<void()> then) { loader_->whenLoaded(std::move(then)); }
 
 // ---- library operations
 
@@ -467,7 +172,7 @@ void FontStore::update(const PixelFontDocument& edited) {
   if (committed.modifiedAt < stored.modifiedAt) committed.modifiedAt = stored.modifiedAt;
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
-  scheduleSave(edited.id);
+  saver_->scheduleSave(edited.id);
 }
 
 FontStore::Binding FontStore::binding(const Uuid& id) {
@@ -514,8 +219,8 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
-  persistInBackground(copy);
-  startUpload(copy);
+  saver_->persistInBackground(copy);
+  sync_->startUpload(copy);
   return copy;
 }
 
@@ -535,8 +240,8 @@ PixelFontDocument FontStore::createFont(const std::string& name, std::int64_t gr
                                         std::int64_t descenderRows) {
   PixelFontDocument document(name, gridWidth, gridHeight, descenderRows);
   insertAtFront(document);
-  persistInBackground(document);
-  startUpload(document);
+  saver_->persistInBackground(document);
+  sync_->startUpload(document);
   return document;
 }
 
@@ -551,8 +256,8 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
   insertAtFront(copy);
-  persistInBackground(copy);
-  startUpload(copy);
+  saver_->persistInBackground(copy);
+  sync_->startUpload(copy);
 }
 
 PixelFontDocument FontStore::replaceFromProjectFile(const PixelFontDocument& incoming, const PixelFontDocument& existing) {
@@ -593,58 +298,36 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
   replacement.createdAt = existing.createdAt;
   replacement.modifiedAt = Clock::stamp();
   replaceFont(index, replacement);
-  cancelPendingSave(replacement.id);
-  persistInBackground(replacement);
-  startUpload(replacement);
+  saver_->cancelPendingSave(replacement.id);
+  saver_->persistInBackground(replacement);
+  sync_->startUpload(replacement);
   return replacement;
 }
 
 void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
   const Date lastChange = indexOf(id) ? fonts_[*indexOf(id)].modifiedAt : document.modifiedAt;
-  cancelPendingSave(id);
+  saver_->cancelPendingSave(id);
   // A save under way would bring the font's file back after its removal below.
-  settleSave(id);
+  saver_->settleSave(id);
   const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
   if (removed > 0) emit fontsChanged(FontChange::everything());
-  saveFailures_.erase(id);
+  saver_->dropSaveFailure(id);
   emit saveFailuresChanged();
-  pushFailures_.erase(id);
+  sync_->dropPushFailure(id);
   emit pushFailuresChanged();
   if (history_) history_->removeVersions(id);
 
   // Every file that held the font goes, or the font would come back at the next start.
-  removeFilesOf(id);
-  knownFiles_.erase(id);
-  outsideReads_.erase(id);
-  lookAgain_.erase(id);
-  waitingMerges_.erase(id);
-  if (loading_) deletedWhileLoading_.insert(id);
-  takenFromFolder_.erase(id);
-  folderSeconds_.erase(id);
-
-  if (usesCloud_) {
-    // Other devices keep a font changed after its deletion: a clock behind the one that dated the
-    // last change would date the deletion before it, and the font would come back everywhere.
-    pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
-    rememberDeletion(id, lastChange, document.name);
-    emit pendingDeletionsChanged();
-    saveDeletions();
-    QPointer<FontStore> self(this);
-    scheduler_.post([self, id] {
-      if (!self) return;
-      if (self->pushTombstone_)
-        self->pushTombstone_(id);
-      else
-        self->pushTombstone(id);
-    });
-  }
+  saver_->forgetFont(id);
+  loader_->fontDeleted(id);
+  sync_->fontDeleted(id, lastChange, document.name);
 }
 
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {
   std::string bytes;
   try {
-    bytes = readLibraryFile(directory_ / file.name);
+    bytes = kadrill::readLibraryFile(directory_ / file.name);
   } catch (const FileError&) {
     return std::nullopt;
   }
@@ -654,9 +337,9 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
   // read back, fitted to one grid size, so the screens show now what they will show after a restart.
   salvage->document.normalizeAfterDecode();
   PixelFontDocument added = addImportedFont(salvage->document);
-  settleSave(added.id);
+  saver_->settleSave(added.id);
   // Its file was not written: the damaged one stays where it is, in the list.
-  if (saveFailures_.count(added.id) != 0) return added;
+  if (saver_->saveFailures().count(added.id) != 0) return added;
   moveDamagedFileAside(file);
   return added;
 }
@@ -679,18 +362,6 @@ std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile&
   return std::nullopt;
 }
 
-void FontStore::removeFilesOf(const Uuid& id) {
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
-  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) {
-      fs::remove(directory_ / name, ignored);
-      seenFiles_.erase(name);
-    }
-    otherFilesHolding_.erase(others);
-  }
-}
-
 bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
   for (const UnreadableFile& entry : unreadableFiles_) {
     if (entry.name != name) continue;
@@ -699,293 +370,6 @@ bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
     return !std::filesystem::exists(directory_ / name);
   }
   return true;
-}
-
-void FontStore::flushPendingSaves() {
-  std::set<Uuid> ids;
-  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
-  for (const auto& [id, slot] : saving_) ids.insert(id);
-  // A font whose save failed, or whose file another program changed and whose merge is not done
-  // yet, is written now too: at quit this is the last chance.
-  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
-  for (const Uuid& id : outsideReads_) ids.insert(id);
-  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
-  for (const Uuid& id : ids) {
-    const bool pending = cancelPendingSave(id);
-    settleSave(id);
-    if (auto font = fontWithID(id)) {
-      persist(*font);
-      // A waiting state's upload started when its save was asked for.
-      if (pending) startUpload(*font);
-    }
-  }
-}
-
-// ---- saving
-
-fs::path FontStore::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
-
-FileStamp FontStore::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
-  FileIO::WriteOptions options;
-  options.expected = ExpectedFile{expected};
-  options.lockPatienceSeconds = lockPatienceSeconds;
-  return *FileIO::writeAtomically(path, bytes, options);
-}
-
-namespace {
-
-struct LibraryFileWrite {
-  std::optional<std::string> failure;  // why it failed
-  bool changedOutside = false;         // nothing written: the file is not as the store knew it
-  std::string changedFile;             // which: the file the font lives in, or its own
-  std::optional<FileStamp> written;    // the file as written
-  bool sourceRemoved = false;          // the file the font was loaded from went
-};
-
-// The file a font was loaded from under another name, which its first save replaces.
-struct SourceFile {
-  fs::path path;
-  std::optional<FileStamp> stamp;  // as read
-};
-
-// Removes the file the font was loaded from, only while it is still as it was read: an edit
-// another program made there since is never lost with it. Under the file's lock.
-bool removeUnchanged(const SourceFile& source) {
-  try {
-    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
-    if (FileStamp::of(source.path) != source.stamp) return false;
-    std::error_code ignored;
-    return fs::remove(source.path, ignored);
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-// Encodes and writes one library file, unless the file is no longer the one the store last read
-// or wrote (`expected`; none: no file at all): another program's state is never written over
-// unseen. A font that still lives in a file of another name is written only while that file is
-// as read, and the file goes once the font's own is written. Touches no store state, so it runs
-// on the save worker.
-LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
-  LibraryFileWrite outcome;
-  try {
-    if (source && FileStamp::of(source->path) != source->stamp) {
-      outcome.changedOutside = true;
-      outcome.changedFile = source->path.filename().string();
-      return outcome;
-    }
-    outcome.written = FontStore::writeFontFile(target, coding.encode(document), expected);
-    if (source) outcome.sourceRemoved = removeUnchanged(*source);
-  } catch (const FileChangedError&) {
-    outcome.changedOutside = true;
-    outcome.changedFile = target.filename().string();
-  } catch (const std::exception& failure) {
-    outcome.failure = FontStore::saveFailureMessage(failure);
-  }
-  return outcome;
-}
-
-}  // namespace
-
-// One save handed to the worker. The worker reads the document and target and sets the outcome;
-// the main thread reads the outcome only once the job has run.
-struct FontStore::SaveJob {
-  PixelFontDocument document;
-  fs::path target;
-  std::optional<FileStamp> expected;
-  std::optional<SourceFile> source;
-  LibraryFileWrite outcome;
-  SaveWorker::JobId id = 0;
-  bool recorded = false;  // its outcome has reached the store
-};
-
-namespace {
-
-std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
-                                       const std::optional<FileStamp>& stamp) {
-  if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
-  return SourceFile{directory / knownName, stamp};
-}
-
-}  // namespace
-
-void FontStore::persist(const PixelFontDocument& document) {
-  const Uuid id = document.id;
-  // The save under way lands first, and any older state waiting behind it never does.
-  settleSave(id);
-  PixelFontDocument state = document;
-  // Another program may write the file again and again meanwhile; each round takes its state in
-  // and writes this one's over it. At quit nothing waits for a later round.
-  for (int round = 0; round < 8; ++round) {
-    const auto known = knownFiles_.find(id);
-    const std::optional<SourceFile> source =
-        known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome = writeLibraryFile(coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
-    if (!outcome.changedOutside) {
-      if (outcome.written) {
-        if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
-        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
-        // A merge's save waiting for its quiet moment would write this state once more.
-        if (const auto font = fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
-      }
-      recordSaveOutcome(state, outcome.failure);
-      return;
-    }
-    // The file holds another program's state: it is read now and merged with this one.
-    const KnownFile& base = knownFiles_[id];
-    OutsideState read = readOutsideState(coding_, directory_ / outcome.changedFile, id, base.content, base.generation);
-    if (!adoptOutsideState(id, std::move(read), VersionWrite::now)) return;
-    const std::optional<PixelFontDocument> font = fontWithID(id);
-    if (!font) return;
-    if (fileHoldsFont(*font)) {
-      cancelPendingSave(id);
-      return;  // the file holds the font's state now
-    }
-    state = *font;
-  }
-}
-
-void FontStore::persistInBackground(const PixelFontDocument& document) {
-  // A font whose file another program changed is written once that state is taken in: the merge
-  // writes what is left of this side's.
-  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
-  auto slot = saving_.find(document.id);
-  if (slot == saving_.end()) return startSave(document);
-  // Written when the save under way ends, unless a newer state takes its place first.
-  slot->second.next = document;
-}
-
-void FontStore::startSave(const PixelFontDocument& document) {
-  const Uuid id = document.id;
-  const auto known = knownFiles_.find(id);
-  auto job = std::make_shared<SaveJob>(
-      SaveJob{document,
-              fileFor(id),
-              expectedStampOfOwnFile(id),
-              known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp),
-              {},
-              0,
-              false});
-  saving_[id].underWay = job;
-  const FontFileCoding* coding = &coding_;
-  // The worker finishes its jobs before it goes, and it goes before the store: `this` is alive
-  // whenever `done` runs.
-  const SaveWorker::JobId jobId = saveWorker_->run(
-      [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
-        // The file's text of a large font is tens of megabytes, made and freed on this
-        // thread: handed back, it does not stay with the app for good.
-        if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
-      },
-      [this, job] { finishSave(job); });
-  job->id = jobId;
-}
-
-void FontStore::finishSave(const std::shared_ptr<SaveJob>& job) {
-  if (job->recorded) return;  // already settled
-  job->recorded = true;
-  const Uuid id = job->document.id;
-  auto slot = saving_.find(id);
-  const bool current = slot != saving_.end() && slot->second.underWay == job;
-  // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
-  if (current) slot->second.underWay.reset();
-  if (job->outcome.changedOutside) {
-    // Nothing was written: the file holds another program's state. It is read and merged; what
-    // is left of this side's state after the merge is written then.
-    if (current) saving_.erase(slot);
-    if (!fontWithID(id)) return;
-    takeOutsideChange(id, job->outcome.changedFile);
-    return;
-  }
-  if (job->outcome.written && fontWithID(id)) {
-    if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
-    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
-  }
-  recordSaveOutcome(job->document, job->outcome.failure);
-  if (current) {
-    slot = saving_.find(id);
-    if (slot != saving_.end() && !slot->second.underWay) {
-      if (!slot->second.next) {
-        saving_.erase(slot);
-      } else {
-        PixelFontDocument next = std::move(*slot->second.next);
-        slot->second.next.reset();
-        startSave(next);
-      }
-    }
-  }
-  // Another program's write that came right behind this one, while the folder's news of it
-  // found this save still under way.
-  if (fontWithID(id) && !saving_.contains(id)) {
-    if (const std::optional<std::string> changed = changedFileOf(id)) takeOutsideChange(id, *changed);
-  }
-}
-
-bool FontStore::settleSave(const Uuid& id) {
-  auto slot = saving_.find(id);
-  if (slot == saving_.end()) return false;
-  const bool waiting = slot->second.next.has_value();
-  slot->second.next.reset();
-  std::shared_ptr<SaveJob> job = slot->second.underWay;
-  if (!job) {
-    saving_.erase(slot);
-    return waiting;
-  }
-  saveWorker_->waitFor(job->id);
-  finishSave(job);  // ends the slot: nothing waits behind the job now
-  return waiting;
-}
-
-void FontStore::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
-  if (failure) {
-    saveFailures_[document.id] = SaveFailure{document.name, *failure};
-    emit saveFailuresChanged();
-    scheduleSaveRetry();
-    return;
-  }
-  saveFailures_.erase(document.id);
-  emit saveFailuresChanged();
-  if (saveFailures_.empty()) saveRetryDelay_ = saveRetrySeconds;
-
-  const std::string targetName = fileFor(document.id).filename().string();
-  std::vector<UnreadableFile> remaining;
-  for (const UnreadableFile& entry : unreadableFiles_)
-    if (entry.name != targetName) remaining.push_back(entry);
-  setUnreadableFiles(std::move(remaining));
-}
-
-bool FontStore::cancelPendingSave(const Uuid& id) {
-  if (!pendingSaves_.cancel(id)) return false;
-  emit pendingPersistsChanged();
-  return true;
-}
-
-void FontStore::scheduleSave(const Uuid& id) {
-  pendingSaves_.schedule(id, [this, id] {
-    // The debouncer has dropped the entry; the store is alive, since its debouncer is.
-    emit pendingPersistsChanged();
-    persistAndPush(id);
-  });
-  emit pendingPersistsChanged();
-}
-
-void FontStore::persistAndPush(const Uuid& id) {
-  auto font = fontWithID(id);
-  if (!font) return;
-  persistInBackground(*font);
-  startUpload(*font);
-}
-
-void FontStore::startUpload(const PixelFontDocument& document) {
-  QPointer<FontStore> self(this);
-  scheduler_.post([self, document] {
-    if (!self) return;
-    if (self->upload_)
-      self->upload_(document);
-    else
-      self->pushFont(document);
-  });
 }
 
 }  // namespace kadrill

@@ -1,47 +1,42 @@
 #pragma once
 // The application's one font library: every font of the library folder in memory, the files that
-// failed to load, the tombstones of deleted fonts, the glyph editor's clipboards, the state of the
-// sync mirror and the user's sync switch. Every change reaches the views through a signal, sent
-// only when the value really changed (fields without equality signal on every store).
+// failed to load, the tombstones of deleted fonts, the state of the sync mirror and the user's
+// sync switch. Every change reaches the views through a signal, sent only when the value really
+// changed (fields without equality signal on every store).
 //
-// Confined to the main thread. Each edit is saved 0.4 s after the last commit of its font, to
-// the font's own file <id>.json, atomically. The save worker encodes and writes; the saves of one
-// font land in the order they were made, and of several waiting only the newest is written.
+// Confined to the main thread. The store is the face the screens use; its work is done by its
+// parts, each on the store's list: the loader reads the folder (FontLoader), the saver writes
+// each font's file and takes in what other programs write there (FontSaver), and the sync engine
+// mirrors the library in the sync folder (SyncEngine). Each edit is saved 0.4 s after the last
+// commit of its font, to the font's own file <id>.json, atomically; the saves of one font land
+// in the order they were made, and of several waiting only the newest is written.
 
 #include <QObject>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "library/cloud_access.h"
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
-#include "library/font_file_coding.h"
-#include "library/save_worker.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
-#include "model/pixel_grid.h"
-#include "platform/cloud_database.h"
-#include "platform/date.h"
-#include "platform/file_io.h"
 #include "platform/uuid.h"
-#include "runtime/debouncer.h"
 #include "runtime/scheduler.h"
 
 namespace kadrill {
 
+class FontLoader;
+class SaveWorker;
+class FontSaver;
+class SyncEngine;
 class Settings;
 
 // What one change of the library touched, as the store's fontsChanged tells it, so that a view
@@ -88,11 +83,6 @@ class FontStore : public QObject {
     std::string name;
     std::string message;
   };
-  struct AreaClip {
-    PixelGrid content;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-  };
   // A two-way binding to one font, holding the store weakly.
   struct Binding {
     std::function<PixelFontDocument()> get;
@@ -120,9 +110,6 @@ class FontStore : public QObject {
   };
 
   static constexpr double saveDelaySeconds = 0.4;
-  // The first load in the background decodes files at once up to this many bytes of them (and
-  // always at least one file): small fonts all together, a Unifont-size font two at a time.
-  static constexpr std::uintmax_t bytesDecodedAtOnce = std::uintmax_t{48} << 20;
   static inline const std::string reservedFileName{DeletionsFile::fileName};
 
   // How construction reads the library's fonts: all of them before it returns, or in the
@@ -154,21 +141,14 @@ class FontStore : public QObject {
   VersionHistory* history() const { return history_; }
   void setHistory(VersionHistory* history);
   // The fonts with a save waiting for its quiet moment.
-  std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
-  bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
-  const std::optional<PixelGrid>& glyphClipboard() const { return glyphClipboard_; }
-  void setGlyphClipboard(std::optional<PixelGrid> grid);
-  const std::optional<AreaClip>& areaClipboard() const { return areaClipboard_; }
-  void setAreaClipboard(std::optional<AreaClip> clip);
-  CloudSyncStatus cloudSyncStatus() const { return cloudSyncStatus_; }
-  void setCloudSyncStatus(CloudSyncStatus status);
-  const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
-  void setCloudSyncDiagnostic(std::optional<std::string> diagnostic);
-  const std::map<Uuid, PushFailure>& pushFailures() const { return pushFailures_; }
-  void setPushFailure(const Uuid& id, std::optional<PushFailure> failure);
-  const std::map<Uuid, SaveFailure>& saveFailures() const { return saveFailures_; }
-  const Tombstones& pendingDeletions() const { return pendingDeletions_; }
-  bool syncEnabled() const { return syncEnabled_; }
+  std::vector<Uuid> pendingPersists() const;
+  bool hasPendingSave(const Uuid& id) const;
+  CloudSyncStatus cloudSyncStatus() const;
+  const std::optional<std::string>& cloudSyncDiagnostic() const;
+  const std::map<Uuid, PushFailure>& pushFailures() const;
+  const std::map<Uuid, SaveFailure>& saveFailures() const;
+  const Tombstones& pendingDeletions() const;
+  bool syncEnabled() const;
   // A different value is stored as the user default and switches syncing on (a refresh) or off.
   void setSyncEnabled(bool enabled);
   const std::vector<UnreadableFile>& unreadableFiles() const { return unreadableFiles_; }
@@ -176,94 +156,19 @@ class FontStore : public QObject {
   const std::filesystem::path& directory() const { return directory_; }
   bool usesCloud() const { return usesCloud_; }
 
-  // ---- the sync mirror's hooks. Uploads run as main-thread tasks that the store starts and
-  // nobody awaits. Unset hooks run the store's own sync with the folder (pushFont, pushTombstone,
-  // performRefresh, adoptLegacyFonts); tests set them to watch or stand in for it.
-  void setUploadHandler(std::function<void(const PixelFontDocument&)> upload) { upload_ = std::move(upload); }
-  void setTombstoneHandler(std::function<void(const Uuid&)> pushTombstone) { pushTombstone_ = std::move(pushTombstone); }
-  // Work that may wait: it runs on the main thread and calls `finished` there once, when done.
-  using AsyncStep = std::function<void(std::function<void()> finished)>;
-  // One synchronisation pass.
-  void setSyncPass(AsyncStep pass) { syncPass_ = std::move(pass); }
-  // The adoption of fonts from the legacy folder, which the construction task runs before its refresh.
-  void setLegacyAdoption(AsyncStep adoption) { legacyAdoption_ = std::move(adoption); }
-
-  // ---- the sync folder
-  static constexpr double refreshTimeoutSeconds = 30;
-  static inline const std::string recordType{"PixelFont"};
-  // The record field that names the state an upload or a deletion was made from, by its
-  // modifiedAt; records without it are read as before it existed.
-  static inline const std::string basedOnField{"basedOn"};
-  // The one record zone every record lives in.
-  static const CloudZoneID& zoneID();
-  // The legacy folder inside the sync folder.
-  static std::filesystem::path legacyFolder(const std::filesystem::path& syncFolder);
-
-  // Replaces the way to the sync folder (by default the user default "cloudFolder" and the
-  // build's container); only before the first pass or upload.
-  void setCloudAccess(std::shared_ptr<CloudAccess> access) { cloudAccess_ = std::move(access); }
-  bool zoneReady() const { return zoneReady_; }
-  bool containerResolved() const { return containerResolved_; }
-  // The database, looked up once per store and again after each change of the sync folder.
-  std::shared_ptr<CloudDatabase> container();
-  // The user chose another sync folder (or none): the database is looked up anew, and a pass
-  // starts when sync is on. A pass still under way was asked of the old folder: it is left
-  // behind, its later answers are dropped, and whoever waited for it waits for the fresh pass.
-  void syncFolderChanged();
-
-  // Each of these calls `done` on the main thread once it has ended, unless the store is gone.
-  // One synchronisation pass: availability, zone, fetch, merge, uploads; status and diagnostic.
-  void performRefresh(std::function<void()> done);
-  // Makes sure the zone exists, saving it at most once per store; `done` gets the error or null.
-  void ensureZoneExists(std::function<void(std::exception_ptr)> done);
-  // Every record of the zone, fetched in the background; `done` gets them or the error.
-  void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
-  // Applies fetched records to the library; returns the date the sync folder holds per font. A
-  // newer copy replaces the local font only once its state is safe (kept as a version unless
-  // replacingLosesNothing); a deletion removes it unless it holds a change made here.
-  std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
-  // One fetched record, its document read and decoded off the main thread.
-  struct FetchedRecord;
-  // What the last pass read of each document record, so that the next decodes only what changed.
-  struct RecordCache;
-  // Reads and decodes the records' documents (any thread): a document whose bytes the cache holds
-  // is taken from it; `next` gets what this read found.
-  static std::vector<FetchedRecord> readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
-                                                       const RecordCache* previous, RecordCache& next);
-  std::map<Uuid, Date> mergeFetchedRecords(const std::vector<FetchedRecord>& records);
-  // Sends every pending deletion, then every font the sync folder lacks or holds older.
-  void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
-  void pushFont(PixelFontDocument document, std::function<void()> done = {});
-  void pushTombstone(Uuid id, std::function<void()> done = {});
-  // Where one upload's asset goes: a fresh name in the temporary folder (nothing is written).
-  static std::filesystem::path writeTemporaryAsset(const Uuid& id);
-  void recordPushFailure(const PixelFontDocument& document, const std::string& message);
-  // Moves the font files of the legacy folder into the library folder and reloads it.
-  void adoptLegacyFonts(std::function<void()> done);
-
   // Starts a synchronisation pass, or joins the one running; `done` runs when that pass ends.
   // A pass never keeps the store alive: if the store goes, the pass ends and `done` is dropped.
   void refresh(std::function<void()> done = {});
   // A pass is running.
-  bool isRefreshing() const { return refreshing_; }
+  bool isRefreshing() const;
 
   // ---- loading
-  // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
-  // fail are listed as unreadable, by name.
-  void loadLibrary();
-  // The first load runs in the background: the fonts that have come are listed (in the order
-  // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files
-  // that fail join unreadableFiles. loadingChanged when the last has come.
-  bool isLoading() const { return loading_; }
+  // The first load runs in the background: the fonts that have come are listed (later modifiedAt
+  // first), the others come, a batch at a time, with fontsChanged, and the files that fail join
+  // unreadableFiles. loadingChanged when the last has come.
+  bool isLoading() const;
   // Runs `then` on the main thread once the first load is done: at once when it is.
   void whenLoaded(std::function<void()> then);
-  // A file of the library folder read whole: only a regular file, not through a symbolic link, and
-  // no larger than the document size cap; throws FileError (ReadRefusedError) otherwise.
-  static std::string readLibraryFile(const std::filesystem::path& path);
-  // The same file handed to `take` piece by piece, until `take` returns false or the file ends.
-  static void readLibraryFileInPieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take);
-  void loadDeletions();
-  void saveDeletions();
 
   // ---- library operations
   std::optional<PixelFontDocument> fontWithID(const Uuid& id) const;
@@ -302,17 +207,10 @@ class FontStore : public QObject {
   void flushPendingSaves();
 
   // ---- changes by other programs (the tool and the MCP server work beside the app)
-  // A font's file is compared with what the store last read or wrote there: the folder's watcher
-  // has this run when the folder changes, and every save writes only over the state the store
-  // has seen (under the lock every writer of a font file takes). A changed file is read and
-  // merged by glyph with the font: what only the other program changed is taken, what only this
-  // side changed stays (and is saved over the file), and where both changed one glyph (or the
-  // font's settings) the file's state wins and this side's state is kept first as a version with
-  // this note, and the store says so (outsideChangeTaken). A file that no longer holds the font
-  // (damaged, another font's, not a file) is set aside as a damaged one is, and the store says so
-  // (outsideFileSetAside); the font is written anew. New files in the folder join the library.
+  // A font's file that another program changed is merged by glyph with the font (the saver tells
+  // how); where both sides changed one glyph or the settings, this side's state is kept first as
+  // a version with this note.
   static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
-  void checkForOutsideChanges();
   // How long a save waits for another program that holds a font file's lock.
   static constexpr double lockPatienceSeconds = 10;
   // After a failed save, the fonts whose save failed are written again after this many seconds
@@ -321,44 +219,10 @@ class FontStore : public QObject {
   // until they are on disk.
   static constexpr double saveRetrySeconds = 5;
 
-  // The one way the library writes a font file, for the store's saves and the sync pass alike:
-  // under the file's lock, through a temporary of its own, named only while the path holds what
-  // `expected` says (the stamp the store last read or wrote; none: no file may be there).
-  // Returns the stamp of the file written; throws FileChangedError when another program's state
-  // is there instead, FileError when the write fails.
-  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
-
-  // How the local state of a font stands to a state of the sync folder dated `date` (a copy
-  // there, or the state another device's copy or deletion was made from): by their dates, and
-  // within one second (dates keep whole seconds, and an edit is never dated after the clock) by
-  // what this device knows of that second: a local state that differs from a state of that date
-  // it took from the folder or sent there is a later one, made here since. Given the folder's copy
-  // of that second, a copy this device never saw (another device changed the font in that second
-  // too) counts as the later one. Without it, a date of a second in which this device exchanged
-  // several states is `unsure`: it may name the local state or an earlier one.
-  enum class StateOrder { earlier, same, unsure, later };
-  StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const;
-  // Notes a state this device took from the sync folder or sent there.
-  void noteFolderState(const PixelFontDocument& state);
-
-  // ---- saving
-  // Writes the document's file now, after the save of the font under way; records or clears its
-  // save failure. A state of the font waiting to be written after that save is dropped.
-  void persist(const PixelFontDocument& document);
-  // Writes the document's file on the save worker, after the font's save under way if there is
-  // one; its outcome is recorded on the main thread.
-  void persistInBackground(const PixelFontDocument& document);
-  // (Re)starts the font's debounced save.
-  void scheduleSave(const Uuid& id);
-  // Writes the font's current state and starts its upload; nothing when the font is gone.
-  void persistAndPush(const Uuid& id);
-
  signals:
   void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
   void pendingPersistsChanged();
-  void glyphClipboardChanged();
-  void areaClipboardChanged();
   void cloudSyncStatusChanged();
   void cloudSyncDiagnosticChanged();
   void pushFailuresChanged();
@@ -379,132 +243,22 @@ class FontStore : public QObject {
   void outsideFileSetAside(const kadrill::Uuid& id, const std::string& fontName, const std::string& asideName);
 
  private:
-  // One library file read and decoded off the main thread, with its place in the folder listing.
-  struct LoadedFile {
-    std::size_t order = 0;
-    std::string fileName;
-    std::optional<PixelFontDocument> document;
-    std::string failure;
-    std::optional<FileStamp> stamp;  // taken before the file was read
-  };
-  // A library file listed and not yet decoding.
-  struct FileToLoad {
-    std::size_t order = 0;
-    std::filesystem::path path;
-    std::uintmax_t bytes = 0;
-  };
-  void startConstructionTask();
-  void loadLibraryInBackground();
-  void startWaitingLoads();
-  void takeLoadedFiles();
-  void finishLoading();
+  friend class FontLoader;
+  friend class FontSaver;
+  friend class SyncEngine;
+  // The tests' way to the store's parts.
+  friend struct FontStoreInternals;
+
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
-  // Removes every file that held the font (its own and any it was loaded from), so it does not
-  // come back at the next start.
-  void removeFilesOf(const Uuid& id);
+  // In the order the list shows: by name.
+  static void sortByName(std::vector<UnreadableFile>& files);
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   PixelFontDocument replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
-  bool cancelPendingSave(const Uuid& id);
-  struct SaveJob;
-  void startSave(const PixelFontDocument& document);
-  void finishSave(const std::shared_ptr<SaveJob>& job);
-  // Waits for the font's save under way and records its outcome; drops the state waiting behind
-  // it and returns whether there was one.
-  bool settleSave(const Uuid& id);
-  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
-  void startUpload(const PixelFontDocument& document);
-  std::filesystem::path fileFor(const Uuid& id) const;
-  // Changes by other programs.
-  void watchFolder();
-  // The stamp a save of the font's own file <id>.json expects there.
-  std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
-  // Notes a file the font was read from or written to, with the state it holds.
-  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
-  // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
-  // anew under its own name, over nothing but what the store saw there.
-  void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
-  // Whether the font's file holds its state as it is in memory.
-  bool fileHoldsFont(const PixelFontDocument& font) const;
-  // The font's file (of that name) that is not as the store knows it, if one is.
-  std::optional<std::string> changedFileOf(const Uuid& id) const;
-  // Reads the font's changed file of that name in the background and takes it in.
-  void takeOutsideChange(const Uuid& id, const std::string& name);
-  // A font's file as read after another program changed it.
-  struct OutsideState {
-    enum class Kind : std::uint8_t {
-      gone,    // nothing there
-      folder,  // a folder in the file's place: the font's save waits until it is gone
-      other,   // no longer this font (damaged, another font's, not a regular file)
-      font,
-    };
-    Kind kind = Kind::gone;
-    std::string name;                           // the file read
-    std::optional<FileStamp> stamp;             // taken before the read
-    std::optional<PixelFontDocument> document;  // for a font
-    std::string failure;                        // for another thing: why it is not this font
-    // What the other program changed: the difference from the state the store knew there, when
-    // it knew one, and which state of its knowledge that was.
-    std::optional<DocumentDifference> changed;
-    std::uint64_t generation = 0;
-  };
-  // A merge that waits for the version of the state here.
-  struct WaitingMerge {
-    OutsideState state;  // the newest state read
-    bool versionUnderWay = false;
-  };
-  static OutsideState readOutsideState(const FontFileCoding& coding, const std::filesystem::path& file, const Uuid& id,
-                                       std::optional<PixelFontDocument> base, std::uint64_t generation);
-  // How the file's state is taken in. Returns false when it could not be (its version was not
-  // written): the font stays as it is.
-  enum class VersionWrite { inBackground, now };
-  bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
-  struct OutsideMerge;
-  OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
-  void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
-  // Looks again at the font's file after a read of it ended.
-  void lookAgain(const Uuid& id);
-  // Lists the folder for library files the store does not know or that changed: new fonts join,
-  // new damaged files are listed, files gone are forgotten.
-  void scanFolder();
-  void takeNewFile(const std::string& name);
-  // The fonts whose save failed are written again.
-  void retryFailedSaves();
-  void scheduleSaveRetry();
-  void sortFontsByDate();
-  void refreshTimedOut();
-  void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
-  // Whether the pass of this number is still the one the store waits for: a pass abandoned at
-  // its timeout, or left behind by a change of the sync folder, is not, and whatever it reports
-  // later is dropped.
-  bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
-  void checkAvailability(std::uint64_t pass, std::function<void()> end);
-  void continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade = false);
-  void mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end);
-  void removeMergedFont(std::size_t index);
-  // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
-  // font without a "Before sync replaced it" version: nothing of the local state would be lost.
-  bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const;
-  // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
-  // names, removes the local font: not when it holds a change the deleting device never saw.
-  bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
-  void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
-  // The sync memory changed: it is written with the tombstones once the current work is done
-  // (a change of the tombstones writes it at once), and when the store goes.
-  void rememberSyncState();
-  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
-  void rememberDeletion(const Uuid& id, Date lastChange, const std::string& name);
-  // Tells the user that the deletion of the font did not reach the sync folder.
-  void recordDeletionFailure(const Uuid& id, const std::string& message);
-  void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
-  struct PushQueue;
-  void pushNext(std::shared_ptr<PushQueue> queue);
-  // The font's upload has ended: the state waiting for it, if any, goes next.
-  void uploadEnded(const Uuid& id);
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -514,123 +268,12 @@ class FontStore : public QObject {
 
   std::vector<PixelFontDocument> fonts_;
   VersionHistory* history_ = nullptr;
-  Debouncer<Uuid> pendingSaves_;
-  std::optional<PixelGrid> glyphClipboard_;
-  std::optional<AreaClip> areaClipboard_;
-  CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
-  std::optional<std::string> cloudSyncDiagnostic_;
-  std::map<Uuid, PushFailure> pushFailures_;
-  std::map<Uuid, SaveFailure> saveFailures_;
-  Tombstones pendingDeletions_;
-  bool syncEnabled_ = true;
   std::vector<UnreadableFile> unreadableFiles_;
 
-  // The first load in the background: the files not yet come, those come and not yet taken, and
-  // the listing place of each font taken from a file (fonts of equal dates keep that order).
-  bool loading_ = false;
-  std::size_t filesToLoad_ = 0;
-  // The files waiting for their decoding and the bytes of those decoding now. A large font's
-  // decoding holds several times its file's size for a while: with one file per core at once, a
-  // library of large fonts held many of those together on a machine with many cores.
-  std::deque<FileToLoad> filesWaiting_;
-  std::uintmax_t bytesDecoding_ = 0;
-  std::vector<LoadedFile> loadedFiles_;
-  bool takePosted_ = false;
-  std::map<Uuid, std::size_t> listingOrder_;
-  // Fonts deleted before all their files had come: a file of theirs that comes later goes too.
-  std::set<Uuid> deletedWhileLoading_;
-  std::vector<std::function<void()>> loadWaiters_;
-
-  // Every file other than <id>.json that held the id at loading (older duplicates included);
-  // deleting the font removes them all.
-  std::map<Uuid, std::set<std::string>> otherFilesHolding_;
-  // Per font, the file it lives in (<id>.json, or the file of another name it was loaded from
-  // until its first save) as the store last read or wrote it.
-  struct KnownFile {
-    std::string name;
-    std::optional<FileStamp> stamp;  // what the path held then; none: nothing
-    // The font that file last held (copies share glyphs): the common ground of a merge with the
-    // next state another program puts there.
-    std::optional<PixelFontDocument> content;
-    bool current = false;          // the file of that stamp holds that content
-    std::uint64_t generation = 0;  // grows with every change of what the store knows
-  };
-  std::map<Uuid, KnownFile> knownFiles_;
-  std::uint64_t knownGeneration_ = 0;
-  // The other library files the store has looked at (a font's older duplicates, unreadable files),
-  // as they were then.
-  std::map<std::string, std::optional<FileStamp>> seenFiles_;
-  std::set<std::string> newFileReads_;
-  // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
-  // whose merge waits for the version of their state here.
-  std::set<Uuid> outsideReads_;
-  std::set<Uuid> lookAgain_;
-  std::map<Uuid, WaitingMerge> waitingMerges_;
-  std::unique_ptr<QObject> watcher_;
-  std::optional<FileStamp> watchedFolder_;
-  bool outsideCheckPosted_ = false;
-  std::optional<Scheduler::TimerId> saveRetry_;
-  double saveRetryDelay_ = saveRetrySeconds;
-  // Per font, the state this device last took from the sync folder in this run (copies share
-  // their glyphs); its fingerprint is in syncMemory_.
-  std::map<Uuid, PixelFontDocument> takenFromFolder_;
-  // What this device last took from the sync folder or sent to it, kept with the tombstones: per
-  // font the date of that state (a state of another date was changed here since) and the
-  // fingerprint of the state taken; fonts deleted here with the date of the state deleted, which
-  // their tombstones name.
-  SyncMemory syncMemory_;
-  bool syncMemoryWritePosted_ = false;
-  bool syncMemoryUnwritten_ = false;
-  // Per font, the states of one second (the last) that this device took from the sync folder or
-  // sent there in this run: dates keep whole seconds, so several may share it.
-  struct FolderSecond {
-    Date date;
-    std::vector<PixelFontDocument> states;
-  };
-  std::map<Uuid, FolderSecond> folderSeconds_;
-  // Tombstones a font stood against already, by font: a pass tells of each once.
-  std::map<Uuid, Date> toldKeptOverDeletion_;
-  // What the pass under way has to tell.
-  std::vector<SyncNotice> notices_;
-  std::shared_ptr<const RecordCache> recordCache_;
-
-  std::function<void(const PixelFontDocument&)> upload_;
-  std::function<void(const Uuid&)> pushTombstone_;
-  AsyncStep syncPass_;
-  AsyncStep legacyAdoption_;
-  bool refreshing_ = false;
-  std::uint64_t refreshPasses_ = 0;
-  std::vector<std::function<void()>> refreshWaiters_;
-  std::uint64_t passSerial_ = 0;  // counts the passes performRefresh began
-  std::uint64_t livePass_ = 0;    // the pass under way and not abandoned; 0: none
-  // Counts the changes of the sync folder; a zone save notes the count it began at.
-  std::uint64_t syncFolderChanges_ = 0;
-
-  std::shared_ptr<CloudAccess> cloudAccess_;
-  bool zoneReady_ = false;
-  bool containerResolved_ = false;
-  std::shared_ptr<CloudDatabase> resolvedContainer_;
-  // Callers waiting for the zone save under way; a second caller joins it.
-  std::vector<std::function<void(std::exception_ptr)>> zoneWaiters_;
-
-  // Per font with an upload under way, the newest state waiting for it to end.
-  struct WaitingUpload {
-    PixelFontDocument document;
-    std::function<void()> done;
-  };
-  std::map<Uuid, std::optional<WaitingUpload>> uploading_;
-
-  // Per font, the save under way on the worker and the newest state waiting for it to end.
-  struct SaveSlot {
-    std::shared_ptr<SaveJob> underWay;
-    std::optional<PixelFontDocument> next;
-  };
-  std::map<Uuid, SaveSlot> saving_;
-  // Set when the store goes: the worker then skips the uploads' encodings still waiting, since
-  // quitting waits for saves only.
-  std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
   // Goes first when the store goes: a save under way ends whole before anything else goes.
-  std::unique_ptr<SaveWorker> saveWorker_ = std::make_unique<InlineSaveWorker>();
+  std::unique_ptr<FontSaver> saver_;
+  std::unique_ptr<FontLoader> loader_;
+  std::unique_ptr<SyncEngine> sync_;
 };
 
 }  // namespace kadrill

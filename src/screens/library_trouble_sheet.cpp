@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "library/library_file.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "ui/form_kit.h"
@@ -46,7 +47,7 @@ QWidget* imageLabel(std::string_view symbol, const QString& text, const ShadeOf&
 
 LibraryTroubleModel::LibraryTroubleModel(FontStore& store, OnRecovered onRecovered, Reader reader, Reveal reveal)
     : store_(store), onRecovered_(std::move(onRecovered)), reader_(std::move(reader)), reveal_(std::move(reveal)) {
-  if (!reader_) reader_ = [](const std::filesystem::path& path) { return FontStore::readLibraryFile(path); };
+  if (!reader_) reader_ = [](const std::filesystem::path& path) { return readLibraryFile(path); };
   if (!reveal_) reveal_ = [](const std::filesystem::path& path) { kadrill::showInFileManager(path); };
 }
 

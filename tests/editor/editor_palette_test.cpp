@@ -153,7 +153,7 @@ TEST(EditorPalette, NavigationAtTheEnds) {
 TEST(EditorPalette, PastingAGlyphOfAnotherHeight) {
   for (const auto& [rows, expectedTop] : {std::pair<std::int64_t, std::int64_t>{8, 0}, {12, 4}}) {
     EditorWorld world(8, rows, 1);
-    world.store->setGlyphClipboard(gridFromRows(8, 10, {"", "", "#"}));
+    world.clipboards.setGlyphClipboard(gridFromRows(8, 10, {"", "", "#"}));
     auto session = world.open("A");
     session->pasteGlyph();
     EXPECT_TRUE(session->state().grid.isInk(0, expectedTop)) << rows;
@@ -164,7 +164,7 @@ TEST(EditorPalette, SymbolsNamed) {
   EditorWorld world(8, 8, 1);
   auto session = world.open("B");
   session->setUnderlay("O");
-  world.store->setGlyphClipboard(PixelGrid(8, 8));
+  world.clipboards.setGlyphClipboard(PixelGrid(8, 8));
   const std::set<std::string> symbols = symbolsOf(session->paletteCommands());
   for (const char* name : {"eye.slash", "doc.on.clipboard", "chevron.left", "chevron.right", "scissors"})
     EXPECT_TRUE(symbols.count(name)) << name;

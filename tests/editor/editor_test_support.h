@@ -1,11 +1,12 @@
 #pragma once
 // A library store on a temporary folder, driven by a manual clock, with settings in memory and
-// one shared tool selection: the world an editor session lives in.
+// one shared tool selection and pair of clipboards: the world an editor session lives in.
 
 #include <memory>
 #include <string>
 
 #include "../library/test_support.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/glyph_editor_session.h"
 #include "library/font_store.h"
@@ -40,7 +41,7 @@ class EditorWorld {
     store->update(document);
   }
   std::unique_ptr<GlyphEditorSession> open(const std::string& character, bool italic = false) {
-    auto session = std::make_unique<GlyphEditorSession>(*store, store->binding(id), character, tools, settings, scheduler);
+    auto session = std::make_unique<GlyphEditorSession>(*store, store->binding(id), character, tools, clipboards, settings, scheduler);
     session->setEditingItalic(italic);
     session->loadOnAppear();
     return session;
@@ -50,6 +51,7 @@ class EditorWorld {
   ManualScheduler scheduler;
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   std::unique_ptr<FontStore> store;
   Uuid id;
 };

@@ -277,15 +277,15 @@ TEST(EditorGestures, AreaClipboardIsSharedAndIgnoresEmptyAreas) {
   const Uuid second = world.store->createFont("Second", 12, 12, 2).id;
   world.tools.setTool(EditorTool::select);
   auto first = world.open("A");
-  auto other =
-      std::make_unique<GlyphEditorSession>(*world.store, world.store->binding(second), "B", world.tools, world.settings, world.scheduler);
+  auto other = std::make_unique<GlyphEditorSession>(*world.store, world.store->binding(second), "B", world.tools, world.clipboards,
+                                                    world.settings, world.scheduler);
   other->loadOnAppear();
 
   // An area over empty cells copies the glyph, and the paste brings it back whole.
   first->setArea(CellRect{0, 0, 4, 4});
   first->copyGlyph();
-  EXPECT_FALSE(world.store->areaClipboard().has_value());
-  EXPECT_EQ(world.store->glyphClipboard(), first->state().grid);
+  EXPECT_FALSE(world.clipboards.areaClipboard().has_value());
+  EXPECT_EQ(world.clipboards.glyphClipboard(), first->state().grid);
   EXPECT_EQ(first->state().toast, "\u201CA\u201D copied");
 
   first->setArea(CellRect{4, 4, 4, 4});

@@ -24,7 +24,8 @@ PixelGrid drawnA() {
 TEST(GlyphEditorSession, LifecycleOfTheWorkingCopyAndItsHistory) {
   EditorWorld world;
   world.changeOutside([](PixelFontDocument& font) { font.setGlyph(drawnA(), "a"); });
-  GlyphEditorSession session(*world.store, world.store->binding(world.id), "a", world.tools, world.settings, world.scheduler);
+  GlyphEditorSession session(*world.store, world.store->binding(world.id), "a", world.tools, world.clipboards, world.settings,
+                             world.scheduler);
   EXPECT_EQ(session.state().grid, PixelGrid());  // 1 × 1 before appearing
   session.loadOnAppear();
   EXPECT_EQ(session.state().grid, drawnA());
@@ -112,9 +113,9 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
        },
        GlyphInspectorAction::transformWith(GlyphAction::centerHorizontal), 0, false, std::nullopt},
       {"copy glyph", nothing, Kind::copyGlyph, 0, false, std::nullopt},
-      {"paste glyph", [](EditorWorld& w, GlyphEditorSession&) { w.store->setGlyphClipboard(gridFromRows(8, 10, {"########"})); },
+      {"paste glyph", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(gridFromRows(8, 10, {"########"})); },
        Kind::pasteGlyph, 1, true, std::nullopt},
-      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.store->setGlyphClipboard(drawnA()); }, Kind::pasteGlyph, 0,
+      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(drawnA()); }, Kind::pasteGlyph, 0,
        false, std::nullopt},
       {"remove area", withArea({0, 5, 3, 2}), Kind::removeSelection, 1, true, std::nullopt},
       {"remove empty area", withArea({5, 0, 3, 3}), Kind::removeSelection, 0, false, std::nullopt},
@@ -131,7 +132,7 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
       {"copy area", withArea({0, 3, 8, 2}), Kind::copyArea, 0, false, CellRect{0, 3, 8, 2}},
       {"paste area",
        [](EditorWorld& w, GlyphEditorSession& s) {
-         w.store->setAreaClipboard(FontStore::AreaClip{gridFromRows(3, 1, {"###"}), 6, 0});
+         w.clipboards.setAreaClipboard(EditorClipboards::AreaClip{gridFromRows(3, 1, {"###"}), 6, 0});
          s.setArea(CellRect{6, 8, 1, 1});
        },
        Kind::pasteArea, 1, true, CellRect{5, 8, 3, 1}},
@@ -183,14 +184,14 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   EXPECT_EQ(session->state().previewSample, "aa  na");
 
   session->perform(GlyphInspectorAction::Kind::copyGlyph);
-  EXPECT_EQ(world.store->glyphClipboard(), drawnA());
+  EXPECT_EQ(world.clipboards.glyphClipboard(), drawnA());
   EXPECT_EQ(session->state().toast, "\u201Ca\u201D copied");
   session->setArea(CellRect{0, 0, 8, 10});
   session->perform(GlyphInspectorAction::Kind::copyGlyph);  // with an area: the area
   EXPECT_EQ(session->state().toast, "Area copied");
-  EXPECT_EQ(world.store->areaClipboard()->x, 0);
-  EXPECT_EQ(world.store->areaClipboard()->y, 3);
-  EXPECT_EQ(world.store->areaClipboard()->content.height, 5);
+  EXPECT_EQ(world.clipboards.areaClipboard()->x, 0);
+  EXPECT_EQ(world.clipboards.areaClipboard()->y, 3);
+  EXPECT_EQ(world.clipboards.areaClipboard()->content.height, 5);
 
   session->perform(GlyphInspectorAction::Kind::chooseUnderlay);
   EXPECT_TRUE(session->state().showUnderlayPicker);
@@ -221,7 +222,7 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   world.tools.setTool(EditorTool::toggle);
 
   // Pasting a taller glyph keeps its rows on the baseline.
-  world.store->setGlyphClipboard(gridFromRows(8, 12, {"#", "", "", "..#"}));
+  world.clipboards.setGlyphClipboard(gridFromRows(8, 12, {"#", "", "", "..#"}));
   session->setArea(std::nullopt);
   session->perform(GlyphInspectorAction::Kind::pasteGlyph);
   EXPECT_EQ(session->state().grid, gridFromRows(8, 10, {"", "..#"}));

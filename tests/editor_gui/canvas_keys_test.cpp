@@ -42,8 +42,8 @@ struct KeysWorld : test_support::EditorWorld {
       factories.inspector = [this](GlyphEditorSession& session, QWidget* parent) {
         return inspector = new GlyphInspectorView(session, parent);
       };
-    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, settings, scheduler, &palette}, store->binding(id),
-                                             "a", factories);
+    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, clipboards, settings, scheduler, &palette},
+                                             store->binding(id), "a", factories);
     QObject::connect(view.get(), &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
     if (inspector) {
       QObject::connect(view.get(), &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);

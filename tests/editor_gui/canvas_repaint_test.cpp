@@ -44,8 +44,8 @@ struct StrokeWorld : test_support::EditorWorld {
   StrokeWorld() : EditorWorld(16, 16, 2) {
     GlyphEditorView::Factories factories;
     factories.canvas = [this](GlyphEditorSession& session, QWidget* parent) { return canvas = new GlyphEditorCanvas(session, parent); };
-    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, settings, scheduler, &palette}, store->binding(id),
-                                             "a", factories);
+    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, clipboards, settings, scheduler, &palette},
+                                             store->binding(id), "a", factories);
     QObject::connect(view.get(), &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
     view->resize(1240, 760);
     view->show();

@@ -109,7 +109,7 @@ TEST(GlyphInspectorView, SelectToolRowsFollowAreaAndClipboard) {
   EXPECT_FALSE(find(editor.view, QStringLiteral("tool.areaTools")));
   EXPECT_FALSE(find(editor.view, QStringLiteral("tool.pickedUp")));
 
-  world.store->setAreaClipboard(FontStore::AreaClip{gridFromRows(2, 1, {"##"}), 0, 0});
+  world.clipboards.setAreaClipboard(EditorClipboards::AreaClip{gridFromRows(2, 1, {"##"}), 0, 0});
   auto* area = find(editor.view, QStringLiteral("tool.areaTools"));
   ASSERT_TRUE(area);
   const auto tiles = area->findChildren<InspectorTile*>();
@@ -198,7 +198,7 @@ TEST(GlyphInspectorView, TransformGrid) {
 TEST(GlyphInspectorView, EverySymbolOfThePanelResolves) {
   EditorWorld world;
   world.tools.setTool(EditorTool::select);
-  world.store->setAreaClipboard(FontStore::AreaClip{gridFromRows(2, 1, {"##"}), 0, 0});
+  world.clipboards.setAreaClipboard(EditorClipboards::AreaClip{gridFromRows(2, 1, {"##"}), 0, 0});
   InspectorEditor editor(world);
   editor.session->setArea(CellRect{0, 0, 8, 10});
   editor.view.refresh();
@@ -242,7 +242,7 @@ TEST(GlyphInspectorView, PasteNeedsTheClipboard) {
 
   // Ctrl+C on the copy tile fills the clipboard, and Paste follows.
   QTest::keyClick(&editor.view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(world.store->glyphClipboard());
+  ASSERT_TRUE(world.clipboards.glyphClipboard());
   EXPECT_TRUE(find<InspectorTile>(editor.view, QStringLiteral("glyph.paste"))->isEnabled());
 }
 

@@ -49,8 +49,8 @@ class ScreenWorld : public test_support::EditorWorld {
       canvas->setFocusPolicy(Qt::StrongFocus);
       return canvas;
     };
-    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, settings, scheduler, &palette}, store->binding(id),
-                                             character, factories);
+    view = std::make_unique<GlyphEditorView>(GlyphEditorView::Services{*store, tools, clipboards, settings, scheduler, &palette},
+                                             store->binding(id), character, factories);
     view->resize(1240, 760);
     view->show();
     QApplication::setActiveWindow(view.get());
@@ -524,8 +524,9 @@ TEST(GlyphEditorView, ArrowKeysBelongToAFocusedControlThatUsesThem) {
     for (QWidget* widget : std::initializer_list<QWidget*>{slider, spin, stepper, list, button}) column->addWidget(widget);
     return inspector;
   };
-  GlyphEditorView view(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
-                       world.store->binding(world.id), "B", factories);
+  GlyphEditorView view(
+      GlyphEditorView::Services{*world.store, world.tools, world.clipboards, world.settings, world.scheduler, &world.palette},
+      world.store->binding(world.id), "B", factories);
   view.resize(1240, 760);
   view.show();
   QApplication::setActiveWindow(&view);
@@ -566,8 +567,9 @@ TEST(GlyphEditorView, AShownEditorTakesTheFocusForItsKeys) {
       canvas->setFocusPolicy(Qt::StrongFocus);
       return canvas;
     };
-    auto* view = new GlyphEditorView(GlyphEditorView::Services{*world.store, world.tools, world.settings, world.scheduler, &world.palette},
-                                     world.store->binding(world.id), "A", factories, &page);
+    auto* view = new GlyphEditorView(
+        GlyphEditorView::Services{*world.store, world.tools, world.clipboards, world.settings, world.scheduler, &world.palette},
+        world.store->binding(world.id), "A", factories, &page);
     view->hide();
     page.resize(1240, 800);
     view->resize(1240, 760);

@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "editor/canvas/glyph_editor_canvas.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
   const bool full = options.contains(QStringLiteral("--full"));
   const bool dark = options.contains(QStringLiteral("--dark"));
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   tools.setTool(full ? EditorTool::quarter : EditorTool::raster);
   CommandPalette palette;
   QMainWindow window;
@@ -77,7 +79,8 @@ int main(int argc, char* argv[]) {
       return inspector = new GlyphInspectorView(session, column);
     };
   }
-  auto* view = new GlyphEditorView({store, tools, settings, scheduler, &palette}, store.binding(document.id), character, factories);
+  auto* view =
+      new GlyphEditorView({store, tools, clipboards, settings, scheduler, &palette}, store.binding(document.id), character, factories);
   if (canvas) QObject::connect(view, &GlyphEditorView::refreshed, canvas, &GlyphEditorCanvas::refresh);
   if (inspector) {
     QObject::connect(view, &GlyphEditorView::refreshed, inspector, &GlyphInspectorView::refresh);

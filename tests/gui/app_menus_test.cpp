@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/font_store_internals.h"
 #include "app/app_settings.h"
 #include "app/app_settings_window.h"
 #include "app/main_window.h"
@@ -189,7 +190,7 @@ TEST(AppSettingsTest, TheWindowIs460WideAndChoosingASyncFolderLooksTheDatabaseUp
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   FontStore store(root.filePath(QStringLiteral("KadrillFonts")).toStdString(), true, scheduler, settings);
   int passes = 0;
-  store.setSyncPass([&passes](std::function<void()> finished) {
+  FontStoreInternals::sync(store).setSyncPass([&passes](std::function<void()> finished) {
     ++passes;
     finished();
   });
@@ -208,7 +209,7 @@ TEST(AppSettingsTest, TheWindowIs460WideAndChoosingASyncFolderLooksTheDatabaseUp
   EXPECT_EQ(settings.stringValue(SettingsKey::cloudFolder), root.filePath(QStringLiteral("sync")));
   EXPECT_EQ(window.folderLabel()->text(), root.filePath(QStringLiteral("sync")));
   EXPECT_EQ(passes, passesAtStart + 1);
-  EXPECT_FALSE(store.containerResolved());
+  EXPECT_FALSE(FontStoreInternals::sync(store).containerResolved());
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(ApplicationTest, TheActivationHearsOfEveryChangeOfIdsAndDatesAndOfNothing
   store().createFont("Antiqua", 8, 11, 2);
   EXPECT_EQ(log.back(), "fontsChanged 2");
   log.clear();
-  store().setGlyphClipboard(std::nullopt);  // no font changed
+  app->services().clipboards->setGlyphClipboard(PixelGrid(8, 11));  // no font changed
   scheduler.advance(1);
   EXPECT_TRUE(log.empty());
   store().update(font);  // nothing changed: the write is dropped, nothing for the activation

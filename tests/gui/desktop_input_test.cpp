@@ -202,7 +202,7 @@ TEST(EditMenuTest, InTheEditorItRunsUndoRedoSelectAllAndTheInspectorsCopyAndPast
 
   // Copy from the menu fills the glyph clipboard; Paste follows it, and Ctrl+V pastes.
   app.choose(EditCommand::copy);
-  ASSERT_TRUE(app.store->glyphClipboard());
+  ASSERT_TRUE(app.clipboards.glyphClipboard());
   EXPECT_EQ(app.shown(), states(true, false, false, true, true, true));
   app.choose(EditCommand::undo);
   EXPECT_EQ(grid(), empty);
@@ -252,8 +252,8 @@ TEST(EditMenuTest, CopyWithAnAreaOverEmptyCellsCopiesTheGlyph) {
   EditingApp app;
   PixelGrid older(app.document().gridWidth, app.document().gridHeight);
   for (std::int64_t x = 0; x < older.width; ++x) older.setInk(true, x, 1);
-  app.store->setGlyphClipboard(older);
-  app.store->setAreaClipboard(FontStore::AreaClip{older, 0, 0});
+  app.clipboards.setGlyphClipboard(older);
+  app.clipboards.setAreaClipboard(EditorClipboards::AreaClip{older, 0, 0});
   const PixelGrid drawn = app.drawCell("a", 5, 7);
   GlyphEditorView* editor = app.openEditor();
   ASSERT_TRUE(editor);
@@ -263,8 +263,8 @@ TEST(EditMenuTest, CopyWithAnAreaOverEmptyCellsCopiesTheGlyph) {
   ASSERT_TRUE(keys && editor->isAncestorOf(keys));
 
   QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(app.store->glyphClipboard());
-  EXPECT_EQ(*app.store->glyphClipboard(), drawn);
+  ASSERT_TRUE(app.clipboards.glyphClipboard());
+  EXPECT_EQ(*app.clipboards.glyphClipboard(), drawn);
   EXPECT_EQ(editor->session().state().toast, "\u201Ca\u201D copied");
   QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(editor->session().state().grid, drawn);

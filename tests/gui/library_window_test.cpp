@@ -34,6 +34,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../support/font_store_internals.h"
 #include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
 #include "app/library/grid_shape_preview.h"
@@ -832,7 +833,7 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
   theirs.setGlyph(inked(2), "B");
   theirs.modifiedAt = Date{font.modifiedAt.secondsSince1970 + 5};
   FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), DocumentFileCoding::shared().encode(theirs));
-  window.store->checkForOutsideChanges();
+  FontStoreInternals::saver(*window.store).checkForOutsideChanges();
   while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
   turn();
   EXPECT_EQ(window.library->toast()->message(),
@@ -841,7 +842,7 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
 
   // Something that is not the font in its file's place is set aside, and the toast says where.
   FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), "{");
-  window.store->checkForOutsideChanges();
+  FontStoreInternals::saver(*window.store).checkForOutsideChanges();
   while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
   turn();
   EXPECT_EQ(window.library->toast()->message(),

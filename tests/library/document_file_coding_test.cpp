@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../support/font_store_internals.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "model/document_file.h"
@@ -123,7 +124,7 @@ TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListBy
   FontStore store(library, true, scheduler, settings);
 
   const PixelFontDocument font = sample();
-  store.persist(font);
+  FontStoreInternals::saver(store).persist(font);
   EXPECT_EQ(readAll(library / "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.json"), DocumentFileCoding::shared().encode(font));
 
   {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/font_store_internals.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -36,14 +37,14 @@ void drive(ManualScheduler& scheduler) {
 
 std::size_t recordsIn(const fs::path& sync) {
   FolderCloudDatabase database(container, sync);
-  return fetchZoneChanges(database, FontStore::zoneID()).records.size();
+  return fetchZoneChanges(database, SyncEngine::zoneID()).records.size();
 }
 
 struct SyncedStore {
   SyncedStore(ManualScheduler& scheduler, const fs::path& library, const fs::path& sync) {
     settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, container));
+    FontStoreInternals::sync(*store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, container));
   }
   std::vector<std::string> names() const {
     std::vector<std::string> result;
@@ -86,11 +87,11 @@ TEST(FontStoreFolderChangeTest, APassUnderWayIsLeftBehindAndAFreshPassAsksTheCho
     // The first pass has its zone in folder a and waits for the records of a.
     for (int step = 0; step < 1000; ++step) {
       scheduler.advance(0);
-      if (store.zoneReady() && scheduler.waitingBackgroundJobs() > 0) break;
+      if (FontStoreInternals::sync(store).zoneReady() && scheduler.waitingBackgroundJobs() > 0) break;
       scheduler.runNextBackgroundJob();
     }
     ASSERT_TRUE(store.isRefreshing());
-    ASSERT_TRUE(store.zoneReady());
+    ASSERT_TRUE(FontStoreInternals::sync(store).zoneReady());
     int heard = 0;
     std::vector<std::string> fontsWhenHeard;
     store.refresh([&] {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <utility>
 
+#include "../support/font_store_internals.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -175,7 +176,7 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
       {"the other program writes; the store notices",
        [](FontStoreOutsideChangeTest& t) {
          t.writeFromOutside("B");
-         t.store->checkForOutsideChanges();
+         FontStoreInternals::saver(*t.store).checkForOutsideChanges();
        },
        "", false},
       {"an edit saved here, then the other program writes",
@@ -183,14 +184,14 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
          t.editInTheApp("A");
          t.settle();
          t.writeFromOutside("B");
-         t.store->checkForOutsideChanges();
+         FontStoreInternals::saver(*t.store).checkForOutsideChanges();
        },
        "A", false},
       {"an edit here not yet saved, then the other program writes another glyph",
        [](FontStoreOutsideChangeTest& t) {
          t.editInTheApp("A");
          t.writeFromOutside("B");
-         t.store->checkForOutsideChanges();
+         FontStoreInternals::saver(*t.store).checkForOutsideChanges();
        },
        "A", false},
       {"the other program writes, then an edit here of another glyph before the store noticed: its save looks first",
@@ -203,7 +204,7 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
        [](FontStoreOutsideChangeTest& t) {
          t.editInTheApp("B");
          t.writeFromOutside("B");
-         t.store->checkForOutsideChanges();
+         FontStoreInternals::saver(*t.store).checkForOutsideChanges();
        },
        "B", true},
       {"the other program writes, then an edit here of the same glyph before the store noticed",
@@ -255,7 +256,7 @@ TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgram
   // The folder changed by the store's own save: nothing to take in.
   QCoreApplication::processEvents();
   scheduler.advance(0);
-  store->checkForOutsideChanges();
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
   settle();
   EXPECT_TRUE(changes.empty());
   EXPECT_TRUE(keptVersions().empty());
@@ -295,7 +296,7 @@ TEST_F(FontStoreOutsideChangeTest, WhenTheStateHereCannotBeKeptAsAVersionNeither
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);  // its automatic version; the save waits
   writeFromOutside("B");
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);  // the version's snapshot
-  store->checkForOutsideChanges();
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
   EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 2));
   EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
@@ -358,7 +359,7 @@ TEST_F(FontStoreOutsideChangeTest, AChangeThatLandsWhileThePreviousOneIsReadIsTa
       {"told by the folder while the read waits",
        [](FontStoreOutsideChangeTest& t) {
          t.writeFromOutside("C");
-         t.store->checkForOutsideChanges();
+         FontStoreInternals::saver(*t.store).checkForOutsideChanges();
        }},
       {"written during the read, with no news at all",
        [](FontStoreOutsideChangeTest& t) { t.coding.duringDecode = [&t] { t.writeFromOutside("C"); }; }},
@@ -367,7 +368,7 @@ TEST_F(FontStoreOutsideChangeTest, AChangeThatLandsWhileThePreviousOneIsReadIsTa
     SCOPED_TRACE(c.what);
     begin();
     writeFromOutside("B");
-    store->checkForOutsideChanges();  // the read of B is under way
+    FontStoreInternals::saver(*store).checkForOutsideChanges();  // the read of B is under way
     c.second(*this);
     runBackgroundWork();
     const PixelFontDocument font = *store->fontWithID(id);
@@ -388,7 +389,7 @@ TEST_F(FontStoreOutsideChangeTest, AFileDeletedAndWrittenAnewIsTakenNotOverwritt
     theirs.setGlyph(inked(5), "B");
     fs::remove(file());
     if (noticedBetween) {
-      store->checkForOutsideChanges();
+      FontStoreInternals::saver(*store).checkForOutsideChanges();
       runBackgroundWork();
     }
     // Written anew 50 ms later.
@@ -415,7 +416,7 @@ TEST_F(FontStoreOutsideChangeTest, AFontWhoseFileCannotBeWrittenIsWrittenAgainOn
     EXPECT_TRUE(fs::is_directory(file()));
     fs::remove(file());
     if (folderNews) {
-      store->checkForOutsideChanges();
+      FontStoreInternals::saver(*store).checkForOutsideChanges();
       settle();
     } else {
       scheduler.advance(FontStore::saveRetrySeconds);
@@ -445,7 +446,7 @@ TEST_F(FontStoreOutsideChangeTest, ABurstOfOutsideChangesKeepsOneVersion) {
   runBackgroundWork();  // its automatic version
   for (std::int64_t x = 3; x < 8; ++x) {
     writeFromOutside("B", x);
-    store->checkForOutsideChanges();
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
     // Each read comes back while the version is still being written.
     if (x == 3) {
       ASSERT_TRUE(scheduler.runNextBackgroundJob());  // the read
@@ -468,7 +469,7 @@ TEST_F(FontStoreOutsideChangeTest, NewFilesJoinAndAFileOfAnotherNameKeepsItsEdit
   PixelFontDocument dropped("Dropped", 8, 11, 2);
   FileIO::writeAtomically(store->directory() / (dropped.id.string() + ".json"), DocumentFileCoding::shared().encode(dropped));
   FileIO::writeAtomically(store->directory() / "broken.json", "{");
-  store->checkForOutsideChanges();
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
   runBackgroundWork();
   ASSERT_TRUE(store->fontWithID(dropped.id));
   EXPECT_EQ(store->unreadableFiles().size(), 1u);
@@ -477,7 +478,7 @@ TEST_F(FontStoreOutsideChangeTest, NewFilesJoinAndAFileOfAnotherNameKeepsItsEdit
   PixelFontDocument legacy("Legacy", 8, 11, 2);
   const fs::path legacyFile = store->directory() / "legacy name.json";
   FileIO::writeAtomically(legacyFile, DocumentFileCoding::shared().encode(legacy));
-  store->checkForOutsideChanges();
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
   runBackgroundWork();
   ASSERT_TRUE(store->fontWithID(legacy.id));
   // Another program draws into that file; an edit here waits for its save meanwhile.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/font_store_internals.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/save_worker.h"
@@ -257,7 +258,7 @@ TEST_F(FontStoreSavingTest, WritingNowOrDeletingWaitsForTheSaveUnderWayAndNothin
   store->deleteFont(gone);  // its save under way lands first, then every file of it goes
   EXPECT_FALSE(fs::exists(library / (gone.id.string() + ".json")));
   kept.name = "Kept C";
-  store->persist(kept);  // the save under way first, then this; Kept B is never written
+  FontStoreInternals::saver(*store).persist(kept);  // the save under way first, then this; Kept B is never written
   EXPECT_EQ(onDisk(kept.id), "Kept C");
   worker.deliver();
   while (worker.runNext()) worker.deliver();

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "../support/font_store_internals.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -67,7 +68,7 @@ struct EngineDevice {
       : access(std::make_shared<CountingFolderAccess>(syncFolder)), versions(home / "versions", 300, scheduler) {
     fs::create_directories(syncFolder);
     store = std::make_unique<FontStore>(home / "library", true, scheduler, settings);
-    store->setCloudAccess(access);
+    FontStoreInternals::sync(*store).setCloudAccess(access);
     store->setHistory(&versions);
   }
   std::optional<PixelFontDocument> font(const Uuid& id) const { return store->fontWithID(id); }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../support/font_store_internals.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -76,10 +77,10 @@ class FakeDatabase final : public CloudDatabase {
   }
   void fetchRecordZoneChanges(const CloudZoneChangesRequest& request, const CloudZoneChangesCallbacks& callbacks) override {
     ++fetches;
-    EXPECT_EQ(request.zoneIDs, std::vector<CloudZoneID>{FontStore::zoneID()});
+    EXPECT_EQ(request.zoneIDs, std::vector<CloudZoneID>{SyncEngine::zoneID()});
     for (const auto& [name, record] : stored) callbacks.recordWasChanged(name, record);
     callbacks.recordWasChanged("broken", CloudError::withCode(CloudErrorCode::assetFileNotFound));  // passed over
-    callbacks.zoneFetchResult(FontStore::zoneID(), zoneResultError);
+    callbacks.zoneFetchResult(SyncEngine::zoneID(), zoneResultError);
     callbacks.fetchCompleted(fetchError);
   }
   std::map<std::string, CloudRecordOutcome> modifyRecords(const std::vector<CloudRecord>& saving, CloudSavePolicy,
@@ -114,13 +115,13 @@ class FakeDatabase final : public CloudDatabase {
 
   // Puts a document record as another device would.
   void putDocument(const std::string& name, const std::string& bytes, std::optional<Date> modifiedAt) {
-    CloudRecord record{"PixelFont", name, FontStore::zoneID(), {}};
+    CloudRecord record{"PixelFont", name, SyncEngine::zoneID(), {}};
     record.fields["document"] = CloudAsset{keep(name, bytes)};
     if (modifiedAt) record.fields["modifiedAt"] = *modifiedAt;
     stored[name] = record;
   }
   void putTombstone(const Uuid& id, Date at) {
-    CloudRecord record{"PixelFont", id.string(), FontStore::zoneID(), {}};
+    CloudRecord record{"PixelFont", id.string(), SyncEngine::zoneID(), {}};
     record.fields["deletedAt"] = at;
     stored[id.string()] = record;
   }
@@ -191,7 +192,7 @@ struct Rig {
   // Opens the store; its construction task (adoption, then the first pass) runs at the next drive.
   FontStore& open() {
     store = std::make_unique<FontStore>(library(), true, scheduler, settings);
-    store->setCloudAccess(access);
+    FontStoreInternals::sync(*store).setCloudAccess(access);
     store->setHistory(&history);
     return *store;
   }
@@ -283,7 +284,7 @@ TEST(FontStoreSyncTest, EachOutcomeOfAPassSetsItsStatusAndSentence) {
     FontStore& store = rig.openAndSettle();
     EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), c.outcome) << c.what;
     // The pass's timeout went with it.
-    rig.scheduler.advance(FontStore::refreshTimeoutSeconds + 1);
+    rig.scheduler.advance(SyncEngine::refreshTimeoutSeconds + 1);
     EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), c.outcome) << c.what;
   }
 }
@@ -292,7 +293,7 @@ TEST(FontStoreSyncTest, WithTheSwitchOffAPassAsksNothingAndLooksUpNoDatabase) {
   Rig rig;
   rig.settings.setBool(SettingsKey::cloudSyncEnabled, false);
   FontStore& store = rig.openAndSettle();
-  EXPECT_FALSE(store.containerResolved());
+  EXPECT_FALSE(FontStoreInternals::sync(store).containerResolved());
   EXPECT_EQ(rig.database->statusCalls, 0);
 }
 
@@ -370,7 +371,7 @@ TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
   ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
   rig.scheduler.advance(0);
   ASSERT_EQ(rig.scheduler.waitingBackgroundJobs(), 1U);
-  rig.scheduler.advance(FontStore::refreshTimeoutSeconds);
+  rig.scheduler.advance(SyncEngine::refreshTimeoutSeconds);
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::unavailable);
   EXPECT_FALSE(store.isRefreshing());
   driveSync(rig.scheduler);  // the late fetch
@@ -397,13 +398,13 @@ TEST(FontStoreSyncTest, TheZoneIsSavedOncePerStoreAndAgainAfterAFailure) {
   Rig rig;
   rig.database->zoneError = CloudError::withCode(CloudErrorCode::networkFailure);
   FontStore& store = rig.openAndSettle();
-  EXPECT_FALSE(store.zoneReady());
+  EXPECT_FALSE(FontStoreInternals::sync(store).zoneReady());
   rig.database->zoneError.reset();
   rig.refresh();
   rig.refresh();
-  store.pushFont(font("A", 1.7e9));
+  FontStoreInternals::sync(store).pushFont(font("A", 1.7e9));
   driveSync(rig.scheduler);
-  EXPECT_TRUE(store.zoneReady());
+  EXPECT_TRUE(FontStoreInternals::sync(store).zoneReady());
   EXPECT_EQ(rig.database->zoneSaves, 2);
   rig.openAndSettle();  // a new store saves it again
   EXPECT_EQ(rig.database->zoneSaves, 3);
@@ -437,7 +438,7 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   std::vector<CloudRecord> records;
   for (const auto& [name, record] : rig.database->stored) records.push_back(record);
 
-  const auto dates = store.mergeCloudRecords(records);
+  const auto dates = FontStoreInternals::sync(store).mergeCloudRecords(records);
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Kept"}));
   EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
   EXPECT_EQ(rig.history.removed, std::vector<Uuid>{gone.id});
@@ -571,7 +572,7 @@ TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate
   FontStore& store = rig.open();
   rig.database->putDocument(a.id.string(), "{\"broken\"", Date{1000});  // as new as the local: not sent
   rig.database->putDocument(b.id.string(), "{\"broken\"", std::nullopt);
-  CloudRecord notAFont{"Other", Uuid::random().string(), FontStore::zoneID(), {}};
+  CloudRecord notAFont{"Other", Uuid::random().string(), SyncEngine::zoneID(), {}};
   rig.database->stored[notAFont.recordName] = notAFont;
   driveSync(rig.scheduler);
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"A", "B"}));
@@ -731,7 +732,7 @@ TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRe
 
   const CloudRecord& document = rig.database->saved[2];
   EXPECT_EQ(document.recordType, "PixelFont");
-  EXPECT_EQ(document.zoneID, FontStore::zoneID());
+  EXPECT_EQ(document.zoneID, SyncEngine::zoneID());
   EXPECT_EQ(*document.field<Date>("modifiedAt"), Date{2000});
   EXPECT_TRUE(std::holds_alternative<std::monostate>(document.fields.at("deletedAt")));
   EXPECT_EQ(rig.database->sentDocuments[0], coding().encode(newer));
@@ -750,12 +751,12 @@ TEST(FontStoreSyncTest, AFailedUploadIsRecordedUntilTheNextSuccessAndNotForADele
 
   rig.database->outcomeErrors.clear();
   rig.database->omitOutcomes = true;  // no outcome counts as success for a font
-  store.pushFont(a);
+  FontStoreInternals::sync(store).pushFont(a);
   driveSync(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 
   rig.database->modifyError = CloudError::withCode(CloudErrorCode::networkFailure);
-  store.pushFont(font("Gone", 1, Uuid::random()));
+  FontStoreInternals::sync(store).pushFont(font("Gone", 1, Uuid::random()));
   driveSync(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 }
@@ -766,7 +767,7 @@ TEST(FontStoreSyncTest, UploadsOfOneFontGoOneAtATimeAndOnlyTheNewestWaitingState
   const PixelFontDocument a = font("A", 1000), b = font("B", 2000, a.id), c = font("C", 3000, a.id), other = font("Other", 1000);
   std::vector<std::string> ended;
   for (const PixelFontDocument* document : {&a, &b, &c, &other})
-    store.pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
+    FontStoreInternals::sync(store).pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
   EXPECT_EQ(ended, std::vector<std::string>{"B"});       // C took its place, so it counts as sent
   EXPECT_EQ(rig.scheduler.waitingBackgroundJobs(), 2u);  // A's and Other's: one per font
   driveSync(rig.scheduler);
@@ -785,7 +786,7 @@ TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForA
   rig.database->zoneError = CloudError(CloudErrorCode::quotaExceeded, "full");
   store.deleteFont(font("x", 1, Uuid::random()));
   testing::internal::CaptureStdout();
-  store.pushFont(a);
+  FontStoreInternals::sync(store).pushFont(a);
   driveSync(rig.scheduler);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed, "Kadrill Lab: ensureZoneExists() fehlgeschlagen: CKError 25 (full)\n");
@@ -811,7 +812,7 @@ TEST(FontStoreSyncTest, WithTheSwitchOffUploadsDoNothing) {
   store.deleteFont(font("x", 1, Uuid::random()));
   driveSync(rig.scheduler);
   EXPECT_TRUE(rig.database->saved.empty());
-  EXPECT_FALSE(store.containerResolved());
+  EXPECT_FALSE(FontStoreInternals::sync(store).containerResolved());
 }
 
 // ---- the legacy folder
@@ -820,7 +821,7 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   Rig rig;
   const fs::path sync = rig.folder.path() / "sync";
   rig.access->folder = sync;
-  const fs::path legacy = FontStore::legacyFolder(sync);
+  const fs::path legacy = SyncEngine::legacyFolder(sync);
   EXPECT_EQ(legacy, sync / "Drive" / "Documents" / "TindleFonts");
   const PixelFontDocument adopted = font("Adopted", 1000), present = font("Present", 900), pending = font("Pending", 800);
   writeFile(legacy / "C.json", coding().encode(adopted));
@@ -858,7 +859,7 @@ TEST(FontStoreSyncTest, ALegacyFileOverTheSizeCapStaysInTheLegacyFolder) {
   Rig rig;
   const fs::path sync = rig.folder.path() / "sync";
   rig.access->folder = sync;
-  const fs::path legacy = FontStore::legacyFolder(sync);
+  const fs::path legacy = SyncEngine::legacyFolder(sync);
   const PixelFontDocument adopted = font("Adopted", 1000);
   writeFile(legacy / "A.json", coding().encode(adopted));
   writeFile(legacy / "Huge.json", "");
@@ -885,7 +886,7 @@ struct Device {
   // the next drive.
   void start() {
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+    FontStoreInternals::sync(*store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&history);
     QObject::connect(store.get(), &FontStore::syncNoticesPosted, [this](const std::vector<FontStore::SyncNotice>& posted) {
       ++noticePosts;
@@ -1183,7 +1184,7 @@ TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) 
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
   FontStore store(folder.path() / "library", true, scheduler, settings);
-  store.setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+  FontStoreInternals::sync(store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
   const PixelFontDocument created = store.createFont("Threads", 8, 11, 2);
 
   QEventLoop loop;
@@ -1198,7 +1199,7 @@ TEST(FontStoreSyncTest, UnderTheEventLoopAPassEndsAndItsUploadReachesTheFolder) 
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
 
   FolderCloudDatabase reader("iCloud.lab.kadrill.test", sync);
-  const auto fetched = fetchZoneChanges(reader, FontStore::zoneID());
+  const auto fetched = fetchZoneChanges(reader, SyncEngine::zoneID());
   ASSERT_EQ(fetched.records.size(), 1u);
   EXPECT_EQ(fetched.records[0].recordName, created.id.string());
 }

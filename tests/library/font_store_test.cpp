@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "../support/font_store_internals.h"
+#include "library/font_loader.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
@@ -318,7 +320,7 @@ TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsC
 TEST_F(FontStoreTest, LargeLibraryFilesAreReadTwoAtATimeNotAllAtOnce) {
   // Three files the size of a large font's; the decoder turns them down at their first byte,
   // which frees their share as a font would.
-  const std::string large = "not json" + std::string(FontStore::bytesDecodedAtOnce * 2 / 5, ' ');
+  const std::string large = "not json" + std::string(FontLoader::bytesDecodedAtOnce * 2 / 5, ' ');
   for (int i = 0; i < 3; ++i) put("large-" + std::to_string(i) + ".json", large);
   store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
   EXPECT_EQ(scheduler.waitingBackgroundJobs(), 2u);
@@ -339,15 +341,15 @@ TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhile
   put(fileName(other), fontFile(other, "Other", "2024-05-01T00:00:00Z"));
   store = std::make_unique<FontStore>(library, true, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
   std::vector<std::string> steps;
-  store->setLegacyAdoption([&](std::function<void()> finished) {
+  FontStoreInternals::sync(*store).setLegacyAdoption([&](std::function<void()> finished) {
     steps.push_back("adopt");
     finished();
   });
-  store->setSyncPass([&](std::function<void()> finished) {
+  FontStoreInternals::sync(*store).setSyncPass([&](std::function<void()> finished) {
     steps.push_back("pass");
     finished();
   });
-  store->setTombstoneHandler([](const Uuid&) {});
+  FontStoreInternals::sync(*store).setTombstoneHandler([](const Uuid&) {});
   int refreshed = 0;
   store->refresh([&] { ++refreshed; });
   scheduler.advance(0);
@@ -388,14 +390,14 @@ TEST_F(FontStoreTest, TheSyncSwitch) {
   FontStore& fonts = open();
   scheduler.advance(0);  // the construction task's pass
   int passes = 0;
-  fonts.setSyncPass([&](std::function<void()> finished) {
+  FontStoreInternals::sync(fonts).setSyncPass([&](std::function<void()> finished) {
     ++passes;
     finished();
   });
   const Uuid id = Uuid::random();
-  fonts.setCloudSyncStatus(CloudSyncStatus::available);
-  fonts.setCloudSyncDiagnostic("Synced.");
-  fonts.setPushFailure(id, FontStore::PushFailure{"Font", "Rejected."});
+  FontStoreInternals::sync(fonts).setCloudSyncStatus(CloudSyncStatus::available);
+  FontStoreInternals::sync(fonts).setCloudSyncDiagnostic("Synced.");
+  FontStoreInternals::sync(fonts).setPushFailure(id, FontStore::PushFailure{"Font", "Rejected."});
 
   fonts.setSyncEnabled(false);
   EXPECT_EQ(fonts.cloudSyncStatus(), CloudSyncStatus::off);
@@ -419,11 +421,11 @@ TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoin
   std::vector<std::string> steps;
   std::function<void()> endPass;
   FontStore& fonts = open();
-  fonts.setLegacyAdoption([&](std::function<void()> finished) {
+  FontStoreInternals::sync(fonts).setLegacyAdoption([&](std::function<void()> finished) {
     steps.push_back("adopt");
     finished();
   });
-  fonts.setSyncPass([&](std::function<void()> finished) {
+  FontStoreInternals::sync(fonts).setSyncPass([&](std::function<void()> finished) {
     steps.push_back("pass");
     endPass = finished;  // the pass waits for the sync folder
   });
@@ -450,7 +452,7 @@ TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoin
 
   // A store without sync use starts no task.
   steps.clear();
-  open(false).setSyncPass([&](std::function<void()>) { steps.push_back("pass"); });
+  FontStoreInternals::sync(open(false)).setSyncPass([&](std::function<void()>) { steps.push_back("pass"); });
   scheduler.advance(0);
   EXPECT_TRUE(steps.empty());
 }
@@ -458,9 +460,8 @@ TEST_F(FontStoreTest, ConstructionAdoptsLegacyFontsThenRefreshesAndRefreshesJoin
 TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
-  int fontSignals = 0, clipboardSignals = 0, statusSignals = 0;
+  int fontSignals = 0, statusSignals = 0;
   QObject::connect(&fonts, &FontStore::fontsChanged, [&] { ++fontSignals; });
-  QObject::connect(&fonts, &FontStore::glyphClipboardChanged, [&] { ++clipboardSignals; });
   QObject::connect(&fonts, &FontStore::cloudSyncStatusChanged, [&] { ++statusSignals; });
 
   fonts.update(font);  // unchanged: no signal, and no save either
@@ -470,10 +471,7 @@ TEST_F(FontStoreTest, ObserversHearOnlyRealChanges) {
   fonts.update(font);
   EXPECT_EQ(fontSignals, 1);
 
-  fonts.setGlyphClipboard(PixelGrid(8, 11));
-  fonts.setGlyphClipboard(PixelGrid(8, 11));
-  fonts.setCloudSyncStatus(CloudSyncStatus::checking);
-  EXPECT_EQ(clipboardSignals, 1);
+  FontStoreInternals::sync(fonts).setCloudSyncStatus(CloudSyncStatus::checking);
   EXPECT_EQ(statusSignals, 0);
 
   // A commit for a font the library does not hold is dropped.
@@ -539,7 +537,7 @@ TEST_F(FontStoreTest, AChangeUnderTheOldDateIsDatedNowAndACommitThatChangesNothi
   ScopedClock clock([&] { return now; });
   FontStore& fonts = open();
   std::vector<std::string> uploads;
-  fonts.setUploadHandler([&](const PixelFontDocument& document) { uploads.push_back(document.name); });
+  FontStoreInternals::sync(fonts).setUploadHandler([&](const PixelFontDocument& document) { uploads.push_back(document.name); });
   const Uuid id = fonts.createFont("Font", 8, 11, 2).id;
   scheduler.advance(1);
   coding.writes.clear();
@@ -735,8 +733,8 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   std::optional<ScopedClock> madeEarlier(std::in_place, Date{storeJan31.secondsSince1970 - 3600});
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
   std::vector<Uuid> tombstonesPushed;
-  fonts.setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
-  fonts.setPushFailure(font.id, FontStore::PushFailure{"Font", "Rejected."});
+  FontStoreInternals::sync(fonts).setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
+  FontStoreInternals::sync(fonts).setPushFailure(font.id, FontStore::PushFailure{"Font", "Rejected."});
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
   font.designer = "Ada";
   fonts.update(font);
@@ -798,9 +796,9 @@ TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {
   put("Imported.json", fontFile(id, "Font", "2025-03-01T00:00:00Z"));
   FontStore& fonts = open();
   FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
-  fonts.persist(fonts.fonts()[0]);
+  FontStoreInternals::saver(fonts).persist(fonts.fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{"Imported.json"}));
-  fonts.persist(fonts.fonts()[0]);
+  FontStoreInternals::saver(fonts).persist(fonts.fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{fileName(id)}));
 }
 
@@ -812,7 +810,7 @@ TEST_F(FontStoreTest, AnUnreadableEntryNamedLikeTheFontsFileLeavesWhenTheFontIsW
   ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
   PixelFontDocument font("Font", 8, 11, 2);
   font.id = id;
-  fonts.persist(font);
+  FontStoreInternals::saver(fonts).persist(font);
   ASSERT_EQ(fonts.unreadableFiles().size(), 1u);
   EXPECT_EQ(fonts.unreadableFiles()[0].name, "other.json");
 }

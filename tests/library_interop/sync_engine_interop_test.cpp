@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "../library/test_support.h"
+#include "../support/font_store_internals.h"
 #include "../tool/process_runner.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
@@ -332,7 +333,7 @@ struct SyncedDevice {
   // drive of the scheduler.
   void start() {
     store = std::make_unique<FontStore>(home / "library", true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+    FontStoreInternals::sync(*store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&versions);
   }
   std::optional<PixelFontDocument> font(const Uuid& id) const { return store->fontWithID(id); }

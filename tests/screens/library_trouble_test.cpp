@@ -9,6 +9,7 @@
 #include <set>
 
 #include "../library/test_support.h"
+#include "library/library_file.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "model/glyph_art.h"
@@ -55,7 +56,7 @@ class LibraryTroubleTest : public ::testing::Test {
         *store, [this](const PixelFontDocument& document) { recoveredFonts.push_back(document); },
         [this](const fs::path& path) {
           reads.push_back(path.filename().string());
-          return FontStore::readLibraryFile(path);
+          return readLibraryFile(path);
         },
         [this](const fs::path& path) { revealed.push_back(path); });
   }

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../library/test_support.h"
+#include "library/library_file.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/json.h"
@@ -43,7 +44,7 @@ class LibraryTroubleSheetTest : public ::testing::Test {
         *store, [this](const PixelFontDocument& document) { recovered.push_back(document.name); },
         [this](const fs::path& path) {
           ++reads;
-          return FontStore::readLibraryFile(path);
+          return readLibraryFile(path);
         },
         [](const fs::path&) {});
     return std::make_unique<LibraryTroubleSheet>(std::move(model), [this] { ++done; });

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../library/test_support.h"
+#include "../support/font_store_internals.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
 #include "library/settings.h"
@@ -43,7 +44,7 @@ struct SyncDevice {
   SyncDevice(ManualScheduler& scheduler, const std::filesystem::path& sync, const std::filesystem::path& library) {
     settings.setString(SettingsKey::cloudFolder, QString::fromStdString(sync.string()));
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
-    store->setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
+    FontStoreInternals::sync(*store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
   }
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   std::unique_ptr<FontStore> store;

@@ -22,6 +22,7 @@
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
 #include "app/software_updates.h"
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -48,6 +49,7 @@ struct AppHarness {
   std::unique_ptr<FontStore> store;
   std::unique_ptr<FontVersionStore> history;
   EditorToolSelection tools;
+  EditorClipboards clipboards;
   CommandPalette palette;
   // No feed: a check finds nothing.
   SoftwareUpdates updates{QString(), QStringLiteral("1.0")};
@@ -65,7 +67,8 @@ struct AppHarness {
     if (options.menus) menus = new AppMenus(*main, palette, tools, settings, updates, {});
     projects = std::make_unique<ProjectTransferAlerts>(*store, main.get());
     library = new LibraryWindow(*store, &palette, scheduler, main->sheetHost(), nullptr);
-    connectScreens(*library, ScreenServices{*store, history.get(), tools, &palette, settings, scheduler, main->sheetHost(), *projects});
+    connectScreens(*library,
+                   ScreenServices{*store, history.get(), tools, clipboards, &palette, settings, scheduler, main->sheetHost(), *projects});
     main->setContent(library);
   }
   AppHarness(const AppHarness&) = delete;

@@ -24,13 +24,13 @@ std::int64_t entryOf(const TextKeyedMap<std::int64_t>& map, const std::string& k
 
 }  // namespace
 
-bool GlyphInspectorModel::pasteAvailable(const FontStore& store, EditorTool tool) {
-  return store.glyphClipboard().has_value() || (tool == EditorTool::select && store.areaClipboard().has_value());
+bool GlyphInspectorModel::pasteAvailable(const EditorClipboards& clipboards, EditorTool tool) {
+  return clipboards.glyphClipboard().has_value() || (tool == EditorTool::select && clipboards.areaClipboard().has_value());
 }
 
 GlyphInspectorModel GlyphInspectorModel::of(const GlyphEditorSession& session) {
   const auto& state = session.state();
-  const FontStore& store = session.store();
+  const EditorClipboards& clipboards = session.clipboards();
   GlyphInspectorModel model;
   model.font = session.font();
   model.character = state.character;
@@ -40,12 +40,12 @@ GlyphInspectorModel GlyphInspectorModel::of(const GlyphEditorSession& session) {
   if (model.summary.inkUnits > 0) model.readoutInkUnits = measuredInkUnits(state.grid, model.font);
   model.selectionSummary = selectionSummaryText(state.grid, state.area, state.selection);
   model.hasArea = areaHoldsDrawing(state.grid, state.area);
-  model.hasAreaClipboard = store.areaClipboard().has_value();
+  model.hasAreaClipboard = clipboards.areaClipboard().has_value();
   model.underlayCharacter = state.underlayCharacter;
   model.underlayHidden = state.underlayHidden;
   model.canUnderlay = GlyphSourcePicker::hasOtherDrawnGlyph(model.font, state.character);
   model.pathDraftCount = static_cast<std::int64_t>(state.pathDraft.size());
-  model.hasClipboard = pasteAvailable(store, model.tool);
+  model.hasClipboard = pasteAvailable(clipboards, model.tool);
   model.previewSample = state.previewSample;
   model.hasReferenceImage = state.referenceImage.has_value();
   model.editingItalic = state.editingItalic;

@@ -24,6 +24,7 @@
 
 namespace kadrill {
 
+class EditorClipboards;
 class FontStore;
 class GlyphEditorSession;
 class GlyphSelection;
@@ -56,10 +57,10 @@ struct GlyphInspectorModel {
 
   friend bool operator==(const GlyphInspectorModel&, const GlyphInspectorModel&) = default;
 
-  // The editor's state now, with the store's clipboards.
+  // The editor's state now, with the editor's clipboards.
   static GlyphInspectorModel of(const GlyphEditorSession& session);
   // Whether "Paste" has something to paste: a glyph, or with the Select tool an area.
-  static bool pasteAvailable(const FontStore& store, EditorTool tool);
+  static bool pasteAvailable(const EditorClipboards& clipboards, EditorTool tool);
 
   // ---- what the editor works out for the panel
   // An area counts when its cells, copied out of the grid, hold a path or ink inside the width.

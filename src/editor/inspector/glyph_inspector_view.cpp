@@ -122,8 +122,8 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   connect(&store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
     if (session_.concerns(change)) refresh();
   });
-  connect(&store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
-  connect(&store, &FontStore::areaClipboardChanged, this, [this] { refresh(); });
+  connect(&session_.clipboards(), &EditorClipboards::glyphClipboardChanged, this, [this] { refresh(); });
+  connect(&session_.clipboards(), &EditorClipboards::areaClipboardChanged, this, [this] { refresh(); });
   connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
   connect(&session_.tools(), &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
   connect(&session_.settings(), &Settings::changed, this, [this](const QString&) { syncSettings(); });
@@ -138,7 +138,7 @@ QAction* GlyphInspectorView::editAction(EditCommand command) const {
   if (command == EditCommand::copy) return copyGlyph_;
   if (command != EditCommand::paste) return nullptr;
   // Read now: the clipboards and the tool may have changed since the panel last looked.
-  pasteGlyph_->setEnabled(GlyphInspectorModel::pasteAvailable(session_.store(), session_.tools().tool()));
+  pasteGlyph_->setEnabled(GlyphInspectorModel::pasteAvailable(session_.clipboards(), session_.tools().tool()));
   return pasteGlyph_;
 }
 

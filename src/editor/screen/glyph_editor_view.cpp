@@ -83,7 +83,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
       services_(services),
       font_(font),
       session_(std::make_unique<GlyphEditorSession>(services.store, std::move(font), std::move(character), services.tools,
-                                                    services.settings, services.scheduler)),
+                                                    services.clipboards, services.settings, services.scheduler)),
       document_(session_->font()),
       noticeTimer_(services.scheduler, [this] {
         session_->clearCanvasNotice();
@@ -143,7 +143,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
   connect(&services_.store, &FontStore::fontsChanged, this, [this](const FontChange& change) {
     if (session_->concerns(change)) refresh();
   });
-  connect(&services_.store, &FontStore::glyphClipboardChanged, this, [this] { refresh(); });
+  connect(&services_.clipboards, &EditorClipboards::glyphClipboardChanged, this, [this] { refresh(); });
   connect(&services_.tools, &EditorToolSelection::toolChanged, this, [this] {
     refresh();
     // Said wherever the keyboard is: the tool key changed what the next stroke does.

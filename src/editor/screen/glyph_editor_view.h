@@ -57,6 +57,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   struct Services {
     FontStore& store;
     EditorToolSelection& tools;
+    EditorClipboards& clipboards;
     Settings& settings;
     Scheduler& scheduler;
     CommandPalette* palette = nullptr;

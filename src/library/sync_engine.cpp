@@ -1,16 +1,22 @@
-// The library store's mirror in the sync folder: one pass (availability, zone, fetch, merge,
-// uploads), the uploads of single fonts and deletions, and the adoption of the legacy folder.
-// Every database call runs as background work; its answer comes back to the main thread, where
-// all of the store's state lives. Callbacks hold the store weakly: a store that goes ends them.
+// The sync engine: one pass (availability, zone, fetch, merge, uploads), the uploads of single
+// fonts and deletions, and the adoption of the legacy folder. Every database call runs as
+// background work; its answer comes back to the main thread, where all of the engine's state
+// lives. Callbacks hold the store weakly: a store that goes ends them, and its engine with it.
+
+#include "library/sync_engine.h"
 
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <system_error>
 #include <utility>
 
-#include "library/font_store.h"
+#include "library/font_loader.h"
+#include "library/font_saver.h"
+#include "library/library_file.h"
 #include "library/save_failure_message.h"
+#include "library/settings.h"
 #include "platform/cloud_messages.h"
 #include "platform/cloud_zone_fetch.h"
 #include "platform/file_io.h"
@@ -19,6 +25,13 @@ namespace kadrill {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A date another device takes as later than `last`: at least one whole second past it, since
+// files and records keep whole seconds, and another device's clock may run ahead of this one.
+Date atLeastOneSecondAfter(Date date, Date last) {
+  const double lastSecond = std::floor(last.secondsSince1970);
+  return date.secondsSince1970 > lastSecond ? date : Date{lastSecond + 1};
+}
 
 // No database to talk to: no folder chosen, or a build without a container.
 class CloudUnavailable : public std::runtime_error {
@@ -104,24 +117,171 @@ struct TemporaryAsset {
 
 }  // namespace
 
+// ---- the engine
+
+SyncEngine::SyncEngine(FontStore& store)
+    : store_(store), cloudAccess_(std::make_shared<FolderCloudAccess>(store.settings_, buildCloudContainerIdentifier())) {
+  // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
+  syncEnabled_ = store_.settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+}
+
+SyncEngine::~SyncEngine() {
+  if (syncMemoryUnwritten_) saveDeletions();
+}
+
+void SyncEngine::fontDeleted(const Uuid& id, Date lastChange, const std::string& name) {
+  takenFromFolder_.erase(id);
+  folderSeconds_.erase(id);
+  if (!store_.usesCloud_) return;
+  // Other devices keep a font changed after its deletion: a clock behind the one that dated the
+  // last change would date the deletion before it, and the font would come back everywhere.
+  pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
+  rememberDeletion(id, lastChange, name);
+  emit store_.pendingDeletionsChanged();
+  saveDeletions();
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.post([self, this, id] {
+    if (!self) return;
+    if (pushTombstone_)
+      pushTombstone_(id);
+    else
+      pushTombstone(id);
+  });
+}
+
+bool SyncEngine::dropPushFailure(const Uuid& id) { return pushFailures_.erase(id) != 0; }
+
+void SyncEngine::startConstructionTask() {
+  // The adoption runs whatever the switch says; the pass consults the switch itself.
+  // Construction does not wait: the task runs once the event loop turns, after the
+  // application has set the hooks.
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.post([self, this] {
+    if (!self) return;
+    auto thenRefresh = [self, this] {
+      if (self) refresh();
+    };
+    if (legacyAdoption_)
+      legacyAdoption_(thenRefresh);
+    else
+      adoptLegacyFonts(thenRefresh);
+  });
+}
+
+void SyncEngine::setCloudSyncStatus(CloudSyncStatus status) {
+  if (status == cloudSyncStatus_) return;
+  cloudSyncStatus_ = status;
+  emit store_.cloudSyncStatusChanged();
+}
+
+void SyncEngine::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
+  if (diagnostic == cloudSyncDiagnostic_) return;
+  cloudSyncDiagnostic_ = std::move(diagnostic);
+  emit store_.cloudSyncDiagnosticChanged();
+}
+
+void SyncEngine::setPushFailure(const Uuid& id, std::optional<FontStore::PushFailure> failure) {
+  if (failure)
+    pushFailures_[id] = std::move(*failure);
+  else
+    pushFailures_.erase(id);
+  emit store_.pushFailuresChanged();
+}
+
+void SyncEngine::setSyncEnabled(bool enabled) {
+  if (enabled == syncEnabled_) return;
+  syncEnabled_ = enabled;
+  emit store_.syncEnabledChanged();
+  store_.settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
+  if (enabled) {
+    // The status stays as it is until the pass begins.
+    QPointer<FontStore> self(&store_);
+    store_.scheduler_.post([self, this] {
+      if (self) refresh();
+    });
+    return;
+  }
+  // A running pass goes on, tombstones stay and local saving is untouched.
+  setCloudSyncStatus(CloudSyncStatus::off);
+  setCloudSyncDiagnostic(std::nullopt);
+  pushFailures_.clear();
+  emit store_.pushFailuresChanged();
+}
+
+void SyncEngine::refresh(std::function<void()> done) {
+  if (store_.loader_->isLoading()) {
+    // A pass compares with the whole library: it starts once the first load is done.
+    QPointer<FontStore> self(&store_);
+    store_.whenLoaded([self, this, done = std::move(done)]() mutable {
+      if (self) refresh(std::move(done));
+    });
+    return;
+  }
+  if (done) refreshWaiters_.push_back(std::move(done));
+  // Everything runs on the main thread, so between this test and the flag below no second
+  // caller can start a pass of its own: every caller meanwhile joins this one.
+  if (refreshing_) return;
+  refreshing_ = true;
+  const std::uint64_t pass = ++refreshPasses_;
+  emit store_.refreshTaskChanged();
+  QPointer<FontStore> self(&store_);
+  // A pass that reports its end twice must not end a later pass.
+  auto finished = [self, this, pass] {
+    if (!self || !refreshing_ || refreshPasses_ != pass) return;
+    refreshing_ = false;
+    emit store_.refreshTaskChanged();
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(refreshWaiters_);
+    for (auto& waiter : waiters) waiter();
+  };
+  store_.scheduler_.post([self, this, finished, pass] {
+    // A pass left behind before it began (the sync folder changed) never begins.
+    if (!self || refreshPasses_ != pass) return;
+    if (syncPass_)
+      syncPass_(finished);
+    else
+      performRefresh(finished);
+  });
+}
+
+void SyncEngine::loadDeletions() {
+  DeletionsFile::load(store_.directory_, pendingDeletions_, syncMemory_, [this] { emit store_.pendingDeletionsChanged(); });
+}
+
+void SyncEngine::saveDeletions() {
+  DeletionsFile::save(store_.directory_, pendingDeletions_, syncMemory_);
+  syncMemoryUnwritten_ = false;
+}
+
+void SyncEngine::startUpload(const PixelFontDocument& document) {
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.post([self, this, document] {
+    if (!self) return;
+    if (upload_)
+      upload_(document);
+    else
+      pushFont(document);
+  });
+}
+
 // ---- shared pieces
 
-const CloudZoneID& FontStore::zoneID() {
+const CloudZoneID& SyncEngine::zoneID() {
   static const CloudZoneID zone{"DedirAriza"};
   return zone;
 }
 
-fs::path FontStore::legacyFolder(const fs::path& syncFolder) { return syncFolder / "Drive" / "Documents" / "TindleFonts"; }
+fs::path SyncEngine::legacyFolder(const fs::path& syncFolder) { return syncFolder / "Drive" / "Documents" / "TindleFonts"; }
 
-std::shared_ptr<CloudDatabase> FontStore::container() {
+std::shared_ptr<CloudDatabase> SyncEngine::container() {
   if (!containerResolved_) {
     containerResolved_ = true;
-    if (usesCloud_ && cloudAccess_->identity() && cloudAccess_->hasEntitlement()) resolvedContainer_ = cloudAccess_->openDatabase();
+    if (store_.usesCloud_ && cloudAccess_->identity() && cloudAccess_->hasEntitlement()) resolvedContainer_ = cloudAccess_->openDatabase();
   }
   return resolvedContainer_;
 }
 
-void FontStore::syncFolderChanged() {
+void SyncEngine::syncFolderChanged() {
   containerResolved_ = false;
   resolvedContainer_.reset();
   zoneReady_ = false;
@@ -131,33 +291,33 @@ void FontStore::syncFolderChanged() {
   const bool passUnderWay = refreshing_;
   livePass_ = 0;
   refreshing_ = false;
-  if ((usesCloud_ && syncEnabled_) || passUnderWay) refresh();
+  if ((store_.usesCloud_ && syncEnabled_) || passUnderWay) refresh();
 }
 
-void FontStore::sortFontsByDate() {
-  std::stable_sort(fonts_.begin(), fonts_.end(),
+void SyncEngine::sortFontsByDate() {
+  std::stable_sort(store_.fonts_.begin(), store_.fonts_.end(),
                    [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
-  emit fontsChanged(FontChange::everything());
+  emit store_.fontsChanged(FontChange::everything());
 }
 
 // ---- one pass
 
-void FontStore::setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic) {
+void SyncEngine::setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic) {
   // The status first, then the diagnostic.
   setCloudSyncStatus(status);
   setCloudSyncDiagnostic(std::move(diagnostic));
 }
 
-void FontStore::refreshTimedOut() {
+void SyncEngine::refreshTimedOut() {
   if (cloudSyncStatus_ == CloudSyncStatus::checking) setOutcome(CloudSyncStatus::unavailable, "The sync folder is not responding.");
 }
 
-void FontStore::performRefresh(std::function<void()> done) {
+void SyncEngine::performRefresh(std::function<void()> done) {
   const std::uint64_t pass = ++passSerial_;
   livePass_ = pass;
   setCloudSyncStatus(CloudSyncStatus::checking);
-  QPointer<FontStore> self(this);
-  Scheduler* scheduler = &scheduler_;
+  QPointer<FontStore> self(&store_);
+  Scheduler* scheduler = &store_.scheduler_;
   // Whichever comes first, the pass's end or its timeout, reports the end; the other finds the
   // pass no longer live and does nothing.
   auto reportEnd = std::make_shared<std::function<void()>>(std::move(done));
@@ -166,25 +326,25 @@ void FontStore::performRefresh(std::function<void()> done) {
   };
   // A pass that never answers would keep every later refresh joined to it, so the retry the
   // screens offer would do nothing: at the timeout the store gives the pass up instead.
-  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self, pass, finish] {
-    if (!self || !self->isLivePass(pass)) return;
-    self->refreshTimedOut();
-    self->livePass_ = 0;
+  const Scheduler::TimerId timeout = store_.scheduler_.postAfter(refreshTimeoutSeconds, [self, this, pass, finish] {
+    if (!self || !isLivePass(pass)) return;
+    refreshTimedOut();
+    livePass_ = 0;
     finish();
   });
-  auto end = [self, scheduler, timeout, pass, finish] {
+  auto end = [self, this, scheduler, timeout, pass, finish] {
     scheduler->cancel(timeout);
-    if (self && !self->isLivePass(pass)) return;  // given up: its outcome no longer counts
-    if (self) self->livePass_ = 0;
+    if (self && !isLivePass(pass)) return;  // given up: its outcome no longer counts
+    if (self) livePass_ = 0;
     // The switch may have gone off while the pass waited: what the pass found out then no
     // longer counts, and the screens keep showing off.
-    if (self && !self->syncEnabled_ && self->cloudSyncStatus_ != CloudSyncStatus::off) self->setOutcome(CloudSyncStatus::off, std::nullopt);
+    if (self && !syncEnabled_ && cloudSyncStatus_ != CloudSyncStatus::off) setOutcome(CloudSyncStatus::off, std::nullopt);
     finish();
   };
   checkAvailability(pass, std::move(end));
 }
 
-void FontStore::checkAvailability(std::uint64_t pass, std::function<void()> end) {
+void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end) {
   if (!syncEnabled_) {
     setOutcome(CloudSyncStatus::off, "Sync is turned off in Settings.");
     end();
@@ -203,59 +363,59 @@ void FontStore::checkAvailability(std::uint64_t pass, std::function<void()> end)
     end();
     return;
   }
-  QPointer<FontStore> self(this);
+  QPointer<FontStore> self(&store_);
   attempt<CloudAccountStatus>(
-      scheduler_, [database] { return database->accountStatus(); },
-      [self, pass, end = std::move(end)](Attempt<CloudAccountStatus> status) {
-        if (!self || !self->isLivePass(pass)) return end();
+      store_.scheduler_, [database] { return database->accountStatus(); },
+      [self, this, pass, end = std::move(end)](Attempt<CloudAccountStatus> status) {
+        if (!self || !isLivePass(pass)) return end();
         if (status.error) {
-          self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
+          setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
           return end();
         }
         switch (*status.value) {
           case CloudAccountStatus::available:
-            return self->continuePass(pass, end);
+            return continuePass(pass, end);
           case CloudAccountStatus::restricted:
-            self->setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");
+            setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");
             break;
           case CloudAccountStatus::noAccount:
-            self->setOutcome(CloudSyncStatus::off, "No sync folder — syncing is off.");
+            setOutcome(CloudSyncStatus::off, "No sync folder — syncing is off.");
             break;
           default:
-            self->setOutcome(CloudSyncStatus::unavailable, "The sync folder is not available right now.");
+            setOutcome(CloudSyncStatus::unavailable, "The sync folder is not available right now.");
             break;
         }
         end();
       });
 }
 
-void FontStore::continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade) {
-  QPointer<FontStore> self(this);
-  ensureZoneExists([self, pass, end, zoneRemade](std::exception_ptr error) {
-    if (!self || !self->isLivePass(pass)) return end();
+void SyncEngine::continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade) {
+  QPointer<FontStore> self(&store_);
+  ensureZoneExists([self, this, pass, end, zoneRemade](std::exception_ptr error) {
+    if (!self || !isLivePass(pass)) return end();
     if (error) {
-      self->setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
+      setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
       return end();
     }
-    self->fetchAllCloudRecords([self, pass, end, zoneRemade](std::vector<CloudRecord> records, std::exception_ptr error) {
-      if (!self || !self->isLivePass(pass)) return end();
+    fetchAllCloudRecords([self, this, pass, end, zoneRemade](std::vector<CloudRecord> records, std::exception_ptr error) {
+      if (!self || !isLivePass(pass)) return end();
       if (error && isZoneGone(error) && !zoneRemade) {
         // The sync area is gone from the folder: this pass makes it again, as the sentence for
         // the error promises, and the uploads then fill it.
-        self->zoneReady_ = false;
-        return self->continuePass(pass, end, true);
+        zoneReady_ = false;
+        return continuePass(pass, end, true);
       }
       if (error) {
-        self->setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
+        setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
         return end();
       }
-      self->mergeAndPush(pass, std::move(records), end);
+      mergeAndPush(pass, std::move(records), end);
     });
   });
 }
 
 // What one record of the sync area holds, as the merge reads it.
-struct FontStore::FetchedRecord {
+struct SyncEngine::FetchedRecord {
   enum class Content : std::uint8_t {
     tombstone,
     noDocument,   // no asset, or its file could not be read
@@ -275,7 +435,7 @@ struct FontStore::FetchedRecord {
   std::uint64_t fingerprint = 0;  // of the document
 };
 
-void FontStore::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
+void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
   // The documents are read and decoded in the background, and only those whose bytes changed
   // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
   // of the fonts in the folder.
@@ -283,56 +443,56 @@ void FontStore::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> record
     std::vector<FetchedRecord> records;
     std::shared_ptr<RecordCache> cache;
   };
-  QPointer<FontStore> self(this);
-  scheduler_.runInBackground(
-      [records = std::move(records), coding = &coding_, previous = recordCache_] {
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.runInBackground(
+      [records = std::move(records), coding = &store_.coding_, previous = recordCache_] {
         Read read{{}, std::make_shared<RecordCache>()};
         read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
         return read;
       },
-      [self, pass, end](Read read) {
-        if (!self || !self->isLivePass(pass)) return end();
-        self->recordCache_ = std::move(read.cache);
-        auto cloudDates = self->mergeFetchedRecords(read.records);
-        self->pushLocalChanges(std::move(cloudDates), [self, pass, end] {
-          if (self && self->isLivePass(pass)) self->setOutcome(CloudSyncStatus::available, std::nullopt);
+      [self, this, pass, end](Read read) {
+        if (!self || !isLivePass(pass)) return end();
+        recordCache_ = std::move(read.cache);
+        auto cloudDates = mergeFetchedRecords(read.records);
+        pushLocalChanges(std::move(cloudDates), [self, this, pass, end] {
+          if (self && isLivePass(pass)) setOutcome(CloudSyncStatus::available, std::nullopt);
           end();
         });
       });
 }
 
-void FontStore::ensureZoneExists(std::function<void(std::exception_ptr)> done) {
+void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) {
   if (zoneReady_) return done(nullptr);
   auto database = container();
   if (!database) return done(std::make_exception_ptr(CloudUnavailable()));
   zoneWaiters_.push_back(std::move(done));
   if (zoneWaiters_.size() > 1) return;  // a save is under way; its answer serves every caller
-  QPointer<FontStore> self(this);
+  QPointer<FontStore> self(&store_);
   attempt<bool>(
-      scheduler_,
+      store_.scheduler_,
       [database] {
         database->saveZone(zoneID());
         return true;
       },
-      [self, folderChanges = syncFolderChanges_](Attempt<bool> saved) {
+      [self, this, folderChanges = syncFolderChanges_](Attempt<bool> saved) {
         if (!self) return;
         std::vector<std::function<void(std::exception_ptr)>> waiters;
-        waiters.swap(self->zoneWaiters_);
-        if (self->syncFolderChanges_ != folderChanges) {
+        waiters.swap(zoneWaiters_);
+        if (syncFolderChanges_ != folderChanges) {
           // An answer about a folder no longer chosen: every caller asks the chosen one.
-          for (auto& waiter : waiters) self->ensureZoneExists(std::move(waiter));
+          for (auto& waiter : waiters) ensureZoneExists(std::move(waiter));
           return;
         }
-        if (!saved.error) self->zoneReady_ = true;
+        if (!saved.error) zoneReady_ = true;
         for (auto& waiter : waiters) waiter(saved.error);
       });
 }
 
-void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
+void SyncEngine::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
   auto database = container();
   if (!database) return done({}, std::make_exception_ptr(CloudUnavailable()));
   attempt<std::vector<CloudRecord>>(
-      scheduler_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
+      store_.scheduler_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
       [done = std::move(done)](Attempt<std::vector<CloudRecord>> fetched) {
         if (fetched.error) return done({}, fetched.error);
         done(std::move(*fetched.value), nullptr);
@@ -341,7 +501,7 @@ void FontStore::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>
 
 // ---- the merge
 
-struct FontStore::RecordCache {
+struct SyncEngine::RecordCache {
   struct Entry {
     std::size_t size = 0;
     std::size_t hash = 0;
@@ -352,8 +512,8 @@ struct FontStore::RecordCache {
   std::map<std::string, Entry> documents;  // by record name
 };
 
-std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
-                                                                    const RecordCache* previous, RecordCache& next) {
+std::vector<SyncEngine::FetchedRecord> SyncEngine::readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
+                                                                      const RecordCache* previous, RecordCache& next) {
   using Content = FetchedRecord::Content;
   std::vector<FetchedRecord> fetched;
   fetched.reserve(records.size());
@@ -416,24 +576,24 @@ std::vector<FontStore::FetchedRecord> FontStore::readFetchedRecords(const std::v
   return fetched;
 }
 
-void FontStore::removeMergedFont(std::size_t index) {
-  const Uuid id = fonts_[index].id;
-  cancelPendingSave(id);
-  settleSave(id);  // a save under way would bring the file back
-  fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(index));
-  emit fontsChanged(FontChange::everything());
-  if (history_) history_->removeVersions(id);
-  removeFilesOf(id);
+void SyncEngine::removeMergedFont(std::size_t index) {
+  const Uuid id = store_.fonts_[index].id;
+  store_.saver_->cancelPendingSave(id);
+  store_.saver_->settleSave(id);  // a save under way would bring the file back
+  store_.fonts_.erase(store_.fonts_.begin() + static_cast<std::ptrdiff_t>(index));
+  emit store_.fontsChanged(FontChange::everything());
+  if (store_.history_) store_.history_->removeVersions(id);
+  store_.saver_->removeFilesOf(id);
   takenFromFolder_.erase(id);
   syncMemory_.forgetState(id);
   folderSeconds_.erase(id);
   rememberSyncState();
   // The font is gone, so are the troubles shown for it.
-  if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
-  if (pushFailures_.erase(id) != 0) emit pushFailuresChanged();
+  if (store_.saver_->dropSaveFailure(id)) emit store_.saveFailuresChanged();
+  if (pushFailures_.erase(id) != 0) emit store_.pushFailuresChanged();
 }
 
-bool FontStore::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
+bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
   // The other device made its state from this one: a hand-over, not a conflict.
   if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
   // A state this device took from the folder and did not change lives on where it came from.
@@ -447,7 +607,7 @@ bool FontStore::replacingLosesNothing(const PixelFontDocument& local, const std:
   return taken != syncMemory_.taken.end() && taken->second == fingerprintOf(local);
 }
 
-bool FontStore::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const {
+bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const {
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
@@ -457,47 +617,49 @@ bool FontStore::deletionRemoves(const PixelFontDocument& local, Date deletedAt, 
   return order == StateOrder::earlier || order == StateOrder::same;
 }
 
-void FontStore::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
+void SyncEngine::notify(FontStore::SyncNotice::Kind kind, const PixelFontDocument& font) {
+  notices_.push_back(FontStore::SyncNotice{kind, font.id, font.name});
+}
 
-void FontStore::rememberSyncState() {
+void SyncEngine::rememberSyncState() {
   syncMemoryUnwritten_ = true;
   if (syncMemoryWritePosted_) return;
   syncMemoryWritePosted_ = true;
   // Once the work under way is done: a pass changes it for many fonts at once. A power cut may
   // lose this write (what it forgets makes the next pass keep a state it could have replaced, never
   // drop one), so it does not wait for the disk; a change of the tombstones writes it for good.
-  QPointer<FontStore> self(this);
-  scheduler_.post([self] {
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.post([self, this] {
     if (!self) return;
-    self->syncMemoryWritePosted_ = false;
-    if (!self->syncMemoryUnwritten_) return;
-    if (DeletionsFile::save(self->directory_, self->pendingDeletions_, self->syncMemory_, false)) self->syncMemoryUnwritten_ = false;
+    syncMemoryWritePosted_ = false;
+    if (!syncMemoryUnwritten_) return;
+    if (DeletionsFile::save(store_.directory_, pendingDeletions_, syncMemory_, false)) syncMemoryUnwritten_ = false;
   });
 }
 
-void FontStore::rememberDeletion(const Uuid& id, Date lastChange, const std::string& name) {
+void SyncEngine::rememberDeletion(const Uuid& id, Date lastChange, const std::string& name) {
   takenFromFolder_.erase(id);
   syncMemory_.forgetState(id);
   syncMemory_.deleted.insert_or_assign(id, SyncMemory::Deleted{lastChange, name});
   rememberSyncState();
 }
 
-void FontStore::recordDeletionFailure(const Uuid& id, const std::string& message) {
+void SyncEngine::recordDeletionFailure(const Uuid& id, const std::string& message) {
   // Only while the deletion still waits: a font that came back meanwhile is no deletion.
-  if (pendingDeletions_.count(id) == 0 || indexOf(id)) return;
+  if (pendingDeletions_.count(id) == 0 || store_.indexOf(id)) return;
   auto deleted = syncMemory_.deleted.find(id);
   const std::string name = deleted != syncMemory_.deleted.end() && !deleted->second.name.empty() ? deleted->second.name : "Deleted font";
-  setPushFailure(id, PushFailure{name, "The deletion did not reach the sync folder. " + message});
+  setPushFailure(id, FontStore::PushFailure{name, "The deletion did not reach the sync folder. " + message});
 }
 
-std::map<Uuid, Date> FontStore::mergeCloudRecords(const std::vector<CloudRecord>& records) {
+std::map<Uuid, Date> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
   RecordCache next;
-  const auto fetched = readFetchedRecords(records, coding_, recordCache_.get(), next);
+  const auto fetched = readFetchedRecords(records, store_.coding_, recordCache_.get(), next);
   recordCache_ = std::make_shared<const RecordCache>(std::move(next));
   return mergeFetchedRecords(fetched);
 }
 
-std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
+std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
   using Content = FetchedRecord::Content;
   std::map<Uuid, Date> cloudDates;
   bool changed = false;
@@ -517,26 +679,26 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
   };
   for (const FetchedRecord& record : records) {
     const Uuid& id = record.id;
-    auto index = indexOf(id);
+    auto index = store_.indexOf(id);
 
     if (record.content == Content::tombstone) {
       const Date deletedAt = *record.deletedAt;
       cloudDates[id] = deletedAt;
       if (!index) continue;
-      if (deletionRemoves(fonts_[*index], deletedAt, record.basedOn)) {
+      if (deletionRemoves(store_.fonts_[*index], deletedAt, record.basedOn)) {
         removeMergedFont(*index);
         changed = true;
         continue;
       }
       if (pendingDeletions_.erase(id) != 0) {
-        emit pendingDeletionsChanged();
+        emit store_.pendingDeletionsChanged();
         saveDeletions();
       }
       // The font stays and goes up again over the deletion, whatever the dates say.
-      if (fonts_[*index].modifiedAt <= deletedAt) cloudDates.erase(id);
+      if (store_.fonts_[*index].modifiedAt <= deletedAt) cloudDates.erase(id);
       if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
         toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
-        notify(SyncNotice::Kind::keptOverDeletion, fonts_[*index]);
+        notify(FontStore::SyncNotice::Kind::keptOverDeletion, store_.fonts_[*index]);
       }
       continue;
     }
@@ -548,13 +710,13 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       if (record.recordDate)
         cloudDates[id] = *record.recordDate;
       else if (index)
-        cloudDates[id] = fonts_[*index].modifiedAt;
+        cloudDates[id] = store_.fonts_[*index].modifiedAt;
       continue;
     }
     if (record.content == Content::undecodable && record.recordDate) cloudDates[id] = *record.recordDate;
     // Cut short, or left from another save: a device that holds the state the record names whole,
     // or a later one, sends it again; an older state is not sent over it.
-    if (record.content == Content::damaged && record.recordDate && !(index && fonts_[*index].modifiedAt >= *record.recordDate))
+    if (record.content == Content::damaged && record.recordDate && !(index && store_.fonts_[*index].modifiedAt >= *record.recordDate))
       cloudDates[id] = *record.recordDate;
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
@@ -568,22 +730,22 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
       if (auto pending = pendingDeletions_.find(id); pending != pendingDeletions_.end()) {
         if (decoded.modifiedAt <= pending->second) continue;
         pendingDeletions_.erase(pending);
-        emit pendingDeletionsChanged();
+        emit store_.pendingDeletionsChanged();
         saveDeletions();
         if (pushFailures_.count(id) != 0) setPushFailure(id, std::nullopt);  // the deletion's trouble
       }
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
-      if (!setAsideUnreadableFileNamed(record.name + ".json")) continue;
-      fonts_.push_back(decoded);
+      if (!store_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
+      store_.fonts_.push_back(decoded);
       changed = true;
-      emit fontsChanged(FontChange::everything());
-      persistInBackground(decoded);
+      emit store_.fontsChanged(FontChange::everything());
+      store_.saver_->persistInBackground(decoded);
       take(record);
-      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
+      if (syncMemory_.deleted.erase(id) != 0) notify(FontStore::SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
-    const PixelFontDocument& local = fonts_[*index];
+    const PixelFontDocument& local = store_.fonts_[*index];
     const StateOrder order = localStateComparedWith(local, decoded.modifiedAt, &decoded);
     if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
       setBase(id, decoded.modifiedAt);  // the folder holds this state
@@ -594,26 +756,26 @@ std::map<Uuid, Date> FontStore::mergeFetchedRecords(const std::vector<FetchedRec
     // Last writer wins, but a state changed here is kept as a version first; without that version
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.
-    const bool keep = history_ && !replacingLosesNothing(local, record.basedOn);
-    if (keep && !history_->saveNamedVersion(local, "Before sync replaced it")) continue;
-    if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
-    cancelPendingSave(id);
-    replaceFont(*index, decoded);
+    const bool keep = store_.history_ && !replacingLosesNothing(local, record.basedOn);
+    if (keep && !store_.history_->saveNamedVersion(local, "Before sync replaced it")) continue;
+    if (keep) notify(FontStore::SyncNotice::Kind::replacedChange, decoded);
+    store_.saver_->cancelPendingSave(id);
+    store_.replaceFont(*index, decoded);
     changed = true;
-    persistInBackground(decoded);
+    store_.saver_->persistInBackground(decoded);
     take(record);
   }
   // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
-  const bool ordered = std::is_sorted(fonts_.begin(), fonts_.end(),
+  const bool ordered = std::is_sorted(store_.fonts_.begin(), store_.fonts_.end(),
                                       [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
   if (changed || !ordered) sortFontsByDate();
-  if (!notices_.empty()) emit syncNoticesPosted(std::exchange(notices_, {}));
+  if (!notices_.empty()) emit store_.syncNoticesPosted(std::exchange(notices_, {}));
   return cloudDates;
 }
 
 // ---- uploads
 
-struct FontStore::PushQueue {
+struct SyncEngine::PushQueue {
   std::vector<Uuid> tombstones;
   std::size_t nextTombstone = 0;
   bool fontsTaken = false;
@@ -624,7 +786,7 @@ struct FontStore::PushQueue {
   std::uint64_t pass = 0;  // the pass that sends them; 0: no pass
 };
 
-void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
+void SyncEngine::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
   auto queue = std::make_shared<PushQueue>();
   for (const auto& [id, at] : pendingDeletions_) queue->tombstones.push_back(id);
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
@@ -634,22 +796,22 @@ void FontStore::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<
   pushNext(std::move(queue));
 }
 
-void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
+void SyncEngine::pushNext(std::shared_ptr<PushQueue> queue) {
   // A pass given up at its timeout sends nothing more; the next pass sends what is still missing.
   if (queue->pass != 0 && !isLivePass(queue->pass)) return;
-  QPointer<FontStore> self(this);
+  QPointer<FontStore> self(&store_);
   // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
   // stack by one call per font.
-  auto next = [self, queue] {
+  auto next = [self, this, queue] {
     if (!self) return;
-    self->scheduler_.post([self, queue] {
-      if (self) self->pushNext(queue);
+    store_.scheduler_.post([self, this, queue] {
+      if (self) pushNext(queue);
     });
   };
   if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
   if (!queue->fontsTaken) {
     queue->fontsTaken = true;
-    queue->fonts = fonts_;
+    queue->fonts = store_.fonts_;
   }
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
@@ -659,21 +821,21 @@ void FontStore::pushNext(std::shared_ptr<PushQueue> queue) {
   if (queue->done) queue->done();
 }
 
-fs::path FontStore::writeTemporaryAsset(const Uuid& id) {
+fs::path SyncEngine::writeTemporaryAsset(const Uuid& id) {
   return fs::temp_directory_path() / (id.string() + "-" + Uuid::random().string() + ".json");
 }
 
-void FontStore::recordPushFailure(const PixelFontDocument& document, const std::string& message) {
-  if (!fontWithID(document.id)) return;
-  setPushFailure(document.id, PushFailure{document.name, message});
+void SyncEngine::recordPushFailure(const PixelFontDocument& document, const std::string& message) {
+  if (!store_.fontWithID(document.id)) return;
+  setPushFailure(document.id, FontStore::PushFailure{document.name, message});
 }
 
-void FontStore::pushFont(PixelFontDocument document, std::function<void()> done) {
+void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done) {
   auto finish = [&done] {
     if (done) done();
   };
   if (!syncEnabled_) return finish();
-  auto database = usesCloud_ ? container() : nullptr;
+  auto database = store_.usesCloud_ ? container() : nullptr;
   if (!database) return finish();
   // One upload of a font at a time, so that an older state never lands after a newer one; of the
   // states waiting, the newest goes, and the ones it replaces count as sent.
@@ -684,19 +846,19 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
     return;
   }
   uploading_.emplace(document.id, std::nullopt);
-  QPointer<FontStore> self(this);
-  std::function<void()> ended = [self, id = document.id, done = std::move(done)] {
-    if (self) self->uploadEnded(id);
+  QPointer<FontStore> self(&store_);
+  std::function<void()> ended = [self, this, id = document.id, done = std::move(done)] {
+    if (self) uploadEnded(id);
     if (done) done();
   };
 
   // The asset is encoded and written on the save worker, after the font's saves asked for before.
   auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
   auto failure = std::make_shared<std::optional<std::string>>();
-  const FontFileCoding* coding = &coding_;
-  saveWorker_->run(
-      [coding, document, asset, failure, closing = closing_] {
-        if (closing->load()) return;  // nobody would send it: the store is going
+  const FontFileCoding* coding = &store_.coding_;
+  store_.saver_->runOnWorker(
+      [coding, document, asset, failure](const std::atomic<bool>& closing) {
+        if (closing.load()) return;  // nobody would send it: the store is going
         try {
           FileIO::writeAtomically(asset->path, coding->encode(document));
         } catch (const std::exception& problem) {
@@ -710,7 +872,7 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           if (done) done();
           return;
         }
-        ensureZoneExists([self, database, asset, document, done](std::exception_ptr error) {
+        ensureZoneExists([self, this, database, asset, document, done](std::exception_ptr error) {
           auto finish = [&] {
             asset->remove();
             if (done) done();
@@ -718,7 +880,7 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           if (!self) return finish();
           if (error) {
             std::cout << "Kadrill Lab: ensureZoneExists() fehlgeschlagen: " << descriptionOf(error) << std::endl;
-            self->recordPushFailure(document, messageFor(error));
+            recordPushFailure(document, messageFor(error));
             return finish();
           }
           CloudRecord record;
@@ -732,30 +894,30 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
           // hand-over and keeps no version of what it replaces; of the same second as this state,
           // the device holding it tells the two apart by their content. Unknown (a new font):
           // none, and the field of an earlier upload goes.
-          auto base = self->syncMemory_.bases.find(document.id);
-          if (base != self->syncMemory_.bases.end() && base->second <= document.modifiedAt)
+          auto base = syncMemory_.bases.find(document.id);
+          if (base != syncMemory_.bases.end() && base->second <= document.modifiedAt)
             record.fields[basedOnField] = base->second;
           else
             record.fields[basedOnField] = std::monostate{};
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
           attempt<Outcomes>(
-              self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-              [self, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
+              store_.scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+              [self, this, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
                 asset->remove();
                 if (self) {
                   if (saved.error) {
-                    if (isZoneGone(saved.error)) self->zoneReady_ = false;  // the next upload or pass makes it again
-                    self->recordPushFailure(document, messageFor(saved.error));
+                    if (isZoneGone(saved.error)) zoneReady_ = false;  // the next upload or pass makes it again
+                    recordPushFailure(document, messageFor(saved.error));
                   } else if (auto outcome = saved.value->find(name);
                              outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
-                    self->recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
+                    recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
                   } else {
-                    if (self->fontWithID(document.id)) {
-                      self->syncMemory_.bases.insert_or_assign(document.id, document.modifiedAt);
-                      self->rememberSyncState();
-                      self->noteFolderState(document);
+                    if (store_.fontWithID(document.id)) {
+                      syncMemory_.bases.insert_or_assign(document.id, document.modifiedAt);
+                      rememberSyncState();
+                      noteFolderState(document);
                     }
-                    if (self->pushFailures_.count(document.id) != 0) self->setPushFailure(document.id, std::nullopt);
+                    if (pushFailures_.count(document.id) != 0) setPushFailure(document.id, std::nullopt);
                   }
                 }
                 if (done) done();
@@ -764,7 +926,7 @@ void FontStore::pushFont(PixelFontDocument document, std::function<void()> done)
       });
 }
 
-void FontStore::uploadEnded(const Uuid& id) {
+void SyncEngine::uploadEnded(const Uuid& id) {
   auto slot = uploading_.find(id);
   if (slot == uploading_.end()) return;
   std::optional<WaitingUpload> next = std::move(slot->second);
@@ -772,20 +934,20 @@ void FontStore::uploadEnded(const Uuid& id) {
   if (next) pushFont(std::move(next->document), std::move(next->done));
 }
 
-void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
+void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
   auto finish = [&done] {
     if (done) done();
   };
   if (!syncEnabled_) return finish();
-  auto database = usesCloud_ ? container() : nullptr;
+  auto database = store_.usesCloud_ ? container() : nullptr;
   if (!database) return finish();
   auto pending = pendingDeletions_.find(id);
   if (pending == pendingDeletions_.end()) return finish();
   const Date deletedAt = pending->second;
 
-  QPointer<FontStore> self(this);
-  ensureZoneExists([self, database, id, deletedAt, done](std::exception_ptr error) {
-    if (self && error) self->recordDeletionFailure(id, messageFor(error));
+  QPointer<FontStore> self(&store_);
+  ensureZoneExists([self, this, database, id, deletedAt, done](std::exception_ptr error) {
+    if (self && error) recordDeletionFailure(id, messageFor(error));
     if (!self || error) {
       if (done) done();
       return;
@@ -798,26 +960,26 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
     // The state deleted, so that a device holding a later one keeps it: a change the deleting
     // device never saw wins over the deletion.
     // (A field the record held before is removed when the state is not known here.)
-    if (auto deleted = self->syncMemory_.deleted.find(id); deleted != self->syncMemory_.deleted.end())
+    if (auto deleted = syncMemory_.deleted.find(id); deleted != syncMemory_.deleted.end())
       record.fields[basedOnField] = deleted->second.basedOn;
     else
       record.fields[basedOnField] = std::monostate{};
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
     attempt<Outcomes>(
-        self->scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-        [self, id, done, name = record.recordName](Attempt<Outcomes> saved) {
-          if (self && saved.error && isZoneGone(saved.error)) self->zoneReady_ = false;
-          if (self && saved.error) self->recordDeletionFailure(id, messageFor(saved.error));
+        store_.scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+        [self, this, id, done, name = record.recordName](Attempt<Outcomes> saved) {
+          if (self && saved.error && isZoneGone(saved.error)) zoneReady_ = false;
+          if (self && saved.error) recordDeletionFailure(id, messageFor(saved.error));
           if (self && !saved.error) {
             auto outcome = saved.value->find(name);
             if (outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second))
-              self->recordDeletionFailure(id, cloudErrorMessage(std::get<CloudError>(outcome->second)));
+              recordDeletionFailure(id, cloudErrorMessage(std::get<CloudError>(outcome->second)));
             if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second)) {
-              if (self->pendingDeletions_.erase(id) != 0) {
-                emit self->pendingDeletionsChanged();
-                self->saveDeletions();
+              if (pendingDeletions_.erase(id) != 0) {
+                emit store_.pendingDeletionsChanged();
+                saveDeletions();
               }
-              if (self->pushFailures_.count(id) != 0 && !self->fontWithID(id)) self->setPushFailure(id, std::nullopt);
+              if (pushFailures_.count(id) != 0 && !store_.fontWithID(id)) setPushFailure(id, std::nullopt);
             }
           }
           if (done) done();
@@ -827,26 +989,26 @@ void FontStore::pushTombstone(Uuid id, std::function<void()> done) {
 
 // ---- the legacy folder
 
-void FontStore::adoptLegacyFonts(std::function<void()> done) {
-  auto identity = usesCloud_ && cloudAccess_->hasEntitlement() ? cloudAccess_->identity() : std::nullopt;
+void SyncEngine::adoptLegacyFonts(std::function<void()> done) {
+  auto identity = store_.usesCloud_ && cloudAccess_->hasEntitlement() ? cloudAccess_->identity() : std::nullopt;
   if (!identity) return done();
-  QPointer<FontStore> self(this);
+  QPointer<FontStore> self(&store_);
   // Where the container lies is asked off the main thread: the folder may sit on a slow disk.
   attempt<std::optional<fs::path>>(
-      scheduler_,
+      store_.scheduler_,
       [folder = *identity]() -> std::optional<fs::path> {
         std::error_code error;
         if (!fs::is_directory(folder, error)) return std::nullopt;
         return legacyFolder(folder);
       },
-      [self, done = std::move(done)](Attempt<std::optional<fs::path>> location) {
+      [self, this, done = std::move(done)](Attempt<std::optional<fs::path>> location) {
         if (!self) return;
         if (location.error || !*location.value) return done();
-        self->copyLegacyFonts(**location.value, done);
+        copyLegacyFonts(**location.value, done);
       });
 }
 
-void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> done) {
+void SyncEngine::copyLegacyFonts(const fs::path& legacy, std::function<void()> done) {
   std::vector<fs::path> entries;
   std::error_code error;
   fs::directory_iterator listing(legacy, error);
@@ -863,7 +1025,7 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
     // Only plain files: a link in a shared folder could point anywhere on this computer.
     std::error_code statusError;
     if (!fs::is_regular_file(fs::symlink_status(entry, statusError))) continue;
-    const fs::path destination = directory_ / entry.filename();
+    const fs::path destination = store_.directory_ / entry.filename();
     std::error_code existsError;
     if (fs::exists(fs::symlink_status(destination, existsError))) continue;
     std::string bytes;
@@ -871,7 +1033,7 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
       // The guarded read of the library's own files: a regular file, no link, at most 64 MiB.
       bytes = readLibraryFile(entry);
       // Never over a file that came meanwhile.
-      writeFontFile(destination, bytes, std::nullopt);
+      FontSaver::writeFontFile(destination, bytes, std::nullopt);
     } catch (const std::exception&) {
       continue;  // the legacy file stays, the only copy, and is tried again at the next start
     }
@@ -881,21 +1043,53 @@ void FontStore::copyLegacyFonts(const fs::path& legacy, std::function<void()> do
 
   // The reload replaces the library with the folder's contents: edits still waiting for their
   // save are written first, and fonts whose last save failed keep their state from memory.
-  flushPendingSaves();
+  store_.saver_->flushPendingSaves();
   std::vector<PixelFontDocument> unsaved;
-  for (const PixelFontDocument& font : fonts_)
-    if (saveFailures_.count(font.id) != 0) unsaved.push_back(font);
-  loadLibrary();
+  for (const PixelFontDocument& font : store_.fonts_)
+    if (store_.saver_->saveFailures().count(font.id) != 0) unsaved.push_back(font);
+  store_.loader_->loadLibrary();
   if (!unsaved.empty()) {
     for (const PixelFontDocument& font : unsaved) {
-      if (auto index = indexOf(font.id))
-        fonts_[*index] = font;
+      if (auto index = store_.indexOf(font.id))
+        store_.fonts_[*index] = font;
       else
-        fonts_.push_back(font);
+        store_.fonts_.push_back(font);
     }
     sortFontsByDate();
   }
   done();
+}
+
+// ---- the order of states across devices
+
+void SyncEngine::noteFolderState(const PixelFontDocument& state) {
+  FolderSecond& second = folderSeconds_[state.id];
+  if (second.date != state.modifiedAt) second = FolderSecond{state.modifiedAt, {}};
+  for (const PixelFontDocument& known : second.states)
+    if (DocumentDifference::between(known, state).empty()) return;
+  second.states.push_back(state);
+}
+
+SyncEngine::StateOrder SyncEngine::localStateComparedWith(const PixelFontDocument& local, Date date,
+                                                          const PixelFontDocument* folderCopy) const {
+  if (local.modifiedAt > date) return StateOrder::later;
+  if (local.modifiedAt < date) return StateOrder::earlier;
+  // Several states may share one second. What this device took from the folder or sent there in
+  // that second tells them apart.
+  const auto second = folderSeconds_.find(local.id);
+  if (second == folderSeconds_.end() || second->second.date != date) return StateOrder::same;  // nothing known of that second
+  const auto isOneOf = [&](const PixelFontDocument& state) {
+    return std::any_of(second->second.states.begin(), second->second.states.end(),
+                       [&](const PixelFontDocument& known) { return DocumentDifference::between(known, state).empty(); });
+  };
+  // A copy in the folder that this device never saw came from another device after it: it is
+  // the later state, also when this side changed the font in that second too (both devices then
+  // end on it, this side's state kept as a version, rather than send theirs in turn).
+  if (folderCopy && !isOneOf(*folderCopy) && !DocumentDifference::between(*folderCopy, local).empty()) return StateOrder::earlier;
+  // A local state that is none of those was made here since.
+  if (!isOneOf(local)) return StateOrder::later;
+  if (folderCopy) return DocumentDifference::between(*folderCopy, local).empty() ? StateOrder::same : StateOrder::later;
+  return second->second.states.size() == 1 ? StateOrder::same : StateOrder::unsure;
 }
 
 }  // namespace kadrill

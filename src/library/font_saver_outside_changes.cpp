@@ -1,4 +1,4 @@
-// The library store and the other programs that change its files: the tool and the MCP server are
+// The library saver and the other programs that change its files: the tool and the MCP server are
 // made to be used beside the app, on the same library folder. A changed font file is merged with
 // the font glyph by glyph, so that edits on both sides survive; a change on both sides of one
 // glyph keeps this side's state as a version; new files in the folder join the library.
@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "library/font_store.h"
+#include "library/font_loader.h"
+#include "library/font_saver.h"
+#include "library/library_file.h"
+#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -73,7 +76,7 @@ bool holdsKey(const std::vector<std::string>& sortedKeys, const std::string& key
 }  // namespace
 
 // What taking a file's state in gives.
-struct FontStore::OutsideMerge {
+struct FontSaver::OutsideMerge {
   PixelFontDocument merged;  // the font afterwards
   PixelFontDocument base;    // the file's state, sharing the font's storage where it can
   // Both sides changed a glyph, or the settings, each in its own way: the file's state wins
@@ -85,7 +88,7 @@ struct FontStore::OutsideMerge {
 
 // ---- what the store knows of its files
 
-std::optional<FileStamp> FontStore::expectedStampOfOwnFile(const Uuid& id) const {
+std::optional<FileStamp> FontSaver::expectedStampOfOwnFile(const Uuid& id) const {
   const std::string own = fileFor(id).filename().string();
   if (const auto known = knownFiles_.find(id); known != knownFiles_.end() && known->second.name == own) return known->second.stamp;
   // The font lives in a file of another name, or in no file yet: its own file is written only
@@ -94,7 +97,7 @@ std::optional<FileStamp> FontStore::expectedStampOfOwnFile(const Uuid& id) const
   return std::nullopt;
 }
 
-void FontStore::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content) {
+void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content) {
   KnownFile& known = knownFiles_[id];
   seenFiles_.erase(name);
   known.name = std::move(name);
@@ -104,7 +107,7 @@ void FontStore::knowFile(const Uuid& id, std::string name, std::optional<FileSta
   known.generation = ++knownGeneration_;
 }
 
-void FontStore::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere) {
+void FontSaver::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere) {
   KnownFile& known = knownFiles_[id];
   const std::string own = fileFor(id).filename().string();
   known.stamp = whatIsThere;
@@ -120,7 +123,7 @@ void FontStore::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatI
   known.generation = ++knownGeneration_;
 }
 
-bool FontStore::fileHoldsFont(const PixelFontDocument& font) const {
+bool FontSaver::fileHoldsFont(const PixelFontDocument& font) const {
   const auto known = knownFiles_.find(font.id);
   return known != knownFiles_.end() && known->second.current && known->second.content &&
          known->second.content->modifiedAt == font.modifiedAt && DocumentDifference::between(*known->second.content, font).empty();
@@ -128,42 +131,42 @@ bool FontStore::fileHoldsFont(const PixelFontDocument& font) const {
 
 // ---- the folder's watcher
 
-void FontStore::watchFolder() {
+void FontSaver::watchFolder() {
   // Only with an application object: its event loop delivers the watcher's news.
   if (!QCoreApplication::instance()) return;
   auto* watcher = new QFileSystemWatcher();
   watcher_.reset(watcher);
-  watcher->addPath(QString::fromStdString(directory_.string()));
-  watchedFolder_ = FileStamp::of(directory_, SymbolicLinks::follow);
+  watcher->addPath(QString::fromStdString(store_.directory_.string()));
+  watchedFolder_ = FileStamp::of(store_.directory_, SymbolicLinks::follow);
   // Another program's save renames its file in, which changes the folder. Changes that come
   // together are looked at once, after them.
-  connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this] {
     if (outsideCheckPosted_) return;
     outsideCheckPosted_ = true;
-    QPointer<FontStore> self(this);
-    scheduler_.post([self] {
+    QPointer<FontStore> self(&store_);
+    store_.scheduler_.post([self, this] {
       if (!self) return;
-      self->outsideCheckPosted_ = false;
-      self->checkForOutsideChanges();
+      outsideCheckPosted_ = false;
+      checkForOutsideChanges();
     });
   });
 }
 
-void FontStore::checkForOutsideChanges() {
+void FontSaver::checkForOutsideChanges() {
   // A library folder replaced as a whole (moved away, another put in its place) leaves the
   // watcher on the old one: the new one is watched instead.
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
-    const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
+    const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
     const bool sameFolder = folder && watchedFolder_ && folder->device == watchedFolder_->device && folder->inode == watchedFolder_->inode;
     if (folder && (!sameFolder || watcher->directories().isEmpty())) {
-      const QString path = QString::fromStdString(directory_.string());
+      const QString path = QString::fromStdString(store_.directory_.string());
       watcher->removePath(path);
       watcher->addPath(path);
       watchedFolder_ = folder;
     }
   }
   std::vector<Uuid> changed;
-  for (const PixelFontDocument& font : fonts_) {
+  for (const PixelFontDocument& font : store_.fonts_) {
     const Uuid& id = font.id;
     // A read under way looks again once it has ended; a save under way looks once it has ended.
     if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
@@ -174,49 +177,49 @@ void FontStore::checkForOutsideChanges() {
     if (changedFileOf(id)) changed.push_back(id);
   }
   for (const Uuid& id : changed) takeOutsideChange(id, *changedFileOf(id));
-  if (!loading_) scanFolder();
+  if (!store_.loader_->isLoading()) scanFolder();
   retryFailedSaves();
 }
 
 // ---- reading a changed file
 
-std::optional<std::string> FontStore::changedFileOf(const Uuid& id) const {
+std::optional<std::string> FontSaver::changedFileOf(const Uuid& id) const {
   const std::string own = fileFor(id).filename().string();
   const auto known = knownFiles_.find(id);
-  if (known != knownFiles_.end() && FileStamp::of(directory_ / known->second.name) != known->second.stamp) return known->second.name;
+  if (known != knownFiles_.end() && FileStamp::of(store_.directory_ / known->second.name) != known->second.stamp) return known->second.name;
   // A font that lives in a file of another name, or in none yet: its own file is written only
   // over what the store saw there.
   if ((known == knownFiles_.end() || known->second.name != own) && FileStamp::of(fileFor(id)) != expectedStampOfOwnFile(id)) return own;
   return std::nullopt;
 }
 
-void FontStore::takeOutsideChange(const Uuid& id, const std::string& name) {
+void FontSaver::takeOutsideChange(const Uuid& id, const std::string& name) {
   if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
     lookAgain_.insert(id);
     return;
   }
   outsideReads_.insert(id);
   const auto known = knownFiles_.find(id);
-  const fs::path file = directory_ / name;
+  const fs::path file = store_.directory_ / name;
   std::optional<PixelFontDocument> base;
   std::uint64_t generation = 0;
   if (known != knownFiles_.end()) {
     base = known->second.content;
     generation = known->second.generation;
   }
-  QPointer<FontStore> self(this);
-  const FontFileCoding* coding = &coding_;
-  scheduler_.runInBackground(
+  QPointer<FontStore> self(&store_);
+  const FontFileCoding* coding = &store_.coding_;
+  store_.scheduler_.runInBackground(
       [coding, file, id, base = std::move(base), generation] { return readOutsideState(*coding, file, id, base, generation); },
-      [self, id](OutsideState state) {
+      [self, this, id](OutsideState state) {
         if (!self) return;
-        self->outsideReads_.erase(id);
-        if (self->fontWithID(id)) self->adoptOutsideState(id, std::move(state), VersionWrite::inBackground);
-        self->lookAgain(id);
+        outsideReads_.erase(id);
+        if (store_.fontWithID(id)) adoptOutsideState(id, std::move(state), VersionWrite::inBackground);
+        lookAgain(id);
       });
 }
 
-FontStore::OutsideState FontStore::readOutsideState(const FontFileCoding& coding, const fs::path& file, const Uuid& id,
+FontSaver::OutsideState FontSaver::readOutsideState(const FontFileCoding& coding, const fs::path& file, const Uuid& id,
                                                     std::optional<PixelFontDocument> base, std::uint64_t generation) {
   OutsideState state;
   state.name = file.filename().string();
@@ -246,11 +249,11 @@ FontStore::OutsideState FontStore::readOutsideState(const FontFileCoding& coding
   return state;
 }
 
-void FontStore::lookAgain(const Uuid& id) {
+void FontSaver::lookAgain(const Uuid& id) {
   if (outsideReads_.contains(id) || waitingMerges_.contains(id)) return;
   const bool asked = lookAgain_.erase(id) > 0;
   const auto known = knownFiles_.find(id);
-  const std::optional<PixelFontDocument> font = fontWithID(id);
+  const std::optional<PixelFontDocument> font = store_.fontWithID(id);
   if (!font || known == knownFiles_.end()) return;
   // A change that landed while the previous one was read is read in turn.
   if (const std::optional<std::string> changed = changedFileOf(id); changed || asked) {
@@ -264,7 +267,7 @@ void FontStore::lookAgain(const Uuid& id) {
 
 // ---- taking a changed file in
 
-FontStore::OutsideMerge FontStore::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
+FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
   const PixelFontDocument& theirs = *state.document;
   const auto known = knownFiles_.find(ours.id);
   const PixelFontDocument* base = nullptr;
@@ -291,8 +294,8 @@ FontStore::OutsideMerge FontStore::mergeOutsideState(const PixelFontDocument& ou
   return merge;
 }
 
-bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write) {
-  const auto index = indexOf(id);
+bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write) {
+  const auto index = store_.indexOf(id);
   if (!index) return false;
   KnownFile& known = knownFiles_[id];
   const std::string own = fileFor(id).filename().string();
@@ -303,8 +306,8 @@ bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     // The font lives in a file of another name, and something else came under its own name.
     if (state.kind == OutsideState::Kind::other) {
       std::string why;
-      if (const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why)) {
-        emit outsideFileSetAside(id, fonts_[*index].name, *aside);
+      if (const std::optional<std::string> aside = setAsideAsRead(store_.directory_ / state.name, state.stamp, why)) {
+        emit store_.outsideFileSetAside(id, store_.fonts_[*index].name, *aside);
         state.stamp.reset();
       }
     }
@@ -328,18 +331,18 @@ bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
       // Not this font any more: set aside as a damaged file is, never written over, and the user
       // is told. When it cannot be moved, the font is not saved over it either.
       std::string why;
-      const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why);
+      const std::optional<std::string> aside = setAsideAsRead(store_.directory_ / state.name, state.stamp, why);
       if (!aside) {
-        saveFailures_[id] = SaveFailure{fonts_[*index].name,
-                                        "Another program put a file that is not this font in its place, and it could "
-                                        "not be set aside: " +
-                                            why};
-        emit saveFailuresChanged();
+        saveFailures_[id] = FontStore::SaveFailure{store_.fonts_[*index].name,
+                                                   "Another program put a file that is not this font in its place, and it could "
+                                                   "not be set aside: " +
+                                                       why};
+        emit store_.saveFailuresChanged();
         scheduleSaveRetry();
         return false;
       }
       lostFileOf(id, std::nullopt);
-      emit outsideFileSetAside(id, fonts_[*index].name, *aside);
+      emit store_.outsideFileSetAside(id, store_.fonts_[*index].name, *aside);
       return true;
     }
     case OutsideState::Kind::font:
@@ -351,9 +354,9 @@ bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     lookAgain_.insert(id);
     return true;
   }
-  const PixelFontDocument ours = fonts_[*index];
+  const PixelFontDocument ours = store_.fonts_[*index];
   const OutsideMerge merge = mergeOutsideState(ours, state);
-  if (!merge.conflict() || !history_) {
+  if (!merge.conflict() || !store_.history_) {
     applyOutsideMerge(id, state, merge);
     return true;
   }
@@ -362,16 +365,17 @@ bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   // nothing written: the file stays the other program's and the font this one's, and the save
   // failure says why (the next try reads the file again).
   auto versionFailed = [this, id, name = ours.name] {
-    saveFailures_[id] = SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
-    emit saveFailuresChanged();
+    saveFailures_[id] =
+        FontStore::SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
+    emit store_.saveFailuresChanged();
     scheduleSaveRetry();
     return false;
   };
   if (write == VersionWrite::now) {
     waitingMerges_.erase(id);
-    if (!history_->saveNamedVersion(ours, beforeOutsideChangeNote)) return versionFailed();
+    if (!store_.history_->saveNamedVersion(ours, FontStore::beforeOutsideChangeNote)) return versionFailed();
     applyOutsideMerge(id, state, merge);
-    emit outsideChangeTaken(id, fonts_[*indexOf(id)].name);
+    emit store_.outsideChangeTaken(id, store_.fonts_[*store_.indexOf(id)].name);
     return true;
   }
   // Written off the main thread (a version of a large font takes a good part of a second). The
@@ -381,42 +385,41 @@ bool FontStore::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   waiting.state = std::move(state);
   if (waiting.versionUnderWay) return true;
   waiting.versionUnderWay = true;
-  QPointer<FontStore> self(this);
-  history_->saveNamedVersionInBackground(ours, beforeOutsideChangeNote,
-                                         [self, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
-                                           if (!self) return;
-                                           const auto found = self->waitingMerges_.find(id);
-                                           if (found == self->waitingMerges_.end()) return;  // deleted, or taken in at quit
-                                           OutsideState newest = std::move(found->second.state);
-                                           self->waitingMerges_.erase(found);
-                                           if (!self->fontWithID(id)) return;
-                                           if (!version) {
-                                             versionFailed();
-                                             return;
-                                           }
-                                           const auto index = self->indexOf(id);
-                                           const OutsideMerge merge = self->mergeOutsideState(self->fonts_[*index], newest);
-                                           // What was kept covers the state now, unless a glyph in conflict was changed here since.
-                                           bool covered = !merge.conflictingSettings || equalBesideGlyphs(self->fonts_[*index], ours);
-                                           for (const std::string& key : merge.conflictingKeys)
-                                             covered = covered && sameGlyph(self->fonts_[*index], ours, key);
-                                           if (!covered || (newest.changed && newest.generation != self->knownFiles_[id].generation)) {
-                                             self->lookAgain_.insert(id);
-                                           } else {
-                                             self->applyOutsideMerge(id, newest, merge);
-                                             emit self->outsideChangeTaken(id, self->fonts_[*index].name);
-                                           }
-                                           self->lookAgain(id);
-                                         });
+  QPointer<FontStore> self(&store_);
+  store_.history_->saveNamedVersionInBackground(
+      ours, FontStore::beforeOutsideChangeNote, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
+        if (!self) return;
+        const auto found = waitingMerges_.find(id);
+        if (found == waitingMerges_.end()) return;  // deleted, or taken in at quit
+        OutsideState newest = std::move(found->second.state);
+        waitingMerges_.erase(found);
+        if (!store_.fontWithID(id)) return;
+        if (!version) {
+          versionFailed();
+          return;
+        }
+        const auto index = store_.indexOf(id);
+        const OutsideMerge merge = mergeOutsideState(store_.fonts_[*index], newest);
+        // What was kept covers the state now, unless a glyph in conflict was changed here since.
+        bool covered = !merge.conflictingSettings || equalBesideGlyphs(store_.fonts_[*index], ours);
+        for (const std::string& key : merge.conflictingKeys) covered = covered && sameGlyph(store_.fonts_[*index], ours, key);
+        if (!covered || (newest.changed && newest.generation != knownFiles_[id].generation)) {
+          lookAgain_.insert(id);
+        } else {
+          applyOutsideMerge(id, newest, merge);
+          emit store_.outsideChangeTaken(id, store_.fonts_[*index].name);
+        }
+        lookAgain(id);
+      });
   return true;
 }
 
-void FontStore::applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge) {
-  const auto index = indexOf(id);
+void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge) {
+  const auto index = store_.indexOf(id);
   if (!index) return;
-  const PixelFontDocument held = fonts_[*index];
+  const PixelFontDocument held = store_.fonts_[*index];
   // The other program's change is an edit like any other for the automatic versions.
-  if (history_ && !merge.conflict()) history_->recordAutomaticVersion(held);
+  if (store_.history_ && !merge.conflict()) store_.history_->recordAutomaticVersion(held);
   // From now on a save expects the file as read. A font that came under its own name while it
   // lived in a file of another name lives there now; the other stays a copy of it.
   if (const KnownFile& known = knownFiles_[id]; !known.name.empty() && known.name != state.name) {
@@ -424,35 +427,36 @@ void FontStore::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
     seenFiles_[known.name] = known.stamp;
   }
   knowFile(id, state.name, state.stamp, merge.base);
-  if (saveFailures_.erase(id) != 0) emit saveFailuresChanged();
+  if (saveFailures_.erase(id) != 0) emit store_.saveFailuresChanged();
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
-  if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt) replaceFont(*index, merge.merged, FontChange::of(id, difference));
+  if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt)
+    store_.replaceFont(*index, merge.merged, FontChange::of(id, difference));
   if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
     // This side's changes that the file lacks go to disk; a save already waiting does it.
     if (!pendingSaves_.isPending(id)) scheduleSave(id);
   } else {
     cancelPendingSave(id);
   }
-  if (!difference.empty()) startUpload(merge.merged);
+  if (!difference.empty()) store_.sync_->startUpload(merge.merged);
 }
 
 // ---- files the store did not know
 
-void FontStore::scanFolder() {
+void FontSaver::scanFolder() {
   // The files of the library's fonts (their own, and the one of another name each lives in) are
   // looked at font by font; this is about all the others.
   std::set<std::string> fontFiles;
-  for (const PixelFontDocument& font : fonts_) {
+  for (const PixelFontDocument& font : store_.fonts_) {
     fontFiles.insert(fileFor(font.id).filename().string());
     if (const auto known = knownFiles_.find(font.id); known != knownFiles_.end()) fontFiles.insert(known->second.name);
   }
   std::set<std::string> listed;
   std::error_code error;
-  fs::directory_iterator listing(directory_, error);
+  fs::directory_iterator listing(store_.directory_, error);
   if (error) return;
   for (const fs::directory_entry& entry : listing) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".json" || name == reservedFileName || fontFiles.contains(name)) continue;
+    if (entry.path().extension() != ".json" || name == FontStore::reservedFileName || fontFiles.contains(name)) continue;
     listed.insert(name);
     const auto seen = seenFiles_.find(name);
     if (seen != seenFiles_.end() && seen->second == FileStamp::of(entry.path())) continue;
@@ -463,27 +467,27 @@ void FontStore::scanFolder() {
   for (const auto& [name, stamp] : seenFiles_)
     if (!listed.contains(name) && !fontFiles.contains(name)) gone.push_back(name);
   if (gone.empty()) return;
-  std::vector<UnreadableFile> remaining;
-  for (const UnreadableFile& entry : unreadableFiles_)
+  std::vector<FontStore::UnreadableFile> remaining;
+  for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
     if (std::find(gone.begin(), gone.end(), entry.name) == gone.end()) remaining.push_back(entry);
   for (const std::string& name : gone) {
     seenFiles_.erase(name);
     for (auto& [id, names] : otherFilesHolding_) names.erase(name);
   }
-  setUnreadableFiles(std::move(remaining));
+  store_.setUnreadableFiles(std::move(remaining));
 }
 
-void FontStore::takeNewFile(const std::string& name) {
+void FontSaver::takeNewFile(const std::string& name) {
   if (!newFileReads_.insert(name).second) return;
   struct Read {
     std::optional<FileStamp> stamp;
     std::optional<PixelFontDocument> document;
     std::string failure;
   };
-  QPointer<FontStore> self(this);
-  const FontFileCoding* coding = &coding_;
-  scheduler_.runInBackground(
-      [coding, path = directory_ / name, name] {
+  QPointer<FontStore> self(&store_);
+  const FontFileCoding* coding = &store_.coding_;
+  store_.scheduler_.runInBackground(
+      [coding, path = store_.directory_ / name, name] {
         Read read;
         read.stamp = FileStamp::of(path);
         if (!read.stamp) return read;
@@ -494,61 +498,60 @@ void FontStore::takeNewFile(const std::string& name) {
         }
         return read;
       },
-      [self, name](Read read) {
+      [self, this, name](Read read) {
         if (!self) return;
-        self->newFileReads_.erase(name);
+        newFileReads_.erase(name);
         if (!read.stamp) return;  // gone again
-        for (const PixelFontDocument& font : self->fonts_) {
-          const auto known = self->knownFiles_.find(font.id);
-          if (self->fileFor(font.id).filename() == name || (known != self->knownFiles_.end() && known->second.name == name)) return;
+        for (const PixelFontDocument& font : store_.fonts_) {
+          const auto known = knownFiles_.find(font.id);
+          if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) return;
         }
-        self->seenFiles_[name] = read.stamp;
-        std::vector<UnreadableFile> unreadable;
-        for (const UnreadableFile& entry : self->unreadableFiles_)
+        seenFiles_[name] = read.stamp;
+        std::vector<FontStore::UnreadableFile> unreadable;
+        for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
           unreadable.push_back({name, read.failure});
-          std::stable_sort(unreadable.begin(), unreadable.end(),
-                           [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-          self->setUnreadableFiles(std::move(unreadable));
+          FontStore::sortByName(unreadable);
+          store_.setUnreadableFiles(std::move(unreadable));
           return;
         }
-        self->setUnreadableFiles(std::move(unreadable));
+        store_.setUnreadableFiles(std::move(unreadable));
         const Uuid id = read.document->id;
-        if (name != id.string() + ".json") self->otherFilesHolding_[id].insert(name);
+        if (name != id.string() + ".json") otherFilesHolding_[id].insert(name);
         // Another copy of a font the library holds: noted, so that deleting the font removes it.
-        if (self->indexOf(id)) return;
+        if (store_.indexOf(id)) return;
         // A font the library did not hold joins it where its date puts it.
-        self->knowFile(id, name, read.stamp, *read.document);
-        auto& fonts = self->fonts_;
+        knowFile(id, name, read.stamp, *read.document);
+        auto& fonts = store_.fonts_;
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
         fonts.insert(position, std::move(*read.document));
-        emit self->fontsChanged(FontChange::everything());
+        emit store_.fontsChanged(FontChange::everything());
       });
 }
 
 // ---- failed saves
 
-void FontStore::scheduleSaveRetry() {
+void FontSaver::scheduleSaveRetry() {
   if (saveRetry_) return;
-  QPointer<FontStore> self(this);
-  saveRetry_ = scheduler_.postAfter(saveRetryDelay_, [self] {
+  QPointer<FontStore> self(&store_);
+  saveRetry_ = store_.scheduler_.postAfter(saveRetryDelay_, [self, this] {
     if (!self) return;
-    self->saveRetry_.reset();
+    saveRetry_.reset();
     // A cause that stays (a folder in the file's place) is not tried every few seconds for good.
-    self->saveRetryDelay_ = std::min(self->saveRetryDelay_ * 2, saveRetrySeconds * 16);
-    self->retryFailedSaves();
+    saveRetryDelay_ = std::min(saveRetryDelay_ * 2, FontStore::saveRetrySeconds * 16);
+    retryFailedSaves();
   });
 }
 
-void FontStore::retryFailedSaves() {
+void FontSaver::retryFailedSaves() {
   std::vector<Uuid> failed;
   for (const auto& [id, failure] : saveFailures_) failed.push_back(id);
   for (const Uuid& id : failed) {
     if (saving_.contains(id) || pendingSaves_.isPending(id)) continue;
-    if (const auto font = fontWithID(id)) {
+    if (const auto font = store_.fontWithID(id)) {
       // A font whose file another program changed reads it first; the others are written again.
       if (const std::optional<std::string> changed = changedFileOf(id))
         takeOutsideChange(id, *changed);
@@ -556,38 +559,6 @@ void FontStore::retryFailedSaves() {
         persistInBackground(*font);
     }
   }
-}
-
-// ---- the order of states across devices
-
-void FontStore::noteFolderState(const PixelFontDocument& state) {
-  FolderSecond& second = folderSeconds_[state.id];
-  if (second.date != state.modifiedAt) second = FolderSecond{state.modifiedAt, {}};
-  for (const PixelFontDocument& known : second.states)
-    if (DocumentDifference::between(known, state).empty()) return;
-  second.states.push_back(state);
-}
-
-FontStore::StateOrder FontStore::localStateComparedWith(const PixelFontDocument& local, Date date,
-                                                        const PixelFontDocument* folderCopy) const {
-  if (local.modifiedAt > date) return StateOrder::later;
-  if (local.modifiedAt < date) return StateOrder::earlier;
-  // Several states may share one second. What this device took from the folder or sent there in
-  // that second tells them apart.
-  const auto second = folderSeconds_.find(local.id);
-  if (second == folderSeconds_.end() || second->second.date != date) return StateOrder::same;  // nothing known of that second
-  const auto isOneOf = [&](const PixelFontDocument& state) {
-    return std::any_of(second->second.states.begin(), second->second.states.end(),
-                       [&](const PixelFontDocument& known) { return DocumentDifference::between(known, state).empty(); });
-  };
-  // A copy in the folder that this device never saw came from another device after it: it is
-  // the later state, also when this side changed the font in that second too (both devices then
-  // end on it, this side's state kept as a version, rather than send theirs in turn).
-  if (folderCopy && !isOneOf(*folderCopy) && !DocumentDifference::between(*folderCopy, local).empty()) return StateOrder::earlier;
-  // A local state that is none of those was made here since.
-  if (!isOneOf(local)) return StateOrder::later;
-  if (folderCopy) return DocumentDifference::between(*folderCopy, local).empty() ? StateOrder::same : StateOrder::later;
-  return second->second.states.size() == 1 ? StateOrder::same : StateOrder::unsure;
 }
 
 }  // namespace kadrill

@@ -1,0 +1,208 @@
+#include "library/font_loader.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <system_error>
+
+#include "library/font_saver.h"
+#include "library/font_store.h"
+#include "library/sync_engine.h"
+
+namespace kadrill {
+namespace fs = std::filesystem;
+
+void FontLoader::loadLibrary() {
+  struct Loaded {
+    PixelFontDocument document;
+    std::string fileName;
+    std::optional<FileStamp> stamp;
+  };
+  std::vector<Loaded> loaded;
+  std::vector<FontStore::UnreadableFile> unreadable;
+  std::map<std::string, std::optional<FileStamp>> seen;
+
+  std::error_code error;
+  fs::directory_iterator listing(store_.directory_, error);
+  if (!error) {
+    for (const fs::directory_entry& entry : listing) {
+      const fs::path& path = entry.path();
+      const std::string fileName = path.filename().string();
+      if (path.extension() != ".json" || fileName == FontStore::reservedFileName) continue;
+      // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
+      // unreadable with the reason, without being opened or read.
+      // Taken first: a change after it shows as a change later, never as the state read.
+      const std::optional<FileStamp> stamp = FileStamp::of(path);
+      try {
+        loaded.push_back({store_.coding_.decodeLibraryFile(path, fileName), fileName, stamp});
+      } catch (const std::exception& failure) {
+        unreadable.push_back({fileName, failure.what()});
+        seen[fileName] = stamp;
+      }
+    }
+  }
+
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const Loaded& a, const Loaded& b) { return a.document.modifiedAt > b.document.modifiedAt; });
+
+  // Two files holding one id would both come back at every start; the newest stands for the
+  // font, and the store remembers the others so that a deletion removes them too.
+  std::vector<PixelFontDocument> fonts;
+  std::map<Uuid, std::set<std::string>> others;
+  std::vector<Loaded*> taken;
+  std::set<Uuid> ids;
+  for (Loaded& font : loaded) {
+    const Uuid id = font.document.id;
+    if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
+    if (!ids.insert(id).second) {
+      seen[font.fileName] = font.stamp;
+      continue;
+    }
+    taken.push_back(&font);
+  }
+  FontSaver& saver = *store_.saver_;
+  saver.resetKnownFiles(std::move(others), std::move(seen));
+  for (Loaded* font : taken) {
+    saver.knowFile(font->document.id, font->fileName, font->stamp, font->document);
+    fonts.push_back(std::move(font->document));
+  }
+
+  FontStore::sortByName(unreadable);
+  store_.setFonts(std::move(fonts));
+  store_.setUnreadableFiles(std::move(unreadable));
+}
+
+void FontLoader::loadInBackground() {
+  // The listing is cheap and stays here; reading and decoding, which take a good part of a second
+  // for a large font, run in the background, one file per job.
+  std::error_code error;
+  fs::directory_iterator listing(store_.directory_, error);
+  std::size_t order = 0;
+  if (!error) {
+    for (const fs::directory_entry& entry : listing) {
+      const fs::path& path = entry.path();
+      if (path.extension() != ".json" || path.filename().string() == FontStore::reservedFileName) continue;
+      // What cannot be sized (a folder, a file gone meanwhile) is refused by the job itself.
+      std::error_code unsized;
+      const std::uintmax_t bytes = entry.is_regular_file(unsized) ? entry.file_size(unsized) : 0;
+      filesWaiting_.push_back({order++, path, unsized ? 0 : bytes});
+    }
+  }
+  loading_ = true;
+  filesToLoad_ = filesWaiting_.size();
+  if (filesWaiting_.empty()) return finishLoading();
+  startWaitingLoads();
+}
+
+void FontLoader::startWaitingLoads() {
+  // The loader goes with the store: while the store lives, so does `this`.
+  QPointer<FontStore> self(&store_);
+  const FontFileCoding* coding = &store_.coding_;
+  while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
+    FileToLoad next = std::move(filesWaiting_.front());
+    filesWaiting_.pop_front();
+    bytesDecoding_ += next.bytes;
+    store_.scheduler_.runInBackground(
+        [coding, order = next.order, path = next.path] {
+          LoadedFile file;
+          file.order = order;
+          file.fileName = path.filename().string();
+          // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
+          try {
+            file.stamp = FileStamp::of(path);
+            file.document = coding->decodeLibraryFile(path, file.fileName);
+          } catch (const std::exception& failure) {
+            file.failure = failure.what();
+          }
+          return file;
+        },
+        [self, this, bytes = next.bytes](LoadedFile file) {
+          if (!self) return;
+          bytesDecoding_ -= bytes;
+          loadedFiles_.push_back(std::move(file));
+          startWaitingLoads();
+          // The files that come close together join the list at once, with one change.
+          if (takePosted_) return;
+          takePosted_ = true;
+          store_.scheduler_.post([self, this] {
+            if (self) takeLoadedFiles();
+          });
+        });
+  }
+}
+
+void FontLoader::takeLoadedFiles() {
+  takePosted_ = false;
+  std::vector<LoadedFile> files;
+  files.swap(loadedFiles_);
+  std::vector<PixelFontDocument>& fonts = store_.fonts_;
+  // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
+  // made meanwhile (no listing place) goes before the loaded ones of its date.
+  auto comesAfter = [this, &fonts](std::size_t index, const PixelFontDocument& document, std::size_t order) {
+    const PixelFontDocument& held = fonts[index];
+    if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
+    const auto place = listingOrder_.find(held.id);
+    return place != listingOrder_.end() && place->second > order;
+  };
+  bool fontsMoved = false;
+  std::vector<FontStore::UnreadableFile> unreadable = store_.unreadableFiles_;
+  FontSaver& saver = *store_.saver_;
+  for (LoadedFile& file : files) {
+    if (filesToLoad_ > 0) --filesToLoad_;
+    if (!file.document) {
+      unreadable.push_back({file.fileName, file.failure});
+      saver.noteSeenFile(file.fileName, file.stamp);
+      continue;
+    }
+    const Uuid id = file.document->id;
+    if (deletedWhileLoading_.contains(id)) {
+      std::error_code ignored;
+      fs::remove(store_.directory_ / file.fileName, ignored);
+      continue;
+    }
+    // Two files holding one id: the one loadLibrary() would take first stands for the font, and
+    // the store remembers the others so that a deletion removes them too.
+    if (file.fileName != id.string() + ".json") saver.noteCopyOf(id, file.fileName);
+    if (const auto index = store_.indexOf(id)) {
+      if (!comesAfter(*index, *file.document, file.order)) {
+        saver.noteSeenFile(file.fileName, file.stamp);
+        continue;
+      }
+      if (const auto known = saver.knownFileOf(id)) saver.noteSeenFile(known->first, known->second);
+      fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
+    }
+    std::size_t position = 0;
+    while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
+    saver.knowFile(id, file.fileName, file.stamp, *file.document);
+    fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
+    listingOrder_[id] = file.order;
+    fontsMoved = true;
+  }
+  FontStore::sortByName(unreadable);
+  store_.setUnreadableFiles(std::move(unreadable));
+  if (fontsMoved) emit store_.fontsChanged(FontChange::everything());
+  if (loading_ && filesToLoad_ == 0) finishLoading();
+}
+
+void FontLoader::finishLoading() {
+  loading_ = false;
+  listingOrder_.clear();
+  deletedWhileLoading_.clear();
+  emit store_.loadingChanged();
+  // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
+  // the one it starts after the adoption.
+  if (store_.usesCloud_) store_.sync_->startConstructionTask();
+  std::vector<std::function<void()>> waiters;
+  waiters.swap(loadWaiters_);
+  for (auto& waiter : waiters) waiter();
+}
+
+void FontLoader::whenLoaded(std::function<void()> then) {
+  if (!loading_) return then();
+  loadWaiters_.push_back(std::move(then));
+}
+
+void FontLoader::fontDeleted(const Uuid& id) {
+  if (loading_) deletedWhileLoading_.insert(id);
+}
+
+}  // namespace kadrill

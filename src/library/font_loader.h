@@ -1,0 +1,86 @@
+#pragma once
+// The library store's loading of its folder: all fonts at once, or the first load in the
+// background, a batch of files at a time within a budget of bytes decoding together, the fonts
+// joining the list as they come. Part of the store: it works on the store's list on the main
+// thread, and goes with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/pixel_font_document.h"
+#include "platform/file_io.h"
+#include "platform/uuid.h"
+
+namespace kadrill {
+
+class FontStore;
+
+class FontLoader {
+ public:
+  // The first load in the background decodes files at once up to this many bytes of them (and
+  // always at least one file): small fonts all together, a Unifont-size font two at a time.
+  static constexpr std::uintmax_t bytesDecodedAtOnce = std::uintmax_t{48} << 20;
+
+  explicit FontLoader(FontStore& store) : store_(store) {}
+  FontLoader(const FontLoader&) = delete;
+  FontLoader& operator=(const FontLoader&) = delete;
+
+  // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
+  // fail are listed as unreadable, by name.
+  void loadLibrary();
+  // The first load in the background: the fonts that have come are listed (in the order
+  // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files
+  // that fail join unreadableFiles. loadingChanged when the last has come.
+  void loadInBackground();
+  bool isLoading() const { return loading_; }
+  // Runs `then` on the main thread once the first load is done: at once when it is.
+  void whenLoaded(std::function<void()> then);
+  // The font was deleted: a file of it that comes later goes too.
+  void fontDeleted(const Uuid& id);
+
+ private:
+  // One library file read and decoded off the main thread, with its place in the folder listing.
+  struct LoadedFile {
+    std::size_t order = 0;
+    std::string fileName;
+    std::optional<PixelFontDocument> document;
+    std::string failure;
+    std::optional<FileStamp> stamp;  // taken before the file was read
+  };
+  // A library file listed and not yet decoding.
+  struct FileToLoad {
+    std::size_t order = 0;
+    std::filesystem::path path;
+    std::uintmax_t bytes = 0;
+  };
+  void startWaitingLoads();
+  void takeLoadedFiles();
+  void finishLoading();
+
+  FontStore& store_;
+  // The files not yet come, those come and not yet taken, and the listing place of each font
+  // taken from a file (fonts of equal dates keep that order).
+  bool loading_ = false;
+  std::size_t filesToLoad_ = 0;
+  // The files waiting for their decoding and the bytes of those decoding now. A large font's
+  // decoding holds several times its file's size for a while: with one file per core at once, a
+  // library of large fonts held many of those together on a machine with many cores.
+  std::deque<FileToLoad> filesWaiting_;
+  std::uintmax_t bytesDecoding_ = 0;
+  std::vector<LoadedFile> loadedFiles_;
+  bool takePosted_ = false;
+  std::map<Uuid, std::size_t> listingOrder_;
+  // Fonts deleted before all their files had come: a file of theirs that comes later goes too.
+  std::set<Uuid> deletedWhileLoading_;
+  std::vector<std::function<void()>> loadWaiters_;
+};
+
+}  // namespace kadrill

@@ -1,0 +1,353 @@
+#include "library/font_saver.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <system_error>
+
+#include "library/save_failure_message.h"
+#include "library/sync_engine.h"
+#include "platform/file_io.h"
+#include "platform/memory_advice.h"
+
+namespace kadrill {
+namespace fs = std::filesystem;
+
+FontSaver::FontSaver(FontStore& store) : store_(store), pendingSaves_(store.scheduler(), FontStore::saveDelaySeconds) {}
+
+FontSaver::~FontSaver() {
+  // A save under way ends whole (its file is written or left as it was); the outcomes not yet
+  // delivered go with the worker.
+  closing_->store(true);
+  saveWorker_.reset();
+}
+
+void FontSaver::runOnWorker(WorkerJob work, std::function<void()> done) {
+  saveWorker_->run([work = std::move(work), closing = closing_] { work(*closing); }, std::move(done));
+}
+
+void FontSaver::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
+  std::vector<Uuid> underWay;
+  for (const auto& [id, slot] : saving_) underWay.push_back(id);
+  for (const Uuid& id : underWay) {
+    if (!settleSave(id)) continue;
+    if (auto font = store_.fontWithID(id)) persist(*font);
+  }
+  saveWorker_ = std::move(worker);
+}
+
+void FontSaver::removeFilesOf(const Uuid& id) {
+  std::error_code ignored;
+  fs::remove(fileFor(id), ignored);
+  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
+    for (const std::string& name : others->second) {
+      fs::remove(store_.directory_ / name, ignored);
+      seenFiles_.erase(name);
+    }
+    otherFilesHolding_.erase(others);
+  }
+}
+
+void FontSaver::flushPendingSaves() {
+  std::set<Uuid> ids;
+  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
+  for (const auto& [id, slot] : saving_) ids.insert(id);
+  // A font whose save failed, or whose file another program changed and whose merge is not done
+  // yet, is written now too: at quit this is the last chance.
+  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
+  for (const Uuid& id : outsideReads_) ids.insert(id);
+  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
+  for (const Uuid& id : ids) {
+    const bool pending = cancelPendingSave(id);
+    settleSave(id);
+    if (auto font = store_.fontWithID(id)) {
+      persist(*font);
+      // A waiting state's upload started when its save was asked for.
+      if (pending) store_.sync_->startUpload(*font);
+    }
+  }
+}
+
+// ---- saving
+
+fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
+
+FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
+  FileIO::WriteOptions options;
+  options.expected = ExpectedFile{expected};
+  options.lockPatienceSeconds = FontStore::lockPatienceSeconds;
+  return *FileIO::writeAtomically(path, bytes, options);
+}
+
+namespace {
+
+struct LibraryFileWrite {
+  std::optional<std::string> failure;  // why it failed
+  bool changedOutside = false;         // nothing written: the file is not as the store knew it
+  std::string changedFile;             // which: the file the font lives in, or its own
+  std::optional<FileStamp> written;    // the file as written
+  bool sourceRemoved = false;          // the file the font was loaded from went
+};
+
+// The file a font was loaded from under another name, which its first save replaces.
+struct SourceFile {
+  fs::path path;
+  std::optional<FileStamp> stamp;  // as read
+};
+
+// Removes the file the font was loaded from, only while it is still as it was read: an edit
+// another program made there since is never lost with it. Under the file's lock.
+bool removeUnchanged(const SourceFile& source) {
+  try {
+    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
+    if (FileStamp::of(source.path) != source.stamp) return false;
+    std::error_code ignored;
+    return fs::remove(source.path, ignored);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+// Encodes and writes one library file, unless the file is no longer the one the store last read
+// or wrote (`expected`; none: no file at all): another program's state is never written over
+// unseen. A font that still lives in a file of another name is written only while that file is
+// as read, and the file goes once the font's own is written. Touches no store state, so it runs
+// on the save worker.
+LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
+                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
+  LibraryFileWrite outcome;
+  try {
+    if (source && FileStamp::of(source->path) != source->stamp) {
+      outcome.changedOutside = true;
+      outcome.changedFile = source->path.filename().string();
+      return outcome;
+    }
+    outcome.written = FontSaver::writeFontFile(target, coding.encode(document), expected);
+    if (source) outcome.sourceRemoved = removeUnchanged(*source);
+  } catch (const FileChangedError&) {
+    outcome.changedOutside = true;
+    outcome.changedFile = target.filename().string();
+  } catch (const std::exception& failure) {
+    outcome.failure = saveFailureMessage(failure);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+// One save handed to the worker. The worker reads the document and target and sets the outcome;
+// the main thread reads the outcome only once the job has run.
+struct FontSaver::SaveJob {
+  PixelFontDocument document;
+  fs::path target;
+  std::optional<FileStamp> expected;
+  std::optional<SourceFile> source;
+  LibraryFileWrite outcome;
+  SaveWorker::JobId id = 0;
+  bool recorded = false;  // its outcome has reached the store
+};
+
+namespace {
+
+std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
+                                       const std::optional<FileStamp>& stamp) {
+  if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
+  return SourceFile{directory / knownName, stamp};
+}
+
+}  // namespace
+
+void FontSaver::persist(const PixelFontDocument& document) {
+  const Uuid id = document.id;
+  // The save under way lands first, and any older state waiting behind it never does.
+  settleSave(id);
+  PixelFontDocument state = document;
+  // Another program may write the file again and again meanwhile; each round takes its state in
+  // and writes this one's over it. At quit nothing waits for a later round.
+  for (int round = 0; round < 8; ++round) {
+    const auto known = knownFiles_.find(id);
+    const std::optional<SourceFile> source =
+        known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
+    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
+    if (!outcome.changedOutside) {
+      if (outcome.written) {
+        if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
+        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
+        // A merge's save waiting for its quiet moment would write this state once more.
+        if (const auto font = store_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
+      }
+      recordSaveOutcome(state, outcome.failure);
+      return;
+    }
+    // The file holds another program's state: it is read now and merged with this one.
+    const KnownFile& base = knownFiles_[id];
+    OutsideState read = readOutsideState(store_.coding_, store_.directory_ / outcome.changedFile, id, base.content, base.generation);
+    if (!adoptOutsideState(id, std::move(read), VersionWrite::now)) return;
+    const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+    if (!font) return;
+    if (fileHoldsFont(*font)) {
+      cancelPendingSave(id);
+      return;  // the file holds the font's state now
+    }
+    state = *font;
+  }
+}
+
+void FontSaver::persistInBackground(const PixelFontDocument& document) {
+  // A font whose file another program changed is written once that state is taken in: the merge
+  // writes what is left of this side's.
+  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
+  auto slot = saving_.find(document.id);
+  if (slot == saving_.end()) return startSave(document);
+  // Written when the save under way ends, unless a newer state takes its place first.
+  slot->second.next = document;
+}
+
+void FontSaver::startSave(const PixelFontDocument& document) {
+  const Uuid id = document.id;
+  const auto known = knownFiles_.find(id);
+  auto job = std::make_shared<SaveJob>(
+      SaveJob{document,
+              fileFor(id),
+              expectedStampOfOwnFile(id),
+              known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
+              {},
+              0,
+              false});
+  saving_[id].underWay = job;
+  const FontFileCoding* coding = &store_.coding_;
+  // The worker finishes its jobs before it goes, and it goes first when the saver goes: `this` is
+  // alive whenever `done` runs.
+  const SaveWorker::JobId jobId = saveWorker_->run(
+      [job, coding] {
+        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
+        // The file's text of a large font is tens of megabytes, made and freed on this
+        // thread: handed back, it does not stay with the app for good.
+        if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
+      },
+      [this, job] { finishSave(job); });
+  job->id = jobId;
+}
+
+void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
+  if (job->recorded) return;  // already settled
+  job->recorded = true;
+  const Uuid id = job->document.id;
+  auto slot = saving_.find(id);
+  const bool current = slot != saving_.end() && slot->second.underWay == job;
+  // The slot stays while the outcome is told: a state saved meanwhile waits in it, behind none.
+  if (current) slot->second.underWay.reset();
+  if (job->outcome.changedOutside) {
+    // Nothing was written: the file holds another program's state. It is read and merged; what
+    // is left of this side's state after the merge is written then.
+    if (current) saving_.erase(slot);
+    if (!store_.fontWithID(id)) return;
+    takeOutsideChange(id, job->outcome.changedFile);
+    return;
+  }
+  if (job->outcome.written && store_.fontWithID(id)) {
+    if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
+    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
+  }
+  recordSaveOutcome(job->document, job->outcome.failure);
+  if (current) {
+    slot = saving_.find(id);
+    if (slot != saving_.end() && !slot->second.underWay) {
+      if (!slot->second.next) {
+        saving_.erase(slot);
+      } else {
+        PixelFontDocument next = std::move(*slot->second.next);
+        slot->second.next.reset();
+        startSave(next);
+      }
+    }
+  }
+  // Another program's write that came right behind this one, while the folder's news of it
+  // found this save still under way.
+  if (store_.fontWithID(id) && !saving_.contains(id)) {
+    if (const std::optional<std::string> changed = changedFileOf(id)) takeOutsideChange(id, *changed);
+  }
+}
+
+bool FontSaver::settleSave(const Uuid& id) {
+  auto slot = saving_.find(id);
+  if (slot == saving_.end()) return false;
+  const bool waiting = slot->second.next.has_value();
+  slot->second.next.reset();
+  std::shared_ptr<SaveJob> job = slot->second.underWay;
+  if (!job) {
+    saving_.erase(slot);
+    return waiting;
+  }
+  saveWorker_->waitFor(job->id);
+  finishSave(job);  // ends the slot: nothing waits behind the job now
+  return waiting;
+}
+
+void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
+  if (failure) {
+    saveFailures_[document.id] = FontStore::SaveFailure{document.name, *failure};
+    emit store_.saveFailuresChanged();
+    scheduleSaveRetry();
+    return;
+  }
+  saveFailures_.erase(document.id);
+  emit store_.saveFailuresChanged();
+  if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
+
+  const std::string targetName = fileFor(document.id).filename().string();
+  std::vector<FontStore::UnreadableFile> remaining;
+  for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+    if (entry.name != targetName) remaining.push_back(entry);
+  store_.setUnreadableFiles(std::move(remaining));
+}
+
+bool FontSaver::cancelPendingSave(const Uuid& id) {
+  if (!pendingSaves_.cancel(id)) return false;
+  emit store_.pendingPersistsChanged();
+  return true;
+}
+
+void FontSaver::scheduleSave(const Uuid& id) {
+  pendingSaves_.schedule(id, [this, id] {
+    // The debouncer has dropped the entry; the saver is alive, since its debouncer is.
+    emit store_.pendingPersistsChanged();
+    persistAndPush(id);
+  });
+  emit store_.pendingPersistsChanged();
+}
+
+void FontSaver::persistAndPush(const Uuid& id) {
+  auto font = store_.fontWithID(id);
+  if (!font) return;
+  persistInBackground(*font);
+  store_.sync_->startUpload(*font);
+}
+
+void FontSaver::forgetFont(const Uuid& id) {
+  removeFilesOf(id);
+  knownFiles_.erase(id);
+  outsideReads_.erase(id);
+  lookAgain_.erase(id);
+  waitingMerges_.erase(id);
+}
+
+bool FontSaver::dropSaveFailure(const Uuid& id) { return saveFailures_.erase(id) != 0; }
+
+void FontSaver::noteCopyOf(const Uuid& id, const std::string& name) { otherFilesHolding_[id].insert(name); }
+
+void FontSaver::resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding,
+                                std::map<std::string, std::optional<FileStamp>> seenFiles) {
+  knownFiles_.clear();
+  otherFilesHolding_ = std::move(otherFilesHolding);
+  seenFiles_ = std::move(seenFiles);
+}
+
+void FontSaver::noteSeenFile(const std::string& name, std::optional<FileStamp> stamp) { seenFiles_[name] = std::move(stamp); }
+
+std::optional<std::pair<std::string, std::optional<FileStamp>>> FontSaver::knownFileOf(const Uuid& id) const {
+  const auto known = knownFiles_.find(id);
+  if (known == knownFiles_.end()) return std::nullopt;
+  return std::pair{known->second.name, known->second.stamp};
+}
+
+}  // namespace kadrill

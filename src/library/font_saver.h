@@ -1,0 +1,220 @@
+#pragma once
+// The library store's saving: each font's file written once its edits have been quiet for a
+// moment, on the save worker, in the order the saves were made; the saves that failed and their
+// retries; and the changes other programs make to the files (the tool and the MCP server work
+// beside the app), merged glyph by glyph with the fonts. Every write of a font file goes through
+// writeFontFile. Part of the store: it works on the store's list on the main thread, and goes
+// with it.
+//
+// A font's file is compared with what the saver last read or wrote there: the folder's watcher
+// has this run when the folder changes, and every save writes only over the state the saver has
+// seen (under the lock every writer of a font file takes). A changed file is read and merged by
+// glyph with the font: what only the other program changed is taken, what only this side changed
+// stays (and is saved over the file), and where both changed one glyph (or the font's settings)
+// the file's state wins and this side's state is kept first as a version, and the store says so
+// (outsideChangeTaken). A file that no longer holds the font (damaged, another font's, not a file)
+// is set aside as a damaged one is, and the store says so (outsideFileSetAside); the font is
+// written anew. New files in the folder join the library.
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/font_store.h"
+#include "library/save_worker.h"
+#include "model/document_difference.h"
+#include "model/pixel_font_document.h"
+#include "platform/file_io.h"
+#include "platform/uuid.h"
+#include "runtime/debouncer.h"
+#include "runtime/scheduler.h"
+
+namespace kadrill {
+
+class FontSaver {
+ public:
+  explicit FontSaver(FontStore& store);
+  ~FontSaver();
+  FontSaver(const FontSaver&) = delete;
+  FontSaver& operator=(const FontSaver&) = delete;
+
+  // The one way the library writes a font file, for the store's saves and the sync pass alike:
+  // under the file's lock, through a temporary of its own, named only while the path holds what
+  // `expected` says (the stamp the saver last read or wrote; none: no file may be there).
+  // Returns the stamp of the file written; throws FileChangedError when another program's state
+  // is there instead, FileError when the write fails.
+  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
+
+  // Where the files are encoded and written (inline unless one is given). A save under way with
+  // the old worker lands first.
+  void setSaveWorker(std::unique_ptr<SaveWorker> worker);
+  // Runs work on the save worker, after the saves asked for before; `done` runs on the main
+  // thread while the saver lives. `closing` is set once the store goes, and work that only
+  // serves a later step may skip itself then (quitting waits for saves only).
+  using WorkerJob = std::function<void(const std::atomic<bool>& closing)>;
+  void runOnWorker(WorkerJob work, std::function<void()> done);
+
+  // ---- saving
+  // The fonts with a save waiting for its quiet moment.
+  std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
+  bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
+  const std::map<Uuid, FontStore::SaveFailure>& saveFailures() const { return saveFailures_; }
+  // Writes the document's file now, after the save of the font under way; records or clears its
+  // save failure. A state of the font waiting to be written after that save is dropped.
+  void persist(const PixelFontDocument& document);
+  // Writes the document's file on the save worker, after the font's save under way if there is
+  // one; its outcome is recorded on the main thread.
+  void persistInBackground(const PixelFontDocument& document);
+  // (Re)starts the font's debounced save.
+  void scheduleSave(const Uuid& id);
+  // Drops the font's save waiting for its quiet moment; whether there was one.
+  bool cancelPendingSave(const Uuid& id);
+  // Waits for the font's save under way and records its outcome; drops the state waiting behind
+  // it and returns whether there was one.
+  bool settleSave(const Uuid& id);
+  // Writes every pending save now (at quit and when the main window goes): waits for the saves
+  // under way and writes on this thread what is waiting, so that every edit is on disk on return.
+  void flushPendingSaves();
+  // The font is gone: every file that held it is removed (or it would come back at the next
+  // start), and its save failure with what the saver knew of it.
+  void forgetFont(const Uuid& id);
+  // Removes every file that held the font (its own and any it was loaded from).
+  void removeFilesOf(const Uuid& id);
+  // Forgets the font's save failure; whether it had one.
+  bool dropSaveFailure(const Uuid& id);
+  // A font brought back from a file of another name: that file is one of the font's copies, which
+  // a deletion removes.
+  void noteCopyOf(const Uuid& id, const std::string& name);
+
+  // ---- changes by other programs
+  void watchFolder();
+  void checkForOutsideChanges();
+  // Notes a file the font was read from or written to, with the state it holds.
+  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
+  // The store read the folder anew: what it knew of its files goes, and these take its place.
+  void resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding, std::map<std::string, std::optional<FileStamp>> seenFiles);
+  // A library file the store looked at that holds no font of the list (an older duplicate, an
+  // unreadable file), as it was then; none: forgotten.
+  void noteSeenFile(const std::string& name, std::optional<FileStamp> stamp);
+  // The file the font lives in and its stamp, as the saver last read or wrote it.
+  std::optional<std::pair<std::string, std::optional<FileStamp>>> knownFileOf(const Uuid& id) const;
+
+ private:
+  struct SaveJob;
+  void startSave(const PixelFontDocument& document);
+  void finishSave(const std::shared_ptr<SaveJob>& job);
+  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
+  std::filesystem::path fileFor(const Uuid& id) const;
+  // Writes the font's current state and starts its upload; nothing when the font is gone.
+  void persistAndPush(const Uuid& id);
+  // The stamp a save of the font's own file <id>.json expects there.
+  std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
+  // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
+  // anew under its own name, over nothing but what the saver saw there.
+  void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
+  // Whether the font's file holds its state as it is in memory.
+  bool fileHoldsFont(const PixelFontDocument& font) const;
+  // The font's file (of that name) that is not as the saver knows it, if one is.
+  std::optional<std::string> changedFileOf(const Uuid& id) const;
+  // Reads the font's changed file of that name in the background and takes it in.
+  void takeOutsideChange(const Uuid& id, const std::string& name);
+  // A font's file as read after another program changed it.
+  struct OutsideState {
+    enum class Kind : std::uint8_t {
+      gone,    // nothing there
+      folder,  // a folder in the file's place: the font's save waits until it is gone
+      other,   // no longer this font (damaged, another font's, not a regular file)
+      font,
+    };
+    Kind kind = Kind::gone;
+    std::string name;                           // the file read
+    std::optional<FileStamp> stamp;             // taken before the read
+    std::optional<PixelFontDocument> document;  // for a font
+    std::string failure;                        // for another thing: why it is not this font
+    // What the other program changed: the difference from the state the saver knew there, when
+    // it knew one, and which state of its knowledge that was.
+    std::optional<DocumentDifference> changed;
+    std::uint64_t generation = 0;
+  };
+  // A merge that waits for the version of the state here.
+  struct WaitingMerge {
+    OutsideState state;  // the newest state read
+    bool versionUnderWay = false;
+  };
+  static OutsideState readOutsideState(const FontFileCoding& coding, const std::filesystem::path& file, const Uuid& id,
+                                       std::optional<PixelFontDocument> base, std::uint64_t generation);
+  // How the file's state is taken in. Returns false when it could not be (its version was not
+  // written): the font stays as it is.
+  enum class VersionWrite { inBackground, now };
+  bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
+  struct OutsideMerge;
+  OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
+  void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
+  // Looks again at the font's file after a read of it ended.
+  void lookAgain(const Uuid& id);
+  // Lists the folder for library files the saver does not know or that changed: new fonts join,
+  // new damaged files are listed, files gone are forgotten.
+  void scanFolder();
+  void takeNewFile(const std::string& name);
+  // The fonts whose save failed are written again.
+  void retryFailedSaves();
+  void scheduleSaveRetry();
+
+  FontStore& store_;
+  Debouncer<Uuid> pendingSaves_;
+  std::map<Uuid, FontStore::SaveFailure> saveFailures_;
+
+  // Every file other than <id>.json that held the id at loading (older duplicates included);
+  // deleting the font removes them all.
+  std::map<Uuid, std::set<std::string>> otherFilesHolding_;
+  // Per font, the file it lives in (<id>.json, or the file of another name it was loaded from
+  // until its first save) as the saver last read or wrote it.
+  struct KnownFile {
+    std::string name;
+    std::optional<FileStamp> stamp;  // what the path held then; none: nothing
+    // The font that file last held (copies share glyphs): the common ground of a merge with the
+    // next state another program puts there.
+    std::optional<PixelFontDocument> content;
+    bool current = false;          // the file of that stamp holds that content
+    std::uint64_t generation = 0;  // grows with every change of what the saver knows
+  };
+  std::map<Uuid, KnownFile> knownFiles_;
+  std::uint64_t knownGeneration_ = 0;
+  // The other library files the store has looked at (a font's older duplicates, unreadable files),
+  // as they were then.
+  std::map<std::string, std::optional<FileStamp>> seenFiles_;
+  std::set<std::string> newFileReads_;
+  // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
+  // whose merge waits for the version of their state here.
+  std::set<Uuid> outsideReads_;
+  std::set<Uuid> lookAgain_;
+  std::map<Uuid, WaitingMerge> waitingMerges_;
+  std::unique_ptr<QObject> watcher_;
+  std::optional<FileStamp> watchedFolder_;
+  bool outsideCheckPosted_ = false;
+  std::optional<Scheduler::TimerId> saveRetry_;
+  double saveRetryDelay_ = FontStore::saveRetrySeconds;
+
+  // Per font, the save under way on the worker and the newest state waiting for it to end.
+  struct SaveSlot {
+    std::shared_ptr<SaveJob> underWay;
+    std::optional<PixelFontDocument> next;
+  };
+  std::map<Uuid, SaveSlot> saving_;
+  // Set when the store goes: the worker then skips the uploads' encodings still waiting, since
+  // quitting waits for saves only.
+  std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+  // Goes first when the saver goes: a save under way ends whole before anything else goes.
+  std::unique_ptr<SaveWorker> saveWorker_ = std::make_unique<InlineSaveWorker>();
+};
+
+}  // namespace kadrill

@@ -1,0 +1,17 @@
+#pragma once
+// The guarded read of a file of the library folder, shared by every reader of it.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kadrill {
+
+// A library file read whole: only a regular file, not through a symbolic link, and no larger than
+// the document size cap; throws FileError (ReadRefusedError) otherwise.
+std::string readLibraryFile(const std::filesystem::path& path);
+// The same file handed to `take` piece by piece, until `take` returns false or the file ends.
+void readLibraryFileInPieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take);
+
+}  // namespace kadrill
