@@ -705,6 +705,15 @@ def library_of_twenty(unifont, library):
 # ---- running
 
 
+def cache_test_fonts(home):
+    """fontconfig's cache of the test fonts, made before the start as a desktop has it: without it
+    the app's first font look-up scans and caches them itself, which took well over a second of
+    the start's main-thread figure and had nothing to do with the app."""
+    env = dict(os.environ, HOME=home)
+    e2e.use_only_the_test_fonts(home, env)
+    subprocess.run(["fc-cache"], env=env, check=True, capture_output=True)
+
+
 def start(root, home, library_files, accessible, prepare=None):
     """Kadrill Lab on a fresh HOME whose library holds copies of the given files; `prepare` may
     add to the HOME first."""
@@ -715,6 +724,7 @@ def start(root, home, library_files, accessible, prepare=None):
         shutil.copyfile(path, os.path.join(library, os.path.basename(path)))
     if prepare:
         prepare(os.path.join(root, home))
+    cache_test_fonts(os.path.join(root, home))
     return e2e.App(root, home, accessible=accessible)
 
 
@@ -806,6 +816,7 @@ def main():
             library = os.path.join(home, "Documents", "KadrillFonts")
             os.makedirs(library)
             library_of_twenty(unifont, library)
+            cache_test_fonts(home)
             started = time.monotonic()
             app = e2e.App(root, "library-plain", accessible=False)
             print(f"{'first window':<52} {(time.monotonic() - started) * 1000:8.0f} ms (wall)", flush=True)

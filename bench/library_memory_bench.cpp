@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -127,14 +129,15 @@ void BM_LibraryOfTwentyUnifonts(benchmark::State& state) {
       QElapsedTimer loadTime;
       loadTime.start();
       FontStore store(library, false, scheduler, settings, DocumentFileCoding::shared(), nullptr, FontStore::LibraryLoad::inBackground);
-      while (store.isLoading() || store.fonts().size() < 20) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+      // Sleeps until the next event: each decoded font comes back to this thread as one.
+      while (store.isLoading() || store.fonts().size() < 20) app.processEvents(QEventLoop::WaitForMoreEvents);
       const auto loaded = static_cast<double>(loadTime.elapsed());
       // What the process keeps a moment later, once the decoding threads have let go and the
       // memory they freed went back to the system, as the application hands it back.
       MemoryAdvice::releaseFreedMemory();
-      QElapsedTimer settle;
-      settle.start();
-      while (settle.elapsed() < 1000) app.processEvents(QEventLoop::AllEvents, 50);
+      QEventLoop settle;
+      QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+      settle.exec();
       return std::array<double, 3>{statusMB("VmRSS"), statusMB("VmHWM"), loaded};
     });
     if (!figures) return state.SkipWithError("the measuring process failed");

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -127,10 +130,30 @@ class FocusRingWidget final : public QWidget {
     return QWidget::eventFilter(watched, event);
   }
 
-  void paintEvent(QPaintEvent*) override {
+  // The ring is stroked once into an image and the image copied where a repaint asks: a widget
+  // under it that redraws often (a canvas during a drag) has the ring's band over it redrawn each
+  // time, and stroking the antialiased outline each time cost a good part of such a redraw.
+  void paintEvent(QPaintEvent* event) override {
     if (!target_) return;
+    const double ratio = devicePixelRatioF();
+    const QPalette& palette = target_->palette();
+    const std::array<QColor, 2> colours{focusRingColor(palette), studioColor(StudioColor::background, palette)};
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    if (image_.size() != pixels || image_.devicePixelRatio() != ratio || paintedInner_ != inner_ || paintedRadius_ != innerRadius_ ||
+        paintedColours_ != colours) {
+      image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      image_.setDevicePixelRatio(ratio);
+      image_.fill(Qt::transparent);
+      QPainter stroked(&image_);
+      paintFocusRing(stroked, inner_, innerRadius_, palette);
+      paintedInner_ = inner_;
+      paintedRadius_ = innerRadius_;
+      paintedColours_ = colours;
+      ++strokes_;
+    }
     QPainter painter(this);
-    paintFocusRing(painter, inner_, innerRadius_, target_->palette());
+    for (const QRect& part : event->region())
+      painter.drawImage(part, image_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
   }
 
  private:
@@ -138,6 +161,14 @@ class FocusRingWidget final : public QWidget {
   std::vector<QPointer<QWidget>> watched_;
   QRectF inner_;
   double innerRadius_ = 0;
+  QImage image_;
+  QRectF paintedInner_;
+  double paintedRadius_ = -1;
+  std::array<QColor, 2> paintedColours_;
+  int strokes_ = 0;
+
+ public:
+  int strokes() const { return strokes_; }
 };
 
 }  // namespace
