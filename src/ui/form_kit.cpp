@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "platform/numbers.h"
+#include "ui/accessible_role.h"
 #include "ui/elided_label.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -54,6 +55,8 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::fun
   }
   auto* scroll = new QScrollArea(owner);
   scroll->setAccessibleName(title);
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   parts.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -292,6 +295,8 @@ void FormStepper::refresh() {
 
 FormStepButtons::FormStepButtons(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // The arrows step it.
+  setAccessibleRole(this, QAccessible::SpinBox);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);

@@ -210,6 +210,8 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
 
   auto* scroll = new QScrollArea(this);
   scroll->setAccessibleName(QStringLiteral("Export"));
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget(scroll);

@@ -140,6 +140,8 @@ FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std
   }
   auto* scroll = new QScrollArea(this);
   scroll->setAccessibleName(QStringLiteral("Font settings"));
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
