@@ -55,8 +55,6 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const QString& title, std::fun
   }
   auto* scroll = new QScrollArea(owner);
   scroll->setAccessibleName(title);
-  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
-  scroll->setFocusPolicy(Qt::NoFocus);
   parts.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
