@@ -13,6 +13,7 @@
 
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/accessible_role.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -75,6 +76,8 @@ SpecimenView::SpecimenView(PixelFontDocument font, std::function<void()> dismiss
   followRole(this, QPalette::Window, shadeOf(StudioColor::background));
 
   scroll_ = new QScrollArea(this);
+  // A page to read, which the keys scroll (its role set before assistive technology asks for it).
+  setAccessibleRole(scroll_, QAccessible::Document);
   scroll_->setAccessibleName(QStringLiteral("Type specimen"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include "ui/combo_box_accessible.h"
 #include "ui/focus_ring.h"
 #include "ui/form_wheel_rule.h"
 #include "ui/symbols.h"
@@ -109,6 +110,7 @@ void setUpApplication(QApplication& application) {
   application.installEventFilter(new MenuShortcutsOverLineKeys(&application));
   installFormWheelRule(application);
   installFocusRing(application);
+  installComboBoxAccessible();
 }
 
 void followDesktopMotion(const QString& gsettings) {

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "platform/numbers.h"
+#include "ui/accessible_role.h"
 #include "ui/elided_label.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -315,6 +316,8 @@ void FormStepper::refresh() {
 
 FormStepButtons::FormStepButtons(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // The arrows step it.
+  setAccessibleRole(this, QAccessible::SpinBox);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);

@@ -152,6 +152,14 @@ void currentItemMoved(QWidget* widget) {
   QAccessible::updateAccessibility(&focus);
 }
 
+void paintedItemRenamed(QWidget* widget, int index) {
+  PaintedItems* items = itemsOf(widget);
+  if (!items || index < 0 || index >= items->paintedItemCount() || !QAccessible::isActive()) return;
+  QAccessibleEvent renamed(widget, QAccessible::NameChanged);
+  renamed.setChild(index);
+  QAccessible::updateAccessibility(&renamed);
+}
+
 void paintedItemsChanged(QWidget* widget) {
   if (!itemsOf(widget) || !QAccessible::isActive()) return;
   if (auto* list = dynamic_cast<PaintedListAccessible*>(QAccessible::queryAccessibleInterface(widget))) list->forget();

@@ -36,5 +36,8 @@ void currentItemMoved(QWidget* widget);
 void focusEnteredItems(QWidget* widget);
 // Tells it that the items changed (other items, another count).
 void paintedItemsChanged(QWidget* widget);
+// Tells it that the item's name changed (a tile now shows a drawn glyph): a screen reader keeps
+// the names it has read until it hears so.
+void paintedItemRenamed(QWidget* widget, int index);
 
 }  // namespace kadrill

@@ -3,8 +3,9 @@ checked by what a screen reader hears: a font made from the empty library's star
 drawn on the canvas with its cell cursor (Shift extending, Space applying, undo and redo), one of
 them started as a copy of another, the spacing and two kerning pairs set with the chip lists and
 the steppers, the font renamed and two of its settings changed, the specimen looked at, a named
-version made and restored, a TrueType file exported through the save dialog, a font deleted. No
-pointer event is sent; no window manager runs. Every key is counted per step and printed; each
+version made and restored, a TrueType file exported through the save dialog, a font deleted, the
+font opened by its name from the command palette. Tab never stops where there is nothing to act
+on (a filler, a panel). No pointer event is sent; no window manager runs. Every key is counted per step and printed; each
 step leaves a screenshot.
 
 An AT-SPI listener on the private bus (a11y_events.py) records what the program says: where the
@@ -140,10 +141,16 @@ def focus_by_tab(app, heard, what, predicate, backwards=False, limit=80):
             except e2e.StepFailed:
                 pass
         print(f"keyboard e2e: on the way to {what}: {event['role']} \"{event['name']}\" in \"{event.get('parent')}\"", flush=True)
+        if event["role"] in SAYS_NOTHING:
+            e2e.fail(f"Tab stopped at a {event['role']} \"{event['name']}\", nothing to act on, on the way to {what}")
         if predicate(event):
             heard_per_step.setdefault(e2e.step_name, []).append(said(event))
             return event
     e2e.fail(f"Tab never reached {what}")
+
+
+# What a screen reader says of a stop that is no control: a place Tab must pass by.
+SAYS_NOTHING = {"filler", "panel", "scroll pane", "unknown"}
 
 
 def named(name, role=None):
@@ -172,6 +179,16 @@ def choose_chip(app, heard, strip, character):
         key(app, "Right")
         ringed = focus_on(heard, f"the next chip of {strip}", lambda e: in_strip(e) and e["name"] != ringed["name"], record=False)
     e2e.fail(f"no chip {character} in {strip}")
+
+
+def run_from_palette(app, heard, title):
+    """Ctrl+K, the title typed, the highlighted row heard as it changes, and Return."""
+    key(app, "ctrl+k")
+    focus_on(heard, "the palette's field", named("Search commands"))
+    type_text(app, title)
+    heard.wait(f"{title} highlighted", lambda e: e["role"] == "list item" and e["name"] == title
+               and e.get("parent") == "Matching commands" and e["type"] == "focus:")
+    key(app, "Return")
 
 
 def announced(heard, text):
@@ -338,14 +355,9 @@ def main():
         # opened the editor has the keyboard again; then the spacing panel from the palette.
         focus_by_tab(app, heard, "the way back", named("Back", "push button"), backwards=True)
         key(app, "space")
-        focus_on(heard, "the glyph L again", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph L"))
-        key(app, "ctrl+k")
-        focus_on(heard, "the palette's field", named("Search commands"))
-        type_text(app, "Spacing")
-        # The highlighted row is heard as it changes.
-        heard.wait("Spacing highlighted", lambda e: e["role"] == "list item" and e["name"] == "Spacing"
-                   and e.get("parent") == "Matching commands" and e["type"] == "focus:")
-        key(app, "Return")
+        # Read by what it shows now that L is drawn, not as the empty tile it was.
+        focus_on(heard, "the glyph L again", lambda e: e.get("parent") == "Uppercase" and e["name"] == "Glyph L")
+        run_from_palette(app, heard, "Spacing")
         focus_on(heard, "the spacing panel's first control", named("Words to test"))
         # The whole font a quarter cell looser, then I a quarter wider on each side.
         focus_by_tab(app, heard, "Looser", named("Looser", "push button"))
@@ -393,7 +405,7 @@ def main():
         before = stored(document)
         focus_by_tab(app, heard, "the space width", named("Space", "spin button"))
         key(app, "Up")
-        focus_by_tab(app, heard, "the pixel shape", lambda e: e["role"] == "combo box")
+        focus_by_tab(app, heard, "the pixel shape", named("Shape", "combo box"))
         key(app, "Down")
         e2e.wait_for("both settings in the library", lambda: stored(document)["spaceWidth"] > before["spaceWidth"]
                      and stored(document)["pixelShape"] != before["pixelShape"])
@@ -409,7 +421,7 @@ def main():
         key(app, "Escape")
         e2e.wait_for("the specimen sheet to close", lambda: not app.find("Type specimen", "dialog"))
         # The keyboard is back where the sheet was opened from.
-        focus_on(heard, "the pixel shape again", lambda e: e["role"] == "combo box")
+        focus_on(heard, "the pixel shape again", named("Shape", "combo box"))
 
         e2e.begin("11-named-version")
         key(app, "ctrl+shift+v")
@@ -464,6 +476,8 @@ def main():
         e2e.begin("14-delete-a-font")
         # A copy of the font, made and deleted from the font list's menu.
         focus_by_tab(app, heard, "the font list", lambda e: e.get("parent") == "Fonts" or e["name"] == "Fonts")
+        # The ring on the current row.
+        e2e.shot("font-list-focused")
         windows = visible_windows(app)
         menu_shown = lambda: visible_windows(app) > windows  # noqa: E731
         key(app, "Menu")
@@ -486,7 +500,14 @@ def main():
         e2e.wait_for("the copy gone from the list", lambda: not app.find("Keys Serif Kopie", "list item"))
         e2e.shot("deleted")
 
-        e2e.begin("15-check-files")
+        e2e.begin("15-open-from-the-palette")
+        # The font opened by its name from the palette: the keyboard goes to its page, on the glyph
+        # its capitals left current, not back to the list the palette was opened from.
+        run_from_palette(app, heard, "Keys Serif")
+        focus_on(heard, "the font's glyphs", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph "))
+        e2e.shot("opened-from-palette")
+
+        e2e.begin("16-check-files")
         for character in LETTERS:
             if ink_rows(document, character) != e2e.art(cells_of(character)):
                 e2e.fail(f"kadrill get {character} shows\n{e2e.tool_get(document, character)}")

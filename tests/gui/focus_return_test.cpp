@@ -3,7 +3,8 @@
 // has it, and the next tool key chooses a tool instead of typing into the library's search; after
 // a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it; after the
 // Export tab's save dialog (the export's busy moments disable "Save …") "Save …" has it again. A
-// panel opened from the palette has it on its first control.
+// panel opened from the palette has it on its first control, and a font opened from the palette
+// has it on its page.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "screens/font_detail/glyph_tile_grid.h"
 #include "screens/version_history/version_history_view.h"
 #include "support/app_harness.h"
 
@@ -221,6 +223,28 @@ TEST(FocusReturn, APanelOpenedFromThePaletteTakesTheKeyboardOnItsFirstControl) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(app.home()->inspectorPanel()->isAncestorOf(focus)) << focused();
   EXPECT_EQ(focus->accessibleName(), "Font name") << focused();
+}
+
+TEST(FocusReturn, AFontOpenedFromThePaletteHasTheKeyboardOnItsPage) {
+  FocusApp app;
+  const Uuid beta = app.store->createFont("Beta", 8, 11, 2).id;
+  app.library->model().showLibrary();
+  app.scheduler.advance(0);
+  QTest::qWait(0);
+  // From the library's search field, where the palette hands the keyboard back as it closes.
+  app.search()->setFocus(Qt::OtherFocusReason);
+  pressOn(Qt::Key_K, Qt::ControlModifier);
+  ASSERT_NE(app.main->paletteView(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Beta"));
+  pressOn(Qt::Key_Return);
+  app.scheduler.advance(0);
+  QTest::qWait(0);
+  ASSERT_EQ(app.library->model().selection(), beta);
+  ASSERT_NE(app.home(), nullptr);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(app.home()->isAncestorOf(focus)) << focused();
+  EXPECT_EQ(focus, app.home()->tileGrids().front()) << focused();
 }
 
 }  // namespace

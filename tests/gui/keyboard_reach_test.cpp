@@ -2,10 +2,13 @@
 // sheet, reached by Tab alone as someone who works by keyboard alone reaches it: each one that
 // Tab stops at shows on screen, has a name a screen reader can say, and shows that it has the
 // keyboard in the one shared way (the accent ring, found in a grab of it with the focus and not
-// in the grab without). A sheet keeps Tab inside itself and Escape leaves it.
+// in the grab without; in a list, on its current item). A stop is a control: no filler or panel,
+// and named by what it sets, not by its value. A sheet keeps Tab inside itself and Escape leaves
+// it.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
@@ -73,6 +76,41 @@ QString spokenName(QWidget* widget) {
   return iface ? iface->text(QAccessible::Name).trimmed() : QString();
 }
 
+// A stop a screen reader can only call a filler or a panel: nothing there to act on.
+bool saysNothing(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  if (!iface) return true;
+  switch (iface->role()) {
+    case QAccessible::NoRole:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Whitespace:
+    case QAccessible::Separator:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A choice read out as its current entry ("Square") instead of what it chooses ("Shape").
+bool namedByItsValue(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  // A text field shows what it holds; a list reads its own name for its value.
+  if (!iface) return false;
+  switch (iface->role()) {
+    case QAccessible::EditableText:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+      return false;
+    default:
+      break;
+  }
+  const QString value = iface->text(QAccessible::Value).trimmed();
+  return !value.isEmpty() && spokenName(widget) == value;
+}
+
 // The part of the window around the control, with room for the ring.
 QRect around(const QWidget* widget) {
   const QRect shape(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
@@ -115,6 +153,8 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
     if (focus->width() < 2 || focus->height() < 2 || shownPart(focus).isEmpty())
       faults += "\n  not on show (" + std::to_string(focus->width()) + " x " + std::to_string(focus->height()) + "): " + describe(focus);
     if (spokenName(focus).isEmpty()) faults += "\n  no name: " + describe(focus);
+    if (saysNothing(focus)) faults += "\n  a stop that is no control (a filler): " + describe(focus);
+    if (namedByItsValue(focus)) faults += "\n  named by its value, not by what it sets: " + describe(focus);
   }
   if (stops.empty()) faults += "\n  " + screen + ": Tab reaches no control";
   return stops;
@@ -148,6 +188,14 @@ void checkRingsDrawn(const std::vector<QPointer<QWidget>>& stops, std::string& f
       continue;
     }
     const QImage with = window->grab(place).toImage();
+    // A list shows where in it the keyboard is: on its current item, not only around the list.
+    if (auto* view = qobject_cast<QAbstractItemView*>(next); view && view->currentIndex().isValid()) {
+      const QRect item = view->visualRect(view->currentIndex()).adjusted(focusRingReach + 1, 0, -focusRingReach - 1, 0);
+      const QRect inGrab =
+          QRect(view->viewport()->mapTo(window, item.topLeft()), item.size()).intersected(place).translated(-place.topLeft());
+      if (ringPixels(with.copy(inGrab), without.copy(inGrab), focusRingColor(next->palette())) < 8)
+        faults += "\n  no focus ring on the current item: " + describe(next);
+    }
     if (ringPixels(with, without, focusRingColor(next->palette())) < 8) {
       faults += "\n  no focus ring: " + describe(next);
       static int saved = 0;

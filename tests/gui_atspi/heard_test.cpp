@@ -1,12 +1,14 @@
 // What a screen reader hears of the application, read on the accessibility bus by a listener in a
 // process of its own: a confirmation comes as a notification that comes on screen with its text;
 // the palette's highlighted row as the focused list item; a sheet as a dialog named by its title
-// (the delete question as an alert); the tile the arrows move to as the focused tile, by its name.
+// (the delete question as an alert); the tile the arrows move to as the focused tile, by its name,
+// which follows what the tile shows after an edit.
 // The window is driven by keys, as a user who works by keyboard alone drives it.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -117,6 +119,20 @@ struct HeardFixture : ::testing::Test {
     listener.clear();
   }
 
+  // Opens the font and Tabs on until the grid of its capitals has the keyboard.
+  ::testing::AssertionResult openAndTabToTheCapitals(const Uuid& font) {
+    app.library->model().openFont(font);
+    app.scheduler.advance(0);
+    QCoreApplication::processEvents();
+    if (!app.home()) return ::testing::AssertionFailure() << "the font's page did not open";
+    for (int step = 0; step < 60; ++step) {
+      press(Qt::Key_Tab);
+      auto* grid = qobject_cast<GlyphTileGrid*>(QApplication::focusWidget());
+      if (grid && grid->characters().at(0) == "A") return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no grid of capitals on the way of Tab";
+  }
+
   void expectHeard(const std::function<bool(const BusEvent&)>& predicate, const char* what) {
     EXPECT_TRUE(listener.waitFor(predicate)) << what << "; heard:" << listener.heard();
   }
@@ -176,21 +192,35 @@ TEST_F(HeardFixture, TheTileTheArrowsMoveToIsHeardByItsName) {
   drawn.setInk(true, 2, 2);
   font.setGlyph(drawn, "B");
   app.store->update(font);
-  app.library->model().openFont(font.id);
-  app.scheduler.advance(0);
-  QCoreApplication::processEvents();
-  ASSERT_NE(app.home(), nullptr);
-  // Tab on until the grid of the capitals has the keyboard.
-  GlyphTileGrid* grid = nullptr;
-  for (int step = 0; step < 60 && !grid; ++step) {
-    press(Qt::Key_Tab);
-    grid = qobject_cast<GlyphTileGrid*>(QApplication::focusWidget());
-    if (grid && grid->characters().at(0) != "A") grid = nullptr;
-  }
-  ASSERT_NE(grid, nullptr) << "no grid of capitals on the way of Tab";
+  ASSERT_TRUE(openAndTabToTheCapitals(font.id));
   expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A, empty")), "the first tile");
   press(Qt::Key_Right);
   expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph B")), "the next tile");
+}
+
+TEST_F(HeardFixture, ATileIsHeardByWhatItShowsOnceItsGlyphIsDrawn) {
+  const PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  ASSERT_TRUE(openAndTabToTheCapitals(font.id));
+  // Read once as empty: a screen reader keeps the name it read.
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A, empty")), "the empty tile");
+  // A cell inked on the canvas by keys, then back to the font's home by keys.
+  press(Qt::Key_Return);
+  press(Qt::Key_1);
+  press(Qt::Key_Down);  // takes the cell cursor up
+  press(Qt::Key_Space);
+  app.scheduler.advance(0);
+  ASSERT_TRUE(app.store->fontWithID(font.id)->glyphs.count("A"));
+  const auto focusName = [] {
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    return focus ? focus->text(QAccessible::Name) : QString();
+  };
+  for (int step = 0; step < 40 && focusName() != QLatin1String("Back"); ++step) press(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(focusName(), QLatin1String("Back"));
+  listener.clear();
+  press(Qt::Key_Space);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A")), "the tile, now drawn");
 }
 
 }  // namespace

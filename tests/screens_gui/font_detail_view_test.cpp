@@ -353,6 +353,28 @@ TEST(FontDetailView, GlyphEditorAndBackKeepTheScreensState) {
   EXPECT_EQ(view.currentPage(), view.homePage());
 }
 
+TEST(FontDetailView, ThePageScrollsByKeysFromItsControlsAndBringsTheFocusedTileIntoView) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  GlyphTileGrid* first = view.tileGrids().front();
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_PageDown);
+  EXPECT_GT(bar->value(), 0);
+  QTest::keyClick(first, Qt::Key_PageUp);
+  EXPECT_EQ(bar->value(), 0);
+  // The last section, reached by Tab: its current tile comes into view.
+  GlyphTileGrid* last = view.tileGrids().back();
+  last->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  const QRect tile = last->tileRect(last->currentTile());
+  EXPECT_TRUE(
+      view.scrollArea()->viewport()->rect().intersects(QRect(last->mapTo(view.scrollArea()->viewport(), tile.topLeft()), tile.size())));
+}
+
 TEST(FontDetailView, UnderAGlyphEditorTheHomeWaitsAndCatchesUpOnReturn) {
   Shown shown;
   shown.world.draw("A");

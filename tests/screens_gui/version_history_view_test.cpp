@@ -550,6 +550,52 @@ TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhat
   EXPECT_EQ(long_->model().preview()->note, "Mark 0");
 }
 
+TEST_F(VersionHistoryViewTest, TheListIsNoStopAndItsRowsScrollItByKeys) {
+  PixelFontDocument state = world.font();
+  for (int i = 0; i < 40; ++i) {
+    FontVersion version;
+    version.id = Uuid::random();
+    version.fontID = state.id;
+    version.date = Date{world.now + i};
+    version.note = "Mark " + std::to_string(i);
+    version.isNamed = true;
+    world.history->insertVersion(version, state);
+  }
+  // A view made after the history, as the app shows it.
+  delete view;
+  view = new VersionHistoryView(world.binding(), *world.history, *world.store, *sheets, &window);
+  window.layout()->addWidget(view);
+  view->show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  settle();
+  ASSERT_GT(rowCount(), 1);
+  QScrollBar* bar = view->list()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  // Tab goes from the first row's controls on, never to the list around them.
+  backButton(0)->setFocus(Qt::TabFocusReason);
+  for (int step = 0; step < 8; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view->list());
+  }
+  // The keys that scroll a list do so from a row, and a row Tab reaches below the fold comes up.
+  row(0)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(row(0), Qt::Key_PageDown);
+  EXPECT_GT(bar->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  EXPECT_EQ(bar->value(), 0);
+  VersionRow* below = nullptr;
+  for (VersionRow* made : view->rows())
+    if (made->mapTo(view->list()->viewport(), QPoint(0, 0)).y() > view->list()->viewport()->height()) {
+      below = made;
+      break;
+    }
+  ASSERT_NE(below, nullptr);
+  below->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_TRUE(view->list()->viewport()->rect().contains(QRect(below->mapTo(view->list()->viewport(), QPoint(0, 0)), below->size())));
+}
+
 // A restore from a history on disk (an earlier run's), in the background as the app restores:
 // the rows made stay and move down under the new "Before restoring", and the restored state holds
 // the storage of every glyph it shares with the state it replaces, so that the library and the

@@ -11,6 +11,7 @@
 #include "platform/unicode.h"
 #include "render/display_list_qt.h"
 #include "render/text_views.h"
+#include "ui/focus_ring.h"
 #include "ui/item_press_tracker.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -105,6 +106,11 @@ void FontSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const auto selected = selected_ ? selected_() : std::nullopt;
   QRect rect = option.rect.adjusted(outerPadding, 0, -outerPadding, -2);
   paintRow(*painter, rect, *font, selected && *selected == font->id, option.palette);
+  // The row the keys have reached, while the list has them: the ring on the row's own edge, where
+  // a repaint of the row alone never leaves half of it behind.
+  if (option.state & QStyle::State_HasFocus)
+    paintFocusRing(*painter, QRectF(rect).adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach), 9 - focusRingReach,
+                   option.palette);
 }
 
 FontListModel::Shown FontSidebarRowDelegate::shown(const PixelFontDocument& font) {
@@ -164,7 +170,16 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   if (!font) return;
   const QRectF cell = QRectF(option.rect).adjusted(0, 0, -GalleryColumns::spacing, -GalleryColumns::rowSpacing);
   const double press = pressProgress(index);
-  if (press > 0) return paintTile(*painter, cell, *font, option.palette, press);
+  // The tile the keys have reached, while the grid has them: the ring on the tile's own edge.
+  const auto ringIfCurrent = [&] {
+    if (option.state & QStyle::State_HasFocus)
+      paintFocusRing(*painter, cell.adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach), 14 - focusRingReach,
+                     option.palette);
+  };
+  if (press > 0) {
+    paintTile(*painter, cell, *font, option.palette, press);
+    return ringIfCurrent();
+  }
   if (watched_ != model) {
     watched_ = model;
     connect(model, &QAbstractItemModel::modelReset, this, &FontGalleryTileDelegate::forgetTilesGone);
@@ -187,6 +202,7 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   }
   tile.used = ++paints_;
   painter->drawImage(cell.topLeft(), tile.image);
+  ringIfCurrent();
   if (painted_.size() > tilesKept) {
     // The tile painted longest ago goes.
     auto oldest = painted_.begin();

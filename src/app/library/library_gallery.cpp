@@ -16,6 +16,7 @@
 #include "app/library/library_sidebar.h"
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -48,6 +49,8 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
   scroll_->setAccessibleName(QStringLiteral("Library"));
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -107,6 +110,8 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   grid_->setMovement(QListView::Static);
   grid_->setUniformItemSizes(true);
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  // The focus shows on the current tile, not around the whole grid.
+  setDrawsOwnFocus(grid_);
   // The grid is as tall as its rows; the page scrolls, never the grid.
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

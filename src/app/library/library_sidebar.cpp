@@ -18,6 +18,8 @@
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
 #include "app/library/sync_status_control.h"
+#include "ui/activation_return.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -153,6 +155,8 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   list_->setAccessibleName(QStringLiteral("Fonts"));
+  // The focus shows on the current row, not around the whole list.
+  setDrawsOwnFocus(list_);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (const PixelFontDocument* font = listModel_->font(index)) model_.selectFont(font->id);
   });
@@ -199,6 +203,10 @@ void LibrarySidebar::refreshList() {
   if (search_->text() != text) search_->setText(text);
   clear_->setVisible(!text.isEmpty());
   listModel_->setFonts(model_.filteredFonts());
+  // A list with no font in it is nothing to act on (and has no row to show the focus on): no stop.
+  const bool empty = listModel_->rowCount() == 0;
+  if (empty && list_->hasFocus()) handFocusOn(list_);
+  list_->setFocusPolicy(empty ? Qt::NoFocus : Qt::StrongFocus);
   // The open font's row is the selected element for assistive technology. The user selects
   // nothing in the list (a click opens a font), and the row paints its own mark.
   QItemSelectionModel* selection = list_->selectionModel();

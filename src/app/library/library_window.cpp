@@ -147,7 +147,14 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
     };
   };
   registration_ = std::make_unique<PaletteRegistration<std::vector<Uuid>>>(*this, palette, libraryScopeId, model_.fontIDs(), [this, guard] {
-    return libraryPaletteCommands(store_.fonts(), model_.commandActions(guard));
+    LibraryCommandActions actions = model_.commandActions(guard);
+    // A font opened by name from the palette is where the work goes on: the keyboard goes to its
+    // page, not back to the control the palette was opened from (the search field or the list).
+    actions.openFont = [self = QPointer<LibraryWindow>(this), open = std::move(actions.openFont)](const Uuid& id) {
+      if (open) open(id);
+      if (self && self->fontPage_ && self->fontPageId_ == id) self->focusPage(self->fontPage_);
+    };
+    return libraryPaletteCommands(store_.fonts(), actions);
   });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -296,11 +303,13 @@ void LibraryWindow::showDetailPage(QWidget* page) {
   const bool inside = focus && detail_->isAncestorOf(focus);
   if (inside) focus->clearFocus();
   detail_->setCurrentWidget(page);
-  if (inside || (page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) {
-    QWidget* target = focusTargetIn(this);
-    if (!target) target = focusTargetIn(page == fontPage_ ? page : nullptr);
-    if (target) target->setFocus(Qt::OtherFocusReason);
-  }
+  if (inside || (page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) focusPage(page);
+}
+
+void LibraryWindow::focusPage(QWidget* page) {
+  QWidget* target = focusTargetIn(this);
+  if (!target) target = focusTargetIn(page == fontPage_ ? page : nullptr);
+  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryWindow::followSheets() {

@@ -104,6 +104,8 @@ class LibraryWindow : public QWidget {
   void refreshBanners();
   void showDetail();
   void showDetailPage(QWidget* page);
+  // Gives the keyboard to the shown page's place for it (the font's first tile, "Create a font").
+  void focusPage(QWidget* page);
   void followSheets();
 
   FontStore& store_;

@@ -112,6 +112,8 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
   scroll_->setAccessibleName(QStringLiteral("Inspector"));
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

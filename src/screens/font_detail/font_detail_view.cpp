@@ -342,6 +342,9 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
   homeLayout->addWidget(body_, 1);
   scroll_ = new QScrollArea(body_);
   scroll_->setAccessibleName(QStringLiteral("Font page"));
+  // It only holds controls, each of which is brought into view when it takes the keyboard: a stop
+  // of its own would say nothing a user can act on.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

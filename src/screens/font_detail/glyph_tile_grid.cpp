@@ -1,5 +1,6 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -95,7 +96,12 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
     settings_ = std::move(settings);
     thumbnails_.clear();
   }
-  glyphs_ = font.glyphs;
+  const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
+  // A tile's name says whether it is drawn; a screen reader hears of every tile that now says
+  // otherwise (looked for only while one listens: a section may hold thousands of tiles).
+  if (QAccessible::isActive())
+    for (std::size_t i = 0; i < characters_->size(); ++i)
+      if ((drawnGlyph(before, (*characters_)[i]) != nullptr) != (drawn(i) != nullptr)) paintedItemRenamed(this, static_cast<int>(i));
   // Only a tile that has a thumbnail can hold one of a glyph that changed.
   for (auto made = thumbnails_.begin(); made != thumbnails_.end();) {
     const PixelGrid* grid = drawn(made->first);
@@ -117,6 +123,7 @@ void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<s
       if (was ? now && *was == *now : !now) continue;
       thumbnails_.erase(i);
       invalidate(tileRect(i));
+      if ((was != nullptr) != (now != nullptr)) paintedItemRenamed(this, static_cast<int>(i));
     }
   }
 }

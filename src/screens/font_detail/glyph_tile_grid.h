@@ -10,7 +10,8 @@
 //
 // The arrows move a current tile, which shows the focus ring while the grid has the keyboard and
 // which Space or Return opens; assistive technology reads the grid as a list of its tiles ("Glyph
-// A", "Glyph B, empty") and hears the current one as the focus.
+// A", "Glyph B, empty") and hears the current one as the focus, and a tile's new name whenever an
+// edit draws or empties its glyph.
 
 #include <QRegion>
 #include <QWidget>

@@ -80,6 +80,8 @@ class KerningPairList : public QAbstractScrollArea {
   KerningPairList(Action select, Action remove, QWidget* parent)
       : QAbstractScrollArea(parent), select_(std::move(select)), remove_(std::move(remove)) {
     setAccessibleName(QStringLiteral("Defined pairs"));
+    // Its rows take the keyboard (and come into view as they take it): no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -109,6 +109,8 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
 
   auto* scroll = new QScrollArea(this);
   scroll->setAccessibleName(QStringLiteral("Examples"));
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

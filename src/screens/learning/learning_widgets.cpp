@@ -8,6 +8,7 @@
 
 #include "render/display_list_qt.h"
 #include "render_widgets/text_view_widgets.h"
+#include "ui/accessible_role.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_fill.h"
@@ -131,6 +132,8 @@ TutorialDetailView::TutorialDetailView(const Tutorial& tutorial, QWidget* parent
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
+  // A page to read, which the keys scroll (its role set before assistive technology asks for it).
+  setAccessibleRole(scroll, QAccessible::Document);
   scroll->setAccessibleName(QStringLiteral("Guide"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -80,11 +80,15 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAccessibleName(QStringLiteral("Versions"));
+  // The rows' controls take the keyboard, and come into view as they take it; the list itself is
+  // no stop.
+  list_->setFocusPolicy(Qt::NoFocus);
   rowsHost_ = new QWidget(list_);
   list_->setWidget(rowsHost_);
   // When the rows are made anew (another font's history, a version deleted elsewhere) and the
-  // focused one goes with them, the keyboard goes to the list.
-  setFocusFallback(this, list_);
+  // focused one goes with them, the keyboard goes to the list's first control, or to the note
+  // field below it when no row is left.
+  setFocusFallback(this, this);
   // The panel the view lies on shows through.
   rowsHost_->setAutoFillBackground(false);
   list_->viewport()->installEventFilter(this);

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "screens/version_history/version_history_model.h"
+#include "ui/accessible_role.h"
 #include "ui/elided_label.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -35,6 +36,8 @@ constexpr int insetY = 4 + 2;
 VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Actions actions, QWidget* parent)
     : QWidget(parent), version_(version), actions_(std::move(actions)) {
   setFocusPolicy(Qt::StrongFocus);
+  // Space opens the version, as a click does.
+  setAccessibleRole(this, QAccessible::Button);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   content_ = new QWidget(this);
