@@ -73,6 +73,14 @@ void PixelFontDocument::setGridSize(std::int64_t width, std::int64_t height, std
   touch();
 }
 
+std::int64_t PixelFontDocument::columnWeight(std::int64_t index) const {
+  return validIndex(index, columnWeights.size()) ? columnWeights[static_cast<std::size_t>(index)] : 1;
+}
+
+std::int64_t PixelFontDocument::rowWeight(std::int64_t index) const {
+  return validIndex(index, rowWeights.size()) ? rowWeights[static_cast<std::size_t>(index)] : 1;
+}
+
 void PixelFontDocument::setColumnWeight(std::int64_t weight, std::int64_t index) {
   if (!validIndex(index, columnWeights.size())) return;
   columnWeights[static_cast<std::size_t>(index)] = clampedWeight(weight);

@@ -198,6 +198,9 @@ struct PixelFontDocument {
   // Resizes every glyph on its baseline (dropping those left empty) and resets weights,
   // shifts and gaps; nothing happens when the clamped size equals the stored one.
   void setGridSize(std::int64_t width, std::int64_t height, std::int64_t descenderRows);
+  // A column's or row's weight; 1 for an index outside the grid.
+  std::int64_t columnWeight(std::int64_t index) const;
+  std::int64_t rowWeight(std::int64_t index) const;
   void setColumnWeight(std::int64_t weight, std::int64_t index);
   void setRowWeight(std::int64_t weight, std::int64_t index);
   void setRowBoundaryShift(std::int64_t index, double shift);

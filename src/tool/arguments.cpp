@@ -11,12 +11,6 @@ bool startsWithTwoDashes(std::string_view text) { return text.size() >= 2 && tex
 
 bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Splits a text at every character (grapheme cluster) for which `isSeparator` holds, the way
 // a general split by a predicate does: after `maxSplits` splits the rest stays one piece; empty
 // pieces are dropped when `omittingEmpty` is set and then do not count as splits. A separator
@@ -50,6 +44,12 @@ std::vector<std::string> splitCharacters(std::string_view text, std::size_t maxS
 }
 
 }  // namespace
+
+std::string_view trimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::string> ParsedArguments::stringOption(const std::string& name) const {
   auto found = options.find(name);

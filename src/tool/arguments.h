@@ -64,6 +64,9 @@ std::optional<std::int64_t> readDecimalInteger(std::string_view text);
 // A whole number by strtod's rules in the C locale; no leading white space, nothing behind it.
 std::optional<double> readDouble(std::string_view text);
 
+// The text without the spaces and tabs at its two ends.
+std::string_view trimSpacesAndTabs(std::string_view text);
+
 // Reads "x,y": pieces between commas, trimmed of spaces and tabs; pieces that are empty or do not
 // read as integers are dropped; exactly two must remain. Otherwise throws a CLIError
 // "<label> erwartet x,y" (the label is the option as written, dashes included).

@@ -65,12 +65,6 @@ std::optional<std::string> layRegion(PixelFontDocument& document, const std::str
 
 namespace {
 
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // "3x6", "3X6", "3×6", " 3 x 6 ": two whole numbers above 0.
 std::pair<std::int64_t, std::int64_t> readRegionSize(const std::string& size) {
   const std::string text = Unicode::lowercased(size);

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Date start = *ISO8601::parse("2025-06-02T08:00:00Z");
+const Date clockStart = *ISO8601::parse("2025-06-02T08:00:00Z");
 
 PixelGrid inked(std::int64_t x) {
   PixelGrid grid(8, 11);
@@ -155,7 +155,7 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
 
   test_support::TemporaryFolder folder;
   ManualScheduler scheduler;
-  ScopedClock clock{[this] { return Date{start.secondsSince1970 + scheduler.now()}; }};
+  ScopedClock clock{[this] { return Date{clockStart.secondsSince1970 + scheduler.now()}; }};
   Settings settings{std::make_unique<MemorySettingsStorage>()};
   InterruptedCoding coding;
   std::unique_ptr<FontStore> store;

@@ -16,11 +16,6 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 // cell: near enough that the edge is the nearest one.
 constexpr double cutEdgeShare = 0.15;
 
-std::int64_t weightAt(const std::vector<std::int64_t>& weights, std::int64_t index) {
-  if (index < 0 || index >= static_cast<std::int64_t>(weights.size())) return 1;
-  return weights[static_cast<std::size_t>(index)];
-}
-
 bool sweeps(EditorTool tool) { return tool == EditorTool::toggle || tool == EditorTool::erase || tool == EditorTool::cut; }
 
 // The cell whose stored cuts hold the edge, and the edge's bit there.
@@ -154,9 +149,9 @@ std::string CanvasCursor::description(EditorTool tool, const PixelGrid& grid, co
   const auto [column, row] = place_;
   std::string text;
   if (tool == EditorTool::raster && column < 0) {
-    text = "Row " + number(row + 1) + " height, " + number(weightAt(font.rowWeights, row)) + " of 4";
+    text = "Row " + number(row + 1) + " height, " + number(font.rowWeight(row)) + " of 4";
   } else if (tool == EditorTool::raster && row < 0) {
-    text = "Column " + number(column + 1) + " width, " + number(weightAt(font.columnWeights, column)) + " of 4";
+    text = "Column " + number(column + 1) + " width, " + number(font.columnWeight(column)) + " of 4";
   } else if (tool == EditorTool::stroke) {
     text = "Point " + number(column) + " across, " + number(row) + " down";
     const auto found = std::find(draft.begin(), draft.end(), GlyphHitTest::Lattice{column, row});
@@ -170,7 +165,7 @@ std::string CanvasCursor::description(EditorTool tool, const PixelGrid& grid, co
       const bool cut = stored != grid.cuts.end() && PixelCuts(stored->second).contains(bit);
       text += std::string(", ") + sideName(side_) + (cut ? " cut" : "");
     }
-    if (tool == EditorTool::raster) text += ", column width " + number(weightAt(font.columnWeights, column)) + " of 4";
+    if (tool == EditorTool::raster) text += ", column width " + number(font.columnWeight(column)) + " of 4";
   }
   if (const auto area = span()) text += ", area " + number(area->width) + "\u00D7" + number(area->height);
   return text;

@@ -17,11 +17,6 @@ std::string weightText(RasterAxis axis, std::int64_t index, std::int64_t weight)
          "\u00D7";
 }
 
-std::int64_t weightAt(const std::vector<std::int64_t>& weights, std::int64_t index) {
-  if (index < 0 || index >= static_cast<std::int64_t>(weights.size())) return 1;
-  return weights[static_cast<std::size_t>(index)];
-}
-
 const std::vector<std::int64_t>& weightsOf(const PixelFontDocument& font, RasterAxis axis) {
   return axis == RasterAxis::row ? font.rowWeights : font.columnWeights;
 }
@@ -64,8 +59,8 @@ bool StretchGesture::press(GestureContext& context, Point point, DragKeys keys) 
     drag_.pinnedToHandle = true;
   }
   context.recordLayout();
-  drag_.startColumnWeight = weightAt(font.columnWeights, drag_.column);
-  drag_.startRowWeight = weightAt(font.rowWeights, drag_.row);
+  drag_.startColumnWeight = font.columnWeight(drag_.column);
+  drag_.startRowWeight = font.rowWeight(drag_.row);
   start_ = point;
   context.setRasterDrag(drag_);
   drag(context, point, keys);
