@@ -1,6 +1,8 @@
 #include "screens/kerning/kerning_editor_view.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/isolated_name.h"
@@ -106,8 +109,23 @@ class KerningPairList : public QAbstractScrollArea {
     rows_ = rows;
     followForm();
     for (Slot& slot : pool_) slot.bound = noRow;
+    // The row with the keyboard stays in its slot, which never hides: the keyboard stays put.
+    const bool keeps = keep_ && keep_->row < rowCount();
+    if (keeps) pool_[keep_->slot].bound = keep_->row;
     layOut();
+    if (keeps && pool_[keep_->slot].bound == keep_->row) {
+      std::vector<KerningPairRows::Row> kept = rows_->rows(keep_->row, keep_->row + 1);
+      if (!kept.empty()) bind(pool_[keep_->slot], keep_->row, std::move(kept.front()));
+      // The control with the keyboard now stands for another pair: said as a focus that arrives.
+      if (QWidget* focus = QApplication::focusWidget(); focus && holdsKeyboard(pool_[keep_->slot])) {
+        QAccessibleEvent arrived(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&arrived);
+      }
+    }
   }
+
+  // Where the keyboard goes when a removal leaves no row.
+  void setFocusWhenEmpty(QWidget* widget) { whenEmpty_ = widget; }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -154,8 +172,18 @@ class KerningPairList : public QAbstractScrollArea {
     std::size_t bound = noRow;
     KerningPairRows::Row row;
   };
+  // During a removal: the slot with the keyboard and the row it is to show.
+  struct Keep {
+    std::size_t slot;
+    std::size_t row;  // noRow when no row is left
+  };
 
   std::size_t rowCount() const { return rows_ ? rows_->size() : 0; }
+
+  static bool holdsKeyboard(const Slot& slot) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == slot.button || slot.button->isAncestorOf(focus));
+  }
 
   Slot& rowWidgets(std::size_t index) {
     while (pool_.size() <= index) {
@@ -187,11 +215,28 @@ class KerningPairList : public QAbstractScrollArea {
         if (pool_[at].bound != noRow) select_(KerningPairRows::Row(pool_[at].row));
       });
       connect(slot.trash, &QToolButton::clicked, this, [this, at] {
-        if (pool_[at].bound != noRow) remove_(KerningPairRows::Row(pool_[at].row));
+        if (pool_[at].bound == noRow) return;
+        const std::size_t removed = pool_[at].bound;
+        keep_ = keyboardAfterRemoving(removed);
+        remove_(KerningPairRows::Row(pool_[at].row));
+        keep_.reset();
       });
       pool_.push_back(slot);
     }
     return pool_[index];
+  }
+
+  // When the keyboard is on the row `removed` (its trash button takes it, and a click on that
+  // button gives it to the row): its slot, and the row the slot shows once the row is gone, the
+  // one that takes its place (the one before it when it was the last).
+  std::optional<Keep> keyboardAfterRemoving(std::size_t removed) const {
+    for (std::size_t index = 0; index < pool_.size(); ++index) {
+      const Slot& slot = pool_[index];
+      if (slot.bound != removed || !holdsKeyboard(slot)) continue;
+      if (removed + 1 < rowCount()) return Keep{index, removed};
+      return Keep{index, removed == 0 ? noRow : removed - 1};
+    }
+    return std::nullopt;
   }
 
   // The form's scroll area, whose view sets the list's greatest height.
@@ -300,7 +345,6 @@ class KerningPairList : public QAbstractScrollArea {
         place(slot);
       } else {
         slot.bound = noRow;
-        slot.button->hide();
         free.push_back(index);
       }
     }
@@ -317,6 +361,13 @@ class KerningPairList : public QAbstractScrollArea {
         ++next;
       }
       bind(rowWidgets(index), row, std::move(rows[row - first]));
+    }
+    // Slots rebound above never hid, so the keyboard on one stays; the rest hide now. A removal
+    // that leaves the keyboard no row hands it on first, so that it does not fall to the window's
+    // first control.
+    for (std::size_t index : free) {
+      if (keep_ && whenEmpty_ && holdsKeyboard(pool_[index])) whenEmpty_->setFocus(Qt::OtherFocusReason);
+      pool_[index].button->hide();
     }
   }
 
@@ -341,6 +392,8 @@ class KerningPairList : public QAbstractScrollArea {
 
   Action select_;
   Action remove_;
+  std::optional<Keep> keep_;  // during a removal
+  QPointer<QWidget> whenEmpty_;
   const KerningPairRows* rows_ = nullptr;
   std::vector<Slot> pool_;
   QLabel* empty_ = nullptr;
@@ -483,6 +536,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
         refresh();
       },
       pairsSection);
+  pairs_->setFocusWhenEmpty(slider_);
   pairsSection->addRow(pairs_);
   column->addWidget(pairsSection);
   column->addStretch(1);
