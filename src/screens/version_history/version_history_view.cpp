@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -202,6 +203,7 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
     }
   }
   const int width = list_->viewport()->width();
+  bool madeRows = false;
   for (std::size_t position = first; position < last; ++position) {
     VersionRow*& row = kept[position - first];
     if (!row) {
@@ -211,6 +213,7 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
         spare.erase(made);
       } else {
         row = makeRow(versions[position]);
+        madeRows = true;
       }
     }
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
@@ -223,6 +226,24 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
   }
   rows_ = std::move(kept);
   rowsStart_ = first;
+  if (madeRows) orderTabStops();
+}
+
+void VersionHistoryView::orderTabStops() {
+  // A widget made joins the end of its window's Tab order, after whatever the window made since
+  // the list: the rows, each with its back button, go in the list's order right after the last
+  // control before the view, and the note field and the save button after them.
+  std::vector<QWidget*> stops;
+  for (VersionRow* row : rows_) {
+    stops.push_back(row);
+    stops.push_back(row->backButton());
+  }
+  stops.push_back(noteField_);
+  stops.push_back(saveButton_);
+  QWidget* before = previousInFocusChain();
+  while (before != this && (isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus)) before = before->previousInFocusChain();
+  if (before != this) QWidget::setTabOrder(before, stops.front());
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 bool VersionHistoryView::eventFilter(QObject* watched, QEvent* event) {
