@@ -27,6 +27,7 @@
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -230,9 +231,7 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
 }
 
 void VersionHistoryView::orderTabStops() {
-  // A widget made joins the end of its window's Tab order, after whatever the window made since
-  // the list: the rows, each with its back button, go in the list's order right after the last
-  // control before the view, and the note field and the save button after them.
+  // Each row with its back button in the list's order, then the note field and the save button.
   std::vector<QWidget*> stops;
   for (VersionRow* row : rows_) {
     stops.push_back(row);
@@ -240,10 +239,7 @@ void VersionHistoryView::orderTabStops() {
   }
   stops.push_back(noteField_);
   stops.push_back(saveButton_);
-  QWidget* before = previousInFocusChain();
-  while (before != this && (isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus)) before = before->previousInFocusChain();
-  if (before != this) QWidget::setTabOrder(before, stops.front());
-  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+  placeInTabOrder(this, stops);
 }
 
 bool VersionHistoryView::eventFilter(QObject* watched, QEvent* event) {
