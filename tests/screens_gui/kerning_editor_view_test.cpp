@@ -215,6 +215,17 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
 }
 
+// Shown in a window of a panel's size that has the keyboard, the first control's pending scroll
+// into view done.
+::testing::AssertionResult showInPanel(KerningEditorView& view) {
+  view.resize(468, 700);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  if (!QTest::qWaitForWindowActive(&view)) return ::testing::AssertionFailure() << "the window did not take the keyboard";
+  QApplication::processEvents();
+  return ::testing::AssertionSuccess();
+}
+
 // A pair removed by its trash button, by a click or by Tab and Space: the keyboard stays in the
 // list, on the row now in the removed row's place (the one before it when it was the last), on
 // the same part of the row, or goes to the pair's kerning slider once no pair is left; the panel
@@ -224,11 +235,7 @@ TEST(KerningEditorView, RemovingAPairLeavesTheKeyboardOnTheRowInItsPlace) {
   FontDetailWorld world;
   kernManyPairs(world);
   KerningEditorView view(world.binding());
-  view.resize(468, 700);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-  QApplication::processEvents();
+  ASSERT_TRUE(showInPanel(view));
   auto* list = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget());
   ASSERT_NE(list, nullptr);
   auto* form = view.findChild<QScrollArea*>();
@@ -287,16 +294,41 @@ TEST(KerningEditorView, RemovingAPairLeavesTheKeyboardOnTheRowInItsPlace) {
   EXPECT_EQ(view.definedPairsCount()->text(), "309");
 }
 
+// Tab goes down the defined pairs in the list's order, each row and then its trash button, from
+// the one row made below the form's foot at the opening into those the form and the list scroll
+// to as the rows take the keyboard.
+TEST(KerningEditorView, TabGoesDownThePairsInTheListsOrder) {
+  FontDetailWorld world;
+  kernManyPairs(world);
+  KerningEditorView view(world.binding());
+  ASSERT_TRUE(showInPanel(view));
+  const auto focusName = [] { return QApplication::focusWidget()->accessibleName().toStdString(); };
+  for (int i = 0; i < 100 && focusName() != "AA"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(focusName(), "AA");
+  // Each row's name and its trash button's, down the list.
+  std::vector<std::string> expected;
+  for (char left = 'A'; left <= 'D'; ++left)
+    for (char right = 'A'; right <= 'L'; ++right) {
+      expected.push_back({left, right});
+      expected.push_back("Remove kerning for " + expected.back());
+    }
+  for (std::size_t step = 1; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusName(), expected[step]) << "Tab " << step;
+  }
+}
+
 // The last pair removed by keys: the keyboard goes to the pair's kerning slider.
 TEST(KerningEditorView, RemovingTheLastPairHandsTheKeyboardToTheSlider) {
   FontDetailWorld world;
   world.draw("AV");
   world.edit([](PixelFontDocument& font) { font.setKerning(-2, "A", "V"); });
   KerningEditorView view(world.binding());
-  view.resize(468, 700);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(showInPanel(view));
   QToolButton* trash = view.pairsList()->findChild<QToolButton*>();
   ASSERT_NE(trash, nullptr);
   for (int i = 0; i < 100 && QApplication::focusWidget() != trash; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -353,8 +385,9 @@ TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
   EXPECT_EQ(again.model().left, drawn->at(0));
 }
 
-// The pair rows below the foot of the form are not made at the opening: the form's scroll brings
-// them, made as they come into view.
+// The pair rows below the foot of the form are not made at the opening, but for the first, which
+// Tab goes to from the control before the list: the form's scroll brings them, made as they come
+// into view.
 TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
   FontDetailWorld world;
   world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -367,7 +400,10 @@ TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_EQ(view.definedPairsCount()->text(), "676");
-  EXPECT_TRUE(madePairRows(view).empty());
+  // Only the first, for Tab to reach.
+  const std::vector<QPushButton*> first = madePairRows(view);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first.front()->accessibleName(), "AA");
 
   QAbstractScrollArea* form = nullptr;
   for (QWidget* above = view.pairsList()->parentWidget()->parentWidget(); above && !form; above = above->parentWidget())

@@ -36,6 +36,7 @@
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -135,7 +136,8 @@ class KerningPairList : public QAbstractScrollArea {
   }
   void resizeEvent(QResizeEvent* event) override {
     QAbstractScrollArea::resizeEvent(event);
-    for (Slot& slot : pool_) slot.bound = noRow;
+    // The rows keep their slots (placed anew at the new width): the one with the keyboard goes on
+    // showing its pair.
     layOut();
   }
   void moveEvent(QMoveEvent* event) override {
@@ -154,6 +156,9 @@ class KerningPairList : public QAbstractScrollArea {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == formView_.data() && event->type() == QEvent::Resize) layOut();
+    if (event->type() == QEvent::FocusIn)
+      for (const Slot& slot : pool_)
+        if (slot.bound != noRow && (watched == slot.button || watched == slot.trash)) scrollToRow(slot.bound);
     return QAbstractScrollArea::eventFilter(watched, event);
   }
 
@@ -208,6 +213,8 @@ class KerningPairList : public QAbstractScrollArea {
       row->addStretch(1);
       row->addWidget(slot.value);
       row->addWidget(slot.trash);
+      slot.button->installEventFilter(this);
+      slot.trash->installEventFilter(this);
       const std::size_t at = pool_.size();
       // The slot shows another pair after a scroll: the pair is the one it shows at the click,
       // copied first, as the action redraws the list.
@@ -237,6 +244,17 @@ class KerningPairList : public QAbstractScrollArea {
       return Keep{index, removed == 0 ? noRow : removed - 1};
     }
     return std::nullopt;
+  }
+
+  // Scrolls the list as little as shows the whole row (the form brings the list into its view).
+  void scrollToRow(std::size_t row) {
+    QScrollBar* bar = verticalScrollBar();
+    const long long top = static_cast<long long>(row) * pitch_;
+    const long long bottom = top + pitch_ - spacing_;
+    if (top < bar->value())
+      bar->setValue(static_cast<int>(top));
+    else if (bottom > bar->value() + viewport()->height())
+      bar->setValue(static_cast<int>(std::min<long long>(bottom - viewport()->height(), bar->maximum())));
   }
 
   // The form's scroll area, whose view sets the list's greatest height.
@@ -321,8 +339,17 @@ class KerningPairList : public QAbstractScrollArea {
   std::pair<std::size_t, std::size_t> rowsInView() const {
     if (!isVisible()) return {0, 0};
     QRect shown = viewport()->rect();
-    if (formView_ && formView_->isAncestorOf(viewport()))
-      shown &= QRect(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+    if (formView_ && formView_->isAncestorOf(viewport())) {
+      const QRect form(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+      shown &= form;
+      // Out of the form's view: only the row at the list's edge nearest it, which Tab reaches
+      // from the control before (or after) the list and brings into view with the rows around.
+      if (shown.isEmpty() && rowCount() > 0 && !viewport()->rect().isEmpty()) {
+        const int edge = verticalScrollBar()->value() + (form.bottom() < 0 ? 0 : viewport()->height() - 1);
+        const std::size_t row = std::min(static_cast<std::size_t>(std::max(0, edge / pitch_)), rowCount() - 1);
+        return {row, row + 1};
+      }
+    }
     if (shown.isEmpty()) return {0, 0};
     const int top = verticalScrollBar()->value() + shown.top();
     const int bottom = top + shown.height();
@@ -351,6 +378,7 @@ class KerningPairList : public QAbstractScrollArea {
     std::vector<KerningPairRows::Row> rows;
     if (rows_ && std::find(shown.begin(), shown.end(), 0) != shown.end()) rows = rows_->rows(first, last);
     std::size_t next = pool_.size();
+    const bool binds = std::find(shown.begin(), shown.end(), 0) != shown.end();
     for (std::size_t row = first; row < last; ++row) {
       if (shown[row - first]) continue;
       std::size_t index = next;
@@ -369,6 +397,22 @@ class KerningPairList : public QAbstractScrollArea {
       if (keep_ && whenEmpty_ && holdsKeyboard(pool_[index])) whenEmpty_->setFocus(Qt::OtherFocusReason);
       pool_[index].button->hide();
     }
+    if (binds) orderTabStops();
+  }
+
+  // The slots are made and reused in no order of their rows: Tab goes down the rows shown, each
+  // row and then its trash button.
+  void orderTabStops() {
+    std::vector<const Slot*> shown;
+    for (const Slot& slot : pool_)
+      if (slot.bound != noRow) shown.push_back(&slot);
+    std::sort(shown.begin(), shown.end(), [](const Slot* a, const Slot* b) { return a->bound < b->bound; });
+    std::vector<QWidget*> stops;
+    for (const Slot* slot : shown) {
+      stops.push_back(slot->button);
+      stops.push_back(slot->trash);
+    }
+    placeInTabOrder(this, stops);
   }
 
   void place(Slot& slot) {
