@@ -79,6 +79,8 @@ ScrollingForm layOutScrollingForm(QWidget* owner, const FormFrame& frame) {
   auto* scroll = new QScrollArea(owner);
   scroll->setAccessibleName(frame.name.isEmpty() ? frame.bar.title : frame.name);
   parts.scroll = scroll;
+  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

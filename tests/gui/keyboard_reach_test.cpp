@@ -136,14 +136,6 @@ void showInScrollAreas(QWidget* widget) {
       area->ensureWidgetVisible(widget, 8, 8);
 }
 
-// The panels whose scrolling form still takes the keyboard itself, a stop that says nothing: the
-// kerning panel's pair list loses the keyboard, and the form scrolls away from the list's end,
-// when the form's area gives up its stop and a pair is removed by its button.
-bool scrollAreaStillAStop(const std::string& screen) {
-  static const std::set<std::string> panels{"SpacingPanel", "KerningPanel", "AutomationPanel", "CharacterSets"};
-  return panels.contains(screen);
-}
-
 // Tabs once round the controls from where the focus is and checks each; returns the stops.
 std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults) {
   std::vector<QPointer<QWidget>> stops;
@@ -161,8 +153,7 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
     if (focus->width() < 2 || focus->height() < 2 || shownPart(focus).isEmpty())
       faults += "\n  not on show (" + std::to_string(focus->width()) + " x " + std::to_string(focus->height()) + "): " + describe(focus);
     if (spokenName(focus).isEmpty()) faults += "\n  no name: " + describe(focus);
-    if (saysNothing(focus) && !(scrollAreaStillAStop(screen) && qobject_cast<QScrollArea*>(focus)))
-      faults += "\n  a stop that is no control (a filler): " + describe(focus);
+    if (saysNothing(focus)) faults += "\n  a stop that is no control (a filler): " + describe(focus);
     if (namedByItsValue(focus)) faults += "\n  named by its value, not by what it sets: " + describe(focus);
   }
   if (stops.empty()) faults += "\n  " + screen + ": Tab reaches no control";

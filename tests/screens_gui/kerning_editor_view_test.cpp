@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -61,6 +62,18 @@ QRect handleOf(QScrollBar* bar) {
   option.pageStep = bar->pageStep();
   option.singleStep = bar->singleStep();
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// 313 defined pairs: the capitals drawn, each kerned before A to L (ZL by +0.75 cells, the others
+// by -0.25), and the group pair @round V.
+void kernManyPairs(FontDetailWorld& world) {
+  world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  world.edit([](PixelFontDocument& font) {
+    for (char left = 'A'; left <= 'Z'; ++left)
+      for (char right = 'A'; right <= 'L'; ++right) font.setKerning(left == 'Z' && right == 'L' ? 3 : -1, {&left, 1}, {&right, 1});
+    font.kerningGroups.push_back({.id = Uuid::random(), .name = "round", .members = "OQ", .side = KerningSide::both});
+    font.kerningClassPairs.push_back({"@round", "V", 2});
+  });
 }
 
 TEST(KerningEditorView, EditsPairsThroughTheStore) {
@@ -145,17 +158,13 @@ TEST(KerningEditorView, KernsPairsByKeysAlone) {
 // an edit elsewhere in the font keeps the rows and the group rows as they are.
 TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   FontDetailWorld world;
-  world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  world.edit([](PixelFontDocument& font) {
-    for (char left = 'A'; left <= 'Z'; ++left)
-      for (char right = 'A'; right <= 'L'; ++right) font.setKerning(left == 'Z' && right == 'L' ? 3 : -1, {&left, 1}, {&right, 1});
-    font.kerningGroups.push_back({.id = Uuid::random(), .name = "round", .members = "OQ", .side = KerningSide::both});
-    font.kerningClassPairs.push_back({"@round", "V", 2});
-  });
+  kernManyPairs(world);
   KerningEditorView view(world.binding());
   view.resize(468, 1200);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  // The first control has the keyboard, and is brought into view once: before the test scrolls.
+  QApplication::processEvents();
   EXPECT_EQ(view.definedPairsCount()->text(), "313");
   const auto rows = [&view] { return madePairRows(view); };
   const std::vector<QPushButton*> first = rows();
@@ -206,6 +215,129 @@ TEST(KerningEditorView, ManyPairsMakeOnlyTheRowsInView) {
   EXPECT_EQ(after.at(after.size() - 2)->accessibleName(), "ZK");
 }
 
+// Shown in a window of a panel's size that has the keyboard, the first control's pending scroll
+// into view done.
+::testing::AssertionResult showInPanel(KerningEditorView& view) {
+  view.resize(468, 700);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  if (!QTest::qWaitForWindowActive(&view)) return ::testing::AssertionFailure() << "the window did not take the keyboard";
+  QApplication::processEvents();
+  return ::testing::AssertionSuccess();
+}
+
+// A pair removed by its trash button, by a click or by Tab and Space: the keyboard stays in the
+// list, on the row now in the removed row's place (the one before it when it was the last), on
+// the same part of the row, or goes to the pair's kerning slider once no pair is left; the panel
+// stays where it was scrolled, and the list too unless its end came up, with the keyboard's row
+// in sight.
+TEST(KerningEditorView, RemovingAPairLeavesTheKeyboardOnTheRowInItsPlace) {
+  FontDetailWorld world;
+  kernManyPairs(world);
+  KerningEditorView view(world.binding());
+  ASSERT_TRUE(showInPanel(view));
+  auto* list = qobject_cast<QAbstractScrollArea*>(view.pairsList()->parentWidget());
+  ASSERT_NE(list, nullptr);
+  auto* form = view.findChild<QScrollArea*>();
+  ASSERT_NE(form, nullptr);
+  for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(form), list})
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  const auto rowNamed = [&view](const QString& name) -> QPushButton* {
+    for (QPushButton* row : madePairRows(view))
+      if (row->accessibleName() == name) return row;
+    return nullptr;
+  };
+  const auto focusName = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string();
+  };
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  // Whether the keyboard's control is in sight of the panel.
+  const auto focusInSight = [&] {
+    QWidget* focus = QApplication::focusWidget();
+    const QRect shown = QRect(focus->mapTo(form->viewport(), QPoint(0, 0)), focus->size()) & form->viewport()->rect();
+    return focus->isVisible() && shown.height() == focus->height();
+  };
+
+  // By the pointer: the row ZJ chosen by a click, then its trash button clicked.
+  QPushButton* zj = rowNamed("ZJ");
+  ASSERT_NE(zj, nullptr);
+  QTest::mouseClick(zj, Qt::LeftButton, {}, zj->rect().center());
+  ASSERT_EQ(QApplication::focusWidget(), zj);
+  const int formAt = form->verticalScrollBar()->value();
+  const int listAt = list->verticalScrollBar()->value();
+  auto* trash = zj->findChild<QToolButton*>();
+  QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
+  EXPECT_FALSE(world.font().kerningQuarters.contains("ZJ"));
+  EXPECT_EQ(focusName(), "ZK");
+  EXPECT_EQ(form->verticalScrollBar()->value(), formAt);
+  // At its end the list's end comes up by the row removed.
+  EXPECT_EQ(list->verticalScrollBar()->value(), std::min(listAt, list->verticalScrollBar()->maximum()));
+  EXPECT_TRUE(focusInSight());
+
+  // By keys: Tab from the row to its trash button, Space; again on the row in its place; the last
+  // row's removal leaves the keyboard on the row before it.
+  press(Qt::Key_Tab);
+  ASSERT_EQ(focusName(), "Remove kerning for ZK");
+  press(Qt::Key_Space);
+  EXPECT_FALSE(world.font().kerningQuarters.contains("ZK"));
+  EXPECT_EQ(focusName(), "Remove kerning for ZL");
+  press(Qt::Key_Space);
+  EXPECT_EQ(focusName(), "Remove kerning for @round V");
+  EXPECT_EQ(form->verticalScrollBar()->value(), formAt);
+  EXPECT_TRUE(focusInSight());
+  press(Qt::Key_Space);
+  EXPECT_TRUE(world.font().kerningClassPairs.empty());
+  EXPECT_EQ(focusName(), "Remove kerning for ZI");
+  EXPECT_EQ(form->verticalScrollBar()->value(), formAt);
+  EXPECT_TRUE(focusInSight());
+  EXPECT_EQ(view.definedPairsCount()->text(), "309");
+}
+
+// Tab goes down the defined pairs in the list's order, each row and then its trash button, from
+// the one row made below the form's foot at the opening into those the form and the list scroll
+// to as the rows take the keyboard.
+TEST(KerningEditorView, TabGoesDownThePairsInTheListsOrder) {
+  FontDetailWorld world;
+  kernManyPairs(world);
+  KerningEditorView view(world.binding());
+  ASSERT_TRUE(showInPanel(view));
+  const auto focusName = [] { return QApplication::focusWidget()->accessibleName().toStdString(); };
+  for (int i = 0; i < 100 && focusName() != "AA"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(focusName(), "AA");
+  // Each row's name and its trash button's, down the list.
+  std::vector<std::string> expected;
+  for (char left = 'A'; left <= 'D'; ++left)
+    for (char right = 'A'; right <= 'L'; ++right) {
+      expected.push_back({left, right});
+      expected.push_back("Remove kerning for " + expected.back());
+    }
+  for (std::size_t step = 1; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusName(), expected[step]) << "Tab " << step;
+  }
+}
+
+// The last pair removed by keys: the keyboard goes to the pair's kerning slider.
+TEST(KerningEditorView, RemovingTheLastPairHandsTheKeyboardToTheSlider) {
+  FontDetailWorld world;
+  world.draw("AV");
+  world.edit([](PixelFontDocument& font) { font.setKerning(-2, "A", "V"); });
+  KerningEditorView view(world.binding());
+  ASSERT_TRUE(showInPanel(view));
+  QToolButton* trash = view.pairsList()->findChild<QToolButton*>();
+  ASSERT_NE(trash, nullptr);
+  for (int i = 0; i < 100 && QApplication::focusWidget() != trash; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), trash);
+  QTest::keyClick(trash, Qt::Key_Space);
+  EXPECT_TRUE(world.font().kerningQuarters.empty());
+  EXPECT_EQ(QApplication::focusWidget(), view.slider());
+}
+
 // A font of many glyphs: the strips' characters are made in the background at the first opening,
 // the strips show no chips until they come, and then the sides move onto drawn characters. A view
 // closed before they come is not told.
@@ -253,8 +385,9 @@ TEST(KerningEditorView, ALargeFontsStripsAreFilledFromTheBackground) {
   EXPECT_EQ(again.model().left, drawn->at(0));
 }
 
-// The pair rows below the foot of the form are not made at the opening: the form's scroll brings
-// them, made as they come into view.
+// The pair rows below the foot of the form are not made at the opening, but for the first, which
+// Tab goes to from the control before the list: the form's scroll brings them, made as they come
+// into view.
 TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
   FontDetailWorld world;
   world.draw("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -267,7 +400,10 @@ TEST(KerningEditorView, PairRowsBelowTheFormAreMadeAsItScrolls) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_EQ(view.definedPairsCount()->text(), "676");
-  EXPECT_TRUE(madePairRows(view).empty());
+  // Only the first, for Tab to reach.
+  const std::vector<QPushButton*> first = madePairRows(view);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first.front()->accessibleName(), "AA");
 
   QAbstractScrollArea* form = nullptr;
   for (QWidget* above = view.pairsList()->parentWidget()->parentWidget(); above && !form; above = above->parentWidget())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -90,6 +91,27 @@ struct VersionHistoryViewTest : ::testing::Test {
     scroll(target, {}, Qt::ScrollBegin);
     for (int moved = 0; moved < std::abs(dx); moved += 10) scroll(target, {dx < 0 ? -10 : 10, 1}, Qt::ScrollUpdate);
     if (end) scroll(target, {}, Qt::ScrollEnd);
+  }
+  // Named versions "Mark 0" to "Mark <count - 1>", shown by a view made after them, as the app
+  // shows a history, in the active window.
+  void showNamedVersions(int count) {
+    PixelFontDocument state = world.font();
+    for (int i = 0; i < count; ++i) {
+      FontVersion version;
+      version.id = Uuid::random();
+      version.fontID = state.id;
+      version.date = Date{world.now + i};
+      version.note = "Mark " + std::to_string(i);
+      version.isNamed = true;
+      world.history->insertVersion(version, state);
+    }
+    delete view;
+    view = new VersionHistoryView(world.binding(), *world.history, *world.store, *sheets, &window);
+    window.layout()->addWidget(view);
+    view->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
   }
   // Two named versions (one with a note) and one automatic one, newest first.
   void makeHistory() {
@@ -551,24 +573,7 @@ TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhat
 }
 
 TEST_F(VersionHistoryViewTest, TheListIsNoStopAndItsRowsScrollItByKeys) {
-  PixelFontDocument state = world.font();
-  for (int i = 0; i < 40; ++i) {
-    FontVersion version;
-    version.id = Uuid::random();
-    version.fontID = state.id;
-    version.date = Date{world.now + i};
-    version.note = "Mark " + std::to_string(i);
-    version.isNamed = true;
-    world.history->insertVersion(version, state);
-  }
-  // A view made after the history, as the app shows it.
-  delete view;
-  view = new VersionHistoryView(world.binding(), *world.history, *world.store, *sheets, &window);
-  window.layout()->addWidget(view);
-  view->show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  settle();
+  showNamedVersions(40);
   ASSERT_GT(rowCount(), 1);
   QScrollBar* bar = view->list()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
@@ -594,6 +599,37 @@ TEST_F(VersionHistoryViewTest, TheListIsNoStopAndItsRowsScrollItByKeys) {
   below->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   EXPECT_TRUE(view->list()->viewport()->rect().contains(QRect(below->mapTo(view->list()->viewport(), QPoint(0, 0)), below->size())));
+}
+
+// Tab from the first row goes down the rows in the list's order, each row and then its back
+// button, past the rows made at the opening into those made as the list scrolls to the keyboard
+// (after a control the window made later than the view), and on to the note field after the
+// last row.
+TEST_F(VersionHistoryViewTest, TabGoesDownTheRowsInTheListsOrderAsTheyAreMade) {
+  constexpr int versions = 90;
+  showNamedVersions(versions);
+  window.layout()->addWidget(new QPushButton(QStringLiteral("Next"), &window));
+  settle();
+  ASSERT_LT(rowCount(), versions);
+  std::vector<std::string> expected{"Back to Mark " + std::to_string(versions - 1)};
+  for (int mark = versions - 2; mark >= 0; --mark) {
+    expected.push_back("Mark " + std::to_string(mark));
+    expected.push_back("Back to Mark " + std::to_string(mark));
+  }
+  expected.push_back("Note (optional)");
+  expected.push_back("Save version");
+  expected.push_back("Next");
+  // What Tab reaches, from the first row: a row by its title, another control by its name.
+  row(0)->setFocus(Qt::TabFocusReason);
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    auto* focusedRow = qobject_cast<VersionRow*>(focus);
+    const QString reached =
+        focusedRow ? focusedRow->titleLabel()->text() : QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+    ASSERT_EQ(reached.toStdString(), expected[step]) << "Tab " << step + 1;
+  }
 }
 
 // A restore from a history on disk (an earlier run's), in the background as the app restores:

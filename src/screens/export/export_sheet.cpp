@@ -194,8 +194,6 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     setFixedSize(440, 720);
   }
   const ScrollingForm form = layOutScrollingForm(this, frame);
-  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
-  form.scroll->setFocusPolicy(Qt::NoFocus);
   // In a panel narrower than its widest row the form scrolls sideways rather than cut the row off.
   form.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QVBoxLayout* column = form.column;

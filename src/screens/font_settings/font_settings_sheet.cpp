@@ -113,8 +113,6 @@ FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std
     frame.pinned = [this](QWidget* owner) { return makePreviewPanel(owner); };
   }
   const ScrollingForm form = layOutScrollingForm(this, frame);
-  // It only holds controls, each brought into view as it takes the keyboard: no stop of its own.
-  form.scroll->setFocusPolicy(Qt::NoFocus);
   title_ = form.bar.title;
   done_ = form.bar.confirm;
   column_ = form.column;

@@ -1,6 +1,8 @@
 #include "screens/kerning/kerning_editor_view.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/isolated_name.h"
@@ -33,6 +36,7 @@
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -106,8 +110,23 @@ class KerningPairList : public QAbstractScrollArea {
     rows_ = rows;
     followForm();
     for (Slot& slot : pool_) slot.bound = noRow;
+    // The row with the keyboard stays in its slot, which never hides: the keyboard stays put.
+    const bool keeps = keep_ && keep_->row < rowCount();
+    if (keeps) pool_[keep_->slot].bound = keep_->row;
     layOut();
+    if (keeps && pool_[keep_->slot].bound == keep_->row) {
+      std::vector<KerningPairRows::Row> kept = rows_->rows(keep_->row, keep_->row + 1);
+      if (!kept.empty()) bind(pool_[keep_->slot], keep_->row, std::move(kept.front()));
+      // The control with the keyboard now stands for another pair: said as a focus that arrives.
+      if (QWidget* focus = QApplication::focusWidget(); focus && holdsKeyboard(pool_[keep_->slot])) {
+        QAccessibleEvent arrived(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&arrived);
+      }
+    }
   }
+
+  // Where the keyboard goes when a removal leaves no row.
+  void setFocusWhenEmpty(QWidget* widget) { whenEmpty_ = widget; }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -117,7 +136,8 @@ class KerningPairList : public QAbstractScrollArea {
   }
   void resizeEvent(QResizeEvent* event) override {
     QAbstractScrollArea::resizeEvent(event);
-    for (Slot& slot : pool_) slot.bound = noRow;
+    // The rows keep their slots (placed anew at the new width): the one with the keyboard goes on
+    // showing its pair.
     layOut();
   }
   void moveEvent(QMoveEvent* event) override {
@@ -136,6 +156,9 @@ class KerningPairList : public QAbstractScrollArea {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == formView_.data() && event->type() == QEvent::Resize) layOut();
+    if (event->type() == QEvent::FocusIn)
+      for (const Slot& slot : pool_)
+        if (slot.bound != noRow && (watched == slot.button || watched == slot.trash)) scrollToRow(slot.bound);
     return QAbstractScrollArea::eventFilter(watched, event);
   }
 
@@ -154,8 +177,18 @@ class KerningPairList : public QAbstractScrollArea {
     std::size_t bound = noRow;
     KerningPairRows::Row row;
   };
+  // During a removal: the slot with the keyboard and the row it is to show.
+  struct Keep {
+    std::size_t slot;
+    std::size_t row;  // noRow when no row is left
+  };
 
   std::size_t rowCount() const { return rows_ ? rows_->size() : 0; }
+
+  static bool holdsKeyboard(const Slot& slot) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == slot.button || slot.button->isAncestorOf(focus));
+  }
 
   Slot& rowWidgets(std::size_t index) {
     while (pool_.size() <= index) {
@@ -180,6 +213,8 @@ class KerningPairList : public QAbstractScrollArea {
       row->addStretch(1);
       row->addWidget(slot.value);
       row->addWidget(slot.trash);
+      slot.button->installEventFilter(this);
+      slot.trash->installEventFilter(this);
       const std::size_t at = pool_.size();
       // The slot shows another pair after a scroll: the pair is the one it shows at the click,
       // copied first, as the action redraws the list.
@@ -187,11 +222,39 @@ class KerningPairList : public QAbstractScrollArea {
         if (pool_[at].bound != noRow) select_(KerningPairRows::Row(pool_[at].row));
       });
       connect(slot.trash, &QToolButton::clicked, this, [this, at] {
-        if (pool_[at].bound != noRow) remove_(KerningPairRows::Row(pool_[at].row));
+        if (pool_[at].bound == noRow) return;
+        const std::size_t removed = pool_[at].bound;
+        keep_ = keyboardAfterRemoving(removed);
+        remove_(KerningPairRows::Row(pool_[at].row));
+        keep_.reset();
       });
       pool_.push_back(slot);
     }
     return pool_[index];
+  }
+
+  // When the keyboard is on the row `removed` (its trash button takes it, and a click on that
+  // button gives it to the row): its slot, and the row the slot shows once the row is gone, the
+  // one that takes its place (the one before it when it was the last).
+  std::optional<Keep> keyboardAfterRemoving(std::size_t removed) const {
+    for (std::size_t index = 0; index < pool_.size(); ++index) {
+      const Slot& slot = pool_[index];
+      if (slot.bound != removed || !holdsKeyboard(slot)) continue;
+      if (removed + 1 < rowCount()) return Keep{index, removed};
+      return Keep{index, removed == 0 ? noRow : removed - 1};
+    }
+    return std::nullopt;
+  }
+
+  // Scrolls the list as little as shows the whole row (the form brings the list into its view).
+  void scrollToRow(std::size_t row) {
+    QScrollBar* bar = verticalScrollBar();
+    const long long top = static_cast<long long>(row) * pitch_;
+    const long long bottom = top + pitch_ - spacing_;
+    if (top < bar->value())
+      bar->setValue(static_cast<int>(top));
+    else if (bottom > bar->value() + viewport()->height())
+      bar->setValue(static_cast<int>(std::min<long long>(bottom - viewport()->height(), bar->maximum())));
   }
 
   // The form's scroll area, whose view sets the list's greatest height.
@@ -276,8 +339,17 @@ class KerningPairList : public QAbstractScrollArea {
   std::pair<std::size_t, std::size_t> rowsInView() const {
     if (!isVisible()) return {0, 0};
     QRect shown = viewport()->rect();
-    if (formView_ && formView_->isAncestorOf(viewport()))
-      shown &= QRect(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+    if (formView_ && formView_->isAncestorOf(viewport())) {
+      const QRect form(viewport()->mapFrom(formView_.data(), QPoint(0, 0)), formView_->size());
+      shown &= form;
+      // Out of the form's view: only the row at the list's edge nearest it, which Tab reaches
+      // from the control before (or after) the list and brings into view with the rows around.
+      if (shown.isEmpty() && rowCount() > 0 && !viewport()->rect().isEmpty()) {
+        const int edge = verticalScrollBar()->value() + (form.bottom() < 0 ? 0 : viewport()->height() - 1);
+        const std::size_t row = std::min(static_cast<std::size_t>(std::max(0, edge / pitch_)), rowCount() - 1);
+        return {row, row + 1};
+      }
+    }
     if (shown.isEmpty()) return {0, 0};
     const int top = verticalScrollBar()->value() + shown.top();
     const int bottom = top + shown.height();
@@ -300,13 +372,13 @@ class KerningPairList : public QAbstractScrollArea {
         place(slot);
       } else {
         slot.bound = noRow;
-        slot.button->hide();
         free.push_back(index);
       }
     }
     std::vector<KerningPairRows::Row> rows;
     if (rows_ && std::find(shown.begin(), shown.end(), 0) != shown.end()) rows = rows_->rows(first, last);
     std::size_t next = pool_.size();
+    const bool binds = std::find(shown.begin(), shown.end(), 0) != shown.end();
     for (std::size_t row = first; row < last; ++row) {
       if (shown[row - first]) continue;
       std::size_t index = next;
@@ -318,6 +390,29 @@ class KerningPairList : public QAbstractScrollArea {
       }
       bind(rowWidgets(index), row, std::move(rows[row - first]));
     }
+    // Slots rebound above never hid, so the keyboard on one stays; the rest hide now. A removal
+    // that leaves the keyboard no row hands it on first, so that it does not fall to the window's
+    // first control.
+    for (std::size_t index : free) {
+      if (keep_ && whenEmpty_ && holdsKeyboard(pool_[index])) whenEmpty_->setFocus(Qt::OtherFocusReason);
+      pool_[index].button->hide();
+    }
+    if (binds) orderTabStops();
+  }
+
+  // The slots are made and reused in no order of their rows: Tab goes down the rows shown, each
+  // row and then its trash button.
+  void orderTabStops() {
+    std::vector<const Slot*> shown;
+    for (const Slot& slot : pool_)
+      if (slot.bound != noRow) shown.push_back(&slot);
+    std::sort(shown.begin(), shown.end(), [](const Slot* a, const Slot* b) { return a->bound < b->bound; });
+    std::vector<QWidget*> stops;
+    for (const Slot* slot : shown) {
+      stops.push_back(slot->button);
+      stops.push_back(slot->trash);
+    }
+    placeInTabOrder(this, stops);
   }
 
   void place(Slot& slot) {
@@ -341,6 +436,8 @@ class KerningPairList : public QAbstractScrollArea {
 
   Action select_;
   Action remove_;
+  std::optional<Keep> keep_;  // during a removal
+  QPointer<QWidget> whenEmpty_;
   const KerningPairRows* rows_ = nullptr;
   std::vector<Slot> pool_;
   QLabel* empty_ = nullptr;
@@ -483,6 +580,7 @@ KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets,
         refresh();
       },
       pairsSection);
+  pairs_->setFocusWhenEmpty(slider_);
   pairsSection->addRow(pairs_);
   column->addWidget(pairsSection);
   column->addStretch(1);

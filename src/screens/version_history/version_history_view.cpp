@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -202,6 +204,7 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
     }
   }
   const int width = list_->viewport()->width();
+  bool madeRows = false;
   for (std::size_t position = first; position < last; ++position) {
     VersionRow*& row = kept[position - first];
     if (!row) {
@@ -211,6 +214,7 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
         spare.erase(made);
       } else {
         row = makeRow(versions[position]);
+        madeRows = true;
       }
     }
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
@@ -223,6 +227,19 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
   }
   rows_ = std::move(kept);
   rowsStart_ = first;
+  if (madeRows) orderTabStops();
+}
+
+void VersionHistoryView::orderTabStops() {
+  // Each row with its back button in the list's order, then the note field and the save button.
+  std::vector<QWidget*> stops;
+  for (VersionRow* row : rows_) {
+    stops.push_back(row);
+    stops.push_back(row->backButton());
+  }
+  stops.push_back(noteField_);
+  stops.push_back(saveButton_);
+  placeInTabOrder(this, stops);
 }
 
 bool VersionHistoryView::eventFilter(QObject* watched, QEvent* event) {

@@ -74,6 +74,8 @@ class VersionHistoryView : public QWidget {
   void showRowsInView(std::vector<VersionRow*> spare = {});
   int rowHeight(const FontVersion& version);
   VersionRow* makeRow(const FontVersion& version);
+  // Puts the rows' controls, the note field and the save button in that order in the Tab order.
+  void orderTabStops();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void stateChanged();
   void showPreview(const FontVersion& version);

@@ -1,0 +1,17 @@
+#pragma once
+// A widget made joins the end of its window's Tab order, after every control the window made
+// before it: rows that a list makes as it scrolls would follow the rest of the window instead of
+// the rows above them.
+
+#include <vector>
+
+class QWidget;
+
+namespace kadrill {
+
+// Puts `stops` in this order in their window's Tab order, right after the last control that Tab
+// reaches before `owner` (the list that holds them), so that Tab goes from the control before the
+// list down its rows.
+void placeInTabOrder(QWidget* owner, const std::vector<QWidget*>& stops);
+
+}  // namespace kadrill
