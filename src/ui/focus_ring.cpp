@@ -173,12 +173,18 @@ class FocusRingWidget final : public QWidget {
       paintedColours_ = colours;
       ++strokes_;
     }
+    // Qt's raster engine hands a copy of more than about a hundred rows to its thread pool; for a
+    // side strip a few pixels wide waking the threads costs far more than the copy, so the strips
+    // are copied in runs of fewer rows.
+    constexpr int rowsPerCopy = 64;
     QPainter painter(this);
     for (const QRect& part : event->region()) {
       for (std::size_t i = 0; i < strips.size(); ++i) {
         const QRect shown = part & strips[i];
-        if (shown.isEmpty()) continue;
-        painter.drawImage(shown, images_[i], QRectF(QPointF(shown.topLeft() - strips[i].topLeft()) * ratio, QSizeF(shown.size()) * ratio));
+        for (int top = shown.top(); top <= shown.bottom(); top += rowsPerCopy) {
+          const QRect run(shown.left(), top, shown.width(), std::min(rowsPerCopy, shown.bottom() + 1 - top));
+          painter.drawImage(run, images_[i], QRectF(QPointF(run.topLeft() - strips[i].topLeft()) * ratio, QSizeF(run.size()) * ratio));
+        }
       }
     }
   }
