@@ -270,6 +270,8 @@ RenderPath cellShapePath(const PixelFontDocument& font, std::uint8_t style, cons
   } else {
     path = pixelShapePath(font, rect, radiusBasis.has_value());
   }
+  // Most rows are not sheared: the path is handed on, not copied.
+  if (transform.isIdentity()) return path;
   return path.transformed(transform);
 }
 

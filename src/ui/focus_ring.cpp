@@ -103,6 +103,15 @@ class FocusRingWidget final : public QWidget {
     const int corner = static_cast<int>(std::ceil(innerRadius_)) + edge;
     setMask(QRegion(rect()) -
             (QRegion(within.adjusted(corner, edge, -corner, -edge)) + QRegion(within.adjusted(edge, corner, -edge, -corner))));
+    // Four strips along the edges hold the band: the top and bottom ones as wide as the ring, the
+    // sides between them.
+    const int top = std::min(height(), within.top() + corner);
+    const int bottom = std::min(height() - top, height() - 1 - within.bottom() + corner);
+    const int left = std::min(width(), within.left() + corner);
+    const int right = std::min(width() - left, width() - 1 - within.right() + corner);
+    const int middle = height() - top - bottom;
+    bandStrips_ = {QRect(0, 0, width(), top), QRect(0, height() - bottom, width(), bottom), QRect(0, top, left, middle),
+                   QRect(width() - right, top, right, middle)};
     raise();
     show();
     update(mask());
@@ -130,30 +139,54 @@ class FocusRingWidget final : public QWidget {
     return QWidget::eventFilter(watched, event);
   }
 
-  // The ring is stroked once into an image and the image copied where a repaint asks: a widget
-  // under it that redraws often (a canvas during a drag) has the ring's band over it redrawn each
-  // time, and stroking the antialiased outline each time cost a good part of such a redraw.
+  // The ring is stroked once into images of the strips that hold its band and the images copied
+  // where a repaint asks: a widget under it that redraws often (a canvas during a drag) has the
+  // ring's band over it redrawn each time, and stroking the antialiased outline each time cost a
+  // good part of such a redraw. Strips, not one image of the whole ring: around a canvas the
+  // whole image was megabytes, made and cleared on a screen's first showing for a band of a few
+  // pixels. At a fractional pixel ratio a strip's corner would fall between device pixels, and one
+  // image of the whole ring is kept.
   void paintEvent(QPaintEvent* event) override {
     if (!target_) return;
     const double ratio = devicePixelRatioF();
     const QPalette& palette = target_->palette();
     const std::array<QColor, 2> colours{focusRingColor(palette), studioColor(StudioColor::background, palette)};
-    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
-    if (image_.size() != pixels || image_.devicePixelRatio() != ratio || paintedInner_ != inner_ || paintedRadius_ != innerRadius_ ||
+    const bool whole = ratio != std::round(ratio);
+    const std::array<QRect, 4> strips = whole ? std::array<QRect, 4>{rect(), QRect(), QRect(), QRect()} : bandStrips_;
+    if (paintedStrips_ != strips || paintedRatio_ != ratio || paintedInner_ != inner_ || paintedRadius_ != innerRadius_ ||
         paintedColours_ != colours) {
-      image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      image_.setDevicePixelRatio(ratio);
-      image_.fill(Qt::transparent);
-      QPainter stroked(&image_);
-      paintFocusRing(stroked, inner_, innerRadius_, palette);
+      for (std::size_t i = 0; i < strips.size(); ++i) {
+        images_[i] = QImage();
+        if (strips[i].isEmpty()) continue;
+        images_[i] = QImage(static_cast<int>(std::ceil(strips[i].width() * ratio)), static_cast<int>(std::ceil(strips[i].height() * ratio)),
+                            QImage::Format_ARGB32_Premultiplied);
+        images_[i].setDevicePixelRatio(ratio);
+        images_[i].fill(Qt::transparent);
+        QPainter stroked(&images_[i]);
+        stroked.translate(-strips[i].topLeft());
+        paintFocusRing(stroked, inner_, innerRadius_, palette);
+      }
+      paintedStrips_ = strips;
+      paintedRatio_ = ratio;
       paintedInner_ = inner_;
       paintedRadius_ = innerRadius_;
       paintedColours_ = colours;
       ++strokes_;
     }
+    // Qt's raster engine hands a copy of more than about a hundred rows to its thread pool; for a
+    // side strip a few pixels wide waking the threads costs far more than the copy, so the strips
+    // are copied in runs of fewer rows.
+    constexpr int rowsPerCopy = 64;
     QPainter painter(this);
-    for (const QRect& part : event->region())
-      painter.drawImage(part, image_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    for (const QRect& part : event->region()) {
+      for (std::size_t i = 0; i < strips.size(); ++i) {
+        const QRect shown = part & strips[i];
+        for (int top = shown.top(); top <= shown.bottom(); top += rowsPerCopy) {
+          const QRect run(shown.left(), top, shown.width(), std::min(rowsPerCopy, shown.bottom() + 1 - top));
+          painter.drawImage(run, images_[i], QRectF(QPointF(run.topLeft() - strips[i].topLeft()) * ratio, QSizeF(run.size()) * ratio));
+        }
+      }
+    }
   }
 
  private:
@@ -161,7 +194,11 @@ class FocusRingWidget final : public QWidget {
   std::vector<QPointer<QWidget>> watched_;
   QRectF inner_;
   double innerRadius_ = 0;
-  QImage image_;
+  // The strips along the edges that hold the band, in this widget, and their images.
+  std::array<QRect, 4> bandStrips_;
+  std::array<QImage, 4> images_;
+  std::array<QRect, 4> paintedStrips_;
+  double paintedRatio_ = 0;
   QRectF paintedInner_;
   double paintedRadius_ = -1;
   std::array<QColor, 2> paintedColours_;

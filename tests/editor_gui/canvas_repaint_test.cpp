@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -161,8 +162,76 @@ TEST(CanvasRepaint, TheFocusComingAndGoingRedrawsNothingOfTheCanvas) {
   EXPECT_LT(area, viewport->width() * viewport->height() / 8) << redrawn.boundingRect().width();
 }
 
+// What the window shows of the host's viewport now: the backing store as the last repaints left it,
+// not a fresh drawing (as grab() would make).
+QImage shownOnScreen(QWidget* viewport) {
+  const QPoint at = viewport->mapTo(viewport->window(), QPoint(0, 0));
+  return viewport->screen()->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(), viewport->height()).toImage();
+}
+
+// A part of the glyph selected and moved by the Select tool: each pointer event repaints the
+// area's old and new place, not the whole canvas, and what shows then is what a whole redraw
+// shows — the cells at their new place, no trace of them or of the dashed frame at the old one.
+TEST(CanvasRepaint, AnAreaMoveRepaintsWhereTheAreaWasAndIsAndLeavesNoTrace) {
+  StrokeWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    PixelGrid grid = font.glyph("a");
+    for (std::int64_t y = 3; y <= 4; ++y)
+      for (std::int64_t x = 3; x <= 4; ++x) grid.setInk(true, x, y);
+    // Ink on both sides, so that the advance lines stay where they are.
+    grid.setInk(true, 1, 13);
+    grid.setInk(true, 14, 13);
+    font.setGlyph(grid, "a");
+  });
+  world.tools.setTool(EditorTool::select);
+  world.settle();
+  QWidget* viewport = world.canvas->host()->viewport();
+  // The area spanned by a drag from an empty cell over the block.
+  QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(5, 5));
+  QTest::mouseMove(viewport, world.cellCentre(3, 3));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(3, 3));
+  world.settle();
+  ASSERT_EQ(world.view->session().state().area, (CellRect{3, 3, 3, 3}));
+  const QColor empty = shownOnScreen(viewport).pixelColor(world.cellCentre(9, 3));
+
+  QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(3, 3));
+  world.settle();
+  for (std::int64_t x = 4; x <= 6; ++x) {
+    PaintRecorder recorder;
+    QTest::mouseMove(viewport, world.cellCentre(x, 3));
+    world.settle();
+    ASSERT_EQ(world.view->session().state().area, (CellRect{x, 3, 3, 3}));
+    const QRegion repainted = recorder.painted[viewport];
+    EXPECT_TRUE(repainted.contains(world.cellCentre(x + 2, 5))) << x;
+    EXPECT_TRUE(repainted.contains(world.cellCentre(x - 1, 3))) << x;
+    EXPECT_FALSE(repainted.contains(world.cellCentre(12, 10))) << x;
+    // The area's three rows and the neighbours the changed cells touch, not the canvas's sixteen.
+    EXPECT_LE(repainted.boundingRect().height(), 5.5 * world.cellSide()) << x;
+
+    const QImage partly = shownOnScreen(viewport);
+    viewport->repaint();
+    EXPECT_EQ(partly, shownOnScreen(viewport)) << x << ": the partial repaint differs from a whole one";
+  }
+  // The cells moved by three columns: their old place shows the empty canvas.
+  const QImage moved = shownOnScreen(viewport);
+  EXPECT_NE(moved.pixelColor(world.cellCentre(7, 4)), empty);
+  EXPECT_EQ(moved.pixelColor(world.cellCentre(3, 3)), empty);
+  EXPECT_EQ(moved.pixelColor(world.cellCentre(4, 4)), empty);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, world.cellCentre(6, 3));
+  world.settle();
+  EXPECT_TRUE(world.font().glyph("a").isInk(7, 4));
+  EXPECT_FALSE(world.font().glyph("a").isInk(3, 3));
+  // Clicking elsewhere drops the area: its frame leaves no trace either.
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(10, 12));
+  world.settle();
+  const QImage dropped = shownOnScreen(viewport);
+  EXPECT_EQ(dropped.pixelColor(world.cellCentre(3, 3)), empty);
+  viewport->repaint();
+  EXPECT_EQ(dropped, shownOnScreen(viewport));
+}
+
 // The whole glyph selected and moved by the Select tool: every pointer event repaints the whole
-// canvas, and the grid lines are stroked only when they or the view's transform change; the
+// area, here the canvas, and the grid lines are stroked only when they or the view's transform change; the
 // picture keeps them where they belong.
 TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) {
   StrokeWorld world;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -70,6 +71,45 @@ TEST(FocusRing, FollowsTheControlsSizeAndPaletteAfterItWasDrawn) {
   shown = window.grab().toImage();
   EXPECT_GT(pixelsNear(shown, ringColumn(), 70, 90, dark), 15);
   EXPECT_EQ(pixelsNear(shown, ringColumn(), 70, 90, light), 0);
+}
+
+// The ring around a large control (a canvas) shows exactly as the whole ring stroked at once
+// would, laid over the window within the ring's band, before and after the control moves.
+TEST(FocusRing, AroundALargeControlShowsTheWholeRingStroked) {
+  QWidget window;
+  window.resize(500, 400);
+  window.setPalette(paletteOf(false));
+  auto* canvas = new QPushButton(QStringLiteral("Canvas"), &window);
+  canvas->setGeometry(40, 50, 320, 260);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  canvas->setFocus(Qt::TabFocusReason);
+  QTest::qWait(0);
+  QWidget* ring = focusRingOf(&window);
+  ASSERT_NE(ring, nullptr);
+
+  for (const QPoint& place : {QPoint(40, 50), QPoint(61, 37)}) {
+    canvas->move(place);
+    QTest::qWait(0);
+    ASSERT_EQ(ring->geometry(), canvas->geometry().adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach));
+    const QImage shown = window.grab().toImage();
+    ring->hide();
+    QImage expected = window.grab().toImage();
+    ring->show();
+    QImage whole(ring->size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+      QPainter stroked(&whole);
+      paintFocusRing(stroked, QRectF(QPointF(focusRingReach, focusRingReach), QSizeF(canvas->size())), 8, canvas->palette());
+    }
+    {
+      QPainter over(&expected);
+      over.setClipRegion(ring->mask().translated(ring->pos()));
+      over.drawImage(ring->pos(), whole);
+    }
+    EXPECT_EQ(shown, expected) << place.x();
+  }
 }
 
 }  // namespace

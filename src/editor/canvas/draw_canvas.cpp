@@ -65,6 +65,18 @@ RenderPath cornerFrame(const std::vector<GlyphHitTest::Corner>& corners) {
   return path;
 }
 
+// The selected area's dashed frame: its width in screen points and the miter limit that keeps the
+// corners of tilted rows pointed.
+constexpr double areaFrameWidth = 1.5;
+constexpr double areaFrameMiterLimit = 10;
+
+// The corners of the part of the area on the grid, top-left, top-right, bottom-left, bottom-right.
+std::vector<GlyphHitTest::Corner> areaCorners(const GlyphHitTest& hit, const CellRect& area) {
+  const CellRect bounded{std::clamp<std::int64_t>(area.x, -48, 48), std::clamp<std::int64_t>(area.y, -48, 48),
+                         std::clamp<std::int64_t>(area.width, 1, 48), std::clamp<std::int64_t>(area.height, 1, 48)};
+  return hit.regionOutline(bounded, false);
+}
+
 struct Painter {
   DisplayList& list;
   const CanvasScene& scene;
@@ -152,16 +164,12 @@ struct Painter {
 
   void areaFrame(const GlyphHitTest& hit) {
     if (scene.tool != EditorTool::select || !state.area) return;
-    const CellRect& area = *state.area;
-    const CellRect bounded{std::clamp<std::int64_t>(area.x, -48, 48), std::clamp<std::int64_t>(area.y, -48, 48),
-                           std::clamp<std::int64_t>(area.width, 1, 48), std::clamp<std::int64_t>(area.height, 1, 48)};
-    // The corners are asked for the part of the area on the grid.
-    RenderPath path = cornerFrame(hit.regionOutline(bounded, false));
+    RenderPath path = cornerFrame(areaCorners(hit, *state.area));
     if (path.isEmpty()) return;
     list.fill(path, withAlpha(canvasAccent, 0.12));
-    DisplayList::Stroke stroke = solid(std::move(path), canvasAccent, 1.5 / M);
+    DisplayList::Stroke stroke = solid(std::move(path), canvasAccent, areaFrameWidth / M);
     stroke.dash = {5 / M, 4 / M};
-    stroke.miterLimit = 10;  // the sharp corners of tilted rows stay pointed
+    stroke.miterLimit = areaFrameMiterLimit;  // the sharp corners of tilted rows stay pointed
     list.stroke(std::move(stroke));
   }
 
@@ -446,6 +454,25 @@ std::optional<std::vector<RectF>> changedArea(const PixelFontDocument& font, con
     }
   }
   return area;
+}
+
+std::optional<RectF> areaFrameBounds(const PixelFontDocument& font, const CanvasLayout::Frame& frame, const CellRect& area,
+                                     double magnification) {
+  if (!(frame.scale > 0)) return std::nullopt;
+  const std::vector<GlyphHitTest::Corner> corners = areaCorners(GlyphHitTest::make(font, frame.scale), area);
+  if (corners.empty()) return std::nullopt;
+  double left = corners.front().point.x, right = left, top = corners.front().point.y, bottom = top;
+  for (const GlyphHitTest::Corner& corner : corners) {
+    left = std::min(left, corner.point.x);
+    right = std::max(right, corner.point.x);
+    top = std::min(top, corner.point.y);
+    bottom = std::max(bottom, corner.point.y);
+  }
+  // The stroke reaches past the corners by half its width, a pointed miter by up to the miter
+  // limit's share of it, and the antialiased rim a little beyond.
+  const double M = magnification > 0 ? magnification : 1;
+  const double reach = (areaFrameMiterLimit * areaFrameWidth / 2 + 2) / M;
+  return RectF{frame.leadingOverhang + left - reach, top - reach, right - left + 2 * reach, bottom - top + 2 * reach};
 }
 
 void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame) {

@@ -68,6 +68,11 @@ std::optional<std::pair<double, double>> advanceLines(const PixelFontDocument& f
 std::optional<std::vector<RectF>> changedArea(const PixelFontDocument& font, const CanvasLayout::Frame& frame, const std::string& character,
                                               bool hideSilhouette, double magnification, const PixelGrid& before, const PixelGrid& after);
 
+// The rectangle (canvas coordinates, as drawCanvas draws) that the Select tool's area and its
+// dashed frame cover, with the frame's width and rim; absent when no part of the area is on the grid.
+std::optional<RectF> areaFrameBounds(const PixelFontDocument& font, const CanvasLayout::Frame& frame, const CellRect& area,
+                                     double magnification);
+
 // The glyph body and its paths alone (step 5), in the canvas's translated space.
 void drawGlyphBody(DisplayList& list, const CanvasScene& scene, const CanvasLayout::Frame& frame);
 

@@ -363,12 +363,13 @@ GlyphEditorCanvas::Marks GlyphEditorCanvas::currentMarks() const {
               state.underlayCharacter,
               state.underlayHidden,
               std::nullopt,
-              std::nullopt};
+              std::nullopt,
+              state.area};
   if (cursorShown()) {
     marks.cursor = cursor_.place();
     marks.cursorAnchor = cursor_.anchor();
   }
-  marks.quiet = !state.selection && !state.area && state.pathDraft.empty() && !state.rasterDrag && !state.referenceImage.has_value();
+  marks.quiet = !state.selection && state.pathDraft.empty() && !state.rasterDrag && !state.referenceImage.has_value();
   return marks;
 }
 
@@ -387,12 +388,15 @@ void GlyphEditorCanvas::repaintChanges() {
   const PixelGrid& grid = session_.state().grid;
   std::optional<QRegion> region;
   if (paintedMarks_ && marks.quiet && paintedMarks_->quiet) {
-    // The badge follows the pointer during a gesture: its old and new places repaint.
+    // The badge follows the pointer during a gesture, and an area moves with its cells: their old
+    // and new places repaint.
     Marks painted = *paintedMarks_;
     const QRectF oldBadge = badgeRect(painted.badge, painted.badgePosition);
     const QRectF newBadge = badgeRect(marks.badge, marks.badgePosition);
     painted.badge = marks.badge;
     painted.badgePosition = marks.badgePosition;
+    const std::optional<CellRect> oldArea = painted.area;
+    painted.area = marks.area;
     if (painted == marks) {
       if (const auto area = CanvasDrawing::changedArea(marks.font, frame_, marks.character, marks.hideSilhouette, marks.magnification,
                                                        paintedGrid_, grid)) {
@@ -407,6 +411,14 @@ void GlyphEditorCanvas::repaintChanges() {
         if (oldBadge != newBadge) {
           if (!oldBadge.isEmpty()) *region += inViewport(oldBadge);
           if (!newBadge.isEmpty()) *region += inViewport(newBadge);
+        }
+        // The area's frame is drawn with the Select tool only.
+        if (oldArea != marks.area && marks.tool == EditorTool::select) {
+          for (const auto& area : {oldArea, marks.area}) {
+            if (!area) continue;
+            if (const auto bounds = CanvasDrawing::areaFrameBounds(marks.font, frame_, *area, marks.magnification))
+              *region += inViewport(QRectF(frame_.margin + bounds->x, frame_.margin + bounds->y, bounds->width, bounds->height));
+          }
         }
       }
     }

@@ -49,8 +49,9 @@ class GlyphEditorCanvas : public QWidget {
   ~GlyphEditorCanvas() override;
 
   // Redraws from the session and the font: new layout, handles and magnification. Repaints only
-  // what changed since the last repaint: while nothing but the edited cells changed (a stroke),
-  // the cells and what they touch; when nothing changed, nothing.
+  // what changed since the last repaint: while nothing but the edited cells, the pointer badge and
+  // the Select tool's area changed (a stroke, an area moved), the cells and what they touch and
+  // the area's old and new place; when nothing changed, nothing.
   void refresh();
 
   ZoomableScrollView* host() const { return host_; }
@@ -100,7 +101,7 @@ class GlyphEditorCanvas : public QWidget {
     QColor accent;
     std::string character;
     double magnification = 1;
-    bool quiet = false;  // no selection, area, path draft, stretch drag or reference image
+    bool quiet = false;  // no selection, path draft, stretch drag or reference image
     std::optional<std::string> badge;
     GlyphHitTest::Point badgePosition;
     std::optional<std::string> underlayCharacter;
@@ -108,6 +109,8 @@ class GlyphEditorCanvas : public QWidget {
     // The cell cursor while it shows.
     std::optional<CanvasCursor::Place> cursor;
     std::optional<CanvasCursor::Place> cursorAnchor;
+    // The Select tool's area: a move repaints where its frame was and where it is.
+    std::optional<CellRect> area;
     bool operator==(const Marks&) const = default;
   };
   Marks currentMarks() const;

@@ -286,17 +286,23 @@ void GlyphEditorView::buildCanvasSide(Factories& factories) {
   });
   stack->addWidget(offer_, 0, Qt::AlignHCenter);
 
+  // The proof strip itself is made when it is first shown (buildProofStrip).
   proofPanel_ = new FloatingPanel(bottomStack_);
   auto* panelLayout = new QVBoxLayout(proofPanel_);
   panelLayout->setContentsMargins(8, 8, 8, 8);
-  proofStrip_ = new ProofStrip({[this](const std::string& text) { writeProofText(text); },
-                                [this](const QString& mode) { services_.settings.setString(SettingsKey::editorProofMode, mode); }},
-                               proofPanel_);
-  panelLayout->addWidget(proofStrip_);
+  proofPanel_->hide();
   stack->addWidget(proofPanel_, 0, Qt::AlignHCenter);
 
   buildDocks();
   stack->addWidget(dockRow_, 0, Qt::AlignHCenter);
+}
+
+void GlyphEditorView::buildProofStrip() {
+  if (proofStrip_) return;
+  proofStrip_ = new ProofStrip({[this](const std::string& text) { writeProofText(text); },
+                                [this](const QString& mode) { services_.settings.setString(SettingsKey::editorProofMode, mode); }},
+                               proofPanel_);
+  proofPanel_->layout()->addWidget(proofStrip_);
 }
 
 void GlyphEditorView::buildDocks() {
@@ -771,6 +777,7 @@ void GlyphEditorView::refresh() {
 
   // The bottom stack and the hint.
   offer_->setVisible(Text::offersStartFromLetter(state.grid, state.editingItalic, document_, state.character));
+  if (proofVisible) buildProofStrip();
   proofPanel_->setVisible(proofVisible);
   if (proofVisible)
     proofStrip_->refresh(document_, state.character, services_.settings.stringValue(SettingsKey::editorProofMode, QStringLiteral("word")));

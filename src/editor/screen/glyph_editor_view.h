@@ -104,6 +104,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   QWidget* bottomStack() const { return bottomStack_; }
   QPushButton* startOffer() const { return offer_; }
   FloatingPanel* proofPanel() const { return proofPanel_; }
+  // None until the proof strip is first shown: most editors never show it, and its controls cost
+  // the editor's first showing a few milliseconds.
   ProofStrip* proofStrip() const { return proofStrip_; }
   QWidget* dockRow() const { return dockRow_; }
   DockCapsule* toolDock() const { return toolDock_; }
@@ -140,6 +142,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
  private:
   void buildToolbar();
   void buildCanvasSide(Factories& factories);
+  void buildProofStrip();
   void buildDocks();
   void buildShortcuts();
   void rebuildSwatches(const std::vector<PixelColor>& palette);
