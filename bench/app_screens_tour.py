@@ -709,7 +709,7 @@ def cache_test_fonts(home):
     """fontconfig's cache of the test fonts, made before the start as a desktop has it: without it
     the app's first font look-up scans and caches them itself, which took well over a second of
     the start's main-thread figure and had nothing to do with the app."""
-    env = dict(os.environ, HOME=home)
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local/share"))
     e2e.use_only_the_test_fonts(home, env)
     subprocess.run(["fc-cache"], env=env, check=True, capture_output=True)
 
