@@ -7,6 +7,7 @@
 // Coordinates are points, x to the right and y downward. The scale is in points per hundredth
 // of a cell ("unit"); metrics are laid out at 100 units per cell.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -137,6 +138,14 @@ bool noRowHasBits(const GridRows& rows, std::uint64_t mask);
 // Whether the font's plain cell is a full square: square; rounded without a corner radius; a
 // custom block with neither ink inside its width nor paths.
 bool plainCellIsSquare(const PixelFontDocument& font);
+// Adds a plain square cell's rectangle to a row's run of them: cells side by side, each one's
+// left edge on the last one's right (but for the rounding of the sums that place them), make one
+// rectangle, the same area filled with a fraction of the edges. A cell that does not continue the
+// run ends it: the run goes into the path and the cell starts the next.
+void extendRun(std::optional<RectF>& run, const RectF& cell, RenderPath& path);
+// How many runs of ink bits side by side the grid's rows hold: room for that many rectangles
+// (five path elements each) holds its plain cells in one growth.
+std::size_t inkRuns(const PixelGrid& grid);
 // The colour a palette slot is drawn in: entries 1… of the palette, else the text colour.
 RenderColor slotColor(const PixelFontDocument& font, std::int64_t slot, const RenderColor& textColor);
 

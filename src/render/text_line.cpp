@@ -138,22 +138,14 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
   const bool plain = plainCellIsSquare(font);
   const std::vector<bool> covered = grid.regionCoverage();
   RenderPath batch;
-  // A rectangle is five elements: one growth for the whole glyph.
-  std::size_t inkCells = 0;
-  for (const std::uint64_t row : grid.rows) inkCells += static_cast<std::size_t>(std::popcount(row));
-  batch.reserve(5 * inkCells);
+  // Room for a rectangle per run rather than per cell: a large glyph's every cell would be most
+  // of the memory its text touches, and fresh memory is slow.
+  batch.reserve(5 * inkRuns(grid));
   const std::int64_t width =
       std::min<std::int64_t>({grid.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
   const std::int64_t height = std::min<std::int64_t>(grid.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
   for (std::int64_t row = 0; row < height; ++row) {
-    // Square cells side by side in a row, each one's left edge on the last one's right (but for
-    // the rounding of the sums that place them), make one rectangle: the same area filled, with a
-    // fraction of the edges to rasterise.
     std::optional<RectF> run;
-    const auto continues = [&run](const RectF& rect) {
-      return run && run->y == rect.y && run->height == rect.height &&
-             std::abs(run->maxX() - rect.x) <= 1e-9 * std::max(1.0, std::abs(rect.x));
-    };
     const auto endRun = [&batch, &run] {
       if (run) batch.addRect(*run);
       run.reset();
@@ -175,11 +167,8 @@ void drawCells(const PixelGrid& grid, const GlyphPlacement& at, const RenderColo
       if (code != 0 || !plain) {
         endRun();
         batch.addPath(cellShapePath(font, code, rect, Affine2D::identity()));
-      } else if (continues(rect)) {
-        run->width = rect.maxX() - run->x;
       } else {
-        endRun();
-        run = rect;
+        extendRun(run, rect, batch);
       }
     }
     endRun();
@@ -316,6 +305,21 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
     }
     pen += step;
   }
+}
+
+std::size_t inkRuns(const PixelGrid& grid) {
+  std::size_t runs = 0;
+  for (const std::uint64_t row : grid.rows) runs += static_cast<std::size_t>(std::popcount(row & ~(row << 1)));
+  return runs;
+}
+
+void extendRun(std::optional<RectF>& run, const RectF& cell, RenderPath& path) {
+  if (run && run->y == cell.y && run->height == cell.height && std::abs(run->maxX() - cell.x) <= 1e-9 * std::max(1.0, std::abs(cell.x))) {
+    run->width = cell.maxX() - run->x;
+    return;
+  }
+  if (run) path.addRect(*run);
+  run = cell;
 }
 
 bool noRowHasBits(const GridRows& rows, std::uint64_t mask) {

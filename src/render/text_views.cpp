@@ -136,6 +136,7 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
   };
 
   RenderPath accumulated;
+  accumulated.reserve(5 * PixelTextRenderer::inkRuns(cells));
   const std::int64_t columns =
       std::min<std::int64_t>({cells.width, PixelGrid::keyStride, static_cast<std::int64_t>(m.columnInkWidths.size())});
   const std::int64_t rows = std::min<std::int64_t>(cells.height, static_cast<std::int64_t>(m.rowInkHeights.size()));
@@ -160,8 +161,17 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
     const double insetY = (1 - covY) * inkHeight / 2;
     const double bandTop = at.y0 + (entry(m.rowOffsets, y) + insetY) * s;
     const double bandHeight = (inkHeight - 2 * insetY) * s;
+    // A large glyph's thumbnail fills a fraction of its cells' rectangles.
+    std::optional<RectF> run;
+    const auto endRun = [&plainCells, &run] {
+      if (run) plainCells.addRect(*run);
+      run.reset();
+    };
     for (std::int64_t x = 0; x < columns; ++x) {
-      if (!cells.isInk(x, y) || isCovered(x, y)) continue;
+      if (!cells.isInk(x, y) || isCovered(x, y)) {
+        endRun();
+        continue;
+      }
       const double inkWidth = entry(m.columnInkWidths, x);
       const double insetX = (1 - covX) * inkWidth / 2;
       RectF rect{at.x0 + (entry(m.columnOffsets, x) + insetX) * s, bandTop, (inkWidth - 2 * insetX) * s, bandHeight};
@@ -177,11 +187,13 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
       }
       const std::uint8_t style = cells.style(x, y).rawValue;
       if (style == 0 && squarePlain) {
-        plainCells.addRect(rect);
+        PixelTextRenderer::extendRun(run, rect, plainCells);
       } else {
+        endRun();
         list.fill(PixelTextRenderer::cellShapePath(font, style, rect, shear), colour);
       }
     }
+    endRun();
     if (!rowPath.isEmpty()) accumulated.addPath(rowPath.transformed(shear));
   }
   for (const ShapeRegion& region : cells.regions) {

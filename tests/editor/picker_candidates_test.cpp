@@ -69,6 +69,26 @@ TEST(GlyphSourcePicker, BlankAndItalicOnlyGlyphsAreNotOffered) {
   EXPECT_FALSE(GlyphSourcePicker::hasOtherDrawnGlyph(italicOnly, "C"));
 }
 
+// The letters offered are the sections' characters, in order, under which a drawn glyph is stored
+// with exactly those bytes: here keys in the fixed sections and beyond them, custom characters
+// repeated, placed between the keys or equal to a key only canonically, and blank glyphs between.
+TEST(GlyphSourcePicker, OffersWhatTheSectionsListWhereverTheKeysStand) {
+  PixelFontDocument font("Probe", 8, 10, 2);
+  for (const char* key : {"A", "b", "\u3041", "\u30A2", "\u4E2D", "\u4E01", "e\u0301", "\u6F22", "\u5B57", "\u30AB", "\u30AD"})
+    font.glyphs[key] = drawn();
+  font.glyphs["\u30AB"] = PixelGrid(5, 5);  // stored, blank
+  font.glyphs["b"] = PixelGrid(5, 5);
+  font.customCharacters = "\u4E2D\u4E2D\u30A2\u00E9Zq\u5B57\u4E01";
+
+  std::vector<std::string> expected;
+  for (const PixelFontDocument::Section& section : font.characterSections())
+    for (const std::string& character : section.characters)
+      for (const auto& [key, grid] : font.glyphs)
+        if (key == character && GlyphSourcePicker::isDrawn(grid) && character != "\u30A2") expected.push_back(character);
+  ASSERT_GE(expected.size(), 7u);
+  EXPECT_EQ(pickerOf(font, "\u30A2").candidates(), expected);
+}
+
 TEST(GlyphSourcePicker, IntroNamesTheTargetUnlessGiven) {
   GlyphSourcePicker picker = pickerOf(PixelFontDocument("Probe", 8, 10, 2), "C");
   EXPECT_EQ(picker.introText(),

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/pixel_text_renderer.h"
@@ -213,7 +214,33 @@ TEST(GlyphThumbnail, PlainShapesDrawRectanglesInOneFill) {
     DisplayList list;
     GlyphThumbnail{inkColumns(1, 3), doc, black}.draw(list, 500, 700);
     ASSERT_EQ(list.fills().size(), 1u);
-    EXPECT_EQ(rects(list.fills()[0]).size(), 15u);
+    // Three cells side by side in each of five rows: a rectangle per row, three cells wide.
+    const std::vector<RectF> rows = rects(list.fills()[0]);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const RectF& row : rows) EXPECT_NEAR(row.width, 3 * rows.front().height, 1e-9);
+  }
+}
+
+// Cells side by side are one rectangle, whatever the run's length; a gap, a shaped cell or a
+// region ends the run, and the next cell starts another.
+TEST(GlyphThumbnail, PlainCellsSideBySideFillOneRectangle) {
+  PixelFontDocument doc = viewsFont();
+  PixelGrid grid(5, 7);
+  for (std::int64_t x : {0, 1, 3, 4}) grid.setInk(true, x, 1);  // two runs
+  for (std::int64_t x = 0; x < 5; ++x) grid.setInk(true, x, 2);
+  grid.setStyle(3, 2, 2);  // a shaped cell in the middle of the row
+  GlyphThumbnail thumbnail{grid, doc, black};
+  DisplayList list;
+  thumbnail.fillCells(list, grid, black, *thumbnail.layout(500, 700));
+  const std::vector<DisplayList::Fill> fills = list.fills();
+  ASSERT_EQ(fills.size(), 2u);  // the shaped cell, then the plain ones
+  std::vector<RectF> runs = rects(fills[1]);
+  std::sort(runs.begin(), runs.end(), [](const RectF& a, const RectF& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+  ASSERT_EQ(runs.size(), 4u);
+  const std::vector<std::pair<double, double>> expected = {{0, 200}, {300, 500}, {0, 200}, {300, 500}};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_NEAR(runs[i].minX(), expected[i].first, 1e-9) << i;
+    EXPECT_NEAR(runs[i].maxX(), expected[i].second, 1e-9) << i;
   }
 }
 

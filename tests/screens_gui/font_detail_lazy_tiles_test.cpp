@@ -159,6 +159,39 @@ TEST(FontDetailLazyTiles, AnEditRedrawsOnlyTheTilesOfTheGlyphsItChanged) {
   expectOnlyUppercaseTiles({1, 2}, "back");
 }
 
+// A tile shows its glyph's ink where the glyph has it, and after an edit the new drawing, not the
+// one it showed before.
+TEST(FontDetailLazyTiles, ATileShowsItsGlyphAsDrawnNow) {
+  FontDetailWorld world;
+  const auto half = [&world](bool left) {
+    world.edit([left](PixelFontDocument& font) {
+      PixelGrid grid(font.gridWidth, font.gridHeight);
+      for (std::int64_t y = 0; y < font.gridHeight; ++y)
+        for (std::int64_t x = left ? 0 : font.gridWidth / 2; x < (left ? font.gridWidth / 2 : font.gridWidth); ++x) grid.setInk(true, x, y);
+      font.glyphs["A"] = grid;
+    });
+  };
+  half(true);
+  FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
+  view.resize(1440, 900);
+  view.show();
+  QApplication::processEvents();
+  GlyphTileGrid* uppercase = view.tileGrids().front();
+  ASSERT_EQ(uppercase->characters().front(), "A");
+  const QRect tile = uppercase->tileRect(0);
+  const QPoint centre(tile.center().x(), tile.top() + GlyphTileGrid::boxHeight / 2);
+  // Whether the tile is light a few pixels left and right of its box's centre.
+  const auto lit = [&] {
+    const QImage pixels = uppercase->grab().toImage();
+    const auto light = [&](int dx) { return qRed(pixels.pixel(centre + QPoint(dx, 0))) > 200; };
+    return std::pair{light(-4), light(4)};
+  };
+  EXPECT_EQ(lit(), std::pair(true, false));
+  half(false);
+  QApplication::processEvents();
+  EXPECT_EQ(lit(), std::pair(false, true));
+}
+
 // A font of thousands of glyphs opens before its sections are made: its tiles come from the
 // background, are laid out and drawn, the card below them with them; a screen gone before they
 // come takes nothing.

@@ -39,8 +39,20 @@ GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
   const std::vector<std::string>& characters = sections->characters;
   std::vector<bool> drawn(characters.size(), false);  // at each character's first place
-  for (const auto& [key, grid] : font.glyphs)
-    if (const std::optional<std::size_t> at = sections->position(key); at && isDrawn(grid)) drawn[*at] = true;
+  // The last section lists the keys the others leave out in the glyphs' own order, so most keys
+  // stand right after the one before: compared there first, a large font's keys are placed by a
+  // walk through the characters in order rather than a hash look-up each, far from each other in
+  // memory. A key found elsewhere is looked up.
+  std::size_t next = 0;
+  for (const auto& [key, grid] : font.glyphs) {
+    std::optional<std::size_t> at;
+    if (next < characters.size() && characters[next] == key) {
+      at = next++;
+    } else if ((at = sections->position(key)) && *at >= next) {
+      next = *at + 1;
+    }
+    if (at && isDrawn(grid)) drawn[sections->firstPosition(*at)] = true;
+  }
   std::vector<std::uint32_t> places;
   places.reserve(characters.size());
   for (std::size_t i = 0; i < characters.size(); ++i)

@@ -202,17 +202,32 @@ std::vector<std::size_t> GlyphTileGrid::tilesWithThumbnails() const {
   return out;
 }
 
-const DisplayList* GlyphTileGrid::thumbnail(std::size_t index, QSize box) {
+std::optional<DisplayList> GlyphTileGrid::thumbnailDrawing(std::size_t index, QSize box) const {
+  const PixelGrid* grid = drawn(index);
+  if (!grid || !settings_) return std::nullopt;
+  DisplayList list;
+  GlyphThumbnail{*grid, *settings_, RenderColor{1, 1, 1, 1}}.draw(list, box.width(), box.height());
+  return list;
+}
+
+const QImage* GlyphTileGrid::thumbnail(std::size_t index, QSize box, qreal ratio) {
   const PixelGrid* grid = drawn(index);
   if (!grid || !settings_) return nullptr;
   auto found = thumbnails_.find(index);
-  if (found != thumbnails_.end() && found->second.box == box) return &found->second.list;
-  const GlyphThumbnail view{*grid, *settings_, RenderColor{1, 1, 1, 1}};
-  Made made{box, *grid, {}};
-  view.draw(made.list, box.width(), box.height());
+  if (found != thumbnails_.end() && found->second.box == box && found->second.ratio == ratio) return &found->second.image;
+  const std::optional<DisplayList> list = thumbnailDrawing(index, box);
+  QImage image(std::max(1, static_cast<int>(std::ceil(box.width() * ratio))),
+               std::max(1, static_cast<int>(std::ceil(box.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  {
+    QPainter onto(&image);
+    onto.setRenderHint(QPainter::Antialiasing);
+    replay(*list, onto);
+  }
   ++thumbnailsMade_;
   ++allThumbnailsMade;
-  return &thumbnails_.insert_or_assign(index, std::move(made)).first->second.list;
+  return &thumbnails_.insert_or_assign(index, Made{box, ratio, *grid, std::move(image)}).first->second.image;
 }
 
 void GlyphTileGrid::paintEvent(QPaintEvent* event) {
@@ -253,11 +268,15 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       rounded.addRoundedRect(box, boxRadius, boxRadius);
       painter.fillPath(rounded, darkFill());
       const QRect inner = box.toRect().adjusted(boxInset, boxInset, -boxInset, -boxInset);
-      if (const DisplayList* list = inner.isEmpty() ? nullptr : thumbnail(index, inner.size())) {
+      const QImage* pixels = inner.isEmpty() ? nullptr : thumbnail(index, inner.size(), devicePixelRatioF());
+      if (pixels && press > 0) {
+        // Scaled while it is pressed: drawn from its drawing, as sharp as at rest.
         painter.save();
         painter.translate(inner.topLeft());
-        replay(*list, painter);
+        replay(*thumbnailDrawing(index, inner.size()), painter);
         painter.restore();
+      } else if (pixels) {
+        painter.drawImage(QPointF(inner.topLeft()), *pixels);
       } else {
         QPainterPath outline;
         outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), boxRadius - 0.5, boxRadius - 0.5);

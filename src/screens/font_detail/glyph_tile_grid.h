@@ -13,6 +13,7 @@
 // A", "Glyph B, empty") and hears the current one as the focus, and a tile's new name whenever an
 // edit draws or empties its glyph.
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
@@ -111,7 +112,11 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   int captionHeight() const;
   // From the caption's top to its baseline, room for marks above capitals included.
   int captionAscent() const;
-  const DisplayList* thumbnail(std::size_t index, QSize box);
+  // The tile's thumbnail drawn at the box's size in the device's pixels, made the first time it
+  // is asked for and kept; absent when the tile's glyph is not drawn.
+  const QImage* thumbnail(std::size_t index, QSize box, qreal ratio);
+  // The thumbnail's drawing, made afresh.
+  std::optional<DisplayList> thumbnailDrawing(std::size_t index, QSize box) const;
   // The upright glyph the tile shows, when it is drawn.
   const PixelGrid* drawn(std::size_t index) const;
 
@@ -121,10 +126,14 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   // The font's glyphs as last given: a copy that shares the document's storage, so a new state
   // of the font costs the grid nothing until a tile is painted.
   TextKeyedMap<PixelGrid> glyphs_;
+  // A thumbnail is kept as its pixels, not its drawing: a large glyph's drawing holds a
+  // rectangle per run of cells, hundreds of kilobytes that a screenful of tiles would touch
+  // fresh; its pixels are a few kilobytes.
   struct Made {
     QSize box;
-    PixelGrid grid;  // the glyph as drawn into the list
-    DisplayList list;
+    qreal ratio = 1;
+    PixelGrid grid;  // the glyph as drawn into the image
+    QImage image;
   };
   std::map<std::size_t, Made> thumbnails_;
   // The tiles of each character, by canonical equivalence; made at the first setGlyphs.
