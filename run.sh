@@ -27,7 +27,7 @@ build() {
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   # With clang, which compiles this tree in about four fifths of the time GCC takes.
   if [ ! -f "$root/build-release/build.ninja" ]; then
-    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
   fi
