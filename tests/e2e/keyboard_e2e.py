@@ -440,7 +440,8 @@ def main():
         e2e.begin("12-restore")
         key(app, "ctrl+shift+v")
         focus_on(heard, "the note field", named("Note (optional)", "text"))
-        focus_by_tab(app, heard, "the way back to First week", named("Back to First week", "push button"))
+        # The versions stand above the note field, and in that order for Tab: back up to them.
+        focus_by_tab(app, heard, "the way back to First week", named("Back to First week", "push button"), backwards=True)
         key(app, "space")
         focus_on(heard, "the restore question", lambda e: e["name"] == "Restore")
         e2e.shot("restore-question")
