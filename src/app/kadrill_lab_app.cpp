@@ -63,7 +63,11 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   connect(services_.store.get(), &FontStore::fontsChanged, this, &KadrillLabApp::followFonts);
   // The fonts are decoded on the pool's threads, whose heaps keep the decoding's freed memory
   // resident (tens of megabytes per large font) until it is handed back.
-  services_.store->whenLoaded([&scheduler] { scheduler.runInBackground([] { MemoryAdvice::releaseFreedMemory(); }, [] {}); });
+  // Handing it back is a courtesy: when it fails, nothing else needs to know.
+  services_.store->whenLoaded([this, &scheduler] {
+    scheduler.runInBackground(
+        lifetime_, [] { MemoryAdvice::releaseFreedMemory(); }, [](const BackgroundResult<void>&) {});
+  });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QCoreApplication::aboutToQuit, this, &KadrillLabApp::terminate);

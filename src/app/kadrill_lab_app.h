@@ -14,6 +14,7 @@
 #include "app/application_services.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
 
 class QWidget;
 
@@ -84,6 +85,8 @@ class KadrillLabApp : public QObject {
   QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;
   bool quitConfirmed_ = false;
+  // The owner of the app's own background work.
+  LifetimeToken<KadrillLabApp> lifetime_{*this};
 };
 
 }  // namespace kadrill

@@ -1,5 +1,6 @@
 #include "editor/editor_commands.h"
 
+#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/inspector/glyph_inspector_model.h"

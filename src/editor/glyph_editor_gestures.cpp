@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_editor_session.h"
 
 namespace kadrill {

@@ -1,6 +1,7 @@
 // The editor's commands as the command palette lists them: the rows of the command table that the
 // palette offers now, each running its operation of this session while the session lives.
 
+#include "editor/editor_clipboards.h"
 #include "editor/editor_commands.h"
 #include "editor/glyph_editor_session.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/editor_clipboards.h"
+#include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_underlay.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"

@@ -20,11 +20,9 @@
 #include <variant>
 #include <vector>
 
-#include "editor/editor_clipboards.h"
 #include "editor/editor_tool.h"
 #include "editor/external_glyph_token.h"
 #include "editor/gestures/editor_gesture.h"
-#include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_hit_test.h"
 #include "editor/glyph_inspector_action.h"
 #include "editor/glyph_selection.h"
@@ -41,6 +39,8 @@
 
 namespace kadrill {
 
+class EditorClipboards;
+class SelectGesture;
 class Settings;
 
 class GlyphEditorSession : public QObject {

@@ -6,6 +6,7 @@
 
 #include "library/font_saver.h"
 #include "library/font_store.h"
+#include "library/library_file.h"
 #include "library/sync_engine.h"
 
 namespace kadrill {
@@ -94,36 +95,38 @@ void FontLoader::loadInBackground() {
 }
 
 void FontLoader::startWaitingLoads() {
-  // The loader goes with the store: while the store lives, so does `this`.
-  QPointer<FontStore> self(&store_);
   const FontFileCoding* coding = &store_.coding_;
   while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
     FileToLoad next = std::move(filesWaiting_.front());
     filesWaiting_.pop_front();
     bytesDecoding_ += next.bytes;
     store_.scheduler_.runInBackground(
-        [coding, order = next.order, path = next.path] {
+        lifetime_,
+        [coding, path = next.path] {
           LoadedFile file;
-          file.order = order;
-          file.fileName = path.filename().string();
           // As loadLibrary(): a folder, a FIFO, a link or an oversized file is refused unopened.
+          // The stamp stays with a refusal, so that a later change of the file shows as one.
           try {
             file.stamp = FileStamp::of(path);
-            file.document = coding->decodeLibraryFile(path, file.fileName);
+            file.document = coding->decodeLibraryFile(path, path.filename().string());
           } catch (const std::exception& failure) {
             file.failure = failure.what();
           }
           return file;
         },
-        [self, this, bytes = next.bytes](LoadedFile file) {
-          if (!self) return;
+        [this, order = next.order, fileName = next.path.filename().string(), bytes = next.bytes](BackgroundResult<LoadedFile> loaded) {
           bytesDecoding_ -= bytes;
+          // Whatever else escaped the reading lists the file as unreadable too.
+          LoadedFile file = loaded ? std::move(*loaded) : LoadedFile{};
+          if (!loaded) file.failure = loaded.failureText(unreadableFileText);
+          file.order = order;
+          file.fileName = fileName;
           loadedFiles_.push_back(std::move(file));
           startWaitingLoads();
           // The files that come close together join the list at once, with one change.
           if (takePosted_) return;
           takePosted_ = true;
-          store_.scheduler_.post([self, this] {
+          store_.scheduler_.post([self = QPointer<FontStore>(&store_), this] {
             if (self) takeLoadedFiles();
           });
         });

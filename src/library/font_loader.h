@@ -18,6 +18,7 @@
 #include "model/pixel_font_document.h"
 #include "platform/file_io.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
 
 namespace kadrill {
 
@@ -66,6 +67,8 @@ class FontLoader {
   void finishLoading();
 
   FontStore& store_;
+  // The owner of the background reads: their answers are dropped once the loader is gone.
+  LifetimeToken<FontLoader> lifetime_{*this};
   // The files not yet come, those come and not yet taken, and the listing place of each font
   // taken from a file (fonts of equal dates keep that order).
   bool loading_ = false;

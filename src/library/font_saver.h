@@ -36,6 +36,7 @@
 #include "platform/file_io.h"
 #include "platform/uuid.h"
 #include "runtime/debouncer.h"
+#include "runtime/lifetime_token.h"
 #include "runtime/scheduler.h"
 
 namespace kadrill {
@@ -161,6 +162,8 @@ class FontSaver {
   void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
   // Looks again at the font's file after a read of it ended.
   void lookAgain(const Uuid& id);
+  // A background read of the font's changed file failed in a way of its own.
+  void outsideReadFailed(const Uuid& id, const std::string& reason);
   // Lists the folder for library files the saver does not know or that changed: new fonts join,
   // new damaged files are listed, files gone are forgotten.
   void scanFolder();
@@ -213,6 +216,8 @@ class FontSaver {
   // Set when the store goes: the worker then skips the uploads' encodings still waiting, since
   // quitting waits for saves only.
   std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+  // The owner of the background reads: their answers are dropped once the saver is gone.
+  LifetimeToken<FontSaver> lifetime_{*this};
   // Goes first when the saver goes: a save under way ends whole before anything else goes.
   std::unique_ptr<SaveWorker> saveWorker_ = std::make_unique<InlineSaveWorker>();
 };

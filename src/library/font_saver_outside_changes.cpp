@@ -207,16 +207,25 @@ void FontSaver::takeOutsideChange(const Uuid& id, const std::string& name) {
     base = known->second.content;
     generation = known->second.generation;
   }
-  QPointer<FontStore> self(&store_);
   const FontFileCoding* coding = &store_.coding_;
   store_.scheduler_.runInBackground(
-      [coding, file, id, base = std::move(base), generation] { return readOutsideState(*coding, file, id, base, generation); },
-      [self, this, id](OutsideState state) {
-        if (!self) return;
+      lifetime_, [coding, file, id, base = std::move(base), generation] { return readOutsideState(*coding, file, id, base, generation); },
+      [this, id](BackgroundResult<OutsideState> state) {
         outsideReads_.erase(id);
-        if (store_.fontWithID(id)) adoptOutsideState(id, std::move(state), VersionWrite::inBackground);
+        if (!state) return outsideReadFailed(id, state.failureText(unreadableFileText));
+        if (store_.fontWithID(id)) adoptOutsideState(id, std::move(*state), VersionWrite::inBackground);
         lookAgain(id);
       });
+}
+
+void FontSaver::outsideReadFailed(const Uuid& id, const std::string& reason) {
+  // Nothing is taken in, and the font is not written over the other program's file: its save
+  // fails, is told, and is tried again later, when the file is read anew. Looking again now would
+  // only fail again at once.
+  lookAgain_.erase(id);
+  const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+  if (!font) return;
+  recordSaveOutcome(*font, "Another program changed the font's file, and it could not be read: " + reason);
 }
 
 FontSaver::OutsideState FontSaver::readOutsideState(const FontFileCoding& coding, const fs::path& file, const Uuid& id,
@@ -484,9 +493,9 @@ void FontSaver::takeNewFile(const std::string& name) {
     std::optional<PixelFontDocument> document;
     std::string failure;
   };
-  QPointer<FontStore> self(&store_);
   const FontFileCoding* coding = &store_.coding_;
   store_.scheduler_.runInBackground(
+      lifetime_,
       [coding, path = store_.directory_ / name, name] {
         Read read;
         read.stamp = FileStamp::of(path);
@@ -498,15 +507,20 @@ void FontSaver::takeNewFile(const std::string& name) {
         }
         return read;
       },
-      [self, this, name](Read read) {
-        if (!self) return;
+      [this, name](BackgroundResult<Read> result) {
         newFileReads_.erase(name);
-        if (!read.stamp) return;  // gone again
+        // Whatever escaped the reading lists the file as one that does not load; it is not noted
+        // as seen, so that a later change reads it again.
+        Read read = result ? std::move(*result) : Read{};
+        if (!result)
+          read.failure = result.failureText(unreadableFileText);
+        else if (!read.stamp)
+          return;  // gone again
         for (const PixelFontDocument& font : store_.fonts_) {
           const auto known = knownFiles_.find(font.id);
           if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) return;
         }
-        seenFiles_[name] = read.stamp;
+        if (read.stamp) seenFiles_[name] = read.stamp;
         std::vector<FontStore::UnreadableFile> unreadable;
         for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
           if (entry.name != name) unreadable.push_back(entry);

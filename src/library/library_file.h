@@ -8,6 +8,9 @@
 
 namespace kadrill {
 
+// Why a library file is listed as unreadable when its reading failed without a reason of its own.
+inline constexpr const char* unreadableFileText = "The file could not be read.";
+
 // A library file read whole: only a regular file, not through a symbolic link, and no larger than
 // the document size cap; throws FileError (ReadRefusedError) otherwise.
 std::string readLibraryFile(const std::filesystem::path& path);

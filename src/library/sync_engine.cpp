@@ -39,28 +39,6 @@ class CloudUnavailable : public std::runtime_error {
   CloudUnavailable() : std::runtime_error("The sync folder is not available.") {}
 };
 
-// The outcome of one database call made in the background.
-template <class T>
-struct Attempt {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
-
-template <class T, class Work, class Then>
-void attempt(Scheduler& scheduler, Work work, Then then) {
-  scheduler.runInBackground(
-      [work = std::move(work)]() mutable {
-        Attempt<T> result;
-        try {
-          result.value.emplace(work());
-        } catch (...) {
-          result.error = std::current_exception();
-        }
-        return result;
-      },
-      std::move(then));
-}
-
 std::string messageFor(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -364,15 +342,15 @@ void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end
     return;
   }
   QPointer<FontStore> self(&store_);
-  attempt<CloudAccountStatus>(
-      store_.scheduler_, [database] { return database->accountStatus(); },
-      [self, this, pass, end = std::move(end)](Attempt<CloudAccountStatus> status) {
+  store_.scheduler_.runInBackground(
+      lifetime_, [database] { return database->accountStatus(); },
+      [self, this, pass, end = std::move(end)](BackgroundResult<CloudAccountStatus> status) {
         if (!self || !isLivePass(pass)) return end();
-        if (status.error) {
-          setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.error));
+        if (status.failure()) {
+          setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be reached: " + messageFor(status.failure()));
           return end();
         }
-        switch (*status.value) {
+        switch (*status) {
           case CloudAccountStatus::available:
             return continuePass(pass, end);
           case CloudAccountStatus::restricted:
@@ -445,15 +423,21 @@ void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> recor
   };
   QPointer<FontStore> self(&store_);
   store_.scheduler_.runInBackground(
+      lifetime_,
       [records = std::move(records), coding = &store_.coding_, previous = recordCache_] {
         Read read{{}, std::make_shared<RecordCache>()};
         read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
         return read;
       },
-      [self, this, pass, end](Read read) {
-        if (!self || !isLivePass(pass)) return end();
-        recordCache_ = std::move(read.cache);
-        auto cloudDates = mergeFetchedRecords(read.records);
+      [self, this, pass, end](BackgroundResult<Read> read) {
+        if (!isLivePass(pass)) return end();
+        // A read that failed in a way of its own is a failed pass: nothing is merged or sent.
+        if (!read) {
+          setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(read.failure()));
+          return end();
+        }
+        recordCache_ = std::move(read->cache);
+        auto cloudDates = mergeFetchedRecords(read->records);
         pushLocalChanges(std::move(cloudDates), [self, this, pass, end] {
           if (self && isLivePass(pass)) setOutcome(CloudSyncStatus::available, std::nullopt);
           end();
@@ -468,13 +452,13 @@ void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) 
   zoneWaiters_.push_back(std::move(done));
   if (zoneWaiters_.size() > 1) return;  // a save is under way; its answer serves every caller
   QPointer<FontStore> self(&store_);
-  attempt<bool>(
-      store_.scheduler_,
+  store_.scheduler_.runInBackground(
+      lifetime_,
       [database] {
         database->saveZone(zoneID());
         return true;
       },
-      [self, this, folderChanges = syncFolderChanges_](Attempt<bool> saved) {
+      [self, this, folderChanges = syncFolderChanges_](BackgroundResult<bool> saved) {
         if (!self) return;
         std::vector<std::function<void(std::exception_ptr)>> waiters;
         waiters.swap(zoneWaiters_);
@@ -483,19 +467,19 @@ void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) 
           for (auto& waiter : waiters) ensureZoneExists(std::move(waiter));
           return;
         }
-        if (!saved.error) zoneReady_ = true;
-        for (auto& waiter : waiters) waiter(saved.error);
+        if (!saved.failure()) zoneReady_ = true;
+        for (auto& waiter : waiters) waiter(saved.failure());
       });
 }
 
 void SyncEngine::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
   auto database = container();
   if (!database) return done({}, std::make_exception_ptr(CloudUnavailable()));
-  attempt<std::vector<CloudRecord>>(
-      store_.scheduler_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
-      [done = std::move(done)](Attempt<std::vector<CloudRecord>> fetched) {
-        if (fetched.error) return done({}, fetched.error);
-        done(std::move(*fetched.value), nullptr);
+  store_.scheduler_.runInBackground(
+      lifetime_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
+      [done = std::move(done)](BackgroundResult<std::vector<CloudRecord>> fetched) {
+        if (fetched.failure()) return done({}, fetched.failure());
+        done(std::move(*fetched), nullptr);
       });
 }
 
@@ -900,16 +884,16 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
           else
             record.fields[basedOnField] = std::monostate{};
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
-          attempt<Outcomes>(
-              store_.scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-              [self, this, asset, document, done, name = record.recordName](Attempt<Outcomes> saved) {
+          store_.scheduler_.runInBackground(
+              lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+              [self, this, asset, document, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
                 asset->remove();
                 if (self) {
-                  if (saved.error) {
-                    if (isZoneGone(saved.error)) zoneReady_ = false;  // the next upload or pass makes it again
-                    recordPushFailure(document, messageFor(saved.error));
-                  } else if (auto outcome = saved.value->find(name);
-                             outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second)) {
+                  if (saved.failure()) {
+                    if (isZoneGone(saved.failure())) zoneReady_ = false;  // the next upload or pass makes it again
+                    recordPushFailure(document, messageFor(saved.failure()));
+                  } else if (auto outcome = saved->find(name);
+                             outcome != saved->end() && std::holds_alternative<CloudError>(outcome->second)) {
                     recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
                   } else {
                     if (store_.fontWithID(document.id)) {
@@ -965,16 +949,16 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
     else
       record.fields[basedOnField] = std::monostate{};
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
-    attempt<Outcomes>(
-        store_.scheduler_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-        [self, this, id, done, name = record.recordName](Attempt<Outcomes> saved) {
-          if (self && saved.error && isZoneGone(saved.error)) zoneReady_ = false;
-          if (self && saved.error) recordDeletionFailure(id, messageFor(saved.error));
-          if (self && !saved.error) {
-            auto outcome = saved.value->find(name);
-            if (outcome != saved.value->end() && std::holds_alternative<CloudError>(outcome->second))
+    store_.scheduler_.runInBackground(
+        lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
+        [self, this, id, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
+          if (self && saved.failure() && isZoneGone(saved.failure())) zoneReady_ = false;
+          if (self && saved.failure()) recordDeletionFailure(id, messageFor(saved.failure()));
+          if (self && !saved.failure()) {
+            auto outcome = saved->find(name);
+            if (outcome != saved->end() && std::holds_alternative<CloudError>(outcome->second))
               recordDeletionFailure(id, cloudErrorMessage(std::get<CloudError>(outcome->second)));
-            if (outcome != saved.value->end() && std::holds_alternative<CloudRecord>(outcome->second)) {
+            if (outcome != saved->end() && std::holds_alternative<CloudRecord>(outcome->second)) {
               if (pendingDeletions_.erase(id) != 0) {
                 emit store_.pendingDeletionsChanged();
                 saveDeletions();
@@ -994,17 +978,17 @@ void SyncEngine::adoptLegacyFonts(std::function<void()> done) {
   if (!identity) return done();
   QPointer<FontStore> self(&store_);
   // Where the container lies is asked off the main thread: the folder may sit on a slow disk.
-  attempt<std::optional<fs::path>>(
-      store_.scheduler_,
+  store_.scheduler_.runInBackground(
+      lifetime_,
       [folder = *identity]() -> std::optional<fs::path> {
         std::error_code error;
         if (!fs::is_directory(folder, error)) return std::nullopt;
         return legacyFolder(folder);
       },
-      [self, this, done = std::move(done)](Attempt<std::optional<fs::path>> location) {
+      [self, this, done = std::move(done)](BackgroundResult<std::optional<fs::path>> location) {
         if (!self) return;
-        if (location.error || !*location.value) return done();
-        copyLegacyFonts(**location.value, done);
+        if (location.failure() || !*location) return done();
+        copyLegacyFonts(**location, done);
       });
 }
 

@@ -44,6 +44,7 @@
 #include "platform/cloud_database.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
+#include "runtime/lifetime_token.h"
 
 namespace kadrill {
 
@@ -249,6 +250,9 @@ class SyncEngine {
     std::function<void()> done;
   };
   std::map<Uuid, std::optional<WaitingUpload>> uploading_;
+
+  // The owner of the background calls: their answers are dropped once the engine is gone.
+  LifetimeToken<SyncEngine> lifetime_{*this};
 };
 
 }  // namespace kadrill

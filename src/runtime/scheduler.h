@@ -112,23 +112,6 @@ class Scheduler {
     });
   }
 
-  // The form without an owner, left to the library store's own work and to work that answers no
-  // one (a warm-up whose `done` does nothing): `done` always runs and receives the plain value, and
-  // an exception escaping `work` ends the program, so that work catches its own failures.
-  template <class Work, class Done>
-  void runInBackground(Work work, Done done) {
-    using Result = std::invoke_result_t<Work&>;
-    startBackground([work = std::move(work), done = std::move(done)]() mutable noexcept -> Task {
-      if constexpr (std::is_void_v<Result>) {
-        work();
-        return [done = std::move(done)]() mutable { done(); };
-      } else {
-        auto result = std::make_shared<Result>(work());
-        return [done = std::move(done), result]() mutable { done(std::move(*result)); };
-      }
-    });
-  }
-
  protected:
   // A background job: runs off the main thread and returns what the main thread runs next.
   using BackgroundJob = std::function<Task()>;

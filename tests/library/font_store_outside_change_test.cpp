@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "../support/font_store_internals.h"
+#include "../support/unforeseen_failure.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -571,3 +572,44 @@ TEST(FontStoreOutsideChangeThreadsTest, UnderTheEventLoopAWriteDuringASaveIsMerg
 }
 
 }  // namespace
+
+// A read of the other program's file that throws what no reader expects ends nothing: the store
+// writes nothing over that file and says the font is not saved, and the later try takes the
+// change in. A new file whose read throws so is listed as one that does not load, and is read
+// again when it changes.
+
+TEST_F(FontStoreOutsideChangeTest, AReadThatThrowsIsAFailedSaveOrAnUnreadableFileAndTheStoreGoesOn) {
+  writeFromOutside("B");
+  coding.duringDecode = [] { throw test_support::UnforeseenFailure{}; };
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  runBackgroundWork();
+  ASSERT_TRUE(store->saveFailures().contains(id));
+  EXPECT_EQ(store->saveFailures().at(id).message,
+            "Another program changed the font's file, and it could not be read: The file could not be read.");
+  EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
+  EXPECT_FALSE(drawn(*store->fontWithID(id), "B"));
+
+  editInTheApp("A");
+  scheduler.advance(FontStore::saveRetrySeconds);
+  runBackgroundWork();
+  settle();
+  EXPECT_FALSE(store->saveFailures().contains(id));
+  expectBothKept();
+
+  PixelFontDocument dropped("Dropped", 8, 11, 2);
+  const fs::path droppedFile = store->directory() / (dropped.id.string() + ".json");
+  FileIO::writeAtomically(droppedFile, DocumentFileCoding::shared().encode(dropped));
+  coding.duringDecode = [] { throw test_support::UnforeseenFailure{}; };
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  runBackgroundWork();
+  EXPECT_FALSE(store->fontWithID(dropped.id));
+  ASSERT_EQ(store->unreadableFiles().size(), 1u);
+  EXPECT_EQ(store->unreadableFiles().front().reason, "The file could not be read.");
+
+  dropped.name = "Dropped again";
+  FileIO::writeAtomically(droppedFile, DocumentFileCoding::shared().encode(dropped));
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  runBackgroundWork();
+  EXPECT_TRUE(store->fontWithID(dropped.id));
+  EXPECT_TRUE(store->unreadableFiles().empty());
+}

@@ -6,11 +6,13 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/unforeseen_failure.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -187,11 +189,12 @@ struct Rig {
   std::shared_ptr<FakeAccess> access = std::make_shared<FakeAccess>(database);
   SyncRecordingHistory history;
   std::unique_ptr<FontStore> store;
+  const FontFileCoding* documentCoding = &coding();
 
   fs::path library() const { return folder.path() / "KadrillFonts"; }
   // Opens the store; its construction task (adoption, then the first pass) runs at the next drive.
   FontStore& open() {
-    store = std::make_unique<FontStore>(library(), true, scheduler, settings);
+    store = std::make_unique<FontStore>(library(), true, scheduler, settings, *documentCoding);
     FontStoreInternals::sync(*store).setCloudAccess(access);
     store->setHistory(&history);
     return *store;
@@ -287,6 +290,40 @@ TEST(FontStoreSyncTest, EachOutcomeOfAPassSetsItsStatusAndSentence) {
     rig.scheduler.advance(SyncEngine::refreshTimeoutSeconds + 1);
     EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), c.outcome) << c.what;
   }
+}
+
+// The library's coding, which throws what no reader expects while set.
+class UnforeseenFailureCoding final : public FontFileCoding {
+ public:
+  PixelFontDocument decode(std::string_view bytes, const std::string& name) const override {
+    if (throws) throw test_support::UnforeseenFailure{};
+    return coding().decode(bytes, name);
+  }
+  std::string encode(const PixelFontDocument& document) const override { return coding().encode(document); }
+  std::optional<Salvage> salvage(std::string_view bytes, const std::string& name) const override { return coding().salvage(bytes, name); }
+  bool isNewerFormat(std::string_view bytes) const override { return coding().isNewerFormat(bytes); }
+  std::atomic<bool> throws = false;
+};
+
+// A pass whose reading of the folder's documents throws what no reader expects is a failed pass
+// with its sentence; the program goes on, and the next pass takes the documents in.
+TEST(FontStoreSyncTest, APassWhoseReadingThrowsIsAFailedPass) {
+  Rig rig;
+  UnforeseenFailureCoding failing;
+  rig.documentCoding = &failing;
+  const PixelFontDocument a = font("A", 1000);
+  rig.database->putDocument(a.id.string(), coding().encode(a), Date{1000});
+  failing.throws = true;
+  FontStore& store = rig.openAndSettle();
+  EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
+            Outcome(CloudSyncStatus::unavailable, "The sync folder could not be read: The sync folder reported an unexpected problem."));
+  EXPECT_TRUE(rig.names().empty());
+  EXPECT_TRUE(rig.database->saved.empty());
+
+  failing.throws = false;
+  rig.refresh();
+  EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"A"});
 }
 
 TEST(FontStoreSyncTest, WithTheSwitchOffAPassAsksNothingAndLooksUpNoDatabase) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/unforeseen_failure.h"
 #include "library/font_loader.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -27,11 +28,15 @@ namespace {
 
 // A stand-in for the document file format: a few fields as compact JSON. Counts what it
 // encodes, so a test sees every write and when it happened.
+// A file of these bytes throws what no reader expects.
+constexpr std::string_view unforeseenFailureBytes = "throws what no reader expects";
+
 class FakeCoding final : public FontFileCoding {
  public:
   explicit FakeCoding(const ManualScheduler& clock) : clock_(clock) {}
 
   PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const override {
+    if (bytes == unforeseenFailureBytes) throw test_support::UnforeseenFailure{};
     try {
       const Json::Value parsed = Json::parseObject(bytes);
       Json::Reader root(parsed);
@@ -332,6 +337,22 @@ TEST_F(FontStoreTest, LargeLibraryFilesAreReadTwoAtATimeNotAllAtOnce) {
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
   EXPECT_FALSE(store->isLoading());
   EXPECT_EQ(store->unreadableFiles().size(), 3u);
+}
+
+// A file whose reading throws what no reader expects is listed as unreadable, and the load goes on
+// to its end.
+TEST_F(FontStoreTest, AFileWhoseReadingThrowsInTheBackgroundIsListedAsUnreadable) {
+  const Uuid font = Uuid::random();
+  put(fileName(font), fontFile(font, "Kept", "2024-05-01T00:00:00Z"));
+  put("strange.json", std::string(unforeseenFailureBytes));
+  store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+  int waited = 0;
+  store->whenLoaded([&] { ++waited; });
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  EXPECT_FALSE(store->isLoading());
+  EXPECT_EQ(waited, 1);
+  EXPECT_EQ(names(), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(store->unreadableFiles(), (std::vector<FontStore::UnreadableFile>{{"strange.json", "The file could not be read."}}));
 }
 
 TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhileDoesNotComeBack) {

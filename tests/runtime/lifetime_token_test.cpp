@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runtime/manual_scheduler.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 namespace {
@@ -17,10 +18,8 @@ struct Owner {
   LifetimeToken<Owner> lifetime{*this};
 
   void startWork(Scheduler& scheduler) {
-    scheduler.runInBackground([] { return 1; },
-                              [guard = lifetime.guard()](int value) {
-                                if (Owner* self = guard.get()) self->delivered += value;
-                              });
+    scheduler.runInBackground(
+        lifetime, [] { return 1; }, [this](BackgroundResult<int> value) { delivered += *value; });
   }
 };
 

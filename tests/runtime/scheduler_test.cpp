@@ -60,17 +60,25 @@ TEST(ManualSchedulerTest, CancelledWorkNeverRuns) {
   EXPECT_EQ(ran, 10);
 }
 
+struct WorkOwner {
+  std::vector<std::string> heard;
+  LifetimeToken<WorkOwner> lifetime{*this};
+};
+
 TEST(ManualSchedulerTest, BackgroundWorkWaitsForItsStepAndDeliversOnTheNextAdvance) {
   ManualScheduler scheduler;
+  WorkOwner owner;
   std::vector<int> delivered;
   bool worked = false;
   scheduler.runInBackground(
+      owner.lifetime,
       [&] {
         worked = true;
         return 42;
       },
-      [&](int result) { delivered.push_back(result); });
-  scheduler.runInBackground([] {}, [&] { delivered.push_back(-1); });
+      [&](BackgroundResult<int> result) { delivered.push_back(*result); });
+  scheduler.runInBackground(
+      owner.lifetime, [] {}, [&](BackgroundResult<void>) { delivered.push_back(-1); });
 
   scheduler.advance(10);
   EXPECT_FALSE(worked);
@@ -90,10 +98,6 @@ TEST(ManualSchedulerTest, BackgroundWorkWaitsForItsStepAndDeliversOnTheNextAdvan
 
 // Work given an owner: what it came to reaches `done`, a value or the exception that escaped
 // it, and nothing reaches `done` once the owner is gone.
-struct WorkOwner {
-  std::vector<std::string> heard;
-  LifetimeToken<WorkOwner> lifetime{*this};
-};
 
 struct NotAnException {};
 
@@ -243,17 +247,19 @@ TEST_F(QtSchedulerTest, BackgroundResultReturnsToTheMainThread) {
   QtScheduler scheduler;
   QEventLoop loop;
   QThread* mainThread = QThread::currentThread();
+  WorkOwner owner;
   QThread* workedOn = nullptr;
   QThread* deliveredOn = nullptr;
   int result = 0;
   scheduler.runInBackground(
+      owner.lifetime,
       [&] {
         workedOn = QThread::currentThread();
         return 7;
       },
-      [&](int value) {
+      [&](BackgroundResult<int> value) {
         deliveredOn = QThread::currentThread();
-        result = value;
+        result = *value;
         loop.quit();
       });
   runLoop(loop);
@@ -282,9 +288,11 @@ TEST_F(QtSchedulerTest, AFailureOnAWorkerThreadReachesDoneOnTheMainThread) {
 
 TEST_F(QtSchedulerTest, ResultsOfAGoneSchedulerAreDropped) {
   bool delivered = false;
+  WorkOwner owner;
   {
     QtScheduler scheduler;
-    scheduler.runInBackground([] { return 1; }, [&](int) { delivered = true; });
+    scheduler.runInBackground(
+        owner.lifetime, [] { return 1; }, [&](BackgroundResult<int>) { delivered = true; });
   }  // waits for the job; its queued result dies with the scheduler
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/editor_clipboards.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/glyph_selection.h"
 #include "editor/picker/glyph_source_picker.h"

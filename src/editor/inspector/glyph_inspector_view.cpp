@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "editor/editor_clipboards.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/inspector/inspector_widgets.h"
 #include "library/settings.h"

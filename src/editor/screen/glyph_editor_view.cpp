@@ -24,6 +24,7 @@
 
 #include "editor/chrome/editor_chrome.h"
 #include "editor/chrome/editor_tool_icon.h"
+#include "editor/editor_clipboards.h"
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_list_popover.h"
 #include "editor/screen/glyph_navigation.h"

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/unicode.h"
+#include "runtime/lifetime_token.h"
 #include "runtime/scheduler.h"
 
 namespace kadrill {
@@ -79,6 +80,8 @@ struct CountedMap {
   std::mutex mutex;
   PairMap pairs;
   std::size_t otherKeys = 0;
+  // A count made ahead answers no one but this map, which it fills itself.
+  LifetimeToken<CountedMap> lifetime{*this};
 };
 CountedMap& lastCounted() {
   static CountedMap counted;
@@ -130,11 +133,13 @@ std::vector<KerningClassPair> KerningPairRows::ordered(std::vector<KerningClassP
 
 void KerningPairRows::countAhead(Scheduler& background, const PixelFontDocument& font) {
   if (font.kerningQuarters.size() < countAheadFrom) return;
+  // A count that fails is made again by the list that needs it.
   background.runInBackground(
+      lastCounted().lifetime,
       [pairs = font.kerningQuarters] {
         if (!countKept(pairs)) keepCount(pairs, otherKeysIn(pairs));
       },
-      [] {});
+      [](const BackgroundResult<void>&) {});
 }
 
 void KerningPairRows::follow(const PixelFontDocument& font) {
