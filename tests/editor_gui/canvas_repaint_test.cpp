@@ -231,8 +231,8 @@ TEST(CanvasRepaint, AnAreaMoveRepaintsWhereTheAreaWasAndIsAndLeavesNoTrace) {
 }
 
 // The whole glyph selected and moved by the Select tool: every pointer event repaints the whole
-// area, here the canvas, and the grid lines are stroked only when they or the view's transform change; the
-// picture keeps them where they belong.
+// area, here the canvas, and during the move the grid lines are stroked only when they or the
+// view's transform change; the picture keeps them where they belong.
 TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) {
   StrokeWorld world;
   world.changeOutside([](PixelFontDocument& font) {
@@ -248,8 +248,6 @@ TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) 
   world.scheduler.advance(0);  // the whole grid is selected on the scheduler's next turn
   world.settle();
   ASSERT_TRUE(world.view->session().state().area);
-  const int strokes = world.canvas->gridLinesStrokes();
-  ASSERT_GE(strokes, 1);
   // A grid line's pixel between two cells that stay empty and inside the area (where no advance or
   // metric line passes), and the middle of one of them.
   const auto lineAndCell = [&] {
@@ -261,6 +259,8 @@ TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) 
 
   QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(5, 6));
   world.settle();
+  const int strokes = world.canvas->gridLinesStrokes();
+  ASSERT_GE(strokes, 1);
   for (std::int64_t x = 6; x <= 9; ++x) {
     QTest::mouseMove(viewport, world.cellCentre(x, 6));
     world.settle();

@@ -78,21 +78,32 @@ QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
 // ---- the grid lines, kept
 
 // A large grid's hundred grid lines, antialiased, cost most of a redraw to stroke; a drag redraws
-// the canvas at every pointer event while they stay as they are. They are stroked once into an
-// image of the view and the image is drawn in their place until they, the view's size or its
-// transform (a zoom, a scroll) change.
+// the canvas at every pointer event while they stay as they are. During a gesture they are stroked
+// once into an image of the view and the image is drawn in their place until they, the view's size
+// or its transform (a zoom, a scroll) change. Other redraws (the editor's first showing, a zoom's
+// steps, a key's edit) stroke them straight onto the view unless the image already holds them: a
+// fresh image of the whole view to fill, stroke and lay over it costs more than the stroke.
+// The image's antialiased pixels may differ from the straight stroke's in the last bit: a gesture's
+// first redraw is a whole one (repaintChanges), so that no partial one shows the two side by side.
 struct GlyphEditorCanvas::GridLinesImage {
   DisplayList::Stroke stroke;
   QTransform transform;
   QImage image;
+  bool lastFromImage = false;  // whether the last redraw drew the lines from the image
   int strokes = 0;
 
-  void draw(QPainter& painter, const DisplayList::Stroke& lines) {
+  void draw(QPainter& painter, const DisplayList::Stroke& lines, bool gesture) {
     const QPaintDevice* device = painter.device();
     const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QSize size(std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->width() : 1) * ratio))),
                      std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->height() : 1) * ratio))));
     if (image.size() != size || image.devicePixelRatio() != ratio || transform != painter.transform() || !(stroke == lines)) {
+      ++strokes;
+      if (!gesture) {
+        strokeOn(painter, lines);
+        lastFromImage = false;
+        return;
+      }
       if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
       image.setDevicePixelRatio(ratio);
       image.fill(Qt::transparent);
@@ -100,7 +111,6 @@ struct GlyphEditorCanvas::GridLinesImage {
       lined.setRenderHint(QPainter::Antialiasing, true);
       lined.setTransform(painter.transform());
       strokeOn(lined, lines);
-      ++strokes;
       stroke = lines;
       transform = painter.transform();
     }
@@ -108,6 +118,7 @@ struct GlyphEditorCanvas::GridLinesImage {
     painter.resetTransform();
     painter.drawImage(QPointF(0, 0), image);
     painter.restore();
+    lastFromImage = true;
   }
 };
 
@@ -387,7 +398,8 @@ void GlyphEditorCanvas::repaintChanges() {
   Marks marks = currentMarks();
   const PixelGrid& grid = session_.state().grid;
   std::optional<QRegion> region;
-  if (paintedMarks_ && marks.quiet && paintedMarks_->quiet) {
+  const bool gridLinesAsShown = !session_.isGestureActive() || gridLines_->lastFromImage;
+  if (paintedMarks_ && marks.quiet && paintedMarks_->quiet && gridLinesAsShown) {
     // The badge follows the pointer during a gesture, and an area moves with its cells: their old
     // and new places repaint.
     Marks painted = *paintedMarks_;
@@ -532,7 +544,7 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
   const std::optional<std::size_t> gridLines = drawCanvas(list, scene, frame_);
   replay(list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
     if (index != gridLines || !std::holds_alternative<DisplayList::Stroke>(command)) return false;
-    gridLines_->draw(on, std::get<DisplayList::Stroke>(command));
+    gridLines_->draw(on, std::get<DisplayList::Stroke>(command), session_.isGestureActive());
     return true;
   });
   painter.restore();

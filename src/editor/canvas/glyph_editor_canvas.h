@@ -62,8 +62,8 @@ class GlyphEditorCanvas : public QWidget {
   // Paints the canvas content (drawing, frame, badge and cell cursor) in content coordinates;
   // what the host paints magnified.
   void paintContent(QPainter& painter);
-  // How many times the grid lines have been stroked (instrumentation): once for as long as they,
-  // the view's size and its transform stay as they are.
+  // How many times the grid lines have been stroked (instrumentation): at every redraw, but during
+  // a gesture once for as long as they, the view's size and its transform stay as they are.
   int gridLinesStrokes() const;
 
   const CanvasCursor& cursor() const { return cursor_; }
