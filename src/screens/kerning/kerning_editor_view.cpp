@@ -375,10 +375,10 @@ class KerningPairList : public QAbstractScrollArea {
         free.push_back(index);
       }
     }
-    std::vector<KerningPairRows::Row> rows;
-    if (rows_ && std::find(shown.begin(), shown.end(), 0) != shown.end()) rows = rows_->rows(first, last);
-    std::size_t next = pool_.size();
     const bool binds = std::find(shown.begin(), shown.end(), 0) != shown.end();
+    std::vector<KerningPairRows::Row> rows;
+    if (rows_ && binds) rows = rows_->rows(first, last);
+    std::size_t next = pool_.size();
     for (std::size_t row = first; row < last; ++row) {
       if (shown[row - first]) continue;
       std::size_t index = next;
