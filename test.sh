@@ -44,9 +44,11 @@ ci_flags+=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # same level (./run.sh builds with it too).
 clang_flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The optimised build runs the widget, interop and end-to-end tests; the unit tests are built and
-# run once, in the sanitizer build below, rather than compiled twice.
+# run once, in the sanitizer build below, rather than compiled twice. The benchmarks are not built
+# here: nothing here runs them, and their twenty programs were a fifth of this build's compiling
+# (README, Benchmarks, builds them).
 build_all() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON -DKADRILL_UNIT_TESTS=OFF \
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON -DKADRILL_UNIT_TESTS=OFF -DKADRILL_BENCH=OFF \
     "${clang_flags[@]}" "${ci_flags[@]}"
   cmake --build build -j "$jobs"
 }
