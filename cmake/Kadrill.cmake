@@ -57,10 +57,16 @@ endfunction()
 # executable runs as one process (every test still runs). EACH_TEST_APART keeps one process per
 # test there too, for an executable whose tests last long enough that running them side by side
 # is what counts.
+#
+# OPTIMISED keeps the build's level for the test code too, for a folder whose tests do heavy work
+# of their own (comparing every glyph of a thousand fonts took minutes unoptimised).
 function(kadrill_tests folder)
-  cmake_parse_arguments(ARG "EACH_TEST_APART" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST_APART;OPTIMISED" "LABEL" "LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
+  endif()
+  if(ARG_LABEL STREQUAL "unit" AND NOT KADRILL_UNIT_TESTS)
+    return()
   endif()
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT found)
@@ -69,7 +75,9 @@ function(kadrill_tests folder)
   set(target test_${folder})
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  kadrill_test_code_unoptimised(${target})
+  if(NOT ARG_OPTIMISED)
+    kadrill_test_code_unoptimised(${target})
+  endif()
   target_compile_definitions(${target} PRIVATE
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -174,3 +174,5 @@ QAction* AppMenus::itemFor(EditorTool tool) const {
 }
 
 }  // namespace kadrill
+
+#include "moc_app_menus.cpp"

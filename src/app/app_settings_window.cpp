@@ -100,3 +100,5 @@ void AppSettingsWindow::refresh() {
 }
 
 }  // namespace kadrill
+
+#include "moc_app_settings_window.cpp"

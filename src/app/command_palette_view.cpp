@@ -372,3 +372,5 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_command_palette_view.cpp"

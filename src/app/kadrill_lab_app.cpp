@@ -206,3 +206,5 @@ void KadrillLabApp::showAbout() {
 }
 
 }  // namespace kadrill
+
+#include "moc_kadrill_lab_app.cpp"

@@ -91,3 +91,5 @@ void MainWindow::showPalette(bool presented) {
 }
 
 }  // namespace kadrill
+
+#include "moc_main_window.cpp"

@@ -193,3 +193,5 @@ void McpServerSheet::showInFileManager() {
 }
 
 }  // namespace kadrill
+
+#include "moc_mcp_server_sheet.cpp"

@@ -104,3 +104,5 @@ void ProjectTransferAlerts::sync() {
 }
 
 }  // namespace kadrill
+
+#include "moc_project_transfer_alerts.cpp"

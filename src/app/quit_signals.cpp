@@ -50,3 +50,5 @@ QuitSignals::~QuitSignals() {
 }
 
 }  // namespace kadrill
+
+#include "moc_quit_signals.cpp"

@@ -95,3 +95,5 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& files) {
 }
 
 }  // namespace kadrill
+
+#include "moc_single_instance.cpp"

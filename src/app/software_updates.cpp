@@ -112,3 +112,5 @@ void SoftwareUpdates::check(std::function<void(const Outcome&)> done) {
 }
 
 }  // namespace kadrill
+
+#include "moc_software_updates.cpp"

@@ -14,3 +14,5 @@ void EditorClipboards::setAreaClipboard(std::optional<AreaClip> clip) {
 }
 
 }  // namespace kadrill
+
+#include "moc_editor_clipboards.cpp"

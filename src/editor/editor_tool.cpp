@@ -127,3 +127,5 @@ void EditorToolSelection::pick(EditorTool tool) {
 }
 
 }  // namespace kadrill
+
+#include "moc_editor_tool.cpp"

@@ -545,3 +545,5 @@ void GlyphEditorSession::showCanvasNotice(std::string text, GlyphHitTest::Point 
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_editor_session.cpp"

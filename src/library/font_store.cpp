@@ -373,3 +373,5 @@ bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
 }
 
 }  // namespace kadrill
+
+#include "moc_font_store.cpp"

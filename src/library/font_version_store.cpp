@@ -719,3 +719,5 @@ std::vector<std::string> FontVersionStore::changeSummary(const std::optional<Pix
 std::string FontVersionStore::formatNumber(double value) { return VersionSummary::formatNumber(value); }
 
 }  // namespace kadrill
+
+#include "moc_font_version_store.cpp"

@@ -107,3 +107,5 @@ void Settings::remove(const QString& key) {
 }
 
 }  // namespace kadrill
+
+#include "moc_settings.cpp"

@@ -353,3 +353,5 @@ std::vector<QWidget*> SpecimenView::rowDividers() const {
 }
 
 }  // namespace kadrill
+
+#include "moc_specimen_view.cpp"

@@ -371,3 +371,5 @@ void SpecimenLineWidget::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_text_view_widgets.cpp"

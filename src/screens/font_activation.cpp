@@ -293,3 +293,5 @@ std::string FontActivation::nextFileName(const Uuid& fontId) {
 }
 
 }  // namespace kadrill
+
+#include "moc_font_activation.cpp"

@@ -391,3 +391,5 @@ QWidget* LibraryTroubleSheet::makeSection(const FontStore::UnreadableFile& file)
 }
 
 }  // namespace kadrill
+
+#include "moc_library_trouble_sheet.cpp"

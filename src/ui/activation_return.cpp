@@ -153,3 +153,5 @@ bool ActivationReturn::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_activation_return.cpp"

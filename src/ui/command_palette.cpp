@@ -327,3 +327,5 @@ std::optional<std::int64_t> CommandPalette::matchScore(std::string_view query, s
 }
 
 }  // namespace kadrill
+
+#include "moc_command_palette.cpp"

@@ -224,3 +224,5 @@ bool ConfirmationToast::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_confirmation_toast.cpp"

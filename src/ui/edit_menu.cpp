@@ -204,3 +204,5 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_edit_menu.cpp"

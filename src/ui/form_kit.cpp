@@ -565,3 +565,5 @@ void FormDisclosureGroup::refresh() {
 QString FormDisclosureGroup::accessibleValueText() const { return expanded_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"); }
 
 }  // namespace kadrill
+
+#include "moc_form_kit.cpp"

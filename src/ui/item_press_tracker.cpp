@@ -58,3 +58,5 @@ bool ItemPressTracker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_item_press_tracker.cpp"

@@ -90,3 +90,5 @@ void LineLimitedLabel::describe() {
 }
 
 }  // namespace kadrill
+
+#include "moc_line_limited_label.cpp"

@@ -47,3 +47,5 @@ void PrimaryActionButton::fitTitle() {
 }
 
 }  // namespace kadrill
+
+#include "moc_primary_action_button.cpp"

@@ -405,3 +405,5 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_sheet_host.cpp"

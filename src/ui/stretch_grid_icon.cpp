@@ -55,3 +55,5 @@ void StretchGridIcon::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_stretch_grid_icon.cpp"

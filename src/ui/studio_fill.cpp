@@ -18,3 +18,5 @@ void StudioFill::changeEvent(QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_studio_fill.cpp"

@@ -292,3 +292,5 @@ SheetCloseButton::SheetCloseButton(std::function<void()> action, QWidget* parent
 }  // namespace kadrill
 
 #include "studio_style.moc"
+
+#include "moc_studio_style.cpp"

@@ -65,8 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  // The same reading the server does, only to keep the tools' files in the folder.
-  Json::Value message = Json::Value::parse(cleanMessageLine(line), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  // The same reading the server does, only to keep the tools' files in the folder. A raw NUL makes
+  // the line no JSON text (the parser alone would stop reading at it and take what came before).
+  const std::string cleaned = cleanMessageLine(line);
+  Json::Value message = cleaned.find('\0') != std::string::npos
+                            ? Json::Value()
+                            : Json::Value::parse(cleaned, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   if (message.is_object()) {
     auto params = message.find("params");
     if (params != message.end() && !staysInFolder(*params)) return 0;

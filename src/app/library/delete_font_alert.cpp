@@ -57,3 +57,5 @@ DeleteFontAlert::DeleteFontAlert(const std::string& fontName, std::function<void
 }
 
 }  // namespace kadrill
+
+#include "moc_delete_font_alert.cpp"

@@ -285,3 +285,5 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
 }
 
 }  // namespace kadrill
+
+#include "moc_font_list_views.cpp"

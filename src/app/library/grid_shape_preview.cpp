@@ -68,3 +68,5 @@ void GridShapePreview::setGrid(int width, int height, int descenders) {
 }
 
 }  // namespace kadrill
+
+#include "moc_grid_shape_preview.cpp"

@@ -106,3 +106,5 @@ void LibraryBannerView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_library_banner_view.cpp"

@@ -185,3 +185,5 @@ void LibraryGallery::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_library_gallery.cpp"

@@ -251,3 +251,5 @@ void LibrarySidebar::showRowMenu(const QPoint& position) {
 }
 
 }  // namespace kadrill
+
+#include "moc_library_sidebar.cpp"

@@ -410,3 +410,5 @@ void LibraryWindow::followSheets() {
 }
 
 }  // namespace kadrill
+
+#include "moc_library_window.cpp"

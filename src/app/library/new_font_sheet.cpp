@@ -235,3 +235,5 @@ void NewFontSheet::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_new_font_sheet.cpp"

@@ -157,3 +157,5 @@ void SyncNoticeToast::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_sync_notice_toast.cpp"

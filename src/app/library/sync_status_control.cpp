@@ -92,3 +92,5 @@ void SyncStatusControl::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_sync_status_control.cpp"

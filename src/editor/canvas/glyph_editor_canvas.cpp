@@ -645,3 +645,5 @@ void WeightHandleWidget::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_editor_canvas.cpp"

@@ -268,3 +268,5 @@ void ZoomableScrollView::wheelEvent(QWheelEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_zoomable_scroll_view.cpp"

@@ -234,3 +234,5 @@ QWidget* makeDockDivider(QWidget* parent) {
 }
 
 }  // namespace kadrill
+
+#include "moc_editor_chrome.cpp"

@@ -742,3 +742,5 @@ QWidget* GlyphInspectorView::buildMonospaceSection() {
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_inspector_view.cpp"

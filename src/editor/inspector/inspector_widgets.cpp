@@ -362,3 +362,5 @@ void PreviewBand::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_inspector_widgets.cpp"

@@ -275,3 +275,5 @@ SheetHost::Dismiss presentSourcePicker(SheetHost& host, GlyphEditorSession& sess
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_source_picker.cpp"

@@ -962,3 +962,5 @@ EditorChromeButton* GlyphEditorView::toolButton(EditorTool tool) const {
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_editor_view.cpp"

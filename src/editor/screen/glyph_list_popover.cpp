@@ -551,3 +551,5 @@ void GlyphListPopover::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_list_popover.cpp"

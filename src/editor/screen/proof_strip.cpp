@@ -148,3 +148,5 @@ void ProofStrip::refresh(const PixelFontDocument& font, const std::string& chara
 }
 
 }  // namespace kadrill
+
+#include "moc_proof_strip.cpp"

@@ -157,3 +157,5 @@ void AutomationSheet::refresh() {
 }
 
 }  // namespace kadrill
+
+#include "moc_automation_sheet.cpp"

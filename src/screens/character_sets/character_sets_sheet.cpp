@@ -118,3 +118,5 @@ void CharacterSetsSheet::sync() {
 }
 
 }  // namespace kadrill
+
+#include "moc_character_sets_sheet.cpp"

@@ -641,3 +641,5 @@ void ExportSheet::showError() {
 }
 
 }  // namespace kadrill
+
+#include "moc_export_sheet.cpp"

@@ -178,3 +178,5 @@ void ToolbarSymbolButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_expanding_toolbar_title.cpp"

@@ -1033,3 +1033,5 @@ bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_font_detail_view.cpp"

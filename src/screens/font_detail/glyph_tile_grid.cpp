@@ -388,3 +388,5 @@ void GlyphTileGrid::changeEvent(QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_glyph_tile_grid.cpp"

@@ -110,3 +110,5 @@ BlockEditorView::BlockEditorView(std::function<PixelGrid()> get, std::function<v
 }
 
 }  // namespace kadrill
+
+#include "moc_block_editor_view.cpp"

@@ -543,3 +543,5 @@ void FontSettingsSheet::buildCredits() {
 }
 
 }  // namespace kadrill
+
+#include "moc_font_settings_sheet.cpp"

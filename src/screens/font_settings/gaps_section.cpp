@@ -177,3 +177,5 @@ std::vector<LineRow> GapsSectionView::shownRows(fs::GapAxis axis) const {
 }
 
 }  // namespace kadrill
+
+#include "moc_gaps_section.cpp"

@@ -35,3 +35,5 @@ void GridShapeSummaryView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kadrill
+
+#include "moc_grid_shape_summary_view.cpp"

@@ -271,3 +271,5 @@ std::vector<const PaletteSectionView::SlotRow*> PaletteSectionView::shownRows() 
 }
 
 }  // namespace kadrill
+
+#include "moc_palette_section.cpp"

@@ -122,3 +122,5 @@ void TiltSectionView::showDocument(const PixelFontDocument& font) {
 }
 
 }  // namespace kadrill
+
+#include "moc_tilt_section.cpp"

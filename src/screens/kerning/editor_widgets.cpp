@@ -621,3 +621,5 @@ void ChipStrip::setSelection(const QRect& rect, QItemSelectionModel::SelectionFl
 }
 
 }  // namespace kadrill
+
+#include "moc_editor_widgets.cpp"

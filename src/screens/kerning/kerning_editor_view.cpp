@@ -752,3 +752,5 @@ void KerningEditorView::rebuildPairs() {
 }
 
 }  // namespace kadrill
+
+#include "moc_kerning_editor_view.cpp"

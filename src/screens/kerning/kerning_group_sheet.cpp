@@ -161,3 +161,5 @@ void KerningGroupSheet::refresh() {
 }
 
 }  // namespace kadrill
+
+#include "moc_kerning_group_sheet.cpp"

@@ -108,3 +108,5 @@ void EmptyLibraryView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_empty_library_view.cpp"

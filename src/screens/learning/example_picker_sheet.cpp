@@ -171,3 +171,5 @@ void ExamplePickerSheet::pick(const PixelFontDocument& example) {
 }
 
 }  // namespace kadrill
+
+#include "moc_example_picker_sheet.cpp"

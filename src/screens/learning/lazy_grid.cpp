@@ -133,3 +133,5 @@ bool LazyGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kadrill
+
+#include "moc_lazy_grid.cpp"

@@ -218,3 +218,5 @@ TutorialDetailView::TutorialDetailView(const Tutorial& tutorial, QWidget* parent
 }
 
 }  // namespace kadrill
+
+#include "moc_learning_widgets.cpp"

@@ -395,3 +395,5 @@ QPushButton* TipsView::guideCard(const std::string& key) const {
 }
 
 }  // namespace kadrill
+
+#include "moc_tips_view.cpp"

@@ -387,3 +387,5 @@ std::optional<std::int64_t> SpacingEditorView::glyphPairs(const PixelFontDocumen
 }
 
 }  // namespace kadrill
+
+#include "moc_spacing_editor_view.cpp"

@@ -65,3 +65,5 @@ void UnavailableNotice::recolour() {
 }
 
 }  // namespace kadrill
+
+#include "moc_unavailable_notice.cpp"

@@ -328,3 +328,5 @@ void VersionHistoryView::showFailureAlert() {
 }
 
 }  // namespace kadrill
+
+#include "moc_version_history_view.cpp"

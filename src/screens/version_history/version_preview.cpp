@@ -153,3 +153,5 @@ QWidget* VersionPreview::buildDetails() {
 }
 
 }  // namespace kadrill
+
+#include "moc_version_preview.cpp"

@@ -284,3 +284,5 @@ void VersionRow::recolour() {
 }
 
 }  // namespace kadrill
+
+#include "moc_version_row.cpp"
