@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +49,18 @@ class InspectorTile : public QAbstractButton {
  private:
   QFont titleFont() const;
 
+  // The title's scale and drawn height at a width.
+  struct TitleFit {
+    QString title;
+    double width = 0;
+    double scale = 1;
+    double textHeight = 0;
+  };
+
   std::string symbol_;
   bool destructive_;
   std::unique_ptr<PressProgress> press_;
+  std::optional<TitleFit> titleFit_;
 };
 
 // The current tool's own icon beside its title: the cell shape it draws in its current
