@@ -3,6 +3,7 @@
 // button look), the advance bar of the spacing section and the black band of the preview.
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -49,9 +50,10 @@ class InspectorTile : public QAbstractButton {
  private:
   QFont titleFont() const;
 
-  // The title's scale and drawn height at a width.
+  // The title's scale and drawn height at a width in a font.
   struct TitleFit {
     QString title;
+    QFont font;
     double width = 0;
     double scale = 1;
     double textHeight = 0;
