@@ -16,7 +16,7 @@
 // on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
 // kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk),
 // the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid, and the
-// underlay picker's also on that grid.
+// editor's first show and the underlay picker's also on that grid.
 //
 // BM_LibraryOfTwentyUnifontsStart times the library window's start over twenty Unifont-size fonts
 // in a fresh process per iteration: the main thread's CPU time from the store's making until the
@@ -656,6 +656,8 @@ const std::map<std::string, FirstAction>& firstActions() {
           saveDialog->show();
         }}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
+      {"editorFirstShowLargeGrid",
+       {true, {}, [](ScreensWorld& world) { world.home->openGlyph(Unicode::fromScalar(0x4E00)); }, largeGridFont}},
       {"glyphListOpen",
        {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
         [](ScreensWorld& world) {
@@ -789,6 +791,7 @@ KADRILL_FIRST_ROW(fontHomeOpenLargeGrid);
 KADRILL_FIRST_ROW(exportTabOpen);
 KADRILL_FIRST_ROW(saveDialogOpen);
 KADRILL_FIRST_ROW(editorFirstShow);
+KADRILL_FIRST_ROW(editorFirstShowLargeGrid);
 KADRILL_FIRST_ROW(glyphListOpen);
 KADRILL_FIRST_ROW(letterPickerOpen);
 KADRILL_FIRST_ROW(letterPickerOpenAfterClear);
