@@ -15,7 +15,8 @@
 // first time), which the machine's load does not change. They run
 // on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
 // kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk),
-// the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid.
+// the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid, and the
+// editor's first show and the underlay picker's also on that grid.
 //
 // BM_LibraryOfTwentyUnifontsStart times the library window's start over twenty Unifont-size fonts
 // in a fresh process per iteration: the main thread's CPU time from the store's making until the
@@ -655,6 +656,8 @@ const std::map<std::string, FirstAction>& firstActions() {
           saveDialog->show();
         }}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
+      {"editorFirstShowLargeGrid",
+       {true, {}, [](ScreensWorld& world) { world.home->openGlyph(Unicode::fromScalar(0x4E00)); }, largeGridFont}},
       {"glyphListOpen",
        {true, [](ScreensWorld& world) { world.home->openGlyph("A"); },
         [](ScreensWorld& world) {
@@ -687,6 +690,14 @@ const std::map<std::string, FirstAction>& firstActions() {
           world.editor->session().setShowUnderlayPicker(true);
           presentUnderlayPicker(*world.sheets, world.editor->session());
         }}},
+      // On the font of 5,000 glyphs on a 48 x 48 grid: a tile for each glyph but the one shown.
+      {"underlayPickerOpenLargeGrid",
+       {true, [](ScreensWorld& world) { world.home->openGlyph(Unicode::fromScalar(0x4E00)); },
+        [](ScreensWorld& world) {
+          world.editor->session().setShowUnderlayPicker(true);
+          presentUnderlayPicker(*world.sheets, world.editor->session());
+        },
+        largeGridFont}},
       {"letterPickerPick",
        {true,
         [](ScreensWorld& world) {
@@ -780,10 +791,12 @@ KADRILL_FIRST_ROW(fontHomeOpenLargeGrid);
 KADRILL_FIRST_ROW(exportTabOpen);
 KADRILL_FIRST_ROW(saveDialogOpen);
 KADRILL_FIRST_ROW(editorFirstShow);
+KADRILL_FIRST_ROW(editorFirstShowLargeGrid);
 KADRILL_FIRST_ROW(glyphListOpen);
 KADRILL_FIRST_ROW(letterPickerOpen);
 KADRILL_FIRST_ROW(letterPickerOpenAfterClear);
 KADRILL_FIRST_ROW(underlayPickerOpen);
+KADRILL_FIRST_ROW(underlayPickerOpenLargeGrid);
 KADRILL_FIRST_ROW(letterPickerPick);
 
 // ---- a library of twenty Unifont-size fonts, from the start until the window is idle

@@ -6,7 +6,10 @@
 #include <QPainterPath>
 #include <QString>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <tuple>
 
 #include "ui/stretch_grid_icon.h"
 
@@ -475,7 +478,7 @@ constexpr SymbolEntry symbolEntries[] = {
 const QString themeName = QStringLiteral("Adwaita");
 
 // The symbol in black at the size, or a null image when its theme icon is missing.
-QImage blackSymbol(const SymbolEntry& entry, QSize size) {
+QImage drawBlackSymbol(const SymbolEntry& entry, QSize size) {
   if (size.isEmpty()) return {};
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -495,6 +498,45 @@ QImage blackSymbol(const SymbolEntry& entry, QSize size) {
   painter.drawPixmap(QRect(QPoint(0, 0), size), pixmap);
   return image;
 }
+
+// The symbols drawn so far, in black, by entry and size. A theme icon is read and parsed from its
+// file at each drawing: a screen of tiles (the editor's inspector) drew its symbols again at every
+// repaint of a tile, and drew some of them twice at its first showing.
+class BlackSymbols {
+ public:
+  QImage get(const SymbolEntry& entry, QSize size) {
+    const Key key{&entry, size.width(), size.height()};
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = images_.find(key); found != images_.end()) return found->second;
+    }
+    QImage image = drawBlackSymbol(entry, size);
+    const std::lock_guard lock(mutex_);
+    // A few sizes of some hundred symbols; a window dragged between screens of other scales adds
+    // more, so the store starts over once it is full.
+    if (images_.size() >= capacity) images_.clear();
+    images_.emplace(key, image);
+    return image;
+  }
+
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    images_.clear();
+  }
+
+ private:
+  static constexpr std::size_t capacity = 512;
+  using Key = std::tuple<const SymbolEntry*, int, int>;
+  std::mutex mutex_;
+  std::map<Key, QImage> images_;
+};
+
+BlackSymbols& blackSymbols() {
+  static BlackSymbols symbols;
+  return symbols;
+}
+
+QImage blackSymbol(const SymbolEntry& entry, QSize size) { return blackSymbols().get(entry, size); }
 
 QImage recoloured(QImage image, const QColor& color) {
   QPainter painter(&image);
@@ -553,6 +595,7 @@ void installSymbolTheme() {
   }
   QIcon::setThemeName(themeName);
   QIcon::setFallbackThemeName(themeName);
+  blackSymbols().clear();  // drawn from the theme that was set before
 }
 
 std::optional<QIcon> symbolIcon(std::string_view name, const QColor& color) {

@@ -288,5 +288,49 @@ TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) 
   EXPECT_NE(scrolled.pixelColor(world.topEdge(6, 8)), scrolled.pixelColor(world.cellCentre(6, 8)));
 }
 
+// A repaint of some bands and patches of the canvas (the focus ring coming or going, a dock laid
+// over it) draws the grid lines only where it paints, and each pixel it paints is the pixel the
+// whole canvas has there: at the first zoom and zoomed in, where the lines fall between pixels.
+TEST(CanvasRepaint, ARepaintInPartsDrawsThePixelsOfTheWholeCanvas) {
+  StrokeWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    PixelGrid grid = font.glyph("a");
+    for (std::int64_t y = 2; y < 14; y += 3) grid.setInk(true, 7, y);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  QWidget* viewport = world.canvas->host()->viewport();
+  for (const bool zoomed : {false, true}) {
+    if (zoomed) {
+      QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+      world.settle();
+      ASSERT_GT(world.view->session().state().magnification, 1);
+    }
+    const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = viewport->width();
+    const int h = viewport->height();
+    QRegion parts;
+    for (const QRect& part : {QRect(0, 0, w, 7), QRect(0, h - 7, w, 7), QRect(0, 7, 7, h - 14), QRect(w - 7, 7, 7, h - 14),
+                              QRect(w / 3, h / 3, 41, 29), QRect(w / 2 + 3, h / 2 + 5, 17, 53)})
+      parts += part;
+    QImage inParts(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    inParts.setDevicePixelRatio(whole.devicePixelRatio());
+    inParts.fill(Qt::transparent);
+    viewport->render(&inParts, QPoint(), parts);
+    const double ratio = whole.devicePixelRatio();
+    int compared = 0;
+    int differing = 0;
+    for (const QRect& part : parts) {
+      const QRect pixels(QPoint(static_cast<int>(part.left() * ratio), static_cast<int>(part.top() * ratio)),
+                         QPoint(static_cast<int>((part.right() + 1) * ratio) - 1, static_cast<int>((part.bottom() + 1) * ratio) - 1));
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x, ++compared)
+          if (inParts.pixel(x, y) != whole.pixel(x, y)) ++differing;
+    }
+    EXPECT_GT(compared, 0) << zoomed;
+    EXPECT_EQ(differing, 0) << "of " << compared << " pixels, zoomed " << zoomed;
+  }
+}
+
 }  // namespace
 }  // namespace kadrill

@@ -92,7 +92,7 @@ struct GlyphEditorCanvas::GridLinesImage {
   bool lastFromImage = false;  // whether the last redraw drew the lines from the image
   int strokes = 0;
 
-  void draw(QPainter& painter, const DisplayList::Stroke& lines, bool gesture) {
+  void draw(QPainter& painter, const DisplayList::Stroke& lines, bool gesture, const QRegion& exposed) {
     const QPaintDevice* device = painter.device();
     const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
     const QSize size(std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->width() : 1) * ratio))),
@@ -100,7 +100,7 @@ struct GlyphEditorCanvas::GridLinesImage {
     if (image.size() != size || image.devicePixelRatio() != ratio || transform != painter.transform() || !(stroke == lines)) {
       ++strokes;
       if (!gesture) {
-        strokeOn(painter, lines);
+        strokeInParts(painter, lines, exposed);
         lastFromImage = false;
         return;
       }
@@ -119,6 +119,71 @@ struct GlyphEditorCanvas::GridLinesImage {
     painter.drawImage(QPointF(0, 0), image);
     painter.restore();
     lastFromImage = true;
+  }
+
+  // The lines stroked within each part of what is drawn (in viewport coordinates) rather than
+  // whole: the rasteriser walks every line over its whole length whatever the clip, so a band
+  // along the canvas's edges (the focus ring coming or going, the docks laid over it) cost as much
+  // as the whole canvas. Each part takes the pieces of the lines that reach it, cut a few pixels
+  // beyond it where no pixel of the part is near, and is clipped to itself, so each pixel is
+  // drawn once and takes the coverage it takes from the whole lines.
+  static void strokeInParts(QPainter& painter, const DisplayList::Stroke& lines, const QRegion& exposed) {
+    constexpr int mostParts = 16;
+    constexpr int beyond = 4;  // pixels past a part where a piece ends: more than a stroke's soft edge
+    const QRect box = exposed.boundingRect();
+    const auto area = [](const QRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    long long partsArea = 0;
+    for (const QRect& part : exposed) partsArea += area(part);
+    const QTransform transform = painter.transform();
+    if (exposed.rectCount() <= 1 || exposed.rectCount() > mostParts || partsArea * 2 > area(box) ||
+        transform.type() > QTransform::TxScale || !lines.dash.empty() || !axisAlignedSegments(lines.path)) {
+      strokeOn(painter, lines);
+      return;
+    }
+    const QTransform toContent = transform.inverted();
+    for (const QRect& part : exposed) {
+      const QRectF reach = toContent.mapRect(QRectF(part.adjusted(-beyond, -beyond, beyond, beyond)));
+      DisplayList::Stroke pieces = lines;
+      pieces.path = RenderPath();
+      const std::vector<RenderPath::Element>& elements = lines.path.elements();
+      for (std::size_t i = 0; i + 1 < elements.size(); i += 2) {
+        const PointF from = elements[i].points[0];
+        const PointF to = elements[i + 1].points[0];
+        if (from.x == to.x) {
+          const double top = std::max(std::min(from.y, to.y), reach.top());
+          const double bottom = std::min(std::max(from.y, to.y), reach.bottom());
+          if (from.x < reach.left() || from.x > reach.right() || top >= bottom) continue;
+          pieces.path.moveTo({from.x, from.y <= to.y ? top : bottom});
+          pieces.path.lineTo({from.x, from.y <= to.y ? bottom : top});
+        } else {
+          const double left = std::max(std::min(from.x, to.x), reach.left());
+          const double right = std::min(std::max(from.x, to.x), reach.right());
+          if (from.y < reach.top() || from.y > reach.bottom() || left >= right) continue;
+          pieces.path.moveTo({from.x <= to.x ? left : right, from.y});
+          pieces.path.lineTo({from.x <= to.x ? right : left, from.y});
+        }
+      }
+      if (pieces.path.isEmpty()) continue;
+      painter.save();
+      painter.resetTransform();
+      painter.setClipRect(part, Qt::IntersectClip);
+      painter.setTransform(transform);
+      strokeOn(painter, pieces);
+      painter.restore();
+    }
+  }
+
+  // Whether the path is a run of separate straight segments, each across or down.
+  static bool axisAlignedSegments(const RenderPath& path) {
+    const std::vector<RenderPath::Element>& elements = path.elements();
+    if (elements.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < elements.size(); i += 2) {
+      const RenderPath::Element& from = elements[i];
+      const RenderPath::Element& to = elements[i + 1];
+      if (from.verb != RenderPath::Verb::move || to.verb != RenderPath::Verb::line) return false;
+      if (from.points[0].x != to.points[0].x && from.points[0].y != to.points[0].y) return false;
+    }
+    return true;
   }
 };
 
@@ -544,7 +609,9 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
   const std::optional<std::size_t> gridLines = drawCanvas(list, scene, frame_);
   replay(list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
     if (index != gridLines || !std::holds_alternative<DisplayList::Stroke>(command)) return false;
-    gridLines_->draw(on, std::get<DisplayList::Stroke>(command), session_.isGestureActive());
+    // The parts drawn are the viewport's, where the canvas's own painter draws (not a layer's).
+    gridLines_->draw(on, std::get<DisplayList::Stroke>(command), session_.isGestureActive(),
+                     &on == &painter ? host_->exposed() : QRegion());
     return true;
   });
   painter.restore();

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -180,13 +181,15 @@ bool ZoomableScrollView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
-void ZoomableScrollView::paintEvent(QPaintEvent*) {
+void ZoomableScrollView::paintEvent(QPaintEvent* event) {
   if (!contentPainter_) return;
   QPainter painter(viewport());
   const QPointF at = origin();
   painter.translate(at);
   painter.scale(shown_, shown_);
+  exposed_ = event->region();
   contentPainter_(painter);
+  exposed_ = QRegion();
 }
 
 void ZoomableScrollView::resizeEvent(QResizeEvent* event) {

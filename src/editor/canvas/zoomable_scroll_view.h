@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointF>
+#include <QRegion>
 #include <QSizeF>
 #include <functional>
 #include <optional>
@@ -46,6 +47,8 @@ class ZoomableScrollView : public QAbstractScrollArea {
   void setOnEscape(Action action) { onEscape_ = std::move(action); }
   void setOnSelectAll(Action action) { onSelectAll_ = std::move(action); }
   void setContentPainter(ContentPainter painter) { contentPainter_ = std::move(painter); }
+  // While the content painter runs: the part of the viewport being drawn, in its coordinates.
+  const QRegion& exposed() const { return exposed_; }
 
   // The magnification the view shows now, which leads the binding during a pinch.
   double shownMagnification() const { return shown_; }
@@ -100,6 +103,7 @@ class ZoomableScrollView : public QAbstractScrollArea {
   Action onEscape_;
   Action onSelectAll_;
   ContentPainter contentPainter_;
+  QRegion exposed_;
 };
 
 }  // namespace kadrill

@@ -110,13 +110,19 @@ void InspectorTile::paintEvent(QPaintEvent*) {
 
   const QColor color = labelColor();
   // The title wraps over at most two lines, shrinking smoothly to 82 % before it is cut short.
+  // Measured once per title, width and font: each measure lays the text out anew, and the tile is
+  // drawn again at each press and each change of the panel.
   const QFont font = titleFont();
   const double width = std::max(1.0, box.width() - 8);
   const QString title = text();
-  const double scale = titleScale(title, font, width);
-  const QFontMetricsF metrics(font);
-  const QRectF measured = metrics.boundingRect(QRectF(0, 0, width / scale, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, title);
-  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing()) * scale;
+  if (!titleFit_ || titleFit_->title != title || titleFit_->width != width || titleFit_->font != font) {
+    const double fitted = titleScale(title, font, width);
+    const QFontMetricsF metrics(font);
+    const QRectF measured = metrics.boundingRect(QRectF(0, 0, width / fitted, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, title);
+    titleFit_ = TitleFit{title, font, width, fitted, std::min(measured.height(), 2 * metrics.lineSpacing()) * fitted};
+  }
+  const double scale = titleFit_->scale;
+  const double textHeight = titleFit_->textHeight;
   const double total = symbolBox + tileGap + textHeight;
   const double top = box.top() + std::max<double>(tilePadding, (box.height() - total) / 2);
   if (const auto icon = symbolIcon(symbol_, color)) {

@@ -3,10 +3,12 @@
 // button look), the advance bar of the spacing section and the black band of the preview.
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +50,19 @@ class InspectorTile : public QAbstractButton {
  private:
   QFont titleFont() const;
 
+  // The title's scale and drawn height at a width in a font.
+  struct TitleFit {
+    QString title;
+    QFont font;
+    double width = 0;
+    double scale = 1;
+    double textHeight = 0;
+  };
+
   std::string symbol_;
   bool destructive_;
   std::unique_ptr<PressProgress> press_;
+  std::optional<TitleFit> titleFit_;
 };
 
 // The current tool's own icon beside its title: the cell shape it draws in its current

@@ -864,13 +864,17 @@ void GlyphEditorView::showEvent(QShowEvent* event) {
   // The editor's keys (arrows, undo, redo) answer while the focus is inside it: a freshly shown
   // editor takes the focus, once whatever opened it (a palette, a sheet) has let go. On the first
   // showing a focus already inside is no choice of the user's either: what opened the editor went
-  // away and handed it to the first control in the window's order.
-  QTimer::singleShot(0, this, [this, first] {
+  // away and handed it to the first control in the window's order. It is taken at once as well,
+  // so that the canvas's focus ring comes with the screen's first drawing instead of drawing the
+  // canvas under it a second time.
+  const auto takeFocus = [this, first] {
     if (!isVisible() || !canvas_) return;
     QWidget* focus = QApplication::focusWidget();
     const bool onCanvas = focus && (focus == canvas_ || canvas_->isAncestorOf(focus));
     if (!isAncestorOf(focus) || (first && !onCanvas)) canvas_->setFocus(Qt::OtherFocusReason);
-  });
+  };
+  takeFocus();
+  QTimer::singleShot(0, this, takeFocus);
 }
 
 void GlyphEditorView::paintEvent(QPaintEvent*) {
@@ -912,6 +916,13 @@ bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       // Sent before the application says where the focus went (enteredByTab).
       focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+      break;
+    case QEvent::UpdateRequest:
+      // The layouts still waiting for their turn settle before the window is drawn. Each layout
+      // that settles asks its parent's in a further turn, which comes after the drawing: the
+      // editor's first showing was drawn once as built and once more where its sections, the
+      // inspector's scroll bar and the docks then went.
+      if (watched == window() && isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       break;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonPress:
