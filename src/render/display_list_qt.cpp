@@ -116,9 +116,9 @@ void closeLayer(Layer& layer, QPainter& parent) {
 
 // A fill of many axis-aligned rectangles (the cells of a glyph) as images of their exact coverage,
 // laid on pixel for pixel; false where the painter's transform turns or the box would be large,
-// and the path is filled as any other. The box is measured and laid in bands of a few rows, so a
-// large glyph on the editing canvas costs two small buffers that the allocator hands out again
-// rather than two images of the whole view, whose fresh pages each take a fault when first touched.
+// and the path is filled as any other. A large box is measured and laid in bands of rows, so a
+// glyph on the editing canvas costs two small buffers that the allocator hands out again rather
+// than two images of the whole view, whose fresh pages each take a fault when first touched.
 bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QColor& color) {
   const QTransform world = painter.transform();
   if (world.type() > QTransform::TxScale) return false;
@@ -143,7 +143,9 @@ bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QC
   const float red = static_cast<float>(color.redF()) * alpha, green = static_cast<float>(color.greenF()) * alpha,
               blue = static_cast<float>(color.blueF()) * alpha;
   const auto channel = [](float value, float share) { return static_cast<unsigned>(value * share * 255.0f + 0.5f); };
-  constexpr std::int64_t bandRows = 32;
+  // Bands of at most 128 KB a buffer: below the size the allocator maps afresh for each request.
+  constexpr std::int64_t bandPixels = 32 * 1024;
+  const std::int64_t bandRows = std::max<std::int64_t>(1, bandPixels / box.width);
   QImage image(static_cast<int>(box.width), static_cast<int>(std::min(box.height, bandRows)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   painter.save();
