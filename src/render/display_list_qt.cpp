@@ -114,9 +114,11 @@ void closeLayer(Layer& layer, QPainter& parent) {
   parent.restore();
 }
 
-// A fill of many axis-aligned rectangles (the cells of a glyph) as an image of their exact coverage,
-// laid on pixel for pixel; false where the painter's transform turns or the image would be large,
-// and the path is filled as any other.
+// A fill of many axis-aligned rectangles (the cells of a glyph) as images of their exact coverage,
+// laid on pixel for pixel; false where the painter's transform turns or the box would be large,
+// and the path is filled as any other. A large box is measured and laid in bands of rows, so a
+// glyph on the editing canvas costs two small buffers that the allocator hands out again rather
+// than two images of the whole view, whose fresh pages each take a fault when first touched.
 bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QColor& color) {
   const QTransform world = painter.transform();
   if (world.type() > QTransform::TxScale) return false;
@@ -137,24 +139,32 @@ bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QC
   if (box.isEmpty()) return true;
   constexpr std::int64_t largest = 2048 * 2048;
   if (box.width * box.height > largest) return false;
-  const std::vector<float> coverage = RectCoverage::unionCoverage(pixels, box);
-  QImage image(static_cast<int>(box.width), static_cast<int>(box.height), QImage::Format_ARGB32_Premultiplied);
   const float alpha = static_cast<float>(color.alphaF());
   const float red = static_cast<float>(color.redF()) * alpha, green = static_cast<float>(color.greenF()) * alpha,
               blue = static_cast<float>(color.blueF()) * alpha;
   const auto channel = [](float value, float share) { return static_cast<unsigned>(value * share * 255.0f + 0.5f); };
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const float* shares = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width);
-    for (int x = 0; x < image.width(); ++x) {
-      const float share = shares[x];
-      line[x] = share == 0 ? 0u : qRgba(channel(red, share), channel(green, share), channel(blue, share), channel(alpha, share));
-    }
-  }
+  // Bands of at most 128 KB a buffer: below the size the allocator maps afresh for each request.
+  constexpr std::int64_t bandPixels = 32 * 1024;
+  const std::int64_t bandRows = std::max<std::int64_t>(1, bandPixels / box.width);
+  QImage image(static_cast<int>(box.width), static_cast<int>(std::min(box.height, bandRows)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   painter.save();
   painter.resetTransform();
-  painter.drawImage(QPointF(static_cast<double>(box.x) / ratio, static_cast<double>(box.y) / ratio), image);
+  for (std::int64_t bandTop = box.y; bandTop < box.y + box.height; bandTop += bandRows) {
+    const RectCoverage::PixelBox band{box.x, bandTop, box.width, std::min(bandRows, box.y + box.height - bandTop)};
+    const std::vector<float> coverage = RectCoverage::unionCoverage(pixels, band);
+    for (int y = 0; y < band.height; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      const float* shares = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width);
+      for (int x = 0; x < image.width(); ++x) {
+        const float share = shares[x];
+        line[x] = share == 0 ? 0u : qRgba(channel(red, share), channel(green, share), channel(blue, share), channel(alpha, share));
+      }
+    }
+    // The last band may be shorter than the image: only its rows are laid.
+    painter.drawImage(QPointF(static_cast<double>(band.x) / ratio, static_cast<double>(band.y) / ratio), image,
+                      QRectF(0, 0, static_cast<double>(band.width), static_cast<double>(band.height)));
+  }
   painter.restore();
   return true;
 }

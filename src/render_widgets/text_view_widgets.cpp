@@ -134,6 +134,9 @@ void PixelTextPreviewWidget::paintEvent(QPaintEvent*) {
     preview_.draw(list, area.width(), area.height());
     previewChanged_ = false;
     if (resized || !list_ || list.commands != list_->commands) {
+      // Let go of the old pixels first: the allocator then hands their memory to the new ones,
+      // where a second image beside them would be fresh pages, each a fault when first touched.
+      drawn_.reset();
       QImage pixels(std::max(1, static_cast<int>(std::ceil(area.width() * ratio))),
                     std::max(1, static_cast<int>(std::ceil(area.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
       pixels.setDevicePixelRatio(ratio);

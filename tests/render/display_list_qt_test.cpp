@@ -98,6 +98,8 @@ TEST(DisplayListReplay, CellFillsAgreeWithThePaintersPathFill) {
          p.scale(1.37, 0.91);
        }},
       {"two device pixels a point", 2, [](QPainter& p) { p.translate(0.25, 0.5); }},
+      // Large enough on the device to be measured and laid in several bands of rows.
+      {"eight device pixels a point", 8, [](QPainter& p) { p.translate(0.25, 0.5); }},
       {"clipped", 1, [](QPainter& p) { p.setClipRect(QRectF(5.5, 3.25, 20, 12)); }},
       {"turned", 1, [](QPainter& p) { p.rotate(7); }},
   };
