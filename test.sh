@@ -3,8 +3,7 @@
 # need when they are missing (scripts/install-deps.sh), then configures, builds and runs the widget,
 # interop and end-to-end tests; then builds once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the unit tests there, and each fuzz target of that build for
-# a few seconds. Each stage prints its
-# wall time, and a summary of them closes the run.
+# a few seconds. Each stage prints its wall time, and a summary of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
