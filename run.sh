@@ -24,7 +24,7 @@ build() {
   bash "$root/scripts/install-deps.sh" >&2
   # Built as ./test.sh builds: several sources per compiler run (unity build) and the compiler
   # cache keyed relative to the checkout, so a second clone or the test build reuses what it can.
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
   # With clang, which compiles this tree in about four fifths of the time GCC takes.
   if [ ! -f "$root/build-release/build.ninja" ]; then
     cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \

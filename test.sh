@@ -28,6 +28,9 @@ jobs=$(nproc)
 # Compiler cache keyed relative to the checkout, so a second clone on the same machine reuses it.
 # With debug information ccache would also hash the build folder's path unless told not to.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The widget libraries share a precompiled header; the cache reuses what was compiled with it only
+# when told that the header's macros and build time may be taken as they are.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
 # Debug information is line tables only (-g1): backtraces and sanitizer reports still name file
