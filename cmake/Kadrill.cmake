@@ -110,7 +110,7 @@ function(kadrill_gui_tests folder)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kadrill_ui Qt6::Widgets Qt6::GuiPrivate Qt6::Test GTest::gtest GTest::gmock)
   kadrill_test_code_unoptimised(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  kadrill_automoc(${target})
   target_compile_definitions(${target} PRIVATE
     KADRILL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KADRILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -143,4 +143,25 @@ function(kadrill_compile_alone)
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# AUTOMOC for a target. moc reads every header that a class's header includes, and CMake hands it
+# the compiler's own include folders too, so behind each Qt header it read the whole C++ standard
+# library: three fifths of its time, for output that is the same without them. It runs through a
+# wrapper that leaves those folders out.
+function(kadrill_automoc target)
+  get_property(written GLOBAL PROPERTY KADRILL_MOC_WRITTEN)
+  if(NOT written)
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    get_target_property(KADRILL_MOC_REAL Qt6::moc IMPORTED_LOCATION)
+    set(patterns)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      list(APPEND patterns "-I${dir}")
+    endforeach()
+    list(JOIN patterns "|" KADRILL_MOC_DROPPED_PATTERNS)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${PROJECT_BINARY_DIR}/kadrill_moc @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY KADRILL_MOC_WRITTEN TRUE)
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/kadrill_moc)
 endfunction()
