@@ -30,9 +30,8 @@ class LiveRegion final : public QWidget {
     text_ = text;
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    // Shown anew: a screen reader reads a notification as it comes on screen, also when it says
-    // the same as the last time. It goes again at once, so that the window coming back on
-    // screen later does not say it again.
+    // A screen reader reads a notification as it comes on screen. It goes again at once, so that
+    // the window coming back on screen later does not say it again.
     lower();
     show();
     hide();
@@ -71,9 +70,15 @@ void announce(QWidget* speaker, const QString& text) {
   }();
   (void)installed;
   QWidget* window = speaker->window();
-  auto* region = static_cast<LiveRegion*>(liveRegionOf(window));
-  if (!region) region = new LiveRegion(window);
-  region->say(text);
+  // Each announcement is a region of its own. A screen reader keeps the names it has read and
+  // learns of a new one only from a name-change event, which Qt sends only once it knows that
+  // someone listens for it; a reader that began listening as the app started could miss that,
+  // and read the last announcement again under the new one's showing.
+  if (QWidget* last = liveRegionOf(window)) {
+    last->setObjectName(QString());
+    last->deleteLater();
+  }
+  (new LiveRegion(window))->say(text);
 }
 
 }  // namespace kadrill

@@ -21,8 +21,8 @@
 namespace kadrill {
 namespace {
 
-// Every accessibility event Qt sends while one lives, as (object, type). Showing and hiding send
-// events of their own; an announcement shows the window's live region anew.
+// Counts the announcements made while one lives: each shows a live region of its own in the
+// window (showing and hiding send accessibility events of their own).
 class AccessibilityRecorder {
  public:
   AccessibilityRecorder() {
@@ -30,7 +30,10 @@ class AccessibilityRecorder {
     // As when a screen reader listens: without one Qt sends no events at all.
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-      current->events.push_back({event->object(), event->type()});
+      QObject* object = event->object();
+      if (event->type() == QAccessible::ObjectShow && object->isWidgetType() &&
+          object == liveRegionOf(static_cast<QWidget*>(object)->window()))
+        ++current->announcements_;
     });
   }
   ~AccessibilityRecorder() {
@@ -38,22 +41,17 @@ class AccessibilityRecorder {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
     current = nullptr;
   }
-  int count(QObject* object, QAccessible::Event type) const {
-    return static_cast<int>(
-        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.first == object && e.second == type; }));
-  }
-  // Announcements made in the window, and the last one's text.
-  int announcements(const QWidget* window) const { return count(liveRegionOf(window), QAccessible::ObjectShow); }
+  int announcements() const { return announcements_; }
+  // The window's last announcement.
   static QString announced(const QWidget* window) {
     QWidget* region = liveRegionOf(window);
     return region ? QAccessible::queryAccessibleInterface(region)->text(QAccessible::Name) : QString();
   }
 
-  std::vector<std::pair<QObject*, QAccessible::Event>> events;
-
  private:
   static inline AccessibilityRecorder* current = nullptr;
   QAccessible::UpdateHandler previous_ = nullptr;
+  int announcements_ = 0;
 };
 
 struct ToastWidgetFixture : ::testing::Test {
@@ -79,20 +77,20 @@ struct ToastWidgetFixture : ::testing::Test {
 TEST_F(ToastWidgetFixture, OneAccessibilityEventPerNewText) {
   AccessibilityRecorder recorder;
   toast->setMessage(QStringLiteral("“Halle” created"));
-  EXPECT_EQ(recorder.announcements(&content), 1);
+  EXPECT_EQ(recorder.announcements(), 1);
   EXPECT_EQ(AccessibilityRecorder::announced(&content), "“Halle” created");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(toast)->text(QAccessible::Name), "“Halle” created");
 
   toast->setMessage(QStringLiteral("“Halle” created"));
-  EXPECT_EQ(recorder.announcements(&content), 1);
+  EXPECT_EQ(recorder.announcements(), 1);
   toast->setMessage(QStringLiteral("“Halle” added"));
-  EXPECT_EQ(recorder.announcements(&content), 2);
+  EXPECT_EQ(recorder.announcements(), 2);
   EXPECT_EQ(AccessibilityRecorder::announced(&content), "“Halle” added");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(toast)->text(QAccessible::Name), "“Halle” added");
 
   clock.advance(2.5);
   EXPECT_EQ(toast->message(), std::nullopt);
-  EXPECT_EQ(recorder.announcements(&content), 2);
+  EXPECT_EQ(recorder.announcements(), 2);
 }
 
 TEST_F(ToastWidgetFixture, AClickOnTheCapsuleReachesTheButtonBelow) {
@@ -113,7 +111,7 @@ TEST_F(ToastWidgetFixture, LeavingTheScreenKeepsTheMessageAndShowingItAgainWaits
   clock.advance(5.0);
   EXPECT_EQ(toast->message(), "Saved");
   content.show();
-  EXPECT_EQ(recorder.announcements(&content), 2);
+  EXPECT_EQ(recorder.announcements(), 2);
   clock.advance(2.49);
   EXPECT_EQ(toast->message(), "Saved");
   clock.advance(0.01);
