@@ -148,6 +148,9 @@ bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QC
   const std::int64_t bandRows = std::max<std::int64_t>(1, bandPixels / box.width);
   QImage image(static_cast<int>(box.width), static_cast<int>(std::min(box.height, bandRows)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
+  const auto width = static_cast<std::size_t>(box.width);
+  // Most pixels are wholly inside a cell or wholly outside: their colour is known beforehand.
+  const QRgb whole = qRgba(channel(red, 1), channel(green, 1), channel(blue, 1), channel(alpha, 1));
   painter.save();
   painter.resetTransform();
   for (std::int64_t bandTop = box.y; bandTop < box.y + box.height; bandTop += bandRows) {
@@ -155,10 +158,12 @@ bool fillRectangles(QPainter& painter, const std::vector<RectF>& rects, const QC
     const std::vector<float> coverage = RectCoverage::unionCoverage(pixels, band);
     for (int y = 0; y < band.height; ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      const float* shares = coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width);
-      for (int x = 0; x < image.width(); ++x) {
+      const float* shares = coverage.data() + static_cast<std::size_t>(y) * width;
+      for (std::size_t x = 0; x < width; ++x) {
         const float share = shares[x];
-        line[x] = share == 0 ? 0u : qRgba(channel(red, share), channel(green, share), channel(blue, share), channel(alpha, share));
+        line[x] = share == 0   ? 0u
+                  : share == 1 ? whole
+                               : qRgba(channel(red, share), channel(green, share), channel(blue, share), channel(alpha, share));
       }
     }
     // The last band may be shorter than the image: only its rows are laid.
