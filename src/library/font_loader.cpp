@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "library/font_saver.h"
 #include "library/font_store.h"
@@ -123,14 +124,25 @@ void FontLoader::startWaitingLoads() {
           file.fileName = fileName;
           loadedFiles_.push_back(std::move(file));
           startWaitingLoads();
-          // The files that come close together join the list at once, with one change.
-          if (takePosted_) return;
-          takePosted_ = true;
-          store_.scheduler_.post([self = QPointer<FontStore>(&store_), this] {
-            if (self) takeLoadedFiles();
-          });
+          // The last file joins the list at once; the others wait while the list rests after the
+          // last change (see takeLoadedFiles).
+          if (filesWaiting_.empty() && bytesDecoding_ == 0) {
+            store_.scheduler_.cancel(std::exchange(resting_, 0));
+          } else if (resting_ != 0) {
+            return;
+          }
+          postTake();
         });
   }
+}
+
+void FontLoader::postTake() {
+  // The files that come close together join the list at once, with one change.
+  if (takePosted_) return;
+  takePosted_ = true;
+  store_.scheduler_.post([self = QPointer<FontStore>(&store_), this] {
+    if (self) takeLoadedFiles();
+  });
 }
 
 void FontLoader::takeLoadedFiles() {
@@ -183,7 +195,16 @@ void FontLoader::takeLoadedFiles() {
   FontStore::sortByName(unreadable);
   store_.setUnreadableFiles(std::move(unreadable));
   if (fontsMoved) emit store_.fontsChanged(FontChange::everything());
-  if (loading_ && filesToLoad_ == 0) finishLoading();
+  if (loading_ && filesToLoad_ == 0) return finishLoading();
+  // Each change lays out and paints the whole list again: while the load goes on, the files that
+  // come within a rest of it wait for its end and join the list together.
+  if (loading_ && resting_ == 0) {
+    resting_ = store_.scheduler_.postAfter(restBetweenChanges, [self = QPointer<FontStore>(&store_), this] {
+      if (!self) return;
+      resting_ = 0;
+      if (!loadedFiles_.empty()) postTake();
+    });
+  }
 }
 
 void FontLoader::finishLoading() {

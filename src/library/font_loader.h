@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/uuid.h"
 #include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -29,6 +30,9 @@ class FontLoader {
   // The first load in the background decodes files at once up to this many bytes of them (and
   // always at least one file): small fonts all together, a Unifont-size font two at a time.
   static constexpr std::uintmax_t bytesDecodedAtOnce = std::uintmax_t{48} << 20;
+  // While the first load goes on, the list changes at most once in this many seconds (but for
+  // the last change, which comes as soon as the last file has).
+  static constexpr double restBetweenChanges = 0.3;
 
   explicit FontLoader(FontStore& store) : store_(store) {}
   FontLoader(const FontLoader&) = delete;
@@ -63,6 +67,7 @@ class FontLoader {
     std::uintmax_t bytes = 0;
   };
   void startWaitingLoads();
+  void postTake();
   void takeLoadedFiles();
   void finishLoading();
 
@@ -80,6 +85,8 @@ class FontLoader {
   std::uintmax_t bytesDecoding_ = 0;
   std::vector<LoadedFile> loadedFiles_;
   bool takePosted_ = false;
+  // The rest after a change of the list while loading, until its timer fires; 0 when none.
+  Scheduler::TimerId resting_ = 0;
   std::map<Uuid, std::size_t> listingOrder_;
   // Fonts deleted before all their files had come: a file of theirs that comes later goes too.
   std::set<Uuid> deletedWhileLoading_;

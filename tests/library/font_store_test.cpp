@@ -322,6 +322,34 @@ TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsC
   EXPECT_FALSE(fs::exists(library / "twin-backup.json"));
 }
 
+// Each change of the list lays it out and paints it again: while the load goes on, the files that
+// come during the rest after a change join the list together at its end; the last comes at once.
+TEST_F(FontStoreTest, WhileTheLibraryLoadsTheFilesThatComeDuringARestJoinTogetherAndTheLastAtOnce) {
+  for (int i = 0; i < 4; ++i) {
+    const Uuid id = Uuid::random();
+    put(fileName(id), fontFile(id, "Font " + std::to_string(i), "2024-05-0" + std::to_string(i + 1) + "T00:00:00Z"));
+  }
+  store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+  int fontChanges = 0;
+  QObject::connect(store.get(), &FontStore::fontsChanged, [&] { ++fontChanges; });
+  const auto fontsAfter = [&](int files, double seconds) {
+    for (int i = 0; i < files; ++i) EXPECT_TRUE(scheduler.runNextBackgroundJob());
+    scheduler.advance(seconds);
+    return store->fonts().size();
+  };
+
+  EXPECT_EQ(fontsAfter(1, 0), 1u);  // the first joins at once
+  EXPECT_EQ(fontsAfter(2, 0), 1u);  // these two wait for the rest to end
+  EXPECT_EQ(fontChanges, 1);
+  EXPECT_EQ(fontsAfter(0, FontLoader::restBetweenChanges), 3u);
+  EXPECT_EQ(fontChanges, 2);
+  EXPECT_EQ(fontsAfter(1, 0), 4u);  // the last, within the next rest
+  EXPECT_FALSE(store->isLoading());
+  EXPECT_EQ(fontChanges, 3);
+  scheduler.advance(FontLoader::restBetweenChanges);
+  EXPECT_EQ(fontChanges, 3);
+}
+
 TEST_F(FontStoreTest, LargeLibraryFilesAreReadTwoAtATimeNotAllAtOnce) {
   // Three files the size of a large font's; the decoder turns them down at their first byte,
   // which frees their share as a font would.
