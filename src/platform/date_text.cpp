@@ -5,16 +5,36 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
 
 namespace kadrill::DateText {
 
 std::string mediumDateShortTime(Date date, const std::string& locale, const std::string& zone) {
   const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale::createCanonical(locale.c_str());
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, where));
-  if (!format) return {};
-  if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+  icu::UnicodeString zoneId;
+  if (zone.empty()) {
+    const std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
+    current->getID(zoneId);
+  } else {
+    zoneId = icu::UnicodeString::fromUTF8(zone);
+  }
+  // Making a formatter reads the locale's patterns and symbols, which costs as much as formatting
+  // a hundred dates: a list of dates makes one per locale and zone. Per thread, as one formatter
+  // is not to be used by two threads at once; an empty zone is keyed by the process's zone of the
+  // moment, which the formatter takes when it is made.
+  std::string key = std::string(where.getName()) + '\n';
+  zoneId.toUTF8String(key);
+  thread_local std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;
+  std::unique_ptr<icu::DateFormat>& format = formats[key];
+  if (!format) {
+    format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, where));
+    if (!format) {
+      formats.erase(key);
+      return {};
+    }
+    if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(zoneId));
+  }
   icu::UnicodeString text;
   // ICU counts milliseconds since 1970.
   format->format(date.secondsSince1970 * 1000.0, text);

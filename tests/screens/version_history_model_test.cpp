@@ -434,9 +434,13 @@ TEST(VersionDates, MediumDateAndShortTimeInThePinnedLocaleAndZone) {
     DateLocale where;
     std::string text;
   };
-  for (const Case& c : {Case{{"en_US", "America/New_York"}, "Dec 12, 2026, 9:15\u202FPM"},
-                        Case{{"de_DE", "Europe/Berlin"}, "13.12.2026, 03:15"}, Case{{"en_GB", "UTC"}, "13 Dec 2026, 02:15"}}) {
-    EXPECT_EQ(c.where.format(date), c.text) << c.where.locale;
+  // Each twice, and one locale in two zones: the formatters made once are kept per locale and zone.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{{"en_US", "America/New_York"}, "Dec 12, 2026, 9:15\u202FPM"},
+                          Case{{"en_US", "UTC"}, "Dec 13, 2026, 2:15\u202FAM"}, Case{{"de_DE", "Europe/Berlin"}, "13.12.2026, 03:15"},
+                          Case{{"en_GB", "UTC"}, "13 Dec 2026, 02:15"}}) {
+      EXPECT_EQ(c.where.format(date), c.text) << c.where.locale << " " << c.where.zone;
+    }
   }
 }
 

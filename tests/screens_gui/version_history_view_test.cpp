@@ -32,6 +32,7 @@
 #include "screens/version_history_fixture.h"
 #include "ui/elided_label.h"
 #include "ui/sheet_host.h"
+#include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 
 namespace kadrill {
@@ -290,6 +291,13 @@ TEST_F(VersionHistoryViewTest, ATouchpadSwipeShowsDeleteAndBackAndAFullSwipeDele
   EXPECT_EQ(back->text(), "Back");
   EXPECT_EQ(remove->geometry().right(), swiped->width() - 1);
   EXPECT_EQ(back->geometry().right() + 1, remove->geometry().left());
+  // Each in its colour, white on red and on the accent.
+  const auto middleOf = [](QWidget* button) {
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(image.width() / 2, 3);
+  };
+  EXPECT_EQ(middleOf(remove), QColor(0xFF, 0x3B, 0x30));
+  EXPECT_EQ(middleOf(back), studioColor(StudioColor::accent, swiped->palette()));
   // "Back" asks the restore question; nothing is restored yet.
   QTest::mouseClick(back, Qt::LeftButton);
   EXPECT_FALSE(swiped->swipeActionsOpen());

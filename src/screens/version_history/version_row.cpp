@@ -147,6 +147,10 @@ void VersionRow::setOffset(double offset) {
   const int back = std::min(swipeActionWidth, strip / 2);
   swipeBack_->setGeometry(width() - strip, 0, back, height() - 1);
   swipeDelete_->setGeometry(width() - strip + back, 0, strip - back, height() - 1);
+  if (strip > 0 && !swipeLookSet_) {
+    swipeLookSet_ = true;
+    setSwipeLook();
+  }
   swipeBack_->setVisible(strip > 0);
   swipeDelete_->setVisible(strip > 0);
   update();
@@ -276,10 +280,16 @@ void VersionRow::recolour() {
     if (auto icon = symbolIcon("bookmark.fill", tint)) bookmark_->setPixmap(icon->pixmap(QSize(side, side), devicePixelRatioF()));
   }
   if (auto icon = symbolIcon("arrow.uturn.backward", tint)) back_->setIcon(*icon);
+  if (swipeLookSet_) setSwipeLook();
+}
+
+// A style sheet costs each button a style of its own: the swipe's actions take theirs when a swipe
+// first shows them, which most rows of a long history never do.
+void VersionRow::setSwipeLook() {
   const auto actionLook = [](QPushButton* button, const QColor& fill) {
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 0; color: white; background: %1; }").arg(fill.name()));
   };
-  actionLook(swipeBack_, tint);
+  actionLook(swipeBack_, studioColor(StudioColor::accent, palette()));
   actionLook(swipeDelete_, QColor(0xFF, 0x3B, 0x30));
 }
 

@@ -86,6 +86,7 @@ class VersionRow : public QWidget {
 
  private:
   void recolour();
+  void setSwipeLook();
   void setOffset(double offset);
   // Slides to the offset over the animation, or moves there at once with reduced motion.
   void slideTo(double offset);
@@ -104,6 +105,7 @@ class VersionRow : public QWidget {
   QWidget* content_ = nullptr;
   QPushButton* swipeDelete_ = nullptr;
   QPushButton* swipeBack_ = nullptr;
+  bool swipeLookSet_ = false;
   double offset_ = 0;
   bool swiping_ = false;
   QTimer* swipeIdle_ = nullptr;
