@@ -111,8 +111,11 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
 }
 
 void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
-  if (tilesOf_.empty())
+  if (tilesOf_.empty()) {
+    // Room for every tile at once: each growth of the table would hash every key again.
+    tilesOf_.reserve(characters_->size());
     for (std::size_t i = 0; i < characters_->size(); ++i) tilesOf_.emplace((*characters_)[i], i);
+  }
   const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
   for (const std::string& key : keys) {
     const auto [first, last] = tilesOf_.equal_range(key);

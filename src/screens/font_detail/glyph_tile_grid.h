@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -136,8 +137,9 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
     QImage image;
   };
   std::map<std::size_t, Made> thumbnails_;
-  // The tiles of each character, by canonical equivalence; made at the first setGlyphs.
-  std::unordered_multimap<std::string, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tilesOf_;
+  // The tiles of each character, by canonical equivalence; made at the first setGlyphs. Its keys
+  // are views of characters_, which the grid keeps.
+  std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tilesOf_;
   QRegion invalidated_;
   void invalidate(const QRect& rect);
   std::int64_t thumbnailsMade_ = 0;
