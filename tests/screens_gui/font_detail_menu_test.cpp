@@ -13,7 +13,13 @@ using namespace kadrill;
 using test_support::FontDetailWorld;
 
 TEST(FontDetailMenu, TheFontMenuRunsTheScreensCommandsWhileItShows) {
-  QApplication::setEffectEnabled(Qt::UI_General, false);
+  // Transitions off for this test; whatever they were comes back after it, as the tests that run
+  // later in this process expect.
+  struct NoTransitions {
+    const bool before = QApplication::isEffectEnabled(Qt::UI_General);
+    NoTransitions() { QApplication::setEffectEnabled(Qt::UI_General, false); }
+    ~NoTransitions() { QApplication::setEffectEnabled(Qt::UI_General, before); }
+  } noTransitions;
   FontDetailWorld world;
   FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
   view.resize(1440, 900);
@@ -42,5 +48,4 @@ TEST(FontDetailMenu, TheFontMenuRunsTheScreensCommandsWhileItShows) {
     if (entry.id.empty()) continue;
     EXPECT_FALSE(lookUpMenuItem(world.palette.allCommands(), entry).enabled) << entry.id;
   }
-  QApplication::setEffectEnabled(Qt::UI_General, true);
 }
