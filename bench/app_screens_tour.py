@@ -642,6 +642,10 @@ def export_dialog_open():
     return focused.startswith("Export")
 
 
+def point_at(element):
+    return lambda: xdo("mousemove", "--sync", *centre(element))
+
+
 def open_save_dialog(save_button):
     """Save …, until the save dialog has the focus; waits only on window names, so that it runs
     without the accessibility bridge."""
@@ -672,7 +676,10 @@ def walk_export(app, tour, out):
         reset_peak(pid)
         started = time.monotonic()
 
-        # The save dialog is Qt's own; its opening is timed apart from the export it starts.
+        # The pointer comes to rest on Save … before the click, as a hand moves it: the export tab
+        # makes the first file dialog's machinery then. The save dialog is Qt's own; its opening is
+        # timed apart from the export it starts.
+        tour.step(f"export: pointer onto Save \u2026 ({format_name})", point_at(save))
         tour.step(f"export: open the save dialog ({format_name})", lambda: open_save_dialog(save))
 
         # Typing the path is one step of many keys, each a user action of its own; the export starts

@@ -56,11 +56,15 @@ class DeferredStandardIcon final : public QIconEngine {
   bool read_ = false;
 };
 
-// Tool tips appear after 250 ms.
+// Tool tips appear after 250 ms. The buttons of Qt's own dialogs (file dialogs, message boxes)
+// show their words alone, as the app's own buttons do and as on a GNOME desktop: without a desktop
+// theme Qt gave them icons, and looking those up in the icon theme was a fifth of the first file
+// dialog's opening.
 class ApplicationStyle final : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override {
     if (hint == SH_ToolTip_WakeUpDelay) return 250;
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -354,6 +355,30 @@ TEST(ExportFileDialogTest, TheNameOfAnEarlierFolderExportIsReplacedOnceConfirmed
   // The next dialog opens where the last export went.
   FileDialogSaveDialog::rememberExport(earlier);
   EXPECT_EQ(FileDialogSaveDialog::startPath(QStringLiteral("Pixel.ttf")), QDir(place.path()).filePath(QStringLiteral("Pixel.ttf")));
+}
+
+// The pointer reaching "Save …" makes the first file dialog's machinery ahead of the click and
+// leaves no dialog behind; the dialog's buttons carry their words alone.
+TEST(ExportFileDialogTest, HeadingForSavePreparesTheDialogAndLeavesNoneBehind) {
+  ManualScheduler scheduler;
+  ExportSheet sheet(export_test::drawnFont(), scheduler, nullptr);
+  sheet.resize(468, 900);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  const auto fileDialogs = [] {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets()) count += qobject_cast<QFileDialog*>(widget) != nullptr;
+    return count;
+  };
+  QTest::mouseMove(sheet.saveButton(), sheet.saveButton()->rect().center());
+  QApplication::processEvents();
+  sheet.saveButton()->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(fileDialogs(), 0);
+  EXPECT_FALSE(sheet.model().building() || sheet.model().saving());
+
+  // What Qt's button boxes ask before they look an icon up; the platform's theme answers when the
+  // style leaves it (yes without a desktop, no under the offscreen one these tests run on).
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
 }
 
 }  // namespace

@@ -167,6 +167,14 @@ QString FileDialogSaveDialog::startPath(const QString& suggestedName) {
 
 void FileDialogSaveDialog::rememberExport(const QString& path) { lastExportFolder() = QFileInfo(path).absolutePath(); }
 
+void FileDialogSaveDialog::prepare() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  // Made as a file export's dialog is, in the folder the next one opens in.
+  ExportFileDialog ahead(parent_, false, startPath(QStringLiteral("Font.ttf")));
+}
+
 ExportSaveDialog::Answer FileDialogSaveDialog::choose(const Request& request) {
   ExportFileDialog dialog(parent_, request.folder, startPath(toQString(request.suggestedName)));
   if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty()) return Answer{.path = std::nullopt, .error = std::nullopt};
@@ -416,6 +424,8 @@ QWidget* ExportSheet::makePreviewStrip(QWidget* content) {
 void ExportSheet::addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar) {
   saveButton_ = new QPushButton(QStringLiteral("Save \u2026"), this);
   connect(saveButton_, &QPushButton::clicked, this, [this] { model_->startExport(); });
+  // The pointer resting on the button or the keyboard reaching it comes before the click.
+  if (fileDialog_) saveButton_->installEventFilter(this);
   if (!below) {
     titleBar->addWidget(saveButton_);
     return;
@@ -617,6 +627,11 @@ void ExportSheet::stopWaiting() {
 }
 
 bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == saveButton_ && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)) {
+    saveButton_->removeEventFilter(this);
+    fileDialog_->prepare();
+    return QWidget::eventFilter(watched, event);
+  }
   // The user took the keyboard elsewhere in the window while the export ran: it stays there.
   if (keyboardWaits_ && event->type() == QEvent::FocusIn) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -59,6 +59,11 @@ class FileDialogSaveDialog : public ExportSaveDialog {
   // (the working folder before any).
   static QString startPath(const QString& suggestedName);
   static void rememberExport(const QString& path);
+  // The first file dialog of a process loads Qt's image plugins and the icon theme and reads the
+  // dialog's saved state, which took as long again as the dialog's own opening. Called as the
+  // user heads for "Save …", it makes one dialog and drops it, once in a process, so that the
+  // click opens the dialog without that wait.
+  void prepare();
 
  private:
   QPointer<QWidget> parent_;
