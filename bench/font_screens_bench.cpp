@@ -604,6 +604,12 @@ const PixelFontDocument* largeGridFont() {
 // The export tab's save dialog as "Save …" opens it.
 std::unique_ptr<ExportFileDialog> saveDialog;
 
+void openSaveDialog(ScreensWorld& world) {
+  saveDialog = std::make_unique<ExportFileDialog>(world.home, false, FileDialogSaveDialog::startPath("Unifont.ttf"));
+  saveDialog->setWindowModality(Qt::ApplicationModal);
+  saveDialog->show();
+}
+
 SpacingEditorView* spacingPage(ScreensWorld& world) {
   QWidget* content = world.home->inspectorContent();
   if (auto* page = qobject_cast<SpacingEditorView*>(content)) return page;
@@ -650,11 +656,20 @@ const std::map<std::string, FirstAction>& firstActions() {
       {"exportTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); }}},
       {"saveDialogOpen",
        {true, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); },
+        openSaveDialog}},
+      // As a hand gets there: the pointer rests on Save … (the tab makes the first file dialog's
+      // machinery then), and the dialog opens after it.
+      {"saveDialogOpenAfterPointerOnSave",
+       {true,
         [](ScreensWorld& world) {
-          saveDialog = std::make_unique<ExportFileDialog>(world.home, false, FileDialogSaveDialog::startPath("Unifont.ttf"));
-          saveDialog->setWindowModality(Qt::ApplicationModal);
-          saveDialog->show();
-        }}},
+          world.home->model().selectInspector(FontInspectorTab::export_);
+          ScreensWorld::settleWithBackground();
+          QWidget* content = world.home->inspectorContent();
+          auto* sheet = qobject_cast<ExportSheet*>(content);
+          if (!sheet && content) sheet = content->findChild<ExportSheet*>();
+          if (sheet) QTest::mouseMove(sheet->saveButton(), sheet->saveButton()->rect().center());
+        },
+        openSaveDialog}},
       {"editorFirstShow", {true, {}, [](ScreensWorld& world) { world.home->openGlyph("A"); }}},
       {"editorFirstShowLargeGrid",
        {true, {}, [](ScreensWorld& world) { world.home->openGlyph(Unicode::fromScalar(0x4E00)); }, largeGridFont}},
@@ -790,6 +805,7 @@ KADRILL_FIRST_ROW(fontHomeOpenUnifontMillionPairs);
 KADRILL_FIRST_ROW(fontHomeOpenLargeGrid);
 KADRILL_FIRST_ROW(exportTabOpen);
 KADRILL_FIRST_ROW(saveDialogOpen);
+KADRILL_FIRST_ROW(saveDialogOpenAfterPointerOnSave);
 KADRILL_FIRST_ROW(editorFirstShow);
 KADRILL_FIRST_ROW(editorFirstShowLargeGrid);
 KADRILL_FIRST_ROW(glyphListOpen);
