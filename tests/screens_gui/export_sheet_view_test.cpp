@@ -215,6 +215,24 @@ TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
   EXPECT_EQ(sheet->model().errorMessage(), std::nullopt);
 }
 
+// An export started from the keyboard holds it on the sheet while it runs; the pointer passing over
+// "Save …" meanwhile leaves that as it was (here with the caller's save dialog, no file dialog to
+// prepare).
+TEST_F(ExportSheetViewTest, ThePointerOverSaveWhileAnExportHoldsTheKeyboard) {
+  make();
+  runBuilds();
+  const std::filesystem::path target = std::filesystem::path(home.path().toStdString()) / "Pixel.ttf";
+  dialog.answers.push_back({.path = target, .error = std::nullopt});
+  sheet->saveButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(sheet->saveButton(), Qt::Key_Space);
+  ASSERT_FALSE(sheet->saveButton()->isEnabled());
+  QTest::mouseMove(sheet->saveButton(), sheet->saveButton()->rect().center());
+  QApplication::processEvents();
+  runBuilds();
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  EXPECT_EQ(QApplication::focusWidget(), sheet->saveButton());
+}
+
 TEST_F(ExportSheetViewTest, TestingToggleFollowsTheRegistration) {
   make();
   EXPECT_NE(shownText().find("Registers the font with the system"), std::string::npos);

@@ -627,10 +627,9 @@ void ExportSheet::stopWaiting() {
 }
 
 bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == saveButton_ && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)) {
+  if (watched == saveButton_ && fileDialog_ && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)) {
     saveButton_->removeEventFilter(this);
     fileDialog_->prepare();
-    return QWidget::eventFilter(watched, event);
   }
   // The user took the keyboard elsewhere in the window while the export ran: it stays there.
   if (keyboardWaits_ && event->type() == QEvent::FocusIn) {
