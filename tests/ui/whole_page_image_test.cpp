@@ -1,14 +1,11 @@
 // Images for whole-panel drawings: mapped afresh for large ones, plain for small ones; either way
-// transparent, of the asked size and ratio, and drawn on and copied as any image; the pixels of a
-// dropped one, or made ready on another thread, serve the next one transparent again.
+// transparent, of the asked size and ratio, and drawn on and copied as any image.
 
 #include "ui/whole_page_image.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <algorithm>
-#include <thread>
 
 namespace kadrill {
 namespace {
@@ -33,32 +30,6 @@ TEST(WholePageImage, IsTransparentOfItsSizeAndDrawsLikeAnyImage) {
     EXPECT_EQ(copy.pixel(10, 0), 0u);
     EXPECT_EQ(image.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::blue));
   }
-}
-
-bool transparent(const QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    if (std::any_of(line, line + image.width(), [](QRgb pixel) { return pixel != 0; })) return false;
-  }
-  return true;
-}
-
-TEST(WholePageImage, PixelsOfADroppedOrPreparedImageComeBackTransparent) {
-  // Larger than any image before it in this process, so that its pixels are the ones kept.
-  const QSize size(2000, 2000);
-  QImage drawn = wholePageImage(size, 1);
-  const uchar* pixels = drawn.constBits();
-  drawn.fill(Qt::red);
-  drawn = QImage();
-  const QImage again = wholePageImage(size, 1);
-  EXPECT_EQ(again.constBits(), pixels);
-  EXPECT_TRUE(transparent(again));
-
-  const QSize larger(2100, 2100);
-  std::thread([larger] { prepareWholePageImage(larger); }).join();
-  const QImage prepared = wholePageImage(larger, 1);
-  EXPECT_EQ(prepared.size(), larger);
-  EXPECT_TRUE(transparent(prepared));
 }
 
 }  // namespace

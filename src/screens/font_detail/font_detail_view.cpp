@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1027,15 +1026,6 @@ bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
   if (watched == home_ && event->type() == QEvent::Show) {
     if (stale_) catchUp(*std::exchange(stale_, std::nullopt));
-    // The pixels the inspector panel's slide draws into, backed while the user looks at the font
-    // rather than in the middle of the first slide. It touches nothing of the screen's, so it
-    // needs no way back to the main thread.
-    const double ratio = devicePixelRatioF();
-    const QSize column(static_cast<int>(std::ceil(inspectorInset * ratio)), static_cast<int>(std::ceil(window()->height() * ratio)));
-    if (column.height() > preparedSlideHeight_) {
-      preparedSlideHeight_ = column.height();
-      QThreadPool::globalInstance()->start([column] { prepareWholePageImage(column); });
-    }
     // Each time the screen is shown: the proof shows only what the font has drawn.
     model_->screenShown();
   }

@@ -220,8 +220,6 @@ class FontDetailView : public QWidget {
   bool syncingToggles_ = false;
 
   QWidget* body_ = nullptr;
-  // The height, in device pixels, of the pixels made ready for the inspector panel's slide.
-  int preparedSlideHeight_ = 0;
   QScrollArea* scroll_ = nullptr;
   QVBoxLayout* sectionsLayout_ = nullptr;
   std::vector<GlyphTileGrid*> grids_;
