@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 namespace kadrill {
 
@@ -104,6 +105,14 @@ class PaintedListAccessible final : public QAccessibleWidget {
     if (!items() || !widget()->hasFocus()) return nullptr;
     return child(items()->currentPaintedItem());
   }
+  // The items assistive technology has asked about, in order.
+  std::vector<int> made() const {
+    std::vector<int> indexes;
+    indexes.reserve(children_.size());
+    for (const auto& [index, id] : children_) indexes.push_back(index);
+    return indexes;
+  }
+  bool hasMade(int index) const { return children_.contains(index); }
   // Other items: the interfaces of the old ones go.
   void forget() {
     for (const auto& [index, id] : children_) QAccessible::deleteAccessibleInterface(id);
@@ -114,6 +123,11 @@ class PaintedListAccessible final : public QAccessibleWidget {
   PaintedItems* items() const { return itemsOf(widget()); }
   mutable std::map<int, QAccessible::Id> children_;
 };
+
+PaintedListAccessible* listOf(QWidget* widget) {
+  return itemsOf(widget) && QAccessible::isActive() ? dynamic_cast<PaintedListAccessible*>(QAccessible::queryAccessibleInterface(widget))
+                                                    : nullptr;
+}
 
 QAccessibleInterface* paintedItemsFactory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
@@ -152,17 +166,27 @@ void currentItemMoved(QWidget* widget) {
   QAccessible::updateAccessibility(&focus);
 }
 
+std::vector<int> paintedItemsRead(QWidget* widget) {
+  const PaintedListAccessible* list = listOf(widget);
+  return list ? list->made() : std::vector<int>();
+}
+
 void paintedItemRenamed(QWidget* widget, int index) {
   PaintedItems* items = itemsOf(widget);
-  if (!items || index < 0 || index >= items->paintedItemCount() || !QAccessible::isActive()) return;
+  if (!items || index < 0 || index >= items->paintedItemCount()) return;
+  // An item never asked about left no name behind to correct; telling of it would make its
+  // interface, and a font's first showing renames thousands of tiles.
+  const PaintedListAccessible* list = listOf(widget);
+  if (!list || !list->hasMade(index)) return;
   QAccessibleEvent renamed(widget, QAccessible::NameChanged);
   renamed.setChild(index);
   QAccessible::updateAccessibility(&renamed);
 }
 
 void paintedItemsChanged(QWidget* widget) {
-  if (!itemsOf(widget) || !QAccessible::isActive()) return;
-  if (auto* list = dynamic_cast<PaintedListAccessible*>(QAccessible::queryAccessibleInterface(widget))) list->forget();
+  PaintedListAccessible* list = listOf(widget);
+  if (!list) return;
+  list->forget();
   QAccessibleEvent changed(widget, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&changed);
 }

@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QString>
+#include <vector>
 
 class QWidget;
 
@@ -37,7 +38,10 @@ void focusEnteredItems(QWidget* widget);
 // Tells it that the items changed (other items, another count).
 void paintedItemsChanged(QWidget* widget);
 // Tells it that the item's name changed (a tile now shows a drawn glyph): a screen reader keeps
-// the names it has read until it hears so.
+// the names it has read until it hears so. Only an item it has asked about is told of.
 void paintedItemRenamed(QWidget* widget, int index);
+// The items assistive technology has asked about, and so may have read the names of, in order;
+// none while it is not listening.
+std::vector<int> paintedItemsRead(QWidget* widget);
 
 }  // namespace kadrill

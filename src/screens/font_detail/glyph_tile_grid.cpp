@@ -1,6 +1,5 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,11 +96,14 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
     thumbnails_.clear();
   }
   const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
-  // A tile's name says whether it is drawn; a screen reader hears of every tile that now says
-  // otherwise (looked for only while one listens: a section may hold thousands of tiles).
-  if (QAccessible::isActive())
-    for (std::size_t i = 0; i < characters_->size(); ++i)
-      if ((drawnGlyph(before, (*characters_)[i]) != nullptr) != (drawn(i) != nullptr)) paintedItemRenamed(this, static_cast<int>(i));
+  // A tile's name says whether it is drawn; a screen reader hears of every tile it has read that
+  // now says otherwise. Only those are looked at: a section may hold thousands of tiles, and the
+  // first font a grid is given changes nearly all of them.
+  for (const int i : paintedItemsRead(this)) {
+    const std::size_t tile = static_cast<std::size_t>(i);
+    if (tile < characters_->size() && (drawnGlyph(before, (*characters_)[tile]) != nullptr) != (drawn(tile) != nullptr))
+      paintedItemRenamed(this, i);
+  }
   // Only a tile that has a thumbnail can hold one of a glyph that changed.
   for (auto made = thumbnails_.begin(); made != thumbnails_.end();) {
     const PixelGrid* grid = drawn(made->first);
