@@ -1,6 +1,7 @@
 // What a screen reader hears of the tiles' names: a tile it has read and whose glyph is then drawn
 // or cleared is told of again; the tiles it never asked about are not, so that the first font of
-// a grid of thousands of tiles costs no event and no interface per tile.
+// a grid of thousands of tiles costs no event and no interface per tile; and a font whose glyphs
+// differ in a few tells of those few, also when every tile has been read.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,19 @@ TEST(GlyphTileNames, OnlyTilesAScreenReaderHasReadAreToldOfAgain) {
   EXPECT_EQ(renamed(events, &grid), 1);
   EXPECT_TRUE(events.contains(&grid, QAccessible::NameChanged, 1));
   EXPECT_EQ(list->child(2)->text(QAccessible::Name).toStdString(), glyphTileName(characters[2], false).toStdString());
+
+  // A client that has read every tile: the same glyphs again tell of none; one glyph cleared and
+  // one drawn anew, of those two.
+  for (int i = 0; i < 3000; ++i) list->child(i);
+  events.heard.clear();
+  grid.setFont(font);
+  EXPECT_EQ(renamed(events, &grid), 0);
+  font.glyphs.erase(characters[2000]);
+  font.setGlyph(inked, characters[2]);
+  grid.setFont(font);
+  EXPECT_EQ(renamed(events, &grid), 2);
+  EXPECT_TRUE(events.contains(&grid, QAccessible::NameChanged, 2000));
+  EXPECT_TRUE(events.contains(&grid, QAccessible::NameChanged, 2));
 }
 
 }  // namespace

@@ -97,12 +97,26 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   }
   const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
   // A tile's name says whether it is drawn; a screen reader hears of every tile it has read that
-  // now says otherwise. Only those are looked at: a section may hold thousands of tiles, and the
-  // first font a grid is given changes nearly all of them.
-  for (const int i : paintedItemsRead(this)) {
-    const std::size_t tile = static_cast<std::size_t>(i);
-    if (tile < characters_->size() && (drawnGlyph(before, (*characters_)[tile]) != nullptr) != (drawn(tile) != nullptr))
-      paintedItemRenamed(this, i);
+  // now says otherwise. A section may hold thousands of tiles: the glyphs that differ are looked
+  // at, unless they outnumber the tiles read (a grid's first font), and then those tiles.
+  const std::vector<int> read = paintedItemsRead(this);
+  if (!read.empty() && !before.sharesStorageWith(glyphs_)) {
+    const auto drawnChanged = [&](std::size_t tile) {
+      return (drawnGlyph(before, (*characters_)[tile]) != nullptr) != (drawn(tile) != nullptr);
+    };
+    std::vector<std::string> differing;
+    const bool few = TextKeyedMap<PixelGrid>::forEachDifference(
+        before, glyphs_, read.size(), [&](const auto* was, const auto* now) { differing.push_back((was ? was : now)->first); });
+    if (few) {
+      for (const std::string& key : differing) {
+        const auto [first, last] = tilesOf().equal_range(key);
+        for (auto it = first; it != last; ++it)
+          if (drawnChanged(it->second)) paintedItemRenamed(this, static_cast<int>(it->second));
+      }
+    } else {
+      for (const int i : read)
+        if (static_cast<std::size_t>(i) < characters_->size() && drawnChanged(static_cast<std::size_t>(i))) paintedItemRenamed(this, i);
+    }
   }
   // Only a tile that has a thumbnail can hold one of a glyph that changed.
   for (auto made = thumbnails_.begin(); made != thumbnails_.end();) {
@@ -112,15 +126,19 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   invalidate(rect());
 }
 
-void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
+const GlyphTileGrid::TileIndex& GlyphTileGrid::tilesOf() {
   if (tilesOf_.empty()) {
     // Room for every tile at once: each growth of the table would hash every key again.
     tilesOf_.reserve(characters_->size());
     for (std::size_t i = 0; i < characters_->size(); ++i) tilesOf_.emplace((*characters_)[i], i);
   }
+  return tilesOf_;
+}
+
+void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {
   const TextKeyedMap<PixelGrid> before = std::exchange(glyphs_, font.glyphs);
   for (const std::string& key : keys) {
-    const auto [first, last] = tilesOf_.equal_range(key);
+    const auto [first, last] = tilesOf().equal_range(key);
     for (auto it = first; it != last; ++it) {
       const std::size_t i = it->second;
       const PixelGrid* was = drawnGlyph(before, (*characters_)[i]);

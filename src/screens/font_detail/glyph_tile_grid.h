@@ -137,9 +137,11 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
     QImage image;
   };
   std::map<std::size_t, Made> thumbnails_;
-  // The tiles of each character, by canonical equivalence; made at the first setGlyphs. Its keys
+  // The tiles of each character, by canonical equivalence; made when first asked for. Its keys
   // are views of characters_, which the grid keeps.
-  std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tilesOf_;
+  using TileIndex = std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
+  TileIndex tilesOf_;
+  const TileIndex& tilesOf();
   QRegion invalidated_;
   void invalidate(const QRect& rect);
   std::int64_t thumbnailsMade_ = 0;
