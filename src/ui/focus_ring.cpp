@@ -83,8 +83,14 @@ class FocusRingWidget final : public QWidget {
       hide();
       return;
     }
-    // Hidden while it moves: Qt redraws all of a moved widget's old rectangle, mask or not.
-    if (geometry() != ring) hide();
+    // Qt redraws all of a moved widget's old rectangle, mask or not: a ring much larger than its
+    // band is hidden while it moves. Hiding and showing again lays out the window anew, so a ring
+    // little larger than its band (a button's, carried along at every frame of a toolbar title's
+    // slide) just moves.
+    if (geometry() != ring && isVisible()) {
+      const int band = 2 * (ring.width() + ring.height()) * 2 * focusRingReach;
+      if (static_cast<qint64>(ring.width()) * ring.height() > 4 * static_cast<qint64>(band)) hide();
+    }
     setGeometry(ring);
     // The ring's inner edge: the widget's edge, or further in on a side without room outside.
     const QRect inner = ring.adjusted(focusRingReach, focusRingReach, -focusRingReach, -focusRingReach);
@@ -112,12 +118,20 @@ class FocusRingWidget final : public QWidget {
     const int middle = height() - top - bottom;
     bandStrips_ = {QRect(0, 0, width(), top), QRect(0, height() - bottom, width(), bottom), QRect(0, top, left, middle),
                    QRect(width() - right, top, right, middle)};
-    raise();
+    // Raising a ring that is on top already would draw all of its rectangle anew.
+    if (!onTop()) raise();
     show();
     update(mask());
   }
 
  protected:
+  bool onTop() const {
+    const QObjectList& siblings = parentWidget()->children();
+    for (auto sibling = siblings.crbegin(); sibling != siblings.crend(); ++sibling)
+      if ((*sibling)->isWidgetType()) return *sibling == this;
+    return false;
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Move:

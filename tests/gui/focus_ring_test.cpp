@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdlib>
 
+#include "support/event_count.h"
 #include "ui/studio_colors.h"
 
 namespace kadrill {
@@ -110,6 +112,42 @@ TEST(FocusRing, AroundALargeControlShowsTheWholeRingStroked) {
     }
     EXPECT_EQ(shown, expected) << place.x();
   }
+}
+
+// A button carried along step by step (a toolbar's buttons while a title opens beside them) takes
+// its ring along without the window being laid out again at each step.
+TEST(FocusRing, FollowsAMovingButtonWithoutLayingOutTheWindow) {
+  QWidget window;
+  window.resize(400, 200);
+  window.setPalette(paletteOf(false));
+  auto* layout = new QVBoxLayout(&window);
+  auto* strip = new QWidget(&window);
+  layout->addWidget(strip);
+  auto* button = new QPushButton(QStringLiteral("Kestrel"), strip);
+  button->setGeometry(40, 60, 100, 30);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  button->setFocus(Qt::TabFocusReason);
+  QTest::qWait(0);
+  QWidget* ring = focusRingOf(&window);
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->isVisible());
+
+  test_support::EventCount requests(&window, QEvent::LayoutRequest);
+  for (int step = 1; step <= 10; ++step) {
+    button->move(40 + 3 * step, 60);
+    QApplication::processEvents();
+    const QRect around = button->geometry().translated(strip->pos());
+    EXPECT_EQ(ring->geometry(), around.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach)) << step;
+  }
+  EXPECT_EQ(requests.count(), 0);
+  const QImage shown = window.grab().toImage();
+  const int right = strip->x() + button->geometry().right();
+  const int top = strip->y() + button->y();
+  const QColor ringColour = focusRingColor(button->palette());
+  EXPECT_GT(pixelsNear(shown, right + 2, top + 8, top + 22, ringColour), 10);
+  EXPECT_EQ(pixelsNear(shown, right + 2 - 30, top + 8, top + 22, ringColour), 0) << "the ring stayed where the button was";
 }
 
 }  // namespace
