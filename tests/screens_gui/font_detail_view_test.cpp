@@ -27,6 +27,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "support/event_count.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
 #include "ui/symbols.h"
@@ -247,6 +248,35 @@ TEST(FontDetailView, OnlyTheOpenTabShowsItsTitleAndTheToolbarKeepsItsHeight) {
   for (Tab tab : allFontInspectorTabs) EXPECT_EQ(view.tabButton(tab)->title()->progress(), tab == Tab::spacing ? 1.0 : 0.0);
   EXPECT_GT(view.tabButton(Tab::spacing)->width(), view.tabButton(Tab::kerning)->width());
   EXPECT_EQ(view.toolbar()->height(), height);
+}
+
+// A title opening widens its button at every frame of the slide, and the toolbar's other buttons
+// move over for it, the Preview button with the keyboard's focus and its ring among them; the
+// screen around the toolbar is not laid out again for each frame. The toolbar keeps to the
+// screen's width when the window changes.
+TEST(FontDetailView, AnOpeningTitleMovesTheToolbarsButtonsWithoutLayingOutTheScreenAtEachFrame) {
+  MotionSetting motion(false);
+  Shown shown(false);
+  FontDetailView& view = *shown.view;
+  test_support::EventCount requests(&view, QEvent::LayoutRequest);
+  ExpandingToolbarTitle* title = view.tabButton(Tab::export_)->title();
+  QSignalSpy frames(title, &ExpandingToolbarTitle::progressChanged);
+  const int previewBefore = view.previewButton()->x();
+  const QPoint exportButton = view.tabButton(Tab::export_)->rect().center();
+  QTest::mouseClick(view.tabButton(Tab::export_), Qt::LeftButton, {}, exportButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!title->isAnimating(), 2000);
+  QApplication::processEvents();
+  EXPECT_EQ(title->progress(), 1.0);
+  EXPECT_GE(frames.count(), 3);
+  EXPECT_LE(requests.count(), 2) << "over " << frames.count() << " frames";
+  // The buttons before it moved over by the whole title.
+  EXPECT_EQ(previewBefore - view.previewButton()->x(), title->expandedWidth());
+  EXPECT_EQ(view.toolbar()->width(), view.width());
+
+  view.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(view.toolbar()->width(), 1000);
+  EXPECT_GT(view.tabButton(Tab::export_)->geometry().right(), view.toolbar()->width() - 60);
 }
 
 TEST(FontDetailView, HeaderAndWeight) {

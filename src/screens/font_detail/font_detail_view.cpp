@@ -118,6 +118,42 @@ void styleField(QLineEdit& field, ShadeOf fill, ShadeOf outline, double lineWidt
   });
 }
 
+// Holds the font home's toolbar. A tab's title opening or closing changes the toolbar's size hint
+// at every frame of its slide; under the home's own layout each frame then laid out the whole
+// window again, up to the menu bar. The row places the toolbar itself and passes a change on only
+// when the toolbar's height or least width changes.
+class ToolbarRow final : public QWidget {
+ public:
+  ToolbarRow(QToolBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
+    bar_->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override { return bar_->sizeHint(); }
+  QSize minimumSizeHint() const override { return barHints(); }
+
+ protected:
+  bool event(QEvent* event) override {
+    // The toolbar asks its parent to lay out anew whenever its hints may have changed; one not
+    // shown yet does not ask, and is looked at when it shows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+      const QSize hints = barHints();
+      if (hints != passedOn_) {
+        passedOn_ = hints;
+        updateGeometry();
+      }
+    }
+    return QWidget::event(event);
+  }
+  void resizeEvent(QResizeEvent*) override { bar_->setGeometry(rect()); }
+
+ private:
+  QSize barHints() const { return {bar_->minimumSizeHint().width(), bar_->sizeHint().height()}; }
+
+  QToolBar* bar_;
+  QSize passedOn_;
+};
+
 }  // namespace
 
 // Fades the inspector column while it slides. Qt's opacity effect draws a widget anew for every
@@ -336,7 +372,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
   homeLayout->setContentsMargins(0, 0, 0, 0);
   homeLayout->setSpacing(0);
   buildToolbar();
-  homeLayout->addWidget(toolbar_);
+  homeLayout->addWidget(new ToolbarRow(toolbar_, home_));
   body_ = new QWidget(home_);
   body_->installEventFilter(this);
   homeLayout->addWidget(body_, 1);
