@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
@@ -250,6 +251,24 @@ TEST(FontDetailView, OnlyTheOpenTabShowsItsTitleAndTheToolbarKeepsItsHeight) {
   EXPECT_EQ(view.toolbar()->height(), height);
 }
 
+// Animation time that moves only when the test moves it: every frame of a slide is seen, however
+// slowly the machine draws.
+class SteppedAnimationClock final : public QAnimationDriver {
+ public:
+  SteppedAnimationClock() { install(); }
+  ~SteppedAnimationClock() override { uninstall(); }
+  qint64 elapsed() const override { return now_; }
+  // One frame `milliseconds` after the last, with what it causes drawn.
+  void step(int milliseconds) {
+    now_ += milliseconds;
+    advance();
+    QApplication::processEvents();
+  }
+
+ private:
+  qint64 now_ = 0;
+};
+
 // A title opening widens its button at every frame of the slide, and the toolbar's other buttons
 // move over for it, the Preview button with the keyboard's focus and its ring among them; the
 // screen around the toolbar is not laid out again for each frame. The toolbar keeps to the
@@ -258,16 +277,18 @@ TEST(FontDetailView, AnOpeningTitleMovesTheToolbarsButtonsWithoutLayingOutTheScr
   MotionSetting motion(false);
   Shown shown(false);
   FontDetailView& view = *shown.view;
+  SteppedAnimationClock clock;
   test_support::EventCount requests(&view, QEvent::LayoutRequest);
   ExpandingToolbarTitle* title = view.tabButton(Tab::export_)->title();
   QSignalSpy frames(title, &ExpandingToolbarTitle::progressChanged);
   const int previewBefore = view.previewButton()->x();
   const QPoint exportButton = view.tabButton(Tab::export_)->rect().center();
   QTest::mouseClick(view.tabButton(Tab::export_), Qt::LeftButton, {}, exportButton);
-  QTRY_VERIFY_WITH_TIMEOUT(!title->isAnimating(), 2000);
   QApplication::processEvents();
+  for (int frame = 0; frame < 12 && title->isAnimating(); ++frame) clock.step(16);
+  EXPECT_FALSE(title->isAnimating());
   EXPECT_EQ(title->progress(), 1.0);
-  EXPECT_GE(frames.count(), 3);
+  EXPECT_GE(frames.count(), 10);
   EXPECT_LE(requests.count(), 2) << "over " << frames.count() << " frames";
   // The buttons before it moved over by the whole title.
   EXPECT_EQ(previewBefore - view.previewButton()->x(), title->expandedWidth());
