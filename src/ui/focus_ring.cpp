@@ -125,13 +125,6 @@ class FocusRingWidget final : public QWidget {
   }
 
  protected:
-  bool onTop() const {
-    const QObjectList& siblings = parentWidget()->children();
-    for (auto sibling = siblings.crbegin(); sibling != siblings.crend(); ++sibling)
-      if ((*sibling)->isWidgetType()) return *sibling == this;
-    return false;
-  }
-
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Move:
@@ -204,6 +197,14 @@ class FocusRingWidget final : public QWidget {
   }
 
  private:
+  // Whether no sibling widget lies over the ring.
+  bool onTop() const {
+    const QObjectList& siblings = parentWidget()->children();
+    for (auto sibling = siblings.crbegin(); sibling != siblings.crend(); ++sibling)
+      if ((*sibling)->isWidgetType()) return *sibling == this;
+    return false;
+  }
+
   QPointer<QWidget> target_;
   std::vector<QPointer<QWidget>> watched_;
   QRectF inner_;
