@@ -14,6 +14,11 @@ class HiddenAccessible final : public QAccessibleWidget {
  public:
   explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
   QString text(QAccessible::Text) const override { return {}; }
+  // Nothing inside it is read either.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessible::State state() const override {
     QAccessible::State state;
     state.invisible = true;

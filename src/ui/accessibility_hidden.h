@@ -1,6 +1,6 @@
 #pragma once
 // Widgets that assistive technology should pass over, such as a spacer between toolbar groups:
-// their accessible interface has no name and reads as invisible.
+// their accessible interface has no name, reads as invisible and shows nothing inside it.
 
 class QWidget;
 
