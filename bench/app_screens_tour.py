@@ -661,7 +661,11 @@ def type_in_dialog(app, path):
 
 def walk_export(app, tour, out):
     open_font_home(app, tour)
-    tour.step("tab Export: first opening", click_at(tour.locate("Export", "check box")))
+    # As with Save … below, the pointer comes to rest on the tab's button before the click: the
+    # font home makes the page then.
+    export = tour.locate("Export", "check box")
+    tour.step("tab Export: pointer onto Export (look-ahead)", point_at(export))
+    tour.step("tab Export: first opening", click_at(export))
     pid = app.process.pid
     # Each pass writes into a folder of its own: the save dialog would ask before replacing a file.
     out = os.path.join(out, "plain" if tour.replay else "a11y")

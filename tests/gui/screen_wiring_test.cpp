@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "../support/accessible_tree.h"
 #include "../support/app_harness.h"
 #include "app/library/library_window.h"
 #include "editor/canvas/glyph_editor_canvas.h"
@@ -26,6 +27,7 @@
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/export/export_sheet.h"
+#include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/kerning/kerning_editor_view.h"
@@ -99,6 +101,32 @@ TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
   EXPECT_TRUE(shows(FontInspectorTab::automation)->findChild<AutomationSheet*>());
   EXPECT_TRUE(shows(FontInspectorTab::versions)->findChild<VersionHistoryView*>());
   EXPECT_TRUE(shows(FontInspectorTab::export_)->findChild<ExportSheet*>());
+}
+
+// Each real page, made while the pointer rests on its tab's button, stays off the screen and out
+// of the assistive tree until the click shows it.
+TEST(ScreenWiringTest, EveryRealPageMadeAheadStaysHiddenUntilItsTabOpens) {
+  EmptyLibraryApp app;
+  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
+  app.library->model().openFont(font.id);
+  FontDetailView* home = app.home();
+  ASSERT_TRUE(home);
+  for (FontInspectorTab tab : allFontInspectorTabs) {
+    SCOPED_TRACE(fontInspectorTabInfo(tab).label);
+    QTest::mouseMove(home->tabButton(tab));
+    QTRY_COMPARE(home->preparedInspectorTab(), std::optional<FontInspectorTab>(tab));
+    QWidget* page = home->preparedInspectorPage();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(page->windowHandle(), nullptr);
+    EXPECT_FALSE(test_support::accessibleFromApplication(page));
+    QTest::mouseClick(home->tabButton(tab), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(home->inspectorContent(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(test_support::accessibleFromApplication(page));
+    QTest::mouseClick(home->tabButton(tab), Qt::LeftButton);
+  }
 }
 
 TEST(ScreenWiringTest, TheCharacterSetsSheetIsTheRealSheetAndFollowsTheFont) {

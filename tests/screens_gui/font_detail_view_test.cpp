@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "support/accessible_tree.h"
 #include "support/event_count.h"
 #include "ui/form_kit.h"
 #include "ui/sheet_host.h"
@@ -541,6 +544,80 @@ TEST(FontDetailView, InspectorPagesComeFromTheirFactories) {
   EXPECT_EQ(exportNames.size(), 2u);
   shown.clickTab(Tab::export_);
   EXPECT_EQ(exportPages, 2);
+}
+
+namespace {
+
+// A page with a control, counted as it is made.
+FontDetailView::InspectorPageFactory countedPage(int& made, const char* name) {
+  return [&made, name](const FontDetailView::InspectorPageContext&, QWidget* parent) {
+    ++made;
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QPushButton(QString::fromUtf8(name), page));
+    layout->addStretch(1);
+    return FontDetailView::InspectorPage{page, {}};
+  };
+}
+
+}  // namespace
+
+// The pointer or the keyboard resting on a tab's button makes the page before the click, off the
+// screen and out of the assistive tree; the click shows that very page. A click on the button
+// makes nothing more while the pointer stays, and a change to the font drops a page made ahead.
+TEST(FontDetailView, APageIsMadeWhileThePointerOrTheKeyboardRestsOnItsTab) {
+  MotionSetting motion(true);
+  Shown shown(false);
+  FontDetailView& view = *shown.view;
+  int exportPages = 0;
+  int settingsPages = 0;
+  view.setInspectorPageFactory(Tab::export_, countedPage(exportPages, "Export page"));
+  view.setInspectorPageFactory(Tab::settings, countedPage(settingsPages, "Settings page"));
+
+  QTest::mouseMove(view.tabButton(Tab::export_));
+  QTRY_COMPARE(view.preparedInspectorTab(), std::optional<Tab>(Tab::export_));
+  QWidget* made = view.preparedInspectorPage();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(exportPages, 1);
+  EXPECT_FALSE(made->isVisible());
+  EXPECT_EQ(made->windowHandle(), nullptr);
+  EXPECT_FALSE(test_support::accessibleFromApplication(made));
+
+  QTest::mouseClick(view.tabButton(Tab::export_), Qt::LeftButton);
+  ASSERT_EQ(view.inspectorContent(), made);
+  EXPECT_EQ(exportPages, 1);
+  EXPECT_TRUE(made->isVisible());
+  EXPECT_EQ(made->window(), view.window());
+  EXPECT_EQ(made->width(), FontDetailView::inspectorWidth - 2);
+  EXPECT_EQ(view.preparedInspectorTab(), std::nullopt);
+  // Closed by a click, with the pointer still on the button: nothing is made again.
+  QTest::mouseClick(view.tabButton(Tab::export_), Qt::LeftButton);
+  QTest::qWait(4 * FontDetailView::restBeforePreparing);
+  EXPECT_EQ(view.preparedInspectorTab(), std::nullopt);
+  EXPECT_EQ(exportPages, 1);
+
+  // By keys: Tab from the Preview button onto Settings, which then opens by Space.
+  view.previewButton()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view.tabButton(Tab::settings));
+  QTRY_COMPARE(view.preparedInspectorTab(), std::optional<Tab>(Tab::settings));
+  made = view.preparedInspectorPage();
+  QTest::keyClick(view.tabButton(Tab::settings), Qt::Key_Space);
+  EXPECT_EQ(view.model().inspector(), Tab::settings);
+  EXPECT_EQ(view.inspectorContent(), made);
+  EXPECT_EQ(settingsPages, 1);
+
+  // A page made ahead shows the font as it was: a change to the font drops it, and the click then
+  // makes the page anew.
+  QTest::mouseMove(view.tabButton(Tab::export_));
+  QTRY_COMPARE(view.preparedInspectorTab(), std::optional<Tab>(Tab::export_));
+  QPointer<QWidget> dropped = view.preparedInspectorPage();
+  shown.world.edit([](PixelFontDocument& font) { font.name = "Renamed"; });
+  EXPECT_EQ(view.preparedInspectorTab(), std::nullopt);
+  EXPECT_TRUE(dropped.isNull());
+  QTest::mouseClick(view.tabButton(Tab::export_), Qt::LeftButton);
+  EXPECT_EQ(exportPages, 3);
+  EXPECT_EQ(view.model().inspector(), Tab::export_);
 }
 
 TEST(FontDetailView, EverySymbolTheScreenNamesResolves) {

@@ -202,6 +202,12 @@ class InspectorColumn : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
   }
 
+  // The size a page takes in the column over an area of this size.
+  static QSize contentSize(QSize area) {
+    const int m = FontDetailView::inspectorMargin;
+    return {FontDetailView::inspectorInset - 2 * m - 2, std::max(0, area.height() - 2 * m - 2)};
+  }
+
   QWidget* content() const { return content_; }
   void setContent(QWidget* content) {
     delete content_.data();
@@ -249,8 +255,7 @@ class InspectorColumn : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override {
     const int m = FontDetailView::inspectorMargin;
-    const QRect panel = rect().adjusted(m, m, -m, -m);
-    holder_->setGeometry(panel.adjusted(1, 1, -1, -1));
+    holder_->setGeometry(QRect(QPoint(m + 1, m + 1), contentSize(size())));
     // Every opening makes a new column of the window's height: the mask is kept for that size.
     static QSize maskSize;
     static QRegion mask;
@@ -404,6 +409,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
 }
 
 FontDetailView::~FontDetailView() {
+  dropPreparedPage();
   // Unregisters while the screen still exists.
   registration_.reset();
 }
@@ -535,7 +541,14 @@ void FontDetailView::buildToolbar() {
     toolbar_->addWidget(button);
     tabActions_.at(static_cast<std::size_t>(tab)) = action;
     tabButtons_.at(static_cast<std::size_t>(tab)) = button;
+    button->installEventFilter(this);
   }
+  prepareTimer_ = new QTimer(this);
+  prepareTimer_->setSingleShot(true);
+  prepareTimer_->setInterval(restBeforePreparing);
+  connect(prepareTimer_, &QTimer::timeout, this, [this] {
+    if (restingOn_) prepareInspectorPage(*restingOn_);
+  });
 }
 
 void FontDetailView::refreshToggles(bool animate) {
@@ -857,6 +870,7 @@ void FontDetailView::catchUp(const FontChange& change) {
   if (font == shown_) return;
   const bool glyphsOnly = change.onlyGlyphsOf(shown_.id) && font.id == shown_.id;
   shown_ = std::move(font);
+  dropPreparedPage();
   if (glyphsOnly) {
     refreshGlyphs(shown_, change.glyphKeys);
   } else {
@@ -901,8 +915,7 @@ void FontDetailView::fieldsChanged() {
 QWidget* FontDetailView::inspectorPanel() const { return inspector_.data(); }
 QWidget* FontDetailView::inspectorContent() const { return inspector_ ? inspector_->content() : nullptr; }
 
-void FontDetailView::showInspectorPage(FontInspectorTab tab) {
-  pageDocumentChanged_ = {};
+FontDetailView::InspectorPage FontDetailView::makeInspectorPage(FontInspectorTab tab) {
   const InspectorPageContext context{
       .tab = tab,
       .font = font_,
@@ -918,13 +931,55 @@ void FontDetailView::showInspectorPage(FontInspectorTab tab) {
     label->setFont(studioFont(TextStyle::title3));
     page.widget = label;
   }
+  return page;
+}
+
+void FontDetailView::showInspectorPage(FontInspectorTab tab) {
+  pageDocumentChanged_ = {};
+  InspectorPage page;
+  if (preparedTab_ == tab && preparedPage_) {
+    page = {preparedPage_.data(), std::move(preparedDocumentChanged_)};
+    preparedPage_ = nullptr;
+  }
+  dropPreparedPage();
+  if (!page.widget) page = makeInspectorPage(tab);
   pageDocumentChanged_ = std::move(page.documentChanged);
   pageTab_ = tab;
   inspector_->setContent(page.widget);
 }
 
+void FontDetailView::prepareInspectorPage(FontInspectorTab tab) {
+  if (model_->inspector() == tab || preparedTab_ == tab || !body_->isVisible()) return;
+  dropPreparedPage();
+  if (!preparedHolder_) {
+    // Inside the window, so that the page is laid out and drawn as a part of it: a page that was a
+    // window of its own would be given a window of the system's at its first drawing.
+    preparedHolder_ = new QWidget(body_);
+    preparedHolder_->hide();
+    hideFromAccessibility(preparedHolder_);
+  }
+  InspectorPage page = makeInspectorPage(tab);
+  page.widget->setParent(preparedHolder_);
+  page.widget->resize(InspectorColumn::contentSize(body_->size()));
+  QImage scratch = wholePageImage(page.widget->size() * devicePixelRatioF(), devicePixelRatioF());
+  page.widget->render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
+  preparedTab_ = tab;
+  preparedPage_ = page.widget;
+  preparedDocumentChanged_ = std::move(page.documentChanged);
+}
+
+void FontDetailView::dropPreparedPage() {
+  delete preparedPage_.data();
+  preparedDocumentChanged_ = {};
+  preparedTab_.reset();
+}
+
 void FontDetailView::inspectorChanged(InspectorAnimation animation) {
   const std::optional<FontInspectorTab> tab = model_->inspector();
+  // A button just clicked makes nothing ahead while the pointer stays on it: its tab has just
+  // opened, or has just been closed on purpose.
+  prepareTimer_->stop();
+  restingOn_.reset();
   refreshToggles(true);
   if (inspectorAnimation_) inspectorAnimation_->stop();
   if (tab) {
@@ -1060,6 +1115,16 @@ void FontDetailView::goBack() {
 
 bool FontDetailView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
+  for (FontInspectorTab tab : allFontInspectorTabs) {
+    if (watched != tabButton(tab)) continue;
+    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) {
+      restingOn_ = tab;
+      prepareTimer_->start();
+    } else if ((event->type() == QEvent::Leave || event->type() == QEvent::FocusOut) && restingOn_ == tab) {
+      restingOn_.reset();
+      prepareTimer_->stop();
+    }
+  }
   if (watched == home_ && event->type() == QEvent::Show) {
     if (stale_) catchUp(*std::exchange(stale_, std::nullopt));
     // Each time the screen is shown: the proof shows only what the font has drawn.

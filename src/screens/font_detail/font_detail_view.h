@@ -38,6 +38,7 @@ class QVariantAnimation;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
+class QTimer;
 class QToolBar;
 class QVBoxLayout;
 
@@ -64,6 +65,9 @@ class FontDetailView : public QWidget {
   // background (fewer take a fraction of a millisecond on the spot).
   static constexpr std::size_t sectionsInBackgroundFrom = 4096;
   static constexpr std::string_view specimenSample = "The quick brown fox jumps over the lazy dog";
+  // How long the pointer or the keyboard rests on a tab's button before its page is made ahead of
+  // the click: a pointer passing over the toolbar makes none.
+  static constexpr int restBeforePreparing = 60;  // ms
 
   // Makes the glyph editor page for one character on the font's binding; `back` returns to
   // this screen (the page is then deleted).
@@ -125,6 +129,9 @@ class FontDetailView : public QWidget {
   // The panel while a tab is open (also while it slides out).
   QWidget* inspectorPanel() const;
   QWidget* inspectorContent() const;
+  // The tab whose page was made ahead while a button was rested on, and that page.
+  std::optional<FontInspectorTab> preparedInspectorTab() const { return preparedTab_; }
+  QWidget* preparedInspectorPage() const { return preparedPage_.data(); }
   QLabel* nameLabel() const { return nameLabel_; }
   QLabel* countLabel() const { return countLabel_; }
   PixelTextPreviewWidget* livePreview() const { return livePreview_; }
@@ -175,6 +182,12 @@ class FontDetailView : public QWidget {
   void fieldsChanged();
   void layoutBody();
   void showInspectorPage(FontInspectorTab tab);
+  InspectorPage makeInspectorPage(FontInspectorTab tab);
+  // Makes the tab's page ahead of its opening and draws it once off screen: its widgets and their
+  // first drawing (the style's and the text's caches, the symbols) cost more than the slide that
+  // shows it, and the click then only shows it.
+  void prepareInspectorPage(FontInspectorTab tab);
+  void dropPreparedPage();
   void refreshToggles(bool animate);
   // The commands with run actions that do nothing once the screen is gone.
   std::vector<PaletteCommand> guarded(std::vector<PaletteCommand> commands);
@@ -238,6 +251,14 @@ class FontDetailView : public QWidget {
   std::optional<FontInspectorTab> pageTab_;
   std::function<void(const PixelFontDocument&)> pageDocumentChanged_;
   QPointer<QVariantAnimation> inspectorAnimation_;
+  // The page made ahead, in a hidden holder that assistive technology passes over until its tab
+  // opens. It shows the value of the font it was made with, and goes when the font changes.
+  QWidget* preparedHolder_ = nullptr;
+  std::optional<FontInspectorTab> preparedTab_;
+  QPointer<QWidget> preparedPage_;
+  std::function<void(const PixelFontDocument&)> preparedDocumentChanged_;
+  std::optional<FontInspectorTab> restingOn_;
+  QTimer* prepareTimer_ = nullptr;
 
   std::unique_ptr<SheetHost> sheets_;
   QPointer<QWidget> specimenSheet_;
