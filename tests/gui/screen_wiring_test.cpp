@@ -41,12 +41,17 @@ namespace {
 // The application over an empty library.
 struct EmptyLibraryApp : test_support::AppHarness {
   EmptyLibraryApp() { start(); }
+  // A new font "Alpha" of 8 × 11, opened on its home screen.
+  PixelFontDocument openAlpha() {
+    const PixelFontDocument font = store->createFont("Alpha", 8, 11, 2);
+    library->model().openFont(font.id);
+    return font;
+  }
 };
 
 TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOtherAndBackReturnsHome) {
   EmptyLibraryApp app;
-  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
-  app.library->model().openFont(font.id);
+  const PixelFontDocument font = app.openAlpha();
   FontDetailView* home = app.home();
   ASSERT_TRUE(home);
 
@@ -86,8 +91,7 @@ TEST(ScreenWiringTest, AGlyphOpensInTheEditorWhoseCanvasAndInspectorFollowEachOt
 
 TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
   EmptyLibraryApp app;
-  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
-  app.library->model().openFont(font.id);
+  app.openAlpha();
   FontDetailView* home = app.home();
   ASSERT_TRUE(home);
   const auto shows = [&](FontInspectorTab tab) {
@@ -107,8 +111,7 @@ TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
 // of the assistive tree until the click shows it.
 TEST(ScreenWiringTest, EveryRealPageMadeAheadStaysHiddenUntilItsTabOpens) {
   EmptyLibraryApp app;
-  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
-  app.library->model().openFont(font.id);
+  app.openAlpha();
   FontDetailView* home = app.home();
   ASSERT_TRUE(home);
   for (FontInspectorTab tab : allFontInspectorTabs) {
@@ -131,8 +134,7 @@ TEST(ScreenWiringTest, EveryRealPageMadeAheadStaysHiddenUntilItsTabOpens) {
 
 TEST(ScreenWiringTest, TheCharacterSetsSheetIsTheRealSheetAndFollowsTheFont) {
   EmptyLibraryApp app;
-  const PixelFontDocument font = app.store->createFont("Alpha", 8, 11, 2);
-  app.library->model().openFont(font.id);
+  const PixelFontDocument font = app.openAlpha();
   FontDetailView* home = app.home();
   ASSERT_TRUE(home);
   QTest::mouseClick(home->characterSetsButton(), Qt::LeftButton);
