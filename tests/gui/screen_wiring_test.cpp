@@ -108,10 +108,10 @@ TEST(ScreenWiringTest, EachTabOfTheHomeScreenIsItsRealPage) {
 }
 
 // Each real page, made while the pointer rests on its tab's button, stays off the screen and out
-// of the assistive tree until the click shows it.
+// of the assistive tree until the click shows it, and its making changes nothing in the font.
 TEST(ScreenWiringTest, EveryRealPageMadeAheadStaysHiddenUntilItsTabOpens) {
   EmptyLibraryApp app;
-  app.openAlpha();
+  const PixelFontDocument font = app.openAlpha();
   FontDetailView* home = app.home();
   ASSERT_TRUE(home);
   for (FontInspectorTab tab : allFontInspectorTabs) {
@@ -123,6 +123,8 @@ TEST(ScreenWiringTest, EveryRealPageMadeAheadStaysHiddenUntilItsTabOpens) {
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(page->windowHandle(), nullptr);
     EXPECT_FALSE(test_support::accessibleFromApplication(page));
+    // Made ahead, it changed nothing in the font.
+    EXPECT_EQ(*app.store->fontWithID(font.id), font);
     QTest::mouseClick(home->tabButton(tab), Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_EQ(home->inspectorContent(), page);
