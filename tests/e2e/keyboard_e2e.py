@@ -51,8 +51,18 @@ class Heard:
     def all(self):
         if not os.path.isfile(self.path):
             return []
+        events = []
         with open(self.path) as lines:
-            events = [json.loads(line) for line in lines if line.endswith("\n")]
+            for line in lines:
+                # The listener appends while this reads: a line that is not whole yet ends what
+                # there is, and is read whole at the next look.
+                try:
+                    event = json.loads(line) if line.endswith("\n") else None
+                except ValueError:
+                    event = None
+                if event is None:
+                    break
+                events.append(event)
         # An element gone before the listener could read it says nothing to wait for.
         return [e for e in events if "role" in e or e["type"] == "listening"]
 
