@@ -39,17 +39,22 @@ QPalette paletteOf(bool dark) {
   return palette;
 }
 
+// Shows the window, makes it the active one and gives the control the keyboard, as a Tab would.
+void showWithFocusOn(QWidget& window, QWidget* control) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  control->setFocus(Qt::TabFocusReason);
+  QTest::qWait(0);
+}
+
 TEST(FocusRing, FollowsTheControlsSizeAndPaletteAfterItWasDrawn) {
   QWidget window;
   window.resize(400, 200);
   window.setPalette(paletteOf(false));
   auto* button = new QPushButton(QStringLiteral("Kestrel"), &window);
   button->setGeometry(40, 60, 100, 40);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  button->setFocus(Qt::TabFocusReason);
-  QTest::qWait(0);
+  ASSERT_NO_FATAL_FAILURE(showWithFocusOn(window, button));
   ASSERT_NE(focusRingOf(&window), nullptr);
 
   // The ring's middle lies two pixels outside the control's right edge.
@@ -83,11 +88,7 @@ TEST(FocusRing, AroundALargeControlShowsTheWholeRingStroked) {
   window.setPalette(paletteOf(false));
   auto* canvas = new QPushButton(QStringLiteral("Canvas"), &window);
   canvas->setGeometry(40, 50, 320, 260);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  canvas->setFocus(Qt::TabFocusReason);
-  QTest::qWait(0);
+  ASSERT_NO_FATAL_FAILURE(showWithFocusOn(window, canvas));
   QWidget* ring = focusRingOf(&window);
   ASSERT_NE(ring, nullptr);
 
@@ -125,11 +126,7 @@ TEST(FocusRing, FollowsAMovingButtonWithoutLayingOutTheWindow) {
   layout->addWidget(strip);
   auto* button = new QPushButton(QStringLiteral("Kestrel"), strip);
   button->setGeometry(40, 60, 100, 30);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  button->setFocus(Qt::TabFocusReason);
-  QTest::qWait(0);
+  ASSERT_NO_FATAL_FAILURE(showWithFocusOn(window, button));
   QWidget* ring = focusRingOf(&window);
   ASSERT_NE(ring, nullptr);
   ASSERT_TRUE(ring->isVisible());
