@@ -3,9 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,8 +56,9 @@ class FocusRingWidget final : public QWidget {
     watched_.clear();
     target_ = target;
     if (target_) {
-      // Scrolling, sliding and switching pages move or hide one of the widget's ancestors.
-      for (QWidget* up = target_; up && up != parentWidget(); up = up->parentWidget()) {
+      // Scrolling, sliding and switching pages move or hide one of the widget's ancestors. A
+      // popup or a dialog has a parent in another window, whose moves are not this ring's.
+      for (QWidget* up = target_; up && !up->isWindow(); up = up->parentWidget()) {
         up->installEventFilter(this);
         watched_.emplace_back(up);
       }
@@ -226,9 +225,12 @@ class FocusRingWidget final : public QWidget {
 }  // namespace
 
 QRect shownPart(const QWidget* widget) {
+  // Only the widget's own window counts: a dialog's or a drop-down list's parent lies in another
+  // window, and nothing maps across windows.
   const QWidget* window = widget->window();
+  if (widget == window) return window->rect();
   QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
-  for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+  for (const QWidget* up = widget->parentWidget(); up != window; up = up->parentWidget())
     shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
   return shown & window->rect();
 }
@@ -245,7 +247,7 @@ FocusRingWidget* ringOf(QWidget* window, bool make) {
 // Brings a widget that takes the keyboard into view in the scroll areas around it, unless it is
 // larger than the area (a grid or a list shows its own current part).
 void bringWidgetIntoView(QWidget* widget) {
-  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+  for (QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
     auto* area = qobject_cast<QScrollArea*>(up);
     if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
     const QSize viewport = area->viewport()->size();
@@ -271,8 +273,6 @@ class FocusFollower final : public QObject {
         this,
         [focus = QPointer<QWidget>(now)] {
           if (!focus || focus != QApplication::focusWidget() || focus->isWindow()) return;
-          // Qt's own file and message dialogs show their focus in their own style.
-          if (qobject_cast<QFileDialog*>(focus->window()) || qobject_cast<QMessageBox*>(focus->window())) return;
           if (focus->focusPolicy() & Qt::TabFocus) bringWidgetIntoView(focus);
           ringOf(focus->window(), true)->follow(drawsOwnFocus(focus) ? nullptr : focus.data());
         },
@@ -320,7 +320,7 @@ void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QPalette
 
 void bringIntoView(QWidget* widget, const QRect& part) {
   constexpr int margin = focusRingReach + 4;
-  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+  for (QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
     auto* area = qobject_cast<QScrollArea*>(up);
     if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
     const QPoint centre = widget->mapTo(area->widget(), part.center());
