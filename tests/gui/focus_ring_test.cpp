@@ -5,14 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "support/event_count.h"
 #include "ui/studio_colors.h"
@@ -145,6 +159,194 @@ TEST(FocusRing, FollowsAMovingButtonWithoutLayingOutTheWindow) {
   const QColor ringColour = focusRingColor(button->palette());
   EXPECT_GT(pixelsNear(shown, right + 2, top + 8, top + 22, ringColour), 10);
   EXPECT_EQ(pixelsNear(shown, right + 2 - 30, top + 8, top + 22, ringColour), 0) << "the ring stayed where the button was";
+}
+
+// Every kind of window Qt opens in this application, opened from a control deep in a window (so
+// that the new window's parent lies in another window), walked by keys, closed by Escape, opened
+// again and closed by its own button or item. Whatever holds the keyboard on the way has its ring
+// inside its own window, and the control that opened it has its ring back afterwards.
+struct WindowKind {
+  const char* name;
+  // The control that opens it, made in a panel of the host window.
+  std::function<QWidget*(QWidget* panel)> control;
+  // Opens the window from the host's control, with real keys where a key opens it.
+  std::function<void(QWidget* control)> open;
+  // The window while it is open.
+  std::function<QWidget*(QWidget* control)> opened;
+  std::vector<Qt::Key> walk;
+  // Where the closing button or item lies, in global coordinates; none: Escape only.
+  std::function<QPoint(QWidget* window)> closer;
+  // For a window that takes no keys and closes by itself: what closes it.
+  std::function<void()> goesAway = {};
+};
+
+// The window that takes the keys now: an open popup's, else the focused one's.
+QWindow* keyboardWindow() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->windowHandle();
+  return QGuiApplication::focusWindow();
+}
+
+void expectRingInsideItsWindow(const char* kind, const char* when) {
+  QTest::qWait(0);  // the ring follows on the next turn
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->isWindow() || drawsOwnFocus(focus)) return;
+  QWidget* window = focus->window();
+  QWidget* ring = focusRingOf(window);
+  if (!ring) return;  // nothing of the widget shows (a list scrolled away)
+  EXPECT_EQ(ring->parentWidget(), window) << kind << ", " << when;
+  EXPECT_TRUE(window->rect().contains(ring->geometry())) << kind << ", " << when;
+}
+
+QPoint centreOf(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+
+QPoint buttonOf(QWidget* window, QDialogButtonBox::StandardButton which) {
+  QDialogButtonBox* box = window->findChild<QDialogButtonBox*>();
+  return box && box->button(which) ? centreOf(box->button(which)) : QPoint();
+}
+
+QPoint itemOf(QAbstractItemView* view, int row) {
+  return view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
+}
+
+TEST(FocusRing, StaysInTheWindowOfEveryKindOfWindowQtOpens) {
+  QPointer<QMenu> menu;
+  QPointer<QWidget> dialog;
+  const auto modal = [&dialog](QWidget* made) {
+    made->setAttribute(Qt::WA_DeleteOnClose);
+    dialog = made;
+    static_cast<QDialog*>(made)->open();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(made));
+  };
+  const auto button = [](QWidget* panel) { return new QPushButton(QStringLiteral("Open"), panel); };
+  const std::vector<WindowKind> kinds{
+      {"drop-down list",
+       [](QWidget* panel) {
+         auto* combo = new QComboBox(panel);
+         combo->addItems({QStringLiteral("8 px"), QStringLiteral("12 px"), QStringLiteral("16 px"), QStringLiteral("24 px")});
+         return combo;
+       },
+       [](QWidget* control) { QTest::keyClick(control, Qt::Key_F4); },
+       [](QWidget* control) { return static_cast<QComboBox*>(control)->view()->window(); },
+       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up},
+       [](QWidget* window) { return itemOf(window->findChild<QAbstractItemView*>(), 2); }},
+      {"colour dialog",
+       button,
+       [&](QWidget* control) {
+         auto* made = new QColorDialog(Qt::red, control);
+         made->setOption(QColorDialog::DontUseNativeDialog);
+         modal(made);
+       },
+       [&](QWidget*) { return dialog.data(); },
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab},
+       [](QWidget* window) { return buttonOf(window, QDialogButtonBox::Cancel); }},
+      {"file dialog",
+       button,
+       [&](QWidget* control) {
+         auto* made = new QFileDialog(control, QStringLiteral("Export"));
+         made->setOption(QFileDialog::DontUseNativeDialog);
+         made->setAcceptMode(QFileDialog::AcceptSave);
+         modal(made);
+       },
+       [&](QWidget*) { return dialog.data(); },
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab},
+       [](QWidget* window) { return buttonOf(window, QDialogButtonBox::Cancel); }},
+      {"message box",
+       button,
+       [&](QWidget* control) {
+         modal(new QMessageBox(QMessageBox::Question, QStringLiteral("Delete"), QStringLiteral("Delete “Kestrel”?"),
+                               QMessageBox::Yes | QMessageBox::Cancel, control));
+       },
+       [&](QWidget*) { return dialog.data(); },
+       {Qt::Key_Tab, Qt::Key_Tab},
+       [](QWidget* window) { return centreOf(static_cast<QMessageBox*>(window)->button(QMessageBox::Cancel)); }},
+      {"menu",
+       button,
+       [&](QWidget* control) {
+         menu = new QMenu(control);
+         menu->setAttribute(Qt::WA_DeleteOnClose);
+         menu->addAction(QStringLiteral("Copy"));
+         menu->addAction(QStringLiteral("Paste"));
+         menu->popup(centreOf(control));
+         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+       },
+       [&](QWidget*) { return menu.data(); },
+       {Qt::Key_Down, Qt::Key_Down},
+       [&](QWidget* window) { return window->mapToGlobal(menu->actionGeometry(menu->actions().at(1)).center()); }},
+      {"completer's list",
+       [](QWidget* panel) {
+         auto* field = new QLineEdit(panel);
+         field->setCompleter(
+             new QCompleter(QStringList{QStringLiteral("Kestrel"), QStringLiteral("Kite"), QStringLiteral("Kingfisher")}, field));
+         return field;
+       },
+       [](QWidget* control) {
+         // Over what the last opening left (moving through the list puts its item in the field).
+         QTest::keyClick(control, Qt::Key_End);
+         QTest::keyClick(control, Qt::Key_Home, Qt::ShiftModifier);
+         QTest::keyClicks(control, QStringLiteral("K"));
+       },
+       [](QWidget* control) { return static_cast<QLineEdit*>(control)->completer()->popup(); },
+       {Qt::Key_Down, Qt::Key_Down},
+       [](QWidget* window) { return itemOf(static_cast<QAbstractItemView*>(window), 1); }},
+      {"tooltip",
+       button,
+       [](QWidget* control) { QToolTip::showText(centreOf(control), QStringLiteral("Kestrel"), control); },
+       [](QWidget*) {
+         for (QWidget* top : QApplication::topLevelWidgets())
+           if (top->windowType() == Qt::ToolTip && top->isVisible()) return top;
+         return static_cast<QWidget*>(nullptr);
+       },
+       // A tooltip takes no keys: it goes when the pointer leaves or its time is up.
+       {},
+       {},
+       [] { QToolTip::hideText(); }},
+  };
+
+  for (const WindowKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QWidget window;
+    window.resize(500, 400);
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new QWidget(&window);  // the control sits deep in its window
+    layout->addWidget(panel);
+    auto* inner = new QVBoxLayout(panel);
+    QWidget* control = kind.control(panel);
+    inner->addWidget(control);
+    ASSERT_NO_FATAL_FAILURE(showWithFocusOn(window, control));
+
+    for (const bool byItsButton : {false, true}) {
+      const char* how = byItsButton ? "its button" : "Escape";
+      kind.open(control);
+      QTest::qWait(0);
+      const QPointer<QWidget> opened = kind.opened(control);
+      ASSERT_NE(opened, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return opened->isVisible(); })) << how;
+      expectRingInsideItsWindow(kind.name, "opened");
+      for (const Qt::Key key : kind.walk) {
+        QWindow* keys = keyboardWindow();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClick(keys, key);
+        expectRingInsideItsWindow(kind.name, "walked");
+      }
+      const QPoint closer = byItsButton && kind.closer ? kind.closer(opened) : QPoint();
+      if (kind.goesAway) {
+        kind.goesAway();
+      } else if (!closer.isNull()) {
+        QWindow* target = opened->window()->windowHandle();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(closer));
+      } else {
+        QTest::keyClick(keyboardWindow(), Qt::Key_Escape);
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !opened || !opened->isVisible(); })) << how;
+      // The keyboard is back where it was, ringed in its own window.
+      // (The offscreen platform has no window manager to give the window back its activation.)
+      if (!window.isActiveWindow()) QApplication::setActiveWindow(&window);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; })) << how;
+      expectRingInsideItsWindow(kind.name, "closed");
+      QTest::qWait(0);
+      EXPECT_NE(focusRingOf(&window), nullptr) << how;
+    }
+  }
 }
 
 }  // namespace
