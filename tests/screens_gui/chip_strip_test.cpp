@@ -1,10 +1,12 @@
 // The editors' chip strip on the offscreen platform: the current chip placed in the centre when
-// the strip shows and glided there when it changes, and a pressed chip drawn smaller.
+// the strip shows and glided there when it changes, a pressed chip drawn smaller, and a click
+// picking the chip the screen shows under the pointer.
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -82,6 +84,12 @@ TEST(ChipStripTest, PlacesTheCurrentChipAtOnceWhenShownThenGlidesToTheNext) {
   EXPECT_TRUE(centred(strip, "m"));
 }
 
+// A pixel of a chip filled with the accent colour (its edges blend into what lies around).
+bool nearAccent(const QColor& pixel, const QColor& accent) {
+  return std::abs(pixel.red() - accent.red()) < 40 && std::abs(pixel.green() - accent.green()) < 40 &&
+         std::abs(pixel.blue() - accent.blue()) < 40;
+}
+
 // The width of the current chip's accent box as drawn: the columns of the chip holding a pixel
 // near the accent colour.
 int accentWidth(ChipStrip& strip, const std::string& character) {
@@ -92,9 +100,7 @@ int accentWidth(ChipStrip& strip, const std::string& character) {
   for (int x = chip.left(); x <= chip.right(); ++x) {
     bool accentColumn = false;
     for (int y = chip.top(); y <= chip.bottom() && !accentColumn; ++y) {
-      const QColor pixel = image.pixelColor(x, y);
-      accentColumn = std::abs(pixel.red() - accent.red()) < 40 && std::abs(pixel.green() - accent.green()) < 40 &&
-                     std::abs(pixel.blue() - accent.blue()) < 40;
+      accentColumn = nearAccent(image.pixelColor(x, y), accent);
     }
     width += accentColumn ? 1 : 0;
   }
@@ -266,6 +272,115 @@ TEST(ChipStripTest, AWheelScrollLeavesNoStaleChips) {
   const QImage scrolled = onScreen();
   strip->viewport()->repaint();
   EXPECT_EQ(scrolled, onScreen());
+}
+
+// Where the screen shows chips in the accent colour inside the strip, in the window's coordinates:
+// the box round those pixels, read from the window, not from the strip's own placing of its chips.
+QRect accentOnScreen(QWidget& window, const ChipStrip& strip) {
+  QApplication::processEvents();
+  const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+  const double ratio = image.devicePixelRatio();
+  const QRect area(strip.viewport()->mapTo(&window, QPoint(0, 0)), strip.viewport()->size());
+  const QColor accent = studioColor(StudioColor::accent, strip.palette());
+  QRect found;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (nearAccent(image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)), accent))
+        found = found.united(QRect(x, y, 1, 1));
+    }
+  }
+  return found;
+}
+
+struct PointerCase {
+  const char* name;
+  bool grid;
+  std::string current;  // the chosen chip; none: the keys' ring starts on the first
+  char target;          // the one chip in view drawn in the accent colour, which the pointer clicks
+  QSize size;
+  int notches;      // of the wheel, down, over the strip
+  QSize resizedTo;  // afterwards, when not empty
+  bool cut;         // the strip's right edge cuts the target's box
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+
+class ChipUnderThePointer : public ::testing::TestWithParam<PointerCase> {};
+
+// While another control has the keyboard, the chip the keys' ring stands on (the chosen one, else
+// the first) has gone out of view, scrolled off by the wheel or cut off by a narrower strip; or the
+// target is cut by the strip's edge. A click where the screen shows the target picks it, and the
+// strip stays put under the pointer: neither the focus the click gives nor the press brings a chip
+// into view first.
+TEST_P(ChipUnderThePointer, PicksTheChipTheScreenShowsThere) {
+  const PointerCase& c = GetParam();
+  Effects effects(false);
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  field->setGeometry(10, 10, 100, 24);
+  auto* strip = new ChipStrip(c.size.height(), false, &window);
+  if (c.grid) strip->makeGrid();
+  strip->setGeometry(10, 40, c.size.width(), c.size.height());
+  window.resize(c.size.width() + 20, c.size.height() + 50);
+  std::vector<ChipStrip::Chip> chips = chipsOf(sixty);
+  for (ChipStrip::Chip& chip : chips) chip.highlighted = chip.character == std::string(1, c.target);
+  strip->setChips(chips, c.current);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  for (int notch = 0; notch < c.notches; ++notch) test_support::wheelNotch(strip->viewport(), -1);
+  if (!c.resizedTo.isEmpty()) strip->resize(c.resizedTo);
+  ASSERT_FALSE(strip->hasFocus());
+
+  // The target alone: one chip's box, whole or cut by the edge.
+  const QRect shown = accentOnScreen(window, *strip);
+  const int edge = strip->viewport()->mapTo(&window, QPoint(strip->viewport()->width() - 1, 0)).x();
+  ASSERT_NEAR(shown.height(), ChipStrip::chipSide, 2);
+  if (c.cut) {
+    ASSERT_LT(shown.width(), ChipStrip::chipSide - 4);
+    ASSERT_EQ(shown.right(), edge);
+  } else {
+    ASSERT_NEAR(shown.width(), ChipStrip::chipSide, 2);
+  }
+  QSignalSpy picked(strip, &ChipStrip::chipPressed);
+  QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->viewport()->mapFrom(&window, shown.center()));
+  ASSERT_EQ(picked.count(), 1);
+  EXPECT_EQ(picked.at(0).at(0).toString().toStdString(), std::string(1, c.target));
+  EXPECT_TRUE(strip->hasFocus());
+  // The chip is still where it was (seen without the ring the keys would draw round it now).
+  field->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(accentOnScreen(window, *strip), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScrolledAndResized, ChipUnderThePointer,
+                         ::testing::Values(PointerCase{"RowAfterAWheelScroll", false, "e", 'l', QSize(300, 44), 2, QSize(), false},
+                                           PointerCase{"RowAfterAResize", false, "e", 'c', QSize(300, 44), 0, QSize(120, 44), false},
+                                           PointerCase{"GridRowsBelowAfterAWheelScroll", true, "", 'y', QSize(300, 180), 10, QSize(),
+                                                       false},
+                                           PointerCase{"RowChipCutByTheEdge", false, "", 'G', QSize(300, 44), 0, QSize(), true}),
+                         [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+
+// The keyboard arriving by Tab brings the ring's chip back into view, wherever the wheel left the
+// strip.
+TEST(ChipStripTest, TabBringsTheRingsChipIntoView) {
+  Effects effects(false);
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  auto* strip = new ChipStrip(44, false, &window);
+  field->setGeometry(10, 10, 100, 24);
+  strip->setGeometry(10, 40, 300, 44);
+  strip->setChips(chipsOf(sixty), "e");
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus(Qt::MouseFocusReason);
+  for (int notch = 0; notch < 4; ++notch) test_support::wheelNotch(strip->viewport(), -1);
+  ASSERT_FALSE(strip->chipRect("e").intersects(strip->viewport()->rect()));
+  QTest::keyClick(field, Qt::Key_Tab);
+  ASSERT_TRUE(strip->hasFocus());
+  EXPECT_TRUE(strip->viewport()->rect().contains(strip->chipRect("e")));
 }
 
 }  // namespace

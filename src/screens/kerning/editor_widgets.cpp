@@ -303,7 +303,7 @@ void ChipStrip::currentChanged(const QModelIndex& current, const QModelIndex& pr
   // Not the list view's own announcement: it counts places from a layout this strip leaves out.
   QAbstractItemView::currentChanged(current, previous);
   if (!current.isValid() || !hasFocus() || following_) return;
-  scrollTo(current);
+  if (!keepPlace_) scrollTo(current);
   announceRing(current.row());
 }
 
@@ -321,13 +321,20 @@ void ChipStrip::selectionChanged(const QItemSelection& selected, const QItemSele
 }
 
 void ChipStrip::focusInEvent(QFocusEvent* event) {
+  // Only the keyboard's arrival brings the ring's chip into view. A click gives the focus before
+  // its press is placed: had the strip moved here, the press would pick the chip that slid under
+  // the pointer, not the one the screen showed there.
+  const Qt::FocusReason reason = event->reason();
+  const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
   // The ring starts on the chosen chip, else on the first.
   if (!currentIndex().isValid() && chipCount() > 0) {
     const int row = rowOf(current_);
+    keepPlace_ = true;
     selectionModel()->setCurrentIndex(items_->index(std::max(0, row), 0), QItemSelectionModel::NoUpdate);
+    keepPlace_ = false;
   }
   QListView::focusInEvent(event);
-  if (currentIndex().isValid()) scrollTo(currentIndex());
+  if (byKeys && currentIndex().isValid()) scrollTo(currentIndex());
   // After the strip's own focus, which the window announces once this event is through: the chip
   // under the ring is what has the focus then.
   QMetaObject::invokeMethod(
@@ -483,14 +490,18 @@ void ChipStrip::centreCurrent(bool animated) {
 
 void ChipStrip::mousePressEvent(QMouseEvent* event) {
   scroll_->stop();
+  keepPlace_ = true;
   QListView::mousePressEvent(event);
+  keepPlace_ = false;
   const QModelIndex index = indexAt(event->position().toPoint());
   pressedRow_ = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
   if (pressedRow_ >= 0) press_->moveTo(1);
 }
 
 void ChipStrip::mouseMoveEvent(QMouseEvent* event) {
+  keepPlace_ = true;
   QListView::mouseMoveEvent(event);
+  keepPlace_ = false;
   if (pressedRow_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
   // Like a button: the chip lets go while the pointer is off it and presses again on return.
   const bool over = indexAt(event->position().toPoint()).row() == pressedRow_;

@@ -141,6 +141,9 @@ class ChipStrip : public QListView {
   std::unique_ptr<PressProgress> press_;
   int pressedRow_ = -1;
   bool following_ = false;  // the ring follows the chosen chip, not the keys
+  // The ring moves while the strip stays where it is: to the chip under a press or a drag of the
+  // pointer, or to its start as the strip takes the focus.
+  bool keepPlace_ = false;
 };
 
 }  // namespace kadrill
