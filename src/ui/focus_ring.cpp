@@ -267,13 +267,16 @@ class FocusFollower final : public QObject {
     if (old && (!now || now->window() != old->window()))
       if (FocusRingWidget* ring = ringOf(old->window(), false)) ring->follow(nullptr);
     if (!now || now->isWindow()) return;
+    // A press gives the focus before it is placed, and its release comes later: a control the
+    // pointer took stays where it is, or the release would land beside it and the click be lost.
+    const bool byPointer = QGuiApplication::mouseButtons() != Qt::NoButton;
     // On the next turn: the focus also moves while a window takes its widgets apart, and what is
     // gone by then is passed over.
     QMetaObject::invokeMethod(
         this,
-        [focus = QPointer<QWidget>(now)] {
+        [focus = QPointer<QWidget>(now), byPointer] {
           if (!focus || focus != QApplication::focusWidget() || focus->isWindow()) return;
-          if (focus->focusPolicy() & Qt::TabFocus) bringWidgetIntoView(focus);
+          if (!byPointer && (focus->focusPolicy() & Qt::TabFocus)) bringWidgetIntoView(focus);
           ringOf(focus->window(), true)->follow(drawsOwnFocus(focus) ? nullptr : focus.data());
         },
         Qt::QueuedConnection);

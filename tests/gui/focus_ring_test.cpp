@@ -19,6 +19,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -159,6 +162,40 @@ TEST(FocusRing, FollowsAMovingButtonWithoutLayingOutTheWindow) {
   const QColor ringColour = focusRingColor(button->palette());
   EXPECT_GT(pixelsNear(shown, right + 2, top + 8, top + 22, ringColour), 10);
   EXPECT_EQ(pixelsNear(shown, right + 2 - 30, top + 8, top + 22, ringColour), 0) << "the ring stayed where the button was";
+}
+
+// A control cut by its scroll area's edge stays where it is when the pointer takes it, so the
+// release lands on it and the click counts; the keyboard's arrival brings it into view.
+TEST(FocusRing, APressedControlStaysUnderThePointerTheKeysBringItIntoView) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* layout = new QVBoxLayout(&window);
+  auto* first = new QPushButton(QStringLiteral("First"), &window);
+  layout->addWidget(first);
+  auto* area = new QScrollArea(&window);
+  layout->addWidget(area);
+  auto* content = new QWidget;
+  content->resize(260, 600);
+  auto* cut = new QPushButton(QStringLiteral("Kestrel"), content);
+  area->setWidget(content);
+  ASSERT_NO_FATAL_FAILURE(showWithFocusOn(window, first));
+  // Half of the button below the area's bottom edge.
+  cut->setGeometry(20, area->viewport()->height() - 12, 120, 24);
+  QSignalSpy clicks(cut, &QPushButton::clicked);
+
+  const QPoint shownPart(30, 6);
+  QTest::mousePress(cut, Qt::LeftButton, {}, shownPart);
+  QTest::qWait(20);  // a hand's press lasts
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "the area scrolled under the pointer";
+  QTest::mouseRelease(cut, Qt::LeftButton, {}, shownPart);
+  EXPECT_EQ(clicks.count(), 1);
+
+  first->setFocus(Qt::TabFocusReason);
+  QTest::qWait(0);
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Backtab);  // round to the last stop
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cut->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->value() > 0; }));
+  EXPECT_LE(cut->mapTo(area->viewport(), QPoint(0, cut->height())).y(), area->viewport()->height());
 }
 
 // Every kind of window Qt opens in this application, opened from a control deep in a window (so
