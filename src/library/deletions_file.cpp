@@ -40,12 +40,25 @@ std::optional<Date> dateMember(const Json::Value& element, const char* name) {
   return text ? ISO8601::parse(*text) : std::nullopt;
 }
 
-// A fingerprint is written as 16 hexadecimal digits.
 std::optional<std::uint64_t> fingerprintMember(const Json::Value& element, const char* name) {
   const std::string* text = member(element, name);
-  if (!text || text->size() != 16) return std::nullopt;
+  return text ? fingerprintFromText(*text) : std::nullopt;
+}
+
+std::optional<std::int64_t> countMember(const Json::Value& element, const char* name) {
+  const std::string* text = member(element, name);
+  return text ? countFromText(*text) : std::nullopt;
+}
+
+}  // namespace
+
+// A fingerprint is written as 16 hexadecimal digits.
+std::string fingerprintText(std::uint64_t fingerprint) { return Numbers::format("%016llx", static_cast<unsigned long long>(fingerprint)); }
+
+std::optional<std::uint64_t> fingerprintFromText(std::string_view text) {
+  if (text.size() != 16) return std::nullopt;
   std::uint64_t value = 0;
-  for (const char c : *text) {
+  for (const char c : text) {
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
     if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
@@ -56,7 +69,18 @@ std::optional<std::uint64_t> fingerprintMember(const Json::Value& element, const
   return value;
 }
 
-}  // namespace
+// A count is written in decimal digits, at most 18 of them (no count comes near).
+std::string countText(std::int64_t count) { return std::to_string(count); }
+
+std::optional<std::int64_t> countFromText(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
 
 std::optional<std::vector<std::pair<Uuid, Date>>> decode(std::string_view bytes) {
   auto root = parseList(bytes);
@@ -85,10 +109,13 @@ SyncMemory decodeMemory(std::string_view bytes) {
     memory.forgetState(*id);
     memory.deleted.erase(*id);
     if (auto base = dateMember(element, "base")) memory.bases[*id] = *base;
+    if (auto revision = countMember(element, "baseRevision")) memory.baseRevisions[*id] = *revision;
+    if (auto fingerprint = fingerprintMember(element, "baseFingerprint")) memory.baseFingerprints[*id] = *fingerprint;
     if (auto taken = fingerprintMember(element, "taken")) memory.taken[*id] = *taken;
     if (auto deleted = dateMember(element, "deleted")) {
       const std::string* name = member(element, "name");
-      memory.deleted[*id] = SyncMemory::Deleted{*deleted, name ? *name : std::string()};
+      memory.deleted[*id] = SyncMemory::Deleted{*deleted, name ? *name : std::string(), countMember(element, "deletedRevision").value_or(0),
+                                                fingerprintMember(element, "deletedFingerprint")};
     }
   }
   return memory;
@@ -109,12 +136,16 @@ std::string encode(const Tombstones& tombstones, const SyncMemory& memory) {
     return element->second;
   };
   for (const auto& [id, base] : memory.bases) elementOf(id)["base"] = ISO8601::format(base);
-  for (const auto& [id, taken] : memory.taken) elementOf(id)["taken"] = Numbers::format("%016llx", static_cast<unsigned long long>(taken));
+  for (const auto& [id, revision] : memory.baseRevisions) elementOf(id)["baseRevision"] = countText(revision);
+  for (const auto& [id, fingerprint] : memory.baseFingerprints) elementOf(id)["baseFingerprint"] = fingerprintText(fingerprint);
+  for (const auto& [id, taken] : memory.taken) elementOf(id)["taken"] = fingerprintText(taken);
   for (const auto& [id, deleted] : memory.deleted) {
     Json::OrderedValue& element = elementOf(id);
     element["deleted"] = ISO8601::format(deleted.basedOn);
     // A name that is not UTF-8 would keep the whole list from being written.
     element["name"] = Unicode::isValidUTF8(deleted.name) ? deleted.name : std::string();
+    if (deleted.revision > 0) element["deletedRevision"] = countText(deleted.revision);
+    if (deleted.fingerprint) element["deletedFingerprint"] = fingerprintText(*deleted.fingerprint);
   }
   for (auto& [id, element] : known) list.push_back(std::move(element));
   return Json::write(list);

@@ -5,8 +5,11 @@
 //
 // The file is a compact JSON array. A tombstone is an object {"id": upper-case UUID text, "at":
 // ISO 8601 UTC to the whole second}; an empty list is "[]". What the device knows of a font is an
-// object {"font": its id, "base", "taken", "deleted", "name"}, every member but "font" optional:
-// readers that know only tombstones pass such an object over, as it has no "id". Reading is all or
+// object {"font": its id, "base", "baseRevision", "baseFingerprint", "taken", "deleted",
+// "deletedRevision", "deletedFingerprint", "name"}, every member but "font" optional (counts are
+// decimal text, fingerprints 16 hexadecimal digits, so that every member stays a string):
+// readers that know only tombstones pass such an object over, as it has no "id", and readers that
+// know fewer members pass the others over. Reading is all or
 // nothing for the file's shape (an array of objects whose members are all strings) and element by
 // element for the contents.
 
@@ -34,10 +37,17 @@ struct SyncMemory {
   struct Deleted {
     Date basedOn;
     std::string name;
+    // The state deleted by its count (0: not counted) and its fingerprint (none: not known).
+    std::int64_t revision = 0;
+    std::optional<std::uint64_t> fingerprint = std::nullopt;
     friend bool operator==(const Deleted&, const Deleted&) = default;
   };
   // The date of the state last taken from the folder, sent to it or found there as this one.
   std::map<Uuid, Date> bases;
+  // The same state's count (fonts whose state counts) and fingerprint: what a restart needs to
+  // tell a change made here from that state whatever their dates.
+  std::map<Uuid, std::int64_t> baseRevisions;
+  std::map<Uuid, std::uint64_t> baseFingerprints;
   // The fingerprint of the state last taken from the folder.
   std::map<Uuid, std::uint64_t> taken;
   std::map<Uuid, Deleted> deleted;
@@ -45,9 +55,11 @@ struct SyncMemory {
   // Drops what it knows of the font's state in the folder (not of its deletion).
   void forgetState(const Uuid& id) {
     bases.erase(id);
+    baseRevisions.erase(id);
+    baseFingerprints.erase(id);
     taken.erase(id);
   }
-  bool empty() const { return bases.empty() && taken.empty() && deleted.empty(); }
+  bool empty() const { return bases.empty() && baseRevisions.empty() && baseFingerprints.empty() && taken.empty() && deleted.empty(); }
   friend bool operator==(const SyncMemory&, const SyncMemory&) = default;
 };
 
@@ -67,6 +79,13 @@ SyncMemory decodeMemory(std::string_view bytes);
 // The list as written: compact, one {"id","at"} object per tombstone in the map's order, dates
 // cut to the whole second; then one memory element per font the memory knows, in id order.
 std::string encode(const Tombstones& tombstones, const SyncMemory& memory = {});
+
+// A fingerprint and a count as the memory's members write them, and read back (nothing for a text
+// that is not one).
+std::string fingerprintText(std::uint64_t fingerprint);
+std::optional<std::uint64_t> fingerprintFromText(std::string_view text);
+std::string countText(std::int64_t count);
+std::optional<std::int64_t> countFromText(std::string_view text);
 
 // Reads the folder's file into `tombstones`, entry by entry, calling `changed` after each
 // accepted element. A missing, unreadable or malformed file changes nothing; so does anything

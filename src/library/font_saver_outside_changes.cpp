@@ -126,7 +126,8 @@ void FontSaver::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatI
 bool FontSaver::fileHoldsFont(const PixelFontDocument& font) const {
   const auto known = knownFiles_.find(font.id);
   return known != knownFiles_.end() && known->second.current && known->second.content &&
-         known->second.content->modifiedAt == font.modifiedAt && DocumentDifference::between(*known->second.content, font).empty();
+         known->second.content->modifiedAt == font.modifiedAt && known->second.content->revision == font.revision &&
+         DocumentDifference::between(*known->second.content, font).empty();
 }
 
 // ---- the folder's watcher
@@ -297,9 +298,16 @@ FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ou
   }
   merge.conflictingSettings = theirsChanged.otherFields && oursChanged.otherFields && !equalBesideGlyphs(ours, theirs);
   merge.base.modifiedAt = theirs.modifiedAt;
-  // A merged state that holds changes of this side is newer than both, and dated so.
+  merge.base.revision = theirs.revision;
+  // A merged state that holds changes of this side is newer than both, and counted and dated so.
   const bool leftToWrite = !DocumentDifference::between(merge.base, merge.merged).empty();
-  merge.merged.modifiedAt = leftToWrite ? std::max({ISO8601::kept(Clock::now()), ours.modifiedAt, theirs.modifiedAt}) : theirs.modifiedAt;
+  if (leftToWrite) {
+    merge.merged.revision = ours.revision;
+    merge.merged.stampAsChangeOf(theirs.revision, std::max(ours.modifiedAt, theirs.modifiedAt), Clock::now());
+  } else {
+    merge.merged.modifiedAt = theirs.modifiedAt;
+    merge.merged.revision = theirs.revision;
+  }
   return merge;
 }
 
@@ -438,7 +446,7 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   knowFile(id, state.name, state.stamp, merge.base);
   if (saveFailures_.erase(id) != 0) emit store_.saveFailuresChanged();
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
-  if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt)
+  if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
     store_.replaceFont(*index, merge.merged, FontChange::of(id, difference));
   if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
     // This side's changes that the file lacks go to disk; a save already waiting does it.

@@ -160,16 +160,14 @@ void FontStore::update(const PixelFontDocument& edited) {
   const DocumentDifference difference = DocumentDifference::between(stored, edited);
   if (difference.empty()) return;
   PixelFontDocument committed = edited;
-  // Many edits leave the date alone (settings, stroke width, palette, tracking, …). Under its old
-  // date the edit would lose to the copy other devices keep, and their next upload would send that
-  // copy back over it; so a changed font is dated now unless the edit already brings a later date.
-  // Files and records keep whole seconds: a finer date would make the font look newer than its own
-  // copy in the sync folder, and every pass would send it again. It is never dated before the
-  // state it changes, nor after the clock for that: several edits in one second share that
-  // second, and the sync pass tells them from the copy in the folder by their content
-  // (localStateComparedWith).
-  committed.modifiedAt = ISO8601::kept(edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now());
-  if (committed.modifiedAt < stored.modifiedAt) committed.modifiedAt = stored.modifiedAt;
+  // The edit counts one past the state it changes, so that every device orders it after that
+  // state whatever the clocks say (several edits in one second, a restart between them, a clock
+  // behind the one that dated the state changed). Many edits leave the date alone (settings,
+  // stroke width, palette, tracking, …): a changed font is dated now unless the edit already brings
+  // a later date, and never before the state it changes (devices that order by date alone read
+  // it as later too). Files and records keep whole seconds: a finer date would make the font look
+  // newer than its own copy in the sync folder, and every pass would send it again.
+  committed.stampAsChangeOf(stored, edited.modifiedAt > stored.modifiedAt ? edited.modifiedAt : Clock::now());
   if (history_) history_->recordAutomaticVersion(stored);
   replaceFont(*index, committed, FontChange::of(edited.id, difference));
   saver_->scheduleSave(edited.id);
@@ -199,7 +197,7 @@ void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document
   // Only the replaced element can differ, so only it is compared.
   const PixelFontDocument& before = fonts_[index];
   const DocumentDifference difference = DocumentDifference::between(before, document);
-  if (difference.empty() && before.modifiedAt == document.modifiedAt) {
+  if (difference.empty() && before.modifiedAt == document.modifiedAt && before.revision == document.revision) {
     fonts_[index] = document;
     return;
   }
@@ -218,6 +216,7 @@ PixelFontDocument FontStore::addImportedFont(const PixelFontDocument& document) 
   copy.name = uniqueName(document.name.empty() ? std::string("Import") : document.name);
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
+  copy.revision = 0;  // a new font: nothing before it to count from
   insertAtFront(copy);
   saver_->persistInBackground(copy);
   sync_->startUpload(copy);
@@ -255,6 +254,7 @@ void FontStore::duplicateFont(const PixelFontDocument& document) {
   copy.name = document.name + " Kopie";
   copy.createdAt = Clock::stamp();
   copy.modifiedAt = copy.createdAt;
+  copy.revision = 0;
   insertAtFront(copy);
   saver_->persistInBackground(copy);
   sync_->startUpload(copy);
@@ -296,7 +296,8 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
   PixelFontDocument replacement = incoming;
   replacement.id = existing.id;
   replacement.createdAt = existing.createdAt;
-  replacement.modifiedAt = Clock::stamp();
+  replacement.revision = 0;
+  replacement.stampAsChangeOf(fonts_[index], Clock::now());
   replaceFont(index, replacement);
   saver_->cancelPendingSave(replacement.id);
   saver_->persistInBackground(replacement);
@@ -306,7 +307,7 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
 
 void FontStore::deleteFont(const PixelFontDocument& document) {
   const Uuid id = document.id;
-  const Date lastChange = indexOf(id) ? fonts_[*indexOf(id)].modifiedAt : document.modifiedAt;
+  const PixelFontDocument deleted = indexOf(id) ? fonts_[*indexOf(id)] : document;
   saver_->cancelPendingSave(id);
   // A save under way would bring the font's file back after its removal below.
   saver_->settleSave(id);
@@ -321,7 +322,7 @@ void FontStore::deleteFont(const PixelFontDocument& document) {
   // Every file that held the font goes, or the font would come back at the next start.
   saver_->forgetFont(id);
   loader_->fontDeleted(id);
-  sync_->fontDeleted(id, lastChange, document.name);
+  sync_->fontDeleted(deleted);
 }
 
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {

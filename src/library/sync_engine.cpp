@@ -107,14 +107,15 @@ SyncEngine::~SyncEngine() {
   if (syncMemoryUnwritten_) saveDeletions();
 }
 
-void SyncEngine::fontDeleted(const Uuid& id, Date lastChange, const std::string& name) {
+void SyncEngine::fontDeleted(const PixelFontDocument& deleted) {
+  const Uuid id = deleted.id;
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
   if (!store_.usesCloud_) return;
   // Other devices keep a font changed after its deletion: a clock behind the one that dated the
   // last change would date the deletion before it, and the font would come back everywhere.
-  pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), lastChange);
-  rememberDeletion(id, lastChange, name);
+  pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
+  rememberDeletion(deleted);
   emit store_.pendingDeletionsChanged();
   saveDeletions();
   QPointer<FontStore> self(&store_);
@@ -408,7 +409,7 @@ struct SyncEngine::FetchedRecord {
   Content content = Content::noDocument;
   std::optional<Date> deletedAt;
   std::optional<Date> recordDate;  // the record's own modifiedAt
-  std::optional<Date> basedOn;
+  std::optional<FolderState> basedOn;
   std::shared_ptr<const PixelFontDocument> document;
   std::uint64_t fingerprint = 0;  // of the document
 };
@@ -437,8 +438,8 @@ void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> recor
           return end();
         }
         recordCache_ = std::move(read->cache);
-        auto cloudDates = mergeFetchedRecords(read->records);
-        pushLocalChanges(std::move(cloudDates), [self, this, pass, end] {
+        auto cloudStates = mergeFetchedRecords(read->records);
+        pushLocalChanges(std::move(cloudStates), [self, this, pass, end] {
           if (self && isLivePass(pass)) setOutcome(CloudSyncStatus::available, std::nullopt);
           end();
         });
@@ -508,7 +509,13 @@ std::vector<SyncEngine::FetchedRecord> SyncEngine::readFetchedRecords(const std:
     FetchedRecord item;
     item.id = *id;
     item.name = record.recordName;
-    if (const Date* basedOn = record.field<Date>(basedOnField)) item.basedOn = *basedOn;
+    if (const Date* basedOn = record.field<Date>(basedOnField)) {
+      item.basedOn = FolderState{*basedOn, std::nullopt, std::nullopt};
+      if (const std::string* revision = record.field<std::string>(basedOnRevisionField))
+        item.basedOn->revision = DeletionsFile::countFromText(*revision);
+      if (const std::string* fingerprint = record.field<std::string>(basedOnFingerprintField))
+        item.basedOn->fingerprint = DeletionsFile::fingerprintFromText(*fingerprint);
+    }
     if (const Date* deletedAt = record.field<Date>("deletedAt")) {
       item.content = Content::tombstone;
       item.deletedAt = *deletedAt;
@@ -577,7 +584,7 @@ void SyncEngine::removeMergedFont(std::size_t index) {
   if (pushFailures_.erase(id) != 0) emit store_.pushFailuresChanged();
 }
 
-bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const {
+bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const {
   // The other device made its state from this one: a hand-over, not a conflict.
   if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
   // A state this device took from the folder and did not change lives on where it came from.
@@ -591,13 +598,19 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
   return taken != syncMemory_.taken.end() && taken->second == fingerprintOf(local);
 }
 
-bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const {
+bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
+  if (auto base = syncMemory_.baseFingerprints.find(local.id);
+      base != syncMemory_.baseFingerprints.end() && base->second != fingerprintOf(local))
+    return false;
   // The deletion names the state it removed: a later state here is one the deleting device
-  // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict).
-  const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : deletedAt);
+  // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict),
+  // and so is one made beside it from the same state.
+  if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision > 0)
+    return *basedOn->fingerprint == fingerprintOf(local) || local.revision < *basedOn->revision;
+  const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : FolderState{deletedAt, std::nullopt, std::nullopt});
   return order == StateOrder::earlier || order == StateOrder::same;
 }
 
@@ -621,10 +634,24 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
-void SyncEngine::rememberDeletion(const Uuid& id, Date lastChange, const std::string& name) {
-  takenFromFolder_.erase(id);
-  syncMemory_.forgetState(id);
-  syncMemory_.deleted.insert_or_assign(id, SyncMemory::Deleted{lastChange, name});
+void SyncEngine::rememberDeletion(const PixelFontDocument& deleted) {
+  takenFromFolder_.erase(deleted.id);
+  syncMemory_.forgetState(deleted.id);
+  syncMemory_.deleted.insert_or_assign(deleted.id,
+                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted)});
+  rememberSyncState();
+}
+
+void SyncEngine::rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint) {
+  const bool same = syncMemory_.bases.count(id) != 0 && syncMemory_.bases[id] == date && syncMemory_.baseFingerprints.count(id) != 0 &&
+                    syncMemory_.baseFingerprints[id] == fingerprint;
+  if (same) return;
+  syncMemory_.bases.insert_or_assign(id, date);
+  if (revision > 0)
+    syncMemory_.baseRevisions.insert_or_assign(id, revision);
+  else
+    syncMemory_.baseRevisions.erase(id);
+  syncMemory_.baseFingerprints.insert_or_assign(id, fingerprint);
   rememberSyncState();
 }
 
@@ -636,30 +663,27 @@ void SyncEngine::recordDeletionFailure(const Uuid& id, const std::string& messag
   setPushFailure(id, FontStore::PushFailure{name, "The deletion did not reach the sync folder. " + message});
 }
 
-std::map<Uuid, Date> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
+std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
   RecordCache next;
   const auto fetched = readFetchedRecords(records, store_.coding_, recordCache_.get(), next);
   recordCache_ = std::make_shared<const RecordCache>(std::move(next));
   return mergeFetchedRecords(fetched);
 }
 
-std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
+std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
   using Content = FetchedRecord::Content;
-  std::map<Uuid, Date> cloudDates;
+  std::map<Uuid, FolderState> cloudDates;
   bool changed = false;
   notices_.clear();
-  // The date of the state the folder holds of a font, as this device knows it now.
-  auto setBase = [this](const Uuid& id, Date date) {
-    auto [base, added] = syncMemory_.bases.try_emplace(id, date);
-    if (!added && base->second == date) return;
-    base->second = date;
-    rememberSyncState();
+  // The state the folder holds of a font, as this device knows it now.
+  auto setBase = [this](const FetchedRecord& record) {
+    rememberBase(record.id, record.document->modifiedAt, record.document->revision, record.fingerprint);
   };
   auto take = [this, &setBase](const FetchedRecord& record) {
     takenFromFolder_.insert_or_assign(record.id, *record.document);
     noteFolderState(*record.document);
     syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
-    setBase(record.id, record.document->modifiedAt);
+    setBase(record);
   };
   for (const FetchedRecord& record : records) {
     const Uuid& id = record.id;
@@ -667,7 +691,10 @@ std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRe
 
     if (record.content == Content::tombstone) {
       const Date deletedAt = *record.deletedAt;
-      cloudDates[id] = deletedAt;
+      // A deletion counts one past the state it removed.
+      std::optional<std::int64_t> deletion;
+      if (record.basedOn && record.basedOn->revision.value_or(0) > 0) deletion = *record.basedOn->revision + 1;
+      cloudDates[id] = FolderState{deletedAt, deletion, std::nullopt};
       if (!index) continue;
       if (deletionRemoves(store_.fonts_[*index], deletedAt, record.basedOn)) {
         removeMergedFont(*index);
@@ -678,8 +705,8 @@ std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRe
         emit store_.pendingDeletionsChanged();
         saveDeletions();
       }
-      // The font stays and goes up again over the deletion, whatever the dates say.
-      if (store_.fonts_[*index].modifiedAt <= deletedAt) cloudDates.erase(id);
+      // The font stays and goes up again over the deletion, whatever the dates and counts say.
+      if (localStateComparedWith(store_.fonts_[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
       if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
         toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
         notify(FontStore::SyncNotice::Kind::keptOverDeletion, store_.fonts_[*index]);
@@ -692,21 +719,22 @@ std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRe
     // sent up either unless it is changed here later.
     if (record.content == Content::newerFormat) {
       if (record.recordDate)
-        cloudDates[id] = *record.recordDate;
+        cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
       else if (index)
-        cloudDates[id] = store_.fonts_[*index].modifiedAt;
+        cloudDates[id] = FolderState{store_.fonts_[*index].modifiedAt, std::nullopt, std::nullopt};
       continue;
     }
-    if (record.content == Content::undecodable && record.recordDate) cloudDates[id] = *record.recordDate;
+    if (record.content == Content::undecodable && record.recordDate)
+      cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // Cut short, or left from another save: a device that holds the state the record names whole,
     // or a later one, sends it again; an older state is not sent over it.
     if (record.content == Content::damaged && record.recordDate && !(index && store_.fonts_[*index].modifiedAt >= *record.recordDate))
-      cloudDates[id] = *record.recordDate;
+      cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
     if (record.content != Content::document) continue;
     const PixelFontDocument& decoded = *record.document;
-    cloudDates[id] = decoded.modifiedAt;
+    cloudDates[id] = FolderState{decoded.modifiedAt, decoded.revision, std::nullopt};
 
     if (!index) {
       // Deleted here, and the sync folder not told yet: the deletion wins over any state that is
@@ -730,9 +758,9 @@ std::map<Uuid, Date> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRe
       continue;
     }
     const PixelFontDocument& local = store_.fonts_[*index];
-    const StateOrder order = localStateComparedWith(local, decoded.modifiedAt, &decoded);
+    const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
-      setBase(id, decoded.modifiedAt);  // the folder holds this state
+      setBase(record);  // the folder holds this state
       continue;
     }
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
@@ -765,16 +793,16 @@ struct SyncEngine::PushQueue {
   bool fontsTaken = false;
   std::vector<PixelFontDocument> fonts;
   std::size_t nextFont = 0;
-  std::map<Uuid, Date> cloudDates;
+  std::map<Uuid, FolderState> cloudStates;
   std::function<void()> done;
   std::uint64_t pass = 0;  // the pass that sends them; 0: no pass
 };
 
-void SyncEngine::pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done) {
+void SyncEngine::pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done) {
   auto queue = std::make_shared<PushQueue>();
   for (const auto& [id, at] : pendingDeletions_) queue->tombstones.push_back(id);
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
-  queue->cloudDates = std::move(cloudDates);
+  queue->cloudStates = std::move(cloudStates);
   queue->done = std::move(done);
   queue->pass = livePass_;
   pushNext(std::move(queue));
@@ -799,8 +827,8 @@ void SyncEngine::pushNext(std::shared_ptr<PushQueue> queue) {
   }
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
-    auto cloud = queue->cloudDates.find(font.id);
-    if (cloud == queue->cloudDates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
+    auto cloud = queue->cloudStates.find(font.id);
+    if (cloud == queue->cloudStates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
   }
   if (queue->done) queue->done();
 }
@@ -839,24 +867,26 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
   // The asset is encoded and written on the save worker, after the font's saves asked for before.
   auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
   auto failure = std::make_shared<std::optional<std::string>>();
+  auto fingerprint = std::make_shared<std::uint64_t>(0);
   const FontFileCoding* coding = &store_.coding_;
   store_.saver_->runOnWorker(
-      [coding, document, asset, failure](const std::atomic<bool>& closing) {
+      [coding, document, asset, failure, fingerprint](const std::atomic<bool>& closing) {
         if (closing.load()) return;  // nobody would send it: the store is going
         try {
           FileIO::writeAtomically(asset->path, coding->encode(document));
+          *fingerprint = fingerprintOf(document);
         } catch (const std::exception& problem) {
           *failure = saveFailureMessage(problem);
         }
       },
-      [this, self, database, asset, failure, document, done = std::move(ended)] {
+      [this, self, database, asset, failure, fingerprint, document, done = std::move(ended)] {
         if (*failure) {
           asset->remove();
           recordPushFailure(document, **failure);
           if (done) done();
           return;
         }
-        ensureZoneExists([self, this, database, asset, document, done](std::exception_ptr error) {
+        ensureZoneExists([self, this, database, asset, document, fingerprint, done](std::exception_ptr error) {
           auto finish = [&] {
             asset->remove();
             if (done) done();
@@ -878,15 +908,22 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
           // hand-over and keeps no version of what it replaces; of the same second as this state,
           // the device holding it tells the two apart by their content. Unknown (a new font):
           // none, and the field of an earlier upload goes.
+          // By its count and fingerprint too, so that the state is known whatever its date.
           auto base = syncMemory_.bases.find(document.id);
-          if (base != syncMemory_.bases.end() && base->second <= document.modifiedAt)
+          record.fields[basedOnField] = std::monostate{};
+          record.fields[basedOnRevisionField] = std::monostate{};
+          record.fields[basedOnFingerprintField] = std::monostate{};
+          if (base != syncMemory_.bases.end() && base->second <= document.modifiedAt) {
             record.fields[basedOnField] = base->second;
-          else
-            record.fields[basedOnField] = std::monostate{};
+            if (auto revision = syncMemory_.baseRevisions.find(document.id); revision != syncMemory_.baseRevisions.end())
+              record.fields[basedOnRevisionField] = DeletionsFile::countText(revision->second);
+            if (auto known = syncMemory_.baseFingerprints.find(document.id); known != syncMemory_.baseFingerprints.end())
+              record.fields[basedOnFingerprintField] = DeletionsFile::fingerprintText(known->second);
+          }
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
           store_.scheduler_.runInBackground(
               lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
-              [self, this, asset, document, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
+              [self, this, asset, document, fingerprint, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
                 asset->remove();
                 if (self) {
                   if (saved.failure()) {
@@ -897,8 +934,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
                     recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
                   } else {
                     if (store_.fontWithID(document.id)) {
-                      syncMemory_.bases.insert_or_assign(document.id, document.modifiedAt);
-                      rememberSyncState();
+                      rememberBase(document.id, document.modifiedAt, document.revision, *fingerprint);
                       noteFolderState(document);
                     }
                     if (pushFailures_.count(document.id) != 0) setPushFailure(document.id, std::nullopt);
@@ -944,10 +980,15 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
     // The state deleted, so that a device holding a later one keeps it: a change the deleting
     // device never saw wins over the deletion.
     // (A field the record held before is removed when the state is not known here.)
-    if (auto deleted = syncMemory_.deleted.find(id); deleted != syncMemory_.deleted.end())
+    record.fields[basedOnField] = std::monostate{};
+    record.fields[basedOnRevisionField] = std::monostate{};
+    record.fields[basedOnFingerprintField] = std::monostate{};
+    if (auto deleted = syncMemory_.deleted.find(id); deleted != syncMemory_.deleted.end()) {
       record.fields[basedOnField] = deleted->second.basedOn;
-    else
-      record.fields[basedOnField] = std::monostate{};
+      if (deleted->second.revision > 0) record.fields[basedOnRevisionField] = DeletionsFile::countText(deleted->second.revision);
+      if (deleted->second.fingerprint)
+        record.fields[basedOnFingerprintField] = DeletionsFile::fingerprintText(*deleted->second.fingerprint);
+    }
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
     store_.scheduler_.runInBackground(
         lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
@@ -1054,10 +1095,23 @@ void SyncEngine::noteFolderState(const PixelFontDocument& state) {
   second.states.push_back(state);
 }
 
-SyncEngine::StateOrder SyncEngine::localStateComparedWith(const PixelFontDocument& local, Date date,
+SyncEngine::StateOrder SyncEngine::localStateComparedWith(const PixelFontDocument& local, const FolderState& state,
                                                           const PixelFontDocument* folderCopy) const {
+  if (state.fingerprint && *state.fingerprint == fingerprintOf(local)) return StateOrder::same;
+  if (local.revision > 0 && state.revision.value_or(0) > 0) {
+    if (local.revision != *state.revision) return local.revision > *state.revision ? StateOrder::later : StateOrder::earlier;
+    if (folderCopy && DocumentDifference::between(*folderCopy, local).empty()) return StateOrder::same;
+    // Made side by side from one state: the later date goes on, and of one date the folder's copy.
+    if (local.modifiedAt != state.date) return local.modifiedAt > state.date ? StateOrder::later : StateOrder::earlier;
+    return folderCopy ? StateOrder::earlier : StateOrder::unsure;
+  }
+  const Date date = state.date;
   if (local.modifiedAt > date) return StateOrder::later;
   if (local.modifiedAt < date) return StateOrder::earlier;
+  // Within one second a counted state came after one that is not: it was made by a writer that
+  // counts, from the state it changed.
+  if (state.revision && local.revision != *state.revision)
+    return local.revision > *state.revision ? StateOrder::later : StateOrder::earlier;
   // Several states may share one second. What this device took from the folder or sent there in
   // that second tells them apart.
   const auto second = folderSeconds_.find(local.id);

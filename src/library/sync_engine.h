@@ -60,6 +60,10 @@ class SyncEngine {
   // The record field that names the state an upload or a deletion was made from, by its
   // modifiedAt; records without it are read as before it existed.
   static inline const std::string basedOnField{"basedOn"};
+  // The same state by its count and its fingerprint (text fields), so that the state is known
+  // whatever its date; a record without them names it by its date alone.
+  static inline const std::string basedOnRevisionField{"basedOnRevision"};
+  static inline const std::string basedOnFingerprintField{"basedOnFingerprint"};
   // The one record zone every record lives in.
   static const CloudZoneID& zoneID();
   // The legacy folder inside the sync folder.
@@ -103,8 +107,8 @@ class SyncEngine {
   // Starts the upload of a state of a font, once the event loop turns.
   void startUpload(const PixelFontDocument& document);
   // A font deleted here: what the engine knows of it goes; under sync its deletion waits to be
-  // sent, dated after its last change.
-  void fontDeleted(const Uuid& id, Date lastChange, const std::string& name);
+  // sent, dated after its last change, naming the state deleted.
+  void fontDeleted(const PixelFontDocument& deleted);
   void loadDeletions();
   void saveDeletions();
   // Forgets the font's push failure; whether it had one.
@@ -127,12 +131,22 @@ class SyncEngine {
   void ensureZoneExists(std::function<void(std::exception_ptr)> done);
   // Every record of the zone, fetched in the background; `done` gets them or the error.
   void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
-  // Applies fetched records to the library; returns the date the sync folder holds per font. A
+  // A state of a font in the sync folder as this device knows it: a copy there, a deletion, or
+  // the state another device's copy or deletion was made from. Its date; its count (0: a state
+  // not counted; none: not known, and the state is ordered by its date alone); its fingerprint,
+  // when the state is named by it.
+  struct FolderState {
+    Date date;
+    std::optional<std::int64_t> revision = std::nullopt;
+    std::optional<std::uint64_t> fingerprint = std::nullopt;
+    friend bool operator==(const FolderState&, const FolderState&) = default;
+  };
+  // Applies fetched records to the library; returns the state the sync folder holds per font. A
   // newer copy replaces the local font only once its state is safe (kept as a version unless
   // replacingLosesNothing); a deletion removes it unless it holds a change made here.
-  std::map<Uuid, Date> mergeCloudRecords(const std::vector<CloudRecord>& records);
+  std::map<Uuid, FolderState> mergeCloudRecords(const std::vector<CloudRecord>& records);
   // Sends every pending deletion, then every font the sync folder lacks or holds older.
-  void pushLocalChanges(std::map<Uuid, Date> cloudDates, std::function<void()> done);
+  void pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done);
   void pushFont(PixelFontDocument document, std::function<void()> done = {});
   void pushTombstone(Uuid id, std::function<void()> done = {});
   // Where one upload's asset goes: a fresh name in the temporary folder (nothing is written).
@@ -141,16 +155,27 @@ class SyncEngine {
   // Moves the font files of the legacy folder into the library folder and reloads it.
   void adoptLegacyFonts(std::function<void()> done);
 
-  // How the local state of a font stands to a state of the sync folder dated `date` (a copy
-  // there, or the state another device's copy or deletion was made from): by their dates, and
-  // within one second (dates keep whole seconds, and an edit is never dated after the clock) by
-  // what this device knows of that second: a local state that differs from a state of that date
-  // it took from the folder or sent there is a later one, made here since. Given the folder's copy
-  // of that second, a copy this device never saw (another device changed the font in that second
-  // too) counts as the later one. Without it, a date of a second in which this device exchanged
-  // several states is `unsure`: it may name the local state or an earlier one.
+  // How the local state of a font stands to a state of the sync folder (a copy there, or the
+  // state another device's copy or deletion was made from). A state named by its fingerprint is
+  // the local one when the fingerprints agree. Where both are counted, by their counts: every
+  // change counts one past the state it changed, whatever the clocks of the devices say; of one
+  // count, the folder's copy is the same state when it holds what the local one holds; else the
+  // two were made side by side from one state, and the one of the later date counts as the later
+  // one, and of one date the folder's copy (both devices end on it, the other state kept as a
+  // version); of one date without the folder's copy, `unsure`.
+  // Where one is not counted (written before counts were kept, or by a program that drops them):
+  // by their dates, a counted state being the later one within its second; and where neither is,
+  // within one second (dates keep whole seconds) by what this device knows of that second in this
+  // run: a local state that differs from a state of that date it took from the folder or sent
+  // there is a later one, made here since. Given the folder's copy of that second, a copy this
+  // device never saw counts as the later one. Without it, a date of a second in which this device
+  // exchanged several states is `unsure`: it may name the local state or an earlier one.
   enum class StateOrder { earlier, same, unsure, later };
-  StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const;
+  StateOrder localStateComparedWith(const PixelFontDocument& local, const FolderState& state,
+                                    const PixelFontDocument* folderCopy = nullptr) const;
+  StateOrder localStateComparedWith(const PixelFontDocument& local, Date date, const PixelFontDocument* folderCopy = nullptr) const {
+    return localStateComparedWith(local, FolderState{date, std::nullopt, std::nullopt}, folderCopy);
+  }
   // Notes a state this device took from the sync folder or sent there.
   void noteFolderState(const PixelFontDocument& state);
 
@@ -163,7 +188,7 @@ class SyncEngine {
   // is taken from it; `next` gets what this read found.
   static std::vector<FetchedRecord> readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
                                                        const RecordCache* previous, RecordCache& next);
-  std::map<Uuid, Date> mergeFetchedRecords(const std::vector<FetchedRecord>& records);
+  std::map<Uuid, FolderState> mergeFetchedRecords(const std::vector<FetchedRecord>& records);
   void sortFontsByDate();
   void refreshTimedOut();
   void setOutcome(CloudSyncStatus status, std::optional<std::string> diagnostic);
@@ -177,16 +202,19 @@ class SyncEngine {
   void removeMergedFont(std::size_t index);
   // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
   // font without a "Before sync replaced it" version: nothing of the local state would be lost.
-  bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<Date>& basedOn) const;
+  bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const;
   // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
   // names, removes the local font: not when it holds a change the deleting device never saw.
-  bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<Date>& basedOn) const;
+  bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const;
   void notify(FontStore::SyncNotice::Kind kind, const PixelFontDocument& font);
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
   // A font deleted here: its state leaves the sync memory, and the deletion enters it.
-  void rememberDeletion(const Uuid& id, Date lastChange, const std::string& name);
+  void rememberDeletion(const PixelFontDocument& deleted);
+  // The folder holds this state of the font (taken, sent, or found there): the sync memory notes
+  // its date, count and fingerprint.
+  void rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint);
   // Tells the user that the deletion of the font did not reach the sync folder.
   void recordDeletionFailure(const Uuid& id, const std::string& message);
   void copyLegacyFonts(const std::filesystem::path& legacy, std::function<void()> done);
@@ -206,9 +234,9 @@ class SyncEngine {
   // their glyphs); its fingerprint is in syncMemory_.
   std::map<Uuid, PixelFontDocument> takenFromFolder_;
   // What this device last took from the sync folder or sent to it, kept with the tombstones: per
-  // font the date of that state (a state of another date was changed here since) and the
-  // fingerprint of the state taken; fonts deleted here with the date of the state deleted, which
-  // their tombstones name.
+  // font the date, count and fingerprint of that state (another state was changed here since) and
+  // the fingerprint of the state taken; fonts deleted here with the state deleted, which their
+  // tombstones name.
   SyncMemory syncMemory_;
   bool syncMemoryWritePosted_ = false;
   bool syncMemoryUnwritten_ = false;

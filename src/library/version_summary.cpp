@@ -46,7 +46,7 @@ std::string glyphItem(const PixelFontDocument& previous, const PixelFontDocument
     if (index > 0) listed += ", ";
     listed += Unicode::visibleKey(keys[index]);
   }
-  return std::to_string(keys.size()) + " glyphs (" + listed + (keys.size() <= 4 ? ")" : " \u2026)");
+  return std::to_string(keys.size()) + (keys.size() == 1 ? " glyph (" : " glyphs (") + listed + (keys.size() <= 4 ? ")" : " \u2026)");
 }
 
 }  // namespace

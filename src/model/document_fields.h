@@ -31,6 +31,8 @@ enum class Role : std::uint8_t {
   glyphTable,   // the same; where a difference is wanted, compared glyph by glyph
   dateChanged,  // the modification date: compared, hashed, written and read, but a change of it
                 // alone is no difference of content
+  stateCount,   // the count that orders the font's states: as the date, but written only when it
+                // counts (above 0), and read leniently (a value that is no count reads as 0)
   derived,      // written only: it follows from another field and is made when written
 };
 
@@ -138,6 +140,7 @@ inline constexpr auto all = std::tuple{
     field<content>(Key::enabledCharacterSets, "enabledCharacterSets", &D::enabledCharacterSets, optional, "character sets"),
     field<content>(Key::createdAt, "createdAt", &D::createdAt, required, "creation date"),
     field<dateChanged>(Key::modifiedAt, "modifiedAt", &D::modifiedAt, required, "date changed"),
+    field<stateCount>(Key::revision, "revision", &D::revision, optional),
 };
 }  // namespace table
 

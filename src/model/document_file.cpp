@@ -318,9 +318,14 @@ void write(const PixelFontDocument& document, const std::string& path) {
 }
 
 void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options) {
-  // The text of the document with the time of writing as its modification time, as the encoder
-  // writes it, without copying a large font to change one field.
-  const std::string bytes = document.jsonText(Json::TextWriter::Layout::pretty, Json::KeyOrder::sorted, Clock::now());
+  // The time of writing as its modification time.
+  write(document, path, options, Clock::now());
+}
+
+void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options, Date modifiedAt) {
+  // The text of the document as the encoder writes it, without copying a large font to change
+  // one field.
+  const std::string bytes = document.jsonText(Json::TextWriter::Layout::pretty, Json::KeyOrder::sorted, modifiedAt);
   FileIO::writeAtomically(std::filesystem::path(path), bytes, options);
 }
 

@@ -76,5 +76,7 @@ class PieceDecoder {
 void write(const PixelFontDocument& document, const std::string& path);
 // The same by the given rules of writing (those of the tool's files unless told).
 void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options);
+// The same dated `modifiedAt` rather than now.
+void write(const PixelFontDocument& document, const std::string& path, const FileIO::WriteOptions& options, Date modifiedAt);
 
 }  // namespace kadrill::DocumentFile

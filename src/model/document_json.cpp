@@ -45,7 +45,7 @@ constexpr std::array<Key, count> makeAll() {
 }
 
 constexpr std::array<Key, count> allKeys = makeAll();
-static_assert(static_cast<std::size_t>(Key::modifiedAt) + 1 == count);
+static_assert(static_cast<std::size_t>(Key::revision) + 1 == count);
 
 }  // namespace
 
@@ -327,6 +327,16 @@ Json::OrderedValue treeValue(const TextKeyedMap<Value>& map) {
 
 // ---- writing a field
 
+// Whether the field is written: every one but a state count that counts nothing yet, so that a
+// font never changed since counts were kept is written as it was before.
+template <typename Field>
+bool isWritten(const Field& field, const PixelFontDocument& document) {
+  if constexpr (DocumentFields::roleOf<Field> == DocumentFields::Role::stateCount)
+    return field.of(document) > 0;
+  else
+    return true;
+}
+
 struct WrittenDocument {
   const PixelFontDocument& document;
   const Date& modifiedAt;  // written in place of the document's own
@@ -411,7 +421,8 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsRe
   const auto leftBearings = wholeCells(Key::leftBearings, Key::leftBearingQuarters, apart.leftBearings);
   const auto rightBearings = wholeCells(Key::rightBearings, Key::rightBearingQuarters, apart.rightBearings);
   doc.leftBearingQuarters = take<Key::leftBearingQuarters>(object, std::move(apart.leftBearingQuarters)).value_or(timesFour(leftBearings));
-  doc.rightBearingQuarters = take<Key::rightBearingQuarters>(object, std::move(apart.rightBearingQuarters)).value_or(timesFour(rightBearings));
+  doc.rightBearingQuarters =
+      take<Key::rightBearingQuarters>(object, std::move(apart.rightBearingQuarters)).value_or(timesFour(rightBearings));
 
   // 10. Shifts and kerning; whole-cell legacy kerning only when the quarter map is missing.
   if (auto shifts = take<Key::monospaceShifts>(object, std::move(apart.monospaceShifts))) doc.monospaceShifts = std::move(*shifts);
@@ -434,8 +445,16 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsRe
   doc.customCharacters = CharacterKey::normalized(doc.customCharacters);
   readInto<Key::enabledCharacterSets>(object, doc);
 
-  // 14. Dates.
+  // 14. Dates, and the count that orders the font's states. A count that does not read (a
+  // writer of another program's) orders the state by its date alone, as before counts were kept.
   readInto<Key::createdAt, Key::modifiedAt>(object, doc);
+  if (const std::optional<Json::Reader> revision = object.optional(k(Key::revision))) {
+    try {
+      doc.revision = std::max<std::int64_t>(revision->asInt<std::int64_t>(), 0);
+    } catch (const Json::DecodeError&) {
+      doc.revision = 0;
+    }
+  }
 
   // 15. Repair.
   doc.normalizeAfterDecode();
@@ -444,7 +463,9 @@ PixelFontDocument PixelFontDocument::fromJson(const Json::Reader& object, MapsRe
 
 Json::OrderedValue PixelFontDocument::toJson() const {
   Json::OrderedValue out = Json::OrderedValue::object();
-  DocumentFields::forEach([&](const auto& field) { out[std::string(field.name)] = treeValue(field.of(*this)); });
+  DocumentFields::forEach([&](const auto& field) {
+    if (isWritten(field, *this)) out[std::string(field.name)] = treeValue(field.of(*this));
+  });
   return out;
 }
 
@@ -470,6 +491,7 @@ std::string PixelFontDocument::jsonText(Json::TextWriter::Layout layout, Json::K
   const WrittenDocument written{*this, writtenModifiedAt};
   writer.beginObject();
   for (const Key key : order == Json::KeyOrder::sorted ? keysInTextOrder() : DocumentKeys::all()) {
+    if (key == Key::revision && revision <= 0) continue;  // a state that counts nothing yet, as before counts were kept
     writer.key(k(key));
     writers[static_cast<std::size_t>(key)](Output{writer, order}, written);
   }

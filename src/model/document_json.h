@@ -67,13 +67,14 @@ enum class PixelFontDocument::CodingKeys : std::uint8_t {
   enabledCharacterSets,
   createdAt,
   modifiedAt,
+  revision,
 };
 
 enum class PixelFontDocument::LegacyCodingKeys : std::uint8_t { kerningPairs };
 
 namespace DocumentKeys {
 
-inline constexpr std::size_t count = 51;
+inline constexpr std::size_t count = 52;
 
 // Every key in declaration order.
 const std::array<PixelFontDocument::CodingKeys, count>& all();

@@ -177,6 +177,11 @@ PixelFontDocument::PixelFontDocument(std::string name, std::int64_t gridWidth, s
 
 void PixelFontDocument::touch() { modifiedAt = Clock::stamp(); }
 
+void PixelFontDocument::stampAsChangeOf(std::int64_t beforeRevision, Date beforeModifiedAt, Date now) {
+  revision = std::max(revision, beforeRevision) + 1;
+  modifiedAt = std::max(ISO8601::kept(now), beforeModifiedAt);
+}
+
 // ---- glyphs
 
 void PixelFontDocument::setGlyph(const PixelGrid& grid, std::string_view key) {
@@ -296,7 +301,7 @@ bool equalBesideGlyphs(const PixelFontDocument& a, const PixelFontDocument& b) {
 
 bool operator==(const PixelFontDocument& a, const PixelFontDocument& b) {
   using enum DocumentFields::Role;
-  return fieldsEqual<content, glyphTable, dateChanged>(a, b);
+  return fieldsEqual<content, glyphTable, dateChanged, stateCount>(a, b);
 }
 
 void PixelFontDocument::hash(Hasher& hasher) const {

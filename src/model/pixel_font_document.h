@@ -133,6 +133,11 @@ struct PixelFontDocument {
   TextSet enabledCharacterSets;
   Date createdAt;
   Date modifiedAt;
+  // Orders the states of the font whatever the clocks of their writers say: every change counts
+  // one past the state it was made from, so a change is always later than what it changed. 0: a
+  // state written before the count was kept (or a new font not yet changed), which only its date
+  // orders. Written only when it counts.
+  std::int64_t revision = 0;
 
   // A new font: width clamped to 3…48, height to 4…48, descender rows to 0…height − 2;
   // per-column and per-row lists of the clamped size; a new id; both dates now.
@@ -336,6 +341,12 @@ struct PixelFontDocument {
 
   // Stamps modifiedAt with the current time.
   void touch();
+  // Makes this state a change of `before`: counted one past both (so it is later than what it
+  // changed, and than anything this state had counted), and dated by the clock but never before
+  // `before` (a device whose clock runs behind still dates a change after the state it changed,
+  // as devices that order by date alone read it).
+  void stampAsChangeOf(const PixelFontDocument& before, Date now) { stampAsChangeOf(before.revision, before.modifiedAt, now); }
+  void stampAsChangeOf(std::int64_t beforeRevision, Date beforeModifiedAt, Date now);
 };
 
 }  // namespace kadrill

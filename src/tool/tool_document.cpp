@@ -38,7 +38,7 @@ DocumentChangeScope::Held* DocumentChangeScope::find(const std::string& path) {
 
 DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
   if (Held* held = find(path)) return *held;
-  Held held{path, {}, false, std::nullopt};
+  Held held{path, {}, false, std::nullopt, 0, Date{}};
   try {
     held.lock = FileIO::FileLock::lockExisting(path);
   } catch (const FileError& error) {
@@ -60,8 +60,11 @@ PixelFontDocument loadDocumentForChange(const std::string& path) {
   DocumentChangeScope::Held& held = currentScope->hold(path);
   // Taken before the read: a change after it shows as a change when the document is written.
   held.stamp = FileStamp::of(path, SymbolicLinks::follow);
+  PixelFontDocument document = loadDocument(path);
   held.read = true;
-  return loadDocument(path);
+  held.readRevision = document.revision;
+  held.readModifiedAt = document.modifiedAt;
+  return document;
 }
 
 void writeDocument(const PixelFontDocument& document, const std::string& path) {
@@ -71,7 +74,14 @@ void writeDocument(const PixelFontDocument& document, const std::string& path) {
     if (held && held->read) {
       options.expected = ExpectedFile{held->stamp};
       options.lockHeld = held->lock.held();
-    } else if (!held || !held->lock.held()) {
+      // Ordered after the state it changed on every device, also when another device's clock
+      // dated that state ahead of this one's.
+      PixelFontDocument changed = document;
+      changed.stampAsChangeOf(held->readRevision, held->readModifiedAt, Clock::now());
+      DocumentFile::write(changed, path, options, changed.modifiedAt);
+      return;
+    }
+    if (!held || !held->lock.held()) {
       // A new document: it never replaces a file that came meanwhile.
       options.expected = ExpectedFile{std::nullopt};
     }

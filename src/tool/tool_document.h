@@ -47,6 +47,10 @@ class DocumentChangeScope {
     FileIO::FileLock lock;
     bool read = false;               // the document was read under the lock
     std::optional<FileStamp> stamp;  // the file as it was read
+    // What orders the state read: its count and date. A change written over it counts one past
+    // it and is dated no earlier, whatever this computer's clock says.
+    std::int64_t readRevision = 0;
+    Date readModifiedAt;
   };
   Held* find(const std::string& path);
   Held& hold(const std::string& path);
@@ -61,7 +65,8 @@ void lockDocument(const std::string& path);
 // loadDocument, with the document locked first and the state read noted.
 PixelFontDocument loadDocumentForChange(const std::string& path);
 // Writes the document, locking it first unless the scope holds it already. A document read with
-// loadDocumentForChange is replaced only while the path still holds the file read; otherwise
+// loadDocumentForChange is written as a change of the state read (counted after it, dated no
+// earlier than it), and replaces it only while the path still holds the file read; otherwise
 // FileChangedError, and nothing is written. A document not read in this scope is written only
 // where no file is (FileChangedError when one came meanwhile), unless the scope locked the path to
 // replace what is there (lockDocument).

@@ -196,6 +196,20 @@ TEST(DeletionsFileTest, TheSyncMemoryTravelsBesideTheTombstonesAndTheirReadersPa
   EXPECT_EQ(partly.bases, (std::map<Uuid, Date>{}));
   EXPECT_EQ(partly.taken, (std::map<Uuid, std::uint64_t>{{idA, 0x00ff00ff00ff00ffull}}));
   EXPECT_EQ(partly.deleted, (std::map<Uuid, SyncMemory::Deleted>{{idB, SyncMemory::Deleted{jan31, ""}}}));
+  // The state a font's base and deletion name, by count and fingerprint, written as text so that
+  // every reader of the list still takes the file.
+  SyncMemory counted;
+  counted.bases = {{idA, jan31}};
+  counted.baseRevisions = {{idA, 12}};
+  counted.baseFingerprints = {{idA, 0x0123456789abcdefull}};
+  counted.deleted = {{idB, SyncMemory::Deleted{jan31, "Gone", 3, 0xfedcba9876543210ull}}};
+  const std::string countedText = DeletionsFile::encode(tombstones, counted);
+  EXPECT_NE(countedText.find("\"baseRevision\":\"12\",\"baseFingerprint\":\"0123456789abcdef\""), std::string::npos) << countedText;
+  EXPECT_NE(countedText.find("\"deletedRevision\":\"3\",\"deletedFingerprint\":\"fedcba9876543210\""), std::string::npos) << countedText;
+  EXPECT_EQ(DeletionsFile::decode(countedText), (std::vector<std::pair<Uuid, Date>>{{idB, feb01}}));
+  EXPECT_EQ(DeletionsFile::decodeMemory(countedText), counted);
+  EXPECT_TRUE(
+      DeletionsFile::decodeMemory("[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"baseRevision\":\"-1\"}]").baseRevisions.empty());
   // A file of another shape holds no memory either.
   EXPECT_TRUE(DeletionsFile::decodeMemory("[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":5}]").empty());
 }

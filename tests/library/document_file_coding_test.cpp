@@ -51,13 +51,20 @@ TEST(DocumentFileCodingTest, TheLibraryFileIsCompactWithTheDocumentsKeysInTheirO
   EXPECT_NE(bytes.find(",\"createdAt\":\"2025-01-31T09:30:00Z\",\"modifiedAt\":\"2025-01-31T10:30:00Z\"}"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.back(), '}');  // no final newline
 
-  // Every key of the document, each once, in the order the document declares them.
+  // Every key of the document, each once, in the order the document declares them (the count of
+  // its states once it counts).
   const Json::OrderedValue tree = Json::OrderedValue::parse(bytes);
   std::vector<std::string> keys;
   for (const auto& [key, value] : tree.items()) keys.push_back(key);
   std::vector<std::string> declared;
   for (auto key : DocumentKeys::all()) declared.emplace_back(DocumentKeys::stringValue(key));
+  EXPECT_EQ(declared.back(), "revision");
+  declared.pop_back();
   EXPECT_EQ(keys, declared);
+  PixelFontDocument counted = sample();
+  counted.revision = 3;
+  EXPECT_NE(DocumentFileCoding::shared().encode(counted).find(",\"modifiedAt\":\"2025-01-31T10:30:00Z\",\"revision\":3}"),
+            std::string::npos);
 
   // Compact: the same tree written without any option gives the very same bytes, while the
   // document file writer's form of the same document is indented and sorted, and differs.
@@ -134,7 +141,12 @@ TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListBy
   }
   // Deleted in the second of its last change: dated one second later, so every device sees the
   // deletion as later than the change.
-  EXPECT_EQ(readAll(library / "deletions.json"),
-            "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"},"
-            "{\"font\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"deleted\":\"2025-01-31T10:30:00Z\",\"name\":\"Quadrat\"}]");
+  // The state deleted is named by its fingerprint too, after what the list held before.
+  const std::string written = readAll(library / "deletions.json");
+  const std::string start =
+      "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"},"
+      "{\"font\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"deleted\":\"2025-01-31T10:30:00Z\",\"name\":\"Quadrat\",\"deletedFingerprint\":"
+      "\"";
+  EXPECT_EQ(written.substr(0, start.size()), start);
+  EXPECT_EQ(written.size(), start.size() + 16 + 3);
 }

@@ -479,7 +479,7 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Kept"}));
   EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
   EXPECT_EQ(rig.history.removed, std::vector<Uuid>{gone.id});
-  EXPECT_EQ(dates, (std::map<Uuid, Date>{{gone.id, Date{1000}}, {kept.id, Date{1999}}, {unknown, Date{5}}}));
+  EXPECT_EQ(dates, (std::map<Uuid, SyncEngine::FolderState>{{gone.id, {Date{1000}}}, {kept.id, {Date{1999}}}, {unknown, {Date{5}}}}));
   EXPECT_TRUE(store.pendingDeletions().empty());
   EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
@@ -762,10 +762,11 @@ TEST(FontStoreSyncTest, UploadsSendDeletionsInIdOrderThenFontsNewestFirstInTheRe
   const CloudRecord& tombstone = rig.database->saved[0];
   EXPECT_EQ(tombstone.recordType, "PixelFont");
   EXPECT_EQ(tombstone.zoneID.zoneName, "DedirAriza");
-  EXPECT_EQ(tombstone.fields.size(), 2u);
+  EXPECT_EQ(tombstone.fields.size(), 4u);
   EXPECT_EQ(*tombstone.field<Date>("deletedAt"), Date{1234});
-  // The state deleted is not known after a restart: the field an earlier record held goes.
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(tombstone.fields.at("basedOn")));
+  // The state deleted is not known after a restart: the fields an earlier record held go.
+  for (const char* field : {"basedOn", "basedOnRevision", "basedOnFingerprint"})
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(tombstone.fields.at(field))) << field;
 
   const CloudRecord& document = rig.database->saved[2];
   EXPECT_EQ(document.recordType, "PixelFont");

@@ -119,7 +119,7 @@ TEST_F(FontVersionStoreTest, AutomaticVersionsWaitForTheQuietPeriod) {
   scheduler.advance(0.001);
   auto second = store->recordAutomaticVersion(next);
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->summary, "1 glyphs (A)");
+  EXPECT_EQ(second->summary, "1 glyph (A)");
   EXPECT_EQ(store->versionsOf(font.id), (std::vector<FontVersion>{*second, *first}));
 
   // The same state again after another quiet period: nothing changed, nothing is recorded; a
@@ -314,7 +314,7 @@ TEST_F(FontVersionStoreTest, DocumentsComeFromTheCacheOrTheirFiles) {
   PixelFontDocument next = edited(font);
   auto second = store->saveNamedVersion(next, "two");
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(second->summary, "1 glyphs (B) \u00B7 Metrics changed");
+  EXPECT_EQ(second->summary, "1 glyph (B) \u00B7 Metrics changed");
   EXPECT_EQ(store->cachedDocuments().size(), 1u);  // only the newest
   EXPECT_EQ(store->document(*first), font);        // from its file, not cached
   EXPECT_EQ(store->cachedDocuments().size(), 1u);
@@ -672,7 +672,7 @@ TEST_F(FontVersionStoreTest, ARebuiltListDatesEachSnapshotByItsDocumentAndKeepsE
     EXPECT_EQ(store->document(versions[i])->modifiedAt, expected.date) << i;
   }
   EXPECT_EQ(versions.back().summary, "First version");
-  EXPECT_EQ(versions.front().summary, "1 glyphs (D)");
+  EXPECT_EQ(versions.front().summary, "1 glyph (D)");
   // The rebuilt list is the new index.
   EXPECT_EQ(indexed(), versions);
   store = nullptr;
@@ -741,7 +741,7 @@ TEST_F(FontVersionStoreTest, ANewestVersionNotInMemoryIsComparedInTheBackground)
   ASSERT_EQ(store->versionsOf(font.id).size(), 2u);
   const FontVersion automatic = store->versionsOf(font.id).front();
   EXPECT_FALSE(automatic.isNamed);
-  EXPECT_EQ(automatic.summary, "1 glyphs (B) \u00B7 Metrics changed");
+  EXPECT_EQ(automatic.summary, "1 glyph (B) \u00B7 Metrics changed");
   EXPECT_EQ(store->document(automatic), before);
   EXPECT_EQ(indexed().size(), 2u);
 
@@ -796,5 +796,5 @@ TEST_F(FontVersionStoreTest, AnUnreadableNewestSnapshotDoesNotStopAutomaticVersi
   scheduler.advance(300);
   const auto later = store->recordAutomaticVersion(second);
   ASSERT_TRUE(later);
-  EXPECT_EQ(later->summary, "1 glyphs (B) \u00B7 Metrics changed");
+  EXPECT_EQ(later->summary, "1 glyph (B) \u00B7 Metrics changed");
 }

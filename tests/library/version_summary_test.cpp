@@ -48,7 +48,7 @@ TEST(VersionSummary, ChangeItemsInTheirOrder) {
          f.modifiedAt = Date{1};
        },
        {}},
-      {"one glyph added", [](PixelFontDocument& f) { f.setGlyph(inked(1, 1), "Z"); }, {"1 glyphs (Z)"}},
+      {"one glyph added", [](PixelFontDocument& f) { f.setGlyph(inked(1, 1), "Z"); }, {"1 glyph (Z)"}},
       {"two changed, one removed",
        [](PixelFontDocument& f) {
          f.setGlyph(inked(0, 0), "B");
@@ -66,7 +66,9 @@ TEST(VersionSummary, ChangeItemsInTheirOrder) {
          for (const char* key : {"E", "D", "C", "B", "A"}) f.setGlyph(inked(0, 0), key);
        },
        {"5 glyphs (A, B, C, D \u2026)"}},
-      {"a glyph's colour map alone", [](PixelFontDocument& f) { f.glyphs.atForWriting("A").colors[PixelGrid::cellKey(1, 3)] = 2; }, {"1 glyphs (A)"}},
+      {"a glyph's colour map alone",
+       [](PixelFontDocument& f) { f.glyphs.atForWriting("A").colors[PixelGrid::cellKey(1, 3)] = 2; },
+       {"1 glyph (A)"}},
       {"italic only", [](PixelFontDocument& f) { f.setItalicGlyph(inked(2, 2), "A"); }, {"Italic changed"}},
       {"grid resized with every glyph refitted",
        [](PixelFontDocument& f) { f.setGridSize(9, 12, 2); },
@@ -112,10 +114,20 @@ TEST(VersionSummary, EveryItemAtOnceInTableOrder) {
   current.trackingQuarters += 1;
   current.kerningQuarters["AV"] = -2;
   current.setItalicGlyph(inked(1, 1), "B");
-  const Items expected = {"1 glyphs (A)",           "Name: Other",       "Grid 10x11",          "Pixel shape: Custom block",
-                          "Coverage 1 \u2192 0.88", "Glyph corners 0.3", "Glyph corners: Soft", "Outline 0.12",
-                          "Row shifts changed",     "Gaps changed",      "Grid shape changed",  "Metrics changed",
-                          "Kerning changed",        "Italic changed"};
+  const Items expected = {"1 glyph (A)",
+                          "Name: Other",
+                          "Grid 10x11",
+                          "Pixel shape: Custom block",
+                          "Coverage 1 \u2192 0.88",
+                          "Glyph corners 0.3",
+                          "Glyph corners: Soft",
+                          "Outline 0.12",
+                          "Row shifts changed",
+                          "Gaps changed",
+                          "Grid shape changed",
+                          "Metrics changed",
+                          "Kerning changed",
+                          "Italic changed"};
   EXPECT_EQ(VersionSummary::changes(previous, current), expected);
 }
 

@@ -115,6 +115,7 @@ TEST(DocumentFieldsTest, EveryStoredFieldCountsInEveryComparisonAndIsWrittenAndR
       {Key::enabledCharacterSets, [](PixelFontDocument& d) { d.enabledCharacterSets.insert("greek"); }},
       {Key::createdAt, [](PixelFontDocument& d) { d.createdAt = Date{january31.secondsSince1970 - 2 * 86400}; }},
       {Key::modifiedAt, [](PixelFontDocument& d) { d.modifiedAt = Date{january31.secondsSince1970 + 60}; }, Shows::nothing},
+      {Key::revision, [](PixelFontDocument& d) { d.revision = 9; }, Shows::nothing},
   };
 
   // One case per stored field: every key of the file but the two whole-cell bearing maps, which

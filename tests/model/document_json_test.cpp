@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "model/document_difference.h"
 #include "model/pixel_font_document.h"
 #include "model_test_support.h"
 #include "platform/date.h"
@@ -40,10 +41,10 @@ Json::DecodeError failureOf(const Json::Value& object) {
 }
 
 TEST(DocumentJsonTest, CodingKeysAreTheFieldNamesInOrder) {
-  ASSERT_EQ(DocumentKeys::all().size(), 51u);
+  ASSERT_EQ(DocumentKeys::all().size(), 52u);
   EXPECT_EQ(DocumentKeys::stringValue(DocumentKeys::all().front()), "formatVersion");
   EXPECT_EQ(DocumentKeys::stringValue(PixelFontDocument::CodingKeys::glyphs), "glyphs");
-  EXPECT_EQ(DocumentKeys::stringValue(DocumentKeys::all().back()), "modifiedAt");
+  EXPECT_EQ(DocumentKeys::stringValue(DocumentKeys::all().back()), "revision");
   for (auto key : DocumentKeys::all()) EXPECT_EQ(DocumentKeys::codingKey(DocumentKeys::stringValue(key)), key);
   EXPECT_EQ(DocumentKeys::codingKey("kerningPairs"), std::nullopt);
   EXPECT_EQ(DocumentKeys::codingKey("GlyphS"), std::nullopt);
@@ -85,6 +86,43 @@ TEST(DocumentJsonTest, WrittenAndReadBackGivesTheSameDocument) {
   EXPECT_EQ(back.glyphs.at("A").paths, doc.glyphs.at("A").paths);
   EXPECT_EQ(back.formatVersion, 1);
   EXPECT_EQ(back.silhouetteRadius, -0.5);  // no range on reading
+}
+
+// The count that orders a font's states is written once it counts, so a font never changed since
+// counts were kept is written as before; a file of any writer reads back, a count that does not
+// read ordering its state by date alone (0). It orders states: a change of it is no change of
+// content, but the two states differ.
+TEST(DocumentJsonTest, TheStateCountIsWrittenOnceItCountsAndReadLeniently) {
+  const PixelFontDocument uncounted = richDocument();
+  PixelFontDocument doc = uncounted;
+  EXPECT_FALSE(doc.toJson().contains("revision"));
+  EXPECT_EQ(doc.sortedJsonText().find("revision"), std::string::npos);
+  doc.revision = 7;
+  EXPECT_EQ(doc.toJson().size(), 52u);
+  EXPECT_EQ(doc.toJson()["revision"], 7);
+  EXPECT_EQ(decoded(Json::parse(doc.sortedJsonText())).revision, 7);
+  EXPECT_EQ(decoded(Json::parse(doc.compactJsonText())), doc);
+  EXPECT_NE(doc, uncounted);
+  EXPECT_TRUE(DocumentDifference::between(doc, uncounted).empty());
+  for (const char* value : {R"("7")", "-3", "1.5", "null", "[]"}) {
+    Json::Value object = Json::parse(doc.sortedJsonText());
+    object["revision"] = Json::parse(value);
+    EXPECT_EQ(decoded(object).revision, 0) << value;
+  }
+}
+
+// A change counts one past the state it changed, and is dated by the clock but never before that
+// state, whoever's clock dated it.
+TEST(DocumentJsonTest, AChangeCountsPastAndIsDatedNoEarlierThanTheStateItChanged) {
+  PixelFontDocument before = richDocument();
+  before.revision = 4;
+  PixelFontDocument change = before;
+  change.stampAsChangeOf(before, Date{january31.secondsSince1970 - 7200});
+  EXPECT_EQ(change.revision, 5);
+  EXPECT_EQ(change.modifiedAt, january31);
+  change.stampAsChangeOf(before, Date{january31.secondsSince1970 + 3.75});
+  EXPECT_EQ(change.revision, 6);  // past what it counted already
+  EXPECT_EQ(change.modifiedAt, Date{january31.secondsSince1970 + 3});
 }
 
 TEST(DocumentJsonTest, RoundTripChangesOnlyWhatReadingNormalises) {

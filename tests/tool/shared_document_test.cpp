@@ -171,6 +171,37 @@ TEST_F(SharedDocument, AChangeThatLandsBetweenReadingAndWritingIsReadAgainAndKep
   for (const char* key : {"A", "B", "C"}) EXPECT_FALSE(stored.glyph(key).isEmpty()) << key;
 }
 
+// A change is ordered after the state it changed whatever this computer's clock says: `kadrill set`
+// and an MCP call count one past the state read, and date their change no earlier than it (here
+// another device's clock ran two hours ahead), so that every device keeps the change.
+TEST_F(SharedDocument, AChangeCountsPastTheStateItReadAndIsDatedNoEarlier) {
+  const Date now = Clock::stamp();
+  for (const bool overMCP : {false, true}) {
+    SCOPED_TRACE(overMCP ? "MCP" : "kadrill set");
+    for (const double ahead : {7200.0, -7200.0}) {
+      const std::string path = font(overMCP ? "mcp.json" : "set.json", {{"A", "#"}});
+      PixelFontDocument before = read(path);
+      before.revision = 4;
+      before.modifiedAt = Date{now.secondsSince1970 + ahead};
+      DocumentFile::write(before, path, FileIO::toolWriteOptions(true), before.modifiedAt);
+      if (overMCP) {
+        const auto result = callTool("set_glyph", {{"path", path}, {"character", "B"}, {"ink", "##"}});
+        ASSERT_FALSE(result.isError) << result.text;
+      } else {
+        testing::ProcessOptions options;
+        options.input = "##\n";
+        ASSERT_EQ(runKadrill({"set", path, "B"}, options).status, 0);
+      }
+      const PixelFontDocument stored = read(path);
+      EXPECT_FALSE(stored.glyph("B").isEmpty());
+      EXPECT_EQ(stored.revision, 5);
+      EXPECT_GE(stored.modifiedAt, before.modifiedAt);
+      EXPECT_GE(stored.modifiedAt, now);
+      if (ahead < 0) EXPECT_LE(stored.modifiedAt.secondsSince1970, Clock::now().secondsSince1970);  // the clock's own date
+    }
+  }
+}
+
 // A document whose lock cannot be taken: the command says so on standard error, naming the file and
 // the reason, before whatever then stops it (here the same reason keeps it from being read) or
 // lets it go on.
