@@ -35,6 +35,7 @@ std::string report(const AutomationSheet& sheet) {
 // The document with the date left out: what sync and the eye compare.
 PixelFontDocument content(PixelFontDocument font) {
   font.modifiedAt = Date{};
+  font.revision = 0;  // an undo is a change of its own, counted after what it undoes
   return font;
 }
 

@@ -105,8 +105,10 @@ TEST(CharacterSetsSheetView, ASwitchWritesOnlyTheSetListDatedByTheStoreAndARepea
   PixelFontDocument after = world.font();
   EXPECT_EQ(after.enabledCharacterSets, TextSet{"cyrillic"});
   EXPECT_EQ(after.modifiedAt, Date{now}) << "a changed set list reaches the other devices";
+  EXPECT_EQ(after.revision, before.revision + 1);
   after.enabledCharacterSets = before.enabledCharacterSets;
   after.modifiedAt = before.modifiedAt;
+  after.revision = before.revision;
   EXPECT_EQ(after, before) << "nothing else changes; no glyph is made or deleted";
   EXPECT_TRUE(world.store->hasPendingSave(world.id));
 

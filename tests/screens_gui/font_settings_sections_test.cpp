@@ -352,8 +352,10 @@ TEST(FontSettingsGaps, TheCutWidthSliderWritesItsFieldAndTheStoreDatesIt) {
   PixelFontDocument after = s.font();
   EXPECT_DOUBLE_EQ(after.cutWidth, 0.25);
   EXPECT_EQ(after.modifiedAt, Date{s.now});
+  EXPECT_EQ(after.revision, before.revision + 1);
   after.cutWidth = before.cutWidth;
   after.modifiedAt = before.modifiedAt;
+  after.revision = before.revision;
   EXPECT_EQ(after, before) << "nothing else changed";
 }
 
