@@ -97,7 +97,7 @@ class TemporaryFile {
 }  // namespace
 
 int commandCheck(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments, "check", {});
+  const ParsedArguments parsed = parseArguments(arguments, "check", Positionals::file, {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::vector<FontIssue> issues = FontIssue::findIssues(loadDocument(parsed.positionals[0]), [](std::string_view key) {
     return Operations::shownKey(key, Operations::Surface::commandLine);
@@ -108,12 +108,12 @@ int commandCheck(const CommandArguments& arguments) {
 }
 
 int commandPreview(const CommandArguments& arguments) {
-  const ParsedArguments parsed =
-      parseArguments(arguments, "preview", {{"text", OptionKind::text}, {"out", OptionKind::text}, {"size", OptionKind::number}});
+  const ParsedArguments parsed = parseArguments(arguments, "preview", Positionals::file,
+                                                {{"text", OptionKind::text}, {"out", OptionKind::text}, {"size", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::optional<std::string> out = parsed.stringOption("out");
-  if (!out) throw CLIError("--out is missing");
+  if (!out) throw UsageError("--out is missing");
   refuseOutputOverInput(*out, {parsed.positionals[0]});
   const std::string text = parsed.stringOption("text").value_or(Operations::defaultSampleText(document));
   const double size = parsed.doubleOption("size").value_or(96);

@@ -130,7 +130,7 @@ double weightOption(const ParsedArguments& parsed) {
   const std::optional<std::string> text = parsed.stringOption("weight");
   if (!text) return 400;
   const std::optional<double> weight = readDouble(*text);
-  if (!weight || !std::isfinite(*weight) || *weight < 100 || *weight > 900) throw CLIError("--weight is 100 to 900");
+  if (!weight || !std::isfinite(*weight) || *weight < 100 || *weight > 900) throw UsageError("--weight is 100 to 900");
   return *weight;
 }
 
@@ -138,7 +138,7 @@ ColorFallback fallbackOption(const ParsedArguments& parsed) {
   const std::optional<std::string> text = parsed.stringOption("fallback");
   if (!text || *text == "all" || *text == "allInk") return ColorFallback::allInk;
   if (*text == "main" || *text == "mainLayer") return ColorFallback::mainLayer;
-  throw CLIError("--fallback knows all and main, not " + *text);
+  throw UsageError("--fallback knows all and main, not " + *text);
 }
 
 // Makes the folder `out` and any missing folders above it. A failure reads as every other write
@@ -265,7 +265,7 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 }  // namespace
 
 int commandExport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments, "export",
+  const ParsedArguments parsed = parseArguments(arguments, "export", Positionals::file,
                                                 {{"format", OptionKind::text},
                                                  {"out", OptionKind::text},
                                                  {"weight", OptionKind::number},
@@ -277,11 +277,11 @@ int commandExport(const CommandArguments& arguments) {
   const std::string& source = parsed.positionals[0];
   PixelFontDocument document = loadDocument(source);
   const std::optional<std::string> word = parsed.stringOption("format");
-  if (!word) throw CLIError("--format is missing");
+  if (!word) throw UsageError("--format is missing");
   const std::optional<std::string> out = parsed.stringOption("out");
-  if (!out) throw CLIError("--out is missing");
+  if (!out) throw UsageError("--out is missing");
   const std::optional<ExportFormat> format = exportFormatNamed(*word);
-  if (!format) throw unknownFormat(*word);
+  if (!format) throw UsageError(unknownFormat(*word).message);
   refuseOutputOverInput(*out, {source});
 
   switch (*format) {

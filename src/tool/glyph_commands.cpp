@@ -157,7 +157,7 @@ std::string readTextFile(const std::string& path) {
 }  // namespace
 
 int commandNew(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "new",
+  ParsedArguments parsed = parseArguments(arguments, "new", Positionals::file,
                                           {{"name", OptionKind::text},
                                            {"width", OptionKind::integer},
                                            {"height", OptionKind::integer},
@@ -178,14 +178,14 @@ int commandNew(const CommandArguments& arguments) {
 }
 
 int commandInfo(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "info", {});
+  ParsedArguments parsed = parseArguments(arguments, "info", Positionals::file, {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   printLines(Operations::fontSummary(loadDocument(parsed.positionals[0]), Surface::commandLine));
   return 0;
 }
 
 int commandGet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "get", {});
+  ParsedArguments parsed = parseArguments(arguments, "get", Positionals::fileAndCharacter, {});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::string& character = parsed.positionals[1];
@@ -197,7 +197,8 @@ int commandGet(const CommandArguments& arguments) {
 }
 
 int commandSet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "set", {{"art", OptionKind::text}, {"styles", OptionKind::text}});
+  ParsedArguments parsed =
+      parseArguments(arguments, "set", Positionals::fileAndCharacter, {{"art", OptionKind::text}, {"styles", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   const std::string& character = parsed.positionals[1];
@@ -219,7 +220,7 @@ int commandSet(const CommandArguments& arguments) {
 }
 
 int commandTransform(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "transform", {{"char", OptionKind::text}});
+  ParsedArguments parsed = parseArguments(arguments, "transform", Positionals::fileAndAction, {{"char", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and an action. Available: " + Operations::actionList());
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);

@@ -156,8 +156,8 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
 }  // namespace Operations
 
 int commandKern(const CommandArguments& arguments) {
-  ParsedArguments parsed =
-      parseArguments(arguments, "kern", {{"pair", OptionKind::text}, {"quarters", OptionKind::integer}, {"cells", OptionKind::number}});
+  ParsedArguments parsed = parseArguments(arguments, "kern", Positionals::file,
+                                          {{"pair", OptionKind::text}, {"quarters", OptionKind::integer}, {"cells", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -181,7 +181,7 @@ int commandKern(const CommandArguments& arguments) {
 
 int commandGroup(const CommandArguments& arguments) {
   ParsedArguments parsed =
-      parseArguments(arguments, "group",
+      parseArguments(arguments, "group", Positionals::file,
                      {{"name", OptionKind::text}, {"members", OptionKind::text}, {"side", OptionKind::text}, {"remove", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
@@ -199,7 +199,7 @@ int commandGroup(const CommandArguments& arguments) {
   Operations::GroupChange change{*name, parsed.stringOption("members"), std::nullopt};
   if (auto side = parsed.stringOption("side")) {
     change.side = kerningSideNamed(*side);
-    if (!change.side) throw CLIError("--side is left, right or both");
+    if (!change.side) throw UsageError("--side is left, right or both");
   }
   printLine(Operations::groupLine(Operations::changeGroup(document, path, change)));
   return 0;

@@ -46,7 +46,7 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
 }  // namespace Operations
 
 int commandPath(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "path",
+  ParsedArguments parsed = parseArguments(arguments, "path", Positionals::fileAndCharacter,
                                           {{"points", OptionKind::text},
                                            {"from", OptionKind::text},
                                            {"to", OptionKind::text},

@@ -100,8 +100,8 @@ std::string uncuttableEdge(const PixelGrid& grid, const std::string& edgeName, s
 }  // namespace
 
 int commandCut(const CommandArguments& arguments) {
-  ParsedArguments parsed =
-      parseArguments(arguments, "cut", {{"at", OptionKind::text}, {"edge", OptionKind::text}, {"off", OptionKind::flag}});
+  ParsedArguments parsed = parseArguments(arguments, "cut", Positionals::fileAndCharacter,
+                                          {{"at", OptionKind::text}, {"edge", OptionKind::text}, {"off", OptionKind::flag}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -116,7 +116,7 @@ int commandCut(const CommandArguments& arguments) {
   } else if (edgeName == "top") {
     edge = PixelCuts::top;
   } else {
-    throw CLIError("--edge is left or top");
+    throw UsageError("--edge is left or top");
   }
   const bool off = parsed.flags.count("off") > 0;
   const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
@@ -143,7 +143,7 @@ int commandCut(const CommandArguments& arguments) {
 }
 
 int commandRegion(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "region",
+  ParsedArguments parsed = parseArguments(arguments, "region", Positionals::fileAndCharacter,
                                           {{"at", OptionKind::text},
                                            {"size", OptionKind::text},
                                            {"style", OptionKind::text},

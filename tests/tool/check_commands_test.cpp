@@ -98,7 +98,7 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   ASSERT_FALSE(sample.empty());
 
   auto missing = runCaptured({"preview", path, "--text", "ab", "--size", "20"});
-  EXPECT_EQ(missing.status, 65);
+  EXPECT_EQ(missing.status, 64);  // a slip in the command line
   EXPECT_EQ(missing.err, "Error: --out is missing\n");
 
   const std::string out = file("p.png");

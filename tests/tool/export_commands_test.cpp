@@ -97,12 +97,14 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
+    int status = 64;  // a slip in the command line, else 65
   };
   const Case cases[] = {
-      {{"export"}, "no file given"},
-      {{"export", "--format", "ttf", "--out", out}, "no file given"},
+      {{"export"}, "no file given", 65},
+      {{"export", "--format", "ttf", "--out", out}, "no file given", 65},
       {{"export", file("none.json"), "--format", "ttf"},
-       "\u201C" + file("none.json") + "\u201D could not be read: No such file or directory."},
+       "\u201C" + file("none.json") + "\u201D could not be read: No such file or directory.",
+       65},
       {{"export", path, "--out", out}, "--format is missing"},
       {{"export", path, "--format", "TTF"}, "--out is missing"},  // the missing output comes first
       {{"export", path, "--format", "TTF", "--out", out}, "Unknown format \u201CTTF\u201D"},
@@ -115,7 +117,7 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
   };
   for (const Case& c : cases) {
     auto result = runCaptured(c.arguments);
-    EXPECT_EQ(result.status, 65) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.err, "Error: " + c.error + "\n") << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.out, "");
   }

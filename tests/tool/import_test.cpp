@@ -101,16 +101,17 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
+    int status = 65;
   };
   const std::vector<Case> cases = {
       {{"import"}, "Error: no BDF file given\n"},
       {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
-      {{"import", "missing.bdf"}, "Error: --out is missing\n"},
+      {{"import", "missing.bdf"}, "Error: --out is missing\n", 64},  // a slip in the command line
       {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     const auto result = runKadrill(c.arguments, inFolder());
-    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");
   }
