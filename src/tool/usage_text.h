@@ -85,6 +85,13 @@ EXPORT
   cell stays a full square up to 8 pixels per cell. Export ttf or otf to
   keep the drawing as you see it.
 
+KERNING
+  --pair takes two characters ("AV") or two words, where @name stands for
+  a group ("T @round"). A group's --side says where in a pair it applies:
+  left, when its characters come first ("@round T"), right, when they
+  come second ("T @round"), or both. A pair that puts a group on a side
+  it is not kept for would do nothing, and is refused.
+
 REGIONS
   A region lays ONE shape over a rectangle of cells — the same shape
   characters as above, only across several cells instead of one. The
