@@ -106,6 +106,7 @@ int commandCut(const CommandArguments& arguments) {
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Operations::Surface::commandLine);
   auto at = parsed.stringOption("at");
   if (!at) throw CLIError("--at x,y is missing");
   auto [x, y] = parseCellPoint(*at, "--at");
@@ -153,6 +154,7 @@ int commandRegion(const CommandArguments& arguments) {
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Operations::Surface::commandLine);
   if (parsed.flags.count("clear")) {
     printLine(Operations::clearRegions(document, path, character, Operations::Surface::commandLine));
     return 0;
@@ -186,6 +188,7 @@ Object placeRegion(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
   PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Operations::Surface::tool);
   std::string mode = optionalString(arguments, "mode").value_or("add");
   if (mode == "clear") return textContent(Operations::clearRegions(document, path, character, Operations::Surface::tool));
   if (mode == "remove") {
