@@ -327,7 +327,10 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
 }
 
 TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
-  const PixelFontDocument starter = FontAutomation::starterFont("Starter");
+  // Its texts hold quotes, which BDF writes doubled.
+  PixelFontDocument starter = FontAutomation::starterFont("Star \"ter\"");
+  starter.copyrightNotice = "(c) 2026 \"Ann\"";
+  starter.license = "SIL Open Font License \"1.1\"";
   const std::string path = file("starter.json");
   DocumentFile::write(starter, path);
   const std::string drawn = std::to_string(drawnGlyphs(starter.glyphs).size());
@@ -352,6 +355,9 @@ TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
   };
   const BDFReader::Result back = BDFReader::read(bytes(out), "Starter");
   EXPECT_EQ(std::to_string(drawnGlyphs(back.document.glyphs).size()), drawn);
+  EXPECT_EQ(back.document.name, starter.name);
+  EXPECT_EQ(back.document.copyrightNotice, starter.copyrightNotice);
+  EXPECT_EQ(back.document.license, starter.license);
   for (const DrawnGlyph& glyph : drawnGlyphs(starter.glyphs)) {
     EXPECT_EQ(inkCount(back.document.glyph(glyph.key)), inkCount(glyph.grid)) << glyph.key;
   }

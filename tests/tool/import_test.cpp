@@ -206,7 +206,7 @@ TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {
 TEST_F(Import, KeepsBlankCharactersAndTheFontsTermsAndNamesWhatItChanged) {
   const std::string source = KADRILL_FIXTURES "/bdf/blank-and-notice.bdf";
   const std::string lines =
-      ": \u201CQuiet\u201D, 20\u00D710, 2 glyphs\n"
+      ": \u201CQuiet\u201D, 16\u00D710, 2 glyphs\n"  // the 20-pixel blank left out does not widen the grid
       "Advance cut at the bearing limit of 8 cells: \u3001 16 \u2192 12\n"
       "Left out (blank, wider than two bearings of 8 cells): U+00A0\n"
       "Folded into another character: \u2000 (U+2000 \u2192 U+2002)";
