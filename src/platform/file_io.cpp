@@ -252,7 +252,7 @@ struct Target {
   struct stat old {};
   bool exists = false;
   bool stream = false;     // a FIFO or character device to write into
-  bool replacing = false;  // a regular file is there (or a link that is not followed)
+  bool replacing = false;  // a regular file is there, whose permissions the new one takes
   mode_t mode = 0644;      // of the new file: a replaced file's own, else rw-r--r-- less the umask
 };
 
@@ -608,7 +608,8 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
       const char* hidden = file.temporary.c_str();
       const char* name = file.target.name.c_str();
       if (planned == FailureStep::rename && index + 1 == files.size()) fail(file.target.couldNotSave, EIO);
-      if (file.target.replacing) {
+      // A regular file, or a link the write does not follow, is swapped out.
+      if (file.target.exists) {
         if (::renameat2(directory, hidden, directory, name, RENAME_EXCHANGE) == 0) {
           file.swapped = true;
           continue;
