@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """MCP tools/call latency of `kadrill mcp`: on a font of 100 glyphs, the time from writing a
-request line to reading its reply line, for set_glyph and describe_font, over one session.
+request line to reading its reply line, for set_glyph and describe_font, over one session, and
+for a call refused for an argument of 12 MB.
 
     python3 bench/mcp_latency.py build/src/tool/kadrill [--calls 200]
 
@@ -67,9 +68,22 @@ def main():
                 call(tool, arguments)
                 timings[tool].append((time.perf_counter() - began) * 1000)
 
+        # A call whose argument is far beyond the 1 MiB cap: two million points, 12 MB on one line.
+        points = "[" + ",".join(["[1,2]"] * 2000000) + "]"
+        line = ('{"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"set_path","arguments":{"path":'
+                + json.dumps(font) + ',"character":"A","points":' + points + "}}}\n")
+        began = time.perf_counter()
+        server.stdin.write(line)
+        server.stdin.flush()
+        refusal = json.loads(server.stdout.readline())
+        refused_ms = (time.perf_counter() - began) * 1000
+        if not refusal["result"].get("isError"):
+            sys.exit(f"the oversized call was not refused: {refusal}")
+
         server.stdin.close()
         server.wait(timeout=30)
         print(f"font: {glyphs} glyphs, {os.path.getsize(font)} bytes; {args.calls} calls per tool")
+        print(f"refusing a 12 MB argument: {refused_ms:7.2f} ms")
         for tool, values in timings.items():
             values.sort()
             p90 = values[int(len(values) * 0.9) - 1]

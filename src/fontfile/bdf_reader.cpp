@@ -356,9 +356,14 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
       // The rest of the line after the keyword, without blanks and then quotes at either end.
       const Span rest = trimmed(characters, Span{line.first + keyword.size(), line.second});
       std::string_view value = textOf(characters, rest);
-      while (!value.empty() && value.front() == '"') value.remove_prefix(1);
-      while (!value.empty() && value.back() == '"') value.remove_suffix(1);
-      familyName = std::string(value);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        // A quoted value, in which a quote is written twice.
+        familyName = propertyText(value);
+      } else {
+        while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+        while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+        familyName = std::string(value);
+      }
     } else if (keyword == "COPYRIGHT" || keyword == "NOTICE") {
       (keyword == "COPYRIGHT" ? copyright : notice) =
           propertyText(textOf(characters, trimmed(characters, Span{line.first + keyword.size(), line.second})));
@@ -428,6 +433,10 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   const std::int64_t height = std::max<std::int64_t>(ascent + descenderRows, 1);
   std::int64_t widest = std::numeric_limits<std::int64_t>::min();
   for (const RawGlyph& glyph : kept) {
+    // A blank character whose advance two bearings cannot hold is left out below (only a font of
+    // one advance keeps it, and there its advance is every glyph's): it leaves no trace.
+    const bool leftOut = glyph.encoding != 0x20 && !glyph.inkRows.firstInkColumn() && (glyph.advance < 0 || glyph.advance > 2 * maxBearing);
+    if (leftOut) continue;
     widest = std::max({widest, glyph.advance, std::max<std::int64_t>(glyph.offsetX, 0) + glyph.boxWidth});
   }
   const std::int64_t width = std::max<std::int64_t>(widest, 1);

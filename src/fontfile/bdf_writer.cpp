@@ -31,10 +31,13 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
-// A property's text value: in double quotes, with every double quote inside made an apostrophe.
+// A property's text value: in double quotes, with every double quote inside written twice.
 std::string propertyText(std::string_view text) {
   std::string out = "\"";
-  for (const char c : oneLine(text)) out.push_back(c == '"' ? '\'' : c);
+  for (const char c : oneLine(text)) {
+    out.push_back(c);
+    if (c == '"') out.push_back(c);
+  }
   return out + "\"";
 }
 
@@ -213,6 +216,8 @@ Output write(const PixelFontDocument& document) {
       "DEFAULT_CHAR 32",
   };
   if (!document.copyrightNotice.empty()) properties.push_back("COPYRIGHT " + propertyText(document.copyrightNotice));
+  // The licence goes where BDF keeps it, as the import takes it from there.
+  if (!document.license.empty()) properties.push_back("NOTICE " + propertyText(document.license));
   if (!document.designer.empty()) properties.push_back("FOUNDRY " + propertyText(document.designer));
 
   std::string& text = output.text;

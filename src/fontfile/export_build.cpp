@@ -42,4 +42,16 @@ std::int64_t wholePixelHeight(const PixelFontDocument& document) {
       .columnOffsets = columns.offsets, .rowOffsets = rows.offsets, .columnInkWidths = columns.inkSizes, .rowInkHeights = rows.inkSizes});
 }
 
+bool keepsCellEdges(const PixelFontDocument& document, double weight, bool variable) {
+  const double coverage = documentAtWeight(document, weight, variable).pixelCoverage;
+  // The builder splits the coverage between the two axes by the balance, within these bounds.
+  const double balance = std::clamp(document.coverageBalance, -0.35, 0.35);
+  for (const double axis : {(1 + balance) * coverage, (1 - balance) * coverage}) {
+    // The ink is centred in its cell: each edge lies this many cells inside the cell's own.
+    const double inset = (1 - axis) / 2;
+    if (!(std::abs(inset - std::round(inset)) < 1e-9)) return false;
+  }
+  return true;
+}
+
 }  // namespace kadrill::ExportBuild

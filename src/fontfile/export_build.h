@@ -36,4 +36,11 @@ TrueTypeBuilder builder(PixelFontDocument document, Options options);
 // both axes laid out at 100 units per cell.
 std::int64_t wholePixelHeight(const PixelFontDocument& document);
 
+// Whether an export of the weight keeps the ink of every cell on the cell's edges, give or take
+// whole cells, so that at the whole-pixel height and its multiples every edge lies on a whole
+// pixel. The coverage of the weight, across and down as its balance splits it, decides: at 1 the
+// ink fills the cell exactly; at about 1.3 (a bold) or 0.9 its edges fall inside pixels at every
+// size.
+bool keepsCellEdges(const PixelFontDocument& document, double weight, bool variable);
+
 }  // namespace kadrill::ExportBuild

@@ -120,6 +120,22 @@ std::vector<FontIssue> FontIssue::kerningChecks(const PixelFontDocument& documen
     issues.push_back(warning(std::to_string(n) + " kerning " + (n == 1 ? "pair points" : "pairs point") + " at a missing group",
                              "Groups referenced here no longer exist: " + shortList(broken, listLimit) + "."));
   }
+
+  // Class pairs that put a group on a side it is not kept for: the font passes them over.
+  std::vector<std::string> misplaced;
+  for (const KerningClassPair& pair : document.kerningClassPairs) {
+    if (pair.quarters == 0) continue;
+    if (const auto found = document.misplacedKerningGroup(pair.left, pair.right)) {
+      misplaced.push_back(written(keyText, pair.left) + " " + written(keyText, pair.right) + " (" + found->group.reference() +
+                          " is kept for the " + std::string(kerningSideName(found->group.side)) + " side)");
+    }
+  }
+  if (!misplaced.empty()) {
+    const std::size_t n = misplaced.size();
+    issues.push_back(
+        warning(std::to_string(n) + " kerning " + (n == 1 ? "pair uses" : "pairs use") + " a group on a side it is not kept for",
+                "These pairs have no effect: " + shortList(misplaced, listLimit) + "."));
+  }
   return issues;
 }
 

@@ -30,7 +30,15 @@ struct Layout {
   bool fitsCanvas() const { return width <= maxCanvasSide && height <= maxCanvasSide && width * height <= maxCanvasPixels; }
 };
 
-Layout layOut(TextEngine::FontFace& face, std::string_view text, double pointSize) {
+// Half the size, rounded to a whole number of the grid's pixels (each size ÷ gridPixels wide)
+// when the grid is known: a margin of half a pixel would put every edge between two.
+double marginAt(double pointSize, std::int64_t gridPixels) {
+  if (gridPixels < 1) return pointSize * 0.5;
+  const double pixels = static_cast<double>(gridPixels);
+  return std::round(pixels * 0.5) * pointSize / pixels;
+}
+
+Layout layOut(TextEngine::FontFace& face, std::string_view text, double pointSize, std::int64_t gridPixels) {
   // A size the engine cannot take (not above 0, not finite or beyond its largest) sets no text;
   // the size checks then refuse it, with the margins alone deciding which sentence.
   Layout layout;
@@ -39,7 +47,7 @@ Layout layOut(TextEngine::FontFace& face, std::string_view text, double pointSiz
     if (!layout.line) throw CLIError("The text could not be laid out.");
     layout.bounds = layout.line->typographicBounds();
   }
-  layout.margin = pointSize * 0.5;
+  layout.margin = marginAt(pointSize, gridPixels);
   layout.width = std::ceil(layout.bounds.width + 2 * layout.margin);
   layout.height = std::ceil(layout.bounds.height + 2 * layout.margin);
   return layout;
@@ -48,13 +56,13 @@ Layout layOut(TextEngine::FontFace& face, std::string_view text, double pointSiz
 // The largest whole size from the smallest offered up to (not beyond) the size asked for at
 // which the text's image fits the canvas, or nothing. The image grows with the size, so the
 // search halves the range; every size it names was laid out and fits.
-std::optional<int> largestFittingSize(TextEngine::FontFace& face, std::string_view text, double pointSize) {
+std::optional<int> largestFittingSize(TextEngine::FontFace& face, std::string_view text, double pointSize, std::int64_t gridPixels) {
   const double top = std::floor(std::min(pointSize, TextEngine::FontFace::maxPixelSize));
-  if (!(top >= smallestOfferedSize) || !layOut(face, text, smallestOfferedSize).fitsCanvas()) return std::nullopt;
+  if (!(top >= smallestOfferedSize) || !layOut(face, text, smallestOfferedSize, gridPixels).fitsCanvas()) return std::nullopt;
   int fits = static_cast<int>(smallestOfferedSize), tooLarge = static_cast<int>(top) + 1;
   while (tooLarge - fits > 1) {
     const int middle = fits + (tooLarge - fits) / 2;
-    if (layOut(face, text, middle).fitsCanvas()) {
+    if (layOut(face, text, middle, gridPixels).fitsCanvas()) {
       fits = middle;
     } else {
       tooLarge = middle;
@@ -85,18 +93,18 @@ std::vector<std::string> missingCharacters(const TextEngine::Line& line, std::st
 }  // namespace
 
 std::vector<std::string> renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
-                                          double pointSize) {
+                                          double pointSize, std::int64_t gridPixels) {
   if (const std::optional<std::string> missing = TextEngine::unavailable()) throw CLIError(*missing);
   std::optional<TextEngine::FontFace> face = TextEngine::FontFace::load(fontBytes);
   if (!face) throw CLIError("The built file contains no font.");
 
-  const Layout layout = layOut(*face, text, pointSize);
+  const Layout layout = layOut(*face, text, pointSize, gridPixels);
   const auto& [line, bounds, margin, width, height] = layout;
   if (width < 1 || height < 1) throw CLIError("Empty text makes no image.");
   if (std::isnan(pointSize)) throw CLIError("The drawing canvas could not be created.");
   if (!layout.fitsCanvas()) {
     // Say what would fit: a smaller size, or, when none does, a shorter text.
-    if (const std::optional<int> fitting = largestFittingSize(*face, text, pointSize)) {
+    if (const std::optional<int> fitting = largestFittingSize(*face, text, pointSize, gridPixels)) {
       throw CLIError("The image would be too large: at most " + std::to_string(*fitting) + " pt fits this text.");
     }
     throw CLIError("The image would be too large: the text is too long at this size.");

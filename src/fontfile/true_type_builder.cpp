@@ -214,8 +214,8 @@ std::string TrueTypeBuilder::styleName() const {
 }
 
 std::vector<std::string> TrueTypeBuilder::renderPreviewPNG(const Bytes& fontBytes, std::string_view text,
-                                                           const std::filesystem::path& output, double pointSize) {
-  return TrueTypeBuilderPreview::renderPreviewPNG(fontBytes, text, output, pointSize);
+                                                           const std::filesystem::path& output, double pointSize, std::int64_t gridPixels) {
+  return TrueTypeBuilderPreview::renderPreviewPNG(fontBytes, text, output, pointSize, gridPixels);
 }
 
 }  // namespace kadrill

@@ -406,7 +406,7 @@ struct TrueTypeBuilder {
   // ---- the text preview (text_preview.h)
 
   static std::vector<std::string> renderPreviewPNG(const Bytes& fontBytes, std::string_view text, const std::filesystem::path& output,
-                                                   double pointSize);
+                                                   double pointSize, std::int64_t gridPixels = 0);
 };
 
 }  // namespace kadrill

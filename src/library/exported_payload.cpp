@@ -163,8 +163,10 @@ void ExportedPayload::write(const fs::path& path, bool replaceExisting) const {
   std::error_code error;
   if (replaceExisting && fs::symlink_status(path, error).type() == fs::file_type::directory) {
     // An earlier export's folder may hold files of the user's own (a game's other assets): only
-    // the export's files are replaced.
-    for (const auto& [name, bytes] : folderEntries()) FileIO::writeAtomically(path / name, bytes);
+    // the export's files are replaced, all of them or, when one cannot be, none.
+    std::vector<FileIO::FileToWrite> files;
+    for (const auto& [name, bytes] : folderEntries()) files.push_back({path / name, bytes});
+    FileIO::writeTogether(files);
     return;
   }
   const fs::path staged = makeSiblingFolder(path);

@@ -46,12 +46,11 @@ class ExportedPayload {
 
   // Writes the payload at `path`. A file is written atomically. A new folder is written in full
   // beside its place and then moved in as a whole. Into a folder already at `path` the payload's
-  // files are written one by one, each atomically, replacing only the items of their names:
+  // files are written together (FileIO::writeTogether), replacing only the items of their names:
   // whatever else the user keeps there stays. An item already at `path` is written into or
   // replaced only when `replaceExisting` (the save dialog asked), else FileError EEXIST. Entry
   // names that are empty, "." or "..", or hold "/" or NUL are refused before anything is written
-  // (FileError EINVAL). On a failure what was at `path` stays as it was, but for the files of an
-  // existing folder written before the failure.
+  // (FileError EINVAL). On a failure what was at `path` stays as it was.
   void write(const std::filesystem::path& path, bool replaceExisting) const;
 
   friend bool operator==(const ExportedPayload&, const ExportedPayload&) = default;

@@ -37,10 +37,6 @@ bool containsText(std::string_view haystack, std::string_view needle) {
   return false;
 }
 
-bool servesPosition(KerningSide side, bool rightPosition) {
-  return side == KerningSide::both || side == (rightPosition ? KerningSide::right : KerningSide::left);
-}
-
 }  // namespace
 
 KerningLookupTables PixelFontDocument::kerningLookupTables(const TextKeyedMap<std::int64_t>& pairs, const std::vector<KerningGroup>& groups,
@@ -60,8 +56,8 @@ KerningLookupTables PixelFontDocument::kerningLookupTables(const TextKeyedMap<st
   KerningGroup::orderForLookup(ordered);
   for (const KerningGroup& group : ordered) {
     const std::string reference = Unicode::nfc(group.reference());
-    const bool left = servesPosition(group.side, false);
-    const bool right = servesPosition(group.side, true);
+    const bool left = kerningSideServes(group.side, false);
+    const bool right = kerningSideServes(group.side, true);
     for (const std::string& member : group.memberList()) {
       const std::string key = Unicode::nfc(member);
       if (left) tables.leftClasses.try_emplace(key, reference);  // the first group keeps it
@@ -150,11 +146,25 @@ std::vector<KerningPair> PixelFontDocument::kerningPairs() const {
 std::optional<KerningGroup> PixelFontDocument::kerningGroupContaining(std::string_view character, bool rightPosition) const {
   const KerningGroup* firstCandidate = nullptr;
   for (const KerningGroup& group : kerningGroups) {
-    if (!servesPosition(group.side, rightPosition) || !containsText(group.members, character)) continue;
+    if (!kerningSideServes(group.side, rightPosition) || !containsText(group.members, character)) continue;
     if (group.side != KerningSide::both) return group;
     if (!firstCandidate) firstCandidate = &group;
   }
   if (firstCandidate) return *firstCandidate;
+  return std::nullopt;
+}
+
+std::optional<PixelFontDocument::MisplacedGroup> PixelFontDocument::misplacedKerningGroup(std::string_view left,
+                                                                                          std::string_view right) const {
+  for (const bool rightPosition : {false, true}) {
+    const std::string_view side = rightPosition ? right : left;
+    if (!isGroupReference(side)) continue;
+    for (const KerningGroup& group : kerningGroups) {
+      if (!Unicode::canonicallyEqual(group.reference(), side)) continue;
+      if (!kerningSideServes(group.side, rightPosition)) return MisplacedGroup{group, rightPosition};
+      break;
+    }
+  }
   return std::nullopt;
 }
 

@@ -26,6 +26,10 @@ enum class KerningSide { left, right, both };
 inline constexpr std::array<KerningSide, 3> allKerningSides = {KerningSide::left, KerningSide::right, KerningSide::both};
 std::string_view kerningSideName(KerningSide side);
 std::optional<KerningSide> kerningSideNamed(std::string_view name);
+// Whether a group of the side applies on the left of a pair, or (`rightPosition`) on its right.
+inline bool kerningSideServes(KerningSide side, bool rightPosition) {
+  return side == KerningSide::both || side == (rightPosition ? KerningSide::right : KerningSide::left);
+}
 
 struct KerningLookupTables;
 
@@ -84,9 +88,9 @@ inline constexpr std::string_view classPairSeparator = "\x1F";
 // the lookup needs one hash probe per step whatever form its texts come in.
 struct KerningLookupTables {
   PersistentMap<std::string, std::int64_t, Unicode::CanonicalLess> pairs;  // pair key → quarters, zeros included
-  std::unordered_map<std::string, std::int64_t> classPairs;   // left, U+001F, right → quarters ≠ 0
-  std::unordered_map<std::string, std::string> leftClasses;   // character → group reference
-  std::unordered_map<std::string, std::string> rightClasses;  // character → group reference
+  std::unordered_map<std::string, std::int64_t> classPairs;                // left, U+001F, right → quarters ≠ 0
+  std::unordered_map<std::string, std::string> leftClasses;                // character → group reference
+  std::unordered_map<std::string, std::string> rightClasses;               // character → group reference
 
   // The shared record of four empty maps.
   static const KerningLookupTables& empty();

@@ -285,6 +285,13 @@ struct PixelFontDocument {
   std::optional<KerningGroup> kerningGroupContaining(std::string_view character, bool rightPosition) const;
   // A character alone, or the members of the group a reference names.
   std::vector<std::string> expandKerningSide(std::string_view side) const;
+  // A group a pair names on a side it is not kept for (a left group on the right, a right group
+  // on the left): the font's kerning passes such a pair over. The left side is looked at first.
+  struct MisplacedGroup {
+    KerningGroup group;
+    bool rightPosition = false;  // where the pair puts it
+  };
+  std::optional<MisplacedGroup> misplacedKerningGroup(std::string_view left, std::string_view right) const;
   // Groups are found by id (the first with it). Renaming cleans the name, makes it free and
   // carries it into the class pairs.
   void renameKerningGroup(const Uuid& id, std::string_view wanted);

@@ -242,6 +242,96 @@ int openRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, S
   return fd.release();
 }
 
+// Where a write to a path lands and what is there now.
+struct Target {
+  std::filesystem::path path;  // the path written, its links followed when the write follows them
+  std::string name;            // its last part
+  std::filesystem::path folder;
+  std::string couldNotSave;  // the start of every failure's sentence
+  UniqueFd directory;
+  struct stat old {};
+  bool exists = false;
+  bool stream = false;     // a FIFO or character device to write into
+  bool replacing = false;  // a regular file is there, whose permissions the new one takes
+  mode_t mode = 0644;      // of the new file: a replaced file's own, else rw-r--r-- less the umask
+};
+
+// Looks at the target of a write. Throws what no write there gets past: no folder to write in,
+// or an item that is not a regular file (unless it is a stream the write goes into).
+Target lookAt(const std::filesystem::path& requested, const WriteOptions& options) {
+  Target target;
+  const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
+  target.path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
+  target.name = target.path.filename().string();
+  target.folder = target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
+  target.couldNotSave = "The file " + quoted(target.path.filename()) + " couldn\u2019t be saved in the folder " + quoted(target.folder);
+  if (target.name.empty() || target.name == "." || target.name == "..") fail(target.couldNotSave, EISDIR);
+
+  target.directory.reset(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (target.directory.get() < 0) fail(target.couldNotSave, errno);
+
+  // What is there now decides: a regular file is replaced keeping its permissions, a new file
+  // gets rw-r--r-- (less the umask), and anything else is never replaced.
+  target.exists = ::fstatat(target.directory.get(), target.name.c_str(), &target.old, AT_SYMLINK_NOFOLLOW) == 0;
+  const mode_t type = target.old.st_mode;
+  if (target.exists && !S_ISREG(type) && !S_ISLNK(type)) {
+    if (options.intoStreams && (S_ISFIFO(type) || S_ISCHR(type))) {
+      target.stream = true;
+      return target;
+    }
+    refuseTarget(requested, target.old);
+  }
+  target.replacing = target.exists && S_ISREG(type);
+  if (target.replacing) target.mode = type & 07777;
+  return target;
+}
+
+// A file its owner made read-only is left alone, as a read-only folder leaves its files: the
+// rename would replace it all the same. Checked by its permission bits as well as by access(),
+// which grants everything to root.
+void refuseReadOnly(const Target& target, const std::filesystem::path& requested) {
+  if (!target.replacing) return;
+  if ((target.old.st_mode & 0222) == 0 ||
+      (::faccessat(target.directory.get(), target.name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)) {
+    throw WriteRefusedError(quoted(requested) + " is read-only; nothing was written.", EACCES);
+  }
+}
+
+// A new file under a hidden name of its own in the target's folder (the name in `temporary`),
+// or -1 with errno set.
+int makeHiddenFile(const Target& target, std::string& temporary) {
+  for (int attempt = 0;; ++attempt) {
+    temporary = uniqueTemporaryName(target.name);
+    const int fd = ::openat(target.directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, target.mode);
+    if (fd >= 0 || errno != EEXIST || attempt >= 16) return fd;
+  }
+}
+
+// Writes the bytes into the new file and flushes them to disk when `durable`; the errno value of
+// a failure, else 0. A failure planned by a test happens here as a disk's would.
+int fillFile(int fd, const Target& target, std::string_view bytes, bool durable, FailureStep planned) {
+  if (target.replacing && ::fchmod(fd, target.mode) != 0) return errno;
+  if (planned == FailureStep::write) {
+    // Part of the bytes get through first, as when a disk fills up mid-write.
+    [[maybe_unused]] ssize_t partial = ::write(fd, bytes.data(), bytes.size() / 2);
+    return ENOSPC;
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (planned == FailureStep::sync) return EIO;
+  if (durable && syncToDisk(fd) != 0) return errno;
+  return 0;
+}
+
+// Whether a rename flag failed only because the file system does not offer it.
+bool unsupportedRename(int code) { return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP; }
+
 }  // namespace
 
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
@@ -305,26 +395,17 @@ std::string readStream(int fd, std::uint64_t maxBytes) {
 
 std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
-  const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
-  const std::filesystem::path path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
-  const std::string name = path.filename().string();
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
-  if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
-
-  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) fail(couldNotSave, errno);
-
-  // What is there now decides: a regular file is replaced keeping its permissions, a new file
-  // gets rw-r--r-- (less the umask), and anything else is never replaced.
-  struct stat old {};
-  const bool exists = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-    if (options.intoStreams && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
-      writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
-      return std::nullopt;
-    }
-    refuseTarget(requested, old);
+  const Target target = lookAt(requested, options);
+  const std::filesystem::path& path = target.path;
+  const std::string& name = target.name;
+  const std::filesystem::path& folder = target.folder;
+  const std::string& couldNotSave = target.couldNotSave;
+  const UniqueFd& directory = target.directory;
+  const struct stat& old = target.old;
+  const bool exists = target.exists;
+  if (target.stream) {
+    writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
+    return std::nullopt;
   }
   // A document that is not as its writer read it is not written at all: another program's write
   // landed since, and it has to be read first. Looked at here to spare the work, and again below
@@ -336,14 +417,9 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   };
   if (options.expected && changedSinceRead()) throw FileChangedError(requested);
   const bool createOnly = options.expected && !options.expected->stamp;
-  const bool replacing = exists && S_ISREG(old.st_mode);
-  // A file its owner made read-only is left alone, as a read-only folder leaves its files: the
-  // rename would replace it all the same. Checked by its permission bits as well as by access(),
-  // which grants everything to root.
-  if (replacing && ((old.st_mode & 0222) == 0 || (::faccessat(directory.get(), name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))) {
-    throw WriteRefusedError(quoted(requested) + " is read-only; nothing was written.", EACCES);
-  }
-  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
+  const bool replacing = target.replacing;
+  refuseReadOnly(target, requested);
+  const mode_t mode = target.mode;
   if (planned == FailureStep::create) fail(couldNotSave, EACCES);
 
   // The new file, and its hidden name while it has one. It is locked from its making to its end,
@@ -364,33 +440,11 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   auto fill = [&] {
     // A file system without locks leaves only the age rule to keep it from a cleaner.
     [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
-    if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
-    if (planned == FailureStep::write) {
-      // Part of the bytes get through first, as when a disk fills up mid-write.
-      [[maybe_unused]] ssize_t partial = ::write(file.get(), bytes.data(), bytes.size() / 2);
-      failAndRemove(ENOSPC);
-    }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t wrote = ::write(file.get(), data, left);
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        failAndRemove(errno);
-      }
-      data += wrote;
-      left -= static_cast<std::size_t>(wrote);
-    }
-    if (planned == FailureStep::sync) failAndRemove(EIO);
-    if (options.durable && syncToDisk(file.get()) != 0) failAndRemove(errno);
+    if (const int code = fillFile(file.get(), target, bytes, options.durable, planned)) failAndRemove(code);
   };
   auto makeNamed = [&] {
-    for (int attempt = 0;; ++attempt) {
-      temporary = uniqueTemporaryName(name);
-      file.reset(::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-      if (file.get() >= 0) break;
-      if (errno != EEXIST || attempt >= 16) fail(couldNotSave, errno);
-    }
+    file.reset(makeHiddenFile(target, temporary));
+    if (file.get() < 0) fail(couldNotSave, errno);
     named = true;
     fill();
   };
@@ -447,7 +501,7 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   if (createOnly) {
     // A rename that never replaces; a file system that cannot refuse one links first instead.
     if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      if (!unsupportedRename(errno)) {
         if (errno == EEXIST) {
           discard();
           throw FileChangedError(requested);
@@ -500,6 +554,99 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   }
   if (stamped != 0) return FileStamp::of(path);
   return FileStamp::of(written);
+}
+
+void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& options) {
+  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
+  struct Staged {
+    Target target;
+    std::string temporary;  // the hidden name: the new file's, then, once swapped, the old file's
+    bool swapped = false;   // the new file has the target's name, the old one the hidden name
+    bool made = false;      // the new file has the target's name, where there was none
+  };
+  std::vector<Staged> staged;
+  staged.reserve(files.size());
+  // Puts every target back as it was, the last one first, and removes every hidden file.
+  const auto undo = [&staged] {
+    for (auto at = staged.rbegin(); at != staged.rend(); ++at) {
+      const int directory = at->target.directory.get();
+      if (at->swapped && ::renameat2(directory, at->temporary.c_str(), directory, at->target.name.c_str(), RENAME_EXCHANGE) != 0) {
+        continue;  // the old file stays under the hidden name rather than be lost
+      }
+      if (at->made) ::unlinkat(directory, at->target.name.c_str(), 0);
+      if (!at->temporary.empty()) ::unlinkat(directory, at->temporary.c_str(), 0);
+    }
+  };
+  try {
+    // Every file complete under its hidden name, each target looked at first.
+    for (std::size_t index = 0; index < files.size(); ++index) {
+      staged.push_back(Staged{.target = lookAt(files[index].path, options), .temporary = {}, .swapped = false, .made = false});
+      Staged& file = staged.back();
+      if (file.target.stream) continue;
+      refuseReadOnly(file.target, files[index].path);
+      UniqueFd fd(makeHiddenFile(file.target, file.temporary));
+      if (fd.get() < 0) {
+        file.temporary.clear();
+        fail(file.target.couldNotSave, errno);
+      }
+      const FailureStep step = index + 1 == files.size() ? planned : FailureStep::none;
+      if (const int code = fillFile(fd.get(), file.target, files[index].bytes, options.durable, step)) fail(file.target.couldNotSave, code);
+      if (const int code = fd.close()) fail(file.target.couldNotSave, code);
+    }
+    // Streams first: what they are given cannot be taken back, so nothing is replaced until they
+    // took it.
+    for (std::size_t index = 0; index < files.size(); ++index) {
+      const Target& target = staged[index].target;
+      if (target.stream) writeIntoStream(target.directory.get(), target.name, files[index].path, files[index].bytes, target.couldNotSave);
+    }
+    // Then the names, each in one step that can be taken back: a file there is swapped out and
+    // kept under the hidden name until every file has its name.
+    for (std::size_t index = 0; index < files.size(); ++index) {
+      Staged& file = staged[index];
+      if (file.target.stream) continue;
+      const int directory = file.target.directory.get();
+      const char* hidden = file.temporary.c_str();
+      const char* name = file.target.name.c_str();
+      if (planned == FailureStep::rename && index + 1 == files.size()) fail(file.target.couldNotSave, EIO);
+      // A regular file, or a link the write does not follow, is swapped out.
+      if (file.target.exists) {
+        if (::renameat2(directory, hidden, directory, name, RENAME_EXCHANGE) == 0) {
+          file.swapped = true;
+          continue;
+        }
+        if (errno != ENOENT && !unsupportedRename(errno)) fail(file.target.couldNotSave, errno);
+        // The file went away meanwhile, or the file system cannot swap: a plain rename, which
+        // cannot be taken back.
+        if (::renameat(directory, hidden, directory, name) != 0) fail(file.target.couldNotSave, errno);
+        file.temporary.clear();
+        continue;
+      }
+      if (::renameat2(directory, hidden, directory, name, RENAME_NOREPLACE) != 0) {
+        // Something took the name meanwhile: it is not written over.
+        if (!unsupportedRename(errno)) fail(file.target.couldNotSave, errno);
+        if (::linkat(directory, hidden, directory, name, 0) != 0) fail(file.target.couldNotSave, errno);
+        ::unlinkat(directory, hidden, 0);
+      }
+      file.made = true;
+      file.temporary.clear();
+    }
+  } catch (...) {
+    undo();
+    throw;
+  }
+  // Every file has its name: the files replaced go.
+  for (const Staged& file : staged) {
+    if (file.swapped) ::unlinkat(file.target.directory.get(), file.temporary.c_str(), 0);
+  }
+  if (!options.durable) return;
+  for (const Staged& file : staged) {
+    if (!file.target.stream && syncToDisk(file.target.directory.get()) != 0 && errno != EINVAL) {
+      const int code = errno;
+      fail("The file " + quoted(file.target.path.filename()) + " was saved, but the folder " + quoted(file.target.folder) +
+               " couldn\u2019t be flushed to disk",
+           code);
+    }
+  }
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

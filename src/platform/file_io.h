@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kadrill {
 
@@ -139,6 +140,20 @@ struct WriteOptions {
 // WriteRefusedError for a target that is not a regular file or is one without any write
 // permission (or that access() says the process may not write), or FileChangedError.
 std::optional<FileStamp> writeAtomically(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options = {});
+// One file of several written together.
+struct FileToWrite {
+  std::filesystem::path path;
+  std::string_view bytes;
+};
+// Writes several files as one: each is first written whole beside its target, under a hidden
+// name, and only once all of them are do they take their names. A failure before that leaves
+// every target as it was. A failure while they take their names (the disk, or another program
+// putting something in a target's place meanwhile) puts back, in one step each, the files
+// already replaced and removes those already made, so that every path holds again what it held.
+// Each target is refused as writeAtomically refuses it, with its sentences. Of the options,
+// `followLinks`, `intoStreams` and `durable` hold; a FIFO or device is written into once every
+// other file is complete, and what it was given cannot be taken back.
+void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& options = {});
 // The rules of every file the command-line tool writes: links followed, FIFOs and character
 // devices written into, flushed to disk as `durable` says.
 inline WriteOptions toolWriteOptions(bool durable) { return WriteOptions{.followLinks = true, .intoStreams = true, .durable = durable}; }

@@ -605,6 +605,28 @@ std::string uppercased(std::string_view text) { return mapCase(text, Case::upper
 std::string lowercased(std::string_view text) { return mapCase(text, Case::lower); }
 
 std::string trimmed(std::string_view text) {
+  if (isValidUTF8(text)) {
+    // Only the ends are looked at: a text of many megabytes costs what its blank ends do.
+    const auto sequenceLength = [](unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; };
+    const auto blank = [](std::string_view sequence) {
+      bool white = false;
+      decode(sequence, [&white](char32_t c) { white = isWhiteSpace(c); });
+      return white;
+    };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end) {
+      const std::size_t length = static_cast<std::size_t>(sequenceLength(static_cast<unsigned char>(text[begin])));
+      if (!blank(text.substr(begin, length))) break;
+      begin += length;
+    }
+    while (end > begin) {
+      std::size_t start = end - 1;
+      while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+      if (!blank(text.substr(start, end - start))) break;
+      end = start;
+    }
+    return std::string(text.substr(begin, end - begin));
+  }
   const std::vector<char32_t> all = scalars(text);
   auto begin = all.begin(), end = all.end();
   while (begin != end && isWhiteSpace(*begin)) ++begin;

@@ -1,5 +1,7 @@
 #include "tool/arguments.h"
 
+#include <cctype>
+
 #include "model/cli_error.h"
 #include "platform/numbers.h"
 #include "platform/unicode.h"
@@ -88,7 +90,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command,
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command, Positionals positionals,
                                std::initializer_list<OptionRule> rules) {
   ParsedArguments parsed = parseArguments(arguments);
   const auto ruleFor = [&rules](std::string_view name) -> const OptionRule* {
@@ -105,10 +107,27 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::s
     return UsageError("Unknown option \u201C--" + name + "\u201D. " + std::string(command) + " takes " +
                       (known.empty() ? "no options." : known + "."));
   };
+  const std::size_t wordsTaken = positionals == Positionals::file ? 1 : 2;
+  const std::string_view wordsText = positionals == Positionals::file               ? "one file"
+                                     : positionals == Positionals::fileAndCharacter ? "a file and a character"
+                                                                                    : "a file and an action";
+  std::size_t words = 0;
   // In the order of the arguments, so that the first slip is the one reported.
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
-    if (!startsWithTwoDashes(argument)) continue;
+    if (!startsWithTwoDashes(argument)) {
+      // A character or a value may begin with one dash ("-", "-2"); a dash and a letter is an
+      // option with a dash too few.
+      if (argument.size() > 1 && argument[0] == '-' && std::isalpha(static_cast<unsigned char>(argument[1]))) {
+        throw UsageError("Unknown option \u201C" + argument + "\u201D: options begin with two dashes, as in \u201C-" + argument +
+                         "\u201D.");
+      }
+      if (++words > wordsTaken) {
+        throw UsageError("Unexpected \u201C" + argument + "\u201D: " + std::string(command) + " takes " + std::string(wordsText) +
+                         " and its options.");
+      }
+      continue;
+    }
     const std::string name = argument.substr(2);
     const OptionRule* rule = ruleFor(name);
     if (!rule) throw unknown(name);

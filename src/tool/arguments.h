@@ -52,10 +52,18 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// parseArguments, then every option and flag held against the command's rules, so that a typing
-// slip is never taken for the default: an option the command does not know, a flag given a value,
-// an option given without one and a number that does not read are each a UsageError.
-ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command,
+// The words a command takes besides its options, in order.
+enum class Positionals {
+  file,              // the document (or the BDF file of `import`)
+  fileAndCharacter,  // the document and a character
+  fileAndAction,     // the document and a transform's name
+};
+
+// parseArguments, then every word held against the command's rules, so that a typing slip is
+// never taken for the default: an option the command does not know, a flag given a value, an
+// option given without one, a number that does not read, an option written with one dash
+// ("-size") and a word beyond those the command takes are each a UsageError naming the word.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::string_view command, Positionals positionals,
                                std::initializer_list<OptionRule> rules);
 
 // A whole decimal integer: an optional sign and one or more ASCII digits, nothing else, within

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fontfile/export_build.h"
 #include "fontfile/true_type_builder.h"
 #include "model/cli_error.h"
 #include "platform/codec.h"
@@ -97,7 +98,7 @@ class TemporaryFile {
 }  // namespace
 
 int commandCheck(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments, "check", {});
+  const ParsedArguments parsed = parseArguments(arguments, "check", Positionals::file, {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::vector<FontIssue> issues = FontIssue::findIssues(loadDocument(parsed.positionals[0]), [](std::string_view key) {
     return Operations::shownKey(key, Operations::Surface::commandLine);
@@ -108,12 +109,12 @@ int commandCheck(const CommandArguments& arguments) {
 }
 
 int commandPreview(const CommandArguments& arguments) {
-  const ParsedArguments parsed =
-      parseArguments(arguments, "preview", {{"text", OptionKind::text}, {"out", OptionKind::text}, {"size", OptionKind::number}});
+  const ParsedArguments parsed = parseArguments(arguments, "preview", Positionals::file,
+                                                {{"text", OptionKind::text}, {"out", OptionKind::text}, {"size", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::optional<std::string> out = parsed.stringOption("out");
-  if (!out) throw CLIError("--out is missing");
+  if (!out) throw UsageError("--out is missing");
   refuseOutputOverInput(*out, {parsed.positionals[0]});
   const std::string text = parsed.stringOption("text").value_or(Operations::defaultSampleText(document));
   const double size = parsed.doubleOption("size").value_or(96);
@@ -123,7 +124,8 @@ int commandPreview(const CommandArguments& arguments) {
   const Bytes font = Operations::previewFont(document);
   // Margins alone would make a blank image of an empty text.
   if (text.empty()) throw CLIError("Empty text makes no image.");
-  const std::vector<std::string> missing = TrueTypeBuilder::renderPreviewPNG(font, text, *out, size);
+  const std::vector<std::string> missing =
+      TrueTypeBuilder::renderPreviewPNG(font, text, *out, size, ExportBuild::wholePixelHeight(document));
   printLine(*out + ": " + Operations::previewCaption(text, size));
   if (!missing.empty()) {
     std::vector<std::string> shown;
@@ -157,7 +159,7 @@ Object renderPreview(const Object& arguments) {
   std::optional<TemporaryFile> temporary;
   if (!out) temporary.emplace(location);
 
-  TrueTypeBuilder::renderPreviewPNG(font, text, location, size);
+  TrueTypeBuilder::renderPreviewPNG(font, text, location, size, ExportBuild::wholePixelHeight(document));
   // Read back through the guarded read all the same, in case something else took the name since;
   // an image of at most 32 Mi pixels of four bytes stays well within the font file cap.
   const std::string png = FileIO::readRegularFile(location, maximumFontFileBytes);

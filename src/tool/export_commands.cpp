@@ -130,7 +130,7 @@ double weightOption(const ParsedArguments& parsed) {
   const std::optional<std::string> text = parsed.stringOption("weight");
   if (!text) return 400;
   const std::optional<double> weight = readDouble(*text);
-  if (!weight || !std::isfinite(*weight) || *weight < 100 || *weight > 900) throw CLIError("--weight is 100 to 900");
+  if (!weight || !std::isfinite(*weight) || *weight < 100 || *weight > 900) throw UsageError("--weight is 100 to 900");
   return *weight;
 }
 
@@ -138,7 +138,7 @@ ColorFallback fallbackOption(const ParsedArguments& parsed) {
   const std::optional<std::string> text = parsed.stringOption("fallback");
   if (!text || *text == "all" || *text == "allInk") return ColorFallback::allInk;
   if (*text == "main" || *text == "mainLayer") return ColorFallback::mainLayer;
-  throw CLIError("--fallback knows all and main, not " + *text);
+  throw UsageError("--fallback knows all and main, not " + *text);
 }
 
 // Makes the folder `out` and any missing folders above it. A failure reads as every other write
@@ -172,9 +172,9 @@ std::filesystem::path destination(const std::string& path) {
 
 // The files of one export that writes several (a table and its page, one font per colour). No
 // file is written over another of them, through a link or a second name of one file neither:
-// that is refused before anything is written. They are written one after another; when a write
-// fails, or the export ends early, the files written before and the folders made for them are
-// taken away again, so that no part of a failed export is left (a table whose page never came).
+// that is refused before anything is written. They are written together: each whole beside its
+// place first, and named only once all are, so a failed export leaves every file that was there
+// as it was; the folders made for it are taken away again.
 class ExportFiles {
  public:
   explicit ExportFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
@@ -195,12 +195,9 @@ class ExportFiles {
   ExportFiles& operator=(const ExportFiles&) = delete;
   ~ExportFiles() {
     if (kept_) return;
-    namespace fs = std::filesystem;
     std::error_code ignored;
-    // Only plain files: what a link led to, and a FIFO or device written into, stay as they are.
-    for (const std::string& path : written_)
-      if (fs::symlink_status(path, ignored).type() == fs::file_type::regular) fs::remove(path, ignored);
-    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) fs::remove(*folder, ignored);  // if empty
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder)
+      std::filesystem::remove(*folder, ignored);  // if empty
   }
 
   // Makes the folder and any missing folders above it.
@@ -214,16 +211,19 @@ class ExportFiles {
     createOutputFolder(folder);
     madeFolders_.insert(madeFolders_.end(), missing.rbegin(), missing.rend());
   }
-  void write(std::size_t index, const Bytes& bytes) {
-    Operations::writeOutputFile(paths_.at(index), bytes);
-    written_.push_back(paths_[index]);
+  // Writes every file, the contents in the order of the paths; then the export stands.
+  void write(const std::vector<const Bytes*>& contents) {
+    std::vector<FileIO::FileToWrite> files;
+    for (std::size_t index = 0; index < paths_.size(); ++index) {
+      files.push_back(
+          {paths_[index], std::string_view(reinterpret_cast<const char*>(contents.at(index)->data()), contents[index]->size())});
+    }
+    FileIO::writeTogether(files, FileIO::toolWriteOptions(/*durable=*/false));
+    kept_ = true;
   }
-  // Every file is written: the export stands.
-  void keep() { kept_ = true; }
 
  private:
   std::vector<std::string> paths_;
-  std::vector<std::string> written_;
   std::vector<std::filesystem::path> madeFolders_;  // outermost first
   bool kept_ = false;
 };
@@ -234,7 +234,7 @@ void refuseFilesOverSource(const std::vector<std::string>& files, const std::str
 }
 
 // Writes one file per colour into the folder `out` and returns the names written. The tool
-// refuses a layer that came out empty; a failure leaves no file of the export behind.
+// refuses a layer that came out empty; a failure leaves every file that was there as it was.
 std::vector<std::string> exportLayers(const PixelFontDocument& document, const std::string& source, const std::string& out, double weight,
                                       Operations::Surface surface) {
   // Fails before the folder exists when the font has fewer than two colours.
@@ -243,18 +243,18 @@ std::vector<std::string> exportLayers(const PixelFontDocument& document, const s
   std::vector<std::string> paths;
   for (const LayeredFontBuilder::Layer& layer : layers) paths.push_back((std::filesystem::path(out) / layer.fileName).string());
   refuseFilesOverSource(paths, source);
-  ExportFiles files(paths);
-  files.makeFolder(out);
+  std::vector<const Bytes*> contents;
   std::vector<std::string> names;
-  for (std::size_t index = 0; index < layers.size(); ++index) {
-    const LayeredFontBuilder::Layer& layer = layers[index];
+  for (const LayeredFontBuilder::Layer& layer : layers) {
     if (surface == Operations::Surface::tool && layer.data.empty()) {
       throw CLIError("\u201C" + layer.familyName + "\u201D came out empty. Nothing was written for that layer.");
     }
-    files.write(index, layer.data);
+    contents.push_back(&layer.data);
     names.push_back(layer.fileName);
   }
-  files.keep();
+  ExportFiles files(paths);
+  files.makeFolder(out);
+  files.write(contents);
   return names;
 }
 
@@ -265,7 +265,7 @@ std::string layersLine(const std::string& out, const std::vector<std::string>& n
 }  // namespace
 
 int commandExport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments, "export",
+  const ParsedArguments parsed = parseArguments(arguments, "export", Positionals::file,
                                                 {{"format", OptionKind::text},
                                                  {"out", OptionKind::text},
                                                  {"weight", OptionKind::number},
@@ -277,11 +277,11 @@ int commandExport(const CommandArguments& arguments) {
   const std::string& source = parsed.positionals[0];
   PixelFontDocument document = loadDocument(source);
   const std::optional<std::string> word = parsed.stringOption("format");
-  if (!word) throw CLIError("--format is missing");
+  if (!word) throw UsageError("--format is missing");
   const std::optional<std::string> out = parsed.stringOption("out");
-  if (!out) throw CLIError("--out is missing");
+  if (!out) throw UsageError("--out is missing");
   const std::optional<ExportFormat> format = exportFormatNamed(*word);
-  if (!format) throw unknownFormat(*word);
+  if (!format) throw UsageError(unknownFormat(*word).message);
   refuseOutputOverInput(*out, {source});
 
   switch (*format) {
@@ -307,9 +307,7 @@ int commandExport(const CommandArguments& arguments) {
       const std::string image = (descriptor.parent_path() / atlas.imageName).string();
       refuseFilesOverSource({image}, source);
       ExportFiles files({*out, image});
-      files.write(0, atlas.descriptor);
-      files.write(1, atlas.image);
-      files.keep();
+      files.write({&atlas.descriptor, &atlas.image});
       const std::string side = std::to_string(atlas.pageSize);
       printLine(descriptor.filename().string() + " + " + atlas.imageName + ": " + std::to_string(atlas.glyphCount) +
                 " glyphs on a page of " + side + "\u00D7" + side + " px, line height " + std::to_string(lineHeight) + " px");
@@ -355,9 +353,7 @@ Object buildFont(const Object& arguments) {
       refuseFilesOverSource({descriptor, image}, source);
       ExportFiles files({descriptor, image});
       files.makeFolder(out);
-      files.write(0, atlas.descriptor);
-      files.write(1, atlas.image);
-      files.keep();
+      files.write({&atlas.descriptor, &atlas.image});
       return textContent(out + ": " + atlas.descriptorName + " + " + atlas.imageName + ", " + std::to_string(atlas.glyphCount) + " glyphs");
     }
     case ExportFormat::ttf:

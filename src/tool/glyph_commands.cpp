@@ -98,7 +98,9 @@ std::vector<std::string> glyphBlocks(const PixelFontDocument& document, const st
 }
 
 void requireOneCharacter(const std::string& character, Surface surface) {
-  if (Unicode::scalars(CharacterKey::normalized(character)).size() == 1) return;
+  // No longer text normalises to one character: such a text is refused unread.
+  constexpr std::size_t longestCharacterBytes = 64;
+  if (character.size() <= longestCharacterBytes && Unicode::scalars(CharacterKey::normalized(character)).size() == 1) return;
   throw CLIError("\u201C" + shownKey(character, surface) +
                  "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
 }
@@ -157,7 +159,7 @@ std::string readTextFile(const std::string& path) {
 }  // namespace
 
 int commandNew(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "new",
+  ParsedArguments parsed = parseArguments(arguments, "new", Positionals::file,
                                           {{"name", OptionKind::text},
                                            {"width", OptionKind::integer},
                                            {"height", OptionKind::integer},
@@ -178,17 +180,18 @@ int commandNew(const CommandArguments& arguments) {
 }
 
 int commandInfo(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "info", {});
+  ParsedArguments parsed = parseArguments(arguments, "info", Positionals::file, {});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   printLines(Operations::fontSummary(loadDocument(parsed.positionals[0]), Surface::commandLine));
   return 0;
 }
 
 int commandGet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "get", {});
+  ParsedArguments parsed = parseArguments(arguments, "get", Positionals::fileAndCharacter, {});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
-  PixelFontDocument document = loadDocument(parsed.positionals[0]);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Surface::commandLine);
+  PixelFontDocument document = loadDocument(parsed.positionals[0]);
   printLine(joinLines(Operations::glyphBlocks(document, character, Surface::commandLine), "\n\n"));
   // The empty grid stays the answer, which callers draw from; the note says why it is empty.
   if (!document.holdsCharacter(character))
@@ -197,7 +200,8 @@ int commandGet(const CommandArguments& arguments) {
 }
 
 int commandSet(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "set", {{"art", OptionKind::text}, {"styles", OptionKind::text}});
+  ParsedArguments parsed =
+      parseArguments(arguments, "set", Positionals::fileAndCharacter, {{"art", OptionKind::text}, {"styles", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   const std::string& character = parsed.positionals[1];
@@ -219,7 +223,7 @@ int commandSet(const CommandArguments& arguments) {
 }
 
 int commandTransform(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "transform", {{"char", OptionKind::text}});
+  ParsedArguments parsed = parseArguments(arguments, "transform", Positionals::fileAndAction, {{"char", OptionKind::text}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and an action. Available: " + Operations::actionList());
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -228,6 +232,7 @@ int commandTransform(const CommandArguments& arguments) {
   if (!action) throw CLIError("Unknown action \u201C" + word + "\u201D. Available: " + Operations::actionList());
   std::optional<std::string> character = parsed.stringOption("char");
   if (character && character->empty()) character.reset();  // like the tool: an empty character means every glyph
+  if (character) Operations::requireOneCharacter(*character, Surface::commandLine);
   printLine(Operations::transformGlyphs(document, path, *action, character, Surface::commandLine));
   return 0;
 }
@@ -255,6 +260,7 @@ Object describeFont(const Object& arguments) {
 Object readGlyph(const Object& arguments) {
   PixelFontDocument document = loadDocument(stringArgument(arguments, "path"));
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Surface::tool);
   return textContent(joinLines(Operations::glyphBlocks(document, character, Surface::tool), "\n\n"));
 }
 
@@ -278,6 +284,7 @@ Object transformGlyphs(const Object& arguments) {
   if (!action) throw CLIError("Unknown transform \u201C" + name + "\u201D");
   std::optional<std::string> character = optionalString(arguments, "character");
   if (character && character->empty()) character.reset();
+  if (character) Operations::requireOneCharacter(*character, Surface::tool);
   return textContent(Operations::transformGlyphs(document, path, *action, character, Surface::tool));
 }
 

@@ -93,10 +93,11 @@ std::vector<std::string> reportLines(const std::string& outPath, const BDFReader
 }  // namespace
 
 int commandImport(const CommandArguments& arguments) {
-  const ParsedArguments parsed = parseArguments(arguments, "import", {{"out", OptionKind::text}, {"replace", OptionKind::flag}});
+  const ParsedArguments parsed =
+      parseArguments(arguments, "import", Positionals::file, {{"out", OptionKind::text}, {"replace", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no BDF file given");
   const std::optional<std::string> out = parsed.stringOption("out");
-  if (!out) throw CLIError("--out is missing");
+  if (!out) throw UsageError("--out is missing");
   const std::string& source = parsed.positionals.front();
   refuseOutputOverInput(*out, {source});
   refuseExistingDocument(*out, parsed.flags.count("replace") > 0, "add --replace");

@@ -40,11 +40,27 @@ std::string kerningLine(const std::string& sides, std::int64_t quarters) {
 
 }  // namespace
 
-void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, const std::string& suffix) {
+void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, Surface surface) {
+  const bool command = surface == Surface::commandLine;
   for (const std::string* side : {&sides.first, &sides.second}) {
     if (side->rfind('@', 0) == 0 && !groupNamed(document, std::string_view(*side).substr(1))) {
-      throw CLIError("There is no group " + *side + " \u2014 " + suffix);
+      throw CLIError("There is no group " + *side + " \u2014 " +
+                     (command ? "create it with \u201Cgroup\u201D" : "create it with set_kerning_group first"));
     }
+  }
+}
+
+void checkGroupSides(const PixelFontDocument& document, const std::string& pair, const std::pair<std::string, std::string>& sides,
+                     Surface surface) {
+  const bool command = surface == Surface::commandLine;
+  // The font file and the atlas take a group only on the side it is kept for; elsewhere the pair
+  // would be stored and listed and do nothing.
+  if (const auto misplaced = document.misplacedKerningGroup(sides.first, sides.second)) {
+    const std::string kept(kerningSideName(misplaced->group.side));
+    const std::string there = misplaced->rightPosition ? "right" : "left";
+    throw CLIError(misplaced->group.reference() + " is kept for the " + kept + " side of a pair; in \u201C" + pair +
+                   "\u201D it stands on the " + there + ", where it would do nothing. Set its side to " + there + " or both with " +
+                   (command ? "\u201Cgroup --side\u201D." : "set_kerning_group."));
   }
 }
 
@@ -139,7 +155,20 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
   Uuid id;
   if (const KerningGroup* existing = groupNamed(document, name)) {
     id = existing->id;
-    if (change.side) document.setKerningGroupSide(*change.side, id);
+    if (change.side) {
+      // A side that leaves one of the group's pairs on the other side would make it do nothing.
+      PixelFontDocument changed = document;
+      changed.setKerningGroupSide(*change.side, id);
+      for (const KerningClassPair& pair : changed.kerningClassPairs) {
+        const auto misplaced = changed.misplacedKerningGroup(pair.left, pair.right);
+        if (!misplaced || misplaced->group.id != id) continue;
+        throw CLIError(misplaced->group.reference() + " stands on the " + (misplaced->rightPosition ? "right" : "left") + " in \u201C" +
+                       shownSide(pair.left) + " " + shownSide(pair.right) + "\u201D, where a group kept for the " +
+                       std::string(kerningSideName(*change.side)) +
+                       " side would do nothing. Remove that pair first, or keep the side both.");
+      }
+      document.setKerningGroupSide(*change.side, id);
+    }
     if (change.members) document.setKerningGroupMembers(*change.members, id);
   } else {
     KerningGroup group;
@@ -156,8 +185,8 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
 }  // namespace Operations
 
 int commandKern(const CommandArguments& arguments) {
-  ParsedArguments parsed =
-      parseArguments(arguments, "kern", {{"pair", OptionKind::text}, {"quarters", OptionKind::integer}, {"cells", OptionKind::number}});
+  ParsedArguments parsed = parseArguments(arguments, "kern", Positionals::file,
+                                          {{"pair", OptionKind::text}, {"quarters", OptionKind::integer}, {"cells", OptionKind::number}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
@@ -173,7 +202,9 @@ int commandKern(const CommandArguments& arguments) {
     if (auto cells = parsed.doubleOption("cells")) quarters = Operations::quartersFromCells(*cells);
   }
   if (!quarters) throw CLIError("give --quarters or --cells");
-  Operations::checkKerningSides(document, *sides, "create it with \u201Cgroup\u201D");
+  Operations::checkKerningSides(document, *sides, Operations::Surface::commandLine);
+  // A pair that does nothing may still be taken away.
+  if (*quarters != 0) Operations::checkGroupSides(document, *pair, *sides, Operations::Surface::commandLine);
   const Operations::StoredKerning stored = Operations::setKerning(document, path, *sides, *quarters);
   printLine(Operations::kerningReport(Operations::pairText(*pair, *sides), stored, Operations::Surface::commandLine));
   return 0;
@@ -181,7 +212,7 @@ int commandKern(const CommandArguments& arguments) {
 
 int commandGroup(const CommandArguments& arguments) {
   ParsedArguments parsed =
-      parseArguments(arguments, "group",
+      parseArguments(arguments, "group", Positionals::file,
                      {{"name", OptionKind::text}, {"members", OptionKind::text}, {"side", OptionKind::text}, {"remove", OptionKind::flag}});
   if (parsed.positionals.empty()) throw CLIError("no file given");
   const std::string& path = parsed.positionals[0];
@@ -199,7 +230,7 @@ int commandGroup(const CommandArguments& arguments) {
   Operations::GroupChange change{*name, parsed.stringOption("members"), std::nullopt};
   if (auto side = parsed.stringOption("side")) {
     change.side = kerningSideNamed(*side);
-    if (!change.side) throw CLIError("--side is left, right or both");
+    if (!change.side) throw UsageError("--side is left, right or both");
   }
   printLine(Operations::groupLine(Operations::changeGroup(document, path, change)));
   return 0;
@@ -216,8 +247,10 @@ Object setKerning(const Object& arguments) {
     throw CLIError("\u201Cpair\u201D needs two characters (\"AV\") or two tokens separated by a space (\"T @diagonal\")");
   }
   double cells = numberArgument(arguments, "cells", std::nullopt, -8, 8);
-  Operations::checkKerningSides(document, *sides, "create it with set_kerning_group first");
-  const Operations::StoredKerning stored = Operations::setKerning(document, path, *sides, *Operations::quartersFromCells(cells));
+  Operations::checkKerningSides(document, *sides, Operations::Surface::tool);
+  const std::int64_t quarters = *Operations::quartersFromCells(cells);
+  if (quarters != 0) Operations::checkGroupSides(document, pair, *sides, Operations::Surface::tool);
+  const Operations::StoredKerning stored = Operations::setKerning(document, path, *sides, quarters);
   return textContent(Operations::kerningReport(pair, stored, Operations::Surface::tool));
 }
 

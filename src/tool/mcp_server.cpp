@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/unicode.h"
+#include "tool/command_line.h"
 #include "tool/mcp_service.h"
 
 namespace kadrill {
@@ -118,11 +120,118 @@ bool isJsonNumber(std::string_view text) {
   return at == text.size();
 }
 
-// Whether a member name, as written between its quotes, is "id" (escapes included).
-bool namesId(std::string_view written) {
-  if (written.find('\\') == std::string_view::npos) return written == "id";
+// Whether a member name, as written between its quotes, is `wanted` (escapes included).
+bool namesMember(std::string_view written, std::string_view wanted) {
+  if (written.find('\\') == std::string_view::npos) return written == wanted;
   const Json::Value name = Json::Value::parse("\"" + std::string(written) + "\"", nullptr, /*allow_exceptions=*/false);
-  return name.is_string() && name.get_ref<const std::string&>() == "id";
+  return name.is_string() && name.get_ref<const std::string&>() == wanted;
+}
+bool namesId(std::string_view written) { return namesMember(written, "id"); }
+
+// A walk over the JSON text of a line that reads no value, only where values begin and end,
+// and counts at least as many bytes as each takes when written compactly (as the tool call's
+// own size check counts them). The line's nesting is known to be within bounds.
+class ValueWalk {
+ public:
+  explicit ValueWalk(std::string_view line) : line_(line) {}
+  std::size_t at = 0;
+
+  void skipSpace() {
+    while (at < line_.size() && isJsonSpace(line_[at])) ++at;
+  }
+  bool next(char c) {
+    skipSpace();
+    if (at >= line_.size() || line_[at] != c) return false;
+    ++at;
+    return true;
+  }
+  // A string from its opening quote; its text as written, without the quotes. Counts its bytes,
+  // an escape as one.
+  std::string_view string(std::uint64_t& bytes) {
+    const std::size_t start = ++at;
+    bytes += 2;
+    while (at < line_.size() && line_[at] != '"') {
+      at += line_[at] != '\\' ? 1 : line_.substr(at + 1, 1) == "u" ? 6 : 2;
+      ++bytes;
+    }
+    const std::string_view text = line_.substr(start, std::min(at, line_.size()) - start);
+    ++at;
+    return text;
+  }
+  // Any value from where the walk stands; its bytes are added to `bytes`.
+  void value(std::uint64_t& bytes) {
+    skipSpace();
+    if (at >= line_.size()) return;
+    const char c = line_[at];
+    if (c == '"') {
+      string(bytes);
+    } else if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++at;
+      bytes += 2;
+      if (next(close)) return;
+      for (;;) {
+        if (c == '{') {
+          skipSpace();
+          if (at >= line_.size() || line_[at] != '"') return;
+          string(bytes);
+          bytes += 2;
+          if (!next(':')) return;
+        }
+        value(bytes);
+        ++bytes;
+        if (next(',')) continue;
+        next(close);
+        return;
+      }
+    } else {
+      // A number or a literal, counted as one byte.
+      while (at < line_.size() && !isJsonSpace(line_[at]) && line_[at] != ',' && line_[at] != '}' && line_[at] != ']') ++at;
+      ++bytes;
+    }
+  }
+  // Calls `member(name, …)` at the start of each member's value of the object where the walk
+  // stands; `member` walks the value or leaves it to be walked here. False when no object is here.
+  template <class Member>
+  bool members(Member&& member) {
+    if (!next('{')) return false;
+    while (!next('}')) {
+      skipSpace();
+      if (at >= line_.size() || line_[at] != '"') return true;
+      std::uint64_t ignored = 0;
+      const std::string_view name = string(ignored);
+      if (!next(':')) return true;
+      const std::size_t start = at;
+      member(name);
+      if (at == start) value(ignored);
+      if (!next(',')) return true;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view line_;
+};
+
+// Where the arguments of a tool call stand that are larger than the tool call takes, found
+// without reading them: parsing a list of a few million numbers takes seconds, to be refused.
+std::vector<std::pair<std::size_t, std::size_t>> oversizedArguments(std::string_view line) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  ValueWalk walk(line);
+  walk.members([&](std::string_view name) {
+    if (!namesMember(name, "params")) return;
+    walk.members([&](std::string_view inner) {
+      if (!namesMember(inner, "arguments")) return;
+      walk.members([&](std::string_view) {
+        walk.skipSpace();
+        const std::size_t start = walk.at;
+        std::uint64_t bytes = 0;
+        walk.value(bytes);
+        if (bytes > maximumArtBytes) spans.emplace_back(start, std::min(walk.at, line.size()) - start);
+      });
+    });
+  });
+  return spans;
 }
 
 LineScan scanLine(std::string_view line) {
@@ -232,12 +341,19 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
   // A numeric id is read as the placeholder 0 and echoed as the client wrote it: the parser
   // would turn digits beyond 64 bits into a double and refuse an exponent beyond a double's.
   // Built in one pass: a line of many id members costs what its length does.
+  // An argument beyond the cap is read as a text just over it, which the tool call refuses as
+  // it refuses any argument that large.
+  std::vector<std::tuple<std::size_t, std::size_t, std::string_view>> replaced;
+  for (const auto& [at, length] : scan.numericIds) replaced.emplace_back(at, length, "0");
+  const std::string overCap = "\"" + std::string(maximumArtBytes + 1, ' ') + "\"";
+  for (const auto& [at, length] : oversizedArguments(line)) replaced.emplace_back(at, length, overCap);
+  std::sort(replaced.begin(), replaced.end());
   std::string readable;
   readable.reserve(line.size());
   std::size_t copied = 0;
-  for (const auto& [at, length] : scan.numericIds) {
+  for (const auto& [at, length, text] : replaced) {
     readable.append(line, copied, at - copied);
-    readable += '0';
+    readable += text;
     copied = at + length;
   }
   readable.append(line, copied);

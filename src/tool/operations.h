@@ -67,8 +67,12 @@ std::string transformGlyphs(PixelFontDocument& document, const std::string& path
                             const std::optional<std::string>& character, Surface surface);
 
 // ---- kerning
-// Fails with "There is no group @x" + suffix when a side names a group the document lacks.
-void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, const std::string& suffix);
+// Fails with "There is no group @x" and how to make it when a side names a group the document
+// lacks.
+void checkKerningSides(const PixelFontDocument& document, const std::pair<std::string, std::string>& sides, Surface surface);
+// Fails, naming the group's side, when the pair puts a group on a side it is not kept for.
+void checkGroupSides(const PixelFontDocument& document, const std::string& pair, const std::pair<std::string, std::string>& sides,
+                     Surface surface);
 // Quarter cells from cells, rounded half away from zero; absent for a value that is not finite.
 // Values beyond what any kerning could mean saturate far outside the stored range.
 std::optional<std::int64_t> quartersFromCells(double cells);

@@ -46,7 +46,7 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
 }  // namespace Operations
 
 int commandPath(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "path",
+  ParsedArguments parsed = parseArguments(arguments, "path", Positionals::fileAndCharacter,
                                           {{"points", OptionKind::text},
                                            {"from", OptionKind::text},
                                            {"to", OptionKind::text},
@@ -59,6 +59,7 @@ int commandPath(const CommandArguments& arguments) {
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Operations::Surface::commandLine);
   const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
 
   Operations::PathChange change;
@@ -117,6 +118,7 @@ Object setPath(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
   PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Operations::Surface::tool);
 
   Operations::PathChange change;
   if (arguments.is_object() && arguments.contains("width")) change.strokeWidth = numberArgument(arguments, "width", std::nullopt, 0.05, 1);

@@ -100,12 +100,13 @@ std::string uncuttableEdge(const PixelGrid& grid, const std::string& edgeName, s
 }  // namespace
 
 int commandCut(const CommandArguments& arguments) {
-  ParsedArguments parsed =
-      parseArguments(arguments, "cut", {{"at", OptionKind::text}, {"edge", OptionKind::text}, {"off", OptionKind::flag}});
+  ParsedArguments parsed = parseArguments(arguments, "cut", Positionals::fileAndCharacter,
+                                          {{"at", OptionKind::text}, {"edge", OptionKind::text}, {"off", OptionKind::flag}});
   if (parsed.positionals.size() < 2) throw CLIError("give a file and a character");
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Operations::Surface::commandLine);
   auto at = parsed.stringOption("at");
   if (!at) throw CLIError("--at x,y is missing");
   auto [x, y] = parseCellPoint(*at, "--at");
@@ -116,7 +117,7 @@ int commandCut(const CommandArguments& arguments) {
   } else if (edgeName == "top") {
     edge = PixelCuts::top;
   } else {
-    throw CLIError("--edge is left or top");
+    throw UsageError("--edge is left or top");
   }
   const bool off = parsed.flags.count("off") > 0;
   const std::string shown = Operations::shownKey(character, Operations::Surface::commandLine);
@@ -143,7 +144,7 @@ int commandCut(const CommandArguments& arguments) {
 }
 
 int commandRegion(const CommandArguments& arguments) {
-  ParsedArguments parsed = parseArguments(arguments, "region",
+  ParsedArguments parsed = parseArguments(arguments, "region", Positionals::fileAndCharacter,
                                           {{"at", OptionKind::text},
                                            {"size", OptionKind::text},
                                            {"style", OptionKind::text},
@@ -153,6 +154,7 @@ int commandRegion(const CommandArguments& arguments) {
   const std::string& path = parsed.positionals[0];
   PixelFontDocument document = loadDocumentForChange(path);
   const std::string& character = parsed.positionals[1];
+  Operations::requireOneCharacter(character, Operations::Surface::commandLine);
   if (parsed.flags.count("clear")) {
     printLine(Operations::clearRegions(document, path, character, Operations::Surface::commandLine));
     return 0;
@@ -186,6 +188,7 @@ Object placeRegion(const Object& arguments) {
   std::string path = stringArgument(arguments, "path");
   PixelFontDocument document = loadDocumentForChange(path);
   std::string character = stringArgument(arguments, "character");
+  Operations::requireOneCharacter(character, Operations::Surface::tool);
   std::string mode = optionalString(arguments, "mode").value_or("add");
   if (mode == "clear") return textContent(Operations::clearRegions(document, path, character, Operations::Surface::tool));
   if (mode == "remove") {

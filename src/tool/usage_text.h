@@ -32,7 +32,7 @@ USAGE
   kadrill export <file.json> --format ttf|otf|woff|html|bdf|atlas|layers
                                --out <path> [--weight 700]
                                [--size 11] [--padding 1]
-                               [--fallback all|main]
+                               [--fallback all|main] [--variable]
   kadrill preview <file.json> --text <text> --out <image.png> [--size 96]
   kadrill mcp
 
@@ -55,8 +55,9 @@ EXPORT
   --weight sets the weight (100…900) for the static formats and for the
   atlas. It does not change the outline but the coverage: in a pixel
   typeface, bold is more ink in the cell, not a fattened stroke. The style
-  name goes into the file, and for the atlas into the file name too. A
-  variable font does not need it — it carries the whole axis.
+  name goes into the file, and for the atlas into the file name too.
+  --variable builds a variable font instead (ttf, otf, woff, html): it
+  needs no weight, as it carries the whole axis.
 
   `--format layers` writes one single-colour file per colour, all with the
   same advances and the same kerning. Stack them — one text frame per
@@ -83,6 +84,13 @@ EXPORT
   paths are drawn away — measured on a face with rounded corners, every
   cell stays a full square up to 8 pixels per cell. Export ttf or otf to
   keep the drawing as you see it.
+
+KERNING
+  --pair takes two characters ("AV") or two words, where @name stands for
+  a group ("T @round"). A group's --side says where in a pair it applies:
+  left, when its characters come first ("@round T"), right, when they
+  come second ("T @round"), or both. A pair that puts a group on a side
+  it is not kept for would do nothing, and is refused.
 
 REGIONS
   A region lays ONE shape over a rectangle of cells — the same shape

@@ -163,7 +163,8 @@ TEST(BDFReader, NamesTheFontAfterItsFamilyOrTheFallback) {
   const std::vector<Case> cases = {
       {"FAMILY_NAME \"Fixed\"\n", "Fixed"},
       {"FAMILY_NAME   Misc Fixed \t\n", "Misc Fixed"},
-      {"FAMILY_NAME \"Say \"hi\"\"\n", "Say \"hi"},
+      {"FAMILY_NAME \"Say \"hi\"\"\n", "Say \"hi\""},
+      {"FAMILY_NAME \"Say \"\"hi\"\"\"\n", "Say \"hi\""},  // a quote inside is written doubled
       {"FAMILY_NAME\n", ""},
       {"FAMILY_NAME \"One\"\nFAMILY_NAME \"Two\"\n", "Two"},
       {"FAMILY_NAME\t\"Tab\"\n", "fallback"},  // a tab is no separator: the keyword is not recognised
@@ -644,4 +645,29 @@ TEST(BDFReader, PlacesEveryLineOfATallBitmap) {
     }
   }
   EXPECT_EQ(ink, "(0,6)(1,6)(2,6)(3,6)(4,6)(5,6)(6,6)(7,6)(0,8)(7,8)(7,47)");
+}
+
+// A blank character the import leaves out (its advance is more than two bearings hold) leaves no
+// trace: the grid is as wide as what was kept needs, and a blank far wider than any grid does not
+// stop the import. The report names it.
+TEST(BDFReader, ABlankCharacterLeftOutDoesNotWidenTheGrid) {
+  const std::string letter = glyph("A", "65", "6", "4 4 0 -1", {"60", "90", "F0", "90"});
+  struct Case {
+    std::string advance;
+    std::int64_t width;
+    std::vector<std::string> leftOut;
+  };
+  const std::vector<Case> cases = {
+      {"16", 16, {}},  // two bearings of 8 cells hold it: kept, and the grid takes it
+      {"17", 6, {"\u2003"}}, {"40", 6, {"\u2003"}}, {"60", 6, {"\u2003"}}, {"-1", 6, {"\u2003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.advance);
+    const std::string blank = glyph("emspace", "8195", c.advance, "1 1 0 0", {"00"});
+    const BDFReader::Result result = BDFReader::read(font(smallHeader, letter + blank), "f");
+    EXPECT_EQ(result.document.gridWidth, c.width);
+    EXPECT_EQ(result.blankLeftOut, c.leftOut);
+    EXPECT_EQ(result.document.glyphs.find("\u2003") != result.document.glyphs.end(), c.leftOut.empty());
+    if (c.width == 6) EXPECT_EQ(inkOf(result, "A"), ".##...\n#..#..\n####..\n#..#..");
+  }
 }

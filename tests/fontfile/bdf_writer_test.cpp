@@ -66,7 +66,7 @@ AVERAGE_WIDTH 47
 FONT_ASCENT 5
 FONT_DESCENT 1
 DEFAULT_CHAR 32
-COPYRIGHT "(c) 2026 'Ann' line2"
+COPYRIGHT "(c) 2026 ""Ann"" line2"
 FOUNDRY "Ann"
 ENDPROPERTIES
 CHARS 3
@@ -233,13 +233,13 @@ TEST(BDFWriter, KeepsNamesOnOneLine) {
   document.copyrightNotice = "\x7F";
   document.setGlyph(gridFrom({"#....", ".....", ".....", ".....", ".....", "....."}), "i");
   const std::string text = BDFWriter::write(document).text;
-  EXPECT_EQ(lineStarting(text, "FAMILY_NAME"), "FAMILY_NAME \"Two Lines-'Quoted' \"");
+  EXPECT_EQ(lineStarting(text, "FAMILY_NAME"), "FAMILY_NAME \"Two Lines-\"\"Quoted\"\" \"");
   EXPECT_EQ(lineStarting(text, "FONT "), "FONT -KadrillLab-Two Lines \"Quoted\" -Medium-R-Normal--6-60-75-75-P-25-ISO10646-1");
   EXPECT_EQ(lineStarting(text, "FOUNDRY"), "FOUNDRY \"Bob  Smith \"");
   EXPECT_EQ(lineStarting(text, "COPYRIGHT"), "COPYRIGHT \" \"");
   EXPECT_EQ(lineStarting(text, "STARTPROPERTIES"), "STARTPROPERTIES 17");
   // The file still reads: the family comes back without its line break.
-  EXPECT_EQ(BDFReader::read(text, "x").document.name, "Two Lines-'Quoted' ");
+  EXPECT_EQ(BDFReader::read(text, "x").document.name, "Two Lines-\"Quoted\" ");
 }
 
 TEST(BDFWriter, ReadsBackAsTheSameInk) {
@@ -255,4 +255,42 @@ TEST(BDFWriter, ReadsBackAsTheSameInk) {
   EXPECT_EQ(result.document.descenderRows, 2);
   EXPECT_TRUE(result.document.monospaced);
   EXPECT_EQ(result.document.glyphs, document.glyphs);
+}
+
+// The texts a BDF file carries come back from it as they went in: the family, the copyright and
+// the licence (NOTICE), quotes included, which BDF writes doubled inside a quoted value. A text
+// left empty writes no property.
+TEST(BDFWriter, PropertiesRoundTripThroughTheReader) {
+  struct Case {
+    std::string family, copyright, license;
+    std::vector<std::string> lines;  // property lines the file holds
+  };
+  const std::vector<Case> cases = {
+      {"Halle",
+       "Copyright 2024 Ann",
+       "SIL Open Font License 1.1",
+       {"FAMILY_NAME \"Halle\"", "COPYRIGHT \"Copyright 2024 Ann\"", "NOTICE \"SIL Open Font License 1.1\""}},
+      {"My \"Big\" Font", "", "", {"FAMILY_NAME \"My \"\"Big\"\" Font\""}},
+      {"\"Quoted\"",
+       "\u00A9 \"Pixel\" Ann",
+       "Say \"yes\"",
+       {"FAMILY_NAME \"\"\"Quoted\"\"\"", "COPYRIGHT \"\u00A9 \"\"Pixel\"\" Ann\"", "NOTICE \"Say \"\"yes\"\"\""}},
+      {"It's", "", "Free, \"as is\".", {"FAMILY_NAME \"It's\"", "NOTICE \"Free, \"\"as is\"\".\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    PixelFontDocument document(c.family, 5, 6, 1);
+    document.copyrightNotice = c.copyright;
+    document.license = c.license;
+    document.setGlyph(gridFrom({"#....", ".....", ".....", ".....", ".....", "....."}), "i");
+    const std::string text = BDFWriter::write(document).text;
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+    if (c.copyright.empty()) EXPECT_EQ(lineStarting(text, "COPYRIGHT"), "(none)");
+    if (c.license.empty()) EXPECT_EQ(lineStarting(text, "NOTICE"), "(none)");
+    EXPECT_EQ(lineStarting(text, "STARTPROPERTIES"), "STARTPROPERTIES " + std::to_string(15 + !c.copyright.empty() + !c.license.empty()));
+    const PixelFontDocument back = BDFReader::read(text, "fallback").document;
+    EXPECT_EQ(back.name, c.family);
+    EXPECT_EQ(back.copyrightNotice, c.copyright);
+    EXPECT_EQ(back.license, c.license);
+  }
 }

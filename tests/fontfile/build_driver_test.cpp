@@ -87,7 +87,7 @@ TEST(BuildDriver, BdfIsTheWritersTextUnderTheFamilyName) {
   PixelFontDocument named = doc;
   named.name = builder.familyName;
   const std::string text = BDFWriter::write(named).text;
-  ASSERT_NE(text.find("FAMILY_NAME \"Family 'Name'\""), std::string::npos);
+  ASSERT_NE(text.find("FAMILY_NAME \"Family \"\"Name\"\"\""), std::string::npos);
   EXPECT_EQ(builder.build(FontFormat::bdf), Bytes(text.begin(), text.end()));
   EXPECT_EQ(builder.buildBDF().text, text);
   builder.weight = 700;

@@ -119,6 +119,27 @@ TEST_F(ProjectPayloadTest, AFailedWriteLeavesNeitherTheFolderNorAnythingBesideIt
   EXPECT_TRUE(listing(folder.path()).empty());
 }
 
+// An export into the folder of an earlier one writes all its files or none: whichever of them
+// cannot be written (a folder holds its name), the earlier files stay as they were.
+TEST_F(ProjectPayloadTest, AFailedWriteIntoAnEarlierFolderLeavesItsFilesAsTheyWere) {
+  const ExportedPayload payload = ExportedPayload::folder({{"Atlas.fnt", "new table"}, {"Atlas.png", "new page"}});
+  for (const std::string blocked : {"Atlas.fnt", "Atlas.png"}) {
+    SCOPED_TRACE(blocked);
+    const fs::path target = folder.path() / "Atlas";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    std::ofstream(target / "Atlas.fnt") << "old table";
+    std::ofstream(target / "Atlas.png") << "old page";
+    fs::remove(target / blocked);
+    fs::create_directories(target / blocked);
+    EXPECT_THROW(payload.write(target, true), FileError);
+    EXPECT_EQ(listing(target), (std::set<std::string>{"Atlas.fnt", "Atlas.png"}));
+    const std::string other = blocked == "Atlas.fnt" ? "Atlas.png" : "Atlas.fnt";
+    EXPECT_EQ(projectFileContents(target / other), other == "Atlas.fnt" ? "old table" : "old page");
+    EXPECT_TRUE(fs::is_directory(target / blocked));
+  }
+}
+
 TEST(ProjectPayloadTypes, ContentTypesFollowTheFormatAndTheSystemsTypesOfExtensions) {
   const std::vector<std::pair<FontFormat, std::string>> expected = {
       {FontFormat::ttf, "font/ttf"},

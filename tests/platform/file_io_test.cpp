@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
@@ -648,4 +649,63 @@ TEST_F(FileIOTest, MovingAsideAsDamagedTakesTheFirstFreeNameAndNeverReplaces) {
   EXPECT_FALSE(FileIO::moveAsideAsDamaged(folder / "A.json"));
   EXPECT_EQ(FileIO::readFile(folder / "A.json"), "third");
   EXPECT_FALSE(FileIO::moveAsideAsDamaged(folder / "missing.json"));
+}
+
+// Files written together take their names only once all of them are written; a failure at any
+// step, in any of the files, leaves every path as it was (the files there, and nothing where
+// there was nothing) and no hidden file behind. Two of three targets hold yesterday's files.
+TEST_F(FileIOTest, FilesWrittenTogetherAllTakeTheirNamesOrNoneDoes) {
+  struct Case {
+    std::string label;
+    std::string blocked;  // made a folder instead of a file
+    FileIO::FailureStep failure = FileIO::FailureStep::none;
+    std::string readOnly;  // a file its owner made read-only
+  };
+  const Case cases[] = {
+      {"the first blocked", "a.fnt", FileIO::FailureStep::none, ""},
+      {"the last blocked", "c.png", FileIO::FailureStep::none, ""},
+      {"the disk fails writing the last", "", FileIO::FailureStep::write, ""},
+      {"the disk fails flushing the last", "", FileIO::FailureStep::sync, ""},
+      {"the last name cannot be given", "", FileIO::FailureStep::rename, ""},
+      {"a read-only file among them", "", FileIO::FailureStep::none, "b.png"},
+  };
+  const auto contents = [this] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      found[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : FileIO::readFile(entry.path());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    put(folder / "a.fnt", "yesterday's table");
+    put(folder / "b.png", "yesterday's page");
+    if (!c.blocked.empty()) {
+      fs::remove(folder / c.blocked);
+      fs::create_directories(folder / c.blocked);
+    }
+    if (!c.readOnly.empty()) fs::permissions(folder / c.readOnly, fs::perms::owner_read);
+    const std::map<std::string, std::string> before = contents();
+    FileIO::failNextWriteForTesting(c.failure);
+    const FileError error = failure([&] {
+      FileIO::writeTogether({{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}, {folder / "c.png", "new"}});
+    });
+    EXPECT_EQ(contents(), before);
+    if (!c.blocked.empty()) {
+      EXPECT_EQ(std::string(error.what()),
+                "\u201C" + (folder / c.blocked).string() + "\u201D is a folder, not a file; nothing was written.");
+    }
+    if (!c.readOnly.empty())
+      EXPECT_EQ(std::string(error.what()), "\u201C" + (folder / c.readOnly).string() + "\u201D is read-only; nothing was written.");
+  }
+
+  // Without a failure every file has its new bytes, and a replaced file keeps its permissions.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  put(folder / "a.fnt", "yesterday's table");
+  fs::permissions(folder / "a.fnt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FileIO::writeTogether({{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}});
+  EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"b.png", "today's page"}}));
+  EXPECT_EQ(permissions(folder / "a.fnt"), 0640u);
 }

@@ -297,6 +297,19 @@ TEST(ExportSheetModel, PixelExactSizes) {
     Screen screen(c.document);
     EXPECT_EQ(screen.model.pixelExactTitle(), c.title);
   }
+  // A weight whose coverage puts cell edges inside pixels is soft at every size: no sizes named.
+  const struct {
+    double weight;
+    bool variable;
+    bool named;
+  } weights[] = {{400, false, true}, {700, false, false}, {300, false, false}, {700, true, true}};
+  for (const auto& w : weights) {
+    Screen screen;
+    screen.model.setExportWeight(w.weight);
+    screen.model.setVariable(w.variable);
+    EXPECT_EQ(screen.model.pixelExactTitle().has_value(), w.named) << w.weight << " " << w.variable;
+    EXPECT_EQ(screen.model.pixelExactText().has_value(), w.named) << w.weight << " " << w.variable;
+  }
   Screen screen;
   EXPECT_EQ(screen.model.pixelExactText(),
             "Every multiple of 16 px puts each cell edge on a whole pixel. In between, the rasteriser splits an edge across two and the "

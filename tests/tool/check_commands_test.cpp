@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "fontfile/font_issue.h"
 #include "platform/codec.h"
@@ -98,7 +99,7 @@ TEST_F(PreviewCommands, CommandWritesThePngAndReportsTheTextAndSize) {
   ASSERT_FALSE(sample.empty());
 
   auto missing = runCaptured({"preview", path, "--text", "ab", "--size", "20"});
-  EXPECT_EQ(missing.status, 65);
+  EXPECT_EQ(missing.status, 64);  // a slip in the command line
   EXPECT_EQ(missing.err, "Error: --out is missing\n");
 
   const std::string out = file("p.png");
@@ -267,6 +268,42 @@ TEST_F(PreviewCommands, ToolReturnsAnImageItemAndKeepsAFileOnlyWhenAsked) {
     ::setenv("TMPDIR", saved.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
+  }
+}
+
+// At the grid's own sizes (whole multiples of its height in pixels) every cell edge of the
+// preview lies on a whole pixel: the image holds the ink's colour and the paper's, nothing in
+// between. The margin around the text keeps to whole pixels of the grid for that.
+TEST_F(CheckCommands, ThePreviewIsPixelExactAtTheGridsOwnSizes) {
+  struct Grid {
+    std::int64_t width, height, descenders;
+  };
+  for (const Grid grid : {Grid{8, 11, 2}, Grid{5, 7, 0}, Grid{6, 9, 1}}) {
+    PixelFontDocument document("Exact", grid.width, grid.height, grid.descenders);
+    PixelGrid a(grid.width, grid.height);
+    for (std::int64_t y = 1; y + 1 < grid.height; ++y) {
+      a.setInk(true, 0, y);
+      a.setInk(true, grid.width - 2, y);
+    }
+    for (std::int64_t x = 0; x + 1 < grid.width; ++x) a.setInk(true, x, 1);
+    document.setGlyph(a, "A");
+    const std::string path = file("exact.json");
+    DocumentFile::write(document, path);
+    for (const std::int64_t multiple : {1, 2, 3, 5}) {
+      const std::int64_t size = multiple * grid.height;
+      SCOPED_TRACE(std::to_string(grid.height) + " rows at " + std::to_string(size) + " px");
+      const std::string png = file("exact.png");
+      const auto result = runCaptured({"preview", path, "--text", "AA A", "--out", png, "--size", std::to_string(size)});
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::string bytes = this->bytes(png);
+      const Codec::RgbaImage image = Codec::decodePng(Bytes(bytes.begin(), bytes.end()));
+      std::set<std::uint32_t> colours;
+      for (std::size_t at = 0; at + 3 < image.pixels.size(); at += 4) {
+        colours.insert(std::uint32_t{image.pixels[at]} << 24 | std::uint32_t{image.pixels[at + 1]} << 16 |
+                       std::uint32_t{image.pixels[at + 2]} << 8 | image.pixels[at + 3]);
+      }
+      EXPECT_EQ(colours.size(), 2u);
+    }
   }
 }
 

@@ -26,11 +26,11 @@ std::string expectedUsage() {
   return text.str();
 }
 
-TEST(UsageText, IsTheFixedTextOf107LinesWithoutAFinalLineFeed) {
+TEST(UsageText, IsTheFixedTextOf115LinesWithoutAFinalLineFeed) {
   std::string usage = expectedUsage();
   ASSERT_FALSE(usage.empty());
   EXPECT_EQ(std::string(usageText), usage);
-  EXPECT_EQ(std::count(usageText.begin(), usageText.end(), '\n'), 106);
+  EXPECT_EQ(std::count(usageText.begin(), usageText.end(), '\n'), 114);
   EXPECT_NE(usageText.back(), '\n');
   EXPECT_EQ(usageText.substr(0, usageText.find('\n')), "kadrill \u2014 pixel typefaces without a window");
   // The example's printf line carries backslash-n pairs and ends in one backslash.

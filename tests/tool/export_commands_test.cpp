@@ -9,6 +9,8 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "fontfile/atlas_builder.h"
 #include "fontfile/bdf_reader.h"
@@ -31,6 +33,17 @@ using testing::letterA;
 using testing::runCaptured;
 
 const std::string letterO = ".###.\n#...#\n#...#\n#...#\n#...#\n#...#\n.###.\n";
+
+// "Tri": an O whose left and right columns take two more colours, three layers in all.
+PixelFontDocument threeColourFont() {
+  PixelFontDocument document("Tri", 5, 7, 0);
+  document.palette = {PixelColor{200, 30, 30, 255}, PixelColor{30, 30, 200, 255}};
+  PixelGrid o = GlyphArt::parse(letterO, std::nullopt, 5, 7);
+  for (std::int64_t y = 0; y < 7; ++y) o.setColor(1, 0, y);
+  for (std::int64_t y = 0; y < 7; ++y) o.setColor(2, 4, y);
+  document.setGlyph(o, "O");
+  return document;
+}
 
 class ExportCommands : public testing::ToolTest {
  protected:
@@ -84,12 +97,14 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
+    int status = 64;  // a slip in the command line, else 65
   };
   const Case cases[] = {
-      {{"export"}, "no file given"},
-      {{"export", "--format", "ttf", "--out", out}, "no file given"},
+      {{"export"}, "no file given", 65},
+      {{"export", "--format", "ttf", "--out", out}, "no file given", 65},
       {{"export", file("none.json"), "--format", "ttf"},
-       "\u201C" + file("none.json") + "\u201D could not be read: No such file or directory."},
+       "\u201C" + file("none.json") + "\u201D could not be read: No such file or directory.",
+       65},
       {{"export", path, "--out", out}, "--format is missing"},
       {{"export", path, "--format", "TTF"}, "--out is missing"},  // the missing output comes first
       {{"export", path, "--format", "TTF", "--out", out}, "Unknown format \u201CTTF\u201D"},
@@ -102,7 +117,7 @@ TEST_F(ExportCommands, MissingAndUnknownArgumentsInTheirOrder) {
   };
   for (const Case& c : cases) {
     auto result = runCaptured(c.arguments);
-    EXPECT_EQ(result.status, 65) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.err, "Error: " + c.error + "\n") << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.out, "");
   }
@@ -273,12 +288,7 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
   EXPECT_TRUE(callTool("build_font", {{"path", single}, {"format", "layers"}, {"out", file("one")}}).isError);
   EXPECT_FALSE(std::filesystem::exists(file("one")));
 
-  PixelFontDocument document("Tri", 5, 7, 0);
-  document.palette = {PixelColor{200, 30, 30, 255}, PixelColor{30, 30, 200, 255}};
-  PixelGrid o = GlyphArt::parse(letterO, std::nullopt, 5, 7);
-  for (std::int64_t y = 0; y < 7; ++y) o.setColor(1, 0, y);
-  for (std::int64_t y = 0; y < 7; ++y) o.setColor(2, 4, y);
-  document.setGlyph(o, "O");
+  const PixelFontDocument document = threeColourFont();
   const std::string path = file("tri.json");
   DocumentFile::write(document, path);
 
@@ -317,7 +327,10 @@ TEST_F(ExportCommands, LayersWriteOneFilePerColourIntoAFolder) {
 }
 
 TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
-  const PixelFontDocument starter = FontAutomation::starterFont("Starter");
+  // Its texts hold quotes, which BDF writes doubled.
+  PixelFontDocument starter = FontAutomation::starterFont("Star \"ter\"");
+  starter.copyrightNotice = "(c) 2026 \"Ann\"";
+  starter.license = "SIL Open Font License \"1.1\"";
   const std::string path = file("starter.json");
   DocumentFile::write(starter, path);
   const std::string drawn = std::to_string(drawnGlyphs(starter.glyphs).size());
@@ -342,6 +355,9 @@ TEST_F(ExportCommands, BdfOfTheStarterFontIsReadByBdftopcfAndImportsBack) {
   };
   const BDFReader::Result back = BDFReader::read(bytes(out), "Starter");
   EXPECT_EQ(std::to_string(drawnGlyphs(back.document.glyphs).size()), drawn);
+  EXPECT_EQ(back.document.name, starter.name);
+  EXPECT_EQ(back.document.copyrightNotice, starter.copyrightNotice);
+  EXPECT_EQ(back.document.license, starter.license);
   for (const DrawnGlyph& glyph : drawnGlyphs(starter.glyphs)) {
     EXPECT_EQ(inkCount(back.document.glyph(glyph.key)), inkCount(glyph.grid)) << glyph.key;
   }
@@ -446,7 +462,7 @@ TEST_F(ExportCommands, AtlasWritesTheDescriptorAndItsPageBesideIt) {
 // Atlases of one font at two sizes share a folder: each page is named after its descriptor. A
 // descriptor named like a page still gets a page of its own; no file of an export is written over
 // another file of it, through a link or a second name neither (refused, nothing written); and a
-// write that fails takes the files written before it away again.
+// write that fails writes none of them.
 TEST_F(ExportCommands, AtlasPagesAreNamedAfterTheirDescriptorAndNeverWrittenOverOne) {
   const std::string path = source();
   const PixelFontDocument document = read(path);
@@ -493,7 +509,7 @@ TEST_F(ExportCommands, AtlasPagesAreNamedAfterTheirDescriptorAndNeverWrittenOver
                   .text.ends_with("are one file: an export never writes one of its files over another."));
   EXPECT_FALSE(std::filesystem::exists(file("tool/Test.fnt")));
 
-  // A page that cannot be written (a folder holds its name): the descriptor written before it goes.
+  // A page that cannot be written (a folder holds its name): the descriptor is not written either.
   std::filesystem::create_directories(file("half/z_0.png"));
   auto half = runCaptured({"export", path, "--format", "atlas", "--out", file("half/z.fnt")});
   EXPECT_EQ(half.status, 70) << half.err;
@@ -545,6 +561,99 @@ TEST_F(ExportCommands, NamesFromALongFamilyAreCutToWhatTheFileSystemTakes) {
     EXPECT_TRUE(names[3].ends_with("_0.png")) << names[3];
     EXPECT_NE(bytes(file("out/atlas/" + names[2])).find("file=\"" + names[3] + "\""), std::string::npos);
   }
+}
+
+// Every file in a folder, its bytes, and "(folder)" for each folder in it: what an export left.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    contents[name] = entry.is_directory() ? std::string("(folder)") : FileIO::readFile(entry.path());
+  }
+  return contents;
+}
+
+// An export that fails leaves every file that was there before as it was: yesterday's export of
+// a font whose glyphs have changed since, then today's with one of its files blocked by a folder
+// in its place (a write that fails for root as for anyone), or with the disk failing.
+TEST_F(ExportCommands, AFailedExportLeavesEveryFileThatWasThere) {
+  const PixelFontDocument document = threeColourFont();
+  const std::string path = file("tri.json");
+  DocumentFile::write(document, path);
+  const std::vector<std::string> layerNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& layer : LayeredFontBuilder::build(document, "Tri", true, 400)) names.push_back(layer.fileName);
+    return names;
+  }();
+  ASSERT_EQ(layerNames.size(), 3u);
+
+  struct Case {
+    std::string label;
+    std::function<bool(const std::string& out)> run;  // exports into the folder `out`; true when it succeeded
+    std::string blocked;                              // the file a folder takes the place of today, if any
+    FileIO::FailureStep failure = FileIO::FailureStep::none;
+  };
+  const auto command = [&](std::vector<std::string> options) {
+    return [path, options](const std::string& out) {
+      std::vector<std::string> arguments{"export", path};
+      for (const std::string& option : options)
+        arguments.push_back(option == "OUT" ? out : option.starts_with("OUT/") ? out + option.substr(3) : option);
+      const auto result = runCaptured(arguments);
+      if (result.status != 0) {
+        EXPECT_EQ(result.status, 70) << result.err;
+        EXPECT_EQ(result.out, "");
+      }
+      return result.status == 0;
+    };
+  };
+  const auto tool = [&](const std::string& format) {
+    return [path, format](const std::string& out) {
+      return !callTool("build_font", {{"path", path}, {"format", format}, {"out", out}}).isError;
+    };
+  };
+  const Case cases[] = {
+      {"command atlas, page blocked", command({"--format", "atlas", "--out", "OUT/f.fnt"}), "f_0.png"},
+      {"command atlas, descriptor blocked", command({"--format", "atlas", "--out", "OUT/f.fnt"}), "f.fnt"},
+      {"tool atlas, page blocked", tool("atlas"), "Tri_0.png"},
+      {"command layers, last layer blocked", command({"--format", "layers", "--out", "OUT"}), layerNames[2]},
+      {"command layers, first layer blocked", command({"--format", "layers", "--out", "OUT"}), layerNames[0]},
+      {"tool layers, last layer blocked", tool("layers"), layerNames[2]},
+      {"command atlas, disk fails", command({"--format", "atlas", "--out", "OUT/f.fnt"}), "", FileIO::FailureStep::rename},
+      {"command layers, disk fails", command({"--format", "layers", "--out", "OUT"}), "", FileIO::FailureStep::write},
+      {"command ttf, disk fails", command({"--format", "ttf", "--out", "OUT/f.ttf"}), "", FileIO::FailureStep::rename},
+      {"command bdf, disk fails", command({"--format", "bdf", "--out", "OUT/f.bdf"}), "", FileIO::FailureStep::write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DocumentFile::write(document, path);
+    const std::string out = file("out");
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(c.run(out));  // yesterday's export
+    if (!c.blocked.empty()) {
+      ASSERT_TRUE(std::filesystem::remove(out + "/" + c.blocked));
+      std::filesystem::create_directories(out + "/" + c.blocked);
+    }
+    const std::map<std::string, std::string> yesterday = folderContents(out);
+
+    // Today the glyph has changed, so every file of the export would differ.
+    PixelFontDocument changed = document;
+    PixelGrid grid = changed.glyph("O");
+    grid.setInk(true, 2, 3);
+    changed.setGlyph(grid, "O");
+    DocumentFile::write(changed, path);
+    FileIO::failNextWriteForTesting(c.failure);
+    EXPECT_FALSE(c.run(out));
+    FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
+    EXPECT_EQ(folderContents(out), yesterday);
+  }
+
+  // The refusal names the file that was in the way and says, truly, that nothing was written.
+  std::filesystem::remove_all(file("out"));
+  std::filesystem::create_directories(file("out/f_0.png"));
+  const auto refused = runCaptured({"export", path, "--format", "atlas", "--out", file("out/f.fnt")});
+  EXPECT_EQ(refused.err, "Error: \u201C" + file("out/f_0.png") + "\u201D is a folder, not a file; nothing was written.\n");
+  EXPECT_EQ(folderContents(file("out")), (std::map<std::string, std::string>{{"f_0.png", "(folder)"}}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/glyph_art.h"
 #include "model/starter_alphabet.h"
 #include "platform/file_io.h"
@@ -353,6 +355,70 @@ TEST_F(GlyphCommands, AReadOnlyDocumentIsRefusedByEveryChangeAndStaysAsItWas) {
   EXPECT_TRUE(tool.isError);
   EXPECT_EQ(tool.text, refusal);
   EXPECT_EQ(bytes(path), before);
+}
+
+// Every command and tool that takes a character refuses a key that is not one: a glyph stored
+// under "AB" is counted, listed and exported under no character at all. A key that normalises
+// to one character (a letter and its combining accent) is one.
+TEST_F(GlyphCommands, EveryCommandThatTakesACharacterRefusesAKeyThatIsNotOne) {
+  const std::string path = font("keys.json", {{"A", "##\n##"}});
+  const std::string before = bytes(path);
+  const std::vector<std::string> keys = {"AB", "\U0001F1E9\U0001F1EA", "A\u0301\u0301", "Ab"};
+  const auto refusal = [](const std::string& key) {
+    return "\u201C" + key + "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.";
+  };
+  using Command = std::function<std::vector<std::string>(const std::string& key)>;
+  using Tool = std::function<std::pair<std::string, MCPService::Object>(const std::string& key)>;
+  const std::vector<std::pair<std::string, Command>> commands = {
+      {"get", [&](const std::string& key) { return std::vector<std::string>{"get", path, key}; }},
+      {"set", [&](const std::string& key) { return std::vector<std::string>{"set", path, key, "--art", "-"}; }},
+      {"cut", [&](const std::string& key) { return std::vector<std::string>{"cut", path, key, "--at", "1,0"}; }},
+      {"region", [&](const std::string& key) { return std::vector<std::string>{"region", path, key, "--at", "0,0", "--size", "1x1"}; }},
+      {"path", [&](const std::string& key) { return std::vector<std::string>{"path", path, key, "--from", "0,0", "--to", "1,1"}; }},
+      {"transform", [&](const std::string& key) { return std::vector<std::string>{"transform", path, "invert", "--char", key}; }},
+  };
+  const std::vector<std::pair<std::string, Tool>> tools = {
+      {"read_glyph", [&](const std::string& key) { return std::pair{std::string("read_glyph"), MCPService::Object{{"path", path}, {"character", key}}}; }},
+      {"set_glyph",
+       [&](const std::string& key) {
+         return std::pair{std::string("set_glyph"), MCPService::Object{{"path", path}, {"character", key}, {"ink", "#"}}};
+       }},
+      {"set_path",
+       [&](const std::string& key) {
+         return std::pair{std::string("set_path"), MCPService::Object{{"path", path}, {"character", key}, {"from", {0, 0}}, {"to", {1, 1}}}};
+       }},
+      {"place_region",
+       [&](const std::string& key) {
+         return std::pair{std::string("place_region"),
+                          MCPService::Object{{"path", path}, {"character", key}, {"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}}};
+       }},
+      {"transform_glyphs",
+       [&](const std::string& key) {
+         return std::pair{std::string("transform_glyphs"), MCPService::Object{{"path", path}, {"action", "invert"}, {"character", key}}};
+       }},
+  };
+  for (const std::string& key : keys) {
+    for (const auto& [name, arguments] : commands) {
+      const auto result = runCaptured(arguments(key), "#\n");
+      EXPECT_EQ(result.status, 65) << name << " " << key;
+      EXPECT_EQ(result.err, "Error: " + refusal(key) + "\n") << name << " " << key;
+      EXPECT_EQ(result.out, "") << name << " " << key;
+    }
+    for (const auto& [name, arguments] : tools) {
+      const auto [tool, object] = arguments(key);
+      const auto result = callTool(tool, object);
+      EXPECT_TRUE(result.isError) << name << " " << key;
+      EXPECT_EQ(result.text, "Error: " + refusal(key)) << name << " " << key;
+    }
+  }
+  EXPECT_EQ(bytes(path), before);
+
+  // One character, however it is spelt, is taken everywhere.
+  for (const auto& [name, arguments] : commands) EXPECT_EQ(runCaptured(arguments("A\u0301"), "##\n##\n").status, 0) << name;
+  for (const auto& [name, arguments] : tools) {
+    const auto [tool, object] = arguments("\u00C1");
+    EXPECT_FALSE(callTool(tool, object).isError) << name;
+  }
 }
 
 TEST(ToolTable, TheTransformEnumIsTheActionList) {

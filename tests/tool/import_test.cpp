@@ -101,16 +101,17 @@ TEST_F(Import, ChecksItsArgumentsBeforeReadingAnything) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
+    int status = 65;
   };
   const std::vector<Case> cases = {
       {{"import"}, "Error: no BDF file given\n"},
       {{"import", "--out", "x.json"}, "Error: no BDF file given\n"},
-      {{"import", "missing.bdf"}, "Error: --out is missing\n"},
+      {{"import", "missing.bdf"}, "Error: --out is missing\n", 64},  // a slip in the command line
       {{"import", "missing.bdf", "--out", "x.json"}, "Error: \u201Cmissing.bdf\u201D could not be read: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     const auto result = runKadrill(c.arguments, inFolder());
-    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");
   }
@@ -205,7 +206,7 @@ TEST_F(Import, WritesTheDocumentAndReportsClippedAndUnencodedGlyphs) {
 TEST_F(Import, KeepsBlankCharactersAndTheFontsTermsAndNamesWhatItChanged) {
   const std::string source = KADRILL_FIXTURES "/bdf/blank-and-notice.bdf";
   const std::string lines =
-      ": \u201CQuiet\u201D, 20\u00D710, 2 glyphs\n"
+      ": \u201CQuiet\u201D, 16\u00D710, 2 glyphs\n"  // the 20-pixel blank left out does not widen the grid
       "Advance cut at the bearing limit of 8 cells: \u3001 16 \u2192 12\n"
       "Left out (blank, wider than two bearings of 8 cells): U+00A0\n"
       "Folded into another character: \u2000 (U+2000 \u2192 U+2002)";

@@ -80,9 +80,9 @@ TEST_F(KerningCommands, KernRefusesInTheOrderOfItsChecksAndWritesNothing) {
 TEST_F(KerningCommands, TheListingShowsPairsClassPairsAndGroups) {
   std::string path = font("list.json");
   EXPECT_EQ(runCaptured({"kern", path}).out, "No kerning pairs\n");
-  ASSERT_EQ(runCaptured({"group", path, "--name", "diagonal", "--members", "AVW", "--side", "left"}).status, 0);
+  ASSERT_EQ(runCaptured({"group", path, "--name", "diagonal", "--members", "AVW", "--side", "both"}).status, 0);
   const std::string before = bytes(path);
-  EXPECT_EQ(runCaptured({"kern", path, "--quarters", "3"}).out, "@diagonal\tleft\tAVW\nNo kerning pairs\n");
+  EXPECT_EQ(runCaptured({"kern", path, "--quarters", "3"}).out, "@diagonal\tboth\tAVW\nNo kerning pairs\n");
   EXPECT_EQ(bytes(path), before);  // a listing writes nothing
 
   for (auto [pair, quarters] : {std::pair{"Ta", "-3"}, {"AV", "-2"}, {"AB", "4"}, {"@diagonal @diagonal", "1"}, {"T @diagonal", "-5"}}) {
@@ -90,7 +90,7 @@ TEST_F(KerningCommands, TheListingShowsPairsClassPairsAndGroups) {
   }
   EXPECT_EQ(runCaptured({"kern", path}).out,
             "AB\t4 quarters\t(1.0 cells)\nAV\t-2 quarters\t(-0.5 cells)\nTa\t-3 quarters\t(-0.75 cells)\n"
-            "@diagonal @diagonal\t1 quarters\t(0.25 cells)\nT @diagonal\t-5 quarters\t(-1.25 cells)\n@diagonal\tleft\tAVW\n");
+            "@diagonal @diagonal\t1 quarters\t(0.25 cells)\nT @diagonal\t-5 quarters\t(-1.25 cells)\n@diagonal\tboth\tAVW\n");
 }
 
 TEST_F(KerningCommands, SetKerningTakesCellsWithinEightAndReportsWhatItStored) {
@@ -159,7 +159,7 @@ TEST_F(KerningCommands, GroupCreatesChangesAndRemoves) {
             "@diagonal\tleft\tAVW\n@mygroup\tboth\t\n@mygroup2\tboth\t\n@group\tboth\t\n@x\tboth\t\n@abcdefghijklmnopqrstuvwx\tboth\t\n"
             "@left1\tleft\t\n@left2\tleft\tBC\n");
 
-  ASSERT_EQ(runCaptured({"kern", path, "--pair", "T @diagonal", "--quarters", "-2"}).status, 0);
+  ASSERT_EQ(runCaptured({"kern", path, "--pair", "@diagonal T", "--quarters", "-2"}).status, 0);
   ASSERT_EQ(runCaptured({"kern", path, "--pair", "AV", "--quarters", "-2"}).status, 0);
   auto removed = runCaptured({"group", path, "--name", "diagonal", "--remove", "--side", "sideways"});
   EXPECT_EQ(removed.out, "@diagonal removed\n");
@@ -204,6 +204,80 @@ TEST_F(KerningCommands, SetKerningGroupWithOnlyANameReadsAndWritesNothing) {
   for (const auto& [arguments, text] : reads) EXPECT_EQ(callTool("set_kerning_group", arguments).text, text) << arguments.dump();
   EXPECT_EQ(bytes(path), before);
   EXPECT_EQ(read(path).kerningGroups.size(), 1u);
+}
+
+// A pair takes a group only on a side the group is kept for: elsewhere the font file and the
+// atlas leave it out, so the pair would be listed and do nothing. Every side of a group against
+// every place in a pair, through both surfaces; what is taken, the font's kerning uses.
+TEST_F(KerningCommands, AGroupIsTakenOnlyOnTheSideItIsKeptFor) {
+  struct Case {
+    std::string side;  // the group's
+    std::string pair;  // where the pair puts it
+    bool taken;
+    std::string where;  // the side of the pair the refusal names
+  };
+  const Case cases[] = {
+      {"left", "@round T", true, ""},  {"left", "T @round", false, "right"}, {"left", "@round @round", false, "right"},
+      {"right", "T @round", true, ""}, {"right", "@round T", false, "left"}, {"right", "@round @round", false, "left"},
+      {"both", "@round T", true, ""},  {"both", "T @round", true, ""},       {"both", "@round @round", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side + " / " + c.pair);
+    const std::string path = font("k.json", {{"T", "###\n.#.\n.#."}, {"o", "###\n#.#\n###"}, {"c", "###\n#..\n###"}});
+    ASSERT_EQ(runCaptured({"group", path, "--name", "round", "--members", "oc", "--side", c.side}).status, 0);
+    const std::string before = bytes(path);
+    const auto command = runCaptured({"kern", path, "--pair", c.pair, "--cells", "-0.5"});
+    const auto tool = [&] { return callTool("set_kerning", {{"path", path}, {"pair", c.pair}, {"cells", -0.5}}); };
+    if (c.taken) {
+      EXPECT_EQ(command.status, 0) << command.err;
+      const PixelFontDocument document = read(path);
+      const std::vector<std::string> sides = {c.pair.substr(0, c.pair.find(' ')), c.pair.substr(c.pair.find(' ') + 1)};
+      const std::string left = sides[0] == "@round" ? "o" : "T", right = sides[1] == "@round" ? "c" : "T";
+      EXPECT_EQ(KerningGroup::lookupKerning(left, right, document.kerningLookupTables()), -2);
+      EXPECT_FALSE(tool().isError);
+      continue;
+    }
+    const std::string refusal = "@round is kept for the " + c.side + " side of a pair; in \u201C" + c.pair + "\u201D it stands on the " +
+                                c.where + ", where it would do nothing. ";
+    EXPECT_EQ(command.status, 65);
+    EXPECT_EQ(command.err, "Error: " + refusal + "Set its side to " + c.where + " or both with \u201Cgroup --side\u201D.\n");
+    EXPECT_EQ(command.out, "");
+    const auto refused = tool();
+    EXPECT_TRUE(refused.isError);
+    EXPECT_EQ(refused.text, "Error: " + refusal + "Set its side to " + c.where + " or both with set_kerning_group.");
+    EXPECT_EQ(bytes(path), before);
+  }
+
+  // A pair made before its group's side changed is named by the check.
+  const std::string path = font("late.json", {{"T", "###\n.#.\n.#."}, {"o", "###\n#.#\n###"}});
+  ASSERT_EQ(runCaptured({"group", path, "--name", "round", "--members", "o"}).status, 0);
+  ASSERT_EQ(runCaptured({"kern", path, "--pair", "T @round", "--cells", "-0.5"}).status, 0);
+  PixelFontDocument document = read(path);
+  document.kerningGroups[0].side = KerningSide::left;
+  DocumentFile::write(document, path);
+  const auto check = runCaptured({"check", path});
+  EXPECT_NE(check.out.find("WARNING  1 kerning pair uses a group on a side it is not kept for\n"
+                           "         These pairs have no effect: T @round (@round is kept for the left side)."),
+            std::string::npos)
+      << check.out;
+
+  // A side that would leave one of the group's pairs on the other side is refused.
+  const std::string pairs = font("pairs.json", {{"T", "###\n.#.\n.#."}, {"o", "###\n#.#\n###"}});
+  ASSERT_EQ(runCaptured({"group", pairs, "--name", "round", "--members", "o"}).status, 0);
+  ASSERT_EQ(runCaptured({"kern", pairs, "--pair", "T @round", "--cells", "-0.5"}).status, 0);
+  const std::string kept = bytes(pairs);
+  const auto sideChange = runCaptured({"group", pairs, "--name", "round", "--side", "left"});
+  EXPECT_EQ(sideChange.status, 65);
+  EXPECT_EQ(sideChange.err,
+            "Error: @round stands on the right in \u201CT @round\u201D, where a group kept for the left side would do nothing. Remove "
+            "that pair first, or keep the side both.\n");
+  EXPECT_EQ(bytes(pairs), kept);
+  EXPECT_EQ(runCaptured({"group", pairs, "--name", "round", "--side", "right"}).status, 0);
+
+  // The help says what a side is.
+  const std::string help = runCaptured({"help"}).out;
+  EXPECT_NE(help.find("--side"), std::string::npos);
+  EXPECT_NE(help.find("when its characters come first (\"@round T\")"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "process_runner.h"
 #include "server_replies.h"
+#include "tool/command_line.h"
 
 namespace kadrill {
 namespace {
@@ -294,6 +295,45 @@ TEST(MCPLineReading, CleansAndCutsByCharacters) {
   for (int i = 0; i < 200; ++i) twoHundred += "\u00E9";
   EXPECT_EQ(firstCharacters(many, 200), twoHundred);
   EXPECT_EQ(firstCharacters("a" + many, 1), "a");
+}
+
+// An argument beyond the cap of 1 MiB is refused without being read any further: what follows
+// the cap is never parsed (here it would not parse), and the call gets the refusal it gets for
+// any argument that large. Arguments of every tool alike, and whichever member comes first.
+TEST(MCPServer, AnArgumentBeyondTheCapIsRefusedUnread) {
+  std::string points = "[";
+  for (int i = 0; i < 2000000; ++i) points += i ? ",[1,2]" : "[1,2]";
+  points += ",oops]";  // past the cap: never read
+  const std::string ink = "\"" + std::string(3 << 20, '#') + "\\q\"";
+  const std::string bigText = "\"" + std::string(3 << 20, 'a') + "\\q\"";
+  const std::string tooLarge = "\u201Cpoints\u201D is larger than 1 MiB, more than any call of these tools needs.";
+  const struct {
+    std::string line;
+    std::string text;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_path","arguments":{"path":"x.json","character":"A","points":)" +
+           points + "}}}",
+       tooLarge},
+      {R"({"params":{"arguments":{"points":)" + points + R"(,"path":"x.json"},"name":"set_path"},"id":7,"method":"tools/call","jsonrpc":"2.0"})",
+       tooLarge},
+      {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_glyph","arguments":{"path":"x.json","character":"A","ink":)" +
+           ink + "}}}",
+       std::string(artTooLargeSentence)},
+      {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"render_preview","arguments":{"path":"x.json","text":)" + bigText +
+           "}}}",
+       "\u201Ctext\u201D is larger than 1 MiB, more than any call of these tools needs."},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> reply = replyToLine(c.line);
+    ASSERT_TRUE(reply);
+    Json::Value answer = Json::Value::parse(*reply);
+    EXPECT_EQ(answer["id"], 7) << reply->substr(0, 300);
+    EXPECT_EQ(answer["result"]["content"][0]["text"], "Error: " + c.text) << reply->substr(0, 300);
+    EXPECT_EQ(answer["result"]["isError"], true);
+  }
+  // Below the cap, the same members are read as ever: a broken one is no JSON.
+  EXPECT_EQ(replyToLine(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_path","arguments":{"points":[oops]}}})"),
+            parseErrorReply("The message is not JSON."));
 }
 
 }  // namespace

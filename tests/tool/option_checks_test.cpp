@@ -87,5 +87,67 @@ TEST_F(OptionChecks, MistypedOptionsAndUnreadableValuesAreUsageErrorsNamingTheOp
   EXPECT_EQ(runCaptured({"new", made, "--starter", "--width", "5"}).status, 0);
 }
 
+// A word that is no option and no option's value is never passed over, and neither is an option
+// with one dash: `-size 32` and a stray `32` would otherwise export at the default size. A value
+// outside an option's words and a required option left out are slips of the same kind.
+TEST_F(OptionChecks, StrayWordsOneDashOptionsAndUnreadableWordsAreUsageErrorsNamingTheWord) {
+  const std::string path = font("f.json", {{"A", "##\n##"}, {"B", "#.\n##"}});
+  const std::string before = bytes(path);
+  const std::string fnt = file("o.fnt"), ttf = file("o.ttf"), png = file("o.png"), made = file("n.json");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // after "Error: "
+  };
+  const Case cases[] = {
+      // Words that are not options, per command.
+      {{"export", path, "--format", "atlas", "--out", fnt, "32"}, "Unexpected \u201C32\u201D: export takes one file and its options."},
+      {{"export", path, "32", "--format", "atlas", "--out", fnt}, "Unexpected \u201C32\u201D: export takes one file and its options."},
+      {{"new", made, "Hall", "--name", "H"}, "Unexpected \u201CHall\u201D: new takes one file and its options."},
+      {{"info", path, path}, "Unexpected \u201C" + path + "\u201D: info takes one file and its options."},
+      {{"check", path, "now"}, "Unexpected \u201Cnow\u201D: check takes one file and its options."},
+      {{"get", path, "A", "B"}, "Unexpected \u201CB\u201D: get takes a file and a character and its options."},
+      {{"set", path, "A", "extra"}, "Unexpected \u201Cextra\u201D: set takes a file and a character and its options."},
+      {{"transform", path, "invert", "A"}, "Unexpected \u201CA\u201D: transform takes a file and an action and its options."},
+      {{"kern", path, "--pair", "AB", "--cells", "1", "AB"}, "Unexpected \u201CAB\u201D: kern takes one file and its options."},
+      {{"group", path, "--name", "g", "round"}, "Unexpected \u201Cround\u201D: group takes one file and its options."},
+      {{"cut", path, "A", "--at", "1,0", "left"}, "Unexpected \u201Cleft\u201D: cut takes a file and a character and its options."},
+      {{"region", path, "A", "--at", "0,0", "--size", "1x1", "1"},
+       "Unexpected \u201C1\u201D: region takes a file and a character and its options."},
+      {{"path", path, "A", "--from", "0,0", "--to", "1,1", "0.5"},
+       "Unexpected \u201C0.5\u201D: path takes a file and a character and its options."},
+      {{"preview", path, "--out", png, "Hello"}, "Unexpected \u201CHello\u201D: preview takes one file and its options."},
+      {{"import", "x.bdf", "--out", made, "y.bdf"}, "Unexpected \u201Cy.bdf\u201D: import takes one file and its options."},
+      // Options written with one dash, wherever they stand.
+      {{"export", path, "--format", "atlas", "--out", fnt, "-size", "32"},
+       "Unknown option \u201C-size\u201D: options begin with two dashes, as in \u201C--size\u201D."},
+      {{"export", "-format", "ttf", path, "--out", ttf},
+       "Unknown option \u201C-format\u201D: options begin with two dashes, as in \u201C--format\u201D."},
+      {{"get", path, "A", "-x"}, "Unknown option \u201C-x\u201D: options begin with two dashes, as in \u201C--x\u201D."},
+      // Words an option does not know, and options a command cannot do without.
+      {{"export", path, "--format", "ttf", "--out", ttf, "--fallback", "al"}, "--fallback knows all and main, not al"},
+      {{"export", path, "--format", "TTF", "--out", ttf}, "Unknown format \u201CTTF\u201D"},
+      {{"export", path, "--format", "ttf", "--out", ttf, "--weight", "99"}, "--weight is 100 to 900"},
+      {{"export", path, "--format", "atlas"}, "--out is missing"},
+      {{"export", path, "--out", ttf}, "--format is missing"},
+      {{"preview", path, "--text", "A"}, "--out is missing"},
+      {{"import", "x.bdf"}, "--out is missing"},
+      {{"group", path, "--name", "g", "--side", "lfet"}, "--side is left, right or both"},
+      {{"cut", path, "A", "--at", "1,0", "--edge", "right"}, "--edge is left or top"},
+  };
+  for (const Case& c : cases) {
+    const auto result = runCaptured(c.arguments);
+    EXPECT_EQ(result.status, 64) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, "Error: " + c.err + "\n") << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.out, "") << ::testing::PrintToString(c.arguments);
+  }
+  EXPECT_EQ(bytes(path), before);
+  for (const std::string& output : {fnt, ttf, png, made}) EXPECT_FALSE(std::filesystem::exists(output)) << output;
+
+  // What looks like a word with a dash but is a character or a value still goes through.
+  EXPECT_EQ(runCaptured({"set", path, "-", "--art", "-"}, "#\n").status, 0);
+  EXPECT_EQ(runCaptured({"get", path, "-"}).status, 0);
+  EXPECT_EQ(runCaptured({"kern", path, "--pair", "AB", "--quarters", "-2"}).status, 0);
+}
+
 }  // namespace
 }  // namespace kadrill

@@ -57,7 +57,6 @@ TEST_F(CutCommand, AnEdgeThatCannotBeCutIsAnErrorAndTheFileStays) {
       {{"--at", "9223372036854775807,-9223372036854775808"},
        "Error: The left edge of cell 9223372036854775807,-9223372036854775808 in A cannot be cut: the cell lies outside the 8\u00D711 "
        "grid\n"},
-      {{"--at", "1,0", "--edge", "right"}, "Error: --edge is left or top\n"},
       {{"--at", "1,0,2"}, "Error: --at erwartet x,y\n"},
       {{"--at", "1;0"}, "Error: --at erwartet x,y\n"},
       {{"--at", "99999999999999999999,0"}, "Error: --at erwartet x,y\n"},
@@ -71,6 +70,10 @@ TEST_F(CutCommand, AnEdgeThatCannotBeCutIsAnErrorAndTheFileStays) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
   }
+  // A word --edge does not know is a slip in the command line.
+  const auto edge = runCaptured({"cut", path, "A", "--at", "1,0", "--edge", "right"});
+  EXPECT_EQ(edge.status, 64);
+  EXPECT_EQ(edge.err, "Error: --edge is left or top\n");
   // A character with no glyph has no ink to cut, and nothing is stored for it.
   EXPECT_EQ(runCaptured({"cut", path, "B", "--at", "1,0"}).err,
             "Error: The left edge of cell 1,0 in B cannot be cut: the cell has no ink\n");

@@ -323,13 +323,17 @@ std::string ExportSheetModel::characterLine(const std::vector<std::string>& char
   return line;
 }
 
+// Sizes are named only where they are true: a weight whose coverage puts cell edges inside pixels
+// (a bold's) is soft at every size.
+bool ExportSheetModel::showsPixelExactSizes() const { return h_ >= 1 && ExportBuild::keepsCellEdges(font_, exportWeight_, variable_); }
+
 std::optional<std::string> ExportSheetModel::pixelExactTitle() const {
-  if (h_ < 1) return std::nullopt;
+  if (!showsPixelExactSizes()) return std::nullopt;
   return "Pixel-exact at " + std::to_string(h_) + ", " + std::to_string(2 * h_) + ", " + std::to_string(3 * h_) + " px";
 }
 
 std::optional<std::string> ExportSheetModel::pixelExactText() const {
-  if (h_ < 1) return std::nullopt;
+  if (!showsPixelExactSizes()) return std::nullopt;
   return "Every multiple of " + std::to_string(h_) +
          " px puts each cell edge on a whole pixel. In between, the rasteriser splits an edge across two and the letters soften.";
 }

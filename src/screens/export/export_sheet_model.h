@@ -147,6 +147,7 @@ class ExportSheetModel {
   // The characters line of a finding: 24 characters, then " +" and the rest's count.
   static std::string characterLine(const std::vector<std::string>& characters);
   // The pixel-exact note's title and text; none when the grid has no whole-pixel height.
+  // The pixel-exact sizes, for an export whose weight keeps every cell edge on a whole pixel.
   std::optional<std::string> pixelExactTitle() const;
   std::optional<std::string> pixelExactText() const;
   bool showsColorNote() const { return colored_; }
@@ -178,6 +179,7 @@ class ExportSheetModel {
   static Built buildPayload(const Captured& values);
 
  private:
+  bool showsPixelExactSizes() const;
   void buildFinished(const Captured& values, BackgroundResult<Built> built);
   void presentSaveDialog(const Captured& values);
   void exportFinished(const ExportSaveDialog::Answer& answer);
