@@ -812,9 +812,10 @@ def at(opener):
 
 def open_font(walker):
     walker.close_extras()
-    if showing(walker, "filler", "Font page"):
+    # The walk's font (a row of the library may have opened another one).
+    if showing(walker, "filler", "Font page") and showing(walker, "label", "Walk Sans"):
         return
-    if showing(walker, "filler", "Glyph editor"):
+    if showing(walker, "filler", "Glyph editor") and showing(walker, "label", "Walk Sans"):
         walker.leave_editor_or_font(walker.tree.frame("Kadrill Lab"))
     else:
         at_library(walker)
