@@ -63,19 +63,25 @@ stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e --time
 # own, and mostly wait for the application, so they run side by side.
 stage e2e ctest --test-dir build --output-on-failure -L e2e -j "$jobs"
 
-# The sanitizer build runs the unit tests and the fuzz targets. At -O1 (the test code itself stays
-# at -O0) the sanitized tests take three fifths of their time at -O0, for about as much compiling.
-# The libraries the fuzz targets link carry the fuzzer's coverage hooks there, so one build serves
-# both. It builds only them and what they link.
+# The sanitizer build runs the unit tests, the fuzz targets and the walk over every control of the
+# application. At -O1 (the test code itself stays at -O0) the sanitized tests take three fifths of
+# their time at -O0, for about as much compiling. The libraries the fuzz targets link carry the
+# fuzzer's coverage hooks there, so one build serves all three. It builds only them and what they
+# link: the application and the tool it finds beside itself.
 build_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${clang_flags[@]}" \
     -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}" \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets
+  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets KadrillLab kadrill
 }
 stage build-asan build_asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
+
+# Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
+# keys and by the pointer (tests/e2e/control_walk.py): a crash or a sanitizer report in any
+# handler fails the run. Screenshots of each screen go to build-asan/walk-shots.
+stage walk ctest --test-dir build-asan --output-on-failure -L walk
 
 # Work that runs off the main thread and comes back, run again and again on one core, where a
 # race between the worker and the main thread shows.

@@ -76,6 +76,13 @@ def rss_mb(pid):
     return float("nan")
 
 
+def empty_shots_folder():
+    """Makes SHOTS, or empties it of an earlier run's screenshots."""
+    os.makedirs(SHOTS, exist_ok=True)
+    for old in os.listdir(SHOTS):
+        os.remove(os.path.join(SHOTS, old))
+
+
 def shot(name):
     """Writes the whole screen to SHOTS/NN-name.png and returns its pixels (rows × columns × RGB)."""
     global shot_count
@@ -114,7 +121,7 @@ def use_only_the_test_fonts(home, env):
 class App:
     """One running Kadrill Lab with its own HOME."""
 
-    def __init__(self, root, name, sync_folder=None, accessible=True):
+    def __init__(self, root, name, sync_folder=None, accessible=True, extra_env=None):
         self.accessible = accessible
         self.home = os.path.join(root, name)
         self.env = {
@@ -133,6 +140,7 @@ class App:
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if "XAUTHORITY" in os.environ:
             self.env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+        self.env.update(extra_env or {})
         for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)
         use_only_the_test_fonts(self.home, self.env)
@@ -350,9 +358,7 @@ SYNCED_CELL = (3, 3)
 
 def main():
     global step_name
-    os.makedirs(SHOTS, exist_ok=True)
-    for old in os.listdir(SHOTS):
-        os.remove(os.path.join(SHOTS, old))
+    empty_shots_folder()
     root = tempfile.mkdtemp(prefix="kadrill-e2e-")
     apps = []
     started = time.monotonic()

@@ -304,9 +304,7 @@ def stored(document):
 
 
 def main():
-    os.makedirs(SHOTS, exist_ok=True)
-    for old in os.listdir(SHOTS):
-        os.remove(os.path.join(SHOTS, old))
+    e2e.empty_shots_folder()
     root = tempfile.mkdtemp(prefix="kadrill-keys-")
     app = heard = None
     try:

@@ -70,6 +70,9 @@ class FontSettingsSheet::LaterSections final : public QWidget {
   LaterSections(const PixelFontDocument& font, std::function<void()> wanted, QWidget* parent)
       : QWidget(parent), wanted_(std::move(wanted)) {
     setFocusPolicy(Qt::TabFocus);
+    // Tab may stop here for the moment it takes to make the sections: a screen reader says what
+    // is coming.
+    setAccessibleName(QStringLiteral("More settings"));
     // The tilt section has a row for each line of the grid; the rest stays about the same.
     setFixedHeight(1534 + 25 * static_cast<int>(std::clamp<std::int64_t>(font.gridHeight + 1, 1, 200)));
   }
