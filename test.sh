@@ -80,8 +80,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
 # keys and by the pointer (tests/e2e/control_walk.py): a crash or a sanitizer report in any
-# handler fails the run. Screenshots of each screen go to build-asan/walk-shots.
-stage walk ctest --test-dir build-asan --output-on-failure -L walk
+# handler fails the run. Its four parts run side by side; screenshots of each screen go to
+# build-asan/walk-shots.
+stage walk ctest --test-dir build-asan --output-on-failure -L walk -j "$jobs"
 
 # Work that runs off the main thread and comes back, run again and again on one core, where a
 # race between the worker and the main thread shows.

@@ -908,6 +908,11 @@ def main():
     app = walker = None
     started = time.monotonic()
     only = os.environ.get("WALK_ONLY")
+    # A part of the walk that names a screen there is no longer would pass having walked nothing.
+    unknown = set(only.split(",")) - {screen.name for screen in SCREENS} if only else set()
+    if unknown:
+        print(f"walk: WALK_ONLY names no screen: {', '.join(sorted(unknown))}", file=sys.stderr)
+        return 1
     try:
         seed_library(os.path.join(root, "walker"))
         app = e2e.App(root, "walker", extra_env=SANITIZER_OPTIONS)
