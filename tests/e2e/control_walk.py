@@ -748,6 +748,17 @@ def tab_to(name, role):
     return opener
 
 
+def first_group(walker):
+    """The kerning panel's first group row, whatever the walk has named its groups by now (a pair
+    row names a pair, as "T @diagonal"); with no group left, "New group" brings the same sheet."""
+    frame = walker.tree.frame("Kadrill Lab")
+    e2e.wait_for("the kerning panel's \"New group\"", lambda: walker.find(frame, ("push button", "New group")))
+    groups = [e for e in walker.tree.elements(frame) if e.role == "push button" and e.name.startswith("@") and " " not in e.name]
+    name = groups[0].name if groups else "New group"
+    focus(name, "push button")(walker)
+    walker.key("space")
+
+
 def delete_question(walker):
     """The first font of the sidebar's list, its menu by a right click; the last entry is Delete.
     (The walk may have made a font by now: whichever comes first.)"""
@@ -858,15 +869,18 @@ SCREENS = [
     sheet("font home: character sets", steps(open_font, keys("ctrl+shift+c")), "Character sets"),
     panel("font home: settings", inspector("Settings"), "Font settings"),
     panel("font home: spacing", inspector("Spacing"), "Spacing"),
-    panel("font home: kerning", inspector("Kerning"), "Kerning"),
-    sheet("font home: kerning group", inspector("Kerning", click("@diagonal", "push button"))),
+    # Before the panel: its walk may remove or rename the seeded group.
+    sheet("font home: kerning group", inspector("Kerning", first_group)),
     sheet("font home: new kerning group", inspector("Kerning", click("New group", "push button"))),
+    panel("font home: kerning", inspector("Kerning"), "Kerning"),
     panel("font home: automation", inspector("Automation"), "Automation"),
     panel("font home: versions", inspector("Versions"), "Versions"),
     panel("font home: export", inspector("Export"), "Export"),
     panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "check box")), "Export"),
+    # Before the editor: its walk sets an underlay, and the button then names it.
+    # By the keyboard: the button lies below the inspector's fold, where a click would miss it.
+    sheet("glyph editor: underlay picker", steps(open_editor, focus("Underlay a letter \u2026", "push button"), keys("space"))),
     Screen("glyph editor", open_editor, ("filler", "Glyph editor")),
-    sheet("glyph editor: underlay picker", steps(open_editor, click("Underlay a letter \u2026", "push button"))),
 ]
 
 

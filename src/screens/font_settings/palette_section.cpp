@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "screens/font_settings/section_parts.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -173,6 +174,8 @@ PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<vo
   swatch->followText();
   swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
   swatch->setFocusPolicy(Qt::NoFocus);
+  // Only a picture of the text colour: the words beside it say what it is, and it does nothing.
+  hideFromAccessibility(swatch);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(plainLabel(QStringLiteral("Slot 0 · Text colour"), textColourRow_));

@@ -371,9 +371,11 @@ void SpacingEditorView::refresh() {
 
   const std::optional<std::int64_t> pairs = glyphPairs(font);
   kerning_->setVisible(pairs.value_or(0) > 0);
-  if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle")))
-    title->setText(toQString((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character())));
+  const QString kerningTitle = toQString((openKerning_ ? "Show pairs with " : "Pairs with ") + Unicode::visibleKey(model_->character()));
+  if (auto* title = kerningButton_->findChild<QLabel*>(QStringLiteral("kerningTitle"))) title->setText(kerningTitle);
   kerningCount_->setText(QString::number(pairs.value_or(0)));
+  // Its words are labels inside it: a screen reader hears the button by this name alone.
+  kerningButton_->setAccessibleName(kerningTitle + QStringLiteral(": ") + kerningCount_->text());
   syncing_ = false;
 }
 
