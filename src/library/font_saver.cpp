@@ -43,7 +43,12 @@ void FontSaver::removeFilesOf(const Uuid& id) {
       fs::remove(store_.directory_ / name, ignored);
       seenFiles_.erase(name);
     }
+    // The copies listed as such go from the list with their files.
+    std::vector<FontStore::UnreadableFile> remaining;
+    for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+      if (!others->second.contains(entry.name)) remaining.push_back(entry);
     otherFilesHolding_.erase(others);
+    store_.setUnreadableFiles(std::move(remaining));
   }
 }
 

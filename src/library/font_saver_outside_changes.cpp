@@ -539,11 +539,19 @@ void FontSaver::takeNewFile(const std::string& name) {
           store_.setUnreadableFiles(std::move(unreadable));
           return;
         }
-        store_.setUnreadableFiles(std::move(unreadable));
         const Uuid id = read.document->id;
         if (name != id.string() + ".json") otherFilesHolding_[id].insert(name);
-        // Another copy of a font the library holds: noted, so that deleting the font removes it.
-        if (store_.indexOf(id)) return;
+        // Another copy of a font the library holds: shown as one, never taken for the font, and
+        // noted, so that deleting the font removes it.
+        if (const auto index = store_.indexOf(id)) {
+          const auto known = knownFiles_.find(id);
+          const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
+          unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives)});
+          FontStore::sortByName(unreadable);
+          store_.setUnreadableFiles(std::move(unreadable));
+          return;
+        }
+        store_.setUnreadableFiles(std::move(unreadable));
         // A font the library did not hold joins it where its date puts it.
         knowFile(id, name, read.stamp, *read.document);
         auto& fonts = store_.fonts_;

@@ -15,6 +15,7 @@
 #include "../support/font_store_internals.h"
 #include "../support/unforeseen_failure.h"
 #include "library/font_loader.h"
+#include "library/library_file.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
@@ -23,6 +24,11 @@
 
 using namespace kadrill;
 namespace fs = std::filesystem;
+
+namespace kadrill {
+// A listed file reads as its name and reason in a failure's message.
+void PrintTo(const FontStore::UnreadableFile& file, std::ostream* out) { *out << file.name << ": " << file.reason; }
+}  // namespace kadrill
 
 namespace {
 
@@ -841,6 +847,70 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
   store->deleteFont(store->fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
   EXPECT_TRUE(open().fonts().empty());  // nothing comes back
+}
+
+// A font lives in its own file. Another file that holds its id, however much newer (a backup
+// the user made, a copy an editor left), is listed as a copy and never takes the font's place:
+// not at a start, not in the background, not when it is dropped in while the app runs.
+TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheFontsPlace) {
+  const Uuid id = Uuid::random();
+  const auto load = [&](FontStore::LibraryLoad how) -> FontStore& {
+    store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, how);
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+    scheduler.advance(0);
+    return *store;
+  };
+  const FontStore::UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id))};
+  for (const FontStore::LibraryLoad how : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground}) {
+    SCOPED_TRACE(how == FontStore::LibraryLoad::atOnce ? "at once" : "in the background");
+    store.reset();
+    fs::remove_all(library);
+    put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+    put("small12-backup.json", fontFile(id, "Small 12 backup", "2025-06-01T00:00:00Z"));
+    const std::string copyBytes = contents(library / "small12-backup.json");
+
+    FontStore& fonts = load(how);
+    EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(fonts.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    // An edit is saved to the font's own file, and the copy stays as it was, listed, after a restart.
+    PixelFontDocument font = fonts.fonts()[0];
+    font.designer = "Ada";
+    fonts.update(font);
+    const Date saved = fonts.fonts()[0].modifiedAt;
+    scheduler.advance(0.4);
+    FontStore& again = load(how);
+    ASSERT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(again.fonts()[0].modifiedAt, saved);
+    EXPECT_EQ(again.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    EXPECT_EQ(contents(library / "small12-backup.json"), copyBytes);
+  }
+
+  // Dropped in while the app runs: listed too, and the font stays.
+  put("dropped.json", fontFile(id, "Small 12 dropped", "2026-01-01T00:00:00Z"));
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  scheduler.advance(0);
+  EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+  EXPECT_EQ(store->unreadableFiles(),
+            (std::vector<FontStore::UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id))}, backup}));
+
+  // Deleting the font removes its copies with it, from the folder and from the list: none of them
+  // comes back as the font at the next start.
+  store->deleteFont(store->fonts()[0]);
+  EXPECT_TRUE(store->unreadableFiles().empty());
+  EXPECT_EQ(files(), std::set<std::string>{});
+  EXPECT_TRUE(open(false).fonts().empty());
+}
+
+// Without a file of its own (saved under another name by an older build, or dropped in), a font
+// loads from its newest other file, and its other copies are listed.
+TEST_F(FontStoreTest, AFontWithoutAFileOfItsOwnLoadsFromItsNewestOtherFile) {
+  const Uuid id = Uuid::random();
+  put("Small 12.json", fontFile(id, "Newest", "2025-03-01T00:00:00Z"));
+  put("older.json", fontFile(id, "Older", "2025-01-01T00:00:00Z"));
+  FontStore& fonts = open(false);
+  EXPECT_EQ(names(), std::vector<std::string>{"Newest"});
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json")}}));
 }
 
 TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {
