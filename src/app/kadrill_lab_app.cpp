@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/app_menus.h"
@@ -98,6 +99,20 @@ bool KadrillLabApp::confirmQuit() {
   // Before the window showed, the delegate knows no store, and a quit writes nothing.
   if (quitConfirmed_ || !delegate_.store()) return true;
   FontStore& store = *services_.store;
+  // Another program holding a font's file would hold the flush below (and the window) for as long
+  // as a save waits for its lock.
+  if (!store.unsavedFontsLockedByOthers().empty()) {
+    switch (waitForOtherPrograms()) {
+      case LockWait::cancelled:
+        return false;
+      case LockWait::quitAnyway:
+        quitConfirmed_ = true;
+        store.stopWaitingForLocks();
+        return true;
+      case LockWait::saved:
+        break;
+    }
+  }
   // A save that failed is tried once more here: its cause may have gone meanwhile.
   store.flushPendingSaves();
   const auto& failures = store.saveFailures();
@@ -117,6 +132,52 @@ bool KadrillLabApp::confirmQuit() {
   box.exec();
   quitConfirmed_ = box.clickedButton() == quitAnyway;
   return quitConfirmed_;
+}
+
+KadrillLabApp::LockWait KadrillLabApp::waitForOtherPrograms() {
+  FontStore& store = *services_.store;
+  store.saveUnsavedInBackground();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Quit Kadrill Lab"), QString(), QMessageBox::NoButton, window_.get());
+  box.setObjectName(QStringLiteral("lockWaitAlert"));
+  QPushButton* quitAnyway = box.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  bool settled = false;
+  bool retryPosted = false;
+  // Looks again whenever a save ends: the alert goes once nothing waits for another program.
+  const auto look = [&] {
+    if (settled) return;
+    const std::vector<Uuid> locked = store.unsavedFontsLockedByOthers();
+    if (store.unsavedFonts().empty() || locked.empty()) {
+      settled = true;
+      if (box.isVisible()) box.done(0);
+      return;
+    }
+    const std::optional<PixelFontDocument> font = store.fontWithID(locked.front());
+    const std::string which =
+        locked.size() == 1 && font ? "\u201C" + Unicode::isolatedName(font->name) + "\u201D" : std::to_string(locked.size()) + " fonts";
+    box.setText(QString::fromStdString("Waiting for another program to let go of " + which + "."));
+    box.setInformativeText(QString::fromStdString(
+        std::string(locked.size() == 1 ? "Another program is using the font\u2019s file" : "Another program is using their files") +
+        " (kadrill, the MCP server or an editor), so the last changes cannot be saved yet. They are saved as soon as it lets go, "
+        "and then Kadrill Lab quits. Quitting anyway loses them."));
+    // A save that gave up on the lock is started again, a moment later: it waits on the save
+    // worker, never here.
+    if (!store.saveFailures().empty() && !retryPosted) {
+      retryPosted = true;
+      QTimer::singleShot(1000, &box, [&] {
+        retryPosted = false;
+        store.saveUnsavedInBackground();
+      });
+    }
+  };
+  const QMetaObject::Connection saves = connect(&store, &FontStore::saveFailuresChanged, &box, look);
+  look();
+  if (!settled) box.exec();
+  disconnect(saves);
+  if (settled) return LockWait::saved;
+  return box.clickedButton() == quitAnyway ? LockWait::quitAnyway : LockWait::cancelled;
 }
 
 bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {

@@ -52,16 +52,41 @@ void FontSaver::removeFilesOf(const Uuid& id) {
   }
 }
 
-void FontSaver::flushPendingSaves() {
+std::vector<Uuid> FontSaver::unsavedFonts() const {
   std::set<Uuid> ids;
   for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
   for (const auto& [id, slot] : saving_) ids.insert(id);
-  // A font whose save failed, or whose file another program changed and whose merge is not done
-  // yet, is written now too: at quit this is the last chance.
   for (const auto& [id, failure] : saveFailures_) ids.insert(id);
   for (const Uuid& id : outsideReads_) ids.insert(id);
   for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
-  for (const Uuid& id : ids) {
+  std::vector<Uuid> unsaved;
+  for (const Uuid& id : ids)
+    if (store_.indexOf(id)) unsaved.push_back(id);
+  return unsaved;
+}
+
+std::vector<Uuid> FontSaver::unsavedFontsLockedByOthers() const {
+  std::vector<Uuid> locked;
+  for (const Uuid& id : unsavedFonts())
+    if (FileIO::FileLock::heldByAnother(fileFor(id))) locked.push_back(id);
+  return locked;
+}
+
+void FontSaver::saveUnsavedInBackground() {
+  for (const Uuid& id : unsavedFonts()) {
+    // A change of another program's being taken in writes what is left of this side's after it.
+    if (outsideReads_.contains(id) || waitingMerges_.contains(id)) continue;
+    const bool pending = cancelPendingSave(id);
+    const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+    persistInBackground(*font);
+    if (pending) store_.sync_->startUpload(*font);
+  }
+}
+
+void FontSaver::flushPendingSaves() {
+  // A font whose save failed, or whose file another program changed and whose merge is not done
+  // yet, is written now too: at quit this is the last chance.
+  for (const Uuid& id : unsavedFonts()) {
     const bool pending = cancelPendingSave(id);
     settleSave(id);
     if (auto font = store_.fontWithID(id)) {
@@ -76,10 +101,12 @@ void FontSaver::flushPendingSaves() {
 
 fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
 
-FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
+FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
+                                   const std::atomic<bool>* stopWaiting) {
   FileIO::WriteOptions options;
   options.expected = ExpectedFile{expected};
   options.lockPatienceSeconds = FontStore::lockPatienceSeconds;
+  options.stopWaitingForLock = stopWaiting;
   return *FileIO::writeAtomically(path, bytes, options);
 }
 
@@ -101,9 +128,9 @@ struct SourceFile {
 
 // Removes the file the font was loaded from, only while it is still as it was read: an edit
 // another program made there since is never lost with it. Under the file's lock.
-bool removeUnchanged(const SourceFile& source) {
+bool removeUnchanged(const SourceFile& source, const std::atomic<bool>* stopWaiting) {
   try {
-    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
+    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds, stopWaiting);
     if (FileStamp::of(source.path) != source.stamp) return false;
     std::error_code ignored;
     return fs::remove(source.path, ignored);
@@ -118,7 +145,8 @@ bool removeUnchanged(const SourceFile& source) {
 // as read, and the file goes once the font's own is written. Touches no store state, so it runs
 // on the save worker.
 LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
+                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source,
+                                  const std::atomic<bool>* stopWaiting) {
   LibraryFileWrite outcome;
   try {
     if (source && FileStamp::of(source->path) != source->stamp) {
@@ -126,8 +154,8 @@ LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontD
       outcome.changedFile = source->path.filename().string();
       return outcome;
     }
-    outcome.written = FontSaver::writeFontFile(target, coding.encode(document), expected);
-    if (source) outcome.sourceRemoved = removeUnchanged(*source);
+    outcome.written = FontSaver::writeFontFile(target, coding.encode(document), expected, stopWaiting);
+    if (source) outcome.sourceRemoved = removeUnchanged(*source, stopWaiting);
   } catch (const FileChangedError&) {
     outcome.changedOutside = true;
     outcome.changedFile = target.filename().string();
@@ -146,6 +174,7 @@ struct FontSaver::SaveJob {
   fs::path target;
   std::optional<FileStamp> expected;
   std::optional<SourceFile> source;
+  std::shared_ptr<const std::atomic<bool>> stopWaiting;
   LibraryFileWrite outcome;
   SaveWorker::JobId id = 0;
   bool recorded = false;  // its outcome has reached the store
@@ -172,7 +201,8 @@ void FontSaver::persist(const PixelFontDocument& document) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
         known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
+    const LibraryFileWrite outcome =
+        writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
       if (outcome.written) {
         if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
@@ -215,6 +245,7 @@ void FontSaver::startSave(const PixelFontDocument& document) {
               fileFor(id),
               expectedStampOfOwnFile(id),
               known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
+              stopWaiting_,
               {},
               0,
               false});
@@ -224,7 +255,7 @@ void FontSaver::startSave(const PixelFontDocument& document) {
   // alive whenever `done` runs.
   const SaveWorker::JobId jobId = saveWorker_->run(
       [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
+        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source, job->stopWaiting.get());
         // The file's text of a large font is tens of megabytes, made and freed on this
         // thread: handed back, it does not stay with the app for good.
         if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));

@@ -53,7 +53,9 @@ class FontSaver {
   // `expected` says (the stamp the saver last read or wrote; none: no file may be there).
   // Returns the stamp of the file written; throws FileChangedError when another program's state
   // is there instead, FileError when the write fails.
-  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
+  // A lock wait ends at once when `stopWaiting` is set (also while it waits).
+  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
+                                 const std::atomic<bool>* stopWaiting = nullptr);
 
   // Where the files are encoded and written (inline unless one is given). A save under way with
   // the old worker lands first.
@@ -85,6 +87,17 @@ class FontSaver {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // The fonts whose last state is not on disk yet: a save waiting or under way, one that failed,
+  // another program's change still being taken in.
+  std::vector<Uuid> unsavedFonts() const;
+  // Of those, the ones whose file another program holds locked right now.
+  std::vector<Uuid> unsavedFontsLockedByOthers() const;
+  // Writes every unsaved font on the save worker, where a save waits for another program's lock
+  // (off the main thread, with a thread save worker).
+  void saveUnsavedInBackground();
+  // From now on no save waits for another program's lock: one that finds it held fails at once
+  // (quitting without waiting for that program).
+  void stopWaitingForLocks() { stopWaiting_->store(true); }
   // The font is gone: every file that held it is removed (or it would come back at the next
   // start), and its save failure with what the saver knew of it.
   void forgetFont(const Uuid& id);
@@ -206,6 +219,8 @@ class FontSaver {
   bool outsideCheckPosted_ = false;
   std::optional<Scheduler::TimerId> saveRetry_;
   double saveRetryDelay_ = FontStore::saveRetrySeconds;
+  // Set when no save is to wait for another program's lock any more, read by the save under way.
+  std::shared_ptr<std::atomic<bool>> stopWaiting_ = std::make_shared<std::atomic<bool>>(false);
 
   // Per font, the save under way on the worker and the newest state waiting for it to end.
   struct SaveSlot {

@@ -205,6 +205,14 @@ class FontStore : public QObject {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // Quitting while another program holds a font's file: the fonts whose last state is not on disk
+  // yet, those of them whose file another program holds locked now, their saves started on the
+  // save worker (where they wait for that program), and no save waiting any more (the user quits
+  // without it).
+  std::vector<Uuid> unsavedFonts() const;
+  std::vector<Uuid> unsavedFontsLockedByOthers() const;
+  void saveUnsavedInBackground();
+  void stopWaitingForLocks();
 
   // ---- changes by other programs (the tool and the MCP server work beside the app)
   // A font's file that another program changed is merged by glyph with the font (the saver tells

@@ -426,7 +426,7 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   FileLock lock;
   if (options.expected && !options.lockHeld) {
     try {
-      lock = FileLock::lockExisting(path, options.lockPatienceSeconds);
+      lock = FileLock::lockExisting(path, options.lockPatienceSeconds, options.stopWaitingForLock);
     } catch (const FileError&) {
       discard();
       throw;
@@ -515,7 +515,7 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-FileLock FileLock::lockExisting(const std::filesystem::path& path, double patienceSeconds) {
+FileLock FileLock::lockExisting(const std::filesystem::path& path, double patienceSeconds, const std::atomic<bool>* stopWaiting) {
   const std::string couldNotLock = "The file " + quoted(path) + " couldn\u2019t be locked";
   using SteadyClock = std::chrono::steady_clock;
   const auto deadline =
@@ -546,7 +546,7 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
         if (errno == EINTR) continue;
         if (unsupported(errno)) return FileLock();
         if (errno != EWOULDBLOCK) fail(couldNotLock, errno);
-        if (SteadyClock::now() >= deadline) fail(couldNotLock, EWOULDBLOCK);
+        if (SteadyClock::now() >= deadline || (stopWaiting && stopWaiting->load())) fail(couldNotLock, EWOULDBLOCK);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
       }
@@ -557,6 +557,13 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
       return FileLock(fd.release());
     }
   }
+}
+
+bool FileLock::heldByAnother(const std::filesystem::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

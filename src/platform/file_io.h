@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -133,6 +134,9 @@ struct WriteOptions {
   // How long a write waits for another program's lock on the document before it fails with
   // EWOULDBLOCK; negative: as long as it takes.
   double lockPatienceSeconds = -1;
+  // When given and set (by another thread, also while the write waits), the wait for the lock
+  // ends at once, as the patience would.
+  const std::atomic<bool>* stopWaitingForLock = nullptr;
 };
 
 // Returns the stamp of the file written (none for a stream written into). Throws FileError, or
@@ -160,7 +164,12 @@ class FileLock {
   // holds nothing when there is no regular file at the path (nothing to keep apart yet). Every
   // program that writes a document takes this lock for it. With a patience of zero or more
   // seconds, a lock still held by another after that long fails with FileError EWOULDBLOCK.
-  static FileLock lockExisting(const std::filesystem::path& path, double patienceSeconds = -1);
+  // A wait with a patience also ends as soon as `stopWaiting` is set.
+  static FileLock lockExisting(const std::filesystem::path& path, double patienceSeconds = -1,
+                               const std::atomic<bool>* stopWaiting = nullptr);
+  // Whether someone else holds the lock on the regular file at the path right now (it is taken
+  // and let go at once when free); false when there is no such file or it keeps no locks.
+  static bool heldByAnother(const std::filesystem::path& path);
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
