@@ -112,6 +112,8 @@ class FontSaver {
   // ---- changes by other programs
   void watchFolder();
   void checkForOutsideChanges();
+  // A write in place is looked at once its file has been quiet this long.
+  static constexpr double writeInPlaceQuietSeconds = 0.25;
   // Notes a file the font was read from or written to, with the state it holds.
   void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
   // The store read the folder anew: what it knew of its files goes, and these take its place.
@@ -177,6 +179,11 @@ class FontSaver {
   void lookAgain(const Uuid& id);
   // A background read of the font's changed file failed in a way of its own.
   void outsideReadFailed(const Uuid& id, const std::string& reason);
+  void postOutsideCheck(double after);
+  // Whether the library folder's path names another folder than the one watched (or none).
+  bool folderReplaced() const;
+  // Watches every library file of the folder as it is now.
+  void watchFiles();
   // Lists the folder for library files the saver does not know or that changed: new fonts join,
   // new damaged files are listed, files gone are forgotten.
   void scanFolder();
@@ -216,7 +223,10 @@ class FontSaver {
   std::map<Uuid, WaitingMerge> waitingMerges_;
   std::unique_ptr<QObject> watcher_;
   std::optional<FileStamp> watchedFolder_;
+  // The library files watched for writes in place, by path, with the file (inode) watched.
+  std::map<std::string, std::uint64_t> watchedFiles_;
   bool outsideCheckPosted_ = false;
+  bool quietCheckPosted_ = false;
   std::optional<Scheduler::TimerId> saveRetry_;
   double saveRetryDelay_ = FontStore::saveRetrySeconds;
   // Set when no save is to wait for another program's lock any more, read by the save under way.

@@ -137,20 +137,71 @@ void FontSaver::watchFolder() {
   if (!QCoreApplication::instance()) return;
   auto* watcher = new QFileSystemWatcher();
   watcher_.reset(watcher);
-  watcher->addPath(QString::fromStdString(store_.directory_.string()));
+  // Watched: the folder, whose entries change when another program's save renames its file in,
+  // or makes or removes one; the folder's parent, for the folder itself moved away and another
+  // put in its place (the folder's own watch follows the one moved); and each of its files, for a
+  // write in place (a shell's `>`, an editor that writes over its file), which changes no entry.
+  const QString folder = QString::fromStdString(store_.directory_.string());
+  const QString parent = QString::fromStdString(store_.directory_.parent_path().string());
+  watcher->addPath(folder);
+  if (!parent.isEmpty() && parent != folder) watcher->addPath(parent);
   watchedFolder_ = FileStamp::of(store_.directory_, SymbolicLinks::follow);
-  // Another program's save renames its file in, which changes the folder. Changes that come
-  // together are looked at once, after them.
-  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this] {
-    if (outsideCheckPosted_) return;
-    outsideCheckPosted_ = true;
-    QPointer<FontStore> self(&store_);
-    store_.scheduler_.post([self, this] {
-      if (!self) return;
-      outsideCheckPosted_ = false;
-      checkForOutsideChanges();
-    });
+  watchFiles();
+  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this, parent](const QString& path) {
+    // Of the parent's changes, only the folder's own count: the rest are about other things there.
+    if (path == parent && !folderReplaced()) return;
+    postOutsideCheck(0);
   });
+  // A write in place comes in pieces (emptied, then written): it is looked at once it is quiet.
+  QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, [this] { postOutsideCheck(writeInPlaceQuietSeconds); });
+}
+
+void FontSaver::postOutsideCheck(double after) {
+  // Changes that come together are looked at once, after them; a look at once does not wait for
+  // one that waits for a write in place to be quiet.
+  bool& posted = after > 0 ? quietCheckPosted_ : outsideCheckPosted_;
+  if (posted || outsideCheckPosted_) return;
+  posted = true;
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.postAfter(after, [self, this, &posted] {
+    if (!self) return;
+    posted = false;
+    checkForOutsideChanges();
+  });
+}
+
+bool FontSaver::folderReplaced() const {
+  const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
+  if (!folder || !watchedFolder_) return folder.has_value() != watchedFolder_.has_value();
+  return folder->device != watchedFolder_->device || folder->inode != watchedFolder_->inode;
+}
+
+void FontSaver::watchFiles() {
+  auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get());
+  if (!watcher) return;
+  // A file replaced by a rename is another file under the same name: its watch is made anew.
+  std::map<std::string, std::uint64_t> present;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(store_.directory_, error)) {
+    if (entry.path().extension() != ".json") continue;
+    const std::optional<FileStamp> stamp = FileStamp::of(entry.path());
+    struct stat info {};
+    if (!stamp || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    present[entry.path().string()] = stamp->inode;
+  }
+  QStringList gone, added;
+  for (const auto& [path, inode] : watchedFiles_) {
+    const auto now = present.find(path);
+    if (now == present.end() || now->second != inode) gone.push_back(QString::fromStdString(path));
+  }
+  if (!gone.isEmpty()) watcher->removePaths(gone);
+  for (const QString& path : gone) watchedFiles_.erase(path.toStdString());
+  for (const auto& [path, inode] : present) {
+    if (watchedFiles_.contains(path)) continue;
+    watchedFiles_[path] = inode;
+    added.push_back(QString::fromStdString(path));
+  }
+  if (!added.isEmpty()) watcher->addPaths(added);
 }
 
 void FontSaver::checkForOutsideChanges() {
@@ -159,12 +210,13 @@ void FontSaver::checkForOutsideChanges() {
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
     const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
     const bool sameFolder = folder && watchedFolder_ && folder->device == watchedFolder_->device && folder->inode == watchedFolder_->inode;
-    if (folder && (!sameFolder || watcher->directories().isEmpty())) {
+    if (folder && (!sameFolder || !watcher->directories().contains(QString::fromStdString(store_.directory_.string())))) {
       const QString path = QString::fromStdString(store_.directory_.string());
       watcher->removePath(path);
       watcher->addPath(path);
       watchedFolder_ = folder;
     }
+    watchFiles();
   }
   std::vector<Uuid> changed;
   for (const PixelFontDocument& font : store_.fonts_) {
