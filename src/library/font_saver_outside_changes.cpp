@@ -604,12 +604,14 @@ void FontSaver::takeNewFile(const std::string& name) {
           return;
         }
         store_.setUnreadableFiles(std::move(unreadable));
-        // A font the library did not hold joins it where its date puts it.
+        // A font the library did not hold joins it where its date puts it, and goes up to the sync
+        // folder now, as a font made here does, not at the next pass.
         knowFile(id, name, read.stamp, *read.document);
         auto& fonts = store_.fonts_;
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
-        fonts.insert(position, std::move(*read.document));
+        const PixelFontDocument& joined = *fonts.insert(position, std::move(*read.document));
+        store_.sync_->startUpload(joined);
         emit store_.fontsChanged(FontChange::everything());
       });
 }
