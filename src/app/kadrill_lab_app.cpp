@@ -17,6 +17,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "library/save_failure_message.h"
 #include "platform/isolated_name.h"
 #include "platform/memory_advice.h"
 #include "ui/plain_text.h"
@@ -121,7 +122,8 @@ bool KadrillLabApp::confirmQuit() {
                                                 : std::to_string(failures.size()) + " fonts are not saved.";
   std::string detail = failures.size() == 1 ? "Its last changes exist only in this window, and quitting now loses them. "
                                             : "Their last changes exist only in this window, and quitting now loses them. ";
-  detail += failures.begin()->second.message;
+  // Only what failed: the failure's word that nothing was lost holds while the window stays.
+  detail += saveFailureCause(failures.begin()->second.message);
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit Kadrill Lab"), QString::fromStdString(text), QMessageBox::NoButton,
                   window_.get());
   box.setInformativeText(QString::fromStdString(detail));
