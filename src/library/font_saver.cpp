@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "library/save_failure_message.h"
@@ -118,6 +119,7 @@ struct LibraryFileWrite {
   std::string changedFile;             // which: the file the font lives in, or its own
   std::optional<FileStamp> written;    // the file as written
   bool sourceRemoved = false;          // the file the font was loaded from went
+  bool lockHeld = false;               // it failed because another program held the file's lock
 };
 
 // The file a font was loaded from under another name, which its first save replaces.
@@ -161,6 +163,8 @@ LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontD
     outcome.changedFile = target.filename().string();
   } catch (const std::exception& failure) {
     outcome.failure = saveFailureMessage(failure);
+    const auto* file = dynamic_cast<const FileError*>(&failure);
+    outcome.lockHeld = file && file->code == EWOULDBLOCK;
   }
   return outcome;
 }
@@ -210,7 +214,7 @@ void FontSaver::persist(const PixelFontDocument& document) {
         // A merge's save waiting for its quiet moment would write this state once more.
         if (const auto font = store_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
       }
-      recordSaveOutcome(state, outcome.failure);
+      recordSaveOutcome(state, outcome.failure, outcome.lockHeld);
       return;
     }
     // The file holds another program's state: it is read now and merged with this one.
@@ -284,7 +288,7 @@ void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
     if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
     knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
   }
-  recordSaveOutcome(job->document, job->outcome.failure);
+  recordSaveOutcome(job->document, job->outcome.failure, job->outcome.lockHeld);
   if (current) {
     slot = saving_.find(id);
     if (slot != saving_.end() && !slot->second.underWay) {
@@ -319,13 +323,20 @@ bool FontSaver::settleSave(const Uuid& id) {
   return waiting;
 }
 
-void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
+void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
     saveFailures_[document.id] = FontStore::SaveFailure{document.name, *failure};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
+    if (lockHeld) {
+      lockedOut_.insert(document.id);
+      scheduleLockRetry();
+    } else {
+      lockedOut_.erase(document.id);
+    }
     return;
   }
+  lockedOut_.erase(document.id);
   saveFailures_.erase(document.id);
   emit store_.saveFailuresChanged();
   if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
@@ -335,6 +346,28 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
     if (entry.name != targetName) remaining.push_back(entry);
   store_.setUnreadableFiles(std::move(remaining));
+}
+
+void FontSaver::scheduleLockRetry() {
+  if (lockRetry_) return;
+  // The program that held the lock tells nobody when it lets go: the lock is looked at now and
+  // then, and the save is tried again as soon as it is free.
+  QPointer<FontStore> self(&store_);
+  lockRetry_ = store_.scheduler_.postAfter(FontStore::lockLookSeconds, [self, this] {
+    if (!self) return;
+    lockRetry_.reset();
+    bool free = false;
+    for (auto id = lockedOut_.begin(); id != lockedOut_.end();) {
+      if (!saveFailures_.contains(*id) || !store_.indexOf(*id)) {
+        id = lockedOut_.erase(id);
+        continue;
+      }
+      free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
+      ++id;
+    }
+    if (free) retryFailedSaves();
+    if (!lockedOut_.empty()) scheduleLockRetry();
+  });
 }
 
 bool FontSaver::cancelPendingSave(const Uuid& id) {
@@ -361,6 +394,7 @@ void FontSaver::persistAndPush(const Uuid& id) {
 
 void FontSaver::forgetFont(const Uuid& id) {
   removeFilesOf(id);
+  lockedOut_.erase(id);
   knownFiles_.erase(id);
   outsideReads_.erase(id);
   lookAgain_.erase(id);

@@ -128,7 +128,11 @@ class FontSaver {
   struct SaveJob;
   void startSave(const PixelFontDocument& document);
   void finishSave(const std::shared_ptr<SaveJob>& job);
-  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
+  // `lockHeld`: the save failed because another program held the file's lock.
+  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld = false);
+  // Looks at the locks of the fonts whose save another program's lock stopped, and writes them
+  // again once one is free.
+  void scheduleLockRetry();
   std::filesystem::path fileFor(const Uuid& id) const;
   // Writes the font's current state and starts its upload; nothing when the font is gone.
   void persistAndPush(const Uuid& id);
@@ -228,6 +232,9 @@ class FontSaver {
   bool outsideCheckPosted_ = false;
   bool quietCheckPosted_ = false;
   std::optional<Scheduler::TimerId> saveRetry_;
+  // The fonts whose last save failed on another program's lock, and the next look at their locks.
+  std::set<Uuid> lockedOut_;
+  std::optional<Scheduler::TimerId> lockRetry_;
   double saveRetryDelay_ = FontStore::saveRetrySeconds;
   // Set when no save is to wait for another program's lock any more, read by the save under way.
   std::shared_ptr<std::atomic<bool>> stopWaiting_ = std::make_shared<std::atomic<bool>>(false);

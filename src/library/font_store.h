@@ -226,6 +226,9 @@ class FontStore : public QObject {
   // folder changes (the cause may have gone: space freed, a folder in the file's place removed),
   // until they are on disk.
   static constexpr double saveRetrySeconds = 5;
+  // A save that failed on another program's lock is tried again as soon as the lock is free,
+  // which is looked at this often.
+  static constexpr double lockLookSeconds = 0.5;
 
  signals:
   void fontsChanged(const kadrill::FontChange& change);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "../support/unforeseen_failure.h"
 #include "library/font_loader.h"
 #include "library/library_file.h"
@@ -233,6 +234,31 @@ TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
 
 // A font file made read-only (no write bit at all, so root is stopped as well) is reported as a
 // folder the app may not write to, and stays as it was.
+// A save that another program's lock stopped (flock(1) here, a process of its own) is written
+// again as soon as that program lets go, not at the next retry of failed saves.
+TEST_F(FontStoreTest, ASaveStoppedByAnotherProgramsLockIsWrittenOnceTheLockGoes) {
+  FontStore& fonts = open(false);
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  scheduler.advance(1);
+  const fs::path file = library / fileName(font.id);
+  test_support::LockHolder holder(file);
+  // The saves here give up on the lock at once rather than wait for it on the test's thread.
+  fonts.stopWaitingForLocks();
+  font.name = "Edited";
+  fonts.update(font);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(fonts.saveFailures().contains(font.id));
+  scheduler.advance(FontStore::lockLookSeconds);
+  EXPECT_TRUE(fonts.saveFailures().contains(font.id));  // still held: nothing written
+  EXPECT_NE(contents(file).find("\"Font\""), std::string::npos);
+
+  holder.release();
+  scheduler.advance(FontStore::lockLookSeconds);
+  EXPECT_TRUE(fonts.saveFailures().empty());
+  EXPECT_NE(contents(file).find("\"Edited\""), std::string::npos);
+  static_assert(FontStore::lockLookSeconds < FontStore::saveRetrySeconds);
+}
+
 TEST_F(FontStoreTest, AReadOnlyFontFileIsReportedAsAFolderTheAppMayNotWrite) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
