@@ -103,9 +103,9 @@ void FontSaver::flushPendingSaves() {
 fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
 
 FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
-                                   const std::atomic<bool>* stopWaiting) {
+                                   const std::atomic<bool>* stopWaiting, std::optional<std::uint64_t> expectedHash) {
   FileIO::WriteOptions options;
-  options.expected = ExpectedFile{expected};
+  options.expected = ExpectedFile{expected, expectedHash};
   options.lockPatienceSeconds = FontStore::lockPatienceSeconds;
   options.stopWaitingForLock = stopWaiting;
   return *FileIO::writeAtomically(path, bytes, options);
@@ -118,6 +118,7 @@ struct LibraryFileWrite {
   bool changedOutside = false;         // nothing written: the file is not as the store knew it
   std::string changedFile;             // which: the file the font lives in, or its own
   std::optional<FileStamp> written;    // the file as written
+  std::uint64_t writtenHash = 0;       // the hash of its bytes
   bool sourceRemoved = false;          // the file the font was loaded from went
   bool lockHeld = false;               // it failed because another program held the file's lock
 };
@@ -147,8 +148,8 @@ bool removeUnchanged(const SourceFile& source, const std::atomic<bool>* stopWait
 // as read, and the file goes once the font's own is written. Touches no store state, so it runs
 // on the save worker.
 LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source,
-                                  const std::atomic<bool>* stopWaiting) {
+                                  const std::optional<FileStamp>& expected, std::optional<std::uint64_t> expectedHash,
+                                  const std::optional<SourceFile>& source, const std::atomic<bool>* stopWaiting) {
   LibraryFileWrite outcome;
   try {
     if (source && FileStamp::of(source->path) != source->stamp) {
@@ -156,7 +157,9 @@ LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontD
       outcome.changedFile = source->path.filename().string();
       return outcome;
     }
-    outcome.written = FontSaver::writeFontFile(target, coding.encode(document), expected, stopWaiting);
+    const std::string bytes = coding.encode(document);
+    outcome.writtenHash = FileIO::contentHash(bytes);
+    outcome.written = FontSaver::writeFontFile(target, bytes, expected, stopWaiting, expectedHash);
     if (source) outcome.sourceRemoved = removeUnchanged(*source, stopWaiting);
   } catch (const FileChangedError&) {
     outcome.changedOutside = true;
@@ -177,6 +180,7 @@ struct FontSaver::SaveJob {
   PixelFontDocument document;
   fs::path target;
   std::optional<FileStamp> expected;
+  std::optional<std::uint64_t> expectedHash;
   std::optional<SourceFile> source;
   std::shared_ptr<const std::atomic<bool>> stopWaiting;
   LibraryFileWrite outcome;
@@ -205,12 +209,12 @@ void FontSaver::persist(const PixelFontDocument& document) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
         known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome =
-        writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id), source, stopWaiting_.get());
+    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id),
+                                                      expectedHashOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
       if (outcome.written) {
         if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
-        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
+        knowFile(id, fileFor(id).filename().string(), outcome.written, state, outcome.writtenHash);
         // A merge's save waiting for its quiet moment would write this state once more.
         if (const auto font = store_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
       }
@@ -248,6 +252,7 @@ void FontSaver::startSave(const PixelFontDocument& document) {
       SaveJob{document,
               fileFor(id),
               expectedStampOfOwnFile(id),
+              expectedHashOfOwnFile(id),
               known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
               stopWaiting_,
               {},
@@ -259,7 +264,8 @@ void FontSaver::startSave(const PixelFontDocument& document) {
   // alive whenever `done` runs.
   const SaveWorker::JobId jobId = saveWorker_->run(
       [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source, job->stopWaiting.get());
+        job->outcome =
+            writeLibraryFile(*coding, job->document, job->target, job->expected, job->expectedHash, job->source, job->stopWaiting.get());
         // The file's text of a large font is tens of megabytes, made and freed on this
         // thread: handed back, it does not stay with the app for good.
         if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
@@ -286,7 +292,7 @@ void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
   }
   if (job->outcome.written && store_.fontWithID(id)) {
     if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
-    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
+    knowFile(id, job->target.filename().string(), job->outcome.written, job->document, job->outcome.writtenHash);
   }
   recordSaveOutcome(job->document, job->outcome.failure, job->outcome.lockHeld);
   if (current) {

@@ -54,8 +54,9 @@ class FontSaver {
   // Returns the stamp of the file written; throws FileChangedError when another program's state
   // is there instead, FileError when the write fails.
   // A lock wait ends at once when `stopWaiting` is set (also while it waits).
+  // `expectedHash`: the hash of the bytes the saver last wrote there, when it knows it.
   static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
-                                 const std::atomic<bool>* stopWaiting = nullptr);
+                                 const std::atomic<bool>* stopWaiting = nullptr, std::optional<std::uint64_t> expectedHash = std::nullopt);
 
   // Where the files are encoded and written (inline unless one is given). A save under way with
   // the old worker lands first.
@@ -115,7 +116,9 @@ class FontSaver {
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
   // Notes a file the font was read from or written to, with the state it holds.
-  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
+  // `bytesHash`: the hash of the bytes there, when the saver wrote them.
+  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
+                std::optional<std::uint64_t> bytesHash = std::nullopt);
   // The store read the folder anew: what it knew of its files goes, and these take its place.
   void resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding, std::map<std::string, std::optional<FileStamp>> seenFiles);
   // A library file the store looked at that holds no font of the list (an older duplicate, an
@@ -138,6 +141,8 @@ class FontSaver {
   void persistAndPush(const Uuid& id);
   // The stamp a save of the font's own file <id>.json expects there.
   std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
+  // The hash of the bytes the saver wrote to the font's own file, while that is what it expects.
+  std::optional<std::uint64_t> expectedHashOfOwnFile(const Uuid& id) const;
   // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
   // anew under its own name, over nothing but what the saver saw there.
   void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
@@ -158,6 +163,7 @@ class FontSaver {
     Kind kind = Kind::gone;
     std::string name;                           // the file read
     std::optional<FileStamp> stamp;             // taken before the read
+    std::optional<std::uint64_t> bytesHash;     // the hash of the bytes read
     std::optional<PixelFontDocument> document;  // for a font
     std::string failure;                        // for another thing: why it is not this font
     // What the other program changed: the difference from the state the saver knew there, when
@@ -211,8 +217,9 @@ class FontSaver {
     // The font that file last held (copies share glyphs): the common ground of a merge with the
     // next state another program puts there.
     std::optional<PixelFontDocument> content;
-    bool current = false;          // the file of that stamp holds that content
-    std::uint64_t generation = 0;  // grows with every change of what the saver knows
+    std::optional<std::uint64_t> bytesHash;  // the hash of the bytes written there, if the saver wrote them
+    bool current = false;                    // the file of that stamp holds that content
+    std::uint64_t generation = 0;            // grows with every change of what the saver knows
   };
   std::map<Uuid, KnownFile> knownFiles_;
   std::uint64_t knownGeneration_ = 0;

@@ -97,8 +97,16 @@ std::optional<FileStamp> FontSaver::expectedStampOfOwnFile(const Uuid& id) const
   return std::nullopt;
 }
 
-void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content) {
+std::optional<std::uint64_t> FontSaver::expectedHashOfOwnFile(const Uuid& id) const {
+  const auto known = knownFiles_.find(id);
+  if (known == knownFiles_.end() || known->second.name != fileFor(id).filename().string()) return std::nullopt;
+  return known->second.bytesHash;
+}
+
+void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
+                         std::optional<std::uint64_t> bytesHash) {
   KnownFile& known = knownFiles_[id];
+  known.bytesHash = bytesHash;
   seenFiles_.erase(name);
   known.name = std::move(name);
   known.stamp = std::move(stamp);
@@ -120,6 +128,7 @@ void FontSaver::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatI
     if (seen != seenFiles_.end()) seenFiles_.erase(seen);
   }
   known.current = false;
+  known.bytesHash.reset();
   known.generation = ++knownGeneration_;
 }
 
@@ -294,7 +303,9 @@ FontSaver::OutsideState FontSaver::readOutsideState(const FontFileCoding& coding
     return state;
   }
   try {
-    PixelFontDocument document = coding.decode(readLibraryFile(file), state.name);
+    const std::string bytes = readLibraryFile(file);
+    state.bytesHash = FileIO::contentHash(bytes);
+    PixelFontDocument document = coding.decode(bytes, state.name);
     if (document.id != id) {
       state.kind = OutsideState::Kind::other;
       state.failure = "It holds another font.";
@@ -369,8 +380,11 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   KnownFile& known = knownFiles_[id];
   const std::string own = fileFor(id).filename().string();
   if (known.name.empty()) known.name = own;
-  // A file that still holds what the store knows: its own save, or a change already taken.
-  if (state.name == known.name && state.stamp == known.stamp) return true;
+  // A file that still holds what the store knows: its own save, or a change already taken. Where
+  // the stamp may come from a cache, the bytes tell.
+  if (state.name == known.name && state.stamp == known.stamp &&
+      (!known.bytesHash || !state.bytesHash || *known.bytesHash == *state.bytesHash))
+    return true;
   if (state.name != known.name && state.kind != OutsideState::Kind::font) {
     // The font lives in a file of another name, and something else came under its own name.
     if (state.kind == OutsideState::Kind::other) {
@@ -495,7 +509,7 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
     otherFilesHolding_[id].insert(known.name);
     seenFiles_[known.name] = known.stamp;
   }
-  knowFile(id, state.name, state.stamp, merge.base);
+  knowFile(id, state.name, state.stamp, merge.base, state.bytesHash);
   if (saveFailures_.erase(id) != 0) emit store_.saveFailuresChanged();
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)

@@ -123,9 +123,7 @@ void refuseUnlessRegularWithin(const struct stat& info, std::uint64_t maxBytes, 
 std::string temporaryPrefix(const std::string& name) {
   constexpr std::size_t kept = 180;
   if (name.size() <= kept) return "." + name + ".";
-  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a: the same in every process
-  for (unsigned char c : name) hash = (hash ^ c) * 0x100000001b3;
-  return "." + name.substr(0, kept) + "." + hexText(hash) + ".";
+  return "." + name.substr(0, kept) + "." + hexText(contentHash(name)) + ".";
 }
 
 constexpr std::string_view temporarySuffix = ".tmp-kadrill";
@@ -247,6 +245,12 @@ int openRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, S
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
+
+std::uint64_t contentHash(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3;
+  return hash;
+}
 
 std::string readFile(const std::filesystem::path& path) {
   const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
@@ -435,6 +439,19 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   if (options.expected && FileStamp::of(path) != options.expected->stamp) {
     discard();
     throw FileChangedError(requested);
+  }
+  if (options.expected && options.expected->stamp && options.expected->contentHash) {
+    // Its stamp may come from a cache: what it holds decides.
+    bool same = false;
+    try {
+      same = contentHash(readRegularFile(path, std::numeric_limits<std::uint64_t>::max(), SymbolicLinks::follow)) ==
+             *options.expected->contentHash;
+    } catch (const FileError&) {
+    }
+    if (!same) {
+      discard();
+      throw FileChangedError(requested);
+    }
   }
   removeAbandonedTemporaries(directory.get(), name);
   if (planned == FailureStep::rename) failAndRemove(EIO);

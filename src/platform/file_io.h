@@ -74,6 +74,10 @@ struct FileStamp {
 // file at all.
 struct ExpectedFile {
   std::optional<FileStamp> stamp;
+  // The hash (FileIO::contentHash) of the bytes read or written there, when the writer knows it:
+  // a file system that answers stat from a cache (FUSE, bindfs) may show the stamp of that file
+  // while another program's write is already there, so the bytes themselves are compared too.
+  std::optional<std::uint64_t> contentHash = std::nullopt;
 };
 
 // A write of a shared document found the file no longer in the state its writer read (another
@@ -89,6 +93,10 @@ namespace FileIO {
 inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
 
 std::string readFile(const std::filesystem::path& path);  // throws FileError
+
+// A hash of a file's bytes (64-bit FNV-1a, the same in every process), to tell the bytes a writer
+// read from what is there later.
+std::uint64_t contentHash(std::string_view bytes);
 
 // The English description of an errno value ("No such file or directory"), whatever the locale.
 std::string systemErrorText(int code);

@@ -39,7 +39,7 @@ DocumentChangeScope::Held* DocumentChangeScope::find(const std::string& path) {
 
 DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
   if (Held* held = find(path)) return *held;
-  Held held{path, {}, false, std::nullopt, 0, Date{}};
+  Held held{path, {}, false, std::nullopt, std::nullopt, 0, Date{}};
   const double patience = documentLockPatience();
   try {
     // A moment's wait is the other program's own write; a longer one is said, so that the run
@@ -92,7 +92,9 @@ PixelFontDocument loadDocumentForChange(const std::string& path) {
   DocumentChangeScope::Held& held = currentScope->hold(path);
   // Taken before the read: a change after it shows as a change when the document is written.
   held.stamp = FileStamp::of(path, SymbolicLinks::follow);
-  PixelFontDocument document = loadDocument(path);
+  const std::string bytes = readDocumentBytes(path);
+  held.readHash = FileIO::contentHash(bytes);
+  PixelFontDocument document = DocumentFile::decode(bytes, path);
   held.read = true;
   held.readRevision = document.revision;
   held.readModifiedAt = document.modifiedAt;
@@ -106,7 +108,7 @@ void writeDocument(const PixelFontDocument& document, const std::string& path) {
   if (currentScope) {
     const DocumentChangeScope::Held* held = currentScope->find(path);
     if (held && held->read) {
-      options.expected = ExpectedFile{held->stamp};
+      options.expected = ExpectedFile{held->stamp, held->readHash};
       options.lockHeld = held->lock.held();
       // Ordered after the state it changed on every device, also when another device's clock
       // dated that state ahead of this one's.

@@ -62,8 +62,9 @@ class DocumentChangeScope {
   struct Held {
     std::string path;
     FileIO::FileLock lock;
-    bool read = false;               // the document was read under the lock
-    std::optional<FileStamp> stamp;  // the file as it was read
+    bool read = false;                      // the document was read under the lock
+    std::optional<FileStamp> stamp;         // the file as it was read
+    std::optional<std::uint64_t> readHash;  // and the hash of its bytes
     // What orders the state read: its count and date. A change written over it counts one past
     // it and is dated no earlier, whatever this computer's clock says.
     std::int64_t readRevision = 0;

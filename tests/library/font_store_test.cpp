@@ -1,5 +1,6 @@
 #include "library/font_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -257,6 +258,36 @@ TEST_F(FontStoreTest, ASaveStoppedByAnotherProgramsLockIsWrittenOnceTheLockGoes)
   EXPECT_TRUE(fonts.saveFailures().empty());
   EXPECT_NE(contents(file).find("\"Edited\""), std::string::npos);
   static_assert(FontStore::lockLookSeconds < FontStore::saveRetrySeconds);
+}
+
+// A file system that answers stat from a cache (FUSE, bindfs) shows the stamp the app saved while
+// another program's write is there: here that program writes in place, as many bytes, and puts the
+// modification time back. The app's next save finds the bytes changed: it takes the other state
+// in and keeps its own as a version, and never writes over the other's unseen.
+TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteWhereTheStampIsTheOneItSaved) {
+  FontStore& fonts = open(false);
+  PixelFontDocument font = fonts.createFont("Mine A", 8, 11, 2);
+  scheduler.advance(1);
+  const fs::path file = library / fileName(font.id);
+  const std::optional<FileStamp> saved = FileStamp::of(file);
+  std::string theirs = contents(file);
+  theirs.replace(theirs.find("Mine A"), 6, "Them A");
+  std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
+  const timespec times[2] = {{0, UTIME_OMIT}, {saved->modifiedSeconds, saved->modifiedNanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  ASSERT_EQ(FileStamp::of(file), saved);
+
+  history.calls.clear();
+  font.name = "Mine B";
+  fonts.update(font);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  for (int round = 0; round < 100 && (scheduler.runNextBackgroundJob() || scheduler.waitingBackgroundJobs() > 0); ++round)
+    scheduler.advance(0);
+  scheduler.advance(0);
+  EXPECT_NE(std::find(history.calls.begin(), history.calls.end(), "named Mine B: " + FontStore::beforeOutsideChangeNote),
+            history.calls.end());
+  EXPECT_EQ(names(), std::vector<std::string>{"Them A"});
+  EXPECT_NE(contents(file).find("\"Them A\""), std::string::npos);
 }
 
 TEST_F(FontStoreTest, AReadOnlyFontFileIsReportedAsAFolderTheAppMayNotWrite) {
