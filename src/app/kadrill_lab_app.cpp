@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/app_menus.h"
@@ -16,6 +17,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "library/save_failure_message.h"
 #include "platform/isolated_name.h"
 #include "platform/memory_advice.h"
 #include "ui/plain_text.h"
@@ -98,6 +100,20 @@ bool KadrillLabApp::confirmQuit() {
   // Before the window showed, the delegate knows no store, and a quit writes nothing.
   if (quitConfirmed_ || !delegate_.store()) return true;
   FontStore& store = *services_.store;
+  // Another program holding a font's file would hold the flush below (and the window) for as long
+  // as a save waits for its lock.
+  if (!store.unsavedFontsLockedByOthers().empty()) {
+    switch (waitForOtherPrograms()) {
+      case LockWait::cancelled:
+        return false;
+      case LockWait::quitAnyway:
+        quitConfirmed_ = true;
+        store.stopWaitingForLocks();
+        return true;
+      case LockWait::saved:
+        break;
+    }
+  }
   // A save that failed is tried once more here: its cause may have gone meanwhile.
   store.flushPendingSaves();
   const auto& failures = store.saveFailures();
@@ -106,7 +122,8 @@ bool KadrillLabApp::confirmQuit() {
                                                 : std::to_string(failures.size()) + " fonts are not saved.";
   std::string detail = failures.size() == 1 ? "Its last changes exist only in this window, and quitting now loses them. "
                                             : "Their last changes exist only in this window, and quitting now loses them. ";
-  detail += failures.begin()->second.message;
+  // Only what failed: the failure's word that nothing was lost holds while the window stays.
+  detail += saveFailureCause(failures.begin()->second.message);
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit Kadrill Lab"), QString::fromStdString(text), QMessageBox::NoButton,
                   window_.get());
   box.setInformativeText(QString::fromStdString(detail));
@@ -117,6 +134,52 @@ bool KadrillLabApp::confirmQuit() {
   box.exec();
   quitConfirmed_ = box.clickedButton() == quitAnyway;
   return quitConfirmed_;
+}
+
+KadrillLabApp::LockWait KadrillLabApp::waitForOtherPrograms() {
+  FontStore& store = *services_.store;
+  store.saveUnsavedInBackground();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Quit Kadrill Lab"), QString(), QMessageBox::NoButton, window_.get());
+  box.setObjectName(QStringLiteral("lockWaitAlert"));
+  QPushButton* quitAnyway = box.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  bool settled = false;
+  bool retryPosted = false;
+  // Looks again whenever a save ends: the alert goes once nothing waits for another program.
+  const auto look = [&] {
+    if (settled) return;
+    const std::vector<Uuid> locked = store.unsavedFontsLockedByOthers();
+    if (store.unsavedFonts().empty() || locked.empty()) {
+      settled = true;
+      if (box.isVisible()) box.done(0);
+      return;
+    }
+    const std::optional<PixelFontDocument> font = store.fontWithID(locked.front());
+    const std::string which =
+        locked.size() == 1 && font ? "\u201C" + Unicode::isolatedName(font->name) + "\u201D" : std::to_string(locked.size()) + " fonts";
+    box.setText(QString::fromStdString("Waiting for another program to let go of " + which + "."));
+    box.setInformativeText(QString::fromStdString(
+        std::string(locked.size() == 1 ? "Another program is using the font\u2019s file" : "Another program is using their files") +
+        " (kadrill, the MCP server or an editor), so the last changes cannot be saved yet. They are saved as soon as it lets go, "
+        "and then Kadrill Lab quits. Quitting anyway loses them."));
+    // A save that gave up on the lock is started again, a moment later: it waits on the save
+    // worker, never here.
+    if (!store.saveFailures().empty() && !retryPosted) {
+      retryPosted = true;
+      QTimer::singleShot(1000, &box, [&] {
+        retryPosted = false;
+        store.saveUnsavedInBackground();
+      });
+    }
+  };
+  const QMetaObject::Connection saves = connect(&store, &FontStore::saveFailuresChanged, &box, look);
+  look();
+  if (!settled) box.exec();
+  disconnect(saves);
+  if (settled) return LockWait::saved;
+  return box.clickedButton() == quitAnyway ? LockWait::quitAnyway : LockWait::cancelled;
 }
 
 bool KadrillLabApp::eventFilter(QObject* watched, QEvent* event) {

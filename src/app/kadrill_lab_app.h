@@ -51,7 +51,10 @@ class KadrillLabApp : public QObject {
   // written (its save failed, also when tried again now) exists only in memory: the user is asked
   // first, and "Cancel" keeps the application running.
   void quit();
-  // Whether quitting may go ahead: writes what waits, then asks when a font is not on disk.
+  // Whether quitting may go ahead: writes what waits, then asks when a font is not on disk. While
+  // another program holds a font's file, its save waits for it off the main thread, and an alert
+  // says what it waits for: it closes by itself once the font is saved, and offers "Quit Anyway"
+  // and "Cancel".
   bool confirmQuit();
   // The application is asked to terminate, or terminates (the session ending too).
   void terminate() { delegate_.terminate(); }
@@ -85,6 +88,8 @@ class KadrillLabApp : public QObject {
   QPointer<QWidget> mcpSheet_;
   std::vector<std::pair<Uuid, Date>> fontDates_;
   bool quitConfirmed_ = false;
+  enum class LockWait { saved, quitAnyway, cancelled };
+  LockWait waitForOtherPrograms();
   // The owner of the app's own background work.
   LifetimeToken<KadrillLabApp> lifetime_{*this};
 };

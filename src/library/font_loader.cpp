@@ -13,6 +13,10 @@
 namespace kadrill {
 namespace fs = std::filesystem;
 
+namespace {
+std::string ownFileName(const Uuid& id) { return id.string() + ".json"; }
+}  // namespace
+
 void FontLoader::loadLibrary() {
   struct Loaded {
     PixelFontDocument document;
@@ -46,21 +50,33 @@ void FontLoader::loadLibrary() {
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const Loaded& a, const Loaded& b) { return a.document.modifiedAt > b.document.modifiedAt; });
 
-  // Two files holding one id would both come back at every start; the newest stands for the
-  // font, and the store remembers the others so that a deletion removes them too.
+  // A font lives in its own file <id>.json. Another file that holds its id (a copy the user made,
+  // a backup an editor left) is shown as a copy and never stands for the font, however new it is:
+  // a stray copy would otherwise replace the font here and, through sync, on every device. Only a
+  // font without a file of its own (saved under another name by an older build, or dropped in)
+  // loads from another file, the newest of them, until its first save moves it to its own. The
+  // store remembers the copies so that deleting the font removes them too.
+  std::map<Uuid, Loaded*> chosen;
+  for (Loaded& font : loaded) {
+    Loaded*& standing = chosen[font.document.id];
+    if (!standing || (font.fileName == ownFileName(font.document.id) && standing->fileName != font.fileName)) standing = &font;
+  }
   std::vector<PixelFontDocument> fonts;
   std::map<Uuid, std::set<std::string>> others;
   std::vector<Loaded*> taken;
-  std::set<Uuid> ids;
   for (Loaded& font : loaded) {
     const Uuid id = font.document.id;
-    if (font.fileName != id.string() + ".json") others[id].insert(font.fileName);
-    if (!ids.insert(id).second) {
-      seen[font.fileName] = font.stamp;
+    const Loaded* standing = chosen.at(id);
+    if (standing == &font) {
+      taken.push_back(&font);
       continue;
     }
-    taken.push_back(&font);
+    others[id].insert(font.fileName);
+    seen[font.fileName] = font.stamp;
+    unreadable.push_back({font.fileName, copyOfFontText(standing->document.name, standing->fileName)});
   }
+  for (Loaded* font : taken)
+    if (font->fileName != ownFileName(font->document.id)) others[font->document.id].insert(font->fileName);
   FontSaver& saver = *store_.saver_;
   saver.resetKnownFiles(std::move(others), std::move(seen));
   for (Loaded* font : taken) {
@@ -174,15 +190,22 @@ void FontLoader::takeLoadedFiles() {
       fs::remove(store_.directory_ / file.fileName, ignored);
       continue;
     }
-    // Two files holding one id: the one loadLibrary() would take first stands for the font, and
-    // the store remembers the others so that a deletion removes them too.
-    if (file.fileName != id.string() + ".json") saver.noteCopyOf(id, file.fileName);
+    // Two files holding one id: the one loadLibrary() would take stands for the font, the other is
+    // listed as a copy of it, and the store remembers it so that a deletion removes it too.
+    if (file.fileName != ownFileName(id)) saver.noteCopyOf(id, file.fileName);
     if (const auto index = store_.indexOf(id)) {
-      if (!comesAfter(*index, *file.document, file.order)) {
+      const auto known = saver.knownFileOf(id);
+      const std::string heldFile = known ? known->first : std::string();
+      const bool ownFirst = file.fileName == ownFileName(id) && heldFile != file.fileName;
+      if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(*index, *file.document, file.order))) {
         saver.noteSeenFile(file.fileName, file.stamp);
+        unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile)});
         continue;
       }
-      if (const auto known = saver.knownFileOf(id)) saver.noteSeenFile(known->first, known->second);
+      if (known) {
+        saver.noteSeenFile(known->first, known->second);
+        unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName)});
+      }
       fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
     }
     std::size_t position = 0;

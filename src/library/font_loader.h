@@ -39,7 +39,8 @@ class FontLoader {
   FontLoader& operator=(const FontLoader&) = delete;
 
   // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
-  // fail are listed as unreadable, by name.
+  // fail are listed as unreadable, by name, and so are the copies of a font (another file holding
+  // the id of a font that lives in its own <id>.json, or in a newer file of another name).
   void loadLibrary();
   // The first load in the background: the fonts that have come are listed (in the order
   // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "library/save_failure_message.h"
@@ -43,20 +44,50 @@ void FontSaver::removeFilesOf(const Uuid& id) {
       fs::remove(store_.directory_ / name, ignored);
       seenFiles_.erase(name);
     }
+    // The copies listed as such go from the list with their files.
+    std::vector<FontStore::UnreadableFile> remaining;
+    for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+      if (!others->second.contains(entry.name)) remaining.push_back(entry);
     otherFilesHolding_.erase(others);
+    store_.setUnreadableFiles(std::move(remaining));
+  }
+}
+
+std::vector<Uuid> FontSaver::unsavedFonts() const {
+  std::set<Uuid> ids;
+  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
+  for (const auto& [id, slot] : saving_) ids.insert(id);
+  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
+  for (const Uuid& id : outsideReads_) ids.insert(id);
+  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
+  std::vector<Uuid> unsaved;
+  for (const Uuid& id : ids)
+    if (store_.indexOf(id)) unsaved.push_back(id);
+  return unsaved;
+}
+
+std::vector<Uuid> FontSaver::unsavedFontsLockedByOthers() const {
+  std::vector<Uuid> locked;
+  for (const Uuid& id : unsavedFonts())
+    if (FileIO::FileLock::heldByAnother(fileFor(id))) locked.push_back(id);
+  return locked;
+}
+
+void FontSaver::saveUnsavedInBackground() {
+  for (const Uuid& id : unsavedFonts()) {
+    // A change of another program's being taken in writes what is left of this side's after it.
+    if (outsideReads_.contains(id) || waitingMerges_.contains(id)) continue;
+    const bool pending = cancelPendingSave(id);
+    const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+    persistInBackground(*font);
+    if (pending) store_.sync_->startUpload(*font);
   }
 }
 
 void FontSaver::flushPendingSaves() {
-  std::set<Uuid> ids;
-  for (const Uuid& id : pendingSaves_.pendingKeys()) ids.insert(id);
-  for (const auto& [id, slot] : saving_) ids.insert(id);
   // A font whose save failed, or whose file another program changed and whose merge is not done
   // yet, is written now too: at quit this is the last chance.
-  for (const auto& [id, failure] : saveFailures_) ids.insert(id);
-  for (const Uuid& id : outsideReads_) ids.insert(id);
-  for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
-  for (const Uuid& id : ids) {
+  for (const Uuid& id : unsavedFonts()) {
     const bool pending = cancelPendingSave(id);
     settleSave(id);
     if (auto font = store_.fontWithID(id)) {
@@ -71,10 +102,12 @@ void FontSaver::flushPendingSaves() {
 
 fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
 
-FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected) {
+FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
+                                   const std::atomic<bool>* stopWaiting, std::optional<std::uint64_t> expectedHash) {
   FileIO::WriteOptions options;
-  options.expected = ExpectedFile{expected};
+  options.expected = ExpectedFile{expected, expectedHash};
   options.lockPatienceSeconds = FontStore::lockPatienceSeconds;
+  options.stopWaitingForLock = stopWaiting;
   return *FileIO::writeAtomically(path, bytes, options);
 }
 
@@ -85,7 +118,9 @@ struct LibraryFileWrite {
   bool changedOutside = false;         // nothing written: the file is not as the store knew it
   std::string changedFile;             // which: the file the font lives in, or its own
   std::optional<FileStamp> written;    // the file as written
+  std::uint64_t writtenHash = 0;       // the hash of its bytes
   bool sourceRemoved = false;          // the file the font was loaded from went
+  bool lockHeld = false;               // it failed because another program held the file's lock
 };
 
 // The file a font was loaded from under another name, which its first save replaces.
@@ -96,9 +131,9 @@ struct SourceFile {
 
 // Removes the file the font was loaded from, only while it is still as it was read: an edit
 // another program made there since is never lost with it. Under the file's lock.
-bool removeUnchanged(const SourceFile& source) {
+bool removeUnchanged(const SourceFile& source, const std::atomic<bool>* stopWaiting) {
   try {
-    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds);
+    const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds, stopWaiting);
     if (FileStamp::of(source.path) != source.stamp) return false;
     std::error_code ignored;
     return fs::remove(source.path, ignored);
@@ -113,7 +148,8 @@ bool removeUnchanged(const SourceFile& source) {
 // as read, and the file goes once the font's own is written. Touches no store state, so it runs
 // on the save worker.
 LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontDocument& document, const fs::path& target,
-                                  const std::optional<FileStamp>& expected, const std::optional<SourceFile>& source) {
+                                  const std::optional<FileStamp>& expected, std::optional<std::uint64_t> expectedHash,
+                                  const std::optional<SourceFile>& source, const std::atomic<bool>* stopWaiting) {
   LibraryFileWrite outcome;
   try {
     if (source && FileStamp::of(source->path) != source->stamp) {
@@ -121,13 +157,17 @@ LibraryFileWrite writeLibraryFile(const FontFileCoding& coding, const PixelFontD
       outcome.changedFile = source->path.filename().string();
       return outcome;
     }
-    outcome.written = FontSaver::writeFontFile(target, coding.encode(document), expected);
-    if (source) outcome.sourceRemoved = removeUnchanged(*source);
+    const std::string bytes = coding.encode(document);
+    outcome.writtenHash = FileIO::contentHash(bytes);
+    outcome.written = FontSaver::writeFontFile(target, bytes, expected, stopWaiting, expectedHash);
+    if (source) outcome.sourceRemoved = removeUnchanged(*source, stopWaiting);
   } catch (const FileChangedError&) {
     outcome.changedOutside = true;
     outcome.changedFile = target.filename().string();
   } catch (const std::exception& failure) {
     outcome.failure = saveFailureMessage(failure);
+    const auto* file = dynamic_cast<const FileError*>(&failure);
+    outcome.lockHeld = file && file->code == EWOULDBLOCK;
   }
   return outcome;
 }
@@ -140,7 +180,9 @@ struct FontSaver::SaveJob {
   PixelFontDocument document;
   fs::path target;
   std::optional<FileStamp> expected;
+  std::optional<std::uint64_t> expectedHash;
   std::optional<SourceFile> source;
+  std::shared_ptr<const std::atomic<bool>> stopWaiting;
   LibraryFileWrite outcome;
   SaveWorker::JobId id = 0;
   bool recorded = false;  // its outcome has reached the store
@@ -167,15 +209,16 @@ void FontSaver::persist(const PixelFontDocument& document) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
         known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id), source);
+    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id),
+                                                      expectedHashOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
       if (outcome.written) {
         if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
-        knowFile(id, fileFor(id).filename().string(), outcome.written, state);
+        knowFile(id, fileFor(id).filename().string(), outcome.written, state, outcome.writtenHash);
         // A merge's save waiting for its quiet moment would write this state once more.
         if (const auto font = store_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
       }
-      recordSaveOutcome(state, outcome.failure);
+      recordSaveOutcome(state, outcome.failure, outcome.lockHeld);
       return;
     }
     // The file holds another program's state: it is read now and merged with this one.
@@ -209,7 +252,9 @@ void FontSaver::startSave(const PixelFontDocument& document) {
       SaveJob{document,
               fileFor(id),
               expectedStampOfOwnFile(id),
+              expectedHashOfOwnFile(id),
               known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
+              stopWaiting_,
               {},
               0,
               false});
@@ -219,7 +264,8 @@ void FontSaver::startSave(const PixelFontDocument& document) {
   // alive whenever `done` runs.
   const SaveWorker::JobId jobId = saveWorker_->run(
       [job, coding] {
-        job->outcome = writeLibraryFile(*coding, job->document, job->target, job->expected, job->source);
+        job->outcome =
+            writeLibraryFile(*coding, job->document, job->target, job->expected, job->expectedHash, job->source, job->stopWaiting.get());
         // The file's text of a large font is tens of megabytes, made and freed on this
         // thread: handed back, it does not stay with the app for good.
         if (job->outcome.written) MemoryAdvice::releaseFreedMemoryAfter(static_cast<std::size_t>(job->outcome.written->size));
@@ -246,9 +292,9 @@ void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
   }
   if (job->outcome.written && store_.fontWithID(id)) {
     if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
-    knowFile(id, job->target.filename().string(), job->outcome.written, job->document);
+    knowFile(id, job->target.filename().string(), job->outcome.written, job->document, job->outcome.writtenHash);
   }
-  recordSaveOutcome(job->document, job->outcome.failure);
+  recordSaveOutcome(job->document, job->outcome.failure, job->outcome.lockHeld);
   if (current) {
     slot = saving_.find(id);
     if (slot != saving_.end() && !slot->second.underWay) {
@@ -283,13 +329,20 @@ bool FontSaver::settleSave(const Uuid& id) {
   return waiting;
 }
 
-void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure) {
+void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
     saveFailures_[document.id] = FontStore::SaveFailure{document.name, *failure};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
+    if (lockHeld) {
+      lockedOut_.insert(document.id);
+      scheduleLockRetry();
+    } else {
+      lockedOut_.erase(document.id);
+    }
     return;
   }
+  lockedOut_.erase(document.id);
   saveFailures_.erase(document.id);
   emit store_.saveFailuresChanged();
   if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
@@ -299,6 +352,28 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
     if (entry.name != targetName) remaining.push_back(entry);
   store_.setUnreadableFiles(std::move(remaining));
+}
+
+void FontSaver::scheduleLockRetry() {
+  if (lockRetry_) return;
+  // The program that held the lock tells nobody when it lets go: the lock is looked at now and
+  // then, and the save is tried again as soon as it is free.
+  QPointer<FontStore> self(&store_);
+  lockRetry_ = store_.scheduler_.postAfter(FontStore::lockLookSeconds, [self, this] {
+    if (!self) return;
+    lockRetry_.reset();
+    bool free = false;
+    for (auto id = lockedOut_.begin(); id != lockedOut_.end();) {
+      if (!saveFailures_.contains(*id) || !store_.indexOf(*id)) {
+        id = lockedOut_.erase(id);
+        continue;
+      }
+      free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
+      ++id;
+    }
+    if (free) retryFailedSaves();
+    if (!lockedOut_.empty()) scheduleLockRetry();
+  });
 }
 
 bool FontSaver::cancelPendingSave(const Uuid& id) {
@@ -325,6 +400,7 @@ void FontSaver::persistAndPush(const Uuid& id) {
 
 void FontSaver::forgetFont(const Uuid& id) {
   removeFilesOf(id);
+  lockedOut_.erase(id);
   knownFiles_.erase(id);
   outsideReads_.erase(id);
   lookAgain_.erase(id);

@@ -53,7 +53,10 @@ class FontSaver {
   // `expected` says (the stamp the saver last read or wrote; none: no file may be there).
   // Returns the stamp of the file written; throws FileChangedError when another program's state
   // is there instead, FileError when the write fails.
-  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected);
+  // A lock wait ends at once when `stopWaiting` is set (also while it waits).
+  // `expectedHash`: the hash of the bytes the saver last wrote there, when it knows it.
+  static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
+                                 const std::atomic<bool>* stopWaiting = nullptr, std::optional<std::uint64_t> expectedHash = std::nullopt);
 
   // Where the files are encoded and written (inline unless one is given). A save under way with
   // the old worker lands first.
@@ -85,6 +88,17 @@ class FontSaver {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // The fonts whose last state is not on disk yet: a save waiting or under way, one that failed,
+  // another program's change still being taken in.
+  std::vector<Uuid> unsavedFonts() const;
+  // Of those, the ones whose file another program holds locked right now.
+  std::vector<Uuid> unsavedFontsLockedByOthers() const;
+  // Writes every unsaved font on the save worker, where a save waits for another program's lock
+  // (off the main thread, with a thread save worker).
+  void saveUnsavedInBackground();
+  // From now on no save waits for another program's lock: one that finds it held fails at once
+  // (quitting without waiting for that program).
+  void stopWaitingForLocks() { stopWaiting_->store(true); }
   // The font is gone: every file that held it is removed (or it would come back at the next
   // start), and its save failure with what the saver knew of it.
   void forgetFont(const Uuid& id);
@@ -99,8 +113,12 @@ class FontSaver {
   // ---- changes by other programs
   void watchFolder();
   void checkForOutsideChanges();
+  // A write in place is looked at once its file has been quiet this long.
+  static constexpr double writeInPlaceQuietSeconds = 0.25;
   // Notes a file the font was read from or written to, with the state it holds.
-  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content);
+  // `bytesHash`: the hash of the bytes there, when the saver wrote them.
+  void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
+                std::optional<std::uint64_t> bytesHash = std::nullopt);
   // The store read the folder anew: what it knew of its files goes, and these take its place.
   void resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding, std::map<std::string, std::optional<FileStamp>> seenFiles);
   // A library file the store looked at that holds no font of the list (an older duplicate, an
@@ -113,12 +131,18 @@ class FontSaver {
   struct SaveJob;
   void startSave(const PixelFontDocument& document);
   void finishSave(const std::shared_ptr<SaveJob>& job);
-  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure);
+  // `lockHeld`: the save failed because another program held the file's lock.
+  void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld = false);
+  // Looks at the locks of the fonts whose save another program's lock stopped, and writes them
+  // again once one is free.
+  void scheduleLockRetry();
   std::filesystem::path fileFor(const Uuid& id) const;
   // Writes the font's current state and starts its upload; nothing when the font is gone.
   void persistAndPush(const Uuid& id);
   // The stamp a save of the font's own file <id>.json expects there.
   std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
+  // The hash of the bytes the saver wrote to the font's own file, while that is what it expects.
+  std::optional<std::uint64_t> expectedHashOfOwnFile(const Uuid& id) const;
   // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
   // anew under its own name, over nothing but what the saver saw there.
   void lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatIsThere);
@@ -139,6 +163,7 @@ class FontSaver {
     Kind kind = Kind::gone;
     std::string name;                           // the file read
     std::optional<FileStamp> stamp;             // taken before the read
+    std::optional<std::uint64_t> bytesHash;     // the hash of the bytes read
     std::optional<PixelFontDocument> document;  // for a font
     std::string failure;                        // for another thing: why it is not this font
     // What the other program changed: the difference from the state the saver knew there, when
@@ -164,6 +189,11 @@ class FontSaver {
   void lookAgain(const Uuid& id);
   // A background read of the font's changed file failed in a way of its own.
   void outsideReadFailed(const Uuid& id, const std::string& reason);
+  void postOutsideCheck(double after);
+  // Whether the library folder's path names another folder than the one watched (or none).
+  bool folderReplaced() const;
+  // Watches every library file of the folder as it is now.
+  void watchFiles();
   // Lists the folder for library files the saver does not know or that changed: new fonts join,
   // new damaged files are listed, files gone are forgotten.
   void scanFolder();
@@ -187,8 +217,9 @@ class FontSaver {
     // The font that file last held (copies share glyphs): the common ground of a merge with the
     // next state another program puts there.
     std::optional<PixelFontDocument> content;
-    bool current = false;          // the file of that stamp holds that content
-    std::uint64_t generation = 0;  // grows with every change of what the saver knows
+    std::optional<std::uint64_t> bytesHash;  // the hash of the bytes written there, if the saver wrote them
+    bool current = false;                    // the file of that stamp holds that content
+    std::uint64_t generation = 0;            // grows with every change of what the saver knows
   };
   std::map<Uuid, KnownFile> knownFiles_;
   std::uint64_t knownGeneration_ = 0;
@@ -203,9 +234,17 @@ class FontSaver {
   std::map<Uuid, WaitingMerge> waitingMerges_;
   std::unique_ptr<QObject> watcher_;
   std::optional<FileStamp> watchedFolder_;
+  // The library files watched for writes in place, by path, with the file (inode) watched.
+  std::map<std::string, std::uint64_t> watchedFiles_;
   bool outsideCheckPosted_ = false;
+  bool quietCheckPosted_ = false;
   std::optional<Scheduler::TimerId> saveRetry_;
+  // The fonts whose last save failed on another program's lock, and the next look at their locks.
+  std::set<Uuid> lockedOut_;
+  std::optional<Scheduler::TimerId> lockRetry_;
   double saveRetryDelay_ = FontStore::saveRetrySeconds;
+  // Set when no save is to wait for another program's lock any more, read by the save under way.
+  std::shared_ptr<std::atomic<bool>> stopWaiting_ = std::make_shared<std::atomic<bool>>(false);
 
   // Per font, the save under way on the worker and the newest state waiting for it to end.
   struct SaveSlot {

@@ -97,8 +97,16 @@ std::optional<FileStamp> FontSaver::expectedStampOfOwnFile(const Uuid& id) const
   return std::nullopt;
 }
 
-void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content) {
+std::optional<std::uint64_t> FontSaver::expectedHashOfOwnFile(const Uuid& id) const {
+  const auto known = knownFiles_.find(id);
+  if (known == knownFiles_.end() || known->second.name != fileFor(id).filename().string()) return std::nullopt;
+  return known->second.bytesHash;
+}
+
+void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
+                         std::optional<std::uint64_t> bytesHash) {
   KnownFile& known = knownFiles_[id];
+  known.bytesHash = bytesHash;
   seenFiles_.erase(name);
   known.name = std::move(name);
   known.stamp = std::move(stamp);
@@ -120,6 +128,7 @@ void FontSaver::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatI
     if (seen != seenFiles_.end()) seenFiles_.erase(seen);
   }
   known.current = false;
+  known.bytesHash.reset();
   known.generation = ++knownGeneration_;
 }
 
@@ -137,20 +146,71 @@ void FontSaver::watchFolder() {
   if (!QCoreApplication::instance()) return;
   auto* watcher = new QFileSystemWatcher();
   watcher_.reset(watcher);
-  watcher->addPath(QString::fromStdString(store_.directory_.string()));
+  // Watched: the folder, whose entries change when another program's save renames its file in,
+  // or makes or removes one; the folder's parent, for the folder itself moved away and another
+  // put in its place (the folder's own watch follows the one moved); and each of its files, for a
+  // write in place (a shell's `>`, an editor that writes over its file), which changes no entry.
+  const QString folder = QString::fromStdString(store_.directory_.string());
+  const QString parent = QString::fromStdString(store_.directory_.parent_path().string());
+  watcher->addPath(folder);
+  if (!parent.isEmpty() && parent != folder) watcher->addPath(parent);
   watchedFolder_ = FileStamp::of(store_.directory_, SymbolicLinks::follow);
-  // Another program's save renames its file in, which changes the folder. Changes that come
-  // together are looked at once, after them.
-  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this] {
-    if (outsideCheckPosted_) return;
-    outsideCheckPosted_ = true;
-    QPointer<FontStore> self(&store_);
-    store_.scheduler_.post([self, this] {
-      if (!self) return;
-      outsideCheckPosted_ = false;
-      checkForOutsideChanges();
-    });
+  watchFiles();
+  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this, parent](const QString& path) {
+    // Of the parent's changes, only the folder's own count: the rest are about other things there.
+    if (path == parent && !folderReplaced()) return;
+    postOutsideCheck(0);
   });
+  // A write in place comes in pieces (emptied, then written): it is looked at once it is quiet.
+  QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, [this] { postOutsideCheck(writeInPlaceQuietSeconds); });
+}
+
+void FontSaver::postOutsideCheck(double after) {
+  // Changes that come together are looked at once, after them; a look at once does not wait for
+  // one that waits for a write in place to be quiet.
+  bool& posted = after > 0 ? quietCheckPosted_ : outsideCheckPosted_;
+  if (posted || outsideCheckPosted_) return;
+  posted = true;
+  QPointer<FontStore> self(&store_);
+  store_.scheduler_.postAfter(after, [self, this, &posted] {
+    if (!self) return;
+    posted = false;
+    checkForOutsideChanges();
+  });
+}
+
+bool FontSaver::folderReplaced() const {
+  const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
+  if (!folder || !watchedFolder_) return folder.has_value() != watchedFolder_.has_value();
+  return folder->device != watchedFolder_->device || folder->inode != watchedFolder_->inode;
+}
+
+void FontSaver::watchFiles() {
+  auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get());
+  if (!watcher) return;
+  // A file replaced by a rename is another file under the same name: its watch is made anew.
+  std::map<std::string, std::uint64_t> present;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(store_.directory_, error)) {
+    if (entry.path().extension() != ".json") continue;
+    const std::optional<FileStamp> stamp = FileStamp::of(entry.path());
+    struct stat info {};
+    if (!stamp || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    present[entry.path().string()] = stamp->inode;
+  }
+  QStringList gone, added;
+  for (const auto& [path, inode] : watchedFiles_) {
+    const auto now = present.find(path);
+    if (now == present.end() || now->second != inode) gone.push_back(QString::fromStdString(path));
+  }
+  if (!gone.isEmpty()) watcher->removePaths(gone);
+  for (const QString& path : gone) watchedFiles_.erase(path.toStdString());
+  for (const auto& [path, inode] : present) {
+    if (watchedFiles_.contains(path)) continue;
+    watchedFiles_[path] = inode;
+    added.push_back(QString::fromStdString(path));
+  }
+  if (!added.isEmpty()) watcher->addPaths(added);
 }
 
 void FontSaver::checkForOutsideChanges() {
@@ -159,12 +219,13 @@ void FontSaver::checkForOutsideChanges() {
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
     const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
     const bool sameFolder = folder && watchedFolder_ && folder->device == watchedFolder_->device && folder->inode == watchedFolder_->inode;
-    if (folder && (!sameFolder || watcher->directories().isEmpty())) {
+    if (folder && (!sameFolder || !watcher->directories().contains(QString::fromStdString(store_.directory_.string())))) {
       const QString path = QString::fromStdString(store_.directory_.string());
       watcher->removePath(path);
       watcher->addPath(path);
       watchedFolder_ = folder;
     }
+    watchFiles();
   }
   std::vector<Uuid> changed;
   for (const PixelFontDocument& font : store_.fonts_) {
@@ -242,7 +303,9 @@ FontSaver::OutsideState FontSaver::readOutsideState(const FontFileCoding& coding
     return state;
   }
   try {
-    PixelFontDocument document = coding.decode(readLibraryFile(file), state.name);
+    const std::string bytes = readLibraryFile(file);
+    state.bytesHash = FileIO::contentHash(bytes);
+    PixelFontDocument document = coding.decode(bytes, state.name);
     if (document.id != id) {
       state.kind = OutsideState::Kind::other;
       state.failure = "It holds another font.";
@@ -317,8 +380,11 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   KnownFile& known = knownFiles_[id];
   const std::string own = fileFor(id).filename().string();
   if (known.name.empty()) known.name = own;
-  // A file that still holds what the store knows: its own save, or a change already taken.
-  if (state.name == known.name && state.stamp == known.stamp) return true;
+  // A file that still holds what the store knows: its own save, or a change already taken. Where
+  // the stamp may come from a cache, the bytes tell.
+  if (state.name == known.name && state.stamp == known.stamp &&
+      (!known.bytesHash || !state.bytesHash || *known.bytesHash == *state.bytesHash))
+    return true;
   if (state.name != known.name && state.kind != OutsideState::Kind::font) {
     // The font lives in a file of another name, and something else came under its own name.
     if (state.kind == OutsideState::Kind::other) {
@@ -443,7 +509,7 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
     otherFilesHolding_[id].insert(known.name);
     seenFiles_[known.name] = known.stamp;
   }
-  knowFile(id, state.name, state.stamp, merge.base);
+  knowFile(id, state.name, state.stamp, merge.base, state.bytesHash);
   if (saveFailures_.erase(id) != 0) emit store_.saveFailuresChanged();
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
@@ -539,17 +605,27 @@ void FontSaver::takeNewFile(const std::string& name) {
           store_.setUnreadableFiles(std::move(unreadable));
           return;
         }
-        store_.setUnreadableFiles(std::move(unreadable));
         const Uuid id = read.document->id;
         if (name != id.string() + ".json") otherFilesHolding_[id].insert(name);
-        // Another copy of a font the library holds: noted, so that deleting the font removes it.
-        if (store_.indexOf(id)) return;
-        // A font the library did not hold joins it where its date puts it.
+        // Another copy of a font the library holds: shown as one, never taken for the font, and
+        // noted, so that deleting the font removes it.
+        if (const auto index = store_.indexOf(id)) {
+          const auto known = knownFiles_.find(id);
+          const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
+          unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives)});
+          FontStore::sortByName(unreadable);
+          store_.setUnreadableFiles(std::move(unreadable));
+          return;
+        }
+        store_.setUnreadableFiles(std::move(unreadable));
+        // A font the library did not hold joins it where its date puts it, and goes up to the sync
+        // folder now, as a font made here does, not at the next pass.
         knowFile(id, name, read.stamp, *read.document);
         auto& fonts = store_.fonts_;
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
-        fonts.insert(position, std::move(*read.document));
+        const PixelFontDocument& joined = *fonts.insert(position, std::move(*read.document));
+        store_.sync_->startUpload(joined);
         emit store_.fontsChanged(FontChange::everything());
       });
 }

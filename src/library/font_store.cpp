@@ -86,6 +86,11 @@ bool FontStore::hasPendingSave(const Uuid& id) const { return saver_->hasPending
 
 const std::map<Uuid, FontStore::SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
 
+std::vector<Uuid> FontStore::unsavedFonts() const { return saver_->unsavedFonts(); }
+std::vector<Uuid> FontStore::unsavedFontsLockedByOthers() const { return saver_->unsavedFontsLockedByOthers(); }
+void FontStore::saveUnsavedInBackground() { saver_->saveUnsavedInBackground(); }
+void FontStore::stopWaitingForLocks() { saver_->stopWaitingForLocks(); }
+
 void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
 
 CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStatus(); }

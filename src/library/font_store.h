@@ -205,6 +205,14 @@ class FontStore : public QObject {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // Quitting while another program holds a font's file: the fonts whose last state is not on disk
+  // yet, those of them whose file another program holds locked now, their saves started on the
+  // save worker (where they wait for that program), and no save waiting any more (the user quits
+  // without it).
+  std::vector<Uuid> unsavedFonts() const;
+  std::vector<Uuid> unsavedFontsLockedByOthers() const;
+  void saveUnsavedInBackground();
+  void stopWaitingForLocks();
 
   // ---- changes by other programs (the tool and the MCP server work beside the app)
   // A font's file that another program changed is merged by glyph with the font (the saver tells
@@ -218,6 +226,9 @@ class FontStore : public QObject {
   // folder changes (the cause may have gone: space freed, a folder in the file's place removed),
   // until they are on disk.
   static constexpr double saveRetrySeconds = 5;
+  // A save that failed on another program's lock is tried again as soon as the lock is free,
+  // which is looked at this often.
+  static constexpr double lockLookSeconds = 0.5;
 
  signals:
   void fontsChanged(const kadrill::FontChange& change);

@@ -11,6 +11,10 @@ namespace kadrill {
 // Why a library file is listed as unreadable when its reading failed without a reason of its own.
 inline constexpr const char* unreadableFileText = "The file could not be read.";
 
+// Why a library file that holds a font of the library is listed rather than loaded: the font lives
+// in the file named `fontFile`, and this one is a copy of it, shown to the user and left as it is.
+std::string copyOfFontText(const std::string& fontName, const std::string& fontFile);
+
 // A library file read whole: only a regular file, not through a symbolic link, and no larger than
 // the document size cap; throws FileError (ReadRefusedError) otherwise.
 std::string readLibraryFile(const std::filesystem::path& path);

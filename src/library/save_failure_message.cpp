@@ -70,6 +70,11 @@ std::string saveFailureMessage(const std::exception& error) {
               .readOnlyVolume = "The font folder is read-only. Nothing was lost \u2014 the font is still open here."});
 }
 
+std::string saveFailureCause(const std::string& message) {
+  const std::string::size_type reassurance = message.find(" Nothing was lost");
+  return reassurance == std::string::npos ? message : message.substr(0, reassurance);
+}
+
 std::string versionSaveFailureMessage(const std::exception& error) {
   return messageFor(
       error,

@@ -9,6 +9,9 @@ namespace kadrill {
 // Chosen in this order: a value the JSON form cannot hold; a disk or quota that is full; no
 // permission to write; a read-only file system; otherwise the error's own description.
 std::string saveFailureMessage(const std::exception& error);
+// What failed, as one of those sentences tells it, without its word that nothing was lost: true
+// while the font is open, not where quitting would lose what the failure kept from the disk.
+std::string saveFailureCause(const std::string& message);
 
 // The same causes for a version of a font (one the user saves, or the one kept before a restore)
 // that could not be written: what failed, that the font itself is unchanged, and what to do.

@@ -87,6 +87,9 @@ Diagnosis diagnose(std::string_view bytes, std::string_view fileName) {
       if (version && *version > DocumentFile::currentFormatVersion) return Diagnosis::newerFormat(*version);
     } catch (const Json::DecodeError&) {
     }
+    bool holdsFontKey = false;
+    DocumentFields::forEach([&](const auto& field) { holdsFontKey = holdsFontKey || parsed.contains(std::string(field.name)); });
+    if (!holdsFontKey) return Diagnosis::notAFont();
     std::optional<Salvage> rebuilt = salvage(parsed, fileName);
     return rebuilt ? Diagnosis::damaged(std::move(*rebuilt)) : Diagnosis::unreadable();
   } catch (const std::exception&) {

@@ -28,7 +28,9 @@ struct Salvage {
 struct Diagnosis {
   // notRegularFile and tooLarge: the file was turned down before it was read (a FIFO, device,
   // folder or link; more than the document size cap), so nothing is known of what it holds.
-  enum class Kind { newerFormat, damaged, unreadable, notRegularFile, tooLarge };
+  // notAFont: a JSON object that holds none of a font document's keys (notes, another program's
+  // settings): no font, not a damaged one with nothing left in it.
+  enum class Kind { newerFormat, damaged, unreadable, notRegularFile, tooLarge, notAFont };
   Kind kind = Kind::unreadable;
   std::int64_t version = 0;        // newerFormat: the file's format version, 2 or more
   std::optional<Salvage> salvage;  // damaged
@@ -36,6 +38,7 @@ struct Diagnosis {
   static Diagnosis newerFormat(std::int64_t version) { return Diagnosis{Kind::newerFormat, version, std::nullopt}; }
   static Diagnosis damaged(Salvage salvage) { return Diagnosis{Kind::damaged, 0, std::move(salvage)}; }
   static Diagnosis unreadable() { return Diagnosis{}; }
+  static Diagnosis notAFont() { return Diagnosis{Kind::notAFont, 0, std::nullopt}; }
   static Diagnosis refused(Kind why) { return Diagnosis{why, 0, std::nullopt}; }
 };
 

@@ -123,9 +123,7 @@ void refuseUnlessRegularWithin(const struct stat& info, std::uint64_t maxBytes, 
 std::string temporaryPrefix(const std::string& name) {
   constexpr std::size_t kept = 180;
   if (name.size() <= kept) return "." + name + ".";
-  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a: the same in every process
-  for (unsigned char c : name) hash = (hash ^ c) * 0x100000001b3;
-  return "." + name.substr(0, kept) + "." + hexText(hash) + ".";
+  return "." + name.substr(0, kept) + "." + hexText(contentHash(name)) + ".";
 }
 
 constexpr std::string_view temporarySuffix = ".tmp-kadrill";
@@ -338,6 +336,12 @@ void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
 
+std::uint64_t contentHash(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3;
+  return hash;
+}
+
 std::string readFile(const std::filesystem::path& path) {
   const std::string couldNotRead = "The file " + quoted(path) + " couldn\u2019t be read";
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -480,7 +484,7 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   FileLock lock;
   if (options.expected && !options.lockHeld) {
     try {
-      lock = FileLock::lockExisting(path, options.lockPatienceSeconds);
+      lock = FileLock::lockExisting(path, options.lockPatienceSeconds, options.stopWaitingForLock);
     } catch (const FileError&) {
       discard();
       throw;
@@ -489,6 +493,19 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   if (options.expected && FileStamp::of(path) != options.expected->stamp) {
     discard();
     throw FileChangedError(requested);
+  }
+  if (options.expected && options.expected->stamp && options.expected->contentHash) {
+    // Its stamp may come from a cache: what it holds decides.
+    bool same = false;
+    try {
+      same = contentHash(readRegularFile(path, std::numeric_limits<std::uint64_t>::max(), SymbolicLinks::follow)) ==
+             *options.expected->contentHash;
+    } catch (const FileError&) {
+    }
+    if (!same) {
+      discard();
+      throw FileChangedError(requested);
+    }
   }
   removeAbandonedTemporaries(directory.get(), name);
   if (planned == FailureStep::rename) failAndRemove(EIO);
@@ -662,7 +679,7 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-FileLock FileLock::lockExisting(const std::filesystem::path& path, double patienceSeconds) {
+FileLock FileLock::lockExisting(const std::filesystem::path& path, double patienceSeconds, const std::atomic<bool>* stopWaiting) {
   const std::string couldNotLock = "The file " + quoted(path) + " couldn\u2019t be locked";
   using SteadyClock = std::chrono::steady_clock;
   const auto deadline =
@@ -693,7 +710,7 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
         if (errno == EINTR) continue;
         if (unsupported(errno)) return FileLock();
         if (errno != EWOULDBLOCK) fail(couldNotLock, errno);
-        if (SteadyClock::now() >= deadline) fail(couldNotLock, EWOULDBLOCK);
+        if (SteadyClock::now() >= deadline || (stopWaiting && stopWaiting->load())) fail(couldNotLock, EWOULDBLOCK);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
       }
@@ -704,6 +721,13 @@ FileLock FileLock::lockExisting(const std::filesystem::path& path, double patien
       return FileLock(fd.release());
     }
   }
+}
+
+bool FileLock::heldByAnother(const std::filesystem::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,10 @@ struct FileStamp {
 // file at all.
 struct ExpectedFile {
   std::optional<FileStamp> stamp;
+  // The hash (FileIO::contentHash) of the bytes read or written there, when the writer knows it:
+  // a file system that answers stat from a cache (FUSE, bindfs) may show the stamp of that file
+  // while another program's write is already there, so the bytes themselves are compared too.
+  std::optional<std::uint64_t> contentHash = std::nullopt;
 };
 
 // A write of a shared document found the file no longer in the state its writer read (another
@@ -89,6 +94,10 @@ namespace FileIO {
 inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
 
 std::string readFile(const std::filesystem::path& path);  // throws FileError
+
+// A hash of a file's bytes (64-bit FNV-1a, the same in every process), to tell the bytes a writer
+// read from what is there later.
+std::uint64_t contentHash(std::string_view bytes);
 
 // The English description of an errno value ("No such file or directory"), whatever the locale.
 std::string systemErrorText(int code);
@@ -134,6 +143,9 @@ struct WriteOptions {
   // How long a write waits for another program's lock on the document before it fails with
   // EWOULDBLOCK; negative: as long as it takes.
   double lockPatienceSeconds = -1;
+  // When given and set (by another thread, also while the write waits), the wait for the lock
+  // ends at once, as the patience would.
+  const std::atomic<bool>* stopWaitingForLock = nullptr;
 };
 
 // Returns the stamp of the file written (none for a stream written into). Throws FileError, or
@@ -175,7 +187,12 @@ class FileLock {
   // holds nothing when there is no regular file at the path (nothing to keep apart yet). Every
   // program that writes a document takes this lock for it. With a patience of zero or more
   // seconds, a lock still held by another after that long fails with FileError EWOULDBLOCK.
-  static FileLock lockExisting(const std::filesystem::path& path, double patienceSeconds = -1);
+  // A wait with a patience also ends as soon as `stopWaiting` is set.
+  static FileLock lockExisting(const std::filesystem::path& path, double patienceSeconds = -1,
+                               const std::atomic<bool>* stopWaiting = nullptr);
+  // Whether someone else holds the lock on the regular file at the path right now (it is taken
+  // and let go at once when free); false when there is no such file or it keeps no locks.
+  static bool heldByAnother(const std::filesystem::path& path);
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}

@@ -127,6 +127,9 @@ std::string LibraryTroubleModel::diagnosisText(const DocumentRecovery::Diagnosis
       return "This file is larger than " + std::to_string(FileIO::maximumDocumentBytes >> 20) +
              " MiB, far more than any font holds, so it was not read. If this font also lives on another device or in the sync "
              "folder, that copy is unaffected \u2014 and an earlier state may still be in its version history.";
+    case Kind::notAFont:
+      return "This file is not a Kadrill Lab font: it holds none of a font\u2019s settings or glyphs, so there is nothing to recover "
+             "from it. It may belong to another program; it stays as it is unless you move it aside.";
     case Kind::unreadable:
       break;
   }

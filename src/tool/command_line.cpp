@@ -101,6 +101,8 @@ int runCommand(const std::vector<std::string>& arguments) {
     return reportError(error.what(), exitUsage);
   } catch (const CLIError& error) {
     return reportError(error.message, exitReported);
+  } catch (const DocumentLockTimeout& error) {
+    return reportError(error.what(), exitTemporaryFailure);
   } catch (const WriteRefusedError& error) {
     // A sentence of ours, but a write that failed: it ends as every other failed write does.
     return reportError(error.what(), exitFailure);

@@ -12,9 +12,10 @@ namespace kadrill {
 
 // Exit statuses of the program.
 inline constexpr int exitSuccess = 0;
-inline constexpr int exitUsage = 64;     // no command word (usage on standard error), or options that do not fit
-inline constexpr int exitReported = 65;  // a CLIError: "Error: " and its message
-inline constexpr int exitFailure = 70;   // any other failure: "Error: " and its description
+inline constexpr int exitUsage = 64;             // no command word (usage on standard error), or options that do not fit
+inline constexpr int exitReported = 65;          // a CLIError: "Error: " and its message
+inline constexpr int exitFailure = 70;           // any other failure: "Error: " and its description
+inline constexpr int exitTemporaryFailure = 75;  // another program held a document's lock too long: run again later
 
 // Runs the command that the first argument names and returns the exit status.
 int runCommand(const std::vector<std::string>& arguments);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "model/character_key.h"
@@ -38,9 +39,26 @@ DocumentChangeScope::Held* DocumentChangeScope::find(const std::string& path) {
 
 DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
   if (Held* held = find(path)) return *held;
-  Held held{path, {}, false, std::nullopt, 0, Date{}};
+  Held held{path, {}, false, std::nullopt, std::nullopt, 0, Date{}};
+  const double patience = documentLockPatience();
   try {
-    held.lock = FileIO::FileLock::lockExisting(path);
+    // A moment's wait is the other program's own write; a longer one is said, so that the run
+    // does not seem to hang, and it ends at the patience with the document as it was.
+    const double quietly = std::min(documentLockNoticeSeconds, patience);
+    try {
+      held.lock = FileIO::FileLock::lockExisting(path, quietly);
+    } catch (const FileError& error) {
+      if (error.code != EWOULDBLOCK) throw;
+      warn_("Waiting for another program that is changing \u201C" + path + "\u201D \u2026");
+      try {
+        held.lock = FileIO::FileLock::lockExisting(path, patience - quietly);
+      } catch (const FileError& again) {
+        if (again.code == EWOULDBLOCK) throw DocumentLockTimeout(path, patience);
+        throw;
+      }
+    }
+  } catch (const DocumentLockTimeout&) {
+    throw;
   } catch (const FileError& error) {
     // Reading or writing it says what stops the command, in the command's words; that the change
     // goes on without the lock is said here.
@@ -51,6 +69,20 @@ DocumentChangeScope::Held& DocumentChangeScope::hold(const std::string& path) {
   return held_.back();
 }
 
+double documentLockPatience() {
+  const char* given = std::getenv("KADRILL_LOCK_PATIENCE_SECONDS");
+  if (!given) return documentLockPatienceSeconds;
+  char* end = nullptr;
+  const double seconds = std::strtod(given, &end);
+  if (end == given || *end != '\0' || !(seconds > 0) || seconds >= documentLockPatienceSeconds) return documentLockPatienceSeconds;
+  return seconds;
+}
+
+DocumentLockTimeout::DocumentLockTimeout(const std::string& path, double waitedSeconds)
+    : FileError("Another program held \u201C" + path + "\u201D for " + Numbers::shortest(waitedSeconds) +
+                    " seconds without letting go, so nothing was changed. Run this again once that program is done with it.",
+                EWOULDBLOCK) {}
+
 void lockDocument(const std::string& path) {
   if (currentScope) currentScope->hold(path);
 }
@@ -60,7 +92,9 @@ PixelFontDocument loadDocumentForChange(const std::string& path) {
   DocumentChangeScope::Held& held = currentScope->hold(path);
   // Taken before the read: a change after it shows as a change when the document is written.
   held.stamp = FileStamp::of(path, SymbolicLinks::follow);
-  PixelFontDocument document = loadDocument(path);
+  const std::string bytes = readDocumentBytes(path);
+  held.readHash = FileIO::contentHash(bytes);
+  PixelFontDocument document = DocumentFile::decode(bytes, path);
   held.read = true;
   held.readRevision = document.revision;
   held.readModifiedAt = document.modifiedAt;
@@ -69,10 +103,12 @@ PixelFontDocument loadDocumentForChange(const std::string& path) {
 
 void writeDocument(const PixelFontDocument& document, const std::string& path) {
   FileIO::WriteOptions options = FileIO::toolWriteOptions(/*durable=*/true);
+  // A write that takes the lock itself (it could not be taken before) never waits for ever either.
+  options.lockPatienceSeconds = documentLockPatience();
   if (currentScope) {
     const DocumentChangeScope::Held* held = currentScope->find(path);
     if (held && held->read) {
-      options.expected = ExpectedFile{held->stamp};
+      options.expected = ExpectedFile{held->stamp, held->readHash};
       options.lockHeld = held->lock.held();
       // Ordered after the state it changed on every device, also when another device's clock
       // dated that state ahead of this one's.

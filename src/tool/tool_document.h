@@ -25,12 +25,29 @@ PixelFontDocument loadDocument(const std::string& path);
 // it: the command line's notice, the MCP server's log line.
 using ChangeWarning = void (*)(const std::string& line);
 
+// How long a command or a tool call waits for another program that holds a document's lock (the
+// app saving, another `kadrill` changing it) before it gives up, and after how long it says that
+// it waits. The environment variable KADRILL_LOCK_PATIENCE_SECONDS may shorten the wait (a
+// number above 0 and below the default); nothing lengthens it.
+inline constexpr double documentLockPatienceSeconds = 30;
+inline constexpr double documentLockNoticeSeconds = 1;
+double documentLockPatience();
+
+// Another program held a document's lock for the whole patience: nothing was changed, and the
+// command may be run again once that program is done (status 75, a temporary failure).
+class DocumentLockTimeout : public FileError {
+ public:
+  DocumentLockTimeout(const std::string& path, double waitedSeconds);
+};
+
 // Changes to a document run one after the other, whichever programs make them (the tool, the MCP
 // server, the desktop app): a command or a tool call that changes a document holds its lock from
 // reading it to replacing it, and replaces it only while it is still the file it read. The locks
-// taken within a scope are released when it ends; runChangingDocuments opens one per run. A lock
-// that cannot be taken is said through `warn`, with the file and the reason; the change goes on,
-// and its write still replaces the file only while it is the one read.
+// taken within a scope are released when it ends; runChangingDocuments opens one per run. While
+// another program holds a lock, the run waits for it, says through `warn` after a second that it
+// waits, and gives up with DocumentLockTimeout after documentLockPatience(). A lock that cannot be
+// taken for another reason is said through `warn`, with the file and the reason; the change goes
+// on, and its write still replaces the file only while it is the one read.
 class DocumentChangeScope {
  public:
   explicit DocumentChangeScope(ChangeWarning warn);
@@ -45,8 +62,9 @@ class DocumentChangeScope {
   struct Held {
     std::string path;
     FileIO::FileLock lock;
-    bool read = false;               // the document was read under the lock
-    std::optional<FileStamp> stamp;  // the file as it was read
+    bool read = false;                      // the document was read under the lock
+    std::optional<FileStamp> stamp;         // the file as it was read
+    std::optional<std::uint64_t> readHash;  // and the hash of its bytes
     // What orders the state read: its count and date. A change written over it counts one past
     // it and is dated no earlier, whatever this computer's clock says.
     std::int64_t readRevision = 0;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../support/lock_holder.h"
 #include "app/app_menus.h"
 #include "app/app_settings_window.h"
 #include "app/application_services.h"
@@ -28,6 +29,7 @@
 #include "app/kadrill_lab_main.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
+#include "library/save_worker.h"
 #include "library/settings.h"
 #include "runtime/manual_scheduler.h"
 #include "runtime/qt_scheduler.h"
@@ -230,6 +232,53 @@ TEST_F(ApplicationTest, QuittingAsksWhileAFontExistsOnlyInMemory) {
   answerWith(QStringLiteral("Quit Anyway"));
   fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
   EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
+  EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+  // The answer nobody asked for runs now, while what it writes to lives.
+  QCoreApplication::processEvents();
+}
+
+// Another program (flock(1), a process of its own) holds a font's file while the user quits: the
+// save waits for it on the save thread, and the window says what it waits for, with "Cancel" (the
+// app goes on) and "Quit Anyway". Once the program lets go, the font is saved and the quit goes
+// on by itself.
+TEST_F(ApplicationTest, QuittingWhileAnotherProgramHoldsAFontsFileSaysWhatItWaitsFor) {
+  store().setSaveWorker(std::make_unique<ThreadSaveWorker>());
+  app->window().show();
+  PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+  store().flushPendingSaves();
+  const fs::path file = fs::path(library().toStdString()) / (font.id.string() + ".json");
+  test_support::LockHolder holder(file);
+  font.name = "Grotesk Edited";
+  store().update(font);
+
+  std::string asked;
+  QTimer::singleShot(0, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked = box->text().toStdString();
+    for (QAbstractButton* choice : box->buttons())
+      if (choice->text() == QStringLiteral("Cancel")) QTest::mouseClick(choice, Qt::LeftButton);
+  });
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  EXPECT_EQ(asked, "Waiting for another program to let go of \u201C\u2068Grotesk Edited\u2069\u201D.");
+  EXPECT_TRUE(app->window().isVisible());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 0);
+
+  // The other program lets go while the alert shows: it goes by itself, and the quit goes on.
+  asked.clear();
+  std::vector<std::string> buttons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked = box->text().toStdString();
+    for (QAbstractButton* choice : box->buttons()) buttons.push_back(choice->text().toStdString());
+    holder.release();
+  });
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  EXPECT_EQ(asked, "Waiting for another program to let go of \u201C\u2068Grotesk Edited\u2069\u201D.");
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Cancel", "Quit Anyway"}));
   EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
   EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
 }

@@ -113,4 +113,25 @@ TEST(FontStoreFolderChangeTest, APassUnderWayIsLeftBehindAndAFreshPassAsksTheCho
   }
 }
 
+// A font another program drops into the library goes up to the sync folder as soon as the store
+// takes it in, as a font made here does, not at the next pass.
+TEST(FontStoreFolderChangeTest, AFontDroppedIntoTheLibraryGoesUpWhenItIsTakenIn) {
+  test_support::TemporaryFolder root;
+  ManualScheduler scheduler;
+  const fs::path sync = root.path() / "sync", library = root.path() / "library";
+  fs::create_directories(sync);
+  SyncedStore device(scheduler, library, sync);
+  drive(scheduler);  // the first pass ends; the next waits for its time
+  ASSERT_FALSE(device.store->isRefreshing());
+  ASSERT_EQ(recordsIn(sync), 0u);
+
+  const PixelFontDocument dropped("Dropped", 8, 11, 2);
+  FileIO::writeAtomically(library / (dropped.id.string() + ".json"), DocumentFileCoding::shared().encode(dropped));
+  FontStoreInternals::saver(*device.store).checkForOutsideChanges();
+  drive(scheduler);
+  EXPECT_EQ(device.names(), std::vector<std::string>{"Dropped"});
+  EXPECT_FALSE(device.store->isRefreshing());
+  EXPECT_EQ(recordsIn(sync), 1u);
+}
+
 }  // namespace

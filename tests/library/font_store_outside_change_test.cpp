@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -569,6 +570,68 @@ TEST(FontStoreOutsideChangeThreadsTest, UnderTheEventLoopAWriteDuringASaveIsMerg
     if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(history.document(kept.front())->glyph("A"), glyphAt(3));
+}
+
+// The folder's watcher under the application's event loop, with the real loader and saver on real
+// files. A broken file written in place over a font's file (a shell's `>`: the file emptied and
+// written again, no entry of the folder changed) is set aside as one renamed in is. A library
+// folder moved away and replaced by another is watched in its turn: its fonts join, a font
+// dropped in later joins, and a broken file there is listed.
+TEST(FontStoreWatchTest, UnderTheEventLoopAWriteInPlaceAndAFolderReplacedAsAWholeAreSeen) {
+  test_support::application();
+  test_support::TemporaryFolder folder;
+  QtScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  const fs::path library = folder.path() / "KadrillFonts";
+  const auto putFont = [](const fs::path& in, const std::string& name) {
+    PixelFontDocument font(name, 8, 11, 2);
+    fs::create_directories(in);
+    FileIO::writeAtomically(in / (font.id.string() + ".json"), DocumentFileCoding::shared().encode(font));
+    return font.id;
+  };
+  // The font was there before the store: nothing the store wrote brings news of its own.
+  const Uuid kept = putFont(library, "Kept");
+  FontStore store(library, false, scheduler, settings);
+  std::vector<std::string> setAside;
+  QObject::connect(&store, &FontStore::outsideFileSetAside, &store,
+                   [&](const Uuid&, const std::string&, const std::string& aside) { setAside.push_back(aside); });
+  // Runs the event loop until `done` holds (the bound only keeps a fault from hanging the run).
+  auto settles = [&](const std::function<bool()>& done) {
+    for (QDeadlineTimer patience(30000); !patience.hasExpired();) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (done()) return true;
+    }
+    return false;
+  };
+  // What is waiting to be delivered (news already in the queue, work posted) is done.
+  const auto drain = [] {
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  };
+  ASSERT_TRUE(store.fontWithID(kept));
+  const fs::path file = library / (kept.string() + ".json");
+  const auto inode = [](const fs::path& path) { return FileStamp::of(path)->inode; };
+  const std::uint64_t before = inode(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"id\": \"";
+  ASSERT_EQ(inode(file), before);  // written in place
+  ASSERT_TRUE(settles([&] { return !setAside.empty(); }));
+  EXPECT_EQ(setAside, std::vector<std::string>{kept.string() + ".json.damaged"});
+  EXPECT_TRUE(store.fontWithID(kept));
+
+  // The folder goes away whole, and a moment later another takes its place.
+  const fs::path staging = folder.path() / "staging";
+  const Uuid moved = putFont(staging, "In the new folder");
+  drain();
+  fs::rename(library, folder.path() / "KadrillFonts-old");
+  drain();
+  fs::rename(staging, library);
+  ASSERT_TRUE(settles([&] { return store.fontWithID(moved).has_value(); }));
+  const Uuid dropped = putFont(library, "Dropped in later");
+  ASSERT_TRUE(settles([&] { return store.fontWithID(dropped).has_value(); }));
+  std::ofstream(library / "broken.json", std::ios::binary) << "{";
+  ASSERT_TRUE(settles([&] {
+    return std::any_of(store.unreadableFiles().begin(), store.unreadableFiles().end(),
+                       [](const FontStore::UnreadableFile& entry) { return entry.name == "broken.json"; });
+  }));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/save_worker.h"
@@ -355,6 +356,43 @@ TEST_F(FontStoreSavingTest, AStoreThatGoesWhileASaveRunsEndsTheSaveWholeAndDrops
   EXPECT_EQ(onDisk(font.id), "Last");
   for (const auto& entry : fs::directory_iterator(library))  // no temporary file left behind
     EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+}
+
+// Quitting while another program (flock(1), a process of its own) holds a font's file: the store
+// names the font, its save waits for the lock on the save thread while the calling thread goes on,
+// and lands once the program lets go. A user who quits without waiting stops every wait for a
+// lock: the save under way gives up and the font is reported unsaved.
+TEST_F(FontStoreSavingTest, ASaveThatWaitsForAnotherProgramsLockWaitsOnTheSaveThread) {
+  openThreaded();
+  coding.gate.open();
+  PixelFontDocument font = created("Font");
+  const fs::path file = library / (font.id.string() + ".json");
+  EXPECT_TRUE(store->unsavedFonts().empty());
+  {
+    test_support::LockHolder holder(file);
+    ASSERT_TRUE(FileIO::FileLock::heldByAnother(file));
+    commit(font, "Edited");
+    EXPECT_EQ(store->unsavedFonts(), std::vector<Uuid>{font.id});
+    EXPECT_EQ(store->unsavedFontsLockedByOthers(), std::vector<Uuid>{font.id});
+    store->saveUnsavedInBackground();
+    EXPECT_TRUE(store->pendingPersists().empty());
+    EXPECT_EQ(onDisk(font.id), "Font");  // back here while the save waits for the lock
+    EXPECT_EQ(store->unsavedFonts(), std::vector<Uuid>{font.id});
+    holder.release();
+    ASSERT_EQ(waitForSignals(&FontStore::saveFailuresChanged, 1), 1);
+  }
+  EXPECT_EQ(onDisk(font.id), "Edited");
+  EXPECT_TRUE(store->unsavedFonts().empty());
+  EXPECT_TRUE(store->saveFailures().empty());
+
+  test_support::LockHolder holder(file);
+  commit(font, "Left unsaved");
+  store->saveUnsavedInBackground();
+  store->stopWaitingForLocks();
+  store->flushPendingSaves();
+  EXPECT_EQ(onDisk(font.id), "Edited");
+  EXPECT_EQ(store->unsavedFonts(), std::vector<Uuid>{font.id});
+  ASSERT_TRUE(store->saveFailures().contains(font.id));
 }
 
 }  // namespace

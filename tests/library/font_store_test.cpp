@@ -1,5 +1,6 @@
 #include "library/font_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "../support/unforeseen_failure.h"
 #include "library/font_loader.h"
+#include "library/library_file.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
@@ -23,6 +26,11 @@
 
 using namespace kadrill;
 namespace fs = std::filesystem;
+
+namespace kadrill {
+// A listed file reads as its name and reason in a failure's message.
+void PrintTo(const FontStore::UnreadableFile& file, std::ostream* out) { *out << file.name << ": " << file.reason; }
+}  // namespace kadrill
 
 namespace {
 
@@ -227,6 +235,61 @@ TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
 
 // A font file made read-only (no write bit at all, so root is stopped as well) is reported as a
 // folder the app may not write to, and stays as it was.
+// A save that another program's lock stopped (flock(1) here, a process of its own) is written
+// again as soon as that program lets go, not at the next retry of failed saves.
+TEST_F(FontStoreTest, ASaveStoppedByAnotherProgramsLockIsWrittenOnceTheLockGoes) {
+  FontStore& fonts = open(false);
+  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+  scheduler.advance(1);
+  const fs::path file = library / fileName(font.id);
+  test_support::LockHolder holder(file);
+  // The saves here give up on the lock at once rather than wait for it on the test's thread.
+  fonts.stopWaitingForLocks();
+  font.name = "Edited";
+  fonts.update(font);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(fonts.saveFailures().contains(font.id));
+  scheduler.advance(FontStore::lockLookSeconds);
+  EXPECT_TRUE(fonts.saveFailures().contains(font.id));  // still held: nothing written
+  EXPECT_NE(contents(file).find("\"Font\""), std::string::npos);
+
+  holder.release();
+  scheduler.advance(FontStore::lockLookSeconds);
+  EXPECT_TRUE(fonts.saveFailures().empty());
+  EXPECT_NE(contents(file).find("\"Edited\""), std::string::npos);
+  static_assert(FontStore::lockLookSeconds < FontStore::saveRetrySeconds);
+}
+
+// A file system that answers stat from a cache (FUSE, bindfs) shows the stamp the app saved while
+// another program's write is there: here that program writes in place, as many bytes, and puts the
+// modification time back. The app's next save finds the bytes changed: it takes the other state
+// in and keeps its own as a version, and never writes over the other's unseen.
+TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteWhereTheStampIsTheOneItSaved) {
+  FontStore& fonts = open(false);
+  PixelFontDocument font = fonts.createFont("Mine A", 8, 11, 2);
+  scheduler.advance(1);
+  const fs::path file = library / fileName(font.id);
+  const std::optional<FileStamp> saved = FileStamp::of(file);
+  std::string theirs = contents(file);
+  theirs.replace(theirs.find("Mine A"), 6, "Them A");
+  std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
+  const timespec times[2] = {{0, UTIME_OMIT}, {saved->modifiedSeconds, saved->modifiedNanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  ASSERT_EQ(FileStamp::of(file), saved);
+
+  history.calls.clear();
+  font.name = "Mine B";
+  fonts.update(font);
+  scheduler.advance(FontStore::saveDelaySeconds);
+  for (int round = 0; round < 100 && (scheduler.runNextBackgroundJob() || scheduler.waitingBackgroundJobs() > 0); ++round)
+    scheduler.advance(0);
+  scheduler.advance(0);
+  EXPECT_NE(std::find(history.calls.begin(), history.calls.end(), "named Mine B: " + FontStore::beforeOutsideChangeNote),
+            history.calls.end());
+  EXPECT_EQ(names(), std::vector<std::string>{"Them A"});
+  EXPECT_NE(contents(file).find("\"Them A\""), std::string::npos);
+}
+
 TEST_F(FontStoreTest, AReadOnlyFontFileIsReportedAsAFolderTheAppMayNotWrite) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
@@ -841,6 +904,70 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
   store->deleteFont(store->fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
   EXPECT_TRUE(open().fonts().empty());  // nothing comes back
+}
+
+// A font lives in its own file. Another file that holds its id, however much newer (a backup
+// the user made, a copy an editor left), is listed as a copy and never takes the font's place:
+// not at a start, not in the background, not when it is dropped in while the app runs.
+TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheFontsPlace) {
+  const Uuid id = Uuid::random();
+  const auto load = [&](FontStore::LibraryLoad how) -> FontStore& {
+    store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, how);
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+    scheduler.advance(0);
+    return *store;
+  };
+  const FontStore::UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id))};
+  for (const FontStore::LibraryLoad how : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground}) {
+    SCOPED_TRACE(how == FontStore::LibraryLoad::atOnce ? "at once" : "in the background");
+    store.reset();
+    fs::remove_all(library);
+    put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+    put("small12-backup.json", fontFile(id, "Small 12 backup", "2025-06-01T00:00:00Z"));
+    const std::string copyBytes = contents(library / "small12-backup.json");
+
+    FontStore& fonts = load(how);
+    EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(fonts.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    // An edit is saved to the font's own file, and the copy stays as it was, listed, after a restart.
+    PixelFontDocument font = fonts.fonts()[0];
+    font.designer = "Ada";
+    fonts.update(font);
+    const Date saved = fonts.fonts()[0].modifiedAt;
+    scheduler.advance(0.4);
+    FontStore& again = load(how);
+    ASSERT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(again.fonts()[0].modifiedAt, saved);
+    EXPECT_EQ(again.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    EXPECT_EQ(contents(library / "small12-backup.json"), copyBytes);
+  }
+
+  // Dropped in while the app runs: listed too, and the font stays.
+  put("dropped.json", fontFile(id, "Small 12 dropped", "2026-01-01T00:00:00Z"));
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  scheduler.advance(0);
+  EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+  EXPECT_EQ(store->unreadableFiles(),
+            (std::vector<FontStore::UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id))}, backup}));
+
+  // Deleting the font removes its copies with it, from the folder and from the list: none of them
+  // comes back as the font at the next start.
+  store->deleteFont(store->fonts()[0]);
+  EXPECT_TRUE(store->unreadableFiles().empty());
+  EXPECT_EQ(files(), std::set<std::string>{});
+  EXPECT_TRUE(open(false).fonts().empty());
+}
+
+// Without a file of its own (saved under another name by an older build, or dropped in), a font
+// loads from its newest other file, and its other copies are listed.
+TEST_F(FontStoreTest, AFontWithoutAFileOfItsOwnLoadsFromItsNewestOtherFile) {
+  const Uuid id = Uuid::random();
+  put("Small 12.json", fontFile(id, "Newest", "2025-03-01T00:00:00Z"));
+  put("older.json", fontFile(id, "Older", "2025-01-01T00:00:00Z"));
+  FontStore& fonts = open(false);
+  EXPECT_EQ(names(), std::vector<std::string>{"Newest"});
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json")}}));
 }
 
 TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {

@@ -68,6 +68,20 @@ TEST(SaveFailureMessageTest, AnEncodingErrorComesFirst) {
   EXPECT_EQ(saveFailureMessage(std::runtime_error("Something else went wrong.")), "Something else went wrong.");
 }
 
+// Where quitting would lose what is not saved, a failure is told by what failed alone: its word
+// that nothing was lost would contradict that.
+TEST(SaveFailureMessageTest, TheCauseOfAFailureLeavesOutThatNothingWasLost) {
+  struct Case {
+    std::string message, cause;
+  };
+  for (const Case& c :
+       {Case{unencodable, "A value in this font cannot be written to a file."},
+        Case{notAllowed, "The app is not allowed to write to its font folder."}, Case{readOnly, "The font folder is read-only."},
+        Case{outOfStorage, outOfStorage}, Case{"Something else went wrong.", "Something else went wrong."}}) {
+    EXPECT_EQ(saveFailureCause(c.message), c.cause) << c.message;
+  }
+}
+
 // A version that could not be written says so for a version: what failed, that the font itself
 // is unchanged and what to do; it never speaks of the font folder or of changing the font again.
 TEST(SaveFailureMessageTest, AVersionHasSentencesOfItsOwn) {

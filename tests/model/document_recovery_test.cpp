@@ -246,6 +246,15 @@ TEST(DocumentRecoveryTest, DeeplyNestedJunkIsReadWithoutExhaustingTheStack) {
   EXPECT_EQ(diagnosis.salvage->totalGlyphs, 6);
 }
 
+// A JSON object with none of a font's keys (notes beside the fonts, another program's settings)
+// is no font, not a damaged one of no glyphs to recover; one key of a font makes it a damaged font.
+TEST(DocumentRecoveryTest, AnObjectWithNoKeyOfAFontIsNoFont) {
+  for (const char* bytes : {"{}", R"({"todo":["kern AV"],"author":"Ada"})", R"({"Name":"Small 12"})"})
+    EXPECT_EQ(diagnosed(bytes).kind, Kind::notAFont) << bytes;
+  for (const char* bytes : {R"({"name":"Small 12","todo":1})", R"({"glyphs":{}})"})
+    EXPECT_EQ(diagnosed(bytes).kind, Kind::damaged) << bytes;
+}
+
 TEST(DocumentRecoveryTest, UnreadableBytes) {
   for (const char* bytes : {"", "3", "\"text\"", "null", "[]", "[{\"formatVersion\":3}]", "{", "not json", "\xff"})
     EXPECT_EQ(diagnosed(bytes).kind, Kind::unreadable) << bytes;

@@ -361,6 +361,37 @@ TEST_F(FileIOSyncTest, ASharedDocumentTakesTheNameOnlyWhileThePathHoldsWhatItsWr
   }
 }
 
+// A file system that answers stat from a cache (FUSE, bindfs) shows the stamp of the file read
+// while another program's write is already there. Here the other program writes in place, as
+// many bytes, and puts the modification time back: the stamp is the one read, the bytes are not.
+// Given the hash of the bytes read, the write compares them and leaves the other's state alone.
+TEST_F(FileIOTest, ASharedDocumentIsComparedByItsBytesWhereItsStampIsTheOneRead) {
+  const fs::path target = folder / "font.json";
+  for (const bool hashKnown : {false, true}) {
+    SCOPED_TRACE(hashKnown ? "bytes compared" : "stamp alone");
+    put(target, "read");
+    const std::optional<FileStamp> read = FileStamp::of(target);
+    FileIO::WriteOptions options;
+    options.expected = ExpectedFile{read, hashKnown ? std::optional<std::uint64_t>(FileIO::contentHash("read")) : std::nullopt};
+    std::ofstream(target, std::ios::binary | std::ios::in | std::ios::out) << "ours";  // in place, as many bytes
+    const timespec times[2] = {{0, UTIME_OMIT}, {read->modifiedSeconds, read->modifiedNanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+    ASSERT_EQ(FileStamp::of(target), read);
+    if (hashKnown) {
+      EXPECT_THROW(FileIO::writeAtomically(target, "mine", options), FileChangedError);
+      EXPECT_EQ(FileIO::readFile(target), "ours");
+      // The bytes read, still there: written.
+      put(target, "read");
+      options.expected = ExpectedFile{FileStamp::of(target), FileIO::contentHash("read")};
+      FileIO::writeAtomically(target, "mine", options);
+    } else {
+      FileIO::writeAtomically(target, "mine", options);  // what the stamp alone lets through
+    }
+    EXPECT_EQ(FileIO::readFile(target), "mine");
+    EXPECT_EQ(entries(folder), std::set<std::string>{"font.json"});
+  }
+}
+
 TEST_F(FileIOTest, ASharedDocumentWaitsForAnotherWritersLockAndGivesUpOnOneThatHangs) {
   const fs::path target = folder / "font.json";
   put(target, "read");

@@ -95,8 +95,10 @@ TEST_F(LibraryTroubleTest, EachDamagedFileIsDescribedInPlainSentencesAfterOneRea
   ASSERT_EQ(::mkfifo((library() / "i-fifo.json").c_str(), 0600), 0);
   { std::ofstream(library() / "j-huge.json"); }
   fs::resize_file(library() / "j-huge.json", std::uint64_t{65} << 20);
+  // Notes another program keeps beside the fonts: no font, nothing of one to recover.
+  put("k-notes.json", R"({"todo": ["kern AV", "draw the euro"], "author": "Ada"})");
   open();
-  ASSERT_EQ(store->unreadableFiles().size(), 10u);
+  ASSERT_EQ(store->unreadableFiles().size(), 11u);
   auto model = makeModel();
 
   struct Expected {
@@ -138,6 +140,10 @@ TEST_F(LibraryTroubleTest, EachDamagedFileIsDescribedInPlainSentencesAfterOneRea
       {"j-huge.json", "j-huge.json",
        "This file is larger than 64 MiB, far more than any font holds, so it was not read. If this font also lives on another device or "
        "in the sync folder, that copy is unaffected \u2014 and an earlier state may still be in its version history.",
+       false},
+      {"k-notes.json", "k-notes.json",
+       "This file is not a Kadrill Lab font: it holds none of a font\u2019s settings or glyphs, so there is nothing to recover from "
+       "it. It may belong to another program; it stays as it is unless you move it aside.",
        false},
   };
   for (const Expected& row : table) {

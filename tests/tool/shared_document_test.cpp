@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "process_runner.h"
+#include "tool/tool_document.h"
 #include "tool_test_support.h"
 
 namespace kadrill {
@@ -135,12 +136,22 @@ class RunningTool {
     }
     return false;
   }
+  // Reads what the process writes until it has written `text`; false when it ends first.
+  bool readUntil(const std::string& text) {
+    char buffer[4096];
+    while (read_.find(text) == std::string::npos) {
+      const ssize_t got = ::read(out_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      read_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
   // Writes the input, closes it and collects the output and the status.
   std::pair<int, std::string> finish(const std::string& input) {
     [[maybe_unused]] ssize_t wrote = ::write(in_, input.data(), input.size());
     ::close(in_);
     in_ = -1;
-    std::string output;
+    std::string output = std::move(read_);
     char buffer[4096];
     for (ssize_t got; (got = ::read(out_, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
     int status = 0;
@@ -153,6 +164,7 @@ class RunningTool {
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;
+  std::string read_;
 };
 
 TEST_F(SharedDocument, AChangeThatLandsBetweenReadingAndWritingIsReadAgainAndKept) {
@@ -200,6 +212,68 @@ TEST_F(SharedDocument, AChangeCountsPastTheStateItReadAndIsDatedNoEarlier) {
       if (ahead < 0) EXPECT_LE(stored.modifiedAt.secondsSince1970, Clock::now().secondsSince1970);  // the clock's own date
     }
   }
+}
+
+// While another program holds a document's lock (here this test holds it, as the app does while it
+// saves), a run waits for it without a word for a second, then says on standard error that it
+// waits, and takes its turn once the lock goes. A lock held for the whole patience (30 seconds;
+// shortened here through the environment, which can only shorten it) ends the run with status 75
+// and the document untouched, and an MCP call with an error result.
+TEST_F(SharedDocument, ARunWaitsForAnotherProgramsLockSaysSoAndGivesUpAfterItsPatience) {
+  EXPECT_EQ(documentLockPatienceSeconds, 30);
+  EXPECT_EQ(documentLockNoticeSeconds, 1);
+  struct Patience {
+    const char* given;
+    double patience;
+  };
+  for (const Patience& c : std::vector<Patience>{{nullptr, 30}, {"2", 2}, {"0.5", 0.5}, {"45", 30}, {"0", 30}, {"-1", 30}, {"soon", 30}}) {
+    if (c.given)
+      ::setenv("KADRILL_LOCK_PATIENCE_SECONDS", c.given, 1);
+    else
+      ::unsetenv("KADRILL_LOCK_PATIENCE_SECONDS");
+    EXPECT_EQ(documentLockPatience(), c.patience) << (c.given ? c.given : "none");
+  }
+  ::unsetenv("KADRILL_LOCK_PATIENCE_SECONDS");
+
+  const std::string path = font("held.json", {{"A", "#"}});
+  const std::string waiting = "Waiting for another program that is changing \u201C" + path + "\u201D \u2026\n";
+  {
+    FileIO::FileLock held = FileIO::FileLock::lockExisting(path);
+    RunningTool set({"set", path, "B"});
+    ASSERT_TRUE(set.readUntil(waiting));
+    held = FileIO::FileLock();  // the other program is done
+    const auto [status, output] = set.finish("##\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, waiting + "B: 2 pixels set\n");
+    EXPECT_FALSE(read(path).glyph("B").isEmpty());
+  }
+
+  ::setenv("KADRILL_LOCK_PATIENCE_SECONDS", "2", 1);
+  const std::string before = bytes(path);
+  const FileIO::FileLock held = FileIO::FileLock::lockExisting(path);
+  const std::string gaveUp = "Another program held \u201C" + path +
+                             "\u201D for 2 seconds without letting go, so nothing was changed. Run this again once that program is done "
+                             "with it.";
+  testing::ProcessOptions options;
+  options.input = "##\n";
+  const auto command = runKadrill({"set", path, "C"}, options);
+  EXPECT_EQ(command.status, 75);
+  EXPECT_EQ(command.err, waiting + "Error: " + gaveUp + "\n");
+  EXPECT_EQ(command.out, "");
+
+  MCPService::Object call{{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "tools/call"},
+                          {"params", {{"name", "set_glyph"}, {"arguments", {{"path", path}, {"character", "C"}, {"ink", "##"}}}}}};
+  options.input = call.dump() + "\n";
+  const auto server = runKadrill({"mcp"}, options);
+  ::unsetenv("KADRILL_LOCK_PATIENCE_SECONDS");
+  EXPECT_EQ(server.status, exitSuccess);
+  const MCPService::Object reply = MCPService::Object::parse(server.out.substr(0, server.out.find('\n')));
+  EXPECT_EQ(reply["result"]["isError"], true);
+  EXPECT_EQ(reply["result"]["content"][0]["text"], "Error: " + gaveUp);
+  EXPECT_NE(server.err.find(waiting), std::string::npos) << server.err;
+  EXPECT_EQ(bytes(path), before);
 }
 
 // A document whose lock cannot be taken: the command says so on standard error, naming the file and
