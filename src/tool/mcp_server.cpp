@@ -1,5 +1,6 @@
 #include "tool/mcp_server.h"
 
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,8 +8,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -184,6 +189,20 @@ void mcpLog(std::string_view text) {
   writeFully(logDescriptor, line);
 }
 
+std::string caughtExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type == nullptr) return "an exception of unknown type";
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    return std::string("an exception of type ") + (status == 0 && readable ? readable.get() : type->name());
+  }
+}
+
 std::string cleanMessageLine(std::string_view line) { return Unicode::trimmed(line); }
 
 std::string firstCharacters(std::string_view text, std::size_t count) {
@@ -261,7 +280,7 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
     }
     return Json::write(*response);
   } catch (...) {
-    mcpLog("response could not be encoded");
+    mcpLog("response could not be encoded: " + caughtExceptionText());
     return std::nullopt;
   }
 }
