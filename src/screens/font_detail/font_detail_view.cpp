@@ -363,7 +363,7 @@ FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, Comman
       onBackToLibrary_(std::move(onBackToLibrary)),
       shown_(font_.get()) {
   model_ = std::make_unique<FontDetailModel>(
-      font_, [this](const std::string& character) { openGlyph(character); }, [] { return reduceMotion(); });
+      font_, [this](const std::string& character) { openGlyph(character); }, [] { return reduceMotion(); }, &store.scheduler());
   model_->setListeners({
       .inspectorChanged = [this](InspectorAnimation animation) { inspectorChanged(animation); },
       .sheetsChanged = [this] { sheetsChanged(); },
