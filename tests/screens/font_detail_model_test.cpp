@@ -207,8 +207,8 @@ TEST(FontDetailModel, GlyphCommandsFollowTheSectionsAndTheDrawnRule) {
   PixelGrid pathOnly(8, 11);
   pathOnly.paths.push_back(GlyphPath{{{0, 0}, {3, 3}}, false, false});
   font.glyphs["b"] = inkedDetailGrid(font);
-  font.glyphs["A"] = pathOnly;           // paths only: yes
-  font.glyphs["C"] = PixelGrid(8, 11);   // empty entry: no
+  font.glyphs["A"] = pathOnly;                     // paths only: yes
+  font.glyphs["C"] = PixelGrid(8, 11);             // empty entry: no
   font.italicGlyphs["D"] = inkedDetailGrid(font);  // italic only: no
   font.glyphs["3"] = inkedDetailGrid(font);
   font.glyphs["\u00E9"] = inkedDetailGrid(font);  // listed under Custom, after the basic sections
@@ -239,7 +239,8 @@ TEST(FontDetailModel, GlyphKeysAreFoundInTheBackgroundOfTheScheduler) {
   binding.get = [&] { return document; };
   binding.set = [&](const PixelFontDocument& value) { document = value; };
   ManualScheduler scheduler;
-  FontDetailModel model(binding, [](const std::string&) {}, {}, &scheduler);
+  FontDetailModel model(
+      binding, [](const std::string&) {}, {}, &scheduler);
   const std::vector<std::string> keys{"A", "b"};
 
   struct Case {
