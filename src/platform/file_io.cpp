@@ -303,118 +303,77 @@ std::string readStream(int fd, std::uint64_t maxBytes) {
   return bytes;
 }
 
-namespace {
+std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
+  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
+  const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
+  const std::filesystem::path path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
+  const std::string name = path.filename().string();
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::string couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
+  if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
 
-// Where a write lands, and what is there now.
-struct WriteTarget {
-  WriteTarget(const std::filesystem::path& requested, const WriteOptions& options) {
-    const std::string couldNotSaveRequested = "The file " + quoted(requested.filename()) + " couldn\u2019t be saved";
-    path = options.followLinks ? followLinks(requested, couldNotSaveRequested) : requested;
-    name = path.filename().string();
-    folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    couldNotSave = "The file " + quoted(path.filename()) + " couldn\u2019t be saved in the folder " + quoted(folder);
-    if (name.empty() || name == "." || name == "..") fail(couldNotSave, EISDIR);
-    directory.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0) fail(couldNotSave, errno);
-    exists = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    replacing = exists && S_ISREG(old.st_mode);
-    // A regular file is replaced keeping its permissions, a new file gets rw-r--r-- (less the umask).
-    mode = replacing ? (old.st_mode & 07777) : 0644;
-  }
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) fail(couldNotSave, errno);
 
-  std::filesystem::path path;  // the links followed, when the write follows them
-  std::string name;
-  std::filesystem::path folder;
-  std::string couldNotSave;
-  UniqueFd directory;
-  bool exists = false;
+  // What is there now decides: a regular file is replaced keeping its permissions, a new file
+  // gets rw-r--r-- (less the umask), and anything else is never replaced.
   struct stat old {};
-  bool replacing = false;  // a regular file is there
-  mode_t mode = 0644;
-};
-
-// Refuses a write the file that is there now does not allow: a document that is not as its writer
-// read it (another program's write landed since, and it has to be read first; looked at here to
-// spare the work, and again under the lock, where it counts), and a file its owner made read-only.
-void refuseUnwritable(const WriteTarget& target, const std::filesystem::path& requested, const WriteOptions& options) {
-  if (options.expected) {
-    std::optional<FileStamp> now;
-    if (target.exists) now = FileStamp::of(target.old);
-    if (now != options.expected->stamp) throw FileChangedError(requested);
+  const bool exists = ::fstatat(directory.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    if (options.intoStreams && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
+      writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
+      return std::nullopt;
+    }
+    refuseTarget(requested, old);
   }
-  // A read-only file is left alone, as a read-only folder leaves its files: the rename would
-  // replace it all the same. Checked by its permission bits as well as by access(), which grants
-  // everything to root.
-  if (target.replacing && ((target.old.st_mode & 0222) == 0 ||
-                           (::faccessat(target.directory.get(), target.name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))) {
+  // A document that is not as its writer read it is not written at all: another program's write
+  // landed since, and it has to be read first. Looked at here to spare the work, and again below
+  // under the lock, where it counts.
+  auto changedSinceRead = [&] {
+    std::optional<FileStamp> now;
+    if (exists) now = FileStamp::of(old);
+    return now != options.expected->stamp;
+  };
+  if (options.expected && changedSinceRead()) throw FileChangedError(requested);
+  const bool createOnly = options.expected && !options.expected->stamp;
+  const bool replacing = exists && S_ISREG(old.st_mode);
+  // A file its owner made read-only is left alone, as a read-only folder leaves its files: the
+  // rename would replace it all the same. Checked by its permission bits as well as by access(),
+  // which grants everything to root.
+  if (replacing && ((old.st_mode & 0222) == 0 || (::faccessat(directory.get(), name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))) {
     throw WriteRefusedError(quoted(requested) + " is read-only; nothing was written.", EACCES);
   }
-}
+  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
+  if (planned == FailureStep::create) fail(couldNotSave, EACCES);
 
-// The new file, and its hidden name while it has one. It is locked from its making to its end,
-// so that no other writer takes it for one a killed write left. Made unnamed where the system
-// can, so that a process killed while writing leaves nothing behind.
-class TemporaryFile {
- public:
-  // Writes the bytes and flushes them when the write is durable; on failure removes the file and
-  // throws.
-  TemporaryFile(const WriteTarget& target, std::string_view bytes, bool durable, FailureStep planned)
-      : target_(target), bytes_(bytes), durable_(durable), planned_(planned) {
-    file_.reset(::openat(target_.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, target_.mode));
-    if (file_.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(target_.couldNotSave, errno);
-    unnamed_ = file_.get() >= 0;
-    if (unnamed_)
-      fill();
-    else
-      makeNamed();
-  }
-
-  void discard() {
-    if (file_.get() >= 0) file_.close();
-    if (named_) ::unlinkat(target_.directory.get(), temporary_.c_str(), 0);
-    named_ = false;
-  }
-  [[noreturn]] void failAndRemove(int code) {
+  // The new file, and its hidden name while it has one. It is locked from its making to its end,
+  // so that no other writer takes it for one a killed write left.
+  UniqueFd file;
+  std::string temporary;
+  bool named = false;
+  auto discard = [&] {
+    if (file.get() >= 0) file.close();
+    if (named) ::unlinkat(directory.get(), temporary.c_str(), 0);
+    named = false;
+  };
+  auto failAndRemove = [&](int code) {
     discard();
-    fail(target_.couldNotSave, code);
-  }
-
-  // Puts the file under the target's name: never over another file when `createOnly` (a file
-  // there by now is another writer's, FileChangedError), else replacing what is there.
-  void place(bool createOnly, const std::filesystem::path& requested) {
-    if (unnamed_ && !nameUnnamed()) {
-      file_.close();
-      makeNamed();
-    }
-    if (createOnly) {
-      placeNew(requested);
-    } else {
-      replace();
-    }
-  }
-
-  // The placed file's own status (its stamp: another program's write right after it does not
-  // pass for it); closes it, and its lock goes with it. False when it could not be read.
-  bool closeAndState(struct stat& written) {
-    const int stamped = ::fstat(file_.get(), &written);
-    file_.close();
-    return stamped == 0;
-  }
-
- private:
-  void fill() {
+    fail(couldNotSave, code);
+  };
+  // Writes the bytes into `file` and flushes them; on failure removes the file and throws.
+  auto fill = [&] {
     // A file system without locks leaves only the age rule to keep it from a cleaner.
-    [[maybe_unused]] const int locked = ::flock(file_.get(), LOCK_EX | LOCK_NB);
-    if (target_.replacing && ::fchmod(file_.get(), target_.mode) != 0) failAndRemove(errno);
-    if (planned_ == FailureStep::write) {
+    [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
+    if (replacing && ::fchmod(file.get(), mode) != 0) failAndRemove(errno);
+    if (planned == FailureStep::write) {
       // Part of the bytes get through first, as when a disk fills up mid-write.
-      [[maybe_unused]] ssize_t partial = ::write(file_.get(), bytes_.data(), bytes_.size() / 2);
+      [[maybe_unused]] ssize_t partial = ::write(file.get(), bytes.data(), bytes.size() / 2);
       failAndRemove(ENOSPC);
     }
-    const char* data = bytes_.data();
-    std::size_t left = bytes_.size();
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
-      const ssize_t wrote = ::write(file_.get(), data, left);
+      const ssize_t wrote = ::write(file.get(), data, left);
       if (wrote < 0) {
         if (errno == EINTR) continue;
         failAndRemove(errno);
@@ -422,139 +381,124 @@ class TemporaryFile {
       data += wrote;
       left -= static_cast<std::size_t>(wrote);
     }
-    if (planned_ == FailureStep::sync) failAndRemove(EIO);
-    if (durable_ && syncToDisk(file_.get()) != 0) failAndRemove(errno);
-  }
-
-  void makeNamed() {
+    if (planned == FailureStep::sync) failAndRemove(EIO);
+    if (options.durable && syncToDisk(file.get()) != 0) failAndRemove(errno);
+  };
+  auto makeNamed = [&] {
     for (int attempt = 0;; ++attempt) {
-      temporary_ = uniqueTemporaryName(target_.name);
-      file_.reset(
-          ::openat(target_.directory.get(), temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, target_.mode));
-      if (file_.get() >= 0) break;
-      if (errno != EEXIST || attempt >= 16) fail(target_.couldNotSave, errno);
+      temporary = uniqueTemporaryName(name);
+      file.reset(::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+      if (file.get() >= 0) break;
+      if (errno != EEXIST || attempt >= 16) fail(couldNotSave, errno);
     }
-    named_ = true;
+    named = true;
     fill();
-  }
-
+  };
   // Gives the unnamed file a hidden name of its own in the folder. False when the system offers no
   // way to name it (no /proc and no right to link by descriptor).
-  bool nameUnnamed() {
-    const int directory = target_.directory.get();
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+  auto nameUnnamed = [&] {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
     for (int attempt = 0;; ++attempt) {
-      const std::string link = uniqueTemporaryName(target_.name);
-      int linked = ::linkat(AT_FDCWD, self.c_str(), directory, link.c_str(), AT_SYMLINK_FOLLOW);
-      if (linked != 0 && errno == ENOENT) linked = ::linkat(file_.get(), "", directory, link.c_str(), AT_EMPTY_PATH);
+      const std::string link = uniqueTemporaryName(name);
+      int linked = ::linkat(AT_FDCWD, self.c_str(), directory.get(), link.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) linked = ::linkat(file.get(), "", directory.get(), link.c_str(), AT_EMPTY_PATH);
       if (linked == 0) {
-        temporary_ = link;
-        named_ = true;
+        temporary = link;
+        named = true;
         return true;
       }
       if (errno == ENOENT || errno == EPERM || errno == EACCES) return false;
       if (errno != EEXIST || attempt >= 16) failAndRemove(errno);
     }
-  }
+  };
 
-  // A rename that never replaces; a file system that cannot refuse one links first instead.
-  void placeNew(const std::filesystem::path& requested) {
-    const int directory = target_.directory.get();
-    const char* name = target_.name.c_str();
-    const auto refuseOrFail = [&](int code) {
-      if (code == EEXIST) {
-        discard();
-        throw FileChangedError(requested);
-      }
-      failAndRemove(code);
-    };
-    if (::renameat2(directory, temporary_.c_str(), directory, name, RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) refuseOrFail(errno);
-      if (::linkat(directory, temporary_.c_str(), directory, name, 0) != 0) refuseOrFail(errno);
-      ::unlinkat(directory, temporary_.c_str(), 0);
-    }
-    named_ = false;
-  }
-
-  void replace() {
-    const int directory = target_.directory.get();
-    const char* name = target_.name.c_str();
-    // ext4 takes a rename over an existing file for an application's replace-by-rename and
-    // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
-    // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
-    // swaps the two names instead, which that heuristic leaves alone, and then removes the old
-    // file from the sibling's name (a kill in between leaves it there for a later write).
-    if (!durable_ && target_.replacing) {
-      if (::renameat2(directory, temporary_.c_str(), directory, name, RENAME_EXCHANGE) == 0) {
-        named_ = false;
-        ::unlinkat(directory, temporary_.c_str(), 0);
-        return;
-      }
-      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) failAndRemove(errno);
-    }
-    // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
-    if (::renameat(directory, temporary_.c_str(), directory, name) != 0) failAndRemove(errno);
-    named_ = false;
-  }
-
-  const WriteTarget& target_;
-  std::string_view bytes_;
-  bool durable_;
-  FailureStep planned_;
-  UniqueFd file_;
-  std::string temporary_;
-  bool named_ = false;
-  bool unnamed_ = false;
-};
-
-}  // namespace
-
-std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
-  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
-  const WriteTarget target(requested, options);
-  // Anything but a regular file (or a link) is never replaced; a stream may be written into.
-  if (target.exists && !S_ISREG(target.old.st_mode) && !S_ISLNK(target.old.st_mode)) {
-    if (options.intoStreams && (S_ISFIFO(target.old.st_mode) || S_ISCHR(target.old.st_mode))) {
-      writeIntoStream(target.directory.get(), target.name, requested, bytes, target.couldNotSave);
-      return std::nullopt;
-    }
-    refuseTarget(requested, target.old);
-  }
-  refuseUnwritable(target, requested, options);
-  if (planned == FailureStep::create) fail(target.couldNotSave, EACCES);
-
-  TemporaryFile file(target, bytes, options.durable, planned);
+  // Unnamed first: a process killed while writing leaves nothing behind.
+  file.reset(::openat(directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(couldNotSave, errno);
+  const bool unnamed = file.get() >= 0;
+  if (unnamed)
+    fill();
+  else
+    makeNamed();
 
   // The file is complete. From here to its naming the document's lock is held, and the path is
   // looked at once more: another program's write can no longer slip in between.
   FileLock lock;
   if (options.expected && !options.lockHeld) {
     try {
-      lock = FileLock::lockExisting(target.path, options.lockPatienceSeconds);
+      lock = FileLock::lockExisting(path, options.lockPatienceSeconds);
     } catch (const FileError&) {
-      file.discard();
+      discard();
       throw;
     }
   }
-  if (options.expected && FileStamp::of(target.path) != options.expected->stamp) {
-    file.discard();
+  if (options.expected && FileStamp::of(path) != options.expected->stamp) {
+    discard();
     throw FileChangedError(requested);
   }
-  removeAbandonedTemporaries(target.directory.get(), target.name);
-  if (planned == FailureStep::rename) file.failAndRemove(EIO);
-  file.place(options.expected && !options.expected->stamp, requested);
+  removeAbandonedTemporaries(directory.get(), name);
+  if (planned == FailureStep::rename) failAndRemove(EIO);
+
+  bool placed = false;
+  if (unnamed && !nameUnnamed()) {
+    file.close();
+    makeNamed();
+  }
+  if (createOnly) {
+    // A rename that never replaces; a file system that cannot refuse one links first instead.
+    if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        if (errno == EEXIST) {
+          discard();
+          throw FileChangedError(requested);
+        }
+        failAndRemove(errno);
+      }
+      if (::linkat(directory.get(), temporary.c_str(), directory.get(), name.c_str(), 0) != 0) {
+        if (errno == EEXIST) {
+          discard();
+          throw FileChangedError(requested);
+        }
+        failAndRemove(errno);
+      }
+      ::unlinkat(directory.get(), temporary.c_str(), 0);
+    }
+    named = false;
+    placed = true;
+  }
+  if (!placed) {
+    // ext4 takes a rename over an existing file for an application's replace-by-rename and
+    // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
+    // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
+    // swaps the two names instead, which that heuristic leaves alone, and then removes the old
+    // file from the sibling's name (a kill in between leaves it there for a later write).
+    if (!options.durable && replacing) {
+      if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
+        named = false;
+        ::unlinkat(directory.get(), temporary.c_str(), 0);
+        placed = true;
+      } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+        failAndRemove(errno);
+      }
+    }
+    // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
+    if (!placed && ::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) failAndRemove(errno);
+    named = false;
+  }
+  // Its lock goes with it; the file under the target's name is the new one now. Its stamp is
+  // taken from the file itself: another program's write right after it does not pass for it.
   struct stat written {};
-  const bool stamped = file.closeAndState(written);
+  const int stamped = ::fstat(file.get(), &written);
+  file.close();
 
   // The new bytes are in place; flushing the folder makes the rename itself survive a power
   // loss. Some file systems cannot flush a folder (EINVAL) and need not.
-  if (options.durable && syncToDisk(target.directory.get()) != 0 && errno != EINVAL) {
+  if (options.durable && syncToDisk(directory.get()) != 0 && errno != EINVAL) {
     const int code = errno;
-    fail("The file " + quoted(target.path.filename()) + " was saved, but the folder " + quoted(target.folder) +
-             " couldn\u2019t be flushed to disk",
+    fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
          code);
   }
-  if (!stamped) return FileStamp::of(target.path);
+  if (stamped != 0) return FileStamp::of(path);
   return FileStamp::of(written);
 }
 
