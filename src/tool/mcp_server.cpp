@@ -1,6 +1,5 @@
 #include "tool/mcp_server.h"
 
-#include <cxxabi.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -187,20 +182,6 @@ void mcpLog(std::string_view text) {
   line += Unicode::visibleText(text);
   line += '\n';
   writeFully(logDescriptor, line);
-}
-
-std::string caughtExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (type == nullptr) return "an exception of unknown type";
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return std::string("an exception of type ") + (status == 0 && readable ? readable.get() : type->name());
-  }
 }
 
 std::string cleanMessageLine(std::string_view line) { return Unicode::trimmed(line); }

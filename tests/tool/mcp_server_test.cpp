@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 
 #include "platform/json.h"
 #include "process_runner.h"
@@ -296,23 +294,6 @@ TEST(MCPLineReading, CleansAndCutsByCharacters) {
   for (int i = 0; i < 200; ++i) twoHundred += "\u00E9";
   EXPECT_EQ(firstCharacters(many, 200), twoHundred);
   EXPECT_EQ(firstCharacters("a" + many, 1), "a");
-}
-
-// A failure the server catches is logged with what it was: a standard exception's message, or
-// the type of anything else that was thrown.
-struct NotAStandardException {};
-TEST(MCPServer, ACaughtExceptionIsDescribedByItsMessageOrItsType) {
-  const auto described = [](const std::function<void()>& fail) {
-    try {
-      fail();
-    } catch (...) {
-      return caughtExceptionText();
-    }
-    return std::string();
-  };
-  EXPECT_EQ(described([] { throw std::runtime_error("disk full"); }), "disk full");
-  EXPECT_EQ(described([] { throw 42; }), "an exception of type int");
-  EXPECT_EQ(described([] { throw NotAStandardException(); }), "an exception of type kadrill::(anonymous namespace)::NotAStandardException");
 }
 
 }  // namespace
