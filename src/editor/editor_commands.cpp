@@ -23,7 +23,9 @@ EditorCommand toolCommand(EditorTool tool) {
           [tool](GlyphEditorSession& s) { s.pickTool(tool); }};
 }
 
-EditorCommand transformCommand(GlyphAction action) {
+}  // namespace
+
+EditorCommand editorTransformCommand(GlyphAction action) {
   const std::string title(glyphActionTitle(action));
   return {EditorOperation::transform,
           "editor.transform." + std::string(glyphActionName(action)),
@@ -35,6 +37,8 @@ EditorCommand transformCommand(GlyphAction action) {
           true,
           [action](GlyphEditorSession& s) { s.applyTransform(action); }};
 }
+
+namespace {
 
 // The commands that are one each, in palette order between the tools and the transforms.
 constexpr EditorOperation singleOperations[] = {
@@ -137,6 +141,8 @@ EditorCommand singleCommand(const GlyphEditorSession& session, EditorOperation o
                 s.resetGridWeights();
               }};
     case EditorOperation::pasteGlyph: {
+      // The palette lists it for a copied glyph; it runs, from any control, whenever there is
+      // something to paste (with the Select tool, an area that was copied).
       const bool filled = session.clipboards().glyphClipboard().has_value();
       return {operation,
               "editor.pasteglyph",
@@ -145,7 +151,7 @@ EditorCommand singleCommand(const GlyphEditorSession& session, EditorOperation o
               "Ctrl+V",
               {"clipboard", "insert"},
               filled,
-              filled,
+              GlyphInspectorModel::pasteAvailable(session.clipboards(), session.tools().tool()),
               [](GlyphEditorSession& s) { s.pasteGlyph(); }};
     }
     case EditorOperation::previousGlyph: {
@@ -175,7 +181,7 @@ EditorCommand singleCommand(const GlyphEditorSession& session, EditorOperation o
     case EditorOperation::pickTool:
       return toolCommand(session.tools().tool());
     case EditorOperation::transform:
-      return transformCommand(allGlyphActions.front());
+      return editorTransformCommand(allGlyphActions.front());
   }
   return {};
 }
@@ -186,7 +192,7 @@ std::vector<EditorCommand> editorCommands(const GlyphEditorSession& session) {
   std::vector<EditorCommand> commands;
   for (const EditorTool tool : allEditorTools) commands.push_back(toolCommand(tool));
   for (const EditorOperation operation : singleOperations) commands.push_back(singleCommand(session, operation));
-  for (const GlyphAction action : allGlyphActions) commands.push_back(transformCommand(action));
+  for (const GlyphAction action : allGlyphActions) commands.push_back(editorTransformCommand(action));
   commands.push_back(singleCommand(session, EditorOperation::previousGlyph));
   commands.push_back(singleCommand(session, EditorOperation::nextGlyph));
   return commands;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/glyph_action.h"
+
 namespace kadrill {
 
 class GlyphEditorSession;
@@ -54,6 +56,9 @@ struct EditorCommand {
 std::vector<EditorCommand> editorCommands(const GlyphEditorSession& session);
 // The first command of the operation as the session stands now.
 EditorCommand editorCommand(const GlyphEditorSession& session, EditorOperation operation);
+
+// The command that applies one transform.
+EditorCommand editorTransformCommand(GlyphAction action);
 
 // The title of the command that switches the canvas between the shape and its cells.
 std::string_view silhouetteCommandTitle(bool hideSilhouette);

@@ -295,15 +295,6 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
   const std::int64_t width = state_.grid.width;
   const std::int64_t height = state_.grid.height;
   switch (action.kind) {
-    case Kind::transform:
-      applyTransform(action.action);
-      break;
-    case Kind::copyGlyph:
-      copyGlyph();
-      break;
-    case Kind::pasteGlyph:
-      pasteGlyph();
-      break;
     case Kind::removeSelection:
       removeSelected();
       break;
@@ -347,9 +338,6 @@ void GlyphEditorSession::perform(GlyphInspectorAction action) {
       break;
     case Kind::removeUnderlay:
       setUnderlay(std::nullopt);
-      break;
-    case Kind::toggleUnderlay:
-      toggleUnderlay();
       break;
     case Kind::removePaths: {
       PixelGrid edited = state_.grid;

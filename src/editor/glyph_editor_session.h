@@ -30,6 +30,7 @@
 #include "editor/undo_stack.h"
 #include "library/font_store.h"
 #include "model/character_sections_memo.h"
+#include "model/glyph_action.h"
 #include "model/pixel_cuts.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_grid.h"

@@ -1,15 +1,12 @@
 #pragma once
-// The inspector's requests to the glyph editor: a glyph transform, or one of the plain actions.
-
-#include "model/glyph_action.h"
+// The inspector's requests to the glyph editor that no command of the editor's table makes: the
+// area tiles, the picked-up shape's removal, the underlay's and the reference image's buttons and
+// the path draft's. Copy, paste, the underlay's eye and the transforms run their commands.
 
 namespace kadrill {
 
 struct GlyphInspectorAction {
   enum class Kind {
-    transform,
-    copyGlyph,
-    pasteGlyph,
     removeSelection,
     duplicateArea,
     flipAreaHorizontally,
@@ -18,7 +15,6 @@ struct GlyphInspectorAction {
     pasteArea,
     chooseUnderlay,
     removeUnderlay,
-    toggleUnderlay,
     removePaths,
     closePath,
     finishPath,
@@ -27,15 +23,9 @@ struct GlyphInspectorAction {
     removeReference,
   };
 
-  Kind kind = Kind::copyGlyph;
-  GlyphAction action = GlyphAction::embolden;  // for transform only
+  Kind kind = Kind::removeSelection;
 
-  constexpr GlyphInspectorAction(Kind kind) : kind(kind) {}  // NOLINT: the plain cases read as values
-  static constexpr GlyphInspectorAction transformWith(GlyphAction action) {
-    GlyphInspectorAction request(Kind::transform);
-    request.action = action;
-    return request;
-  }
+  constexpr GlyphInspectorAction(Kind kind) : kind(kind) {}  // NOLINT: the cases read as values
   friend bool operator==(const GlyphInspectorAction&, const GlyphInspectorAction&) = default;
 };
 

@@ -302,17 +302,10 @@ std::vector<bool> decodeHexRow(std::string_view line, std::int64_t width) {
   return pixels;
 }
 
-Result read(std::string_view givenText, std::string_view fallbackName) {
-  // The walk below relies on whole UTF-8 sequences; anything else is read as Latin-1.
-  std::string latin1;
-  std::string_view text = givenText;
-  if (!Unicode::isValidUTF8(text)) {
-    latin1 = textOfFile(text);
-    text = latin1;
-  }
+namespace {
 
-  std::optional<RawGlyph> current;
-  std::int64_t rowsExpected = 0;
+// What the lines of a BDF say, before anything is laid out.
+struct ParsedFont {
   std::optional<std::string> familyName;
   std::string copyright, notice;
   std::optional<std::int64_t> fontAscent;
@@ -323,6 +316,30 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   std::vector<RawGlyph> kept;
   std::int64_t unencoded = 0;
   bool sawStartFont = false;
+};
+
+// Reads the font's properties and its glyphs, line by line.
+ParsedFont parse(std::string_view givenText) {
+  // The walk below relies on whole UTF-8 sequences; anything else is read as Latin-1.
+  std::string latin1;
+  std::string_view text = givenText;
+  if (!Unicode::isValidUTF8(text)) {
+    latin1 = textOfFile(text);
+    text = latin1;
+  }
+
+  ParsedFont parsed;
+  std::optional<RawGlyph> current;
+  std::int64_t rowsExpected = 0;
+  std::optional<std::string>& familyName = parsed.familyName;
+  std::string& copyright = parsed.copyright;
+  std::string& notice = parsed.notice;
+  std::optional<std::int64_t>& fontAscent = parsed.fontAscent;
+  std::optional<std::int64_t>& fontDescent = parsed.fontDescent;
+  std::optional<std::pair<std::int64_t, std::int64_t>>& fontBox = parsed.fontBox;
+  std::vector<RawGlyph>& kept = parsed.kept;
+  std::int64_t& unencoded = parsed.unencoded;
+  bool& sawStartFont = parsed.sawStartFont;
   std::vector<std::string_view> tokens;  // of the line at hand; kept, so that its room is too
 
   forEachLine(text, [&](std::string_view rawLine) {
@@ -404,6 +421,21 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
     }
   });
   // A glyph still waiting for its ENDCHAR is dropped with `current`.
+  return parsed;
+}
+
+// Lays the glyphs out in a document: one grid for them all, each glyph's ink where the BDF puts
+// it, kept as bearings or shifts, with what could not be kept said in the result.
+Result layOut(ParsedFont parsed, std::string_view fallbackName) {
+  const std::optional<std::string>& familyName = parsed.familyName;
+  const std::string& copyright = parsed.copyright;
+  const std::string& notice = parsed.notice;
+  const std::optional<std::int64_t>& fontAscent = parsed.fontAscent;
+  const std::optional<std::int64_t>& fontDescent = parsed.fontDescent;
+  const std::optional<std::pair<std::int64_t, std::int64_t>>& fontBox = parsed.fontBox;
+  const std::vector<RawGlyph>& kept = parsed.kept;
+  const std::int64_t unencoded = parsed.unencoded;
+  const bool sawStartFont = parsed.sawStartFont;
 
   if (!sawStartFont) throw ImportError::notBDF();
 
@@ -597,5 +629,9 @@ Result read(std::string_view givenText, std::string_view fallbackName) {
   doc.touch();
   return result;
 }
+
+}  // namespace
+
+Result read(std::string_view givenText, std::string_view fallbackName) { return layOut(parse(givenText), fallbackName); }
 
 }  // namespace kadrill::BDFReader

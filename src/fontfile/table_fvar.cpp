@@ -4,21 +4,11 @@
 
 #include "fontfile/byte_writer.h"
 #include "fontfile/true_type_builder.h"
+#include "fontfile/variation_names.h"
 
 namespace kadrill {
 
 namespace {
-
-// Name IDs of the instance names the naming table writes for a variable build.
-constexpr std::uint16_t lightNameID = 259;
-constexpr std::uint16_t regularNameID = 260;
-constexpr std::uint16_t blackNameID = 261;
-constexpr std::uint16_t italicNameID = 262;
-constexpr std::uint16_t blackItalicNameID = 263;
-constexpr std::uint16_t condensedNameID = 264;
-constexpr std::uint16_t expandedNameID = 265;
-constexpr std::uint16_t backslantNameID = 266;
-constexpr std::uint16_t hairlineNameID = 268;
 
 // The thinnest outline, the minimum of the outline axis.
 constexpr double hairlineOutline = 5;
@@ -34,15 +24,16 @@ std::vector<TrueTypeBuilder::FvarInstance> TrueTypeBuilder::fvarRecords() const 
   const auto slant = static_cast<double>(doc.slantMaxDegrees);
   // A forward lean is a negative slnt value.
   std::vector<FvarInstance> instances = {
-      {lightNameID, {{"wght", 100}}},         {regularNameID, {}}, {blackNameID, {{"wght", 900}}}, {condensedNameID, {{"wdth", widthMin}}},
-      {expandedNameID, {{"wdth", widthMax}}},
+      {VariationNames::light, {{"wght", 100}}},         {VariationNames::regular, {}},
+      {VariationNames::black, {{"wght", 900}}},         {VariationNames::condensed, {{"wdth", widthMin}}},
+      {VariationNames::expanded, {{"wdth", widthMax}}},
   };
   if (!italic) {
-    instances.push_back({italicNameID, {{"slnt", -slant}}});
-    instances.push_back({blackItalicNameID, {{"wght", 900}, {"slnt", -slant}}});
-    instances.push_back({backslantNameID, {{"slnt", slant}}});
+    instances.push_back({VariationNames::italic, {{"slnt", -slant}}});
+    instances.push_back({VariationNames::blackItalic, {{"wght", 900}, {"slnt", -slant}}});
+    instances.push_back({VariationNames::backslant, {{"slnt", slant}}});
   }
-  if (outlineAxisRange()) instances.push_back({hairlineNameID, {{"OTLN", hairlineOutline}}});
+  if (outlineAxisRange()) instances.push_back({VariationNames::hairline, {{"OTLN", hairlineOutline}}});
   return instances;
 }
 

@@ -8,6 +8,7 @@
 
 #include "fontfile/byte_writer.h"
 #include "fontfile/true_type_builder.h"
+#include "fontfile/variation_names.h"
 #include "platform/numbers.h"
 #include "platform/unicode.h"
 
@@ -153,19 +154,7 @@ std::vector<std::pair<std::uint16_t, std::string>> TrueTypeBuilder::nameList() c
   if (!doc.licenseURL.empty()) names.emplace_back(14, doc.licenseURL);  // licence URL
   if (variable) {
     // The axis and instance names that fvar and STAT refer to.
-    names.emplace_back(256, "Weight");
-    names.emplace_back(257, "Width");
-    names.emplace_back(258, "Slant");
-    names.emplace_back(259, "Light");
-    names.emplace_back(260, "Regular");
-    names.emplace_back(261, "Black");
-    names.emplace_back(262, "Italic");
-    names.emplace_back(263, "Black Italic");
-    names.emplace_back(264, "Condensed");
-    names.emplace_back(265, "Expanded");
-    names.emplace_back(266, "Backslant");  // leaning backwards, at the positive end of the slant axis
-    names.emplace_back(267, "Outline");
-    names.emplace_back(268, "Hairline");
+    for (const VariationNames::Name& name : VariationNames::all) names.emplace_back(name.id, std::string(name.text));
   }
   return names;
 }

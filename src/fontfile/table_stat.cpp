@@ -3,19 +3,11 @@
 
 #include "fontfile/byte_writer.h"
 #include "fontfile/true_type_builder.h"
+#include "fontfile/variation_names.h"
 
 namespace kadrill {
 
 namespace {
-
-constexpr std::uint16_t lightNameID = 259;
-constexpr std::uint16_t regularNameID = 260;
-constexpr std::uint16_t blackNameID = 261;
-constexpr std::uint16_t italicNameID = 262;
-constexpr std::uint16_t condensedNameID = 264;
-constexpr std::uint16_t expandedNameID = 265;
-constexpr std::uint16_t backslantNameID = 266;
-constexpr std::uint16_t hairlineNameID = 268;
 
 constexpr std::uint16_t designAxisSize = 8;
 constexpr std::uint32_t designAxesOffset = 20;
@@ -45,12 +37,17 @@ std::vector<TrueTypeBuilder::StatAxisValue> TrueTypeBuilder::statAxisValues() co
     bool elidable;
   };
   const Entry entries[] = {
-      {"wght", 100, lightNameID, false},       {"wght", 400, regularNameID, true},
-      {"wght", 900, blackNameID, false},       {"wdth", static_cast<double>(doc.widthMinPercent), condensedNameID, false},
-      {"wdth", 100, regularNameID, true},      {"wdth", static_cast<double>(doc.widthMaxPercent), expandedNameID, false},
-      {"slnt", -slant, italicNameID, false},   {"slnt", 0, regularNameID, true},
-      {"slnt", slant, backslantNameID, false}, {"OTLN", 5, hairlineNameID, false},
-      {"OTLN", outline, regularNameID, true},
+      {"wght", 100, VariationNames::light, false},
+      {"wght", 400, VariationNames::regular, true},
+      {"wght", 900, VariationNames::black, false},
+      {"wdth", static_cast<double>(doc.widthMinPercent), VariationNames::condensed, false},
+      {"wdth", 100, VariationNames::regular, true},
+      {"wdth", static_cast<double>(doc.widthMaxPercent), VariationNames::expanded, false},
+      {"slnt", -slant, VariationNames::italic, false},
+      {"slnt", 0, VariationNames::regular, true},
+      {"slnt", slant, VariationNames::backslant, false},
+      {"OTLN", 5, VariationNames::hairline, false},
+      {"OTLN", outline, VariationNames::regular, true},
   };
   std::vector<StatAxisValue> values;
   for (const Entry& entry : entries) {

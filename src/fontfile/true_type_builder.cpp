@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fontfile/text_preview.h"
+#include "fontfile/variation_names.h"
 #include "geometry/glyph_corners.h"
 
 namespace kadrill {
@@ -180,15 +181,15 @@ std::optional<TrueTypeBuilder::AxisRange> TrueTypeBuilder::outlineAxisRange() co
 }
 
 std::vector<TrueTypeBuilder::VariationAxis> TrueTypeBuilder::variationAxes() const {
-  // Name IDs 256, 257, 258 and 267 are the axis names the naming table writes.
+  // Each axis is named by the naming table's name of it.
   std::vector<VariationAxis> axes;
-  axes.push_back({"wght", 100, 400, 900, 256});
-  axes.push_back({"wdth", static_cast<double>(doc.widthMinPercent), 100, static_cast<double>(doc.widthMaxPercent), 257});
+  axes.push_back({"wght", 100, 400, 900, VariationNames::weight});
+  axes.push_back({"wdth", static_cast<double>(doc.widthMinPercent), 100, static_cast<double>(doc.widthMaxPercent), VariationNames::width});
   if (!italic) {
     const auto degrees = static_cast<double>(doc.slantMaxDegrees);
-    axes.push_back({"slnt", -degrees, 0, degrees, 258});
+    axes.push_back({"slnt", -degrees, 0, degrees, VariationNames::slant});
   }
-  if (const auto range = outlineAxisRange()) axes.push_back({"OTLN", range->min, range->defaultValue, range->max, 267});
+  if (const auto range = outlineAxisRange()) axes.push_back({"OTLN", range->min, range->defaultValue, range->max, VariationNames::outline});
   return axes;
 }
 

@@ -377,7 +377,7 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
     }
     return Json::write(*response);
   } catch (...) {
-    mcpLog("response could not be encoded");
+    mcpLog("response could not be encoded: " + caughtExceptionText());
     return std::nullopt;
   }
 }

@@ -22,6 +22,9 @@ std::optional<std::string> replyToLine(std::string_view rawLine);
 // One log line on standard error: "[kadrill-mcp] " + text as a terminal is to show it + a line
 // feed, in one write.
 void mcpLog(std::string_view text);
+// What the exception being handled says: its what() for a std::exception, else its type's name.
+// Only inside a catch block.
+std::string caughtExceptionText();
 
 // The most one message line may hold. No tool takes a document inline; the largest arguments
 // are art and styles of at most 1 MiB each, which JSON escapes to at most six bytes a byte

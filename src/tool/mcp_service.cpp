@@ -139,6 +139,7 @@ Object callTool(const Object* params) {
     } catch (const std::exception& error) {
       return toolErrorResult(error.what());
     } catch (...) {
+      mcpLog("tool " + name + " failed: " + caughtExceptionText());
       return toolErrorResult("An unknown error occurred.");
     }
   }

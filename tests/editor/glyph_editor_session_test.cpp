@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <variant>
 
+#include "editor/editor_commands.h"
 #include "editor_test_support.h"
 
 namespace kadrill {
@@ -93,12 +95,24 @@ TEST(GlyphEditorSession, UndoAndRedoOfTheGrid) {
   EXPECT_TRUE(session->state().history.redoEntries.empty());
 }
 
+// What the inspector's controls run: an action of its own, or a command of the editor's table.
+using InspectorRequest = std::variant<GlyphInspectorAction, EditorOperation, GlyphAction>;
+void request(GlyphEditorSession& session, InspectorRequest what) {
+  if (const auto* action = std::get_if<GlyphInspectorAction>(&what)) {
+    session.perform(*action);
+  } else if (const auto* operation = std::get_if<EditorOperation>(&what)) {
+    editorCommand(session, *operation).run(session);
+  } else {
+    editorTransformCommand(std::get<GlyphAction>(what)).run(session);
+  }
+}
+
 TEST(GlyphEditorSession, EveryInspectorAction) {
   using Kind = GlyphInspectorAction::Kind;
   struct Case {
     const char* name;
     std::function<void(EditorWorld&, GlyphEditorSession&)> prepare;
-    GlyphInspectorAction action;
+    InspectorRequest action;
     std::size_t entries;  // undo entries afterwards
     bool written;         // the stored glyph changed
     std::optional<CellRect> area;
@@ -106,17 +120,17 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
   const auto withArea = [](CellRect area) { return [area](EditorWorld&, GlyphEditorSession& s) { s.setArea(area); }; };
   const auto nothing = [](EditorWorld&, GlyphEditorSession&) {};
   const std::vector<Case> cases = {
-      {"transform", nothing, GlyphInspectorAction::transformWith(GlyphAction::embolden), 1, true, std::nullopt},
+      {"transform", nothing, GlyphAction::embolden, 1, true, std::nullopt},
       {"transform without change",
        [](EditorWorld& w, GlyphEditorSession&) {
          w.changeOutside([](PixelFontDocument& font) { font.setGlyph(gridFromRows(8, 10, {"", "...##..."}), "a"); });
        },
-       GlyphInspectorAction::transformWith(GlyphAction::centerHorizontal), 0, false, std::nullopt},
-      {"copy glyph", nothing, Kind::copyGlyph, 0, false, std::nullopt},
+       GlyphAction::centerHorizontal, 0, false, std::nullopt},
+      {"copy glyph", nothing, EditorOperation::copyGlyph, 0, false, std::nullopt},
       {"paste glyph", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(gridFromRows(8, 10, {"########"})); },
-       Kind::pasteGlyph, 1, true, std::nullopt},
-      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(drawnA()); }, Kind::pasteGlyph, 0,
-       false, std::nullopt},
+       EditorOperation::pasteGlyph, 1, true, std::nullopt},
+      {"paste the glyph itself", [](EditorWorld& w, GlyphEditorSession&) { w.clipboards.setGlyphClipboard(drawnA()); },
+       EditorOperation::pasteGlyph, 0, false, std::nullopt},
       {"remove area", withArea({0, 5, 3, 2}), Kind::removeSelection, 1, true, std::nullopt},
       {"remove empty area", withArea({5, 0, 3, 3}), Kind::removeSelection, 0, false, std::nullopt},
       {"remove selection",
@@ -138,7 +152,7 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
        Kind::pasteArea, 1, true, CellRect{5, 8, 3, 1}},
       {"choose underlay", nothing, Kind::chooseUnderlay, 0, false, std::nullopt},
       {"remove underlay", nothing, Kind::removeUnderlay, 0, false, std::nullopt},
-      {"toggle underlay", nothing, Kind::toggleUnderlay, 0, false, std::nullopt},
+      {"toggle underlay", nothing, EditorOperation::toggleUnderlay, 0, false, std::nullopt},
       {"remove paths", nothing, Kind::removePaths, 1, false, std::nullopt},  // always recorded; nothing to write
       {"close path",
        [](EditorWorld&, GlyphEditorSession& s) {
@@ -165,7 +179,7 @@ TEST(GlyphEditorSession, EveryInspectorAction) {
     auto session = world.open("a");
     c.prepare(world, *session);
     const PixelGrid before = world.font().glyph("a");
-    session->perform(c.action);
+    request(*session, c.action);
     EXPECT_EQ(session->state().history.undoEntries.size(), c.entries);
     EXPECT_EQ(world.font().glyph("a") != before, c.written);
     EXPECT_EQ(session->state().grid, world.font().glyph("a"));
@@ -183,11 +197,11 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   auto session = world.open("a");
   EXPECT_EQ(session->state().previewSample, "aa  na");
 
-  session->perform(GlyphInspectorAction::Kind::copyGlyph);
+  request(*session, EditorOperation::copyGlyph);
   EXPECT_EQ(world.clipboards.glyphClipboard(), drawnA());
   EXPECT_EQ(session->state().toast, "\u201Ca\u201D copied");
   session->setArea(CellRect{0, 0, 8, 10});
-  session->perform(GlyphInspectorAction::Kind::copyGlyph);  // with an area: the area
+  request(*session, EditorOperation::copyGlyph);  // with an area: the area
   EXPECT_EQ(session->state().toast, "Area copied");
   EXPECT_EQ(world.clipboards.areaClipboard()->x, 0);
   EXPECT_EQ(world.clipboards.areaClipboard()->y, 3);
@@ -195,10 +209,10 @@ TEST(GlyphEditorSession, ActionSideEffects) {
 
   session->perform(GlyphInspectorAction::Kind::chooseUnderlay);
   EXPECT_TRUE(session->state().showUnderlayPicker);
-  session->perform(GlyphInspectorAction::Kind::toggleUnderlay);  // no letter: nothing to hide
+  request(*session, EditorOperation::toggleUnderlay);  // no letter: nothing to hide
   EXPECT_FALSE(session->state().underlayHidden);
   session->setUnderlay("o");
-  session->perform(GlyphInspectorAction::Kind::toggleUnderlay);
+  request(*session, EditorOperation::toggleUnderlay);
   EXPECT_TRUE(session->state().underlayHidden);
   auto reopened = world.open("a");
   EXPECT_EQ(reopened->state().underlayCharacter, "o");
@@ -224,12 +238,12 @@ TEST(GlyphEditorSession, ActionSideEffects) {
   // Pasting a taller glyph keeps its rows on the baseline.
   world.clipboards.setGlyphClipboard(gridFromRows(8, 12, {"#", "", "", "..#"}));
   session->setArea(std::nullopt);
-  session->perform(GlyphInspectorAction::Kind::pasteGlyph);
+  request(*session, EditorOperation::pasteGlyph);
   EXPECT_EQ(session->state().grid, gridFromRows(8, 10, {"", "..#"}));
 
   // With the Select tool an area clip wins over the glyph clip.
   world.tools.setTool(EditorTool::select);
-  session->perform(GlyphInspectorAction::Kind::pasteGlyph);
+  request(*session, EditorOperation::pasteGlyph);
   EXPECT_EQ(session->state().area, (CellRect{0, 3, 5, 5}));  // the trimmed clip at its own origin
   EXPECT_TRUE(session->state().grid.isInk(4, 4));
 }
@@ -281,7 +295,7 @@ TEST(GlyphEditorSession, ErasingTheLastItalicCellShowsTheSlantedUprightAgain) {
   });
   auto session = world.open("a", true);
   ASSERT_EQ(session->state().grid, italic);
-  session->perform(GlyphInspectorAction::transformWith(GlyphAction::clear));
+  request(*session, GlyphAction::clear);
   EXPECT_FALSE(world.font().italicGlyphs.contains("a"));  // the empty drawing removes the entry
   EXPECT_FALSE(session->state().grid.isEmpty());
   EXPECT_EQ(session->state().grid, session->italicFromUpright());  // what the italic now is
@@ -294,7 +308,7 @@ TEST(GlyphEditorSession, ErasingTheLastItalicCellShowsTheSlantedUprightAgain) {
   EditorWorld bare;
   bare.changeOutside([&](PixelFontDocument& font) { font.setItalicGlyph(italic, "a"); });
   auto lone = bare.open("a", true);
-  lone->perform(GlyphInspectorAction::transformWith(GlyphAction::clear));
+  request(*lone, GlyphAction::clear);
   EXPECT_EQ(lone->state().grid, PixelGrid(8, 10));
   EXPECT_TRUE(lone->state().history.canUndo());
 }

@@ -151,18 +151,19 @@ TEST(GlyphInspectorModel, ShowingAndEnablingRules) {
   model.hasArea = false;
   model.hasAreaClipboard = true;
   ASSERT_EQ(model.areaTiles().size(), 1u);
-  EXPECT_EQ(model.areaTiles()[0].action, GlyphInspectorAction(Kind::pasteArea));
+  EXPECT_EQ(model.areaTiles()[0].route, GlyphInspectorModel::TileRoute(GlyphInspectorAction(Kind::pasteArea)));
   EXPECT_TRUE(model.showsAreaTools());
   model.tool = EditorTool::toggle;
   EXPECT_FALSE(model.showsAreaTools());
 
-  // The glyph tiles: Paste follows the clipboard, Clear is the destructive one.
+  // The glyph tiles: Copy and Paste run the editor's commands (which say when they may run),
+  // Clear the transform, the destructive one.
   const auto tiles = model.glyphTiles();
   ASSERT_EQ(tiles.size(), 3u);
-  EXPECT_FALSE(tiles[1].enabled);
-  EXPECT_EQ(tiles[0].help, QStringLiteral("Copy glyph \u00B7 Ctrl+C"));
+  EXPECT_EQ(tiles[0].route, GlyphInspectorModel::TileRoute(EditorOperation::copyGlyph));
+  EXPECT_EQ(tiles[1].route, GlyphInspectorModel::TileRoute(EditorOperation::pasteGlyph));
   EXPECT_TRUE(tiles[2].destructive);
-  EXPECT_EQ(tiles[2].action, GlyphInspectorAction::transformWith(GlyphAction::clear));
+  EXPECT_EQ(tiles[2].route, GlyphInspectorModel::TileRoute(GlyphAction::clear));
 
   // Spacing or monospace, never both; the italic cut only with a slant; the canvas view with corners.
   EXPECT_TRUE(model.showsSpacing() != model.showsMonospace());

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "../support/scratch_folder.h"
 #include "model/cli_error.h"
 #include "platform/file_io.h"
 #include "platform/text_engine.h"
@@ -33,13 +34,7 @@ Bytes readBytes(const fs::path& path) {
 
 class TextPreview : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "text-preview-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    output = folder / "preview.png";
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { output = folder / "preview.png"; }
 
   std::set<std::string> filesInFolder() const {
     std::set<std::string> names;
@@ -51,7 +46,8 @@ class TextPreview : public ::testing::Test {
     return Codec::decodePng(readBytes(output));
   }
 
-  fs::path folder;
+  test_support::ScratchFolder scratch{"text-preview-test"};
+  fs::path folder = scratch.path();
   fs::path output;
 };
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/scratch_folder.h"
 #include "font_build_support.h"
 #include "fontfile/byte_writer.h"
 #include "fontfile/sfnt_container.h"
@@ -140,8 +141,8 @@ TEST(WoffWriter, RefusesTruncatedSfnt) {
 
 // woff2sfnt (woff-tools) must restore the exact sfnt bytes, tables stored compressed and as they are.
 TEST(WoffWriterInterop, Woff2SfntRestoresTheSfnt) {
-  auto dir = std::filesystem::temp_directory_path() / ("kadrill-woff-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchFolder scratch("kadrill-woff");
+  const std::filesystem::path& dir = scratch.path();
   for (const Bytes& sfnt : {sampleSfnt(), starterSfnt(), Sfnt::assembleSfnt({{"glyf", noise(5000)}, {"name", Bytes(200000, 'x')}})}) {
     {
       Bytes woff = WoffWriter::write(sfnt);
@@ -154,5 +155,4 @@ TEST(WoffWriterInterop, Woff2SfntRestoresTheSfnt) {
     Bytes restored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(restored, sfnt);
   }
-  std::filesystem::remove_all(dir);
 }

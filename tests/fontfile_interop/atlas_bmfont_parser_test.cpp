@@ -21,6 +21,7 @@
 
 #include "../support/debian_programs.h"
 #include "../support/file_contents.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "fontfile/atlas_builder.h"
 #include "fontfile/bdf_reader.h"
@@ -53,22 +54,6 @@ struct AtlasSample {
   std::map<std::int64_t, std::int64_t> gaps;
 };
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kadrill-bmfont-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 }  // namespace
 
 TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
@@ -81,7 +66,7 @@ TEST(AtlasBMFontParser, ParsesStarterAndImportedBDFFontAtlases) {
     auto install = kadrill::testing::runProcess({"/bin/sh", "-c", "exec npm ci --no-audit --no-fund --loglevel=error"}, inFolder);
     ASSERT_EQ(install.status, 0) << "npm ci failed:\n" << install.out << install.err;
   }
-  TemporaryFolder folder;
+  kadrill::test_support::ScratchFolder folder("kadrill-bmfont");
   ASSERT_FALSE(folder.path().empty());
 
   PixelFontDocument kerned = FontAutomation::starterFont("Starter");

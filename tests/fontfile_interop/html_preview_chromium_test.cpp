@@ -15,6 +15,7 @@
 
 #include "../support/file_contents.h"
 #include "../support/headless_chromium.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "fontfile/html_preview.h"
 #include "fontfile/woff_writer.h"
@@ -72,13 +73,6 @@ class ChromiumPage : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(chromium)) << "headless Chromium is missing (Debian package chromium)";
     ASSERT_TRUE(fs::exists(dejaVuSans)) << "DejaVu Sans is missing (Debian package fonts-dejavu-core)";
-    std::string pattern = (fs::temp_directory_path() / "kadrill-html-preview-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
   BrowserRun open(const Bytes& page) {
@@ -121,7 +115,8 @@ class ChromiumPage : public ::testing::Test {
     EXPECT_EQ(run.log.find("Failed to decode downloaded font"), std::string::npos) << run.log;
   }
 
-  fs::path dir_;
+  kadrill::test_support::ScratchFolder scratch_{"kadrill-html-preview"};
+  fs::path dir_ = scratch_.path();
 };
 
 HtmlPreview::Content staticContent(std::string family) { return {std::move(family), false, {}, "Hamburgefonts 123"}; }

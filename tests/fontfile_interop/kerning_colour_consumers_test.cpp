@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "fontfile/byte_writer.h"
 #include "fontfile/layered_font_builder.h"
@@ -37,25 +38,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+// A scratch folder that takes built fonts.
+class TempDir : public kadrill::test_support::ScratchFolder {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kadrill-colour-kerning-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
+  TempDir() : ScratchFolder("kadrill-colour-kerning") {}
   fs::path write(const std::string& name, const Bytes& bytes) const {
-    const fs::path file = path_ / name;
+    const fs::path file = path() / name;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 bool hasTable(const Bytes& font, std::string_view tag) {

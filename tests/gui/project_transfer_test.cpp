@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -17,6 +15,8 @@
 #include <sstream>
 
 #include "../library/test_support.h"
+#include "../support/file_contents.h"
+#include "../support/pinned_date_locale.h"
 #include "app/project_transfer_alerts.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -34,13 +34,6 @@ namespace fs = std::filesystem;
 
 const Date exportedDate = *ISO8601::parse("2026-06-01T12:00:00Z");
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 QPushButton* buttonTitled(QMessageBox* box, const QString& title) {
   for (QAbstractButton* button : box->buttons())
     if (button->text() == title) return qobject_cast<QPushButton*>(button);
@@ -49,12 +42,10 @@ QPushButton* buttonTitled(QMessageBox* box, const QString& title) {
 
 class ProjectTransferTest : public ::testing::Test {
  protected:
+  // Dates read as in the texts below, on every machine.
+  test_support::PinnedDateLocale pinnedDates;
+
   void SetUp() override {
-    UErrorCode status = U_ZERO_ERROR;
-    previousLocale_ = icu::Locale::getDefault();
-    icu::Locale::setDefault(icu::Locale("en_US"), status);
-    previousZone_.reset(icu::TimeZone::createDefault());
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
     store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
     history = std::make_unique<FontVersionStore>(folder.path() / "Versions", 60, scheduler);
     store->setHistory(history.get());
@@ -66,9 +57,6 @@ class ProjectTransferTest : public ::testing::Test {
   void TearDown() override {
     FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
     delete alerts;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(previousLocale_, status);
-    icu::TimeZone::adoptDefault(previousZone_.release());
   }
 
   // A font of the library, exported through the save dialog into the test folder.
@@ -104,10 +92,6 @@ class ProjectTransferTest : public ::testing::Test {
   QWidget window;
   ProjectTransferAlerts* alerts = nullptr;
   std::vector<PixelFontDocument> opened;
-
- private:
-  icu::Locale previousLocale_;
-  std::unique_ptr<icu::TimeZone> previousZone_;
 };
 
 TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndComesBackThroughTheSameFontDialog) {
@@ -122,7 +106,7 @@ TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndCome
   EXPECT_EQ(alerts->errorAlert(), nullptr);
 
   const fs::path file = exportFont(font, "Grotesk.kadrill");
-  const std::string bytes = contents(file);
+  const std::string bytes = test_support::fileText(file);
   EXPECT_EQ(bytes, DocumentFile::encoder().encode(font));  // the library's state, date unchanged
   EXPECT_EQ(DocumentFile::decode(bytes, "Grotesk.kadrill").modifiedAt, exportedDate);
   std::vector<std::string> keys;
@@ -165,7 +149,7 @@ TEST_F(ProjectTransferTest, AnExportedFileIsSortedKeyJSONThatTheToolReadsAndCome
   EXPECT_EQ(opened[0].id, font.id);
   EXPECT_EQ(opened[0].createdAt, font.createdAt);
   EXPECT_GT(opened[0].modifiedAt, exportedDate);
-  EXPECT_NE(contents(history->indexFile()).find("Before replacing from file"), std::string::npos);
+  EXPECT_NE(test_support::fileText(history->indexFile()).find("Before replacing from file"), std::string::npos);
 
   // Import as Copy: a second font, uniquely named, opened.
   alerts->openFiles({QString::fromStdString(file.string())});

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/scratch_folder.h"
+
 namespace kadrill::test_support {
 
 // The one QCoreApplication of the test process, made on first use (on the main thread).
@@ -18,22 +20,6 @@ inline QCoreApplication& application() {
   return app;
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kadrill-library-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TemporaryFolder = ScratchFolder;
 
 }  // namespace kadrill::test_support

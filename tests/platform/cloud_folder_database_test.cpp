@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "../support/scratch_folder.h"
 #include "platform/cloud_zone_fetch.h"
 #include "platform/folder_cloud_database.h"
 #include "platform/uuid.h"
@@ -37,15 +38,11 @@ void put(const fs::path& path, const std::string& bytes) { std::ofstream(path, s
 class FolderCloudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kadrill-cloud-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
     syncFolder = root / "Sync";
     uploads = root / "uploads";
     fs::create_directories(syncFolder);
     fs::create_directories(uploads);
   }
-  void TearDown() override { fs::remove_all(root); }
 
   fs::path zoneFolder() const { return syncFolder / zone.zoneName; }
 
@@ -117,7 +114,9 @@ class FolderCloudTest : public ::testing::Test {
     return CloudErrorCode::internalError;
   }
 
-  fs::path root, syncFolder, uploads;
+  test_support::ScratchFolder scratch{"kadrill-cloud-test"};
+  fs::path root = scratch.path();
+  fs::path syncFolder, uploads;
 };
 
 }  // namespace

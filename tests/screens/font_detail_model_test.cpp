@@ -11,6 +11,7 @@
 
 #include "library/settings.h"
 #include "model/glyph_path.h"
+#include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
 
@@ -206,8 +207,8 @@ TEST(FontDetailModel, GlyphCommandsFollowTheSectionsAndTheDrawnRule) {
   PixelGrid pathOnly(8, 11);
   pathOnly.paths.push_back(GlyphPath{{{0, 0}, {3, 3}}, false, false});
   font.glyphs["b"] = inkedDetailGrid(font);
-  font.glyphs["A"] = pathOnly;           // paths only: yes
-  font.glyphs["C"] = PixelGrid(8, 11);   // empty entry: no
+  font.glyphs["A"] = pathOnly;                     // paths only: yes
+  font.glyphs["C"] = PixelGrid(8, 11);             // empty entry: no
   font.italicGlyphs["D"] = inkedDetailGrid(font);  // italic only: no
   font.glyphs["3"] = inkedDetailGrid(font);
   font.glyphs["\u00E9"] = inkedDetailGrid(font);  // listed under Custom, after the basic sections
@@ -225,6 +226,44 @@ TEST(FontDetailModel, GlyphCommandsFollowTheSectionsAndTheDrawnRule) {
   // A rename shows in the group of every command built afterwards.
   font.name = "Renamed";
   for (const PaletteCommand& command : screen.model->paletteCommands()) EXPECT_EQ(command.group, "Renamed");
+}
+
+// The glyph keys are found by the scheduler's background work, in the font as it was when the
+// palette took the scope; a palette that reads them before they are back finds the same keys, and
+// a result that comes back after the palette let the family go is dropped.
+TEST(FontDetailModel, GlyphKeysAreFoundInTheBackgroundOfTheScheduler) {
+  PixelFontDocument document{"Test Sans", 8, 11, 2};
+  document.glyphs["b"] = inkedDetailGrid(document);
+  document.glyphs["A"] = inkedDetailGrid(document);
+  FontStore::Binding binding;
+  binding.get = [&] { return document; };
+  binding.set = [&](const PixelFontDocument& value) { document = value; };
+  ManualScheduler scheduler;
+  FontDetailModel model(
+      binding, [](const std::string&) {}, {}, &scheduler);
+  const std::vector<std::string> keys{"A", "b"};
+
+  struct Case {
+    const char* name;
+    bool workRunsFirst;
+    bool resultArrivesFirst;
+  };
+  for (const Case& c : {Case{"read after the result came back", true, true}, Case{"read while the work is under way", true, false},
+                        Case{"read before the work ran", false, false}}) {
+    SCOPED_TRACE(c.name);
+    PaletteCommandList list = model.paletteCommandList();
+    ASSERT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+    document.glyphs["C"] = inkedDetailGrid(document);  // drawn after the scope was taken
+    if (c.workRunsFirst) scheduler.runNextBackgroundJob();
+    if (c.resultArrivesFirst) scheduler.advance(0);
+    EXPECT_EQ(list.family.keys(), keys);
+    EXPECT_EQ(list.family.keys(), keys);  // a second read finds them again
+    document.glyphs.erase("C");
+    list = PaletteCommandList();  // the palette lets the family go; a late result is dropped
+    while (scheduler.runNextBackgroundJob()) {
+    }
+    scheduler.advance(0);
+  }
 }
 
 TEST(FontDetailModel, CommandsRunTheScreensActionsAndTabCommandsNeverToggle) {

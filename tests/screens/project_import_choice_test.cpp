@@ -4,13 +4,13 @@
 #include "screens/project_import_choice.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "../library/test_support.h"
+#include "../support/file_contents.h"
+#include "../support/pinned_date_locale.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
@@ -26,21 +26,12 @@ const Date fileDate = *ISO8601::parse("2026-03-05T14:07:00Z");
 const Date libraryDate = *ISO8601::parse("2026-11-30T09:41:00Z");
 const Date now = *ISO8601::parse("2026-12-13T03:30:00Z");
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 class ProjectImportChoiceTest : public ::testing::Test {
  protected:
+  // Dates read as in the texts below, on every machine.
+  test_support::PinnedDateLocale pinnedDates;
+
   void SetUp() override {
-    UErrorCode status = U_ZERO_ERROR;
-    previousLocale_ = icu::Locale::getDefault();
-    icu::Locale::setDefault(icu::Locale("en_US"), status);
-    previousZone_.reset(icu::TimeZone::createDefault());
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
     store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
     history = std::make_unique<FontVersionStore>(folder.path() / "Versions", 60, scheduler);
     store->setHistory(history.get());
@@ -55,12 +46,7 @@ class ProjectImportChoiceTest : public ::testing::Test {
     incoming.modifiedAt = fileDate;
     pending = ProjectImportChoice{Uuid::random(), incoming, existing};
   }
-  void TearDown() override {
-    FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(previousLocale_, status);
-    icu::TimeZone::adoptDefault(previousZone_.release());
-  }
+  void TearDown() override { FileIO::failNextWriteForTesting(FileIO::FailureStep::none); }
 
   ProjectImportChoice::OpenFont recordOpen() {
     return [this](const PixelFontDocument& document) { opened.push_back(document); };
@@ -75,10 +61,6 @@ class ProjectImportChoiceTest : public ::testing::Test {
   PixelFontDocument incoming{"", 8, 11, 2};
   ProjectImportChoice::Pending pending;
   std::vector<PixelFontDocument> opened;
-
- private:
-  icu::Locale previousLocale_;
-  std::unique_ptr<icu::TimeZone> previousZone_;
 };
 
 }  // namespace
@@ -118,13 +100,13 @@ TEST_F(ProjectImportChoiceTest, ReplaceKeepsIdAndCreationDatesItNowAndSavesAVers
   const auto& versions = history->versions().at(existing.id);
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(versions[0].note, "Before replacing from file");
-  EXPECT_NE(contents(history->indexFile()).find("Before replacing from file"), std::string::npos);
+  EXPECT_NE(test_support::fileText(history->indexFile()).find("Before replacing from file"), std::string::npos);
   EXPECT_EQ(history->document(versions[0])->name, "Grotesk");
 }
 
 TEST_F(ProjectImportChoiceTest, ReplaceWhoseVersionCannotBeWrittenChangesNothingAndSaysSo) {
   const fs::path fontFile = store->directory() / (existing.id.string() + ".json");
-  const std::string before = contents(fontFile);
+  const std::string before = test_support::fileText(fontFile);
   std::string reported;
   FileIO::failNextWriteForTesting(FileIO::FailureStep::create);  // the version's snapshot
   ProjectImportChoice::replace(*pending, pending, *store, recordOpen(), [&](const std::string& text) { reported = text; });
@@ -133,7 +115,7 @@ TEST_F(ProjectImportChoiceTest, ReplaceWhoseVersionCannotBeWrittenChangesNothing
   EXPECT_EQ(reported, "The current state could not be saved, so nothing was replaced.");
   ASSERT_EQ(store->fonts().size(), 1u);
   EXPECT_EQ(store->fonts()[0], existing);
-  EXPECT_EQ(contents(fontFile), before);
+  EXPECT_EQ(test_support::fileText(fontFile), before);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(history->versions().count(existing.id), 0u);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/scratch_folder.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
@@ -22,8 +23,6 @@ struct VersionHistoryWorld {
   static constexpr double start = 1'797'128'100;
 
   VersionHistoryWorld() : clock([this] { return Date{now}; }) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kadrill-versions-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
     store = std::make_unique<FontStore>(folder / "fonts", false, scheduler, settings);
     history = std::make_unique<FontVersionStore>(folder / "versions", FontVersionStore::defaultQuietPeriod, scheduler);
     store->setHistory(history.get());
@@ -34,8 +33,6 @@ struct VersionHistoryWorld {
     FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
     history.reset();
     store.reset();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   }
   VersionHistoryWorld(const VersionHistoryWorld&) = delete;
   VersionHistoryWorld& operator=(const VersionHistoryWorld&) = delete;
@@ -58,7 +55,8 @@ struct VersionHistoryWorld {
     while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
   }
 
-  std::filesystem::path folder;
+  ScratchFolder scratch{"kadrill-versions"};
+  std::filesystem::path folder = scratch.path();
   double now = start;
   ScopedClock clock;
   ManualScheduler scheduler;

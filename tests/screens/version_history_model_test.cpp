@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/tool_info.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
 #include "version_history_fixture.h"
 
 using namespace kadrill;
+using test_support::toolInfo;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,18 +33,6 @@ struct VersionHistoryModelTest : ::testing::Test {
 
   const FontVersion& newest() const { return model.versions().front(); }
 };
-
-// What `kadrill info` prints for the file.
-std::string toolInfo(const fs::path& file) {
-  const std::string command = std::string(KADRILL_TOOL_BINARY) + " info '" + file.string() + "' 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::array<char, 4096> buffer{};
-  for (std::size_t read; (read = ::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), read);
-  const int status = ::pclose(pipe);
-  return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
-}
 
 TEST_F(VersionHistoryModelTest, ASavedNoteIsTrimmedAndEmptiesTheFieldABlankNoteLeavesTheSummaryAsTitle) {
   struct Case {
@@ -436,9 +426,9 @@ TEST(VersionDates, MediumDateAndShortTimeInThePinnedLocaleAndZone) {
   };
   // Each twice, and one locale in two zones: the formatters made once are kept per locale and zone.
   for (int round = 0; round < 2; ++round) {
-    for (const Case& c : {Case{{"en_US", "America/New_York"}, "Dec 12, 2026, 9:15\u202FPM"},
-                          Case{{"en_US", "UTC"}, "Dec 13, 2026, 2:15\u202FAM"}, Case{{"de_DE", "Europe/Berlin"}, "13.12.2026, 03:15"},
-                          Case{{"en_GB", "UTC"}, "13 Dec 2026, 02:15"}}) {
+    for (const Case& c :
+         {Case{{"en_US", "America/New_York"}, "Dec 12, 2026, 9:15\u202FPM"}, Case{{"en_US", "UTC"}, "Dec 13, 2026, 2:15\u202FAM"},
+          Case{{"de_DE", "Europe/Berlin"}, "13.12.2026, 03:15"}, Case{{"en_GB", "UTC"}, "13 Dec 2026, 02:15"}}) {
       EXPECT_EQ(c.where.format(date), c.text) << c.where.locale << " " << c.where.zone;
     }
   }

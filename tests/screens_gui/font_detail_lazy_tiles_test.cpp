@@ -221,8 +221,11 @@ TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) 
   QApplication::processEvents();
   EXPECT_TRUE(view.tileGrids().empty());
   EXPECT_FALSE(view.characterSetsButton()->isVisible());  // the card below the tiles comes with them
-  ASSERT_EQ(world.scheduler.waitingBackgroundJobs(), 1u);
+  // The sections, and the glyph keys of the palette's scope that the screen registered on showing.
+  ASSERT_EQ(world.scheduler.waitingBackgroundJobs(), 2u);
 
+  world.scheduler.runNextBackgroundJob();
+  world.scheduler.advance(0);
   world.scheduler.runNextBackgroundJob();
   world.scheduler.advance(0);
   QApplication::processEvents();

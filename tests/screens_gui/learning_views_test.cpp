@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "../library/test_support.h"
+#include "../support/tool_info.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "runtime/manual_scheduler.h"
@@ -31,6 +32,8 @@
 
 namespace kadrill {
 namespace {
+
+using test_support::toolInfo;
 
 struct Library {
   test_support::TemporaryFolder folder;
@@ -124,18 +127,6 @@ TEST(TipsViewTest, AddingAnExampleStoresANumberedCopyAndTurnsTheCardToAdded) {
   firstTurn();
   EXPECT_EQ(again.addButton("Kadrill Dots")->text(), "Add");
   EXPECT_TRUE(again.addButton("Kadrill Dots")->isEnabled());
-}
-
-// What `kadrill info` prints for the file.
-std::string toolInfo(const std::filesystem::path& file) {
-  const std::string command = std::string(KADRILL_TOOL_BINARY) + " info '" + file.string() + "' 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::array<char, 4096> buffer{};
-  for (std::size_t read; (read = ::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), read);
-  const int status = ::pclose(pipe);
-  return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
 }
 
 TEST(TipsViewTest, TwoVisitsAddingTheSameExampleLeaveTwoFilesTheToolReads) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "fontfile/true_type_builder.h"
 #include "screens/kerning/kerning_editor_model.h"
@@ -33,14 +34,12 @@ PixelFontDocument threeCellFont() {
 
 // The x advances hb-shape gives the text in the built font.
 std::vector<long> shapedAdvances(const PixelFontDocument& doc, const std::string& text) {
-  std::string pattern = (fs::temp_directory_path() / "kadrill-spacing-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return {};
-  const fs::path file = fs::path(pattern) / "font.ttf";
+  const kadrill::test_support::ScratchFolder folder("kadrill-spacing");
+  const fs::path file = folder / "font.ttf";
   const Bytes bytes = test::builderFor(doc).build(FontFormat::ttf);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const kadrill::testing::ProcessResult result =
       kadrill::testing::runProcess({"/usr/bin/hb-shape", "--no-glyph-names", "--no-clusters", file.string(), text});
-  fs::remove_all(pattern);
   EXPECT_EQ(result.status, 0) << result.err;
   std::vector<long> out;
   for (std::size_t at = 0; (at = result.out.find('+', at)) != std::string::npos; ++at) out.push_back(std::stol(result.out.substr(at + 1)));

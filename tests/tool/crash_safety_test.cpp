@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "model/cli_error.h"
 #include "model/document_file.h"
 #include "process_runner.h"
@@ -47,9 +48,8 @@ PixelFontDocument withStamp(PixelFontDocument document, const PixelFontDocument&
 }
 
 TEST(CrashSafety, AKilledRewriteLeavesTheOldOrTheNewDocument) {
-  fs::path folder = fs::temp_directory_path() / ("kadrill-crash-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const kadrill::test_support::ScratchFolder scratch("kadrill-crash");
+  const fs::path& folder = scratch.path();
   fs::path file = folder / "Hall.json";
 
   // A large document (the starter letters on the biggest grid), so that writing it takes a while.
@@ -108,7 +108,6 @@ TEST(CrashSafety, AKilledRewriteLeavesTheOldOrTheNewDocument) {
   RecordProperty("killed", killed);
   RecordProperty("old", sawOld);
   RecordProperty("new", sawNew);
-  fs::remove_all(folder);
 }
 
 }  // namespace

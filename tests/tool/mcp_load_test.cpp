@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "model/document_file.h"
 #include "platform/json.h"
 #include "process_runner.h"
@@ -36,9 +37,8 @@ Json::Value call(const std::string& tool, Json::Value arguments) {
 }
 
 TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
-  fs::path folder = fs::temp_directory_path() / ("kadrill-mcp-load-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const kadrill::test_support::ScratchFolder scratch("kadrill-mcp-load");
+  const fs::path& folder = scratch.path();
   const std::string font = (folder / "Load.json").string();
   const std::string missing = (folder / "Missing.json").string();
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -154,7 +154,6 @@ TEST(MCPLoad, EveryRequestIsAnsweredInOrderAndTheServerStaysUp) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   EXPECT_NO_THROW(DocumentFile::decode(bytes.str(), "Load.json"));
-  fs::remove_all(folder);
 }
 
 }  // namespace

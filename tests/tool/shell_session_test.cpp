@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "../support/scratch_folder.h"
 #include "process_runner.h"
 
 namespace kadrill {
@@ -15,9 +16,9 @@ using testing::ProcessOptions;
 using testing::runProcess;
 
 TEST(ShellSession, NewThenSetFromPrintfThenGet) {
-  char name[] = "/tmp/kadrill-session-XXXXXX";
+  const kadrill::test_support::ScratchFolder folder("kadrill-session");
   ProcessOptions options;
-  options.workingDirectory = ::mkdtemp(name);
+  options.workingDirectory = folder.path().string();
   const std::string script =
       "set -e\n"
       "kadrill() { \"$KADRILL\" \"$@\"; }\n"
@@ -26,7 +27,6 @@ TEST(ShellSession, NewThenSetFromPrintfThenGet) {
       "kadrill get hall.json A\n"
       "kadrill info hall.json\n";
   auto run = runProcess({"/usr/bin/env", "KADRILL=" + testing::kadrillBinary, "/bin/sh", "-c", script}, options);
-  std::filesystem::remove_all(options.workingDirectory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,

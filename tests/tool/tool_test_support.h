@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "model/document_file.h"
 #include "model/glyph_art.h"
 #include "platform/file_io.h"
@@ -86,12 +87,6 @@ inline MCPService::Object json(const char* text) { return MCPService::Object::pa
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kadrill-tool-XXXXXX";
-    folder = ::mkdtemp(name);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   std::string file(const std::string& name) const { return (std::filesystem::path(folder) / name).string(); }
   std::string bytes(const std::string& path) const { return FileIO::readFile(path); }
   PixelFontDocument read(const std::string& path) const { return DocumentFile::decode(bytes(path), path); }
@@ -104,7 +99,8 @@ class ToolTest : public ::testing::Test {
     return path;
   }
 
-  std::string folder;
+  kadrill::test_support::ScratchFolder scratch{"kadrill-tool"};
+  std::string folder = scratch.path().string();
 };
 
 }  // namespace kadrill::testing

@@ -179,14 +179,12 @@ QString GlyphInspectorModel::advanceCellsText(std::int64_t advance) {
 }
 
 std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::glyphTiles() const {
-  using Kind = GlyphInspectorAction::Kind;
   return {
-      Tile{"doc.on.doc", QStringLiteral("Copy"), Kind::copyGlyph, QStringLiteral("Copy glyph \u00B7 Ctrl+C"),
-           QStringLiteral("Copy glyph \u201C") + keyText(character) + QStringLiteral("\u201D"), QStringLiteral("Ctrl+C")},
-      Tile{"doc.on.clipboard", QStringLiteral("Paste"), Kind::pasteGlyph, QStringLiteral("Paste glyph \u00B7 Ctrl+V"),
-           QStringLiteral("Paste glyph"), QStringLiteral("Ctrl+V"), false, hasClipboard},
-      Tile{"trash", QStringLiteral("Clear"), GlyphInspectorAction::transformWith(GlyphAction::clear), QStringLiteral("Clear glyph"),
-           QStringLiteral("Clear glyph"), QString(), true},
+      Tile{"doc.on.doc", QStringLiteral("Copy"), EditorOperation::copyGlyph, QString(),
+           QStringLiteral("Copy glyph \u201C") + keyText(character) + QStringLiteral("\u201D")},
+      Tile{"doc.on.clipboard", QStringLiteral("Paste"), EditorOperation::pasteGlyph},
+      Tile{"trash", QStringLiteral("Clear"), GlyphAction::clear, QStringLiteral("Clear glyph"), QStringLiteral("Clear glyph"), QString(),
+           true},
   };
 }
 
@@ -211,16 +209,11 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::areaTiles() const {
 
 GlyphInspectorModel::Tile GlyphInspectorModel::transformTile(GlyphAction action) {
   const QString title = toQString(glyphActionTitle(action));
-  return Tile{glyphActionSystemImage(action), title, GlyphInspectorAction::transformWith(action), title,
-              QStringLiteral("Transform glyph: ") + title};
+  return Tile{glyphActionSystemImage(action), title, action, title, QStringLiteral("Transform glyph: ") + title};
 }
 
 QString GlyphInspectorModel::underlayButtonTitle() const {
   return QStringLiteral("Underlay: ") + QString::fromStdString(underlayCharacter.value_or(std::string())) + QStringLiteral(" \u2026");
-}
-
-QString GlyphInspectorModel::underlayEyeHelp() const {
-  return underlayHidden ? QStringLiteral("Show underlay") : QStringLiteral("Hide underlay");
 }
 
 namespace InspectorWrites {

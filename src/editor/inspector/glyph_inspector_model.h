@@ -13,12 +13,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "editor/editor_commands.h"
 #include "editor/editor_tool.h"
 #include "editor/glyph_inspector_action.h"
 #include "editor/inspector/glyph_grid_summary.h"
 #include "model/cell_rect.h"
+#include "model/glyph_action.h"
 #include "model/pixel_font_document.h"
 #include "model/pixel_style.h"
 
@@ -126,26 +129,28 @@ struct GlyphInspectorModel {
   static QString advanceCellsText(std::int64_t advance);
 
   // ---- action tiles
+  // What a tile runs: a command of the editor's table, named by its operation or by the transform
+  // it applies, or an inspector action where no command exists. A command's tile takes its
+  // enabled rule, its shortcut and the title its tooltip shows from the command.
+  using TileRoute = std::variant<EditorOperation, GlyphAction, GlyphInspectorAction>;
   struct Tile {
     std::string_view symbol;
     QString title;
-    GlyphInspectorAction action;
-    QString help;
-    QString accessibleName;  // empty: the title
-    QString shortcut;        // a key sequence, empty: none
+    TileRoute route;
+    QString help;            // an inspector action's tooltip; a command's is its title and shortcut
+    QString accessibleName;  // empty: the tooltip
+    QString shortcut;        // an inspector action's key sequence, empty: none
     bool destructive = false;
-    bool enabled = true;
 
-    Tile(std::string_view symbol, QString title, GlyphInspectorAction action, QString help, QString accessibleName = {},
-         QString shortcut = {}, bool destructive = false, bool enabled = true)
+    Tile(std::string_view symbol, QString title, TileRoute route, QString help = {}, QString accessibleName = {}, QString shortcut = {},
+         bool destructive = false)
         : symbol(symbol),
           title(std::move(title)),
-          action(action),
+          route(route),
           help(std::move(help)),
           accessibleName(std::move(accessibleName)),
           shortcut(std::move(shortcut)),
-          destructive(destructive),
-          enabled(enabled) {}
+          destructive(destructive) {}
   };
   std::vector<Tile> glyphTiles() const;
   std::vector<Tile> areaTiles() const;
@@ -162,8 +167,8 @@ struct GlyphInspectorModel {
 
   // ---- reference
   QString underlayButtonTitle() const;
+  // The eye shows the underlay's state; its tooltip is the command it runs.
   std::string_view underlayEyeSymbol() const { return underlayHidden ? "eye.slash" : "eye"; }
-  QString underlayEyeHelp() const;
 };
 
 // The inspector's writes of the document, each returning the changed copy stamped with now.

@@ -130,19 +130,22 @@ GlyphInspectorView::GlyphInspectorView(GlyphEditorSession& session, QWidget* par
   connect(&session_.tools(), &EditorToolSelection::toolChanged, this, [this] { refresh(); });
   connect(&session_.tools(), &EditorToolSelection::rotationsChanged, this, [this] { refresh(); });
   connect(&session_.settings(), &Settings::changed, this, [this](const QString&) { syncSettings(); });
-  copyGlyph_ = new QAction(QStringLiteral("Copy glyph"), this);
-  connect(copyGlyph_, &QAction::triggered, this, [this] { perform(GlyphInspectorAction::Kind::copyGlyph); });
-  pasteGlyph_ = new QAction(QStringLiteral("Paste glyph"), this);
-  connect(pasteGlyph_, &QAction::triggered, this, [this] { perform(GlyphInspectorAction::Kind::pasteGlyph); });
+  copyGlyph_ = new QAction(this);
+  connect(copyGlyph_, &QAction::triggered, this, [this] { runCommand(EditorOperation::copyGlyph); });
+  pasteGlyph_ = new QAction(this);
+  connect(pasteGlyph_, &QAction::triggered, this, [this] { runCommand(EditorOperation::pasteGlyph); });
   refresh();
 }
 
 QAction* GlyphInspectorView::editAction(EditCommand command) const {
-  if (command == EditCommand::copy) return copyGlyph_;
-  if (command != EditCommand::paste) return nullptr;
+  QAction* action = command == EditCommand::copy ? copyGlyph_ : command == EditCommand::paste ? pasteGlyph_ : nullptr;
+  if (action == nullptr) return nullptr;
   // Read now: the clipboards and the tool may have changed since the panel last looked.
-  pasteGlyph_->setEnabled(GlyphInspectorModel::pasteAvailable(session_.clipboards(), session_.tools().tool()));
-  return pasteGlyph_;
+  const EditorCommand now =
+      editorCommand(session_, command == EditCommand::copy ? EditorOperation::copyGlyph : EditorOperation::pasteGlyph);
+  action->setText(toQString(now.title));
+  action->setEnabled(now.enabled);
+  return action;
 }
 
 GlyphInspectorView::~GlyphInspectorView() = default;
@@ -221,18 +224,58 @@ void GlyphInspectorView::perform(GlyphInspectorAction action) {
   afterChange();
 }
 
-QPushButton* GlyphInspectorView::commandButton(const QString& title, const QString& name, EditorOperation operation, QWidget* parent) {
-  auto* push = new QPushButton(title, parent);
+void GlyphInspectorView::runCommand(const EditorCommand& command) {
+  if (!command.enabled) return;
+  command.run(session_);
+  afterChange();
+}
+
+void GlyphInspectorView::runCommand(EditorOperation operation) { runCommand(editorCommand(session_, operation)); }
+
+QPushButton* GlyphInspectorView::commandButton(const QString& name, EditorOperation operation, QWidget* parent) {
+  auto* push = new QPushButton(toQString(editorCommand(session_, operation).title), parent);
   push->setObjectName(name);
-  connect(push, &QPushButton::clicked, this, [this, operation] {
+  connect(push, &QPushButton::clicked, this, [this, operation] { runCommand(operation); });
+  updaters_.push_back([this, push, operation](const GlyphInspectorModel&) {
     const EditorCommand command = editorCommand(session_, operation);
-    if (!command.enabled) return;
-    command.run(session_);
-    afterChange();
+    push->setText(toQString(command.title));
+    push->setEnabled(command.enabled);
   });
-  updaters_.push_back(
-      [this, push, operation](const GlyphInspectorModel&) { push->setEnabled(editorCommand(session_, operation).enabled); });
   return push;
+}
+
+void GlyphInspectorView::showTile(InspectorTile* button, const GlyphInspectorModel::Tile& tile) const {
+  const auto* operation = std::get_if<EditorOperation>(&tile.route);
+  if (operation == nullptr) {
+    button->setToolTip(tile.help);
+    button->setAccessibleName(tile.accessibleName.isEmpty() ? tile.title : tile.accessibleName);
+    return;
+  }
+  const EditorCommand command = editorCommand(session_, *operation);
+  const QString title = toQString(command.title);
+  button->setToolTip(command.shortcut ? title + QStringLiteral(" \u00B7 ") + toQString(*command.shortcut) : title);
+  button->setAccessibleName(tile.accessibleName.isEmpty() ? title : tile.accessibleName);
+  button->setEnabled(command.enabled);
+}
+
+void GlyphInspectorView::wireTile(InspectorTile* button, const GlyphInspectorModel::Tile& tile) {
+  const GlyphInspectorModel::TileRoute route = tile.route;
+  if (const auto* operation = std::get_if<EditorOperation>(&route)) {
+    const std::optional<std::string> shortcut = editorCommand(session_, *operation).shortcut;
+    if (shortcut) bindShortcut(button, toQString(*shortcut));
+  } else if (!tile.shortcut.isEmpty()) {
+    bindShortcut(button, tile.shortcut);
+  }
+  connect(button, &QAbstractButton::clicked, this, [this, route] {
+    if (const auto* operation = std::get_if<EditorOperation>(&route)) {
+      runCommand(*operation);
+    } else if (const auto* transform = std::get_if<GlyphAction>(&route)) {
+      runCommand(editorTransformCommand(*transform));
+    } else {
+      perform(std::get<GlyphInspectorAction>(route));
+    }
+  });
+  showTile(button, tile);
 }
 
 void GlyphInspectorView::writeFont(const PixelFontDocument& font) {
@@ -281,8 +324,7 @@ QWidget* GlyphInspectorView::buildToolSection() {
     section->addRow(slopes);
   }
   if (model_.showsWeightReset()) {
-    auto* reset =
-        commandButton(QStringLiteral("Reset to even"), QStringLiteral("tool.resetToEven"), EditorOperation::resetGridWeights, section);
+    auto* reset = commandButton(QStringLiteral("tool.resetToEven"), EditorOperation::resetGridWeights, section);
     reset->setToolTip(QStringLiteral("Sets every column and row back to single width"));
     section->addRow(reset);
   }
@@ -294,12 +336,9 @@ QWidget* GlyphInspectorView::buildToolSection() {
     int index = 0;
     for (const auto& tile : model_.areaTiles()) {
       auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
-      button->setObjectName(QStringLiteral("area.") + QString::fromStdString(std::to_string(static_cast<int>(tile.action.kind))));
-      button->setToolTip(tile.help);
-      button->setAccessibleName(tile.title);
-      if (!tile.shortcut.isEmpty()) bindShortcut(button, tile.shortcut);
-      const GlyphInspectorAction action = tile.action;
-      connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+      const auto kind = std::get<GlyphInspectorAction>(tile.route).kind;
+      button->setObjectName(QStringLiteral("area.") + QString::fromStdString(std::to_string(static_cast<int>(kind))));
+      wireTile(button, tile);
       grid->addWidget(button, index / 3, index % 3);
       ++index;
     }
@@ -405,17 +444,10 @@ QWidget* GlyphInspectorView::buildGlyphSection() {
   for (const auto& tile : model_.glyphTiles()) {
     auto* button = new InspectorTile(tile.symbol, tile.title, tile.destructive, area);
     button->setObjectName(QStringLiteral("glyph.") + tile.title.toLower());
-    button->setToolTip(tile.help);
-    if (!tile.shortcut.isEmpty()) bindShortcut(button, tile.shortcut);
-    const GlyphInspectorAction action = tile.action;
-    connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+    wireTile(button, tile);
     const int index = column;
-    updaters_.push_back([button, index](const GlyphInspectorModel& model) {
-      const auto tiles = model.glyphTiles();
-      const auto& now = tiles[static_cast<std::size_t>(index)];
-      button->setEnabled(now.enabled);
-      button->setAccessibleName(now.accessibleName.isEmpty() ? now.title : now.accessibleName);
-    });
+    updaters_.push_back(
+        [this, button, index](const GlyphInspectorModel& model) { showTile(button, model.glyphTiles()[static_cast<std::size_t>(index)]); });
     grid->addWidget(button, 0, column++);
   }
   section->addRow(area);
@@ -435,10 +467,7 @@ QWidget* GlyphInspectorView::buildTransformSection() {
       const auto tile = GlyphInspectorModel::transformTile(*slot);
       auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
       button->setObjectName(QStringLiteral("transform.") + toQString(glyphActionName(*slot)));
-      button->setToolTip(tile.help);
-      button->setAccessibleName(tile.accessibleName);
-      const GlyphInspectorAction action = tile.action;
-      connect(button, &QAbstractButton::clicked, this, [this, action] { perform(action); });
+      wireTile(button, tile);
       grid->addWidget(button, index / 3, index % 3);
     } else {
       auto* gap = new QWidget(area);
@@ -466,11 +495,13 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
     line->setContentsMargins(0, 0, 0, 0);
     auto* eye = new QToolButton(row);
     eye->setObjectName(QStringLiteral("reference.eye"));
-    connect(eye, &QToolButton::clicked, this, [this] { perform(Kind::toggleUnderlay); });
-    updaters_.push_back([eye](const GlyphInspectorModel& model) {
+    connect(eye, &QToolButton::clicked, this, [this] { runCommand(EditorOperation::toggleUnderlay); });
+    updaters_.push_back([this, eye](const GlyphInspectorModel& model) {
+      const EditorCommand command = editorCommand(session_, EditorOperation::toggleUnderlay);
       followIcon(eye, model.underlayEyeSymbol(), StudioForeground::primary);
-      eye->setToolTip(model.underlayEyeHelp());
-      eye->setAccessibleName(model.underlayEyeHelp());
+      eye->setToolTip(toQString(command.title));
+      eye->setAccessibleName(toQString(command.title));
+      eye->setEnabled(command.enabled);
     });
     auto* choose = new QPushButton(row);
     choose->setObjectName(QStringLiteral("reference.underlay"));
@@ -644,12 +675,9 @@ QWidget* GlyphInspectorView::buildPathsSection() {
     section->addRow(QStringLiteral("Stroke width"), control);
     button(QStringLiteral("Remove all paths"), QStringLiteral("paths.removePaths"), Kind::removePaths, {});
   }
-  section->addRow(
-      commandButton(QStringLiteral("Reset all shapes"), QStringLiteral("paths.resetShapes"), EditorOperation::resetShapes, section));
-  section->addRow(
-      commandButton(QStringLiteral("Close all cuts"), QStringLiteral("paths.releaseCuts"), EditorOperation::releaseCuts, section));
-  section->addRow(
-      commandButton(QStringLiteral("Make the grid even"), QStringLiteral("paths.evenGrid"), EditorOperation::evenGrid, section));
+  section->addRow(commandButton(QStringLiteral("paths.resetShapes"), EditorOperation::resetShapes, section));
+  section->addRow(commandButton(QStringLiteral("paths.releaseCuts"), EditorOperation::releaseCuts, section));
+  section->addRow(commandButton(QStringLiteral("paths.evenGrid"), EditorOperation::evenGrid, section));
   return section;
 }
 

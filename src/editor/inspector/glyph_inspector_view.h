@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace kadrill {
 
 class GlyphEditorSession;
+class InspectorTile;
 
 // The Edit menu's Copy and Paste are the "Glyph" section's Copy and Paste, enabled as they are.
 class GlyphInspectorView : public QWidget, public EditCommandSource {
@@ -63,8 +64,15 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   void rebuild();
   void updateControls();
   void perform(GlyphInspectorAction action);
-  // A button that runs the editor command and is enabled while the command is.
-  QPushButton* commandButton(const QString& title, const QString& name, EditorOperation operation, QWidget* parent);
+  // Runs a command of the editor's table, as the palette and the menus run it, if it is enabled.
+  void runCommand(const EditorCommand& command);
+  void runCommand(EditorOperation operation);
+  // A button that shows the editor command's title, runs it and is enabled while the command is.
+  QPushButton* commandButton(const QString& name, EditorOperation operation, QWidget* parent);
+  // A tile's tooltip, accessible name and enabled state: a command's, as the session stands now.
+  void showTile(InspectorTile* button, const GlyphInspectorModel::Tile& tile) const;
+  // Binds the tile's key and runs its command or action when it is pressed.
+  void wireTile(InspectorTile* button, const GlyphInspectorModel::Tile& tile);
   void writeFont(const PixelFontDocument& font);
   void afterChange();
   void syncSettings();

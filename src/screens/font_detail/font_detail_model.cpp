@@ -1,6 +1,5 @@
 #include "screens/font_detail/font_detail_model.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -10,6 +9,8 @@
 #include "model/character_key.h"
 #include "model/character_sections_memo.h"
 #include "platform/unicode.h"
+#include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
@@ -27,8 +28,8 @@ SpacingPanelStart SpacingPanelStart::stored(const Settings& settings) {
 }
 
 FontDetailModel::FontDetailModel(FontStore::Binding font, std::function<void(const std::string&)> openGlyph,
-                                 std::function<bool()> reduceMotion)
-    : font_(std::move(font)), openGlyph_(std::move(openGlyph)), reduceMotion_(std::move(reduceMotion)) {}
+                                 std::function<bool()> reduceMotion, Scheduler* scheduler)
+    : font_(std::move(font)), openGlyph_(std::move(openGlyph)), reduceMotion_(std::move(reduceMotion)), scheduler_(scheduler) {}
 
 void FontDetailModel::setPreviewText(std::string text) { previewText_ = std::move(text); }
 
@@ -190,15 +191,32 @@ PaletteCommandList FontDetailModel::paletteCommandList() {
        {"ttf", "otf", "woff", "variable"},
        select(FontInspectorTab::export_)},
   };
-  // The keys are found in the background, in the font as it is now; the palette waits for them
-  // only when it reads them before they are ready.
-  QFuture<std::vector<std::string>> keys = QtConcurrent::run([document] { return drawnGlyphKeys(document); });
+  // The keys are found in the background, in the font as it is now; a palette that reads them
+  // before they are back finds them itself. A result that comes back after the palette let the
+  // family go is dropped.
+  struct FoundKeys {
+    std::optional<std::vector<std::string>> keys;
+    LifetimeToken<FoundKeys> lifetime{*this};
+  };
+  auto found = std::make_shared<FoundKeys>();
+  if (scheduler_ != nullptr) {
+    scheduler_->runInBackground(
+        found->lifetime, [document] { return drawnGlyphKeys(document); },
+        [found = found.get()](BackgroundResult<std::vector<std::string>> result) {
+          if (result) found->keys = std::move(*result);
+        });
+  }
   PaletteCommandFamily glyphs{std::string(glyphCommandPrefix),
                               "Glyph ",
                               group,
                               "square.grid.3x3",
                               {"glyph", "letter"},
-                              [keys]() mutable { return keys.takeResult(); },
+                              [found, document] {
+                                if (!found->keys) return drawnGlyphKeys(document);
+                                std::vector<std::string> keys = std::move(*found->keys);
+                                found->keys.reset();  // a second read finds them again
+                                return keys;
+                              },
                               [self](const std::string& character) { self->openGlyph(character); }};
   return {std::move(commands), std::move(glyphs)};
 }

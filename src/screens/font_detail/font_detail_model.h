@@ -20,6 +20,7 @@
 
 namespace kadrill {
 
+class Scheduler;
 class Settings;
 
 // How the spacing panel starts: on "n", with the control text and test words the user last
@@ -60,8 +61,9 @@ class FontDetailModel {
   };
 
   // `openGlyph` pushes a glyph key onto the navigation path; `reduceMotion` is read at each
-  // change of the open tab.
-  FontDetailModel(FontStore::Binding font, std::function<void(const std::string&)> openGlyph, std::function<bool()> reduceMotion = {});
+  // change of the open tab. With a scheduler the palette's glyph keys are found in the background.
+  FontDetailModel(FontStore::Binding font, std::function<void(const std::string&)> openGlyph, std::function<bool()> reduceMotion = {},
+                  Scheduler* scheduler = nullptr);
 
   void setListeners(Listeners listeners) { listeners_ = std::move(listeners); }
   PixelFontDocument font() const { return font_.get(); }
@@ -128,6 +130,7 @@ class FontDetailModel {
   FontStore::Binding font_;
   std::function<void(const std::string&)> openGlyph_;
   std::function<bool()> reduceMotion_;
+  Scheduler* scheduler_ = nullptr;
   Listeners listeners_;
   std::string previewText_{initialPreviewText};
   double previewWeight_ = initialPreviewWeight;
