@@ -515,6 +515,11 @@ class Walker:
             if element.parent_role in ITEM_PARENTS:
                 items.setdefault(element.parent_path, []).append(element)
                 continue
+            # A grid of buttons named alike ("Underlay a letter: A", "…: B", …) is a list too.
+            if ": " in element.name:
+                alike = (element.parent_path, element.role, element.name.split(": ")[0])
+                items.setdefault(alike, []).append(element)
+                continue
             chosen.append(element)
         for siblings in items.values():
             chosen += siblings if screen.whole_lists and len(siblings) <= WHOLE_LIST else siblings[:1]
@@ -759,6 +764,16 @@ def first_group(walker):
     walker.key("space")
 
 
+def underlay_button(walker):
+    """The inspector's underlay button by the keyboard (it lies below the inspector's fold, where
+    a click would miss it): "Underlay a letter …", or "Underlay: X …" once the walk chose one."""
+    frame = walker.tree.frame("Kadrill Lab")
+    found = e2e.wait_for("the underlay button", lambda: [
+        e for e in walker.tree.elements(frame) if e.role == "push button" and e.name.startswith("Underlay") and e.name.endswith("\u2026")])
+    focus(found[0].name, "push button")(walker)
+    walker.key("space")
+
+
 def delete_question(walker):
     """The first font of the sidebar's list, its menu by a right click; the last entry is Delete.
     (The walk may have made a font by now: whichever comes first.)"""
@@ -878,8 +893,7 @@ SCREENS = [
     panel("font home: export", inspector("Export"), "Export"),
     panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "check box")), "Export"),
     # Before the editor: its walk sets an underlay, and the button then names it.
-    # By the keyboard: the button lies below the inspector's fold, where a click would miss it.
-    sheet("glyph editor: underlay picker", steps(open_editor, focus("Underlay a letter \u2026", "push button"), keys("space"))),
+    sheet("glyph editor: underlay picker", steps(open_editor, underlay_button)),
     Screen("glyph editor", open_editor, ("filler", "Glyph editor")),
 ]
 
