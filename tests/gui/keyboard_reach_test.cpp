@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -25,6 +26,9 @@
 #include <vector>
 
 #include "app/command_palette_view.h"
+#include "app/library/font_list_views.h"
+#include "app/library/library_gallery.h"
+#include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -371,6 +375,41 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, KeyboardReach, ::testing::ValuesIn(reachRows()),
                          [](const ::testing::TestParamInfo<ReachRow>& info) { return std::string(info.param.name); });
+
+// The library's two lists of fonts open the font that has the keys by Return, Enter or Space, as
+// a click opens it: the sidebar's row and the gallery's card, reached by Tab and an arrow.
+TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
+  struct Case {
+    const char* list;
+    Qt::Key key;
+    Qt::Key arrow;
+  };
+  for (const Case& c : {Case{"sidebar", Qt::Key_Return, Qt::Key_Down}, Case{"sidebar", Qt::Key_Space, Qt::Key_Down},
+                        Case{"sidebar", Qt::Key_Enter, Qt::Key_Down}, Case{"gallery", Qt::Key_Return, Qt::Key_Right},
+                        Case{"gallery", Qt::Key_Space, Qt::Key_Right}}) {
+    SCOPED_TRACE(std::string(c.list) + ", key " + QKeySequence(c.key).toString().toStdString());
+    AppHarness app(AppHarnessOptions{.menus = true});
+    addFont(app, "Kestrel");
+    addFont(app, "Lapwing");
+    app.start();
+    settle();
+    ASSERT_EQ(app.home(), nullptr);
+    QAbstractItemView* list =
+        c.list == std::string("sidebar") ? static_cast<QAbstractItemView*>(app.library->sidebar()->list()) : app.library->gallery()->grid();
+    for (int step = 0; step < 60 && QApplication::focusWidget() != list; ++step) pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "Tab never reached the " << c.list;
+    pressKey(c.arrow);
+    const auto* fonts = qobject_cast<const FontListModel*>(list->model());
+    const PixelFontDocument* chosen = fonts->font(list->currentIndex());
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    pressKey(c.key);
+    app.scheduler.advance(0);
+    settle();
+    ASSERT_NE(app.home(), nullptr) << "no font opened";
+    EXPECT_EQ(app.home()->model().font().id, chosen->id);
+  }
+}
 
 }  // namespace
 }  // namespace kadrill

@@ -157,7 +157,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   list_->setAccessibleName(QStringLiteral("Fonts"));
   // The focus shows on the current row, not around the whole list.
   setDrawsOwnFocus(list_);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+  openOnClickAndKeys(list_, [this](const QModelIndex& index) {
     if (const PixelFontDocument* font = listModel_->font(index)) model_.selectFont(font->id);
   });
   connect(list_, &QListView::customContextMenuRequested, this, &LibrarySidebar::showRowMenu);
