@@ -16,9 +16,11 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -140,10 +142,16 @@ void showInScrollAreas(QWidget* widget) {
       area->ensureWidgetVisible(widget, 8, 8);
 }
 
-// Tabs once round the controls from where the focus is and checks each; returns the stops.
-std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults) {
+// Tabs once round the controls from where the focus is and checks each; returns the stops. Every
+// control the focus passed on the way, even for a moment, goes to `passed`.
+std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults, std::vector<QPointer<QWidget>>* passed = nullptr) {
   std::vector<QPointer<QWidget>> stops;
   std::set<QWidget*> seen;
+  QMetaObject::Connection watch;
+  if (passed)
+    watch = QObject::connect(qApp, &QApplication::focusChanged, qApp, [passed](QWidget*, QWidget* now) {
+      if (now) passed->emplace_back(now);
+    });
   for (int step = 0; step < 400; ++step) {
     pressKey(Qt::Key_Tab);
     QWidget* focus = QApplication::focusWidget();
@@ -160,6 +168,7 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
     if (saysNothing(focus)) faults += "\n  a stop that is no control (a filler): " + describe(focus);
     if (namedByItsValue(focus)) faults += "\n  named by its value, not by what it sets: " + describe(focus);
   }
+  QObject::disconnect(watch);
   if (stops.empty()) faults += "\n  " + screen + ": Tab reaches no control";
   return stops;
 }
@@ -300,6 +309,12 @@ const std::vector<ReachRow>& reachRows() {
          settle();
          return app.library->examplesSheet();
        }},
+      {"LearnSheet",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().openTips();
+         settle();
+         return app.library->tipsSheet();
+       }},
       {"FieldGuide",
        [](AppHarness& app) -> QWidget* {
          app.library->model().openGuide("first");
@@ -347,11 +362,13 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
   app.scheduler.advance(0);
   settle();
   std::string faults;
-  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults);
+  std::vector<QPointer<QWidget>> passed;
+  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults, &passed);
   if (sheet) {
-    // A sheet's card holds its title bar too; a popover is a window of its own.
+    // A sheet's card holds its title bar too; a popover is a window of its own. Not even on its
+    // way round does the focus pass a control beneath the sheet.
     QWidget* scope = sheet->isWindow() ? sheet.data() : sheet->parentWidget();
-    for (const QPointer<QWidget>& stop : stops)
+    for (const QPointer<QWidget>& stop : passed)
       if (stop && stop != scope && !scope->isAncestorOf(stop)) faults += "\n  Tab left the sheet for " + describe(stop);
   } else {
     EXPECT_EQ(app.main->sheetHost().sheetCount(), 0);
@@ -409,6 +426,70 @@ TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
     ASSERT_NE(app.home(), nullptr) << "no font opened";
     EXPECT_EQ(app.home()->model().font().id, chosen->id);
   }
+}
+
+}  // namespace
+}  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+// The Learn sheet, opened by its button in the sidebar, by keys: Tab goes down its guides and the
+// twelve example typefaces, each "Add" named by the example it adds, and round to the top again
+// without ever leaving the sheet, though the cards further down are made only as they are needed.
+TEST(KeyboardSheets, TabWalksTheLearnSheetsGuidesAndEveryExampleByNameAndStaysInside) {
+  AppHarness app(AppHarnessOptions{.menus = true});
+  addFont(app, "Kestrel");
+  app.start();
+  settle();
+  QWidget* learn = nullptr;
+  for (QPushButton* button : app.library->sidebar()->findChildren<QPushButton*>())
+    if (button->text() == "Learn") learn = button;
+  ASSERT_NE(learn, nullptr);
+  for (int step = 0; step < 60 && QApplication::focusWidget() != learn; ++step) pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), learn);
+  pressKey(Qt::Key_Space);
+  app.scheduler.advance(0);
+  settle();
+  QPointer<QWidget> sheet = app.library->tipsSheet();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  QWidget* card = sheet->parentWidget();
+  std::vector<QString> names;
+  std::vector<QString> outside;
+  QObject::connect(qApp, &QApplication::focusChanged, card, [&](QWidget*, QWidget* now) {
+    if (now && !card->isAncestorOf(now)) outside.push_back(QString::fromStdString(describe(now)));
+  });
+  const QWidget* first = QApplication::focusWidget();
+  for (int step = 0; step < 200; ++step) {
+    pressKey(Qt::Key_Tab);
+    if (QApplication::focusWidget() == first) break;
+    names.push_back(spokenName(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come round to the top";
+  EXPECT_TRUE(outside.empty()) << "the focus passed " << outside.front().toStdString();
+  const auto has = [&](const QString& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  EXPECT_TRUE(has("Your first typeface"));
+  EXPECT_TRUE(has("Drawing from a reference"));
+  int adds = 0;
+  QString previous;
+  for (const QString& name : names)
+    if (name.startsWith("Add")) {
+      ++adds;
+      EXPECT_NE(name, "Add") << "an example's button does not say which example it adds";
+      EXPECT_NE(name, previous);
+      previous = name;
+    }
+  EXPECT_EQ(adds, 12);
+  EXPECT_TRUE(has("Add Kadrill Stencil")) << "the names heard were not as expected";
+  const std::vector<QString> backwards = [&] {
+    std::vector<QString> heard;
+    for (std::size_t step = 0; step < names.size(); ++step) {
+      pressKey(Qt::Key_Backtab);
+      heard.push_back(spokenName(QApplication::focusWidget()));
+    }
+    return heard;
+  }();
+  EXPECT_TRUE(std::equal(backwards.begin(), backwards.end(), names.rbegin())) << "Shift+Tab does not retrace Tab";
 }
 
 }  // namespace
