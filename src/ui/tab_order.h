@@ -13,5 +13,9 @@ namespace kadrill {
 // reaches before `owner` (the list that holds them), so that Tab goes from the control before the
 // list down its rows.
 void placeInTabOrder(QWidget* owner, const std::vector<QWidget*>& stops);
+// Puts `stops` in this order right after `anchor` in their window's Tab order. A control whose
+// focus goes to a part of itself (a spin box to its field) takes that part along: the part is not
+// placed on its own.
+void placeAfterInTabOrder(QWidget* anchor, std::vector<QWidget*> stops);
 
 }  // namespace kadrill

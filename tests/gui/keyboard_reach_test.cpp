@@ -36,6 +36,7 @@
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "support/accessibility_events.h"
 #include "support/app_harness.h"
 #include "ui/focus_ring.h"
 #include "ui/sheet_host.h"
@@ -152,13 +153,21 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
     watch = QObject::connect(qApp, &QApplication::focusChanged, qApp, [passed](QWidget*, QWidget* now) {
       if (now) passed->emplace_back(now);
     });
+  test_support::AccessibilityEvents events;
   for (int step = 0; step < 400; ++step) {
+    events.heard.clear();
     pressKey(Qt::Key_Tab);
     QWidget* focus = QApplication::focusWidget();
     if (!focus) {
       faults += "\n  Tab left no control with the keyboard";
       break;
     }
+    // A screen reader hears of the control that has the keyboard (or of its current item), and of
+    // no other on the way.
+    for (const test_support::AccessibilityEvents::Heard& heard : events.heard)
+      if (heard.type == QAccessible::Focus && heard.object != focus)
+        faults += "\n  a focus event for " + heard.className.toStdString() + " \"" + heard.name.toStdString() + "\" on the Tab to " +
+                  describe(focus);
     if (!seen.insert(focus).second) break;
     stops.emplace_back(focus);
     // On show where it took the keyboard: brought into view, of some size, not covered.
