@@ -138,9 +138,12 @@ int ringPixels(const QImage& focused, const QImage& unfocused, const QColor& rin
 }
 
 void showInScrollAreas(QWidget* widget) {
+  // The whole control (for a text field, the area's own ensureWidgetVisible shows its cursor only).
   for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
-      area->ensureWidgetVisible(widget, 8, 8);
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget)) {
+      const QPoint centre = widget->mapTo(area->widget(), widget->rect().center());
+      area->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + 8, widget->height() / 2 + 8);
+    }
 }
 
 // Tabs once round the controls from where the focus is and checks each; returns the stops. Every
@@ -198,14 +201,22 @@ void checkRingsDrawn(const std::vector<QPointer<QWidget>>& stops, std::string& f
     showInScrollAreas(next);
     settle();
     QWidget* window = next->window();
-    const QImage without = window->grab(around(next)).toImage();
-    const QRect place = around(next);
+    QImage without = window->grab(around(next)).toImage();
+    QRect place = around(next);
     pressKey(Qt::Key_Tab);
     if (QApplication::focusWidget() != next) {
       faults += "\n  Tab went to " + describe(QApplication::focusWidget()) + " instead of " + describe(next);
       return;
     }
     if (around(next) != place) {
+      // It brought more into view with it (the proof a preview control changes): once more from
+      // the control before it, now that all of that shows.
+      pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+      without = window->grab(around(next)).toImage();
+      place = around(next);
+      pressKey(Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() != next || around(next) != place) {
       faults += "\n  moved when it took the keyboard: " + describe(next);
       continue;
     }

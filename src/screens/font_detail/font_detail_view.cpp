@@ -42,6 +42,7 @@
 #include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/elided_label.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
@@ -606,6 +607,11 @@ QWidget* FontDetailView::buildColumn() {
   proofLayout->addWidget(buildLiveProof());
   proofLayout->addWidget(buildPreviewControls());
   layout->addWidget(proof);
+  // The preview's text and weight change the proof above them: the keyboard reaching either brings
+  // the proof into view with it, not only the control (which would leave the proof scrolled away).
+  connect(qApp, &QApplication::focusChanged, proof, [this, proof](QWidget*, QWidget* now) {
+    if (now && (now == previewField_ || now == weightSlider_ || weightSlider_->isAncestorOf(now))) bringIntoView(proof, proof->rect());
+  });
 
   auto* sections = new QWidget(column);
   // The page's place for the keyboard: its first tile ("Pick a glyph to start drawing").
@@ -750,6 +756,8 @@ void FontDetailView::addCharacter() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll_->verticalScrollBar()->setValue(place);
     showTile(key);
+    // The control that added it keeps the keyboard, and stays in view as the tile comes into it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && addCard_->isAncestorOf(focus)) bringIntoView(focus, focus->rect());
   });
 }
 
