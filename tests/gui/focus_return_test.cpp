@@ -83,6 +83,27 @@ struct FocusApp : test_support::AppHarness {
   QLineEdit* search() const { return library->sidebar()->findChild<QLineEdit*>(); }
 };
 
+// Space on the focused "Back to …" asks; Tab to "Restore" and Space confirm; the restore reads the
+// version, then keeps the state before it, each in the background.
+void restoreByKeys(FocusApp& app, VersionHistoryView& versions) {
+  pressOn(Qt::Key_Space);
+  QPointer<QMessageBox> alert = versions.restoreAlert();
+  ASSERT_TRUE(alert);
+  QApplication::setActiveWindow(alert);
+  QTest::qWait(0);
+  ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->text() == "Restore"; }));
+  pressOn(Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }));
+  for (int round = 0; round < 4; ++round) {
+    while (app.scheduler.runNextBackgroundJob()) {
+    }
+    app.scheduler.advance(0);
+    QTest::qWait(0);
+  }
+  app.activate();
+  QTest::qWait(0);
+}
+
 TEST(FocusReturn, AfterPlaceImageTheCanvasHasTheKeyboardAndATooKeyChoosesATool) {
   FocusApp app;
   const QString picture = app.files.filePath(QStringLiteral("reference.png"));
@@ -128,19 +149,8 @@ TEST(FocusReturn, AfterARestoreTheVersionListHasTheKeyboard) {
   auto* versions = app.home()->findChild<VersionHistoryView*>();
   ASSERT_NE(versions, nullptr);
   ASSERT_TRUE(tabTo([&](QWidget* w) { return versions->isAncestorOf(w) && w->accessibleName().startsWith(QLatin1String("Back to ")); }));
-  pressOn(Qt::Key_Space);
-  QPointer<QMessageBox> alert = versions->restoreAlert();
-  ASSERT_TRUE(alert);
-  QApplication::setActiveWindow(alert);
-  QTest::qWait(0);
-  ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->text() == "Restore"; }));
-  pressOn(Qt::Key_Space);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }));
-  while (app.scheduler.runNextBackgroundJob()) {
-  }
-  app.scheduler.advance(0);
-  app.activate();
-  QTest::qWait(0);
+  restoreByKeys(app, *versions);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(versions->isAncestorOf(focus)) << focused();
@@ -318,23 +328,8 @@ TEST(FocusInView, TheKeysWalkFiftyVersionsAndRestoringTheOldestKeepsTheFocusInVi
   app.scheduler.advance(0);
   pressOn(Qt::Key_End);
   ASSERT_TRUE(QApplication::focusWidget()->accessibleName().startsWith(QLatin1String("Back to "))) << focused();
-  pressOn(Qt::Key_Space);
-  QPointer<QMessageBox> alert = versions->restoreAlert();
-  ASSERT_TRUE(alert);
-  QApplication::setActiveWindow(alert);
-  QTest::qWait(0);
-  ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->text() == "Restore"; }));
-  pressOn(Qt::Key_Space);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }));
-  // The restore reads the version, then keeps the state before it, each in the background.
-  for (int round = 0; round < 4; ++round) {
-    while (app.scheduler.runNextBackgroundJob()) {
-    }
-    app.scheduler.advance(0);
-    QTest::qWait(0);
-  }
-  app.activate();
-  QTest::qWait(0);
+  restoreByKeys(app, *versions);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(versions->model().versions().front().note, "Before restoring") << "the state before the restore kept on top";
   QWidget* focus = QApplication::focusWidget();
   ASSERT_TRUE(focus && versions->isAncestorOf(focus)) << focused();
