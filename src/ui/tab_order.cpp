@@ -23,4 +23,13 @@ void placeAfterInTabOrder(QWidget* anchor, std::vector<QWidget*> stops) {
   for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
+std::vector<QWidget*> tabStopsWithin(QWidget* area) {
+  std::vector<QWidget*> stops;
+  if (!area) return stops;
+  if (area->focusPolicy() & Qt::TabFocus) stops.push_back(area);
+  for (QWidget* inside : area->findChildren<QWidget*>())
+    if (!inside->isWindow() && (inside->focusPolicy() & Qt::TabFocus)) stops.push_back(inside);
+  return stops;
+}
+
 }  // namespace kadrill

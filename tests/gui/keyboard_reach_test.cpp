@@ -148,7 +148,18 @@ void showInScrollAreas(QWidget* widget) {
 
 // Tabs once round the controls from where the focus is and checks each; returns the stops. Every
 // control the focus passed on the way, even for a moment, goes to `passed`.
-std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults, std::vector<QPointer<QWidget>>* passed = nullptr) {
+// Where a stop lies on the scrolling page of `panel` (null: none is checked).
+QRect onPage(QWidget* panel, QWidget* stop) {
+  for (QWidget* up = stop->parentWidget(); up && panel && panel->isAncestorOf(up); up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(stop))
+      return QRect(stop->mapTo(area->widget(), QPoint(0, 0)), stop->size());
+  return {};
+}
+
+// Stops inside `panel` (the font home's inspector) follow the page down: Tab never goes to a
+// control wholly above the one before it.
+std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults, std::vector<QPointer<QWidget>>* passed = nullptr,
+                                        QWidget* panel = nullptr) {
   std::vector<QPointer<QWidget>> stops;
   std::set<QWidget*> seen;
   QMetaObject::Connection watch;
@@ -172,6 +183,12 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
         faults += "\n  a focus event for " + heard.className.toStdString() + " \"" + heard.name.toStdString() + "\" on the Tab to " +
                   describe(focus);
     if (!seen.insert(focus).second) break;
+    if (!stops.empty() && stops.back()) {
+      const QRect before = onPage(panel, stops.back());
+      const QRect now = onPage(panel, focus);
+      if (before.isValid() && now.isValid() && now.bottom() < before.top())
+        faults += "\n  Tab went back up the page from " + describe(stops.back()) + " to " + describe(focus);
+    }
     stops.emplace_back(focus);
     // On show where it took the keyboard: brought into view, of some size, not covered.
     if (focus->width() < 2 || focus->height() < 2 || shownPart(focus).isEmpty())
@@ -289,8 +306,34 @@ const std::vector<ReachRow>& reachRows() {
          return nullptr;
        }},
       {"SettingsPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::settings); }},
+      {"SettingsPanelWithANewColour",
+       [](AppHarness& app) -> QWidget* {
+         openPanel(app, FontInspectorTab::settings);
+         for (int step = 0; step < 200 && spokenName(QApplication::focusWidget()) != "Add colour"; ++step) pressKey(Qt::Key_Tab);
+         pressKey(Qt::Key_Space);  // a colour made anew, with its row
+         pressKey(Qt::Key_Space);
+         return nullptr;
+       }},
       {"SpacingPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::spacing); }},
       {"KerningPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::kerning); }},
+      {"KerningPanelWithGroups",
+       [](AppHarness& app) -> QWidget* {
+         const PixelFontDocument made = addFont(app, "Kestrel");
+         PixelFontDocument font = *app.store->fontWithID(made.id);
+         PixelGrid drawn(8, 11);
+         drawn.setInk(true, 4, 4);
+         for (const char* key : {"A", "V", "O"}) font.setGlyph(drawn, key);
+         font.kerningGroups = {KerningGroup{.name = "round", .members = "O", .side = KerningSide::both},
+                               KerningGroup{.name = "slant", .members = "AV", .side = KerningSide::both}};
+         app.store->update(font);
+         app.scheduler.advance(0);
+         app.library->model().openFont(made.id);
+         app.scheduler.advance(0);
+         settle();
+         if (FontDetailView* home = app.home()) home->model().selectInspector(FontInspectorTab::kerning);
+         settle();
+         return nullptr;
+       }},
       {"AutomationPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::automation); }},
       {"VersionsPanel",
        [](AppHarness& app) -> QWidget* {
@@ -383,7 +426,7 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
   settle();
   std::string faults;
   std::vector<QPointer<QWidget>> passed;
-  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults, &passed);
+  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults, &passed, app.home() ? app.home()->inspectorPanel() : nullptr);
   if (sheet) {
     // A sheet's card holds its title bar too; a popover is a window of its own. Not even on its
     // way round does the focus pass a control beneath the sheet.

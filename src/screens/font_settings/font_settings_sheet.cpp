@@ -172,19 +172,16 @@ void FontSettingsSheet::buildLaterSections() {
 }
 
 void FontSettingsSheet::placeControlsInTabOrder() {
-  // Made now, the sections' controls would join the window's Tab order at its end: they follow the
-  // form's way out and its sections in the order the column shows them.
+  // Made now, the sections' controls (and a palette colour's row made later) would join the
+  // window's Tab order at its end: they follow the form's way out and its sections in the order the
+  // column shows them.
   std::vector<QWidget*> stops;
-  const auto add = [&stops](QWidget* widget) {
-    if (widget && (widget->focusPolicy() & Qt::TabFocus)) stops.push_back(widget);
-  };
-  add(done_);
-  for (int index = 0; index < column_->count(); ++index) {
-    QWidget* section = column_->itemAt(index)->widget();
-    if (!section) continue;
-    add(section);
-    for (QWidget* inside : section->findChildren<QWidget*>()) add(inside);
-  }
+  if (done_ && (done_->focusPolicy() & Qt::TabFocus)) stops.push_back(done_);
+  for (int index = 0; index < column_->count(); ++index)
+    if (QWidget* section = column_->itemAt(index)->widget()) {
+      const std::vector<QWidget*> inside = tabStopsWithin(section);
+      stops.insert(stops.end(), inside.begin(), inside.end());
+    }
   placeInTabOrder(this, stops);
 }
 
@@ -452,7 +449,10 @@ View* FontSettingsSheet::addView(FormSection* section, View* view) {
 }
 
 void FontSettingsSheet::buildColour() {
-  addView(addSection(fs::Section::colour), new PaletteSectionView(font_, [this] { sync(); }));
+  addView(addSection(fs::Section::colour), new PaletteSectionView(font_, [this] {
+            sync();
+            placeControlsInTabOrder();  // a colour added has a row of its own
+          }));
 }
 
 void FontSettingsSheet::buildTilt() {

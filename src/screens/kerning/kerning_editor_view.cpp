@@ -674,6 +674,7 @@ void KerningEditorView::refresh() {
   if (!shown_ || shown_->kerningGroups != font.kerningGroups) rebuildGroups();
   if (!shown_ || !(shown_->kerningQuarters == font.kerningQuarters) || shown_->kerningClassPairs != font.kerningClassPairs) rebuildPairs();
   shown_ = font;
+  orderTabStops();
 }
 
 void KerningEditorView::rebuildAdjust(bool rightSide) {
@@ -743,6 +744,16 @@ void KerningEditorView::rebuildGroups() {
   }
   groupsHolder_->layout()->addWidget(groups_);
   groupsHolder_->setVisible(!model_->document().kerningGroups.empty());
+}
+
+void KerningEditorView::orderTabStops() {
+  // The "Adjust" pickers and the group rows are made anew as the choice and the groups change, and
+  // would join the window's Tab order at its end: the panel's controls go in the order the panel
+  // shows them. The pair list places its own rows after them.
+  std::vector<QWidget*> stops;
+  for (QWidget* stop : tabStopsWithin(this))
+    if (stop != pairs_ && !pairs_->isAncestorOf(stop) && !stop->isHidden()) stops.push_back(stop);
+  placeInTabOrder(this, stops);
 }
 
 void KerningEditorView::rebuildPairs() {
