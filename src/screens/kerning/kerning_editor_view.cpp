@@ -654,6 +654,9 @@ void KerningEditorView::refresh() {
   syncing_ = true;
   preview_->setFont(font);
   adjustmentHeader_->setText(toQString(model_->header()));
+  // Named by the pair they change, which the keyboard may have left behind on the chips.
+  minus_->setAccessibleName(QStringLiteral("Decrease ") + toQString(model_->pairText()));
+  plus_->setAccessibleName(QStringLiteral("Increase ") + toQString(model_->pairText()));
   const std::int64_t entry = model_->entryValue();
   value_->setText(toQString(KerningEditorModel::cellsNumberText(entry)));
   followShade(value_, entry == 0 ? shadeOf(StudioForeground::secondary) : shadeOf(StudioColor::accent));
