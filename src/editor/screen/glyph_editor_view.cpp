@@ -523,14 +523,23 @@ void GlyphEditorView::buildShortcuts() {
   };
   // Undo, Redo and Select All without keys: the Edit menu owns Ctrl+Z, Ctrl+Shift+Z and Ctrl+A and
   // runs these (editAction).
-  undo_ = action(QKeySequence(), [this] {
+  // Heard with what the glyph holds then: on screen only a count of pixels changes.
+  const auto heardAfter = [this](const QString& what) {
+    const GlyphEditorSession::State& state = session_->state();
+    announce(this, what + QStringLiteral(": ") + toQString(EditorScreenText::accessibilitySummary(state.character, document_, state.grid)));
+  };
+  undo_ = action(QKeySequence(), [this, heardAfter] {
+    const bool any = !session_->state().history.undoEntries.empty();
     session_->undo();
     refresh();
+    if (any) heardAfter(QStringLiteral("Undone"));
   });
   undo_->setText(QStringLiteral("Undo"));
-  redo_ = action(QKeySequence(), [this] {
+  redo_ = action(QKeySequence(), [this, heardAfter] {
+    const bool any = !session_->state().history.redoEntries.empty();
     session_->redo();
     refresh();
+    if (any) heardAfter(QStringLiteral("Redone"));
   });
   redo_->setText(QStringLiteral("Redo"));
   selectAll_ = action(QKeySequence(), [this] {
