@@ -339,6 +339,31 @@ TEST(CanvasKeys, TheCursorStaysInViewWhenMagnified) {
   }
 }
 
+// A cell's description says what it holds beyond its ink: its shape and its palette colour.
+TEST(CanvasKeys, TheCursorsCellIsDescribedWithItsShapeAndColour) {
+  test_support::AccessibilityEvents events;
+  KeysWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    font.palette = {PixelColor(0x09, 0x00, 0xFF)};
+    PixelGrid grid = font.glyph("a");
+    grid.setStyle(PixelStyle::round().rawValue, 2, 1);
+    grid.setStyle(PixelStyle::quarterCircle(PixelCorner::sw).rawValue, 4, 1);
+    grid.setColor(1, 3, 1);
+    grid.setColor(1, 4, 1);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  world.tabIntoCanvas();
+  world.walkTo(2, 1);
+  events.heard.clear();
+  world.press(Qt::Key_Right, Qt::NoModifier, 2);
+  world.press(Qt::Key_Left, Qt::NoModifier, 2);
+  EXPECT_EQ(events.descriptions(world.host()),
+            (std::vector<std::string>{"Column 4, row 2, inked, colour 1 #0900FF",
+                                      "Column 5, row 2, inked, quarter circle south-west, colour 1 #0900FF",
+                                      "Column 4, row 2, inked, colour 1 #0900FF", "Column 3, row 2, inked, round"}));
+}
+
 // What assistive technology hears: a canvas named by the glyph and its grid, whose description is
 // the cursor's cell, sent anew as the cursor moves and as the cell changes.
 TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
