@@ -648,6 +648,15 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     painter.save();
     painter.resetTransform();
     paintFocusRing(painter, shown, palette());
+    // On ink of a colour near the ring's (a palette colour), the ring would vanish into the cells
+    // around: a dark line on the edge and a light one inside it show on any colour.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(shown);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawPath(shown);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawPath(shown);
     painter.restore();
   }
   painter.restore();
