@@ -276,6 +276,12 @@ TEST_F(HeardFixture, ADeletedFontAnAddedColourAnUndoARedoAndABatchActionAreHeard
   expectHeard(announced(is(QStringLiteral("Undone: Glyph A, 8 by 11 grid, 0 pixels"))), "the undo");
   press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   expectHeard(announced(is(QStringLiteral("Redone: Glyph A, 8 by 11 grid, 1 pixels"))), "the redo");
+  // The cell selected with the Select tool and deleted.
+  press(Qt::Key_V);
+  press(Qt::Key_Right, Qt::ShiftModifier);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  press(Qt::Key_Delete);
+  expectHeard(announced([](const QString& text) { return text.startsWith(QLatin1String("Deleted: ")); }), "the area deleted");
 
   // A colour added in the font's settings, and "Bolder" applied to every glyph.
   const auto focusName = [] {
