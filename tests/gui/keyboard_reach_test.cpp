@@ -488,6 +488,11 @@ TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
     settle();
     ASSERT_NE(app.home(), nullptr) << "no font opened";
     EXPECT_EQ(app.home()->model().font().id, chosen->id);
+    // In the sidebar the keys stay on the row, for the next arrow or its menu.
+    if (QApplication::focusWidget() == list) {
+      const PixelFontDocument* current = fonts->font(list->currentIndex());
+      EXPECT_TRUE(current && current->id == chosen->id) << "the list forgot the row the keys were on";
+    }
   }
 }
 
