@@ -11,6 +11,7 @@
 #include "app/app_settings.h"
 #include "library/font_store.h"
 #include "library/settings.h"
+#include "ui/accessible_role.h"
 #include "ui/form_kit.h"
 #include "ui/plain_text.h"
 
@@ -18,6 +19,8 @@ namespace kadrill {
 
 AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), settings_(settings) {
+  // A window of settings over the main one: read as the dialog it is, not as a filler.
+  setAccessibleRole(this, QAccessible::Dialog);
   setWindowTitle(QStringLiteral("Settings"));
   setFixedWidth(fixedWidth);
   auto* layout = new QVBoxLayout(this);

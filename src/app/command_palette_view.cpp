@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "runtime/scheduler.h"
+#include "ui/announcement.h"
 #include "ui/command_palette.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -49,7 +50,11 @@ class PaletteResultModel final : public QAbstractListModel {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const PaletteCommand* found = command(index.row());
     if (!found) return {};
-    return QString::fromStdString(found->title);
+    // A font's name is a user's text: a tab or line feed in it reads "U+0009", as in the sidebar.
+    // A screen reader hears the row as it shows, with its group ("Kestrel, Open font").
+    if (role == Qt::AccessibleTextRole && !found->group.empty())
+      return userLine(found->title) + QStringLiteral(", ") + userLine(found->group);
+    return userLine(found->title);
   }
 
  private:
@@ -71,7 +76,7 @@ QFont shortcutFont() {
   return font;
 }
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) { return userLine(value); }
 
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
@@ -287,6 +292,8 @@ void CommandPaletteView::refresh() {
   std::vector<CommandPalette::Found> found = palette_.search(field_->text().toStdString());
   const bool none = found.empty();
   model_->setResults(std::move(found));
+  // Heard as it comes, wherever the text cursor is: otherwise only the screen changes.
+  if (none && results_->currentWidget() != empty_ && isVisible()) announce(this, QStringLiteral("No command found"));
   results_->setCurrentWidget(none ? empty_ : static_cast<QWidget*>(list_));
   setSelection(selection_);
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -45,5 +46,31 @@ void hideFromAccessibility(QWidget* widget) {
 }
 
 bool isHiddenFromAccessibility(const QWidget* widget) { return widget && widget->property(hiddenProperty).toBool(); }
+
+namespace {
+UnheardStrayFocus* listening = nullptr;
+}  // namespace
+
+UnheardStrayFocus::UnheardStrayFocus() {
+  if (listening) return;  // one inside another: the outer one already listens
+  listening = this;
+  previous_ = QAccessible::installUpdateHandler(&UnheardStrayFocus::pass);
+}
+
+UnheardStrayFocus::~UnheardStrayFocus() {
+  if (listening != this) return;
+  QAccessible::installUpdateHandler(previous_);
+  listening = nullptr;
+}
+
+void UnheardStrayFocus::pass(QAccessibleEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(event->object());
+  if (event->type() == QAccessible::Focus && widget && widget != QApplication::focusWidget()) return;
+  // On to whoever listened before: the bus, when nobody else did.
+  UnheardStrayFocus* self = listening;
+  QAccessible::installUpdateHandler(self->previous_);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&UnheardStrayFocus::pass);
+}
 
 }  // namespace kadrill

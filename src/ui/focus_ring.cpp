@@ -252,7 +252,11 @@ void bringWidgetIntoView(QWidget* widget) {
     if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
     const QSize viewport = area->viewport()->size();
     if (widget->width() > viewport.width() || widget->height() > viewport.height()) continue;
-    area->ensureWidgetVisible(widget, focusRingReach + 4, focusRingReach + 4);
+    // The whole control: for a text field the area's own way shows only the text cursor, and the
+    // field's edges with its ring may stay out of view.
+    constexpr int margin = focusRingReach + 4;
+    const QPoint centre = widget->mapTo(area->widget(), widget->rect().center());
+    area->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + margin, widget->height() / 2 + margin);
   }
 }
 

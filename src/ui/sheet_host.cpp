@@ -201,6 +201,21 @@ class SheetLayer final : public QWidget {
   void wheelEvent(QWheelEvent* event) override { event->accept(); }
   void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
+  // Tab and Shift+Tab go round the sheet's own controls: the window's chain, which runs on into
+  // the content beneath (and to controls made after the sheet came up), is followed only through
+  // the sheet, so the keyboard never passes a control beneath on its way.
+  bool focusNextPrevChild(bool next) override {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return QWidget::focusNextPrevChild(next);
+    for (QWidget* candidate = step(focus, next); candidate && candidate != focus; candidate = step(candidate, next)) {
+      if (takesTab(candidate, focus, next)) {
+        candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return true;  // the only control: the keyboard stays on it
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && confirm_ && confirm_->isEnabled()) {
@@ -235,6 +250,20 @@ class SheetLayer final : public QWidget {
       if (button->text() == QLatin1String("Done") && button->isVisibleTo(this) && button->isEnabled()) return button;
     }
     return nullptr;
+  }
+
+  static QWidget* step(QWidget* widget, bool next) { return next ? widget->nextInFocusChain() : widget->previousInFocusChain(); }
+
+  // Whether Tab stops at the candidate inside this sheet, as the window's own Tab would: a
+  // control that takes Tab, on show and enabled; a control that hands its focus to a part of
+  // itself (a spin box to its field) is entered once, from either side.
+  bool takesTab(QWidget* candidate, QWidget* focus, bool next) const {
+    if (!isAncestorOf(candidate) || !candidate->isVisibleTo(this) || !candidate->isEnabled()) return false;
+    QWidget* proxy = candidate->focusProxy();
+    while (proxy && proxy->focusProxy()) proxy = proxy->focusProxy();
+    if (!((proxy ? proxy : candidate)->focusPolicy() & Qt::TabFocus)) return false;
+    if (proxy && (proxy == focus || (next ? proxy->isAncestorOf(candidate) : candidate->isAncestorOf(proxy)))) return false;
+    return true;
   }
 
   QWidget* makeTitleBar() {

@@ -3,8 +3,9 @@ checked by what a screen reader hears: a font made from the empty library's star
 drawn on the canvas with its cell cursor (Shift extending, Space applying, undo and redo), one of
 them started as a copy of another, the spacing and two kerning pairs set with the chip lists and
 the steppers, the font renamed and two of its settings changed, the specimen looked at, a named
-version made and restored, a TrueType file exported through the save dialog, a font deleted, the
-font opened by its name from the command palette. Tab never stops where there is nothing to act
+version made and restored, the oldest of fifty versions restored with the list walked by Home and
+End, a TrueType file exported through the save dialog, a font opened from its row by Return and
+deleted, the font opened by its name from the command palette. Tab never stops where there is nothing to act
 on (a filler, a panel). No pointer event is sent; no window manager runs. Every key is counted per step and printed; each
 step leaves a screenshot.
 
@@ -196,7 +197,8 @@ def run_from_palette(app, heard, title):
     key(app, "ctrl+k")
     focus_on(heard, "the palette's field", named("Search commands"))
     type_text(app, title)
-    heard.wait(f"{title} highlighted", lambda e: e["role"] == "list item" and e["name"] == title
+    # A row is heard with its group after its title ("Keys Serif, Open font").
+    heard.wait(f"{title} highlighted", lambda e: e["role"] == "list item" and e["name"].split(", ")[0] == title
                and e.get("parent") == "Matching commands" and e["type"] == "focus:")
     key(app, "Return")
 
@@ -298,6 +300,29 @@ def visible_windows(app):
                               text=True).stdout.split())
 
 
+def snapshot_files(app, font_id):
+    """The font's version snapshots in the versions folder the program keeps beside the library."""
+    for top, folders, files in os.walk(app.home):
+        if os.path.basename(top) == font_id and any(f.endswith(".json") for f in files):
+            return [os.path.join(top, f) for f in files if f.endswith(".json")]
+    return []
+
+
+def snapshot_count(app, font_id):
+    return len(snapshot_files(app, font_id))
+
+
+def in_list(app, name, fail=True):
+    """Whether the focused button of that name shows whole in the list of versions: below the
+    window's toolbar and above the bar of the note field."""
+    button, toolbar, note = app.find(name, "push button"), app.find("Versions", "check box"), app.find("Note (optional)", "text")
+    inside = bool(button and toolbar and note and button["focused"] and toolbar["y"] + toolbar["h"] <= button["y"]
+                  and button["y"] + button["h"] <= note["y"])
+    if not inside and fail:
+        e2e.fail(f"\"{name}\" is not shown whole in the list of versions: {button} between {toolbar} and {note}")
+    return inside
+
+
 def stored(document):
     with open(document) as file:
         return json.load(file)
@@ -389,12 +414,12 @@ def main():
         choose_chip(app, heard, "Right character", "T")
         app.wait("Kerning LT", "label")
         e2e.shot("chip-ringed")
-        focus_by_tab(app, heard, "Decrease", named("Decrease"), backwards=True)
+        focus_by_tab(app, heard, "Decrease", named("Decrease LT"), backwards=True)
         key(app, "space", "space")
         choose_chip(app, heard, "Left character", "T")
         choose_chip(app, heard, "Right character", "L")
         app.wait("Kerning TL", "label")
-        focus_by_tab(app, heard, "Increase", named("Increase"), backwards=True)
+        focus_by_tab(app, heard, "Increase", named("Increase TL"), backwards=True)
         key(app, "space")
         e2e.wait_for("both pairs in the library", lambda: stored(document).get("kerningQuarters") == {"LT": -2, "TL": 1})
         e2e.shot("kerned")
@@ -459,6 +484,40 @@ def main():
         focus_on(heard, "the list of versions", named("Back to First week", "push button"))
         e2e.shot("restored")
 
+        e2e.begin("12b-restore-the-oldest-of-fifty")
+        # Fifty versions, each named in the note field and saved by Return; then the oldest, far
+        # below the view, reached from the note field by Shift+Tab (the row above it) and End.
+        # The versions panel is open from the restore: down its list to the note field.
+        focus_by_tab(app, heard, "the note field", named("Note (optional)", "text"))
+        font_id = stored(document)["id"]
+        # Saved without a note (a note typed while the last save finishes would run into it).
+        while snapshot_count(app, font_id) < 50:
+            count = snapshot_count(app, font_id)
+            key(app, "Return")
+            e2e.wait_for(f"version {count + 1}", lambda: snapshot_count(app, font_id) > count)
+        oldest = focus_by_tab(app, heard, "the row above the note field", lambda e: e["name"].startswith("Back to "), backwards=True, limit=1)
+        key(app, "Home")
+        focus_on(heard, "the newest version", lambda e: e["name"].startswith("Back to ") and e["name"] != oldest["name"])
+        key(app, "End")
+        focus_on(heard, "the oldest version again", named(oldest["name"], "push button"))
+        in_list(app, oldest["name"])
+        e2e.shot("oldest-of-fifty")
+        key(app, "space")
+        focus_on(heard, "the restore question", lambda e: e["name"] == "Restore")
+        key(app, "Return")
+        e2e.wait_for("the state before the restore kept as a version", lambda: snapshot_count(app, font_id) >= 51)
+        # The row the keyboard is on, pushed down by the version kept on top, is still in view.
+        e2e.wait_for("the focused row in view", lambda: in_list(app, oldest["name"], fail=False))
+        e2e.shot("oldest-restored")
+        # And back to the week's state, kept on top of the list just now.
+        key(app, "Home")
+        focus_on(heard, "the state before the restore", named("Back to Before restoring", "push button"))
+        key(app, "space")
+        focus_on(heard, "the restore question", lambda e: e["name"] == "Restore")
+        key(app, "Return")
+        e2e.wait_for("the week's state back in the library", lambda: stored(document)["name"] == "Keys Serif"
+                     and stored(document)["spaceWidth"] == settings["spaceWidth"])
+
         e2e.begin("13-export-ttf")
         key(app, "ctrl+e")
         focus_on(heard, "the family name", named("Family name", "text"))
@@ -496,6 +555,11 @@ def main():
         e2e.wait_for("the copy's file", lambda: len(app.library_files()) == 2)
         key(app, "Home")
         focus_on(heard, "the copy in the list", named("Keys Serif Kopie", "list item"))
+        # Return on its row opens it, as a click does; the keyboard stays on the row, which stays
+        # the list's current one for the menu key.
+        key(app, "Return")
+        app.wait("Keys Serif Kopie", "label")
+        e2e.shot("copy-opened-from-its-row")
         key(app, "Menu")
         e2e.wait_for("the copy's menu", menu_shown)
         key(app, "Up", "Return")  # Delete, the last entry
@@ -505,6 +569,7 @@ def main():
         key(app, "Tab")
         focus_on(heard, "Delete", named("Delete", "push button"))
         key(app, "space")
+        announced(heard, "\u201cKeys Serif Kopie\u201d deleted")
         e2e.wait_for("only the font left in the library", lambda: app.library_files() == [os.path.basename(document)])
         e2e.wait_for("the copy gone from the list", lambda: not app.find("Keys Serif Kopie", "list item"))
         e2e.shot("deleted")

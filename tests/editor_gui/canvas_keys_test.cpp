@@ -339,6 +339,65 @@ TEST(CanvasKeys, TheCursorStaysInViewWhenMagnified) {
   }
 }
 
+// The cursor shows on ink of any colour: on a cell of a palette colour next to the accent, among
+// cells of that colour, a line inside its edge stands out from the ink.
+TEST(CanvasKeys, TheCursorShowsOnInkOfTheAccentsColour) {
+  KeysWorld world;
+  const QColor accent = focusRingColor(world.host()->palette());
+  world.changeOutside([&accent](PixelFontDocument& font) {
+    font.palette = {PixelColor(static_cast<std::uint8_t>(accent.red()), static_cast<std::uint8_t>(accent.green()),
+                               static_cast<std::uint8_t>(accent.blue()))};
+    PixelGrid grid = gridFromRows(8, 10, {"", "#####", "#####", "#####"});
+    for (std::int64_t y = 1; y <= 3; ++y)
+      for (std::int64_t x = 0; x < 5; ++x) grid.setColor(1, x, y);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  world.tabIntoCanvas();
+  world.walkTo(2, 2);
+  ASSERT_EQ(world.canvas->cursor().place(), (CanvasCursor::Place{2, 2}));
+  const QImage shown = world.host()->viewport()->grab().toImage();
+  // Just inside each edge of the cell, and just outside it over the cell beside it.
+  const auto standsOut = [&](QPoint at) {
+    const QColor pixel = shown.pixelColor(at);
+    return std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) + std::abs(pixel.blue() - accent.blue()) > 200;
+  };
+  const auto anyInside = [&](QPoint edge, QPoint inward) {
+    for (int step = 1; step <= 3; ++step)
+      if (standsOut(edge + step * inward)) return true;
+    return false;
+  };
+  EXPECT_TRUE(anyInside(world.cellPoint(2, 2, 1, 0.5), QPoint(-1, 0))) << "right edge";
+  EXPECT_TRUE(anyInside(world.cellPoint(2, 2, 0, 0.5), QPoint(1, 0))) << "left edge";
+  EXPECT_TRUE(anyInside(world.cellPoint(2, 2, 0.5, 0), QPoint(0, 1))) << "top edge";
+  EXPECT_TRUE(anyInside(world.cellPoint(2, 2, 0.5, 1), QPoint(0, -1))) << "bottom edge";
+}
+
+// A cell's description says what it holds beyond its ink: its shape and its palette colour.
+TEST(CanvasKeys, TheCursorsCellIsDescribedWithItsShapeAndColour) {
+  test_support::AccessibilityEvents events;
+  KeysWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    font.palette = {PixelColor(0x09, 0x00, 0xFF)};
+    PixelGrid grid = font.glyph("a");
+    grid.setStyle(PixelStyle::round().rawValue, 2, 1);
+    grid.setStyle(PixelStyle::quarterCircle(PixelCorner::sw).rawValue, 4, 1);
+    grid.setColor(1, 3, 1);
+    grid.setColor(1, 4, 1);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  world.tabIntoCanvas();
+  world.walkTo(2, 1);
+  events.heard.clear();
+  world.press(Qt::Key_Right, Qt::NoModifier, 2);
+  world.press(Qt::Key_Left, Qt::NoModifier, 2);
+  EXPECT_EQ(events.descriptions(world.host()),
+            (std::vector<std::string>{"Column 4, row 2, inked, colour 1 #0900FF",
+                                      "Column 5, row 2, inked, quarter circle south-west, colour 1 #0900FF",
+                                      "Column 4, row 2, inked, colour 1 #0900FF", "Column 3, row 2, inked, round"}));
+}
+
 // What assistive technology hears: a canvas named by the glyph and its grid, whose description is
 // the cursor's cell, sent anew as the cursor moves and as the cell changes.
 TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {

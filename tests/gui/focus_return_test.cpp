@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +33,11 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "screens/version_history/version_history_view.h"
+#include "screens/version_history/version_row.h"
 #include "support/app_harness.h"
+#include "support/wheel_notch.h"
+#include "ui/focus_ring.h"
+#include "ui/form_kit.h"
 
 namespace kadrill {
 namespace {
@@ -76,6 +82,27 @@ struct FocusApp : test_support::AppHarness {
   }
   QLineEdit* search() const { return library->sidebar()->findChild<QLineEdit*>(); }
 };
+
+// Space on the focused "Back to …" asks; Tab to "Restore" and Space confirm; the restore reads the
+// version, then keeps the state before it, each in the background.
+void restoreByKeys(FocusApp& app, VersionHistoryView& versions) {
+  pressOn(Qt::Key_Space);
+  QPointer<QMessageBox> alert = versions.restoreAlert();
+  ASSERT_TRUE(alert);
+  QApplication::setActiveWindow(alert);
+  QTest::qWait(0);
+  ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->text() == "Restore"; }));
+  pressOn(Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }));
+  for (int round = 0; round < 4; ++round) {
+    while (app.scheduler.runNextBackgroundJob()) {
+    }
+    app.scheduler.advance(0);
+    QTest::qWait(0);
+  }
+  app.activate();
+  QTest::qWait(0);
+}
 
 TEST(FocusReturn, AfterPlaceImageTheCanvasHasTheKeyboardAndATooKeyChoosesATool) {
   FocusApp app;
@@ -122,19 +149,8 @@ TEST(FocusReturn, AfterARestoreTheVersionListHasTheKeyboard) {
   auto* versions = app.home()->findChild<VersionHistoryView*>();
   ASSERT_NE(versions, nullptr);
   ASSERT_TRUE(tabTo([&](QWidget* w) { return versions->isAncestorOf(w) && w->accessibleName().startsWith(QLatin1String("Back to ")); }));
-  pressOn(Qt::Key_Space);
-  QPointer<QMessageBox> alert = versions->restoreAlert();
-  ASSERT_TRUE(alert);
-  QApplication::setActiveWindow(alert);
-  QTest::qWait(0);
-  ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->text() == "Restore"; }));
-  pressOn(Qt::Key_Space);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }));
-  while (app.scheduler.runNextBackgroundJob()) {
-  }
-  app.scheduler.advance(0);
-  app.activate();
-  QTest::qWait(0);
+  restoreByKeys(app, *versions);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(versions->isAncestorOf(focus)) << focused();
@@ -245,6 +261,109 @@ TEST(FocusReturn, AFontOpenedFromThePaletteHasTheKeyboardOnItsPage) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(app.home()->isAncestorOf(focus)) << focused();
   EXPECT_EQ(focus, app.home()->tileGrids().front()) << focused();
+}
+
+// Whether all of the control, and the room its focus ring takes, shows in its window: inside every
+// scroll area and panel around it.
+::testing::AssertionResult wholly(const QWidget* widget) {
+  if (!widget) return ::testing::AssertionFailure() << "no control";
+  const QRect shape(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  const QRect shown = shownPart(widget);
+  if (shown.contains(shape)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << widget->metaObject()->className() << " \"" << widget->accessibleName().toStdString() << "\" at "
+                                       << shape.y() << "…" << shape.bottom() << " shows only " << shown.y() << "…" << shown.bottom();
+}
+
+// The keyboard walks a history of fifty versions: End comes to the oldest, Home to the newest, the
+// arrows to the rows beside; the oldest restored by keys, the control with the keyboard is still in
+// view (the versions the restore adds push its row down); Shift+Tab from the note field comes to
+// the list's last row, though the rows far from the view are not made.
+TEST(FocusInView, TheKeysWalkFiftyVersionsAndRestoringTheOldestKeepsTheFocusInView) {
+  FocusApp app;
+  for (int index = 1; index <= 50; ++index) {
+    PixelFontDocument font = *app.store->fontWithID(app.font);
+    PixelGrid drawn(8, 11);
+    drawn.setInk(true, index % 8, index / 8);
+    font.setGlyph(drawn, "C");
+    app.store->update(font);
+    ASSERT_TRUE(app.history->saveNamedVersion(font, "Step " + std::to_string(index)));
+  }
+  app.home()->model().selectInspector(FontInspectorTab::versions);
+  QTest::qWait(0);
+  auto* versions = app.home()->findChild<VersionHistoryView*>();
+  ASSERT_NE(versions, nullptr);
+  ASSERT_EQ(versions->model().versions().size(), 50u);
+  const auto rowOf = [&](QWidget* focus) -> std::string {
+    for (VersionRow* row : versions->rows())
+      if (row == focus || row->isAncestorOf(focus)) return row->version().note;
+    return "no row: " + focused();
+  };
+  ASSERT_TRUE(tabTo([&](QWidget* w) { return versions->isAncestorOf(w) && w->accessibleName().startsWith(QLatin1String("Back to ")); }));
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 50");
+  pressOn(Qt::Key_End);
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 1");
+  EXPECT_TRUE(wholly(QApplication::focusWidget()));
+  pressOn(Qt::Key_Up);
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 2");
+  pressOn(Qt::Key_Home);
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 50");
+  EXPECT_TRUE(wholly(QApplication::focusWidget()));
+  pressOn(Qt::Key_Down);
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 49");
+
+  // From the note field back to the row above it, with the list scrolled up to the newest.
+  ASSERT_TRUE(tabTo([&](QWidget* w) { return w == versions->noteField(); }));
+  for (int notch = 0; notch < 100 && versions->list()->verticalScrollBar()->value() > 0; ++notch)
+    test_support::wheelNotch(versions->list()->viewport(), 1);
+  ASSERT_EQ(versions->list()->verticalScrollBar()->value(), 0);
+  pressOn(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(rowOf(QApplication::focusWidget()), "Step 1");
+  EXPECT_TRUE(wholly(QApplication::focusWidget()));
+
+  // The oldest restored, over a change made since the last version: the restore keeps that first,
+  // as a version on top of the list.
+  PixelFontDocument changed = *app.store->fontWithID(app.font);
+  changed.setGlyph(PixelGrid(8, 11), "C");
+  app.store->update(changed);
+  app.scheduler.advance(0);
+  pressOn(Qt::Key_End);
+  ASSERT_TRUE(QApplication::focusWidget()->accessibleName().startsWith(QLatin1String("Back to "))) << focused();
+  restoreByKeys(app, *versions);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_EQ(versions->model().versions().front().note, "Before restoring") << "the state before the restore kept on top";
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && versions->isAncestorOf(focus)) << focused();
+  EXPECT_TRUE(wholly(focus));
+}
+
+// The font's home: the weight slider reached by Tab shows with the proof it changes; a character
+// added by Return in its field leaves the field in view.
+TEST(FocusInView, TheWeightSliderShowsWithItsProofAndTheCharacterFieldStaysInViewAfterAnAdd) {
+  FocusApp app;
+  FontDetailView* home = app.home();
+  auto* page = home->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tabTo([&](QWidget* w) { return w == home->characterField(); }));
+  QTest::qWait(0);
+  EXPECT_TRUE(wholly(home->characterField()));
+  QTest::sendKeyEvent(QTest::Click, home->characterField(), Qt::Key_unknown, QStringLiteral("\u20AC"), Qt::NoModifier);
+  pressOn(Qt::Key_Return);
+  QTest::qWait(0);
+  EXPECT_EQ(QApplication::focusWidget(), home->characterField()) << focused();
+  EXPECT_TRUE(wholly(home->characterField()));
+
+  page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+  QTest::qWait(0);
+  ASSERT_TRUE(tabTo([&](QWidget* w) { return w == home->weightSlider() || home->weightSlider()->isAncestorOf(w); }));
+  QTest::qWait(0);
+  EXPECT_TRUE(wholly(QApplication::focusWidget()));
+  QWidget* proof = nullptr;
+  for (QWidget* widget : home->findChildren<QWidget*>())
+    if (widget->metaObject()->className() == std::string("kadrill::PixelTextPreviewWidget") && widget->isVisible() &&
+        widget->height() == 150)
+      proof = widget;
+  ASSERT_NE(proof, nullptr);
+  EXPECT_TRUE(wholly(proof)) << "the live proof the slider changes";
 }
 
 }  // namespace

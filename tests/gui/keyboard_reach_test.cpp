@@ -14,10 +14,13 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -25,11 +28,15 @@
 #include <vector>
 
 #include "app/command_palette_view.h"
+#include "app/library/font_list_views.h"
+#include "app/library/library_gallery.h"
+#include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "support/accessibility_events.h"
 #include "support/app_harness.h"
 #include "ui/focus_ring.h"
 #include "ui/sheet_host.h"
@@ -131,23 +138,57 @@ int ringPixels(const QImage& focused, const QImage& unfocused, const QColor& rin
 }
 
 void showInScrollAreas(QWidget* widget) {
+  // The whole control (for a text field, the area's own ensureWidgetVisible shows its cursor only).
   for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
-      area->ensureWidgetVisible(widget, 8, 8);
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget)) {
+      const QPoint centre = widget->mapTo(area->widget(), widget->rect().center());
+      area->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + 8, widget->height() / 2 + 8);
+    }
 }
 
-// Tabs once round the controls from where the focus is and checks each; returns the stops.
-std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults) {
+// Tabs once round the controls from where the focus is and checks each; returns the stops. Every
+// control the focus passed on the way, even for a moment, goes to `passed`.
+// Where a stop lies on the scrolling page of `panel` (null: none is checked).
+QRect onPage(QWidget* panel, QWidget* stop) {
+  for (QWidget* up = stop->parentWidget(); up && panel && panel->isAncestorOf(up); up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(stop))
+      return QRect(stop->mapTo(area->widget(), QPoint(0, 0)), stop->size());
+  return {};
+}
+
+// Stops inside `panel` (the font home's inspector) follow the page down: Tab never goes to a
+// control wholly above the one before it.
+std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& faults, std::vector<QPointer<QWidget>>* passed = nullptr,
+                                        QWidget* panel = nullptr) {
   std::vector<QPointer<QWidget>> stops;
   std::set<QWidget*> seen;
+  QMetaObject::Connection watch;
+  if (passed)
+    watch = QObject::connect(qApp, &QApplication::focusChanged, qApp, [passed](QWidget*, QWidget* now) {
+      if (now) passed->emplace_back(now);
+    });
+  test_support::AccessibilityEvents events;
   for (int step = 0; step < 400; ++step) {
+    events.heard.clear();
     pressKey(Qt::Key_Tab);
     QWidget* focus = QApplication::focusWidget();
     if (!focus) {
       faults += "\n  Tab left no control with the keyboard";
       break;
     }
+    // A screen reader hears of the control that has the keyboard (or of its current item), and of
+    // no other on the way.
+    for (const test_support::AccessibilityEvents::Heard& heard : events.heard)
+      if (heard.type == QAccessible::Focus && heard.object != focus)
+        faults += "\n  a focus event for " + heard.className.toStdString() + " \"" + heard.name.toStdString() + "\" on the Tab to " +
+                  describe(focus);
     if (!seen.insert(focus).second) break;
+    if (!stops.empty() && stops.back()) {
+      const QRect before = onPage(panel, stops.back());
+      const QRect now = onPage(panel, focus);
+      if (before.isValid() && now.isValid() && now.bottom() < before.top())
+        faults += "\n  Tab went back up the page from " + describe(stops.back()) + " to " + describe(focus);
+    }
     stops.emplace_back(focus);
     // On show where it took the keyboard: brought into view, of some size, not covered.
     if (focus->width() < 2 || focus->height() < 2 || shownPart(focus).isEmpty())
@@ -156,6 +197,7 @@ std::vector<QPointer<QWidget>> tabRound(const std::string& screen, std::string& 
     if (saysNothing(focus)) faults += "\n  a stop that is no control (a filler): " + describe(focus);
     if (namedByItsValue(focus)) faults += "\n  named by its value, not by what it sets: " + describe(focus);
   }
+  QObject::disconnect(watch);
   if (stops.empty()) faults += "\n  " + screen + ": Tab reaches no control";
   return stops;
 }
@@ -176,14 +218,22 @@ void checkRingsDrawn(const std::vector<QPointer<QWidget>>& stops, std::string& f
     showInScrollAreas(next);
     settle();
     QWidget* window = next->window();
-    const QImage without = window->grab(around(next)).toImage();
-    const QRect place = around(next);
+    QImage without = window->grab(around(next)).toImage();
+    QRect place = around(next);
     pressKey(Qt::Key_Tab);
     if (QApplication::focusWidget() != next) {
       faults += "\n  Tab went to " + describe(QApplication::focusWidget()) + " instead of " + describe(next);
       return;
     }
     if (around(next) != place) {
+      // It brought more into view with it (the proof a preview control changes): once more from
+      // the control before it, now that all of that shows.
+      pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+      without = window->grab(around(next)).toImage();
+      place = around(next);
+      pressKey(Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() != next || around(next) != place) {
       faults += "\n  moved when it took the keyboard: " + describe(next);
       continue;
     }
@@ -256,8 +306,34 @@ const std::vector<ReachRow>& reachRows() {
          return nullptr;
        }},
       {"SettingsPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::settings); }},
+      {"SettingsPanelWithANewColour",
+       [](AppHarness& app) -> QWidget* {
+         openPanel(app, FontInspectorTab::settings);
+         for (int step = 0; step < 200 && spokenName(QApplication::focusWidget()) != "Add colour"; ++step) pressKey(Qt::Key_Tab);
+         pressKey(Qt::Key_Space);  // a colour made anew, with its row
+         pressKey(Qt::Key_Space);
+         return nullptr;
+       }},
       {"SpacingPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::spacing); }},
       {"KerningPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::kerning); }},
+      {"KerningPanelWithGroups",
+       [](AppHarness& app) -> QWidget* {
+         const PixelFontDocument made = addFont(app, "Kestrel");
+         PixelFontDocument font = *app.store->fontWithID(made.id);
+         PixelGrid drawn(8, 11);
+         drawn.setInk(true, 4, 4);
+         for (const char* key : {"A", "V", "O"}) font.setGlyph(drawn, key);
+         font.kerningGroups = {KerningGroup{.name = "round", .members = "O", .side = KerningSide::both},
+                               KerningGroup{.name = "slant", .members = "AV", .side = KerningSide::both}};
+         app.store->update(font);
+         app.scheduler.advance(0);
+         app.library->model().openFont(made.id);
+         app.scheduler.advance(0);
+         settle();
+         if (FontDetailView* home = app.home()) home->model().selectInspector(FontInspectorTab::kerning);
+         settle();
+         return nullptr;
+       }},
       {"AutomationPanel", [](AppHarness& app) { return openPanel(app, FontInspectorTab::automation); }},
       {"VersionsPanel",
        [](AppHarness& app) -> QWidget* {
@@ -295,6 +371,12 @@ const std::vector<ReachRow>& reachRows() {
          app.library->model().openExamplePicker();
          settle();
          return app.library->examplesSheet();
+       }},
+      {"LearnSheet",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().openTips();
+         settle();
+         return app.library->tipsSheet();
        }},
       {"FieldGuide",
        [](AppHarness& app) -> QWidget* {
@@ -343,11 +425,13 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
   app.scheduler.advance(0);
   settle();
   std::string faults;
-  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults);
+  std::vector<QPointer<QWidget>> passed;
+  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults, &passed, app.home() ? app.home()->inspectorPanel() : nullptr);
   if (sheet) {
-    // A sheet's card holds its title bar too; a popover is a window of its own.
+    // A sheet's card holds its title bar too; a popover is a window of its own. Not even on its
+    // way round does the focus pass a control beneath the sheet.
     QWidget* scope = sheet->isWindow() ? sheet.data() : sheet->parentWidget();
-    for (const QPointer<QWidget>& stop : stops)
+    for (const QPointer<QWidget>& stop : passed)
       if (stop && stop != scope && !scope->isAncestorOf(stop)) faults += "\n  Tab left the sheet for " + describe(stop);
   } else {
     EXPECT_EQ(app.main->sheetHost().sheetCount(), 0);
@@ -371,6 +455,110 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, KeyboardReach, ::testing::ValuesIn(reachRows()),
                          [](const ::testing::TestParamInfo<ReachRow>& info) { return std::string(info.param.name); });
+
+// The library's two lists of fonts open the font that has the keys by Return, Enter or Space, as
+// a click opens it: the sidebar's row and the gallery's card, reached by Tab and an arrow.
+TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
+  struct Case {
+    const char* list;
+    Qt::Key key;
+    Qt::Key arrow;
+  };
+  for (const Case& c : {Case{"sidebar", Qt::Key_Return, Qt::Key_Down}, Case{"sidebar", Qt::Key_Space, Qt::Key_Down},
+                        Case{"sidebar", Qt::Key_Enter, Qt::Key_Down}, Case{"gallery", Qt::Key_Return, Qt::Key_Right},
+                        Case{"gallery", Qt::Key_Space, Qt::Key_Right}}) {
+    SCOPED_TRACE(std::string(c.list) + ", key " + QKeySequence(c.key).toString().toStdString());
+    AppHarness app(AppHarnessOptions{.menus = true});
+    addFont(app, "Kestrel");
+    addFont(app, "Lapwing");
+    app.start();
+    settle();
+    ASSERT_EQ(app.home(), nullptr);
+    QAbstractItemView* list =
+        c.list == std::string("sidebar") ? static_cast<QAbstractItemView*>(app.library->sidebar()->list()) : app.library->gallery()->grid();
+    for (int step = 0; step < 60 && QApplication::focusWidget() != list; ++step) pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "Tab never reached the " << c.list;
+    pressKey(c.arrow);
+    const auto* fonts = qobject_cast<const FontListModel*>(list->model());
+    const PixelFontDocument* chosen = fonts->font(list->currentIndex());
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    pressKey(c.key);
+    app.scheduler.advance(0);
+    settle();
+    ASSERT_NE(app.home(), nullptr) << "no font opened";
+    EXPECT_EQ(app.home()->model().font().id, chosen->id);
+    // In the sidebar the keys stay on the row, for the next arrow or its menu.
+    if (QApplication::focusWidget() == list) {
+      const PixelFontDocument* current = fonts->font(list->currentIndex());
+      EXPECT_TRUE(current && current->id == chosen->id) << "the list forgot the row the keys were on";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+// The Learn sheet, opened by its button in the sidebar, by keys: Tab goes down its guides and the
+// twelve example typefaces, each "Add" named by the example it adds, and round to the top again
+// without ever leaving the sheet, though the cards further down are made only as they are needed.
+TEST(KeyboardSheets, TabWalksTheLearnSheetsGuidesAndEveryExampleByNameAndStaysInside) {
+  AppHarness app(AppHarnessOptions{.menus = true});
+  addFont(app, "Kestrel");
+  app.start();
+  settle();
+  QWidget* learn = nullptr;
+  for (QPushButton* button : app.library->sidebar()->findChildren<QPushButton*>())
+    if (button->text() == "Learn") learn = button;
+  ASSERT_NE(learn, nullptr);
+  for (int step = 0; step < 60 && QApplication::focusWidget() != learn; ++step) pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), learn);
+  pressKey(Qt::Key_Space);
+  app.scheduler.advance(0);
+  settle();
+  QPointer<QWidget> sheet = app.library->tipsSheet();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  QWidget* card = sheet->parentWidget();
+  std::vector<QString> names;
+  std::vector<QString> outside;
+  QObject::connect(qApp, &QApplication::focusChanged, card, [&](QWidget*, QWidget* now) {
+    if (now && !card->isAncestorOf(now)) outside.push_back(QString::fromStdString(describe(now)));
+  });
+  const QWidget* first = QApplication::focusWidget();
+  for (int step = 0; step < 200; ++step) {
+    pressKey(Qt::Key_Tab);
+    if (QApplication::focusWidget() == first) break;
+    names.push_back(spokenName(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come round to the top";
+  EXPECT_TRUE(outside.empty()) << "the focus passed " << outside.front().toStdString();
+  const auto has = [&](const QString& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  EXPECT_TRUE(has("Your first typeface"));
+  EXPECT_TRUE(has("Drawing from a reference"));
+  int adds = 0;
+  QString previous;
+  for (const QString& name : names)
+    if (name.startsWith("Add")) {
+      ++adds;
+      EXPECT_NE(name, "Add") << "an example's button does not say which example it adds";
+      EXPECT_NE(name, previous);
+      previous = name;
+    }
+  EXPECT_EQ(adds, 12);
+  EXPECT_TRUE(has("Add Kadrill Stencil")) << "the names heard were not as expected";
+  const std::vector<QString> backwards = [&] {
+    std::vector<QString> heard;
+    for (std::size_t step = 0; step < names.size(); ++step) {
+      pressKey(Qt::Key_Backtab);
+      heard.push_back(spokenName(QApplication::focusWidget()));
+    }
+    return heard;
+  }();
+  EXPECT_TRUE(std::equal(backwards.begin(), backwards.end(), names.rbegin())) << "Shift+Tab does not retrace Tab";
+}
 
 }  // namespace
 }  // namespace kadrill

@@ -18,10 +18,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/app_settings_window.h"
 #include "app/command_palette_view.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "gui_atspi/atspi_listener.h"
+#include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "screens/learning/empty_library_view.h"
@@ -105,7 +107,8 @@ std::function<bool(const BusEvent&)> tookFocus(const QString& role, const QStrin
 }
 
 struct HeardFixture : ::testing::Test {
-  AppHarness app;
+  // With the menus: the Edit menu owns the keys of undo and redo.
+  AppHarness app{test_support::AppHarnessOptions{.menus = true}};
   AtspiListener listener;
   int probes = 0;
 
@@ -167,7 +170,9 @@ TEST_F(HeardFixture, ThePalettesHighlightedRowIsHeardAsTheFocusedItem) {
   for (const auto& [key, row] : moves) {
     press(key);
     ASSERT_EQ(palette->selection(), row);
-    const QString title = rows->index(row, 0).data().toString();
+    // Heard as the row shows it, its group after its title ("Kestrel, Open font").
+    const QString title = rows->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(title.startsWith(rows->index(row, 0).data().toString() + QStringLiteral(", "))) << title.toStdString();
     expectHeard(tookFocus(QStringLiteral("list item"), title), "the highlighted row");
     listener.clear();
   }
@@ -221,6 +226,107 @@ TEST_F(HeardFixture, ATileIsHeardByWhatItShowsOnceItsGlyphIsDrawn) {
   app.scheduler.advance(0);
   QCoreApplication::processEvents();
   expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Glyph A")), "the tile, now drawn");
+}
+
+std::function<bool(const BusEvent&)> announced(const std::function<bool(const QString&)>& text) {
+  return [=](const BusEvent& event) {
+    return event.type == QLatin1String("object:state-changed:showing") && event.detail1 == 1 &&
+           event.role == QLatin1String("notification") && text(event.name);
+  };
+}
+
+std::function<bool(const QString&)> is(const QString& expected) {
+  return [=](const QString& text) { return text == expected; };
+}
+
+// A font's row in the palette is heard on one line with its group; a search that finds nothing is
+// heard, not only shown.
+TEST_F(HeardFixture, APalettesFontRowIsHeardOnOneLineWithItsGroupAndNoMatchIsHeard) {
+  app.store->createFont("Tab\tand\nline", 8, 11, 2);
+  app.scheduler.advance(0);
+  press(Qt::Key_K, Qt::ControlModifier);
+  ASSERT_NE(app.main->paletteView(), nullptr);
+  type(QStringLiteral("line"));
+  press(Qt::Key_Down);
+  press(Qt::Key_Up);
+  expectHeard(tookFocus(QStringLiteral("list item"), QStringLiteral("TabU+0009andU+000Aline, Open font")), "the font's row");
+  type(QStringLiteral("zzqqxx"));
+  expectHeard(announced(is(QStringLiteral("No command found"))), "the empty search");
+}
+
+// Changes that show only as a row gone, a row more or a count: each is heard.
+TEST_F(HeardFixture, ADeletedFontAnAddedColourAnUndoARedoAndABatchActionAreHeard) {
+  const PixelFontDocument doomed = app.store->createFont("Lapwing", 8, 11, 2);
+  const PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  app.scheduler.advance(0);
+  app.library->model().askToDeleteFont(doomed);
+  expectHeard(tookFocus(QStringLiteral("push button"), QStringLiteral("Cancel")), "Cancel in the question");
+  press(Qt::Key_Tab);
+  press(Qt::Key_Space);
+  expectHeard(announced(is(QStringLiteral("\u201C\u2068Lapwing\u2069\u201D deleted"))), "the deletion");
+
+  // A cell drawn on A, taken back and brought back.
+  ASSERT_TRUE(openAndTabToTheCapitals(font.id));
+  press(Qt::Key_Return);
+  press(Qt::Key_1);
+  press(Qt::Key_Down);
+  press(Qt::Key_Space);
+  app.scheduler.advance(0);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  expectHeard(announced(is(QStringLiteral("Undone: Glyph A, 8 by 11 grid, 0 pixels"))), "the undo");
+  press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  expectHeard(announced(is(QStringLiteral("Redone: Glyph A, 8 by 11 grid, 1 pixels"))), "the redo");
+  // The cell selected with the Select tool and deleted.
+  press(Qt::Key_V);
+  press(Qt::Key_Right, Qt::ShiftModifier);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  press(Qt::Key_Delete);
+  expectHeard(announced([](const QString& text) { return text.startsWith(QLatin1String("Deleted: ")); }), "the area deleted");
+
+  // A colour added in the font's settings, and "Bolder" applied to every glyph.
+  const auto focusName = [] {
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    return focus ? focus->text(QAccessible::Name) : QString();
+  };
+  const auto tabToName = [&focusName](const QString& name) {
+    for (int step = 0; step < 200 && focusName() != name && QApplication::focusWidget(); ++step) press(Qt::Key_Tab);
+    return focusName() == name;
+  };
+  // Back to the font's home by its button, which leads the editor's order.
+  for (int step = 0; step < 40 && focusName() != QLatin1String("Back"); ++step) press(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(focusName(), QLatin1String("Back"));
+  press(Qt::Key_Space);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  ASSERT_NE(app.home(), nullptr);
+  // Each panel opened from the palette, which hands the keyboard to its first control.
+  const auto openPanel = [this](const QString& title) {
+    press(Qt::Key_K, Qt::ControlModifier);
+    type(title);
+    press(Qt::Key_Return);
+    app.scheduler.advance(0);
+    QCoreApplication::processEvents();
+  };
+  openPanel(QStringLiteral("Font settings"));
+  ASSERT_TRUE(tabToName(QStringLiteral("Add colour")));
+  press(Qt::Key_Space);
+  expectHeard(
+      announced([](const QString& text) { return text.startsWith(QLatin1String("Slot ")) && text.endsWith(QLatin1String(" added")); }),
+      "the colour added");
+  openPanel(QStringLiteral("Automation"));
+  ASSERT_TRUE(tabToName(QStringLiteral("Bolder")));
+  press(Qt::Key_Space);
+  expectHeard(announced(is(QStringLiteral("\u201CBolder\u201D applied to all glyphs"))), "the batch action's report");
+}
+
+// The application's settings are a dialog to assistive technology, not a filler.
+TEST_F(HeardFixture, TheSettingsWindowIsHeardAsADialog) {
+  AppSettingsWindow settings(*app.store, app.settings);
+  settings.show();
+  QApplication::setActiveWindow(&settings);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+  expectHeard([](const BusEvent& event) { return event.role == QLatin1String("dialog") && event.name == QLatin1String("Settings"); },
+              "the settings window");
 }
 
 }  // namespace

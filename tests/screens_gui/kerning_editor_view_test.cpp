@@ -647,8 +647,8 @@ TEST(KerningEditorView, StepButtonsAndGroupRowsShowTheirSymbols) {
   world.draw("AV");
   KerningEditorView kerning(world.binding());
   SpacingEditorView spacing(world.binding(), SpacingPanelStart{}, world.settings, {});
-  const std::pair<QAbstractButton*, QString> buttons[] = {{kerning.minusButton(), "Decrease"},
-                                                          {kerning.plusButton(), "Increase"},
+  const std::pair<QAbstractButton*, QString> buttons[] = {{kerning.minusButton(), "Decrease AV"},
+                                                          {kerning.plusButton(), "Increase AV"},
                                                           {spacing.tighterButton(), "Tighter"},
                                                           {spacing.looserButton(), "Looser"}};
   for (const auto& [button, name] : buttons) {

@@ -21,6 +21,8 @@ class AccessibilityEvents {
     QAccessible::Event type = QAccessible::Focus;
     int child = -1;
     QString description;  // the object's description when the event was sent
+    QString name;         // and its name then (the object may be gone by the time it is read)
+    QString className;
   };
 
   AccessibilityEvents() {
@@ -28,7 +30,9 @@ class AccessibilityEvents {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
       QAccessibleInterface* sent = event->accessibleInterface();
-      current()->heard.push_back({event->object(), event->type(), event->child(), sent ? sent->text(QAccessible::Description) : QString()});
+      current()->heard.push_back({event->object(), event->type(), event->child(), sent ? sent->text(QAccessible::Description) : QString(),
+                                  sent ? sent->text(QAccessible::Name) : QString(),
+                                  event->object() ? QString::fromLatin1(event->object()->metaObject()->className()) : QString()});
     });
   }
   ~AccessibilityEvents() {

@@ -1,6 +1,7 @@
 #include "app/library/font_list_views.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -44,7 +45,35 @@ QFont monospaced(double pixelSize, QFont::Weight weight) {
   return font;
 }
 
+// Opens the current item on plain Return, Enter or Space before the view takes the key (it would
+// only select on Space, and give Return to its `activated`, which a double click also sends).
+class OpenOnKeys : public QObject {
+ public:
+  OpenOnKeys(QAbstractItemView* view, std::function<void(const QModelIndex&)> open) : QObject(view), view_(view), open_(std::move(open)) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != view_ || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (!opens || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !view_->currentIndex().isValid()) return false;
+    open_(view_->currentIndex());
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
+  std::function<void(const QModelIndex&)> open_;
+};
+
 }  // namespace
+
+void openOnClickAndKeys(QAbstractItemView* view, std::function<void(const QModelIndex&)> open) {
+  QObject::connect(view, &QAbstractItemView::clicked, view, open);
+  new OpenOnKeys(view, std::move(open));
+}
 
 FontListModel::FontListModel(ShownOf shownOf, QObject* parent) : QAbstractListModel(parent), shownOf_(std::move(shownOf)) {}
 

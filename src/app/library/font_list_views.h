@@ -24,6 +24,10 @@ namespace kadrill {
 
 class ItemPressTracker;
 
+// Calls `open` with the item a click opens (`clicked`) or that has the keys when plain Return,
+// Enter or Space is pressed: the keyboard opens a font as the pointer does.
+void openOnClickAndKeys(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+
 // The fonts shown, in order. It points into the store's list and is reset whenever that list
 // changes, so it never outlives what it points to.
 class FontListModel : public QAbstractListModel {

@@ -127,7 +127,7 @@ LibraryGallery::LibraryGallery(LibraryWindowModel& model, QWidget* parent) : QWi
   grid_->viewport()->installEventFilter(this);
   column->addWidget(grid_);
   column->addStretch(1);
-  connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+  openOnClickAndKeys(grid_, [this](const QModelIndex& index) {
     if (const PixelFontDocument* font = gridModel_->font(index)) model_.selectTile(font->id);
   });
   connect(grid_, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {

@@ -18,6 +18,7 @@
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
 #include "app/library/sync_status_control.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
@@ -157,7 +158,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   list_->setAccessibleName(QStringLiteral("Fonts"));
   // The focus shows on the current row, not around the whole list.
   setDrawsOwnFocus(list_);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+  openOnClickAndKeys(list_, [this](const QModelIndex& index) {
     if (const PixelFontDocument* font = listModel_->font(index)) model_.selectFont(font->id);
   });
   connect(list_, &QListView::customContextMenuRequested, this, &LibrarySidebar::showRowMenu);
@@ -202,7 +203,18 @@ void LibrarySidebar::refreshList() {
   const QString text = QString::fromStdString(model_.search());
   if (search_->text() != text) search_->setText(text);
   clear_->setVisible(!text.isEmpty());
+  // The row the keys are on stays theirs across the new list (a font opened by Return on it, a
+  // font added): the list would forget it, and the next arrow, Return or menu key would act on none.
+  const QModelIndex current = list_->currentIndex();
+  const std::optional<Uuid> currentFont =
+      current.isValid() ? Uuid::parse(current.data(FontListModel::fontIdRole).toString().toStdString()) : std::nullopt;
   listModel_->setFonts(model_.filteredFonts());
+  if (currentFont)
+    if (const std::optional<int> row = listModel_->rowOf(*currentFont)) {
+      // Still the row it was: nothing new to hear of where the keys are.
+      const UnheardStrayFocus quiet;
+      list_->selectionModel()->setCurrentIndex(listModel_->index(*row), QItemSelectionModel::NoUpdate);
+    }
   // A list with no font in it is nothing to act on (and has no row to show the focus on): no stop.
   const bool empty = listModel_->rowCount() == 0;
   if (empty && list_->hasFocus()) handFocusOn(list_);

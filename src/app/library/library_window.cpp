@@ -23,6 +23,7 @@
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
 #include "ui/activation_return.h"
+#include "ui/announcement.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/plain_text.h"
@@ -395,8 +396,11 @@ void LibraryWindow::followSheets() {
       [&doomed, self, cancelDeletion] {
         return new DeleteFontAlert(
             doomed->name,
-            [self] {
-              if (self) self->model_.confirmDeletion();
+            [self, name = doomed->name] {
+              if (!self) return;
+              self->model_.confirmDeletion();
+              // Nothing on screen says so but the row that goes: a screen reader hears it.
+              announce(self, QStringLiteral("\u201C") + isolatedName(name) + QStringLiteral("\u201D deleted"));
             },
             cancelDeletion);
       },

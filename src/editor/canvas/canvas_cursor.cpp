@@ -16,6 +16,35 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 // cell: near enough that the edge is the nearest one.
 constexpr double cutEdgeShare = 0.15;
 
+// An ink cell's shape, when it is not the plain square: what the tools that set it call it, with
+// the corner or side it turns to.
+std::string shapeText(PixelStyle style) {
+  static const char* const corners[] = {"north-east", "south-east", "south-west", "north-west"};
+  static const char* const sides[] = {"north", "east", "south", "west"};
+  const int code = style.rawValue;
+  if (code == 0) return {};
+  if (code == 1) return "round";
+  if (code == 2) return "chamfered";
+  if (code >= 3 && code < 7) return std::string("quarter circle ") + corners[code - 3];
+  if (code >= 7 && code < 11) return std::string("triangle ") + corners[code - 7];
+  if (code >= 11 && code < 15) return std::string("concave ") + corners[code - 11];
+  if (code >= 15 && code < 19) return std::string("half circle ") + sides[code - 15];
+  return "shaped";
+}
+
+// ", inked", and what else the cell holds: its shape and its palette colour.
+std::string inkText(const PixelGrid& grid, const PixelFontDocument& font, std::int64_t column, std::int64_t row) {
+  if (!grid.isInk(column, row)) return ", empty";
+  std::string text = ", inked";
+  if (const std::string shape = shapeText(grid.style(column, row)); !shape.empty()) text += ", " + shape;
+  const auto colour = grid.colors.find(PixelGrid::cellKey(column, row));
+  if (colour != grid.colors.end() && colour->second >= 1) {
+    text += ", colour " + number(colour->second);
+    if (colour->second <= static_cast<std::int64_t>(font.palette.size())) text += " " + font.palette[colour->second - 1].hexString();
+  }
+  return text;
+}
+
 bool sweeps(EditorTool tool) { return tool == EditorTool::toggle || tool == EditorTool::erase || tool == EditorTool::cut; }
 
 // The cell whose stored cuts hold the edge, and the edge's bit there.
@@ -158,7 +187,7 @@ std::string CanvasCursor::description(EditorTool tool, const PixelGrid& grid, co
     if (found != draft.end())
       text += ", draft point " + number(found - draft.begin() + 1) + " of " + number(static_cast<std::int64_t>(draft.size()));
   } else {
-    text = "Column " + number(column + 1) + ", row " + number(row + 1) + (grid.isInk(column, row) ? ", inked" : ", empty");
+    text = "Column " + number(column + 1) + ", row " + number(row + 1) + inkText(grid, font, column, row);
     if (tool == EditorTool::cut) {
       const auto [owner, bit] = edgeOwner(place_, side_);
       const auto stored = grid.cuts.find(PixelGrid::cellKey(owner.x, owner.y));

@@ -17,8 +17,10 @@
 
 #include "editor/canvas/draw_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
+#include "editor/screen/editor_screen_texts.h"
 #include "library/settings.h"
 #include "render/display_list_qt.h"
+#include "ui/announcement.h"
 #include "ui/focus_ring.h"
 #include "ui/qt_text.h"
 #include "ui/studio_colors.h"
@@ -208,8 +210,13 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
     refresh();
   });
   host_->setOnDelete([this] {
+    const GlyphEditorSession::State& state = session_.state();
+    const std::optional<std::string> what = EditorScreenText::selectionSummary(state.area, state.selection, state.grid);
+    const PixelGrid before = state.grid;
     session_.deleteSelection();
     refresh();
+    // Only the cells change on screen: a screen reader hears what went.
+    if (what && !(session_.state().grid == before)) announce(this, QStringLiteral("Deleted: ") + toQString(*what));
   });
   host_->setOnEscape([this] {
     session_.clearSelection();
@@ -648,6 +655,15 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     painter.save();
     painter.resetTransform();
     paintFocusRing(painter, shown, palette());
+    // On ink of a colour near the ring's (a palette colour), the ring would vanish into the cells
+    // around: a dark line on the edge and a light one inside it show on any colour.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(shown);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawPath(shown);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawPath(shown);
     painter.restore();
   }
   painter.restore();

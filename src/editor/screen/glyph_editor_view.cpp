@@ -41,6 +41,7 @@
 #include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -496,14 +497,16 @@ bool GlyphEditorView::focusNextPrevChild(bool next) {
   return true;
 }
 
+void GlyphEditorView::orderTabStops() { placeInTabOrder(this, tabStops()); }
+
 void GlyphEditorView::enteredByTab(QWidget* old, QWidget* now) {
   const bool forward = focusReason_ == Qt::TabFocusReason;
   if ((!forward && focusReason_ != Qt::BacktabFocusReason) || !old || !now || !isVisible() || old->window() != window() || old == this ||
       isAncestorOf(old) || !isAncestorOf(now))
     return;
-  // The window's focus chain comes in at whichever control of the editor was made first (the
-  // glyph navigator) or last; Tab comes in at the editor's first stop (the way back) and Shift+Tab
-  // at its last.
+  // Tab comes in at the editor's first stop (the way back) and Shift+Tab at its last. The stops
+  // are put in the chain before the key moves the focus (orderTabStops); this catches a control
+  // that takes Tab and is none of them.
   const std::vector<QWidget*> stops = tabStops();
   QWidget* entry = stopFrom(stops, forward ? 0 : static_cast<std::ptrdiff_t>(stops.size()) - 1, forward);
   if (entry && entry != now) entry->setFocus(focusReason_);
@@ -520,14 +523,23 @@ void GlyphEditorView::buildShortcuts() {
   };
   // Undo, Redo and Select All without keys: the Edit menu owns Ctrl+Z, Ctrl+Shift+Z and Ctrl+A and
   // runs these (editAction).
-  undo_ = action(QKeySequence(), [this] {
+  // Heard with what the glyph holds then: on screen only a count of pixels changes.
+  const auto heardAfter = [this](const QString& what) {
+    const GlyphEditorSession::State& state = session_->state();
+    announce(this, what + QStringLiteral(": ") + toQString(EditorScreenText::accessibilitySummary(state.character, document_, state.grid)));
+  };
+  undo_ = action(QKeySequence(), [this, heardAfter] {
+    const bool any = !session_->state().history.undoEntries.empty();
     session_->undo();
     refresh();
+    if (any) heardAfter(QStringLiteral("Undone"));
   });
   undo_->setText(QStringLiteral("Undo"));
-  redo_ = action(QKeySequence(), [this] {
+  redo_ = action(QKeySequence(), [this, heardAfter] {
+    const bool any = !session_->state().history.redoEntries.empty();
     session_->redo();
     refresh();
+    if (any) heardAfter(QStringLiteral("Redone"));
   });
   redo_->setText(QStringLiteral("Redo"));
   selectAll_ = action(QKeySequence(), [this] {
@@ -912,6 +924,17 @@ bool GlyphEditorView::event(QEvent* event) {
 }
 
 bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isVisible()) {
+    // Tab from outside comes in where the window's chain first (or, by Shift+Tab, last) meets the
+    // editor: the stops are put in the chain in the editor's order before the key moves the focus,
+    // so that it lands on the way back (or the last stop) at once. Moved there afterwards, a screen
+    // reader would hear of two controls, the second of them not the one with the keyboard.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QWidget* focus = QApplication::focusWidget();
+    const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (tab && watched == focus && focus->window() == window() && focus != this && !isAncestorOf(focus)) orderTabStops();
+  }
   switch (event->type()) {
     case QEvent::FocusIn:
       // Sent before the application says where the focus went (enteredByTab).

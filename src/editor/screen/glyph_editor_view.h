@@ -155,6 +155,8 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   QWidget* stopFrom(const std::vector<QWidget*>& stops, std::ptrdiff_t index, bool next) const;
   // Tab or Shift+Tab from elsewhere in the window that reached a control of the editor.
   void enteredByTab(QWidget* old, QWidget* now);
+  // Puts the Tab stops in the window's focus chain in the editor's order.
+  void orderTabStops();
   void layOutCanvasSide();
   // The tool dock alone on the first row and the zoom and proof docks below it, or all three in one.
   void placeDocks(bool twoRows);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
+#include "ui/announcement.h"
 #include "ui/form_kit.h"
 #include "ui/plain_text.h"
 #include "ui/qt_text.h"
@@ -60,13 +61,13 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
   deriveUmlauts_ = symbolButton("character.ue", QStringLiteral("Derive umlauts automatically"), ink, create);
   connect(deriveUmlauts_, &QPushButton::clicked, this, [this] {
     controller_.deriveUmlauts();
-    refresh();
+    acted();
   });
   create->addRow(deriveUmlauts_);
   deriveAccents_ = symbolButton("a.circle", QStringLiteral("Derive accented letters"), ink, create);
   connect(deriveAccents_, &QPushButton::clicked, this, [this] {
     controller_.deriveAccents();
-    refresh();
+    acted();
   });
   create->addRow(deriveAccents_);
   column->addWidget(create);
@@ -87,7 +88,7 @@ AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::fu
     grid->addWidget(button, static_cast<int>(i) / perRow, static_cast<int>(i) % perRow);
     connect(button, &QPushButton::clicked, this, [this, action] {
       controller_.applyToAll(action);
-      refresh();
+      acted();
     });
   }
   for (int c = 0; c < perRow; ++c) grid->setColumnStretch(c, 1);
@@ -146,6 +147,12 @@ QAction* AutomationSheet::editAction(EditCommand command) const {
   if (command != EditCommand::undo) return nullptr;
   undoAction_->setEnabled(controller_.canUndo());
   return undoAction_;
+}
+
+void AutomationSheet::acted() {
+  refresh();
+  // The report under the buttons is a plain line: a screen reader hears it as it comes.
+  if (const std::optional<std::string>& report = controller_.lastAction()) announce(this, QString::fromStdString(*report));
 }
 
 void AutomationSheet::refresh() {

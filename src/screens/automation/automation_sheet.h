@@ -54,6 +54,8 @@ class AutomationSheet : public QWidget, public EditCommandSource {
 
  private:
   void refresh();
+  // After an action of its own: shows its report and says it.
+  void acted();
   void undoLastAction();
 
   FontStore::Binding font_;

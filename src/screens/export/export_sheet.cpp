@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/confirmation_toast.h"
 #include "ui/focus_ring.h"
@@ -171,7 +172,9 @@ void FileDialogSaveDialog::prepare() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
-  // Made as a file export's dialog is, in the folder the next one opens in.
+  // Made as a file export's dialog is, in the folder the next one opens in; off the screen, it
+  // focuses nothing a screen reader should hear of.
+  const UnheardStrayFocus quiet;
   ExportFileDialog ahead(parent_, false, startPath(QStringLiteral("Font.ttf")));
 }
 

@@ -32,6 +32,7 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "ui/activation_return.h"
 #include "ui/elided_label.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/key_text.h"
 #include "ui/live_shade.h"
@@ -340,6 +341,11 @@ QWidget* FontDetailView::Parts::buildColumn() {
   proofLayout->addWidget(buildLiveProof());
   proofLayout->addWidget(buildPreviewControls());
   layout->addWidget(proof);
+  // The preview's text and weight change the proof above them: the keyboard reaching either brings
+  // the proof into view with it, not only the control (which would leave the proof scrolled away).
+  QObject::connect(qApp, &QApplication::focusChanged, proof, [this, proof](QWidget*, QWidget* now) {
+    if (now && (now == previewField_ || now == weightSlider_ || weightSlider_->isAncestorOf(now))) bringIntoView(proof, proof->rect());
+  });
 
   overview_ = std::make_unique<GlyphOverview>(*model_, background_, shown_, *scroll_, column);
   QWidget* sections = overview_->sections();

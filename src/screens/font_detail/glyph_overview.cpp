@@ -1,5 +1,6 @@
 #include "screens/font_detail/glyph_overview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/font_detail_widgets.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
@@ -109,6 +111,8 @@ void GlyphOverview::addCharacter() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll_.verticalScrollBar()->setValue(place);
     showTile(key);
+    // The control that added it keeps the keyboard, and stays in view as the tile comes into it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && addCard_->isAncestorOf(focus)) bringIntoView(focus, focus->rect());
   });
 }
 

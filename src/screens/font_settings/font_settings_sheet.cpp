@@ -1,10 +1,12 @@
 #include "screens/font_settings/font_settings_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -63,28 +66,19 @@ PixelTextPreview summaryPreview(const PixelFontDocument& font) {
 }  // namespace
 
 // Holds the place of the sections not made yet, about as tall as they are, so that the scroll bar
-// hardly changes when they come. Drawn (which happens only where it is in view) or reached by the
-// focus, it asks for them.
+// hardly changes when they come. Drawn (which happens only where it is in view), it asks for them.
+// It never takes the keyboard: a screen reader would hear of a nameless filler on the way to
+// their first control.
 class FontSettingsSheet::LaterSections final : public QWidget {
  public:
   LaterSections(const PixelFontDocument& font, std::function<void()> wanted, QWidget* parent)
       : QWidget(parent), wanted_(std::move(wanted)) {
-    setFocusPolicy(Qt::TabFocus);
-    // Tab may stop here for the moment it takes to make the sections: a screen reader says what
-    // is coming.
-    setAccessibleName(QStringLiteral("More settings"));
     // The tilt section has a row for each line of the grid; the rest stays about the same.
     setFixedHeight(1534 + 25 * static_cast<int>(std::clamp<std::int64_t>(font.gridHeight + 1, 1, 200)));
   }
-  // How the focus came, when it came before the sections did.
-  std::optional<Qt::FocusReason> focusWhenMade;
 
  protected:
   void paintEvent(QPaintEvent*) override { ask(); }
-  void focusInEvent(QFocusEvent* event) override {
-    focusWhenMade = event->reason();
-    ask();
-  }
 
  private:
   void ask() {
@@ -121,6 +115,7 @@ FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std
   column_ = form.column;
   buildSections();
   sync();
+  qApp->installEventFilter(this);
 }
 
 QWidget* FontSettingsSheet::makePreviewPanel(QWidget* owner) {
@@ -170,33 +165,35 @@ void FontSettingsSheet::buildLaterSections() {
   // Made in a shown form, they would show only when the event loop next runs.
   for (const auto& [which, made] : sections_)
     if (!before.contains(which)) made->show();
-  const std::optional<Qt::FocusReason> focus = later_->focusWhenMade;
   delete later_;
   later_ = nullptr;
   binding_.show(binding_.current(), shown);
-  if (focus) focusFirstMade(before, *focus);
+  placeControlsInTabOrder();
 }
 
-void FontSettingsSheet::focusFirstMade(const std::map<font_settings::Section, FormSection*>& before, Qt::FocusReason focus) {
-  // The focus goes on to the first control of the sections made, in the order the focus takes,
-  // or to the last when it came backwards.
-  std::vector<QWidget*> made;
-  for (const auto& [which, section] : sections_)
-    if (!before.contains(which)) made.push_back(section);
-  const auto inMade = [&](QWidget* widget) {
-    return std::any_of(made.begin(), made.end(), [widget](QWidget* section) { return section->isAncestorOf(widget); });
-  };
-  QWidget* start = sections_.at(fs::Section::colour);
-  QWidget* chosen = nullptr;
-  QWidget* widget = start;
-  do {
-    if (inMade(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
-      chosen = widget;
-      if (focus != Qt::BacktabFocusReason) break;
+void FontSettingsSheet::placeControlsInTabOrder() {
+  // Made now, the sections' controls (and a palette colour's row made later) would join the
+  // window's Tab order at its end: they follow the form's way out and its sections in the order the
+  // column shows them.
+  std::vector<QWidget*> stops;
+  if (done_ && (done_->focusPolicy() & Qt::TabFocus)) stops.push_back(done_);
+  for (int index = 0; index < column_->count(); ++index)
+    if (QWidget* section = column_->itemAt(index)->widget()) {
+      const std::vector<QWidget*> inside = tabStopsWithin(section);
+      stops.insert(stops.end(), inside.begin(), inside.end());
     }
-    widget = widget->nextInFocusChain();
-  } while (widget && widget != start);
-  if (chosen) chosen->setFocus(focus == Qt::BacktabFocusReason ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  placeInTabOrder(this, stops);
+}
+
+bool FontSettingsSheet::eventFilter(QObject* watched, QEvent* event) {
+  // The sections further down come before Tab or Shift+Tab moves the focus, so that it goes
+  // straight on to their controls.
+  if (event->type() == QEvent::KeyPress && later_ && isVisible()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QWidget* focus = QApplication::focusWidget();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched == focus && focus->window() == window()) buildLaterSections();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 FormSection* FontSettingsSheet::section(fs::Section which) const {
@@ -452,7 +449,10 @@ View* FontSettingsSheet::addView(FormSection* section, View* view) {
 }
 
 void FontSettingsSheet::buildColour() {
-  addView(addSection(fs::Section::colour), new PaletteSectionView(font_, [this] { sync(); }));
+  addView(addSection(fs::Section::colour), new PaletteSectionView(font_, [this] {
+            sync();
+            placeControlsInTabOrder();  // a colour added has a row of its own
+          }));
 }
 
 void FontSettingsSheet::buildTilt() {

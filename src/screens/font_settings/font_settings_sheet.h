@@ -54,6 +54,7 @@ class FontSettingsSheet : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   using Binding = FormBinding<PixelFontDocument>;
@@ -74,7 +75,7 @@ class FontSettingsSheet : public QWidget {
   void buildSections();
   // Makes the sections below the first screenful, once.
   void buildLaterSections();
-  void focusFirstMade(const std::map<font_settings::Section, FormSection*>& before, Qt::FocusReason focus);
+  void placeControlsInTabOrder();
   FormSection* addSection(font_settings::Section which);
   // A footer that follows the document.
   void followFooter(FormSection* section, font_settings::Section which);

@@ -14,6 +14,7 @@
 
 #include "screens/font_settings/section_parts.h"
 #include "ui/accessibility_hidden.h"
+#include "ui/announcement.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -195,8 +196,12 @@ PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<vo
 
   add_ = new QPushButton(QStringLiteral("Add colour"), this);
   connect(add_, &QPushButton::clicked, this, [this] {
+    const std::size_t before = font_.get().palette.size();
     fs::addColour(font_);
     wrote_();
+    // The new row is all that shows of it: a screen reader hears which slot it took.
+    if (const std::size_t now = font_.get().palette.size(); now > before)
+      announce(this, QString::fromStdString(fs::slotLabel(static_cast<std::int64_t>(now))) + QStringLiteral(" added"));
   });
   column->addWidget(add_, 0, Qt::AlignLeft);
   showDocument(font_.get());

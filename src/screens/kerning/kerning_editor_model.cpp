@@ -73,9 +73,11 @@ std::string KerningEditorModel::sideKey(bool rightSide) const {
 
 bool KerningEditorModel::sidesArePlain() const { return sideKey(false) == left && sideKey(true) == right; }
 
-std::string KerningEditorModel::header() const {
-  if (sidesArePlain()) return "Kerning " + Unicode::visibleKey(left) + Unicode::visibleKey(right);
-  return "Kerning " + Unicode::visibleKey(sideKey(false)) + " " + Unicode::visibleKey(sideKey(true));
+std::string KerningEditorModel::header() const { return "Kerning " + pairText(); }
+
+std::string KerningEditorModel::pairText() const {
+  if (sidesArePlain()) return Unicode::visibleKey(left) + Unicode::visibleKey(right);
+  return Unicode::visibleKey(sideKey(false)) + " " + Unicode::visibleKey(sideKey(true));
 }
 
 void KerningEditorModel::adoptDrawnCharacters(const std::vector<std::string>& drawn) {

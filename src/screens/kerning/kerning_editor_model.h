@@ -61,6 +61,8 @@ class KerningEditorModel {
   std::string sideKey(bool rightSide) const;
   bool sidesArePlain() const;
   // "Kerning AV" or "Kerning @bowl V".
+  // The pair the steps change, as the header names it ("AV", "@round V").
+  std::string pairText() const;
   std::string header() const;
   // Puts sides whose character is not drawn on drawn ones; nothing for a font without any.
   void adoptDrawnCharacters() { adoptDrawnCharacters(*drawn()); }

@@ -654,6 +654,9 @@ void KerningEditorView::refresh() {
   syncing_ = true;
   preview_->setFont(font);
   adjustmentHeader_->setText(toQString(model_->header()));
+  // Named by the pair they change, which the keyboard may have left behind on the chips.
+  minus_->setAccessibleName(QStringLiteral("Decrease ") + toQString(model_->pairText()));
+  plus_->setAccessibleName(QStringLiteral("Increase ") + toQString(model_->pairText()));
   const std::int64_t entry = model_->entryValue();
   value_->setText(toQString(KerningEditorModel::cellsNumberText(entry)));
   followShade(value_, entry == 0 ? shadeOf(StudioForeground::secondary) : shadeOf(StudioColor::accent));
@@ -674,6 +677,7 @@ void KerningEditorView::refresh() {
   if (!shown_ || shown_->kerningGroups != font.kerningGroups) rebuildGroups();
   if (!shown_ || !(shown_->kerningQuarters == font.kerningQuarters) || shown_->kerningClassPairs != font.kerningClassPairs) rebuildPairs();
   shown_ = font;
+  orderTabStops();
 }
 
 void KerningEditorView::rebuildAdjust(bool rightSide) {
@@ -743,6 +747,16 @@ void KerningEditorView::rebuildGroups() {
   }
   groupsHolder_->layout()->addWidget(groups_);
   groupsHolder_->setVisible(!model_->document().kerningGroups.empty());
+}
+
+void KerningEditorView::orderTabStops() {
+  // The "Adjust" pickers and the group rows are made anew as the choice and the groups change, and
+  // would join the window's Tab order at its end: the panel's controls go in the order the panel
+  // shows them. The pair list places its own rows after them.
+  std::vector<QWidget*> stops;
+  for (QWidget* stop : tabStopsWithin(this))
+    if (stop != pairs_ && !pairs_->isAncestorOf(stop) && !stop->isHidden()) stops.push_back(stop);
+  placeInTabOrder(this, stops);
 }
 
 void KerningEditorView::rebuildPairs() {

@@ -69,6 +69,7 @@ class KerningEditorView : public QWidget {
   QWidget* buildSide(bool rightSide, QVBoxLayout* column);
   void rebuildAdjust(bool rightSide);
   void rebuildGroups();
+  void orderTabStops();
   void rebuildPairs();
   // The strips' characters are made: the sides a show put off are put on drawn characters.
   void drawnMade();

@@ -1,12 +1,15 @@
 #include "screens/learning/lazy_grid.h"
 
 #include <QAbstractScrollArea>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+
+#include "ui/tab_order.h"
 
 namespace kadrill {
 
@@ -78,6 +81,30 @@ void LazyGrid::buildRow(int row) {
     // rows below are not taken to be in view meanwhile.
     if (isVisible()) card->show();
   }
+  placeCardsInTabOrder();
+}
+
+void LazyGrid::buildAll() {
+  for (int row = 0; row < rowCount(); ++row) buildRow(row);
+}
+
+void LazyGrid::placeCardsInTabOrder() {
+  // A widget made now joins the end of the window's Tab order; the built cards' controls go back
+  // after the control before the grid, in the order of the cards.
+  std::vector<QWidget*> stops;
+  for (QWidget* card : cards_) {
+    if (!card) continue;
+    if (card->focusPolicy() & Qt::TabFocus) stops.push_back(card);
+    for (QWidget* inside : card->findChildren<QWidget*>())
+      if (inside->focusPolicy() & Qt::TabFocus) stops.push_back(inside);
+  }
+  placeInTabOrder(this, stops);
+}
+
+bool LazyGrid::onPage(const QWidget* widget) const {
+  for (const QPointer<QAbstractScrollArea>& area : watched_)
+    if (area && (area == widget || area->isAncestorOf(widget))) return true;
+  return watched_.empty() && widget->window() == window();
 }
 
 void LazyGrid::buildRowsInView() {
@@ -115,6 +142,13 @@ void LazyGrid::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   watchScrollAreas();
   scheduleCheck();
+  // Tab and Shift+Tab are seen before the control with the focus moves it.
+  qApp->installEventFilter(this);
+}
+
+void LazyGrid::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  qApp->removeEventFilter(this);
 }
 
 void LazyGrid::resizeEvent(QResizeEvent* event) {
@@ -128,7 +162,17 @@ void LazyGrid::moveEvent(QMoveEvent* event) {
 }
 
 bool LazyGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize) scheduleCheck();
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    QWidget* focus = QApplication::focusWidget();
+    if (tab && watched == focus && onPage(focus) && builtCount() < count()) buildAll();
+    return false;
+  }
+  if (event->type() == QEvent::Resize) {
+    for (const QPointer<QAbstractScrollArea>& area : watched_)
+      if (area && watched == area->viewport()) scheduleCheck();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -3,6 +3,10 @@
 // into view: when the grid shows, when a scroll area around it scrolls or resizes, when the
 // grid moves or changes size. Until then a row is an empty stand-in of an estimated height, so
 // the page scrolls over the whole grid from the start.
+//
+// The keyboard reaches every card: the first Tab or Shift+Tab on the page around the grid builds
+// the rows not yet built before the focus moves, and the cards' controls follow the control before
+// the grid in the Tab order, row by row, however late a row was built.
 
 #include <QPointer>
 #include <QWidget>
@@ -33,9 +37,12 @@ class LazyGrid : public QWidget {
   // The card of the entry if it has been built, else null.
   QWidget* builtCard(std::size_t index) const { return index < cards_.size() ? cards_[index] : nullptr; }
   std::size_t builtCount() const;
+  // Builds every row not built yet.
+  void buildAll();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +53,10 @@ class LazyGrid : public QWidget {
   void scheduleCheck();
   void buildRowsInView();
   void buildRow(int row);
+  void placeCardsInTabOrder();
+  // Whether the widget lies on the page the grid scrolls with (or in the grid's window, when no
+  // scroll area holds it).
+  bool onPage(const QWidget* widget) const;
 
   int columns_;
   int estimatedRowHeight_;

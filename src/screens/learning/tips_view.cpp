@@ -15,6 +15,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/accessible_role.h"
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_fill.h"
@@ -143,6 +144,8 @@ QWidget* TipsView::makeOverview() {
   auto* overviewLayout = new QGridLayout(overview_);
   overviewLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(overview_);
+  // The page the arrows and Page Down scroll, read as the page it is rather than as a filler.
+  setAccessibleRole(scroll, QAccessible::Document);
   scroll->setAccessibleName(QStringLiteral("Field guide"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -289,6 +292,15 @@ void TipsView::showEvent(QShowEvent* event) {
   });
 }
 
+// "Add" until the example is added, then "Added", disabled; a screen reader hears which example
+// each of the twelve buttons adds ("Add Kadrill Stencil").
+void TipsView::showAdded(QPushButton* button, bool done) {
+  const QString verb = done ? QStringLiteral("Added") : QStringLiteral("Add");
+  button->setText(verb);
+  button->setAccessibleName(verb + QLatin1Char(' ') + button->objectName());
+  button->setEnabled(!done);
+}
+
 QWidget* TipsView::exampleTile(const PixelFontDocument& example, QWidget* parent) {
   auto* tile = new RoundedPanel(StudioColor::panel, {}, 14, true, parent);
   auto* tileColumn = new QVBoxLayout(tile);
@@ -317,9 +329,9 @@ QWidget* TipsView::exampleTile(const PixelFontDocument& example, QWidget* parent
   info->addLayout(names, 1);
   // The card asks the page's record of this visit, never the library.
   const bool done = added_.contains(example.name);
-  auto* add = new QPushButton(done ? QStringLiteral("Added") : QStringLiteral("Add"), tile);
-  add->setEnabled(!done);
+  auto* add = new QPushButton(tile);
   add->setObjectName(QString::fromStdString(example.name));
+  showAdded(add, done);
   connect(add, &QPushButton::clicked, this, [this, name = example.name] {
     for (const PixelFontDocument& candidate : examples_) {
       if (candidate.name == name) return addExample(candidate);
@@ -366,9 +378,7 @@ void TipsView::addExample(const PixelFontDocument& example) {
 
 void TipsView::refreshAddButtons() {
   for (QPushButton* button : examplesGrid_->findChildren<QPushButton*>()) {
-    const bool done = added_.contains(button->objectName().toStdString());
-    button->setText(done ? QStringLiteral("Added") : QStringLiteral("Add"));
-    button->setEnabled(!done);
+    showAdded(button, added_.contains(button->objectName().toStdString()));
   }
 }
 

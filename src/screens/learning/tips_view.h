@@ -70,6 +70,7 @@ class TipsView : public QWidget {
   void loadExamples();
   void openStartGuide();
   void refreshAddButtons();
+  static void showAdded(QPushButton* button, bool done);
   QWidget* exampleTile(const PixelFontDocument& example, QWidget* parent);
 
   FontStore& store_;

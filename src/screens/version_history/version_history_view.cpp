@@ -1,8 +1,10 @@
 #include "screens/version_history/version_history_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,7 +96,9 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   // The panel the view lies on shows through.
   rowsHost_->setAutoFillBackground(false);
   list_->viewport()->installEventFilter(this);
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showRowsInView(); });
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (!scrolling_) showRowsInView();
+  });
   list_->viewport()->setAutoFillBackground(false);
   stack_->addWidget(list_);
   empty_ = new UnavailableNotice(emptyTitle, emptySymbol, emptyDescription, stack_);
@@ -109,6 +113,8 @@ VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore
   noteField_->setPlaceholderText(QStringLiteral("Note (optional)"));
   noteField_->setAccessibleName(QStringLiteral("Note (optional)"));
   noteField_->setClearButtonEnabled(false);
+  // Shift+Tab from it goes to the row above it, the list's last, made or not.
+  noteField_->installEventFilter(this);
   barRow->addWidget(noteField_, 1);
   saveButton_ = new QPushButton(QStringLiteral("Save version"), bar);
   saveButton_->setDefault(true);
@@ -157,6 +163,7 @@ void VersionHistoryView::rebuildList() {
   stack_->setCurrentWidget(versions.empty() ? static_cast<QWidget*>(empty_) : list_);
   rebuiltNotice_->setVisible(history_.rebuiltFromSnapshots());
   showRowsInView(std::move(made));
+  keepFocusInView();
 }
 
 int VersionHistoryView::rowHeight(const FontVersion& version) {
@@ -179,12 +186,79 @@ VersionRow* VersionHistoryView::makeRow(const FontVersion& version) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
   };
-  return new VersionRow(version, toQString(model_.dateText(version)), std::move(actions), rowsHost_);
+  auto* row = new VersionRow(version, toQString(model_.dateText(version)), std::move(actions), rowsHost_);
+  // The arrows, Home and End walk the rows (only the rows near the view are made).
+  row->installEventFilter(this);
+  row->backButton()->installEventFilter(this);
+  return row;
 }
 
-void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
+void VersionHistoryView::focusRow(std::size_t position, bool backButton, Qt::FocusReason reason) {
+  if (position + 1 >= rowTops_.size()) return;
+  // Into view first, so that the row is made; the keyboard goes to it before the rows scrolled
+  // away go (the focused one among them would hand the keyboard on as it went).
+  scrolling_ = true;
+  scrollRowIntoView(position);
+  scrolling_ = false;
+  const std::vector<VersionRow*> gone = layOutRowsInView();
+  if (position >= rowsStart_ && position < rowsStart_ + rows_.size()) {
+    VersionRow* row = rows_[position - rowsStart_];
+    QWidget* target = backButton ? static_cast<QWidget*>(row->backButton()) : row;
+    target->setFocus(reason);
+  }
+  drop(gone);
+}
+
+bool VersionHistoryView::walkRows(QWidget* focus, int key) {
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    VersionRow* row = rows_[index];
+    if (focus != row && focus != row->backButton()) continue;
+    const std::size_t position = rowsStart_ + index;
+    const std::size_t last = model_.versions().size() - 1;
+    std::size_t to = position;
+    if (key == Qt::Key_Up && position > 0) to = position - 1;
+    if (key == Qt::Key_Down && position < last) to = position + 1;
+    if (key == Qt::Key_Home) to = 0;
+    if (key == Qt::Key_End) to = last;
+    focusRow(to, focus == row->backButton(), Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
+void VersionHistoryView::keepFocusInView() {
+  // A row that moved with the focus in it (a version came above it) is scrolled back into view.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !rowsHost_->isAncestorOf(focus)) return;
+  for (std::size_t index = 0; index < rows_.size(); ++index)
+    if (rows_[index] == focus || rows_[index]->isAncestorOf(focus)) return scrollRowIntoView(rowsStart_ + index);
+}
+
+void VersionHistoryView::scrollRowIntoView(std::size_t position) {
+  // With room for the focus ring above and below.
+  const int top = rowTops_[position] - listMargin;
+  const int bottom = rowTops_[position + 1] + listMargin;
+  QScrollBar* bar = list_->verticalScrollBar();
+  if (top < bar->value()) {
+    bar->setValue(top);
+  } else if (bottom > bar->value() + list_->viewport()->height()) {
+    bar->setValue(bottom - list_->viewport()->height());
+  }
+}
+
+void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) { drop(layOutRowsInView(std::move(spare))); }
+
+void VersionHistoryView::drop(const std::vector<VersionRow*>& rows) {
+  // A row may be running the action that changed the list: it goes when control returns.
+  for (VersionRow* row : rows) {
+    row->hide();
+    row->deleteLater();
+  }
+}
+
+std::vector<VersionRow*> VersionHistoryView::layOutRowsInView(std::vector<VersionRow*> spare) {
   const std::vector<FontVersion>& versions = model_.versions();
-  if (rowTops_.size() != versions.size() + 1) return;  // the list is being rebuilt
+  if (rowTops_.size() != versions.size() + 1) return spare;  // the list is being rebuilt
   // A screenful above and below stays made, so that scrolling shows rows at once.
   const int screen = std::max(1, list_->viewport()->height());
   const int from = list_->verticalScrollBar()->value() - screen;
@@ -220,14 +294,10 @@ void VersionHistoryView::showRowsInView(std::vector<VersionRow*> spare) {
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
     row->show();
   }
-  // A row may be running the action that changed the list: it goes when control returns.
-  for (VersionRow* row : spare) {
-    row->hide();
-    row->deleteLater();
-  }
   rows_ = std::move(kept);
   rowsStart_ = first;
   if (madeRows) orderTabStops();
+  return spare;
 }
 
 void VersionHistoryView::orderTabStops() {
@@ -244,6 +314,17 @@ void VersionHistoryView::orderTabStops() {
 
 bool VersionHistoryView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::Resize) showRowsInView();
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool backtab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+    if (watched == noteField_ && backtab && !model_.versions().empty() && stack_->currentWidget() == list_) {
+      focusRow(model_.versions().size() - 1, true, Qt::BacktabFocusReason);
+      return true;
+    }
+    const bool walks = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+    if (plain && walks && watched != noteField_ && walkRows(static_cast<QWidget*>(watched), key->key())) return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

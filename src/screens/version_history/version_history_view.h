@@ -72,10 +72,21 @@ class VersionHistoryView : public QWidget {
   // Makes the rows of the versions in view and drops the others; rows of `spare` that show a
   // version in view are taken for it rather than made again.
   void showRowsInView(std::vector<VersionRow*> spare = {});
+  // The same, but the rows that go are handed back rather than dropped.
+  std::vector<VersionRow*> layOutRowsInView(std::vector<VersionRow*> spare = {});
+  static void drop(const std::vector<VersionRow*>& rows);
   int rowHeight(const FontVersion& version);
   VersionRow* makeRow(const FontVersion& version);
   // Puts the rows' controls, the note field and the save button in that order in the Tab order.
   void orderTabStops();
+  // Scrolls the row of the version at `position` into view and gives it (or its back button) the
+  // keyboard.
+  void focusRow(std::size_t position, bool backButton, Qt::FocusReason reason);
+  // Up, Down, Home or End on a row or its back button: the row above, below, first or last takes
+  // the keyboard. False when the focus is on no row.
+  bool walkRows(QWidget* focus, int key);
+  void keepFocusInView();
+  void scrollRowIntoView(std::size_t position);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void stateChanged();
   void showPreview(const FontVersion& version);
@@ -90,6 +101,8 @@ class VersionHistoryView : public QWidget {
   QWidget* rowsHost_ = nullptr;
   std::vector<VersionRow*> rows_;
   std::size_t rowsStart_ = 0;
+  // While the keys scroll to a row: the scroll lays out no rows of its own.
+  bool scrolling_ = false;
   // The top of each version's row, and one more entry for the end of the list.
   std::vector<int> rowTops_;
   // The height of a row with and without the summary line, measured once.
