@@ -460,7 +460,12 @@ void FontDetailView::showPage(QWidget* page) {
   QWidget* focus = QApplication::focusWidget();
   const bool inside = focus && isAncestorOf(focus);
   if (inside && stack_->currentWidget() == home_) homeFocus_ = focus;
-  if (inside) focus->clearFocus();
+  if (inside) {
+    // Qt says a control is focused as it lets the focus go: nothing a screen reader should hear on
+    // the way to the page that comes.
+    const UnheardStrayFocus quiet;
+    focus->clearFocus();
+  }
   setFocusFallback(this, page);
   stack_->setCurrentWidget(page);
   if (!inside) return;
