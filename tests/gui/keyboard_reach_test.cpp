@@ -36,6 +36,7 @@
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
+#include "screens/font_detail/glyph_tile_grid.h"
 #include "support/accessibility_events.h"
 #include "support/app_harness.h"
 #include "ui/focus_ring.h"
@@ -558,6 +559,42 @@ TEST(KeyboardSheets, TabWalksTheLearnSheetsGuidesAndEveryExampleByNameAndStaysIn
     return heard;
   }();
   EXPECT_TRUE(std::equal(backwards.begin(), backwards.end(), names.rbegin())) << "Shift+Tab does not retrace Tab";
+}
+
+}  // namespace
+}  // namespace kadrill
+
+namespace kadrill {
+namespace {
+
+// Opening a page by Return on what leads to it is heard as the control that has the keyboard on the
+// new page alone, not as the control left behind too: a glyph's tile opening the editor, a gallery
+// card opening the font.
+TEST(KeyboardOpen, APageOpenedByReturnIsHeardAsItsControlAlone) {
+  for (const bool gallery : {false, true}) {
+    SCOPED_TRACE(gallery ? "a gallery card" : "a glyph's tile");
+    AppHarness app(AppHarnessOptions{.menus = true});
+    addFont(app, "Kestrel");
+    app.start();
+    settle();
+    if (!gallery) {
+      ASSERT_NE(openHome(app), nullptr);
+      for (int step = 0; step < 60 && !qobject_cast<GlyphTileGrid*>(QApplication::focusWidget()); ++step) pressKey(Qt::Key_Tab);
+      ASSERT_NE(qobject_cast<GlyphTileGrid*>(QApplication::focusWidget()), nullptr);
+    } else {
+      QWidget* grid = app.library->gallery()->grid();
+      for (int step = 0; step < 60 && QApplication::focusWidget() != grid; ++step) pressKey(Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), grid);
+    }
+    QWidget* left = QApplication::focusWidget();
+    test_support::AccessibilityEvents events;
+    pressKey(Qt::Key_Return);
+    app.scheduler.advance(0);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), left) << "nothing opened";
+    for (const test_support::AccessibilityEvents::Heard& heard : events.heard)
+      EXPECT_FALSE(heard.type == QAccessible::Focus && heard.object == left) << "a focus event for the control left behind";
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
 #include "ui/command_palette.h"
@@ -303,7 +304,12 @@ void LibraryWindow::showDetailPage(QWidget* page) {
   // the search field on the way (where a screen reader says it and the next key would type).
   QWidget* focus = QApplication::focusWidget();
   const bool inside = focus && detail_->isAncestorOf(focus);
-  if (inside) focus->clearFocus();
+  if (inside) {
+    // Qt says a control is focused as it lets the focus go: nothing a screen reader should hear on
+    // the way to the page that comes.
+    const UnheardStrayFocus quiet;
+    focus->clearFocus();
+  }
   detail_->setCurrentWidget(page);
   if (inside || (page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) focusPage(page);
 }

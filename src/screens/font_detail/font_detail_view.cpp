@@ -30,6 +30,7 @@
 #include "screens/font_detail/font_detail_widgets.h"
 #include "screens/font_detail/glyph_overview.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/elided_label.h"
 #include "ui/focus_ring.h"
@@ -237,7 +238,12 @@ void FontDetailView::Parts::showPage(QWidget* page) {
   QWidget* focus = QApplication::focusWidget();
   const bool inside = focus && view.isAncestorOf(focus);
   if (inside && stack_->currentWidget() == home_) homeFocus_ = focus;
-  if (inside) focus->clearFocus();
+  if (inside) {
+    // Qt says a control is focused as it lets the focus go: nothing a screen reader should hear on
+    // the way to the page that comes.
+    const UnheardStrayFocus quiet;
+    focus->clearFocus();
+  }
   setFocusFallback(&view, page);
   stack_->setCurrentWidget(page);
   if (!inside) return;
