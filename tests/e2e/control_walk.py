@@ -878,7 +878,7 @@ SCREENS = [
     sheet("learn", at(click("Learn: tutorials, example fonts and tips", "push button")), "Kadrill field guide"),
     # The font list's menu, by keys: its last entry is Delete. (The walk may have made a font by now.)
     sheet("delete question", at(delete_question), role="alert"),
-    Screen("settings window", keys("ctrl+comma"), ("filler", "Settings"), ("filler", "Settings"), frame="Settings"),
+    Screen("settings window", keys("ctrl+comma"), ("dialog", "Settings"), ("dialog", "Settings"), frame="Settings"),
     Screen(FONT_HOME, open_font, ("filler", "Font page")),
     sheet("font home: preview", steps(open_font, keys("ctrl+shift+s")), "Type specimen"),
     sheet("font home: character sets", steps(open_font, keys("ctrl+shift+c")), "Character sets"),

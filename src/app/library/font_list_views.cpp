@@ -80,6 +80,9 @@ FontListModel::FontListModel(ShownOf shownOf, QObject* parent) : QAbstractListMo
 void FontListModel::setFonts(std::vector<const PixelFontDocument*> fonts) {
   beginResetModel();
   fonts_ = std::move(fonts);
+  ids_.clear();
+  ids_.reserve(fonts_.size());
+  for (const PixelFontDocument* document : fonts_) ids_.push_back(document->id);
   shown_.clear();
   endResetModel();
 }
@@ -113,6 +116,11 @@ const PixelFontDocument* FontListModel::font(const QModelIndex& index) const { r
 const PixelFontDocument* FontListModel::font(int row) const {
   if (row < 0 || row >= static_cast<int>(fonts_.size())) return nullptr;
   return fonts_[static_cast<std::size_t>(row)];
+}
+
+std::optional<Uuid> FontListModel::idAt(int row) const {
+  if (row < 0 || row >= static_cast<int>(ids_.size())) return std::nullopt;
+  return ids_[static_cast<std::size_t>(row)];
 }
 
 std::optional<int> FontListModel::rowOf(const Uuid& id) const {

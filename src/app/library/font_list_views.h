@@ -55,9 +55,13 @@ class FontListModel : public QAbstractListModel {
   const PixelFontDocument* font(const QModelIndex& index) const;
   const PixelFontDocument* font(int row) const;
   std::optional<int> rowOf(const Uuid& id) const;
+  // The id of the font a row showed when the list was last set. Unlike font(), safe to ask after
+  // the store has changed and before the list is set anew: the rows point into the store's list.
+  std::optional<Uuid> idAt(int row) const;
 
  private:
   std::vector<const PixelFontDocument*> fonts_;
+  std::vector<Uuid> ids_;
   ShownOf shownOf_;
   // What each font's row showed when last redrawn for an edit; a font missing here is redrawn.
   std::map<Uuid, Shown> shown_;

@@ -205,9 +205,9 @@ void LibrarySidebar::refreshList() {
   clear_->setVisible(!text.isEmpty());
   // The row the keys are on stays theirs across the new list (a font opened by Return on it, a
   // font added): the list would forget it, and the next arrow, Return or menu key would act on none.
+  // Asked of the ids the list kept: the rows still point into the store's list as it was.
   const QModelIndex current = list_->currentIndex();
-  const std::optional<Uuid> currentFont =
-      current.isValid() ? Uuid::parse(current.data(FontListModel::fontIdRole).toString().toStdString()) : std::nullopt;
+  const std::optional<Uuid> currentFont = current.isValid() ? listModel_->idAt(current.row()) : std::nullopt;
   listModel_->setFonts(model_.filteredFonts());
   if (currentFont)
     if (const std::optional<int> row = listModel_->rowOf(*currentFont)) {
