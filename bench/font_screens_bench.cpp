@@ -178,7 +178,7 @@ struct ScreensWorld {
   void openHome() {
     KerningPairRows::countAhead(scheduler, store->binding(id).get());
     home = new FontDetailView(*store, store->binding(id), &palette, settings, {}, window.get());
-    home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
+    home->setGlyphEditorFactory([this](FontBinding font, const std::string& character, std::function<void()>, QWidget* parent) {
       GlyphEditorCanvas* canvas = nullptr;
       GlyphInspectorView* inspector = nullptr;
       GlyphEditorView::Factories factories;
@@ -194,7 +194,7 @@ struct ScreensWorld {
       editor = view;
       return view;
     });
-    home->setCharacterSetsSheetFactory([this](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+    home->setCharacterSetsSheetFactory([this](FontBinding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
       auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
       QObject::connect(store.get(), &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
       return sheet;
@@ -655,8 +655,7 @@ const std::map<std::string, FirstAction>& firstActions() {
       {"fontHomeOpenLargeGrid", {false, {}, [](ScreensWorld& world) { world.openHome(); }, largeGridFont}},
       {"exportTabOpen", {true, {}, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); }}},
       {"saveDialogOpen",
-       {true, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); },
-        openSaveDialog}},
+       {true, [](ScreensWorld& world) { world.home->model().selectInspector(FontInspectorTab::export_); }, openSaveDialog}},
       // As a hand gets there: the pointer rests on Save … (the tab makes the first file dialog's
       // machinery then), and the dialog opens after it.
       {"saveDialogOpenAfterPointerOnSave",

@@ -58,7 +58,7 @@ struct StrokeWorld {
     store->setHistory(history.get());
     id = store->addImportedFont(imported).id;
     home = std::make_unique<FontDetailView>(*store, store->binding(id), &palette, settings);
-    home->setGlyphEditorFactory([this](FontStore::Binding font, const std::string& character, std::function<void()>, QWidget* parent) {
+    home->setGlyphEditorFactory([this](FontBinding font, const std::string& character, std::function<void()>, QWidget* parent) {
       GlyphInspectorView* inspector = nullptr;
       GlyphEditorView::Factories factories;
       factories.canvas = [this](GlyphEditorSession& session, QWidget* side) { return canvas = new GlyphEditorCanvas(session, side); };

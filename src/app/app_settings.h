@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 
 namespace kadrill {
 

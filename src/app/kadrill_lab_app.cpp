@@ -17,6 +17,7 @@
 #include "app/mcp_snippets.h"
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
+#include "library/font_store.h"
 #include "library/save_failure_message.h"
 #include "platform/isolated_name.h"
 #include "platform/memory_advice.h"

@@ -5,6 +5,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 
+#include "library/font_store.h"
 #include "ui/plain_text.h"
 
 namespace kadrill {

@@ -13,6 +13,7 @@
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "library/font_store.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/export/export_sheet.h"
@@ -39,7 +40,7 @@ void followPicker(GlyphEditorView* view, SheetHost& sheets, void (GlyphEditorSes
   });
 }
 
-QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font, const std::string& character, std::function<void()> back,
+QWidget* makeGlyphEditor(const ScreenServices& services, FontBinding font, const std::string& character, std::function<void()> back,
                          QWidget* parent) {
   GlyphEditorCanvas* canvas = nullptr;
   GlyphInspectorView* inspector = nullptr;
@@ -77,14 +78,13 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontStore::Binding font
   return view;
 }
 
-QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, LibraryNavigation& path, std::function<void()> back,
+QWidget* makeFontPage(const ScreenServices& services, FontBinding font, LibraryNavigation& path, std::function<void()> back,
                       QWidget* parent) {
   KerningPairRows::countAhead(services.scheduler, font.get());
   auto* page = new FontDetailView(services.store, std::move(font), services.palette, services.settings, std::move(back), parent);
-  page->setGlyphEditorFactory(
-      [services](FontStore::Binding font, const std::string& character, std::function<void()> back, QWidget* parent) {
-        return makeGlyphEditor(services, std::move(font), character, std::move(back), parent);
-      });
+  page->setGlyphEditorFactory([services](FontBinding font, const std::string& character, std::function<void()> back, QWidget* parent) {
+    return makeGlyphEditor(services, std::move(font), character, std::move(back), parent);
+  });
   if (services.history) {
     page->setInspectorPageFactory(
         FontInspectorTab::versions, [services](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
@@ -101,7 +101,7 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
     auto* automation = new AutomationSheet(context.font, true, {}, parent);
     return FontDetailView::InspectorPage{automation, [automation](const PixelFontDocument&) { automation->documentChanged(); }};
   });
-  page->setCharacterSetsSheetFactory([services](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+  page->setCharacterSetsSheetFactory([services](FontBinding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
     auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
     // The sheet shows the font as the library holds it, whatever changed it.
     QObject::connect(&services.store, &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
@@ -141,7 +141,7 @@ QWidget* makeFontPage(const ScreenServices& services, FontStore::Binding font, L
 }  // namespace
 
 void connectScreens(LibraryWindow& library, const ScreenServices& services) {
-  library.setFontPageFactory([services](FontStore::Binding font, LibraryNavigation& path, std::function<void()> back, QWidget* parent) {
+  library.setFontPageFactory([services](FontBinding font, LibraryNavigation& path, std::function<void()> back, QWidget* parent) {
     return makeFontPage(services, std::move(font), path, std::move(back), parent);
   });
   QPointer<LibraryWindow> window(&library);

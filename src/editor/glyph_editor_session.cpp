@@ -5,6 +5,7 @@
 #include "editor/editor_clipboards.h"
 #include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_underlay.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "model/glyph_action.h"
 #include "platform/unicode.h"
@@ -28,7 +29,7 @@ void GlyphEditorSession::UndoEntry::GridWeights::applyTo(PixelFontDocument& font
 
 // ---- construction and what the window reports
 
-GlyphEditorSession::GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
+GlyphEditorSession::GlyphEditorSession(FontStore& store, FontBinding font, std::string character, EditorToolSelection& tools,
                                        EditorClipboards& clipboards, Settings& settings, Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       store_(store),

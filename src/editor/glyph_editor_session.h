@@ -28,7 +28,7 @@
 #include "editor/glyph_selection.h"
 #include "editor/screen/glyph_navigation.h"
 #include "editor/undo_stack.h"
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/character_sections_memo.h"
 #include "model/glyph_action.h"
 #include "model/pixel_cuts.h"
@@ -40,6 +40,7 @@
 
 namespace kadrill {
 
+class FontStore;
 class EditorClipboards;
 class SelectGesture;
 class Settings;
@@ -110,8 +111,8 @@ class GlyphEditorSession : public QObject {
 
   // The store and the selection of tools and the settings must outlive the session.
   // The scheduler runs the deferred half of Select All.
-  GlyphEditorSession(FontStore& store, FontStore::Binding font, std::string character, EditorToolSelection& tools,
-                     EditorClipboards& clipboards, Settings& settings, Scheduler& scheduler, QObject* parent = nullptr);
+  GlyphEditorSession(FontStore& store, FontBinding font, std::string character, EditorToolSelection& tools, EditorClipboards& clipboards,
+                     Settings& settings, Scheduler& scheduler, QObject* parent = nullptr);
   ~GlyphEditorSession() override;
 
   const State& state() const { return state_; }
@@ -125,7 +126,7 @@ class GlyphEditorSession : public QObject {
   // What the inspector and the letter pickers work with beside the state.
   FontStore& store() const { return store_; }
   Settings& settings() const { return settings_; }
-  const FontStore::Binding& fontBinding() const { return font_; }
+  const FontBinding& fontBinding() const { return font_; }
   Scheduler& scheduler() const { return scheduler_; }
   // The canvas geometry at a scale, rebuilt only when the font's shape or the scale changed.
   GlyphHitTest hitTest(double scale) { return hitTestCache_.get(font_.get(), scale); }
@@ -299,7 +300,7 @@ class GlyphEditorSession : public QObject {
   SelectGesture& selectGesture();
 
   FontStore& store_;
-  FontStore::Binding font_;
+  FontBinding font_;
   EditorToolSelection& tools_;
   EditorClipboards& clipboards_;
   Settings& settings_;

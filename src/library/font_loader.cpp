@@ -24,7 +24,7 @@ void FontLoader::loadLibrary() {
     std::optional<FileStamp> stamp;
   };
   std::vector<Loaded> loaded;
-  std::vector<FontStore::UnreadableFile> unreadable;
+  std::vector<UnreadableFile> unreadable;
   std::map<std::string, std::optional<FileStamp>> seen;
 
   std::error_code error;
@@ -175,7 +175,7 @@ void FontLoader::takeLoadedFiles() {
     return place != listingOrder_.end() && place->second > order;
   };
   bool fontsMoved = false;
-  std::vector<FontStore::UnreadableFile> unreadable = store_.unreadableFiles_;
+  std::vector<UnreadableFile> unreadable = store_.unreadableFiles_;
   FontSaver& saver = *store_.saver_;
   for (LoadedFile& file : files) {
     if (filesToLoad_ > 0) --filesToLoad_;

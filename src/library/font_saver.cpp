@@ -45,8 +45,8 @@ void FontSaver::removeFilesOf(const Uuid& id) {
       seenFiles_.erase(name);
     }
     // The copies listed as such go from the list with their files.
-    std::vector<FontStore::UnreadableFile> remaining;
-    for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+    std::vector<UnreadableFile> remaining;
+    for (const UnreadableFile& entry : store_.unreadableFiles_)
       if (!others->second.contains(entry.name)) remaining.push_back(entry);
     otherFilesHolding_.erase(others);
     store_.setUnreadableFiles(std::move(remaining));
@@ -331,7 +331,7 @@ bool FontSaver::settleSave(const Uuid& id) {
 
 void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
-    saveFailures_[document.id] = FontStore::SaveFailure{document.name, *failure};
+    saveFailures_[document.id] = SaveFailure{document.name, *failure};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
     if (lockHeld) {
@@ -348,8 +348,8 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
 
   const std::string targetName = fileFor(document.id).filename().string();
-  std::vector<FontStore::UnreadableFile> remaining;
-  for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+  std::vector<UnreadableFile> remaining;
+  for (const UnreadableFile& entry : store_.unreadableFiles_)
     if (entry.name != targetName) remaining.push_back(entry);
   store_.setUnreadableFiles(std::move(remaining));
 }

@@ -71,7 +71,7 @@ class FontSaver {
   // The fonts with a save waiting for its quiet moment.
   std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
   bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
-  const std::map<Uuid, FontStore::SaveFailure>& saveFailures() const { return saveFailures_; }
+  const std::map<Uuid, SaveFailure>& saveFailures() const { return saveFailures_; }
   // Writes the document's file now, after the save of the font under way; records or clears its
   // save failure. A state of the font waiting to be written after that save is dropped.
   void persist(const PixelFontDocument& document);
@@ -204,7 +204,7 @@ class FontSaver {
 
   FontStore& store_;
   Debouncer<Uuid> pendingSaves_;
-  std::map<Uuid, FontStore::SaveFailure> saveFailures_;
+  std::map<Uuid, SaveFailure> saveFailures_;
 
   // Every file other than <id>.json that held the id at loading (older duplicates included);
   // deleting the font removes them all.

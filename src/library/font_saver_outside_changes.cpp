@@ -416,10 +416,10 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
       std::string why;
       const std::optional<std::string> aside = setAsideAsRead(store_.directory_ / state.name, state.stamp, why);
       if (!aside) {
-        saveFailures_[id] = FontStore::SaveFailure{store_.fonts_[*index].name,
-                                                   "Another program put a file that is not this font in its place, and it could "
-                                                   "not be set aside: " +
-                                                       why};
+        saveFailures_[id] = SaveFailure{store_.fonts_[*index].name,
+                                        "Another program put a file that is not this font in its place, and it could "
+                                        "not be set aside: " +
+                                            why};
         emit store_.saveFailuresChanged();
         scheduleSaveRetry();
         return false;
@@ -448,8 +448,7 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   // nothing written: the file stays the other program's and the font this one's, and the save
   // failure says why (the next try reads the file again).
   auto versionFailed = [this, id, name = ours.name] {
-    saveFailures_[id] =
-        FontStore::SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
+    saveFailures_[id] = SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
     return false;
@@ -550,8 +549,8 @@ void FontSaver::scanFolder() {
   for (const auto& [name, stamp] : seenFiles_)
     if (!listed.contains(name) && !fontFiles.contains(name)) gone.push_back(name);
   if (gone.empty()) return;
-  std::vector<FontStore::UnreadableFile> remaining;
-  for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+  std::vector<UnreadableFile> remaining;
+  for (const UnreadableFile& entry : store_.unreadableFiles_)
     if (std::find(gone.begin(), gone.end(), entry.name) == gone.end()) remaining.push_back(entry);
   for (const std::string& name : gone) {
     seenFiles_.erase(name);
@@ -595,8 +594,8 @@ void FontSaver::takeNewFile(const std::string& name) {
           if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) return;
         }
         if (read.stamp) seenFiles_[name] = read.stamp;
-        std::vector<FontStore::UnreadableFile> unreadable;
-        for (const FontStore::UnreadableFile& entry : store_.unreadableFiles_)
+        std::vector<UnreadableFile> unreadable;
+        for (const UnreadableFile& entry : store_.unreadableFiles_)
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.

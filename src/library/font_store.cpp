@@ -84,7 +84,7 @@ std::vector<Uuid> FontStore::pendingPersists() const { return saver_->pendingPer
 
 bool FontStore::hasPendingSave(const Uuid& id) const { return saver_->hasPendingSave(id); }
 
-const std::map<Uuid, FontStore::SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
+const std::map<Uuid, SaveFailure>& FontStore::saveFailures() const { return saver_->saveFailures(); }
 
 std::vector<Uuid> FontStore::unsavedFonts() const { return saver_->unsavedFonts(); }
 std::vector<Uuid> FontStore::unsavedFontsLockedByOthers() const { return saver_->unsavedFontsLockedByOthers(); }
@@ -97,7 +97,7 @@ CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStat
 
 const std::optional<std::string>& FontStore::cloudSyncDiagnostic() const { return sync_->cloudSyncDiagnostic(); }
 
-const std::map<Uuid, FontStore::PushFailure>& FontStore::pushFailures() const { return sync_->pushFailures(); }
+const std::map<Uuid, PushFailure>& FontStore::pushFailures() const { return sync_->pushFailures(); }
 
 const Tombstones& FontStore::pendingDeletions() const { return sync_->pendingDeletions(); }
 
@@ -178,9 +178,9 @@ void FontStore::update(const PixelFontDocument& edited) {
   saver_->scheduleSave(edited.id);
 }
 
-FontStore::Binding FontStore::binding(const Uuid& id) {
+FontBinding FontStore::binding(const Uuid& id) {
   QPointer<FontStore> self(this);
-  Binding binding;
+  FontBinding binding;
   binding.get = [self, id]() -> PixelFontDocument {
     if (self) {
       if (auto font = self->fontWithID(id)) return *font;

@@ -25,6 +25,7 @@
 
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
+#include "library/font_store_values.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
@@ -39,74 +40,15 @@ class FontSaver;
 class SyncEngine;
 class Settings;
 
-// What one change of the library touched, as the store's fontsChanged tells it, so that a view
-// redraws what changed rather than all it shows.
-struct FontChange {
-  // The one font that changed in place; none when the list itself may have changed (fonts read,
-  // added, removed, reordered or merged), and then everything counts as changed.
-  std::optional<Uuid> font;
-  // The keys whose upright or italic grid changed in that font, in the glyph tables' order.
-  std::vector<std::string> glyphKeys;
-  // Something of that font beside its glyph tables and its date changed: a setting, its name,
-  // spacing, kerning, the character sets…
-  bool settings = true;
-
-  static FontChange everything() { return {}; }
-  static FontChange of(const Uuid& id, const DocumentDifference& difference) {
-    return FontChange{id, difference.glyphKeys, difference.otherFields};
-  }
-  // Whether the font may have changed at all.
-  bool concerns(const Uuid& id) const { return !font || *font == id; }
-  // Whether, of that font, only glyphs (and its date) changed.
-  bool onlyGlyphsOf(const Uuid& id) const { return font && *font == id && !settings; }
-  friend bool operator==(const FontChange&, const FontChange&) = default;
-};
-
-enum class CloudSyncStatus : std::uint8_t { checking, off, unavailable, available };
-std::string_view cloudSyncStatusName(CloudSyncStatus status);
-
 class FontStore : public QObject {
   Q_OBJECT
 
  public:
-  struct UnreadableFile {
-    std::string name;    // the file's name, extension included
-    std::string reason;  // why it could not be read or decoded
-    const std::string& id() const { return name; }
-    friend bool operator==(const UnreadableFile&, const UnreadableFile&) = default;
-  };
-  struct SaveFailure {
-    std::string name;  // the font's name when the save failed
-    std::string message;
-  };
-  struct PushFailure {
-    std::string name;
-    std::string message;
-  };
-  // A two-way binding to one font, holding the store weakly.
-  struct Binding {
-    std::function<PixelFontDocument()> get;
-    std::function<void(const PixelFontDocument&)> set;
-  };
-
   // A replacement that did not go ahead because the version of the state before it could not be
   // written; the library is as it was.
   class SafetyVersionError : public std::runtime_error {
    public:
     SafetyVersionError() : std::runtime_error("The current state could not be saved, so nothing was replaced.") {}
-  };
-
-  // What a pass did to a font that the user did not see coming. A pass tells them together.
-  struct SyncNotice {
-    enum class Kind : std::uint8_t {
-      replacedChange,    // a state changed here was replaced; it is kept as a version
-      broughtBack,       // a font deleted here came back, changed on another device
-      keptOverDeletion,  // a font another device deleted stays, changed here
-    };
-    Kind kind;
-    Uuid id;
-    std::string name;
-    friend bool operator==(const SyncNotice&, const SyncNotice&) = default;
   };
 
   static constexpr double saveDelaySeconds = 0.4;
@@ -176,7 +118,7 @@ class FontStore : public QObject {
   // save (and so its upload). A changed font whose date is not later than the stored one is dated
   // now; a commit that changes nothing but the date is dropped.
   void update(const PixelFontDocument& edited);
-  Binding binding(const Uuid& id);
+  FontBinding binding(const Uuid& id);
   PixelFontDocument addImportedFont(const PixelFontDocument& document);
   std::string uniqueName(const std::string& name) const;
   PixelFontDocument createFont(const std::string& name, std::int64_t gridWidth, std::int64_t gridHeight, std::int64_t descenderRows);
@@ -245,7 +187,7 @@ class FontStore : public QObject {
   void loadingChanged();
   // Once per pass that replaced a state changed here, brought back a font deleted here or kept a
   // font another device deleted.
-  void syncNoticesPosted(const std::vector<kadrill::FontStore::SyncNotice>& notices);
+  void syncNoticesPosted(const std::vector<kadrill::SyncNotice>& notices);
   // Another program changed what the store had changed too (a glyph, or the font's settings):
   // the state here is kept as a version and the file's state is the font's now.
   void outsideChangeTaken(const kadrill::Uuid& id, const std::string& fontName);

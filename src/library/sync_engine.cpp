@@ -159,7 +159,7 @@ void SyncEngine::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
   emit store_.cloudSyncDiagnosticChanged();
 }
 
-void SyncEngine::setPushFailure(const Uuid& id, std::optional<FontStore::PushFailure> failure) {
+void SyncEngine::setPushFailure(const Uuid& id, std::optional<PushFailure> failure) {
   if (failure)
     pushFailures_[id] = std::move(*failure);
   else
@@ -614,9 +614,7 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
   return order == StateOrder::earlier || order == StateOrder::same;
 }
 
-void SyncEngine::notify(FontStore::SyncNotice::Kind kind, const PixelFontDocument& font) {
-  notices_.push_back(FontStore::SyncNotice{kind, font.id, font.name});
-}
+void SyncEngine::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
 
 void SyncEngine::rememberSyncState() {
   syncMemoryUnwritten_ = true;
@@ -660,7 +658,7 @@ void SyncEngine::recordDeletionFailure(const Uuid& id, const std::string& messag
   if (pendingDeletions_.count(id) == 0 || store_.indexOf(id)) return;
   auto deleted = syncMemory_.deleted.find(id);
   const std::string name = deleted != syncMemory_.deleted.end() && !deleted->second.name.empty() ? deleted->second.name : "Deleted font";
-  setPushFailure(id, FontStore::PushFailure{name, "The deletion did not reach the sync folder. " + message});
+  setPushFailure(id, PushFailure{name, "The deletion did not reach the sync folder. " + message});
 }
 
 std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
@@ -709,7 +707,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (localStateComparedWith(store_.fonts_[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
       if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
         toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
-        notify(FontStore::SyncNotice::Kind::keptOverDeletion, store_.fonts_[*index]);
+        notify(SyncNotice::Kind::keptOverDeletion, store_.fonts_[*index]);
       }
       continue;
     }
@@ -754,7 +752,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       emit store_.fontsChanged(FontChange::everything());
       store_.saver_->persistInBackground(decoded);
       take(record);
-      if (syncMemory_.deleted.erase(id) != 0) notify(FontStore::SyncNotice::Kind::broughtBack, decoded);
+      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
     const PixelFontDocument& local = store_.fonts_[*index];
@@ -770,7 +768,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     // next pass tries again.
     const bool keep = store_.history_ && !replacingLosesNothing(local, record.basedOn);
     if (keep && !store_.history_->saveNamedVersion(local, "Before sync replaced it")) continue;
-    if (keep) notify(FontStore::SyncNotice::Kind::replacedChange, decoded);
+    if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
     store_.saver_->cancelPendingSave(id);
     store_.replaceFont(*index, decoded);
     changed = true;
@@ -839,7 +837,7 @@ fs::path SyncEngine::writeTemporaryAsset(const Uuid& id) {
 
 void SyncEngine::recordPushFailure(const PixelFontDocument& document, const std::string& message) {
   if (!store_.fontWithID(document.id)) return;
-  setPushFailure(document.id, FontStore::PushFailure{document.name, message});
+  setPushFailure(document.id, PushFailure{document.name, message});
 }
 
 void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done) {

@@ -74,8 +74,8 @@ class SyncEngine {
   void setCloudSyncStatus(CloudSyncStatus status);
   const std::optional<std::string>& cloudSyncDiagnostic() const { return cloudSyncDiagnostic_; }
   void setCloudSyncDiagnostic(std::optional<std::string> diagnostic);
-  const std::map<Uuid, FontStore::PushFailure>& pushFailures() const { return pushFailures_; }
-  void setPushFailure(const Uuid& id, std::optional<FontStore::PushFailure> failure);
+  const std::map<Uuid, PushFailure>& pushFailures() const { return pushFailures_; }
+  void setPushFailure(const Uuid& id, std::optional<PushFailure> failure);
   const Tombstones& pendingDeletions() const { return pendingDeletions_; }
   bool syncEnabled() const { return syncEnabled_; }
   // A different value is stored as the user default and switches syncing on (a refresh) or off.
@@ -206,7 +206,7 @@ class SyncEngine {
   // Whether another device's deletion, dated `deletedAt` and made from the state `basedOn`
   // names, removes the local font: not when it holds a change the deleting device never saw.
   bool deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const;
-  void notify(FontStore::SyncNotice::Kind kind, const PixelFontDocument& font);
+  void notify(SyncNotice::Kind kind, const PixelFontDocument& font);
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
@@ -226,7 +226,7 @@ class SyncEngine {
   FontStore& store_;
   CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
   std::optional<std::string> cloudSyncDiagnostic_;
-  std::map<Uuid, FontStore::PushFailure> pushFailures_;
+  std::map<Uuid, PushFailure> pushFailures_;
   Tombstones pendingDeletions_;
   bool syncEnabled_ = true;
 
@@ -250,7 +250,7 @@ class SyncEngine {
   // Tombstones a font stood against already, by font: a pass tells of each once.
   std::map<Uuid, Date> toldKeptOverDeletion_;
   // What the pass under way has to tell.
-  std::vector<FontStore::SyncNotice> notices_;
+  std::vector<SyncNotice> notices_;
   std::shared_ptr<const RecordCache> recordCache_;
 
   std::function<void(const PixelFontDocument&)> upload_;

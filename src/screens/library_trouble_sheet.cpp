@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "library/font_store.h"
 #include "library/library_file.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
@@ -155,16 +156,16 @@ std::string LibraryTroubleModel::recoverTitle(std::int64_t glyphs) { return "Rec
 
 std::string LibraryTroubleModel::recoveredLabel(const std::string& fontName) { return "Recovered as \u201C" + fontName + "\u201D"; }
 
-void LibraryTroubleModel::recover(const FontStore::UnreadableFile& given) {
-  const FontStore::UnreadableFile file = given;  // the store's list entry may go during the recovery
+void LibraryTroubleModel::recover(const UnreadableFile& given) {
+  const UnreadableFile file = given;  // the store's list entry may go during the recovery
   std::optional<PixelFontDocument> added = store_.recoverUnreadableFile(file);
   if (!added) return;
   recovered_[file.name] = added->name;
   if (onRecovered_) onRecovered_(*added);
 }
 
-void LibraryTroubleModel::moveAside(const FontStore::UnreadableFile& given) {
-  const FontStore::UnreadableFile file = given;
+void LibraryTroubleModel::moveAside(const UnreadableFile& given) {
+  const UnreadableFile file = given;
   // A file that stays is still listed; its card says why, or the button would seem dead.
   if (std::optional<std::string> why = store_.moveDamagedFileAside(file))
     moveFailures_[file.name] = *why;
@@ -180,7 +181,7 @@ std::optional<std::string> LibraryTroubleModel::moveFailure(const std::string& n
 
 std::string LibraryTroubleModel::moveFailureText(const std::string& reason) { return "Could not be moved: " + reason + "."; }
 
-void LibraryTroubleModel::showInFileManager(const FontStore::UnreadableFile& file) { reveal_(store_.directory() / file.name); }
+void LibraryTroubleModel::showInFileManager(const UnreadableFile& file) { reveal_(store_.directory() / file.name); }
 
 // ---- the widget
 
@@ -191,7 +192,7 @@ namespace {
 // list read their files only when scrolled to: each may hold up to 64 MiB.
 class TroubleCard : public QWidget {
  public:
-  TroubleCard(LibraryTroubleModel& model, FontStore::UnreadableFile file, QLabel* header, QWidget* parent = nullptr)
+  TroubleCard(LibraryTroubleModel& model, UnreadableFile file, QLabel* header, QWidget* parent = nullptr)
       : QWidget(parent), model_(model), file_(std::move(file)), header_(header) {
     setObjectName(QString::fromStdString("troubleCard:" + file_.name));
     auto* layout = new QVBoxLayout(this);
@@ -304,7 +305,7 @@ class TroubleCard : public QWidget {
   }
 
   LibraryTroubleModel& model_;
-  FontStore::UnreadableFile file_;
+  UnreadableFile file_;
   QLabel* header_;
   QWidget* status_ = nullptr;
   QWidget* actions_ = nullptr;
@@ -378,14 +379,14 @@ void LibraryTroubleSheet::rebuild() {
                           QStringLiteral("Nothing was deleted. These files are still on this device, exactly as they were."),
                           shadeOf(QPalette::WindowText), TextStyle::callout));
   column->addWidget(note);
-  for (const FontStore::UnreadableFile& file : files) column->addWidget(makeSection(file));
+  for (const UnreadableFile& file : files) column->addWidget(makeSection(file));
   column->addStretch(1);
   scroll->setWidget(list);
   content_ = scroll;
   body_->addWidget(content_);
 }
 
-QWidget* LibraryTroubleSheet::makeSection(const FontStore::UnreadableFile& file) {
+QWidget* LibraryTroubleSheet::makeSection(const UnreadableFile& file) {
   // The header shows the file name until the examination names the salvaged font.
   auto* section = new FormSection(userText(file.name), QString());
   section->setObjectName(QString::fromStdString("troubleSection:" + file.name));

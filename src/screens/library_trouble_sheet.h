@@ -15,13 +15,15 @@
 #include <set>
 #include <string>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/document_recovery.h"
 #include "screens/file_manager.h"
 
 class QVBoxLayout;
 
 namespace kadrill {
+
+class FontStore;
 
 class LibraryTroubleModel {
  public:
@@ -59,9 +61,9 @@ class LibraryTroubleModel {
   static std::string recoverTitle(std::int64_t glyphs);
   static std::string recoveredLabel(const std::string& fontName);
 
-  void recover(const FontStore::UnreadableFile& file);
-  void moveAside(const FontStore::UnreadableFile& file);
-  void showInFileManager(const FontStore::UnreadableFile& file);
+  void recover(const UnreadableFile& file);
+  void moveAside(const UnreadableFile& file);
+  void showInFileManager(const UnreadableFile& file);
 
  private:
   FontStore& store_;
@@ -92,7 +94,7 @@ class LibraryTroubleSheet : public QWidget {
 
  private:
   void rebuild();
-  QWidget* makeSection(const FontStore::UnreadableFile& file);
+  QWidget* makeSection(const UnreadableFile& file);
 
   std::unique_ptr<LibraryTroubleModel> model_;
   std::function<void()> onDone_;

@@ -7,6 +7,7 @@
 
 #include "editor/editor_test_support.h"
 #include "editor/inspector/glyph_inspector_view.h"
+#include "library/font_store.h"
 #include "ui/form_kit.h"
 
 namespace kadrill {

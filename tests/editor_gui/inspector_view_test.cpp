@@ -13,6 +13,7 @@
 #include "editor/editor_test_support.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/inspector/inspector_widgets.h"
+#include "library/font_store.h"
 #include "platform/date.h"
 #include "ui/edit_menu.h"
 #include "ui/form_kit.h"

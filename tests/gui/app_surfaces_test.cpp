@@ -41,6 +41,7 @@
 #include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
 #include "render_widgets/specimen_view.h"

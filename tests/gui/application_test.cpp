@@ -29,6 +29,7 @@
 #include "app/kadrill_lab_main.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
+#include "library/font_store.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "runtime/manual_scheduler.h"

@@ -12,6 +12,7 @@
 #include "app/library/library_banners.h"
 #include "app/library/library_filter.h"
 #include "app/library/library_texts.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "runtime/manual_scheduler.h"
 #include "ui/command_palette.h"
@@ -282,7 +283,7 @@ TEST(LibraryTextsTest, GalleryColumnsFitAtLeastThreeHundredWithEighteenBetween) 
 
 // ---- banners
 
-FontStore::SaveFailure saveFailure(std::string name, std::string message) { return {std::move(name), std::move(message)}; }
+SaveFailure saveFailure(std::string name, std::string message) { return {std::move(name), std::move(message)}; }
 
 TEST(LibraryBannersTest, StatusSlotPrecedenceAndTexts) {
   const Uuid a = Uuid::random(), b = Uuid::random();

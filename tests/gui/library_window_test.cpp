@@ -45,6 +45,7 @@
 #include "app/library/sync_status_control.h"
 #include "app/main_window.h"
 #include "library/document_file_coding.h"
+#include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -534,7 +535,7 @@ TEST(LibraryWindowTest, TheFontPageComesFromTheFactoryWithTheBindingAndTheWayBac
   std::function<void()> back;
   LibraryNavigation* navigation = nullptr;
   int made = 0;
-  window.library->setFontPageFactory([&](FontStore::Binding font, LibraryNavigation& path, std::function<void()> onBack, QWidget* parent) {
+  window.library->setFontPageFactory([&](FontBinding font, LibraryNavigation& path, std::function<void()> onBack, QWidget* parent) {
     ++made;
     EXPECT_EQ(font.get().name, "Alpha");
     back = onBack;

@@ -15,15 +15,15 @@ using namespace kadrill;
 
 namespace {
 
-using Kind = FontStore::SyncNotice::Kind;
+using Kind = SyncNotice::Kind;
 
-FontStore::SyncNotice notice(Kind kind, const std::string& name) { return {kind, Uuid::random(), name}; }
+SyncNotice notice(Kind kind, const std::string& name) { return {kind, Uuid::random(), name}; }
 
 }  // namespace
 
 TEST(SyncNoticeTest, TheMessageNamesTheFontsOfEachKindOnce) {
   struct Case {
-    std::vector<FontStore::SyncNotice> notices;
+    std::vector<SyncNotice> notices;
     std::string message;
   };
   // A name is quoted and isolated, so that right-to-left text in it cannot reorder the sentence.
@@ -51,8 +51,7 @@ TEST(SyncNoticeTest, ThePassesNoticeShowsItsFontsAndItsButtonOpensTheReplacedFon
   ASSERT_TRUE(toast);
   EXPECT_TRUE(toast->isHidden());
 
-  const std::vector<FontStore::SyncNotice> notices = {{Kind::keptOverDeletion, beta.id, "Beta"},
-                                                      {Kind::replacedChange, alpha.id, "Sync Alpha"}};
+  const std::vector<SyncNotice> notices = {{Kind::keptOverDeletion, beta.id, "Beta"}, {Kind::replacedChange, alpha.id, "Sync Alpha"}};
   emit app.store->syncNoticesPosted(notices);
   ASSERT_TRUE(toast->isVisible());
   EXPECT_EQ(toast->message(), QString::fromStdString(syncNoticeMessage(notices)));

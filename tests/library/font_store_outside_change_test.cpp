@@ -630,7 +630,7 @@ TEST(FontStoreWatchTest, UnderTheEventLoopAWriteInPlaceAndAFolderReplacedAsAWhol
   std::ofstream(library / "broken.json", std::ios::binary) << "{";
   ASSERT_TRUE(settles([&] {
     return std::any_of(store.unreadableFiles().begin(), store.unreadableFiles().end(),
-                       [](const FontStore::UnreadableFile& entry) { return entry.name == "broken.json"; });
+                       [](const UnreadableFile& entry) { return entry.name == "broken.json"; });
   }));
 }
 

@@ -373,13 +373,11 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
   settleEngineWork(devices.scheduler);
   devices.join();
   ASSERT_TRUE(devices.b.font(id));
-  std::vector<FontStore::SyncNotice> heardOnA, heardOnB;
-  QObject::connect(devices.a.store.get(), &FontStore::syncNoticesPosted, [&](const std::vector<FontStore::SyncNotice>& notices) {
-    heardOnA.insert(heardOnA.end(), notices.begin(), notices.end());
-  });
-  QObject::connect(devices.b.store.get(), &FontStore::syncNoticesPosted, [&](const std::vector<FontStore::SyncNotice>& notices) {
-    heardOnB.insert(heardOnB.end(), notices.begin(), notices.end());
-  });
+  std::vector<SyncNotice> heardOnA, heardOnB;
+  QObject::connect(devices.a.store.get(), &FontStore::syncNoticesPosted,
+                   [&](const std::vector<SyncNotice>& notices) { heardOnA.insert(heardOnA.end(), notices.begin(), notices.end()); });
+  QObject::connect(devices.b.store.get(), &FontStore::syncNoticesPosted,
+                   [&](const std::vector<SyncNotice>& notices) { heardOnB.insert(heardOnB.end(), notices.begin(), notices.end()); });
 
   devices.now += 10;
   devices.rename(devices.b, id, "Drawn on B");
@@ -404,8 +402,8 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
     EXPECT_EQ(device->font(id)->name, "Drawn on B");
   }
   EXPECT_FALSE(devices.b.versions.versionsOf(id).empty());  // B's history stays
-  EXPECT_EQ(heardOnB, (std::vector<FontStore::SyncNotice>{{FontStore::SyncNotice::Kind::keptOverDeletion, id, "Drawn on B"}}));
-  EXPECT_EQ(heardOnA, (std::vector<FontStore::SyncNotice>{{FontStore::SyncNotice::Kind::broughtBack, id, "Drawn on B"}}));
+  EXPECT_EQ(heardOnB, (std::vector<SyncNotice>{{SyncNotice::Kind::keptOverDeletion, id, "Drawn on B"}}));
+  EXPECT_EQ(heardOnA, (std::vector<SyncNotice>{{SyncNotice::Kind::broughtBack, id, "Drawn on B"}}));
 }
 
 namespace {

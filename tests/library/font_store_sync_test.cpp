@@ -926,7 +926,7 @@ struct Device {
     store = std::make_unique<FontStore>(library, true, scheduler, settings);
     FontStoreInternals::sync(*store).setCloudAccess(std::make_shared<FolderCloudAccess>(settings, "iCloud.lab.kadrill.test"));
     store->setHistory(&history);
-    QObject::connect(store.get(), &FontStore::syncNoticesPosted, [this](const std::vector<FontStore::SyncNotice>& posted) {
+    QObject::connect(store.get(), &FontStore::syncNoticesPosted, [this](const std::vector<SyncNotice>& posted) {
       ++noticePosts;
       static const char* kinds[] = {"replaced", "brought back", "kept"};
       for (const auto& notice : posted) notices.push_back(std::string(kinds[static_cast<int>(notice.kind)]) + " " + notice.name);

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace kadrill {
 // A listed file reads as its name and reason in a failure's message.
-void PrintTo(const FontStore::UnreadableFile& file, std::ostream* out) { *out << file.name << ": " << file.reason; }
+void PrintTo(const UnreadableFile& file, std::ostream* out) { *out << file.name << ": " << file.reason; }
 }  // namespace kadrill
 
 namespace {
@@ -345,7 +345,7 @@ TEST_F(FontStoreTest, ALibraryReadInTheBackgroundEndsAsTheOneReadAtOnceAndFontsC
   fs::create_directories(library / "folder.json");
   FontStore& atOnce = open(false);
   const std::vector<PixelFontDocument> expectedFonts = atOnce.fonts();
-  const std::vector<FontStore::UnreadableFile> expectedUnreadable = atOnce.unreadableFiles();
+  const std::vector<UnreadableFile> expectedUnreadable = atOnce.unreadableFiles();
   ASSERT_EQ(expectedFonts.size(), 5u);
   store.reset();
 
@@ -443,7 +443,7 @@ TEST_F(FontStoreTest, AFileWhoseReadingThrowsInTheBackgroundIsListedAsUnreadable
   EXPECT_FALSE(store->isLoading());
   EXPECT_EQ(waited, 1);
   EXPECT_EQ(names(), std::vector<std::string>{"Kept"});
-  EXPECT_EQ(store->unreadableFiles(), (std::vector<FontStore::UnreadableFile>{{"strange.json", "The file could not be read."}}));
+  EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{"strange.json", "The file could not be read."}}));
 }
 
 TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhileDoesNotComeBack) {
@@ -509,7 +509,7 @@ TEST_F(FontStoreTest, TheSyncSwitch) {
   const Uuid id = Uuid::random();
   FontStoreInternals::sync(fonts).setCloudSyncStatus(CloudSyncStatus::available);
   FontStoreInternals::sync(fonts).setCloudSyncDiagnostic("Synced.");
-  FontStoreInternals::sync(fonts).setPushFailure(id, FontStore::PushFailure{"Font", "Rejected."});
+  FontStoreInternals::sync(fonts).setPushFailure(id, PushFailure{"Font", "Rejected."});
 
   fonts.setSyncEnabled(false);
   EXPECT_EQ(fonts.cloudSyncStatus(), CloudSyncStatus::off);
@@ -749,7 +749,7 @@ TEST_F(FontStoreTest, NewFontsGoToTheFrontWithUniqueNames) {
 TEST_F(FontStoreTest, TheBindingReadsAPlaceholderForAGoneFontAndWritesThroughTheCommit) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
-  FontStore::Binding binding = fonts.binding(font.id);
+  FontBinding binding = fonts.binding(font.id);
   PixelFontDocument read = binding.get();
   read.name = "Edited";
   binding.set(read);
@@ -834,7 +834,7 @@ TEST_F(FontStoreTest, LibraryFilesThatAreNoPlainSmallFilesAreListedWithoutBeingR
   EXPECT_NE(reasons["link.json"].find("it is not a regular file"), std::string::npos) << reasons["link.json"];
   EXPECT_NE(reasons["huge.json"].find("it is larger than 64 MiB"), std::string::npos) << reasons["huge.json"];
   // Recovering one of them reads nothing either, and adds nothing.
-  for (const auto& file : std::vector<FontStore::UnreadableFile>(fonts.unreadableFiles())) {
+  for (const auto& file : std::vector<UnreadableFile>(fonts.unreadableFiles())) {
     EXPECT_EQ(fonts.recoverUnreadableFile(file), std::nullopt) << file.name;
   }
   EXPECT_EQ(fonts.fonts().size(), 1u);
@@ -846,7 +846,7 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
   std::vector<Uuid> tombstonesPushed;
   FontStoreInternals::sync(fonts).setTombstoneHandler([&](const Uuid& id) { tombstonesPushed.push_back(id); });
-  FontStoreInternals::sync(fonts).setPushFailure(font.id, FontStore::PushFailure{"Font", "Rejected."});
+  FontStoreInternals::sync(fonts).setPushFailure(font.id, PushFailure{"Font", "Rejected."});
   FileIO::failNextWriteForTesting(FileIO::FailureStep::write);
   font.designer = "Ada";
   fonts.update(font);
@@ -917,7 +917,7 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
     scheduler.advance(0);
     return *store;
   };
-  const FontStore::UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id))};
+  const UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id))};
   for (const FontStore::LibraryLoad how : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground}) {
     SCOPED_TRACE(how == FontStore::LibraryLoad::atOnce ? "at once" : "in the background");
     store.reset();
@@ -928,7 +928,7 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
 
     FontStore& fonts = load(how);
     EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
-    EXPECT_EQ(fonts.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    EXPECT_EQ(fonts.unreadableFiles(), std::vector<UnreadableFile>{backup});
     // An edit is saved to the font's own file, and the copy stays as it was, listed, after a restart.
     PixelFontDocument font = fonts.fonts()[0];
     font.designer = "Ada";
@@ -938,7 +938,7 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
     FontStore& again = load(how);
     ASSERT_EQ(names(), std::vector<std::string>{"Small 12"});
     EXPECT_EQ(again.fonts()[0].modifiedAt, saved);
-    EXPECT_EQ(again.unreadableFiles(), std::vector<FontStore::UnreadableFile>{backup});
+    EXPECT_EQ(again.unreadableFiles(), std::vector<UnreadableFile>{backup});
     EXPECT_EQ(contents(library / "small12-backup.json"), copyBytes);
   }
 
@@ -948,8 +948,7 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
   scheduler.advance(0);
   EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
-  EXPECT_EQ(store->unreadableFiles(),
-            (std::vector<FontStore::UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id))}, backup}));
+  EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id))}, backup}));
 
   // Deleting the font removes its copies with it, from the folder and from the list: none of them
   // comes back as the font at the next start.
@@ -967,7 +966,7 @@ TEST_F(FontStoreTest, AFontWithoutAFileOfItsOwnLoadsFromItsNewestOtherFile) {
   put("older.json", fontFile(id, "Older", "2025-01-01T00:00:00Z"));
   FontStore& fonts = open(false);
   EXPECT_EQ(names(), std::vector<std::string>{"Newest"});
-  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json")}}));
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json")}}));
 }
 
 TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {
@@ -1003,7 +1002,7 @@ TEST_F(FontStoreTest, SettingAsideNeverReplacesAnEarlierFileAndClearsTheEntryOnl
   put("B.json.damaged-2", "taken");
   FontStore& fonts = open();
   ASSERT_EQ(fonts.unreadableFiles().size(), 2u);
-  const FontStore::UnreadableFile a = fonts.unreadableFiles()[0], b = fonts.unreadableFiles()[1];
+  const UnreadableFile a = fonts.unreadableFiles()[0], b = fonts.unreadableFiles()[1];
 
   fonts.moveDamagedFileAside(a);
   EXPECT_EQ(contents(library / "A.json.damaged-3"), "broken");
@@ -1014,7 +1013,7 @@ TEST_F(FontStoreTest, SettingAsideNeverReplacesAnEarlierFileAndClearsTheEntryOnl
   fonts.moveDamagedFileAside(b);  // every name taken: the file and its entry stay
   EXPECT_EQ(contents(library / "B.json"), "broken");
   EXPECT_EQ(contents(library / "B.json.damaged-99"), "taken");
-  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{b}));
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<UnreadableFile>{b}));
 }
 
 TEST_F(FontStoreTest, SalvagingAddsTheFontAndSetsTheDamagedFileAside) {
@@ -1041,7 +1040,7 @@ TEST_F(FontStoreTest, SalvagingAddsTheFontAndSetsTheDamagedFileAside) {
   EXPECT_EQ(rescued->gridHeight, 9);
   EXPECT_TRUE(rescued->glyphs.at("A").isInk(2, 3));
   EXPECT_TRUE(fs::exists(library / "lost.json.damaged"));
-  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<FontStore::UnreadableFile>{hopeless}));
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<UnreadableFile>{hopeless}));
 }
 
 TEST_F(FontStoreTest, FlushingWritesEveryPendingSaveAtOnce) {

@@ -523,7 +523,7 @@ TEST(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion
   // What the passes told each device, as "kind name".
   std::vector<std::string> heardOnA, heardOnB;
   auto listen = [](SyncedDevice& device, std::vector<std::string>& heard) {
-    QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&heard](const std::vector<FontStore::SyncNotice>& notices) {
+    QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&heard](const std::vector<SyncNotice>& notices) {
       for (const auto& notice : notices) heard.push_back(std::to_string(static_cast<int>(notice.kind)) + " " + notice.name);
     });
   };

@@ -35,7 +35,7 @@ struct DetailScreen {
   std::unique_ptr<FontDetailModel> model;
 
   DetailScreen() {
-    FontStore::Binding binding;
+    FontBinding binding;
     binding.get = [this] { return document; };
     binding.set = [this](const PixelFontDocument& value) {
       document = value;
@@ -235,7 +235,7 @@ TEST(FontDetailModel, GlyphKeysAreFoundInTheBackgroundOfTheScheduler) {
   PixelFontDocument document{"Test Sans", 8, 11, 2};
   document.glyphs["b"] = inkedDetailGrid(document);
   document.glyphs["A"] = inkedDetailGrid(document);
-  FontStore::Binding binding;
+  FontBinding binding;
   binding.get = [&] { return document; };
   binding.set = [&](const PixelFontDocument& value) { document = value; };
   ManualScheduler scheduler;

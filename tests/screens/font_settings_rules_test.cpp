@@ -374,7 +374,7 @@ TEST(FontSettingsSectionRules, PressesThatChangeNothingNeverWrite) {
   const Uuid gone = Uuid::random();
   struct Case {
     const char* what;
-    std::function<void(const FontStore::Binding&)> press;
+    std::function<void(const FontBinding&)> press;
   };
   for (const Case& c : {
            Case{"Straight on straight rows", [](const auto& b) { applyTiltPreset(b, TiltPreset::straight); }},

@@ -19,12 +19,12 @@ namespace {
 struct Editor {
   PixelFontDocument document{"Test Sans", 8, 11, 2};
   int writes = 0;
-  KerningEditorModel model{FontStore::Binding{.get = [this] { return document; },
-                                              .set =
-                                                  [this](const PixelFontDocument& value) {
-                                                    document = value;
-                                                    ++writes;
-                                                  }}};
+  KerningEditorModel model{FontBinding{.get = [this] { return document; },
+                                       .set =
+                                           [this](const PixelFontDocument& value) {
+                                             document = value;
+                                             ++writes;
+                                           }}};
 
   void draw(const std::string& characters) {
     for (char c : characters) {
@@ -52,7 +52,7 @@ TEST(KerningEditorModel, DrawnCharactersFollowSectionsWithoutSpaceOrItalics) {
   Editor editor;
   editor.draw("a1A ");
   const PixelGrid drawn = editor.document.glyphs.at("A");  // a reference would not outlive the insertion
-  editor.document.glyphs["\u2603"] = drawn;                 // a custom character
+  editor.document.glyphs["\u2603"] = drawn;                // a custom character
   editor.document.italicGlyphs["B"] = editor.document.glyphs["A"];
   EXPECT_EQ(KerningEditorModel::drawnCharacters(editor.document), (std::vector<std::string>{"A", "a", "1", "\u2603"}));
 }

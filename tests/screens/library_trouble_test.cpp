@@ -9,6 +9,7 @@
 #include <set>
 
 #include "../library/test_support.h"
+#include "library/font_store.h"
 #include "library/library_file.h"
 #include "library/settings.h"
 #include "model/document_file.h"
@@ -235,7 +236,7 @@ TEST_F(LibraryTroubleTest, MoveAsideNeverReplacesAnEarlierSetAsideFile) {
 
   model->moveAside(listed[1]);  // other.json: moved, and gone from the list
   EXPECT_TRUE(fs::exists(library() / "other.json.damaged"));
-  EXPECT_EQ(store->unreadableFiles(), std::vector<FontStore::UnreadableFile>{listed[0]});
+  EXPECT_EQ(store->unreadableFiles(), std::vector<UnreadableFile>{listed[0]});
 
   // A file that is gone from the disk leaves the list, with no failure on its card.
   fs::remove(library() / "broken.json");

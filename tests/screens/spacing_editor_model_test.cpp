@@ -30,12 +30,12 @@ struct SpacingEditor {
 
   explicit SpacingEditor(SpacingPanelStart panel = {}) : start(std::move(panel)) { rebuild(); }
   void rebuild(Settings* settings = nullptr) {
-    model = std::make_unique<SpacingEditorModel>(FontStore::Binding{.get = [this] { return document; },
-                                                                    .set =
-                                                                        [this](const PixelFontDocument& value) {
-                                                                          document = value;
-                                                                          ++writes;
-                                                                        }},
+    model = std::make_unique<SpacingEditorModel>(FontBinding{.get = [this] { return document; },
+                                                             .set =
+                                                                 [this](const PixelFontDocument& value) {
+                                                                   document = value;
+                                                                   ++writes;
+                                                                 }},
                                                  start, settings);
   }
   // A glyph whose ink spans `columns` columns from column 1.

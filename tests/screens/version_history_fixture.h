@@ -38,7 +38,7 @@ struct VersionHistoryWorld {
   VersionHistoryWorld& operator=(const VersionHistoryWorld&) = delete;
 
   PixelFontDocument font() const { return *store->fontWithID(fontID); }
-  FontStore::Binding binding() { return store->binding(fontID); }
+  FontBinding binding() { return store->binding(fontID); }
 
   // Draws one cell of a glyph through the library, a minute later, as an edit would; an
   // automatic version of the state before may be written in the background.

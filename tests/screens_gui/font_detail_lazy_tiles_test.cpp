@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "font_detail_test_support.h"
+#include "library/font_store.h"
 #include "platform/unicode.h"
 #include "screens/character_sets/character_sets_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
@@ -263,7 +264,7 @@ TEST(FontDetailLazyTiles, ACharacterSetSwitchedOnShowsItsTilesAndKeepsTheGridsIt
   fillWithTwoThousandGlyphs(world);
   world.draw("A\u03A9");  // Ω: custom until Greek is on
   FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
-  view.setCharacterSetsSheetFactory([&world](FontStore::Binding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+  view.setCharacterSetsSheetFactory([&world](FontBinding font, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
     auto* sheet = new CharacterSetsSheet(std::move(font), std::move(dismiss), parent);
     QObject::connect(world.store.get(), &FontStore::fontsChanged, sheet, &CharacterSetsSheet::documentChanged);
     return sheet;
@@ -313,7 +314,7 @@ TEST(FontDetailLazyTiles, ThePaletteFindsAndRunsTheGlyphCommandsOfALargeFont) {
   fillWithTwoThousandGlyphs(world);
   FontDetailView view(*world.store, world.binding(), &world.palette, world.settings);
   std::vector<std::string> opened;
-  view.setGlyphEditorFactory([&opened](FontStore::Binding, const std::string& character, std::function<void()>, QWidget* parent) {
+  view.setGlyphEditorFactory([&opened](FontBinding, const std::string& character, std::function<void()>, QWidget* parent) {
     opened.push_back(character);
     return new QLabel("editor", parent);
   });

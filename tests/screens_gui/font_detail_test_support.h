@@ -26,7 +26,7 @@ struct FontDetailWorld {
     store = std::make_unique<FontStore>(folder.path(), false, scheduler, settings);
     id = store->createFont(name, 8, 11, 2).id;
   }
-  FontStore::Binding binding() { return store->binding(id); }
+  FontBinding binding() { return store->binding(id); }
   PixelFontDocument font() { return *store->fontWithID(id); }
   // Changes the font through the store, as an editor would.
   template <class Change>

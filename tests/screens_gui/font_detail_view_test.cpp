@@ -355,7 +355,7 @@ TEST(FontDetailView, GlyphEditorAndBackKeepTheScreensState) {
   FontDetailView& view = *shown.view;
   std::vector<std::string> made;
   std::function<void()> back;
-  view.setGlyphEditorFactory([&](FontStore::Binding font, const std::string& character, std::function<void()> goBack, QWidget* parent) {
+  view.setGlyphEditorFactory([&](FontBinding font, const std::string& character, std::function<void()> goBack, QWidget* parent) {
     made.push_back(character);
     back = goBack;
     // The editor draws through the same binding.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "font_detail_test_support.h"
+#include "library/font_store.h"
 #include "outside_checks.h"
 #include "screens/font_settings/font_settings_sheet.h"
 

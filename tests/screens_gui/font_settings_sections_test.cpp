@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "font_detail_test_support.h"
+#include "library/font_store.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/font_settings/gaps_section.h"
 #include "screens/font_settings/palette_section.h"

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../library/test_support.h"
+#include "library/font_store.h"
 #include "library/library_file.h"
 #include "library/settings.h"
 #include "model/document_file.h"

@@ -46,7 +46,7 @@ std::vector<long> shapedAdvances(const PixelFontDocument& doc, const std::string
   return out;
 }
 
-FontStore::Binding bindingOver(PixelFontDocument& doc) {
+FontBinding bindingOver(PixelFontDocument& doc) {
   return {.get = [&doc] { return doc; }, .set = [&doc](const PixelFontDocument& value) { doc = value; }};
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "library/font_store.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
@@ -62,8 +63,8 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   if (!facts.saveFailures.empty()) {
     const auto [names, message] = namesAndFirstMessage(facts.saveFailures);
     LibraryBannerModel banner = makeBanner(Kind::saveFailures, "exclamationmark.triangle", "", message, BannerTint::red, true);
-    banner.title =
-        facts.saveFailures.size() == 1 ? "Not saved: " + Unicode::isolatedName(names) : std::to_string(facts.saveFailures.size()) + " fonts could not be saved";
+    banner.title = facts.saveFailures.size() == 1 ? "Not saved: " + Unicode::isolatedName(names)
+                                                  : std::to_string(facts.saveFailures.size()) + " fonts could not be saved";
     return banner;
   }
   if (facts.status == CloudSyncStatus::unavailable)

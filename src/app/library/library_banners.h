@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
 
 namespace kadrill {
+
+class FontStore;
 
 enum class BannerTint { red, secondary };
 
@@ -36,11 +38,11 @@ struct LibraryBannerModel {
 
 // What the status slot reads of the library store.
 struct LibraryStatusFacts {
-  std::map<Uuid, FontStore::SaveFailure> saveFailures;
+  std::map<Uuid, SaveFailure> saveFailures;
   CloudSyncStatus status = CloudSyncStatus::checking;
   std::optional<std::string> diagnostic;
   std::size_t unreadableFiles = 0;
-  std::map<Uuid, FontStore::PushFailure> pushFailures;
+  std::map<Uuid, PushFailure> pushFailures;
 
   static LibraryStatusFacts of(const FontStore& store);
 };

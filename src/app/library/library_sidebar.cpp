@@ -18,6 +18,7 @@
 #include "app/library/library_texts.h"
 #include "app/library/library_window_model.h"
 #include "app/library/sync_status_control.h"
+#include "library/font_store.h"
 #include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/focus_ring.h"

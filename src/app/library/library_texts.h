@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 
 namespace kadrill {
 

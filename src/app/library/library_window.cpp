@@ -18,6 +18,7 @@
 #include "app/library/library_sidebar.h"
 #include "app/library/new_font_sheet.h"
 #include "app/library/sync_notice_toast.h"
+#include "library/font_store.h"
 #include "model/example_alphabets.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
@@ -56,7 +57,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 // The font's page until the font home screen is plugged in: its name and the way back.
-QWidget* placeholderFontPage(FontStore::Binding font, std::function<void()> back, QWidget* parent) {
+QWidget* placeholderFontPage(FontBinding font, std::function<void()> back, QWidget* parent) {
   auto* page = new StudioFill(StudioColor::background, parent);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 20, 24, 20);
@@ -265,7 +266,7 @@ void LibraryWindow::showDetail() {
         auto back = [self] {
           if (self) self->model_.showLibrary();
         };
-        FontStore::Binding binding = store_.binding(id);
+        FontBinding binding = store_.binding(id);
         QWidget* page =
             fontPageFactory_ ? fontPageFactory_(binding, navigation_, back, detail_) : placeholderFontPage(binding, back, detail_);
         detail_->addWidget(page);

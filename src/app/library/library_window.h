@@ -14,7 +14,7 @@
 #include "app/library/library_banners.h"
 #include "app/library/library_window_model.h"
 #include "app/library/new_font_sheet.h"
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/font_activation.h"
 #include "ui/palette_registration.h"
 
@@ -23,6 +23,7 @@ class QStackedWidget;
 
 namespace kadrill {
 
+class FontStore;
 class CommandPalette;
 class EmptyLibraryView;
 class ConfirmationToast;
@@ -56,7 +57,7 @@ class LibraryWindow : public QWidget {
   // Builds the open font's page: the store's binding for the font, the window's path, and the
   // way back to the library. The page is made afresh for every font opened.
   using FontPageFactory =
-      std::function<QWidget*(FontStore::Binding font, LibraryNavigation& path, std::function<void()> onBackToLibrary, QWidget* parent)>;
+      std::function<QWidget*(FontBinding font, LibraryNavigation& path, std::function<void()> onBackToLibrary, QWidget* parent)>;
   // Builds the damaged-files sheet; it calls `onRecovered` with a salvaged font.
   using TroubleSheetFactory = std::function<QWidget*(std::function<void(const PixelFontDocument&)> onRecovered, QWidget* parent)>;
 

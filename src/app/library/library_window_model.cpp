@@ -1,6 +1,7 @@
 #include "app/library/library_window_model.h"
 
 #include "app/library/library_filter.h"
+#include "library/font_store.h"
 #include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
@@ -223,5 +224,13 @@ void LibraryWindowModel::fontIDsChanged() {
   path_.clear();
   changed();
 }
+
+std::vector<PaletteCommand> LibraryWindowModel::paletteCommands() const { return libraryPaletteCommands(store_.fonts(), commandActions()); }
+
+void LibraryWindowModel::duplicateFont(const PixelFontDocument& document) { store_.duplicateFont(document); }
+
+void LibraryWindowModel::deleteFont(const PixelFontDocument& document) { store_.deleteFont(document); }
+
+void LibraryWindowModel::syncNow() { store_.refresh(); }
 
 }  // namespace kadrill

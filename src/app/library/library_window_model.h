@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/library/library_commands.h"
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "platform/uuid.h"
 
 namespace kadrill {
+
+class FontStore;
 
 // The pages pushed above the open font's home, each named by its page.
 using NavigationPath = std::vector<std::string>;
@@ -74,7 +76,7 @@ class LibraryWindowModel {
   std::optional<PixelFontDocument> openFontDocument() const;
   std::vector<const PixelFontDocument*> filteredFonts() const;
   std::vector<Uuid> fontIDs() const;
-  std::vector<PaletteCommand> paletteCommands() const { return libraryPaletteCommands(store_.fonts(), commandActions()); }
+  std::vector<PaletteCommand> paletteCommands() const;
   // The palette commands' actions; each reaches this model through `guard` when one is given.
   LibraryCommandActions commandActions(std::function<std::function<void()>(std::function<void()>)> guard = {}) const;
 
@@ -100,8 +102,8 @@ class LibraryWindowModel {
   void fontRecovered(const PixelFontDocument& document);
   void loadExamples(const std::vector<PixelFontDocument>& examples);
   void exportProject(const PixelFontDocument& document);
-  void duplicateFont(const PixelFontDocument& document) { store_.duplicateFont(document); }
-  void deleteFont(const PixelFontDocument& document) { store_.deleteFont(document); }
+  void duplicateFont(const PixelFontDocument& document);
+  void deleteFont(const PixelFontDocument& document);
   // Another program changed the font while it had unsaved changes here: the toast says that they
   // are kept as a version.
   void outsideChangeTaken(const std::string& fontName);
@@ -116,7 +118,7 @@ class LibraryWindowModel {
   // "Cancel", Escape or a click outside: the font stays.
   void cancelDeletion();
   // Asks the store for a pass; a pass under way is joined. Nothing waits for it.
-  void syncNow() { store_.refresh(); }
+  void syncNow();
   // Each phase the scene reports; the first only sets the starting point, a later change to
   // active starts a refresh.
   void scenePhaseChanged(ScenePhase phase);

@@ -18,7 +18,7 @@ namespace kadrill {
 
 namespace {
 
-using Kind = FontStore::SyncNotice::Kind;
+using Kind = SyncNotice::Kind;
 
 // “A”, “A” and “B”, “A”, “B” and “C”.
 std::string quotedNames(const std::vector<std::string>& names) {
@@ -50,7 +50,7 @@ constexpr int padding = 12;
 
 }  // namespace
 
-std::string syncNoticeMessage(const std::vector<FontStore::SyncNotice>& notices) {
+std::string syncNoticeMessage(const std::vector<SyncNotice>& notices) {
   std::string message;
   for (Kind kind : std::array{Kind::replacedChange, Kind::broughtBack, Kind::keptOverDeletion}) {
     std::vector<std::string> names;
@@ -63,7 +63,7 @@ std::string syncNoticeMessage(const std::vector<FontStore::SyncNotice>& notices)
   return message;
 }
 
-std::optional<Uuid> syncNoticeFont(const std::vector<FontStore::SyncNotice>& notices) {
+std::optional<Uuid> syncNoticeFont(const std::vector<SyncNotice>& notices) {
   for (const auto& notice : notices)
     if (notice.kind == Kind::replacedChange) return notice.id;
   if (notices.empty()) return std::nullopt;
@@ -104,7 +104,7 @@ SyncNoticeToast::~SyncNoticeToast() {
   if (parentWidget()) parentWidget()->removeEventFilter(this);
 }
 
-void SyncNoticeToast::post(const std::vector<FontStore::SyncNotice>& notices) {
+void SyncNoticeToast::post(const std::vector<SyncNotice>& notices) {
   if (notices.empty()) return;
   font_ = syncNoticeFont(notices);
   label_->setText(QString::fromStdString(syncNoticeMessage(notices)));

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "runtime/scheduler.h"
 
 class QLabel;
@@ -21,10 +21,10 @@ class QPushButton;
 namespace kadrill {
 
 // The sentence for one pass's notices, one clause per kind, naming the fonts.
-std::string syncNoticeMessage(const std::vector<FontStore::SyncNotice>& notices);
+std::string syncNoticeMessage(const std::vector<SyncNotice>& notices);
 // The font whose versions the notice offers: the first replaced one (its lost state is there),
 // else the first named.
-std::optional<Uuid> syncNoticeFont(const std::vector<FontStore::SyncNotice>& notices);
+std::optional<Uuid> syncNoticeFont(const std::vector<SyncNotice>& notices);
 
 class SyncNoticeToast : public QWidget {
   Q_OBJECT
@@ -36,7 +36,7 @@ class SyncNoticeToast : public QWidget {
   SyncNoticeToast(QWidget* content, Scheduler& scheduler, std::function<void(const Uuid&)> showVersions);
   ~SyncNoticeToast() override;
 
-  void post(const std::vector<FontStore::SyncNotice>& notices);
+  void post(const std::vector<SyncNotice>& notices);
   QString message() const;
   QPushButton* versionsButton() const { return versionsButton_; }
   QPushButton* closeButton() const { return closeButton_; }

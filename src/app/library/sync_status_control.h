@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 
 class QToolButton;
 

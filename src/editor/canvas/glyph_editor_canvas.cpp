@@ -18,6 +18,7 @@
 #include "editor/canvas/draw_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/screen/editor_screen_texts.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "render/display_list_qt.h"
 #include "ui/announcement.h"

@@ -16,6 +16,7 @@
 #include "editor/editor_clipboards.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/inspector/inspector_widgets.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/activation_return.h"

@@ -30,6 +30,7 @@
 #include "editor/screen/glyph_navigation.h"
 #include "editor/screen/proof_strip.h"
 #include "editor/screen/reference_image_import.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
@@ -80,7 +81,7 @@ QWidget* placeholder(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std::string character, Factories factories, QWidget* parent)
+GlyphEditorView::GlyphEditorView(Services services, FontBinding font, std::string character, Factories factories, QWidget* parent)
     : QWidget(parent),
       services_(services),
       font_(font),

@@ -22,7 +22,7 @@
 #include "editor/glyph_editor_session.h"
 #include "editor/screen/canvas_notice_timer.h"
 #include "editor/screen/glyph_list_popover.h"
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "ui/edit_menu.h"
 #include "ui/palette_registration.h"
 
@@ -33,6 +33,7 @@ class QToolBar;
 
 namespace kadrill {
 
+class FontStore;
 class CommandPalette;
 class ConfirmationToast;
 class DockCapsule;
@@ -68,7 +69,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   // A longer font name is cut short with an ellipsis, so that it stays clear of the glyph label.
   static constexpr int maximumTitleWidth = 220;
 
-  GlyphEditorView(Services services, FontStore::Binding font, std::string character, Factories factories = {}, QWidget* parent = nullptr);
+  GlyphEditorView(Services services, FontBinding font, std::string character, Factories factories = {}, QWidget* parent = nullptr);
   ~GlyphEditorView() override;
 
   GlyphEditorSession& session() { return *session_; }
@@ -173,7 +174,7 @@ class GlyphEditorView : public QWidget, public EditCommandSource {
   std::vector<PaletteCommand> paletteCommands();
 
   Services services_;
-  FontStore::Binding font_;
+  FontBinding font_;
   std::unique_ptr<GlyphEditorSession> session_;
   PixelFontDocument document_;  // the font as last read
   CanvasNoticeTimer noticeTimer_;

@@ -5,7 +5,7 @@
 
 namespace kadrill {
 
-AutomationController::AutomationController(FontStore::Binding font) : font_(std::move(font)) {}
+AutomationController::AutomationController(FontBinding font) : font_(std::move(font)) {}
 
 template <class Operation>
 void AutomationController::run(Operation operation) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/font_automation.h"
 #include "model/glyph_action.h"
 #include "model/pixel_font_document.h"
@@ -27,7 +27,7 @@ class AutomationController {
   // The result preview's sample, before it is mapped onto the drawn glyphs.
   static constexpr std::string_view previewSample = "AaBb\u00C4\u00E4 019";
 
-  explicit AutomationController(FontStore::Binding font);
+  explicit AutomationController(FontBinding font);
 
   bool overwriteExisting() const { return overwriteExisting_; }
   void setOverwriteExisting(bool overwrite) { overwriteExisting_ = overwrite; }
@@ -55,7 +55,7 @@ class AutomationController {
   template <class Operation>
   void run(Operation operation);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   bool overwriteExisting_ = false;
   std::optional<std::string> lastAction_;
   std::optional<PixelFontDocument> backup_;

@@ -37,7 +37,7 @@ PixelTextPreview resultPreview(const PixelFontDocument& font) {
 
 }  // namespace
 
-AutomationSheet::AutomationSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
+AutomationSheet::AutomationSheet(FontBinding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(font), embedded_(embedded), dismiss_(std::move(dismiss)), controller_(std::move(font)) {
   if (!embedded_) setFixedSize(sheetWidth, sheetHeight);
   const ScrollingForm parts = layOutScrollingForm(this, {.bar = {.title = embedded_ ? QString() : QStringLiteral("Automation"),

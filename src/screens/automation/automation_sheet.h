@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/automation/automation_controller.h"
 #include "ui/edit_menu.h"
 
@@ -32,7 +32,7 @@ class AutomationSheet : public QWidget, public EditCommandSource {
   static constexpr int sheetHeight = 560;
 
   // `dismiss` closes the sheet ("Done"); unused when embedded.
-  AutomationSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+  AutomationSheet(FontBinding font, bool embedded, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
 
   // Shows the binding's current value (the home screen calls it with every change of the font).
   void documentChanged();
@@ -58,7 +58,7 @@ class AutomationSheet : public QWidget, public EditCommandSource {
   void acted();
   void undoLastAction();
 
-  FontStore::Binding font_;
+  FontBinding font_;
   bool embedded_;
   std::function<void()> dismiss_;
   AutomationController controller_;

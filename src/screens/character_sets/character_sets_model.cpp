@@ -47,6 +47,6 @@ PixelFontDocument withSet(PixelFontDocument font, CharacterSetGroup group, bool 
   return font;
 }
 
-void setEnabled(const FontStore::Binding& font, CharacterSetGroup group, bool enabled) { font.set(withSet(font.get(), group, enabled)); }
+void setEnabled(const FontBinding& font, CharacterSetGroup group, bool enabled) { font.set(withSet(font.get(), group, enabled)); }
 
 }  // namespace kadrill::character_sets

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/character_set_group.h"
 #include "model/pixel_font_document.h"
 
@@ -37,6 +37,6 @@ std::int64_t totalCharacters(const PixelFontDocument& font);
 // The font with the set switched on or off; nothing else changes.
 PixelFontDocument withSet(PixelFontDocument font, CharacterSetGroup group, bool enabled);
 // Reads the font, switches the set and writes the font back once.
-void setEnabled(const FontStore::Binding& font, CharacterSetGroup group, bool enabled);
+void setEnabled(const FontBinding& font, CharacterSetGroup group, bool enabled);
 
 }  // namespace kadrill::character_sets

@@ -66,7 +66,7 @@ QWidget* setRow(const cs::SetRow& set, QCheckBox* toggle, QWidget* parent) {
 
 }  // namespace
 
-CharacterSetsSheet::CharacterSetsSheet(FontStore::Binding font, std::function<void()> dismiss, QWidget* parent)
+CharacterSetsSheet::CharacterSetsSheet(FontBinding font, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), dismiss_(std::move(dismiss)) {
   setFixedSize(sheetWidth, sheetHeight);
   const ScrollingForm parts = layOutScrollingForm(this, {.bar = {.title = QStringLiteral("Character sets"), .onConfirm = [this] {

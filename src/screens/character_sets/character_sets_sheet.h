@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/character_set_group.h"
 
 class QCheckBox;
@@ -26,7 +26,7 @@ class CharacterSetsSheet : public QWidget {
   static constexpr int sheetHeight = 520;
 
   // `dismiss` closes the sheet ("Done").
-  CharacterSetsSheet(FontStore::Binding font, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+  CharacterSetsSheet(FontBinding font, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
 
   // Shows the binding's current value.
   void documentChanged();
@@ -39,7 +39,7 @@ class CharacterSetsSheet : public QWidget {
  private:
   void sync();
 
-  FontStore::Binding font_;
+  FontBinding font_;
   std::function<void()> dismiss_;
   bool syncing_ = false;
   std::array<QCheckBox*, 4> toggles_{};

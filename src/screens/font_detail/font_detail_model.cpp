@@ -27,8 +27,8 @@ SpacingPanelStart SpacingPanelStart::stored(const Settings& settings) {
   return start;
 }
 
-FontDetailModel::FontDetailModel(FontStore::Binding font, std::function<void(const std::string&)> openGlyph,
-                                 std::function<bool()> reduceMotion, Scheduler* scheduler)
+FontDetailModel::FontDetailModel(FontBinding font, std::function<void(const std::string&)> openGlyph, std::function<bool()> reduceMotion,
+                                 Scheduler* scheduler)
     : font_(std::move(font)), openGlyph_(std::move(openGlyph)), reduceMotion_(std::move(reduceMotion)), scheduler_(scheduler) {}
 
 void FontDetailModel::setPreviewText(std::string text) { previewText_ = std::move(text); }

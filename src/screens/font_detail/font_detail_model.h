@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "screens/font_detail/font_inspector_tab.h"
 #include "ui/palette_command.h"
@@ -62,12 +62,12 @@ class FontDetailModel {
 
   // `openGlyph` pushes a glyph key onto the navigation path; `reduceMotion` is read at each
   // change of the open tab. With a scheduler the palette's glyph keys are found in the background.
-  FontDetailModel(FontStore::Binding font, std::function<void(const std::string&)> openGlyph, std::function<bool()> reduceMotion = {},
+  FontDetailModel(FontBinding font, std::function<void(const std::string&)> openGlyph, std::function<bool()> reduceMotion = {},
                   Scheduler* scheduler = nullptr);
 
   void setListeners(Listeners listeners) { listeners_ = std::move(listeners); }
   PixelFontDocument font() const { return font_.get(); }
-  const FontStore::Binding& binding() const { return font_; }
+  const FontBinding& binding() const { return font_; }
 
   // ---- the screen's state
   const std::string& previewText() const { return previewText_; }
@@ -127,7 +127,7 @@ class FontDetailModel {
   bool addCharacter();
 
  private:
-  FontStore::Binding font_;
+  FontBinding font_;
   std::function<void(const std::string&)> openGlyph_;
   std::function<bool()> reduceMotion_;
   Scheduler* scheduler_ = nullptr;

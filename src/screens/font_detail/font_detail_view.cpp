@@ -21,6 +21,7 @@
 #include <memory>
 #include <utility>
 
+#include "library/font_store.h"
 #include "model/character_key.h"
 #include "platform/unicode.h"
 #include "render/display_list_qt.h"
@@ -50,7 +51,7 @@ namespace kadrill {
 using namespace FontDetailWidgets;
 
 struct FontDetailView::Parts {
-  Parts(FontDetailView& view, FontStore& store, FontStore::Binding font, Settings& settings, std::function<void()> onBackToLibrary)
+  Parts(FontDetailView& view, FontStore& store, FontBinding font, Settings& settings, std::function<void()> onBackToLibrary)
       : view(view),
         font_(std::move(font)),
         settings_(settings),
@@ -78,7 +79,7 @@ struct FontDetailView::Parts {
   PaletteCommandList guardedCommands();
 
   FontDetailView& view;
-  FontStore::Binding font_;
+  FontBinding font_;
   Settings& settings_;
   Scheduler& background_;
   std::function<void()> onBackToLibrary_;
@@ -123,7 +124,7 @@ struct FontDetailView::Parts {
 
 bool FontDetailView::reduceMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }
 
-FontDetailView::FontDetailView(FontStore& store, FontStore::Binding font, CommandPalette* palette, Settings& settings,
+FontDetailView::FontDetailView(FontStore& store, FontBinding font, CommandPalette* palette, Settings& settings,
                                std::function<void()> onBackToLibrary, QWidget* parent)
     : QWidget(parent), d_(std::make_unique<Parts>(*this, store, std::move(font), settings, std::move(onBackToLibrary))) {
   Parts& d = *d_;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_inspector_dock.h"
 #include "screens/font_detail/font_inspector_tab.h"
@@ -37,6 +37,7 @@ class QToolBar;
 
 namespace kadrill {
 
+class FontStore;
 class CommandPalette;
 class FormSlider;
 class GlyphTileGrid;
@@ -63,19 +64,19 @@ class FontDetailView : public QWidget {
   // Makes the glyph editor page for one character on the font's binding; `back` returns to
   // this screen (the page is then deleted).
   using GlyphEditorFactory =
-      std::function<QWidget*(FontStore::Binding font, const std::string& character, std::function<void()> back, QWidget* parent)>;
+      std::function<QWidget*(FontBinding font, const std::string& character, std::function<void()> back, QWidget* parent)>;
 
   // What an inspector tab's page is made from, and what it is.
   using InspectorPageContext = FontInspectorDock::PageContext;
   using InspectorPage = FontInspectorDock::Page;
   using InspectorPageFactory = FontInspectorDock::PageFactory;
   // Makes the character-sets sheet on the font's binding; `dismiss` closes it.
-  using SheetFactory = std::function<QWidget*(FontStore::Binding font, std::function<void()> dismiss, QWidget* parent)>;
+  using SheetFactory = std::function<QWidget*(FontBinding font, std::function<void()> dismiss, QWidget* parent)>;
 
   // The store tells the screen of changes to its font; the palette (may be null) takes the
   // "font" scope; the settings give the spacing panel its start. Without `onBackToLibrary` the
   // toolbar has no back button. The store, palette and settings must outlive the screen.
-  FontDetailView(FontStore& store, FontStore::Binding font, CommandPalette* palette, Settings& settings,
+  FontDetailView(FontStore& store, FontBinding font, CommandPalette* palette, Settings& settings,
                  std::function<void()> onBackToLibrary = {}, QWidget* parent = nullptr);
   ~FontDetailView() override;
 

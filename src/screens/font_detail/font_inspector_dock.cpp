@@ -231,7 +231,7 @@ class InspectorColumn : public QWidget {
   double slide_ = 1;
 };
 
-FontInspectorDock::FontInspectorDock(FontDetailModel& model, FontStore::Binding font, Settings& settings, const PixelFontDocument& shown,
+FontInspectorDock::FontInspectorDock(FontDetailModel& model, FontBinding font, Settings& settings, const PixelFontDocument& shown,
                                      QObject* parent)
     : QObject(parent), model_(model), font_(std::move(font)), settings_(settings), shown_(shown) {
   prepareTimer_ = new QTimer(this);

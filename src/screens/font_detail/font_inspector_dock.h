@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_inspector_tab.h"
 
@@ -42,7 +42,7 @@ class FontInspectorDock : public QObject {
   // What an inspector tab's page is made from.
   struct PageContext {
     FontInspectorTab tab = FontInspectorTab::settings;
-    FontStore::Binding font;            // the tools that edit the font
+    FontBinding font;                   // the tools that edit the font
     PixelFontDocument document;         // the export tab's value of the font when the page was made
     SpacingPanelStart spacing;          // the spacing tab's start
     std::function<void()> openKerning;  // the spacing tab's request to kern: switches to the kerning tab
@@ -56,7 +56,7 @@ class FontInspectorDock : public QObject {
 
   // `shown` is the value of the font the screen shows; it and the model and settings must
   // outlive the dock.
-  FontInspectorDock(FontDetailModel& model, FontStore::Binding font, Settings& settings, const PixelFontDocument& shown, QObject* parent);
+  FontInspectorDock(FontDetailModel& model, FontBinding font, Settings& settings, const PixelFontDocument& shown, QObject* parent);
   ~FontInspectorDock() override;
 
   // Adds the separator and the tab toggles to the toolbar.
@@ -100,7 +100,7 @@ class FontInspectorDock : public QObject {
   void preparePage(FontInspectorTab tab);
 
   FontDetailModel& model_;
-  FontStore::Binding font_;
+  FontBinding font_;
   Settings& settings_;
   QWidget* body_ = nullptr;
   QScrollArea* column_ = nullptr;

@@ -3,7 +3,7 @@
 // the label and footer texts, the operations its buttons and pickers run, the grid-shape drawing
 // and the custom block editor's pointer handling. The widgets only bind these to controls.
 //
-// Writes go through a FontStore::Binding: a control bound to one field writes that field alone,
+// Writes go through a FontBinding: a control bound to one field writes that field alone,
 // an operation reads the whole document, changes it and writes it back.
 
 #include <cstdint>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 
 namespace kadrill::font_settings {
 
-using Binding = FontStore::Binding;
+using Binding = FontBinding;
 
 // ---- sections
 enum class Section { name, grid, gridShape, metrics, pixelShape, paths, colour, tilt, gaps, coverage, widthSlant, credits };

@@ -90,7 +90,7 @@ class FontSettingsSheet::LaterSections final : public QWidget {
   bool asked_ = false;
 };
 
-FontSettingsSheet::FontSettingsSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
+FontSettingsSheet::FontSettingsSheet(FontBinding font, bool embedded, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent),
       font_(std::move(font)),
       embedded_(embedded),

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/font_settings/font_settings_rules.h"
 #include "ui/form_binding.h"
 
@@ -37,7 +37,7 @@ class FontSettingsSheet : public QWidget {
   static constexpr int sheetHeight = 520;
 
   // `dismiss` closes the sheet ("Done"); unused when embedded.
-  FontSettingsSheet(FontStore::Binding font, bool embedded, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+  FontSettingsSheet(FontBinding font, bool embedded, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
 
   // Shows the binding's current value (the home screen calls it with every change of the font).
   void documentChanged();
@@ -103,7 +103,7 @@ class FontSettingsSheet : public QWidget {
   void buildWidthSlant();
   void buildCredits();
 
-  FontStore::Binding font_;
+  FontBinding font_;
   bool embedded_;
   std::function<void()> dismiss_;
   Binding binding_;

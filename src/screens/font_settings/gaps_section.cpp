@@ -19,7 +19,7 @@ namespace font_settings {
 
 namespace {
 
-void stepGap(const FontStore::Binding& font, GapAxis axis, std::int64_t index, double step) {
+void stepGap(const FontBinding& font, GapAxis axis, std::int64_t index, double step) {
   writeOperation(font, [&](PixelFontDocument& d) {
     const std::vector<double>& gaps = gapsOf(d, axis);
     if (index < 0 || static_cast<std::uint64_t>(index) >= gaps.size()) return;
@@ -55,7 +55,7 @@ void clearGaps(PixelFontDocument& font) {
   font.touch();
 }
 
-void applyGapPreset(const FontStore::Binding& font, GapPreset preset) {
+void applyGapPreset(const FontBinding& font, GapPreset preset) {
   writeOperation(font, [preset](PixelFontDocument& d) {
     switch (preset) {
       case GapPreset::none:
@@ -92,8 +92,8 @@ std::string gapCountText(const std::vector<double>& gaps) {
 
 std::string gapValueText(double gap) { return gap == 0 ? "0" : FontVersionStore::formatNumber(gap); }
 
-void incrementGap(const FontStore::Binding& font, GapAxis axis, std::int64_t index) { stepGap(font, axis, index, 0.25); }
-void decrementGap(const FontStore::Binding& font, GapAxis axis, std::int64_t index) { stepGap(font, axis, index, -0.25); }
+void incrementGap(const FontBinding& font, GapAxis axis, std::int64_t index) { stepGap(font, axis, index, 0.25); }
+void decrementGap(const FontBinding& font, GapAxis axis, std::int64_t index) { stepGap(font, axis, index, -0.25); }
 
 std::string cutWidthValueText(const PixelFontDocument& font) { return QLocale().toString(font.cutWidth, 'f', 2).toStdString(); }
 
@@ -101,7 +101,7 @@ std::string cutWidthValueText(const PixelFontDocument& font) { return QLocale().
 
 namespace fs = font_settings;
 
-GapsSectionView::GapsSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent)
+GapsSectionView::GapsSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), wrote_(std::move(wrote)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "screens/font_settings/section_parts.h"
 
@@ -30,7 +30,7 @@ inline constexpr std::array<GapPreset, 4> allGapPresets = {GapPreset::none, GapP
 std::string gapPresetTitle(GapPreset preset);
 // None: every gap 0; Seam and Wide: a quarter or half cell on every inner line; Pairs: half a
 // cell on every even inner line. Each replaces both directions, margins included.
-void applyGapPreset(const FontStore::Binding& font, GapPreset preset);
+void applyGapPreset(const FontBinding& font, GapPreset preset);
 // Both lists as zeros of the grid's lengths, dated now.
 void clearGaps(PixelFontDocument& font);
 
@@ -47,8 +47,8 @@ std::string gapCountText(const std::vector<double>& gaps);
 // "0", or the gap with up to two decimals.
 std::string gapValueText(double gap);
 // The stored gap ± a quarter through the document (its rounding and 0…2 limit).
-void incrementGap(const FontStore::Binding& font, GapAxis axis, std::int64_t index);
-void decrementGap(const FontStore::Binding& font, GapAxis axis, std::int64_t index);
+void incrementGap(const FontBinding& font, GapAxis axis, std::int64_t index);
+void decrementGap(const FontBinding& font, GapAxis axis, std::int64_t index);
 
 // The cut width with two decimals in the user's locale ("0.12", "0,12").
 std::string cutWidthValueText(const PixelFontDocument& font);
@@ -59,7 +59,7 @@ class GapsSectionView : public QWidget {
   Q_OBJECT
 
  public:
-  GapsSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent = nullptr);
+  GapsSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent = nullptr);
   void showDocument(const PixelFontDocument& font);
 
   QPushButton* presetButton(font_settings::GapPreset preset) const { return presets_.at(static_cast<std::size_t>(preset)); }
@@ -79,7 +79,7 @@ class GapsSectionView : public QWidget {
   };
   Group makeGroup(font_settings::GapAxis axis);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   std::function<void()> wrote_;
   std::vector<QPushButton*> presets_;
   std::array<Group, 2> groups_;

@@ -73,11 +73,11 @@ PixelColor nextColour(const PixelFontDocument& font) {
 
 bool canAddColour(const PixelFontDocument& font) { return font.palette.size() < paletteLimit; }
 
-void addColour(const FontStore::Binding& font) {
+void addColour(const FontBinding& font) {
   writeOperation(font, [](PixelFontDocument& d) { d.palette.push_back(nextColour(d)); });
 }
 
-void removeColour(const FontStore::Binding& font, const Uuid& id) {
+void removeColour(const FontBinding& font, const Uuid& id) {
   writeOperation(font, [&](PixelFontDocument& d) {
     if (auto entry = entryWithId(d.palette, id); entry != d.palette.end()) d.palette.erase(entry);
   });
@@ -107,7 +107,7 @@ PixelColor fromColor(const std::optional<ColourComponents>& picked) {
   return PixelColor(byteOf(picked->red), byteOf(picked->green), byteOf(picked->blue), byteOf(picked->alpha));
 }
 
-void setSlotColour(const FontStore::Binding& font, const Uuid& id, const std::optional<ColourComponents>& picked) {
+void setSlotColour(const FontBinding& font, const Uuid& id, const std::optional<ColourComponents>& picked) {
   writeOperation(font, [&](PixelFontDocument& d) {
     auto entry = entryWithId(d.palette, id);
     if (entry == d.palette.end()) return;
@@ -162,7 +162,7 @@ class ColourSwatch final : public QAbstractButton {
 
 }  // namespace
 
-PaletteSectionView::PaletteSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent)
+PaletteSectionView::PaletteSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), wrote_(std::move(wrote)), provider_(fs::colourDialogProvider(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

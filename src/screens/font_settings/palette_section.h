@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 
 class QAbstractButton;
@@ -33,9 +33,9 @@ const std::vector<PixelColor>& paletteCandidates();
 // The candidate for the palette's length modulo 8, with an identity of its own.
 PixelColor nextColour(const PixelFontDocument& font);
 bool canAddColour(const PixelFontDocument& font);
-void addColour(const FontStore::Binding& font);
+void addColour(const FontBinding& font);
 // Removes the entry with the id; later entries move up one slot, glyph cells keep their slots.
-void removeColour(const FontStore::Binding& font, const Uuid& id);
+void removeColour(const FontBinding& font, const Uuid& id);
 
 // "Slot N" and the remove button's accessible name "Remove slot N".
 std::string slotLabel(std::int64_t slot);
@@ -60,7 +60,7 @@ ColourComponents slotColour(const PixelFontDocument& font, const Uuid& id);
 PixelColor fromColor(const std::optional<ColourComponents>& picked);
 // Stores a picked colour into the entry with the id, which keeps its id; nothing when the entry
 // is gone.
-void setSlotColour(const FontStore::Binding& font, const Uuid& id, const std::optional<ColourComponents>& picked);
+void setSlotColour(const FontBinding& font, const Uuid& id, const std::optional<ColourComponents>& picked);
 // A Qt colour's sRGB components; none for an invalid colour.
 std::optional<ColourComponents> componentsOf(const QColor& color);
 
@@ -92,7 +92,7 @@ class PaletteSectionView : public QWidget {
   };
 
   // `wrote` runs after each write, so the form shows the new document.
-  PaletteSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent = nullptr);
+  PaletteSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent = nullptr);
 
   void showDocument(const PixelFontDocument& font);
   void setColourProvider(std::shared_ptr<font_settings::ColourProvider> provider) { provider_ = std::move(provider); }
@@ -106,7 +106,7 @@ class PaletteSectionView : public QWidget {
   SlotRow& makeRow();
   void pick(const Uuid& id);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   std::function<void()> wrote_;
   std::shared_ptr<font_settings::ColourProvider> provider_;
   QWidget* textColourRow_ = nullptr;

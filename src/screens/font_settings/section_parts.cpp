@@ -16,7 +16,7 @@ namespace kadrill {
 
 namespace font_settings {
 
-void writeOperation(const FontStore::Binding& font, const std::function<void(PixelFontDocument&)>& operation) {
+void writeOperation(const FontBinding& font, const std::function<void(PixelFontDocument&)>& operation) {
   const PixelFontDocument current = font.get();
   PixelFontDocument changed = current;
   operation(changed);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "ui/live_shade.h"
 #include "ui/text_styles.h"
@@ -28,7 +28,7 @@ namespace font_settings {
 // An operation reads the whole current document, changes a copy and hands the copy back. A press
 // that changes no value (a stepper at its end, "None" on a font without gaps) writes nothing, so
 // it neither dates the font nor saves, versions or uploads it.
-void writeOperation(const FontStore::Binding& font, const std::function<void(PixelFontDocument&)>& operation);
+void writeOperation(const FontBinding& font, const std::function<void(PixelFontDocument&)>& operation);
 
 }  // namespace font_settings
 

@@ -18,7 +18,7 @@ std::optional<double> shiftAt(const PixelFontDocument& font, std::int64_t index)
   return font.rowBoundaryShifts[static_cast<std::size_t>(index)];
 }
 
-void stepBoundaryShift(const FontStore::Binding& font, std::int64_t index, double step) {
+void stepBoundaryShift(const FontBinding& font, std::int64_t index, double step) {
   writeOperation(font, [&](PixelFontDocument& d) {
     if (auto shift = shiftAt(d, index)) d.setRowBoundaryShift(index, *shift + step);
   });
@@ -45,7 +45,7 @@ void straightenRows(PixelFontDocument& font) {
   font.touch();
 }
 
-void applyTiltPreset(const FontStore::Binding& font, TiltPreset preset) {
+void applyTiltPreset(const FontBinding& font, TiltPreset preset) {
   writeOperation(font, [preset](PixelFontDocument& d) {
     switch (preset) {
       case TiltPreset::straight:
@@ -75,14 +75,14 @@ std::string boundaryValueText(const PixelFontDocument& font, std::int64_t index)
 
 bool boundaryShifted(const PixelFontDocument& font, std::int64_t index) { return shiftAt(font, index).value_or(0) != 0; }
 
-void incrementBoundaryShift(const FontStore::Binding& font, std::int64_t index) { stepBoundaryShift(font, index, 0.25); }
-void decrementBoundaryShift(const FontStore::Binding& font, std::int64_t index) { stepBoundaryShift(font, index, -0.25); }
+void incrementBoundaryShift(const FontBinding& font, std::int64_t index) { stepBoundaryShift(font, index, 0.25); }
+void decrementBoundaryShift(const FontBinding& font, std::int64_t index) { stepBoundaryShift(font, index, -0.25); }
 
 }  // namespace font_settings
 
 namespace fs = font_settings;
 
-TiltSectionView::TiltSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent)
+TiltSectionView::TiltSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), wrote_(std::move(wrote)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

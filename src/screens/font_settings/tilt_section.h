@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "screens/font_settings/section_parts.h"
 
@@ -27,7 +27,7 @@ inline constexpr std::array<TiltPreset, 4> allTiltPresets = {TiltPreset::straigh
 std::string tiltPresetTitle(TiltPreset preset);
 // Straight: every shift 0; Italic: a ramp of a quarter per line through the middle; Zigzag: half
 // a cell on every odd line; Belly: a sine arc of one cell.
-void applyTiltPreset(const FontStore::Binding& font, TiltPreset preset);
+void applyTiltPreset(const FontBinding& font, TiltPreset preset);
 // The shifts as gridHeight + 1 zeros, dated now.
 void straightenRows(PixelFontDocument& font);
 
@@ -37,8 +37,8 @@ std::string boundaryLabel(const PixelFontDocument& font, std::int64_t index);
 std::string boundaryValueText(const PixelFontDocument& font, std::int64_t index);
 bool boundaryShifted(const PixelFontDocument& font, std::int64_t index);
 // The stored shift ± a quarter through the document; a boundary without an entry stays as it is.
-void incrementBoundaryShift(const FontStore::Binding& font, std::int64_t index);
-void decrementBoundaryShift(const FontStore::Binding& font, std::int64_t index);
+void incrementBoundaryShift(const FontBinding& font, std::int64_t index);
+void decrementBoundaryShift(const FontBinding& font, std::int64_t index);
 
 }  // namespace font_settings
 
@@ -46,7 +46,7 @@ class TiltSectionView : public QWidget {
   Q_OBJECT
 
  public:
-  TiltSectionView(FontStore::Binding font, std::function<void()> wrote, QWidget* parent = nullptr);
+  TiltSectionView(FontBinding font, std::function<void()> wrote, QWidget* parent = nullptr);
   void showDocument(const PixelFontDocument& font);
 
   QPushButton* presetButton(font_settings::TiltPreset preset) const { return presets_.at(static_cast<std::size_t>(preset)); }
@@ -54,7 +54,7 @@ class TiltSectionView : public QWidget {
   std::vector<LineRow> shownRows() const { return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(shown_)}; }
 
  private:
-  FontStore::Binding font_;
+  FontBinding font_;
   std::function<void()> wrote_;
   std::vector<QPushButton*> presets_;
   QWidget* rowsBox_ = nullptr;

@@ -37,7 +37,7 @@ double gridHeightUnits(const PixelFontDocument& font) {
   return rows.offsets.empty() ? 0.0 : static_cast<double>(rows.offsets.back());
 }
 
-KerningEditorModel::KerningEditorModel(FontStore::Binding font) : font_(std::move(font)) {}
+KerningEditorModel::KerningEditorModel(FontBinding font) : font_(std::move(font)) {}
 
 std::vector<std::string> KerningEditorModel::drawnCharacters(const PixelFontDocument& font) {
   return *CharacterSections::drawnCharacters(font);

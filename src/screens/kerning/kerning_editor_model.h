@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/character_sections_memo.h"
 #include "model/pixel_font_document.h"
 #include "screens/kerning/kerning_pair_rows.h"
@@ -37,7 +37,7 @@ class KerningEditorModel {
  public:
   static constexpr std::int64_t maxQuarters = 32;
 
-  explicit KerningEditorModel(FontStore::Binding font);
+  explicit KerningEditorModel(FontBinding font);
 
   // The characters the editors offer: the section characters in order that have an upright
   // glyph, the space left out.
@@ -113,7 +113,7 @@ class KerningEditorModel {
     font_.set(font);
   }
 
-  FontStore::Binding font_;
+  FontBinding font_;
   mutable KerningPairRows rows_;
 };
 

@@ -448,7 +448,7 @@ class KerningPairList : public QAbstractScrollArea {
   QMetaObject::Connection formScrolled_;
 };
 
-KerningEditorView::KerningEditorView(FontStore::Binding font, SheetHost* sheets, Scheduler* background, QWidget* parent)
+KerningEditorView::KerningEditorView(FontBinding font, SheetHost* sheets, Scheduler* background, QWidget* parent)
     : QWidget(parent),
       font_(font),
       sheets_(sheets),

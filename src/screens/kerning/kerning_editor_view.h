@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/kerning/background_making.h"
 #include "screens/kerning/kerning_editor_model.h"
 
@@ -33,8 +33,7 @@ class KerningEditorView : public QWidget {
   // With `sheets` (which must outlive the view) a group opens in its group sheet there. With
   // `background` (which must outlive the view) a large font's strips are filled in the
   // background: they show no chips until their characters are made.
-  explicit KerningEditorView(FontStore::Binding font, SheetHost* sheets = nullptr, Scheduler* background = nullptr,
-                             QWidget* parent = nullptr);
+  explicit KerningEditorView(FontBinding font, SheetHost* sheets = nullptr, Scheduler* background = nullptr, QWidget* parent = nullptr);
   ~KerningEditorView() override;
 
   KerningEditorModel& model() { return *model_; }
@@ -76,7 +75,7 @@ class KerningEditorView : public QWidget {
 
   void openGroupSheet(const QString& id);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   SheetHost* sheets_ = nullptr;
   std::unique_ptr<KerningEditorModel> model_;
   ProofCanvas* preview_ = nullptr;

@@ -22,7 +22,7 @@ namespace kadrill {
 
 namespace {}  // namespace
 
-KerningGroupSheet::KerningGroupSheet(FontStore::Binding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent)
+KerningGroupSheet::KerningGroupSheet(FontBinding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), groupID_(groupID), dismiss_(std::move(dismiss)) {
   setFixedSize(sheetWidth, sheetHeight);
   auto* column = new QVBoxLayout(this);

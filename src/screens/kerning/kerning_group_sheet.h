@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/kerning_group.h"
 
 class QLabel;
@@ -28,7 +28,7 @@ class KerningGroupSheet : public QWidget {
   static constexpr int sheetWidth = 460;
   static constexpr int sheetHeight = 560;
 
-  KerningGroupSheet(FontStore::Binding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent = nullptr);
+  KerningGroupSheet(FontBinding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent = nullptr);
 
   void setDismiss(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
   std::optional<KerningGroup> group() const;
@@ -58,7 +58,7 @@ class KerningGroupSheet : public QWidget {
     font_.set(font);
   }
 
-  FontStore::Binding font_;
+  FontBinding font_;
   Uuid groupID_;
   std::function<void()> dismiss_;
   QLabel* title_ = nullptr;

@@ -29,7 +29,7 @@ std::int64_t roundedCells(std::int64_t quarters) { return static_cast<std::int64
 
 }  // namespace
 
-SpacingEditorModel::SpacingEditorModel(FontStore::Binding font, const SpacingPanelStart& start, Settings* settings)
+SpacingEditorModel::SpacingEditorModel(FontBinding font, const SpacingPanelStart& start, Settings* settings)
     : font_(std::move(font)),
       settings_(settings),
       character_(start.character),

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/kerning/kerning_editor_model.h"
@@ -27,7 +27,7 @@ class SpacingEditorModel {
   static inline const std::vector<std::string> controlChoices = {"n", "o", "H", "O"};
 
   // The settings (may be null) keep the control character and the test words across screens.
-  SpacingEditorModel(FontStore::Binding font, const SpacingPanelStart& start, Settings* settings = nullptr);
+  SpacingEditorModel(FontBinding font, const SpacingPanelStart& start, Settings* settings = nullptr);
 
   PixelFontDocument document() const { return font_.get(); }
 
@@ -111,7 +111,7 @@ class SpacingEditorModel {
   void setBearing(bool rightSide, std::int64_t quarters);
   void setTracking(std::int64_t quarters);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   Settings* settings_ = nullptr;
   std::string character_;
   std::string control_;

@@ -73,7 +73,7 @@ class AdvanceBar : public QWidget {
 
 }  // namespace
 
-SpacingEditorView::SpacingEditorView(FontStore::Binding font, const SpacingPanelStart& start, Settings& settings,
+SpacingEditorView::SpacingEditorView(FontBinding font, const SpacingPanelStart& start, Settings& settings,
                                      std::function<void()> openKerning, Scheduler* background, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<SpacingEditorModel>(std::move(font), start, &settings)),

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "screens/kerning/background_making.h"
 #include "screens/spacing/spacing_editor_model.h"
 
@@ -34,7 +34,7 @@ class SpacingEditorView : public QWidget {
   // `openKerning` the kerning row only counts. With `background` (which must outlive the view) a
   // large font's strip and count of kerning pairs are made in the background: the strip shows no
   // chips and the kerning row stays hidden until they are made.
-  SpacingEditorView(FontStore::Binding font, const SpacingPanelStart& start, Settings& settings, std::function<void()> openKerning,
+  SpacingEditorView(FontBinding font, const SpacingPanelStart& start, Settings& settings, std::function<void()> openKerning,
                     Scheduler* background = nullptr, QWidget* parent = nullptr);
   ~SpacingEditorView() override;
 

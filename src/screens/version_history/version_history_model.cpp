@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "library/font_store.h"
 #include "model/character_key.h"
 #include "model/document_difference.h"
 #include "platform/date_text.h"
@@ -10,7 +11,7 @@ namespace kadrill {
 
 std::string DateLocale::format(Date date) const { return DateText::mediumDateShortTime(date, locale, zone); }
 
-VersionHistoryModel::VersionHistoryModel(FontStore::Binding font, FontVersionStore& history, FontStore& store)
+VersionHistoryModel::VersionHistoryModel(FontBinding font, FontVersionStore& history, FontStore& store)
     : font_(std::move(font)), history_(history), store_(store), fontID_(font_.get().id) {}
 
 const std::vector<FontVersion>& VersionHistoryModel::versions() const { return history_.versionsOf(fontID_); }

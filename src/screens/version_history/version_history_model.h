@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "library/font_version.h"
 #include "library/font_version_store.h"
 #include "model/pixel_font_document.h"
@@ -29,6 +29,8 @@
 #include "runtime/lifetime_token.h"
 
 namespace kadrill {
+
+class FontStore;
 
 // Where dates are shown: a locale and a time zone, empty for the user's own.
 struct DateLocale {
@@ -50,7 +52,7 @@ class VersionHistoryModel {
   enum class RestoreOutcome { restored, unreadable, notSaved };
 
   // The stores must outlive the model; the binding reads and writes the shown font.
-  VersionHistoryModel(FontStore::Binding font, FontVersionStore& history, FontStore& store);
+  VersionHistoryModel(FontBinding font, FontVersionStore& history, FontStore& store);
 
   // Saves and confirmed restores run in the background through the version store (off: at once,
   // on this thread).
@@ -112,7 +114,7 @@ class VersionHistoryModel {
   void saveBeforeRestoring(PixelFontDocument snapshot);
   void applyRestored(const PixelFontDocument& current, PixelFontDocument snapshot);
 
-  FontStore::Binding font_;
+  FontBinding font_;
   FontVersionStore& history_;
   FontStore& store_;
   Uuid fontID_;

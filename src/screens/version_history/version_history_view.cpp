@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "library/font_store.h"
 #include "screens/version_history/unavailable_notice.h"
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
@@ -63,8 +64,7 @@ class MaterialBar final : public QWidget {
 
 }  // namespace
 
-VersionHistoryView::VersionHistoryView(FontStore::Binding font, FontVersionStore& history, FontStore& store, SheetHost& sheets,
-                                       QWidget* parent)
+VersionHistoryView::VersionHistoryView(FontBinding font, FontVersionStore& history, FontStore& store, SheetHost& sheets, QWidget* parent)
     : QWidget(parent), model_(std::move(font), history, store), history_(history), sheets_(&sheets) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

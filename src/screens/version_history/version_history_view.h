@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/font_store_values.h"
 #include "library/font_version_store.h"
 #include "screens/version_history/version_history_model.h"
 
@@ -31,6 +31,7 @@ class QVBoxLayout;
 
 namespace kadrill {
 
+class FontStore;
 class SheetHost;
 class UnavailableNotice;
 class VersionPreview;
@@ -42,7 +43,7 @@ class VersionHistoryView : public QWidget {
  public:
   // `font` is the library's binding of the shown font; the stores and the sheet host (which
   // shows the preview over the window) must outlive the view.
-  VersionHistoryView(FontStore::Binding font, FontVersionStore& history, FontStore& store, SheetHost& sheets, QWidget* parent = nullptr);
+  VersionHistoryView(FontBinding font, FontVersionStore& history, FontStore& store, SheetHost& sheets, QWidget* parent = nullptr);
   ~VersionHistoryView() override;
 
   VersionHistoryModel& model() { return model_; }
