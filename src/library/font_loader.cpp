@@ -84,7 +84,7 @@ void FontLoader::loadLibrary() {
     fonts.push_back(std::move(font->document));
   }
 
-  FontStore::sortByName(unreadable);
+  sortByName(unreadable);
   store_.setFonts(std::move(fonts));
   store_.setUnreadableFiles(std::move(unreadable));
 }
@@ -215,7 +215,7 @@ void FontLoader::takeLoadedFiles() {
     listingOrder_[id] = file.order;
     fontsMoved = true;
   }
-  FontStore::sortByName(unreadable);
+  sortByName(unreadable);
   store_.setUnreadableFiles(std::move(unreadable));
   if (fontsMoved) emit store_.fontsChanged(FontChange::everything());
   if (loading_ && filesToLoad_ == 0) return finishLoading();

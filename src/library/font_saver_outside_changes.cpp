@@ -600,7 +600,7 @@ void FontSaver::takeNewFile(const std::string& name) {
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
           unreadable.push_back({name, read.failure});
-          FontStore::sortByName(unreadable);
+          sortByName(unreadable);
           store_.setUnreadableFiles(std::move(unreadable));
           return;
         }
@@ -612,7 +612,7 @@ void FontSaver::takeNewFile(const std::string& name) {
           const auto known = knownFiles_.find(id);
           const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
           unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives)});
-          FontStore::sortByName(unreadable);
+          sortByName(unreadable);
           store_.setUnreadableFiles(std::move(unreadable));
           return;
         }

@@ -33,6 +33,66 @@ std::string_view cloudSyncStatusName(CloudSyncStatus status) {
   return "checking";
 }
 
+// The store's list as its parts see it: each change goes through the store, which sends the
+// signals.
+class FontStore::List final : public FontList {
+ public:
+  explicit List(FontStore& store) : store_(store) {}
+
+  const std::vector<PixelFontDocument>& fonts() const override { return store_.fonts_; }
+  void insert(std::size_t position, PixelFontDocument document) override {
+    store_.fonts_.insert(store_.fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(document));
+    emit store_.fontsChanged(FontChange::everything());
+  }
+  void replace(std::size_t index, const PixelFontDocument& document, const FontChange& change) override {
+    store_.replaceFont(index, document, change);
+  }
+  void replace(std::size_t index, const PixelFontDocument& document) override { store_.replaceFont(index, document); }
+  void remove(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document) override {
+    store_.removeFont(id, reason, document);
+  }
+  void reset(std::vector<PixelFontDocument> fonts) override { store_.setFonts(std::move(fonts)); }
+  void arrange(const std::function<bool(std::vector<PixelFontDocument>&)>& edit) override {
+    if (edit(store_.fonts_)) emit store_.fontsChanged(FontChange::everything());
+  }
+
+  const std::vector<UnreadableFile>& unreadableFiles() const override { return store_.unreadableFiles_; }
+  void setUnreadableFiles(std::vector<UnreadableFile> files) override { store_.setUnreadableFiles(std::move(files)); }
+  bool setAsideUnreadableFileNamed(const std::string& name) override { return store_.setAsideUnreadableFileNamed(name); }
+  VersionHistory* history() const override { return store_.history_; }
+
+  void changed(StoreState state) override {
+    switch (state) {
+      case StoreState::pendingPersists:
+        return emit store_.pendingPersistsChanged();
+      case StoreState::saveFailures:
+        return emit store_.saveFailuresChanged();
+      case StoreState::pushFailures:
+        return emit store_.pushFailuresChanged();
+      case StoreState::pendingDeletions:
+        return emit store_.pendingDeletionsChanged();
+      case StoreState::cloudSyncStatus:
+        return emit store_.cloudSyncStatusChanged();
+      case StoreState::cloudSyncDiagnostic:
+        return emit store_.cloudSyncDiagnosticChanged();
+      case StoreState::syncEnabled:
+        return emit store_.syncEnabledChanged();
+      case StoreState::refreshTask:
+        return emit store_.refreshTaskChanged();
+      case StoreState::loading:
+        return emit store_.loadingChanged();
+    }
+  }
+  void postSyncNotices(std::vector<SyncNotice> notices) override { emit store_.syncNoticesPosted(notices); }
+  void outsideChangeTaken(const Uuid& id, const std::string& fontName) override { emit store_.outsideChangeTaken(id, fontName); }
+  void outsideFileSetAside(const Uuid& id, const std::string& fontName, const std::string& asideName) override {
+    emit store_.outsideFileSetAside(id, fontName, asideName);
+  }
+
+ private:
+  FontStore& store_;
+};
+
 FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
                      QObject* parent, LibraryLoad load)
     : QObject(parent),
@@ -41,6 +101,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
+      list_(std::make_unique<List>(*this)),
       saver_(std::make_unique<FontSaver>(*this)),
       loader_(std::make_unique<FontLoader>(*this)),
       sync_(std::make_unique<SyncEngine>(*this)) {
@@ -126,11 +187,6 @@ void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
   emit unreadableFilesChanged();
 }
 
-void FontStore::sortByName(std::vector<UnreadableFile>& files) {
-  std::stable_sort(files.begin(), files.end(),
-                   [](const UnreadableFile& a, const UnreadableFile& b) { return Unicode::canonicalCompare(a.name, b.name) < 0; });
-}
-
 void FontStore::setHistory(VersionHistory* history) {
   history_ = history;
   emit historyChanged();
@@ -193,10 +249,7 @@ FontBinding FontStore::binding(const Uuid& id) {
   return binding;
 }
 
-void FontStore::insertAtFront(const PixelFontDocument& document) {
-  fonts_.insert(fonts_.begin(), document);
-  emit fontsChanged(FontChange::everything());
-}
+void FontStore::insertAtFront(const PixelFontDocument& document) { list_->insert(0, document); }
 
 void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document) {
   // Only the replaced element can differ, so only it is compared.
@@ -310,9 +363,10 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
   return replacement;
 }
 
-void FontStore::deleteFont(const PixelFontDocument& document) {
-  const Uuid id = document.id;
-  const PixelFontDocument deleted = indexOf(id) ? fonts_[*indexOf(id)] : document;
+void FontStore::deleteFont(const PixelFontDocument& document) { removeFont(document.id, FontRemoval::deletedHere, document); }
+
+void FontStore::removeFont(const Uuid& id, FontRemoval, const std::optional<PixelFontDocument>& document) {
+  const PixelFontDocument deleted = indexOf(id) ? fonts_[*indexOf(id)] : *document;
   saver_->cancelPendingSave(id);
   // A save under way would bring the font's file back after its removal below.
   saver_->settleSave(id);

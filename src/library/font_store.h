@@ -25,6 +25,7 @@
 
 #include "library/deletions_file.h"
 #include "library/document_file_coding.h"
+#include "library/font_list.h"
 #include "library/font_store_values.h"
 #include "library/version_history.h"
 #include "model/document_difference.h"
@@ -204,14 +205,16 @@ class FontStore : public QObject {
 
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
-  // In the order the list shows: by name.
-  static void sortByName(std::vector<UnreadableFile>& files);
+  // The list as the parts see it.
+  class List;
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   PixelFontDocument replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
+  // The one way a font leaves the list (see FontList::remove).
+  void removeFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document);
 
   std::filesystem::path directory_;
   bool usesCloud_;
@@ -223,6 +226,7 @@ class FontStore : public QObject {
   VersionHistory* history_ = nullptr;
   std::vector<UnreadableFile> unreadableFiles_;
 
+  std::unique_ptr<List> list_;
   // Goes first when the store goes: a save under way ends whole before anything else goes.
   std::unique_ptr<FontSaver> saver_;
   std::unique_ptr<FontLoader> loader_;
