@@ -1,20 +1,24 @@
 #include "library/font_loader.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
+#include "library/deletions_file.h"
 #include "library/font_saver.h"
-#include "library/font_store.h"
 #include "library/library_file.h"
-#include "library/sync_engine.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
 
 namespace {
 std::string ownFileName(const Uuid& id) { return id.string() + ".json"; }
+
+std::optional<std::size_t> indexIn(const std::vector<PixelFontDocument>& fonts, const Uuid& id) {
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    if (fonts[i].id == id) return i;
+  return std::nullopt;
+}
 }  // namespace
 
 void FontLoader::loadLibrary() {
@@ -28,18 +32,18 @@ void FontLoader::loadLibrary() {
   std::map<std::string, std::optional<FileStamp>> seen;
 
   std::error_code error;
-  fs::directory_iterator listing(store_.directory_, error);
+  fs::directory_iterator listing(directory_, error);
   if (!error) {
     for (const fs::directory_entry& entry : listing) {
       const fs::path& path = entry.path();
       const std::string fileName = path.filename().string();
-      if (path.extension() != ".json" || fileName == FontStore::reservedFileName) continue;
+      if (path.extension() != ".json" || fileName == DeletionsFile::fileName) continue;
       // Anything named *.json is tried: a folder, a FIFO, a link or an oversized file is listed as
       // unreadable with the reason, without being opened or read.
       // Taken first: a change after it shows as a change later, never as the state read.
       const std::optional<FileStamp> stamp = FileStamp::of(path);
       try {
-        loaded.push_back({store_.coding_.decodeLibraryFile(path, fileName), fileName, stamp});
+        loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
       } catch (const std::exception& failure) {
         unreadable.push_back({fileName, failure.what()});
         seen[fileName] = stamp;
@@ -77,28 +81,27 @@ void FontLoader::loadLibrary() {
   }
   for (Loaded* font : taken)
     if (font->fileName != ownFileName(font->document.id)) others[font->document.id].insert(font->fileName);
-  FontSaver& saver = *store_.saver_;
-  saver.resetKnownFiles(std::move(others), std::move(seen));
+  saver_.resetKnownFiles(std::move(others), std::move(seen));
   for (Loaded* font : taken) {
-    saver.knowFile(font->document.id, font->fileName, font->stamp, font->document);
+    saver_.knowFile(font->document.id, font->fileName, font->stamp, font->document);
     fonts.push_back(std::move(font->document));
   }
 
   sortByName(unreadable);
-  store_.setFonts(std::move(fonts));
-  store_.setUnreadableFiles(std::move(unreadable));
+  list_.reset(std::move(fonts));
+  list_.setUnreadableFiles(std::move(unreadable));
 }
 
 void FontLoader::loadInBackground() {
   // The listing is cheap and stays here; reading and decoding, which take a good part of a second
   // for a large font, run in the background, one file per job.
   std::error_code error;
-  fs::directory_iterator listing(store_.directory_, error);
+  fs::directory_iterator listing(directory_, error);
   std::size_t order = 0;
   if (!error) {
     for (const fs::directory_entry& entry : listing) {
       const fs::path& path = entry.path();
-      if (path.extension() != ".json" || path.filename().string() == FontStore::reservedFileName) continue;
+      if (path.extension() != ".json" || path.filename().string() == DeletionsFile::fileName) continue;
       // What cannot be sized (a folder, a file gone meanwhile) is refused by the job itself.
       std::error_code unsized;
       const std::uintmax_t bytes = entry.is_regular_file(unsized) ? entry.file_size(unsized) : 0;
@@ -112,12 +115,12 @@ void FontLoader::loadInBackground() {
 }
 
 void FontLoader::startWaitingLoads() {
-  const FontFileCoding* coding = &store_.coding_;
+  const FontFileCoding* coding = &coding_;
   while (!filesWaiting_.empty() && (bytesDecoding_ == 0 || bytesDecoding_ + filesWaiting_.front().bytes <= bytesDecodedAtOnce)) {
     FileToLoad next = std::move(filesWaiting_.front());
     filesWaiting_.pop_front();
     bytesDecoding_ += next.bytes;
-    store_.scheduler_.runInBackground(
+    scheduler_.runInBackground(
         lifetime_,
         [coding, path = next.path] {
           LoadedFile file;
@@ -143,7 +146,7 @@ void FontLoader::startWaitingLoads() {
           // The last file joins the list at once; the others wait while the list rests after the
           // last change (see takeLoadedFiles).
           if (filesWaiting_.empty() && bytesDecoding_ == 0) {
-            store_.scheduler_.cancel(std::exchange(resting_, 0));
+            scheduler_.cancel(std::exchange(resting_, 0));
           } else if (resting_ != 0) {
             return;
           }
@@ -156,7 +159,7 @@ void FontLoader::postTake() {
   // The files that come close together join the list at once, with one change.
   if (takePosted_) return;
   takePosted_ = true;
-  store_.scheduler_.post([self = QPointer<FontStore>(&store_), this] {
+  scheduler_.post([self = lifetime_.guard(), this] {
     if (self) takeLoadedFiles();
   });
 }
@@ -165,64 +168,65 @@ void FontLoader::takeLoadedFiles() {
   takePosted_ = false;
   std::vector<LoadedFile> files;
   files.swap(loadedFiles_);
-  std::vector<PixelFontDocument>& fonts = store_.fonts_;
-  // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
-  // made meanwhile (no listing place) goes before the loaded ones of its date.
-  auto comesAfter = [this, &fonts](std::size_t index, const PixelFontDocument& document, std::size_t order) {
-    const PixelFontDocument& held = fonts[index];
-    if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
-    const auto place = listingOrder_.find(held.id);
-    return place != listingOrder_.end() && place->second > order;
-  };
-  bool fontsMoved = false;
-  std::vector<UnreadableFile> unreadable = store_.unreadableFiles_;
-  FontSaver& saver = *store_.saver_;
-  for (LoadedFile& file : files) {
-    if (filesToLoad_ > 0) --filesToLoad_;
-    if (!file.document) {
-      unreadable.push_back({file.fileName, file.failure});
-      saver.noteSeenFile(file.fileName, file.stamp);
-      continue;
-    }
-    const Uuid id = file.document->id;
-    if (deletedWhileLoading_.contains(id)) {
-      std::error_code ignored;
-      fs::remove(store_.directory_ / file.fileName, ignored);
-      continue;
-    }
-    // Two files holding one id: the one loadLibrary() would take stands for the font, the other is
-    // listed as a copy of it, and the store remembers it so that a deletion removes it too.
-    if (file.fileName != ownFileName(id)) saver.noteCopyOf(id, file.fileName);
-    if (const auto index = store_.indexOf(id)) {
-      const auto known = saver.knownFileOf(id);
-      const std::string heldFile = known ? known->first : std::string();
-      const bool ownFirst = file.fileName == ownFileName(id) && heldFile != file.fileName;
-      if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(*index, *file.document, file.order))) {
-        saver.noteSeenFile(file.fileName, file.stamp);
-        unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile)});
+  // The batch joins the list in one change of it (the files that failed join their list first).
+  list_.arrange([&](std::vector<PixelFontDocument>& fonts) {
+    // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
+    // made meanwhile (no listing place) goes before the loaded ones of its date.
+    auto comesAfter = [this, &fonts](std::size_t index, const PixelFontDocument& document, std::size_t order) {
+      const PixelFontDocument& held = fonts[index];
+      if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
+      const auto place = listingOrder_.find(held.id);
+      return place != listingOrder_.end() && place->second > order;
+    };
+    bool fontsMoved = false;
+    std::vector<UnreadableFile> unreadable = list_.unreadableFiles();
+    for (LoadedFile& file : files) {
+      if (filesToLoad_ > 0) --filesToLoad_;
+      if (!file.document) {
+        unreadable.push_back({file.fileName, file.failure});
+        saver_.noteSeenFile(file.fileName, file.stamp);
         continue;
       }
-      if (known) {
-        saver.noteSeenFile(known->first, known->second);
-        unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName)});
+      const Uuid id = file.document->id;
+      if (deletedWhileLoading_.contains(id)) {
+        std::error_code ignored;
+        fs::remove(directory_ / file.fileName, ignored);
+        continue;
       }
-      fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
+      // Two files holding one id: the one loadLibrary() would take stands for the font, the other is
+      // listed as a copy of it, and the store remembers it so that a deletion removes it too.
+      if (file.fileName != ownFileName(id)) saver_.noteCopyOf(id, file.fileName);
+      if (const auto index = indexIn(fonts, id)) {
+        const auto known = saver_.knownFileOf(id);
+        const std::string heldFile = known ? known->first : std::string();
+        const bool ownFirst = file.fileName == ownFileName(id) && heldFile != file.fileName;
+        if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(*index, *file.document, file.order))) {
+          saver_.noteSeenFile(file.fileName, file.stamp);
+          unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile)});
+          continue;
+        }
+        if (known) {
+          saver_.noteSeenFile(known->first, known->second);
+          unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName)});
+        }
+        fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
+      }
+      std::size_t position = 0;
+      while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
+      saver_.knowFile(id, file.fileName, file.stamp, *file.document);
+      fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
+      listingOrder_[id] = file.order;
+      fontsMoved = true;
     }
-    std::size_t position = 0;
-    while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
-    saver.knowFile(id, file.fileName, file.stamp, *file.document);
-    fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
-    listingOrder_[id] = file.order;
-    fontsMoved = true;
-  }
-  sortByName(unreadable);
-  store_.setUnreadableFiles(std::move(unreadable));
-  if (fontsMoved) emit store_.fontsChanged(FontChange::everything());
+    sortByName(unreadable);
+    list_.setUnreadableFiles(std::move(unreadable));
+    return fontsMoved;
+  });
   if (loading_ && filesToLoad_ == 0) return finishLoading();
   // Each change lays out and paints the whole list again: while the load goes on, the files that
   // come within a rest of it wait for its end and join the list together.
   if (loading_ && resting_ == 0) {
-    resting_ = store_.scheduler_.postAfter(restBetweenChanges, [self = QPointer<FontStore>(&store_), this] {
+    resting_ = scheduler_.postAfter(restBetweenChanges, [self = lifetime_.guard(), this] {
       if (!self) return;
       resting_ = 0;
       if (!loadedFiles_.empty()) postTake();
@@ -234,10 +238,7 @@ void FontLoader::finishLoading() {
   loading_ = false;
   listingOrder_.clear();
   deletedWhileLoading_.clear();
-  emit store_.loadingChanged();
-  // The construction task goes first, as after a load at once: a pass asked for meanwhile joins
-  // the one it starts after the adoption.
-  if (store_.usesCloud_) store_.sync_->startConstructionTask();
+  list_.changed(StoreState::loading);
   std::vector<std::function<void()>> waiters;
   waiters.swap(loadWaiters_);
   for (auto& waiter : waiters) waiter();

@@ -1,8 +1,8 @@
 #pragma once
 // The library store's loading of its folder: all fonts at once, or the first load in the
 // background, a batch of files at a time within a budget of bytes decoding together, the fonts
-// joining the list as they come. Part of the store: it works on the store's list on the main
-// thread, and goes with it.
+// joining the list as they come. Part of the store: it works on the store's list (FontList) on
+// the main thread, tells the saver what each file held, and goes with the store.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "library/document_file_coding.h"
+#include "library/font_list.h"
 #include "model/pixel_font_document.h"
 #include "platform/file_io.h"
 #include "platform/uuid.h"
@@ -23,7 +25,7 @@
 
 namespace kadrill {
 
-class FontStore;
+class FontSaver;
 
 class FontLoader {
  public:
@@ -34,7 +36,9 @@ class FontLoader {
   // the last change, which comes as soon as the last file has).
   static constexpr double restBetweenChanges = 0.3;
 
-  explicit FontLoader(FontStore& store) : store_(store) {}
+  // The list, the saver, the scheduler and the coding must outlive the loader.
+  FontLoader(FontList& list, FontSaver& saver, Scheduler& scheduler, const FontFileCoding& coding, std::filesystem::path directory)
+      : list_(list), saver_(saver), scheduler_(scheduler), coding_(coding), directory_(std::move(directory)) {}
   FontLoader(const FontLoader&) = delete;
   FontLoader& operator=(const FontLoader&) = delete;
 
@@ -72,7 +76,11 @@ class FontLoader {
   void takeLoadedFiles();
   void finishLoading();
 
-  FontStore& store_;
+  FontList& list_;
+  FontSaver& saver_;
+  Scheduler& scheduler_;
+  const FontFileCoding& coding_;
+  const std::filesystem::path directory_;
   // The owner of the background reads: their answers are dropped once the loader is gone.
   LifetimeToken<FontLoader> lifetime_{*this};
   // The files not yet come, those come and not yet taken, and the listing place of each font

@@ -103,7 +103,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       coding_(coding),
       list_(std::make_unique<List>(*this)),
       saver_(std::make_unique<FontSaver>(*this)),
-      loader_(std::make_unique<FontLoader>(*this)),
+      loader_(std::make_unique<FontLoader>(*list_, *saver_, scheduler_, coding_, directory_)),
       sync_(std::make_unique<SyncEngine>(*this)) {
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
     if (key == SettingsKey::cloudFolder) sync_->syncFolderChanged();
@@ -113,9 +113,11 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
   saver_->watchFolder();
   if (load == LibraryLoad::inBackground) {
     sync_->loadDeletions();
-    // The construction task starts when the last font has come: the adoption and the first
-    // pass compare with the whole library.
     loader_->loadInBackground();
+    // The construction task starts when the last font has come, before anything else waiting for
+    // the load: the adoption and the first pass compare with the whole library, and a pass asked
+    // for meanwhile joins the one it starts after the adoption.
+    if (usesCloud_) loader_->whenLoaded([this] { sync_->startConstructionTask(); });
     return;
   }
   loader_->loadLibrary();
