@@ -1,19 +1,25 @@
 #include "library/font_saver.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "library/font_store.h"
 #include "library/save_failure_message.h"
-#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/memory_advice.h"
 
 namespace kadrill {
 namespace fs = std::filesystem;
 
-FontSaver::FontSaver(FontStore& store) : store_(store), pendingSaves_(store.scheduler(), FontStore::saveDelaySeconds) {}
+FontSaver::FontSaver(FontList& list, Scheduler& scheduler, const FontFileCoding& coding, fs::path directory, Neighbours neighbours)
+    : list_(list),
+      scheduler_(scheduler),
+      coding_(coding),
+      directory_(std::move(directory)),
+      neighbours_(std::move(neighbours)),
+      pendingSaves_(scheduler, FontStore::saveDelaySeconds),
+      saveRetryDelay_(FontStore::saveRetrySeconds) {}
 
 FontSaver::~FontSaver() {
   // A save under way ends whole (its file is written or left as it was); the outcomes not yet
@@ -31,7 +37,7 @@ void FontSaver::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
   for (const auto& [id, slot] : saving_) underWay.push_back(id);
   for (const Uuid& id : underWay) {
     if (!settleSave(id)) continue;
-    if (auto font = store_.fontWithID(id)) persist(*font);
+    if (auto font = list_.fontWithID(id)) persist(*font);
   }
   saveWorker_ = std::move(worker);
 }
@@ -41,15 +47,15 @@ void FontSaver::removeFilesOf(const Uuid& id) {
   fs::remove(fileFor(id), ignored);
   if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
     for (const std::string& name : others->second) {
-      fs::remove(store_.directory_ / name, ignored);
+      fs::remove(directory_ / name, ignored);
       seenFiles_.erase(name);
     }
     // The copies listed as such go from the list with their files.
     std::vector<UnreadableFile> remaining;
-    for (const UnreadableFile& entry : store_.unreadableFiles_)
+    for (const UnreadableFile& entry : list_.unreadableFiles())
       if (!others->second.contains(entry.name)) remaining.push_back(entry);
     otherFilesHolding_.erase(others);
-    store_.setUnreadableFiles(std::move(remaining));
+    list_.setUnreadableFiles(std::move(remaining));
   }
 }
 
@@ -62,7 +68,7 @@ std::vector<Uuid> FontSaver::unsavedFonts() const {
   for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
   std::vector<Uuid> unsaved;
   for (const Uuid& id : ids)
-    if (store_.indexOf(id)) unsaved.push_back(id);
+    if (list_.indexOf(id)) unsaved.push_back(id);
   return unsaved;
 }
 
@@ -78,9 +84,9 @@ void FontSaver::saveUnsavedInBackground() {
     // A change of another program's being taken in writes what is left of this side's after it.
     if (outsideReads_.contains(id) || waitingMerges_.contains(id)) continue;
     const bool pending = cancelPendingSave(id);
-    const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+    const std::optional<PixelFontDocument> font = list_.fontWithID(id);
     persistInBackground(*font);
-    if (pending) store_.sync_->startUpload(*font);
+    if (pending) neighbours_.startUpload(*font);
   }
 }
 
@@ -90,17 +96,17 @@ void FontSaver::flushPendingSaves() {
   for (const Uuid& id : unsavedFonts()) {
     const bool pending = cancelPendingSave(id);
     settleSave(id);
-    if (auto font = store_.fontWithID(id)) {
+    if (auto font = list_.fontWithID(id)) {
       persist(*font);
       // A waiting state's upload started when its save was asked for.
-      if (pending) store_.sync_->startUpload(*font);
+      if (pending) neighbours_.startUpload(*font);
     }
   }
 }
 
 // ---- saving
 
-fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
+fs::path FontSaver::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
 
 FileStamp FontSaver::writeFontFile(const fs::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
                                    const std::atomic<bool>* stopWaiting, std::optional<std::uint64_t> expectedHash) {
@@ -208,24 +214,24 @@ void FontSaver::persist(const PixelFontDocument& document) {
   for (int round = 0; round < 8; ++round) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
-        known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
-    const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id),
-                                                      expectedHashOfOwnFile(id), source, stopWaiting_.get());
+        known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp);
+    const LibraryFileWrite outcome =
+        writeLibraryFile(coding_, state, fileFor(id), expectedStampOfOwnFile(id), expectedHashOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
       if (outcome.written) {
         if (outcome.sourceRemoved) otherFilesHolding_[id].erase(source->path.filename().string());
         knowFile(id, fileFor(id).filename().string(), outcome.written, state, outcome.writtenHash);
         // A merge's save waiting for its quiet moment would write this state once more.
-        if (const auto font = store_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
+        if (const auto font = list_.fontWithID(id); font && fileHoldsFont(*font)) cancelPendingSave(id);
       }
       recordSaveOutcome(state, outcome.failure, outcome.lockHeld);
       return;
     }
     // The file holds another program's state: it is read now and merged with this one.
     const KnownFile& base = knownFiles_[id];
-    OutsideState read = readOutsideState(store_.coding_, store_.directory_ / outcome.changedFile, id, base.content, base.generation);
+    OutsideState read = readOutsideState(coding_, directory_ / outcome.changedFile, id, base.content, base.generation);
     if (!adoptOutsideState(id, std::move(read), VersionWrite::now)) return;
-    const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+    const std::optional<PixelFontDocument> font = list_.fontWithID(id);
     if (!font) return;
     if (fileHoldsFont(*font)) {
       cancelPendingSave(id);
@@ -253,13 +259,13 @@ void FontSaver::startSave(const PixelFontDocument& document) {
               fileFor(id),
               expectedStampOfOwnFile(id),
               expectedHashOfOwnFile(id),
-              known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
+              known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp),
               stopWaiting_,
               {},
               0,
               false});
   saving_[id].underWay = job;
-  const FontFileCoding* coding = &store_.coding_;
+  const FontFileCoding* coding = &coding_;
   // The worker finishes its jobs before it goes, and it goes first when the saver goes: `this` is
   // alive whenever `done` runs.
   const SaveWorker::JobId jobId = saveWorker_->run(
@@ -286,11 +292,11 @@ void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
     // Nothing was written: the file holds another program's state. It is read and merged; what
     // is left of this side's state after the merge is written then.
     if (current) saving_.erase(slot);
-    if (!store_.fontWithID(id)) return;
+    if (!list_.fontWithID(id)) return;
     takeOutsideChange(id, job->outcome.changedFile);
     return;
   }
-  if (job->outcome.written && store_.fontWithID(id)) {
+  if (job->outcome.written && list_.fontWithID(id)) {
     if (job->outcome.sourceRemoved && job->source) otherFilesHolding_[id].erase(job->source->path.filename().string());
     knowFile(id, job->target.filename().string(), job->outcome.written, job->document, job->outcome.writtenHash);
   }
@@ -309,7 +315,7 @@ void FontSaver::finishSave(const std::shared_ptr<SaveJob>& job) {
   }
   // Another program's write that came right behind this one, while the folder's news of it
   // found this save still under way.
-  if (store_.fontWithID(id) && !saving_.contains(id)) {
+  if (list_.fontWithID(id) && !saving_.contains(id)) {
     if (const std::optional<std::string> changed = changedFileOf(id)) takeOutsideChange(id, *changed);
   }
 }
@@ -332,7 +338,7 @@ bool FontSaver::settleSave(const Uuid& id) {
 void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
     saveFailures_[document.id] = SaveFailure{document.name, *failure};
-    emit store_.saveFailuresChanged();
+    list_.changed(StoreState::saveFailures);
     scheduleSaveRetry();
     if (lockHeld) {
       lockedOut_.insert(document.id);
@@ -344,27 +350,27 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   }
   lockedOut_.erase(document.id);
   saveFailures_.erase(document.id);
-  emit store_.saveFailuresChanged();
+  list_.changed(StoreState::saveFailures);
   if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
 
   const std::string targetName = fileFor(document.id).filename().string();
   std::vector<UnreadableFile> remaining;
-  for (const UnreadableFile& entry : store_.unreadableFiles_)
+  for (const UnreadableFile& entry : list_.unreadableFiles())
     if (entry.name != targetName) remaining.push_back(entry);
-  store_.setUnreadableFiles(std::move(remaining));
+  list_.setUnreadableFiles(std::move(remaining));
 }
 
 void FontSaver::scheduleLockRetry() {
   if (lockRetry_) return;
   // The program that held the lock tells nobody when it lets go: the lock is looked at now and
   // then, and the save is tried again as soon as it is free.
-  QPointer<FontStore> self(&store_);
-  lockRetry_ = store_.scheduler_.postAfter(FontStore::lockLookSeconds, [self, this] {
+  const auto self = lifetime_.guard();
+  lockRetry_ = scheduler_.postAfter(FontStore::lockLookSeconds, [self, this] {
     if (!self) return;
     lockRetry_.reset();
     bool free = false;
     for (auto id = lockedOut_.begin(); id != lockedOut_.end();) {
-      if (!saveFailures_.contains(*id) || !store_.indexOf(*id)) {
+      if (!saveFailures_.contains(*id) || !list_.indexOf(*id)) {
         id = lockedOut_.erase(id);
         continue;
       }
@@ -378,28 +384,28 @@ void FontSaver::scheduleLockRetry() {
 
 bool FontSaver::cancelPendingSave(const Uuid& id) {
   if (!pendingSaves_.cancel(id)) return false;
-  emit store_.pendingPersistsChanged();
+  list_.changed(StoreState::pendingPersists);
   return true;
 }
 
 void FontSaver::scheduleSave(const Uuid& id) {
   pendingSaves_.schedule(id, [this, id] {
     // The debouncer has dropped the entry; the saver is alive, since its debouncer is.
-    emit store_.pendingPersistsChanged();
+    list_.changed(StoreState::pendingPersists);
     persistAndPush(id);
   });
-  emit store_.pendingPersistsChanged();
+  list_.changed(StoreState::pendingPersists);
 }
 
 void FontSaver::persistAndPush(const Uuid& id) {
-  auto font = store_.fontWithID(id);
+  auto font = list_.fontWithID(id);
   if (!font) return;
   persistInBackground(*font);
-  store_.sync_->startUpload(*font);
+  neighbours_.startUpload(*font);
 }
 
-void FontSaver::forgetFont(const Uuid& id) {
-  removeFilesOf(id);
+void FontSaver::forgetFont(const Uuid& id, Files files) {
+  if (files == Files::remove) removeFilesOf(id);
   lockedOut_.erase(id);
   knownFiles_.erase(id);
   outsideReads_.erase(id);

@@ -3,8 +3,8 @@
 // moment, on the save worker, in the order the saves were made; the saves that failed and their
 // retries; and the changes other programs make to the files (the tool and the MCP server work
 // beside the app), merged glyph by glyph with the fonts. Every write of a font file goes through
-// writeFontFile. Part of the store: it works on the store's list on the main thread, and goes
-// with it.
+// writeFontFile. Part of the store: it works on the store's list (FontList) on the main thread,
+// and goes with it.
 //
 // A font's file is compared with what the saver last read or wrote there: the folder's watcher
 // has this run when the folder changes, and every save writes only over the state the saver has
@@ -29,7 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "library/font_store.h"
+#include "library/document_file_coding.h"
+#include "library/font_list.h"
+#include "library/font_store_values.h"
 #include "library/save_worker.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
@@ -43,7 +45,14 @@ namespace kadrill {
 
 class FontSaver {
  public:
-  explicit FontSaver(FontStore& store);
+  // What the saver asks of the store's other parts, which are made after it: the upload of a
+  // font's state, and whether the first load is still under way.
+  struct Neighbours {
+    std::function<void(const PixelFontDocument&)> startUpload;
+    std::function<bool()> isLoading;
+  };
+  // The list, the scheduler and the coding must outlive the saver.
+  FontSaver(FontList& list, Scheduler& scheduler, const FontFileCoding& coding, std::filesystem::path directory, Neighbours neighbours);
   ~FontSaver();
   FontSaver(const FontSaver&) = delete;
   FontSaver& operator=(const FontSaver&) = delete;
@@ -99,9 +108,10 @@ class FontSaver {
   // From now on no save waits for another program's lock: one that finds it held fails at once
   // (quitting without waiting for that program).
   void stopWaitingForLocks() { stopWaiting_->store(true); }
-  // The font is gone: every file that held it is removed (or it would come back at the next
-  // start), and its save failure with what the saver knew of it.
-  void forgetFont(const Uuid& id);
+  // The font left the list: what the saver knew of it goes, and with Files::remove every file that
+  // held it (or it would come back at the next start).
+  enum class Files : std::uint8_t { keep, remove };
+  void forgetFont(const Uuid& id, Files files);
   // Removes every file that held the font (its own and any it was loaded from).
   void removeFilesOf(const Uuid& id);
   // Forgets the font's save failure; whether it had one.
@@ -202,7 +212,11 @@ class FontSaver {
   void retryFailedSaves();
   void scheduleSaveRetry();
 
-  FontStore& store_;
+  FontList& list_;
+  Scheduler& scheduler_;
+  const FontFileCoding& coding_;
+  const std::filesystem::path directory_;
+  Neighbours neighbours_;
   Debouncer<Uuid> pendingSaves_;
   std::map<Uuid, SaveFailure> saveFailures_;
 
@@ -242,7 +256,7 @@ class FontSaver {
   // The fonts whose last save failed on another program's lock, and the next look at their locks.
   std::set<Uuid> lockedOut_;
   std::optional<Scheduler::TimerId> lockRetry_;
-  double saveRetryDelay_ = FontStore::saveRetrySeconds;
+  double saveRetryDelay_;
   // Set when no save is to wait for another program's lock any more, read by the save under way.
   std::shared_ptr<std::atomic<bool>> stopWaiting_ = std::make_shared<std::atomic<bool>>(false);
 

@@ -7,13 +7,11 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
-#include <QPointer>
 #include <algorithm>
 
-#include "library/font_loader.h"
 #include "library/font_saver.h"
+#include "library/font_store.h"
 #include "library/library_file.h"
-#include "library/sync_engine.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -150,11 +148,11 @@ void FontSaver::watchFolder() {
   // or makes or removes one; the folder's parent, for the folder itself moved away and another
   // put in its place (the folder's own watch follows the one moved); and each of its files, for a
   // write in place (a shell's `>`, an editor that writes over its file), which changes no entry.
-  const QString folder = QString::fromStdString(store_.directory_.string());
-  const QString parent = QString::fromStdString(store_.directory_.parent_path().string());
+  const QString folder = QString::fromStdString(directory_.string());
+  const QString parent = QString::fromStdString(directory_.parent_path().string());
   watcher->addPath(folder);
   if (!parent.isEmpty() && parent != folder) watcher->addPath(parent);
-  watchedFolder_ = FileStamp::of(store_.directory_, SymbolicLinks::follow);
+  watchedFolder_ = FileStamp::of(directory_, SymbolicLinks::follow);
   watchFiles();
   QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [this, parent](const QString& path) {
     // Of the parent's changes, only the folder's own count: the rest are about other things there.
@@ -171,8 +169,8 @@ void FontSaver::postOutsideCheck(double after) {
   bool& posted = after > 0 ? quietCheckPosted_ : outsideCheckPosted_;
   if (posted || outsideCheckPosted_) return;
   posted = true;
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.postAfter(after, [self, this, &posted] {
+  const auto self = lifetime_.guard();
+  scheduler_.postAfter(after, [self, this, &posted] {
     if (!self) return;
     posted = false;
     checkForOutsideChanges();
@@ -180,7 +178,7 @@ void FontSaver::postOutsideCheck(double after) {
 }
 
 bool FontSaver::folderReplaced() const {
-  const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
+  const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
   if (!folder || !watchedFolder_) return folder.has_value() != watchedFolder_.has_value();
   return folder->device != watchedFolder_->device || folder->inode != watchedFolder_->inode;
 }
@@ -191,7 +189,7 @@ void FontSaver::watchFiles() {
   // A file replaced by a rename is another file under the same name: its watch is made anew.
   std::map<std::string, std::uint64_t> present;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(store_.directory_, error)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory_, error)) {
     if (entry.path().extension() != ".json") continue;
     const std::optional<FileStamp> stamp = FileStamp::of(entry.path());
     struct stat info {};
@@ -217,10 +215,10 @@ void FontSaver::checkForOutsideChanges() {
   // A library folder replaced as a whole (moved away, another put in its place) leaves the
   // watcher on the old one: the new one is watched instead.
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
-    const std::optional<FileStamp> folder = FileStamp::of(store_.directory_, SymbolicLinks::follow);
+    const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
     const bool sameFolder = folder && watchedFolder_ && folder->device == watchedFolder_->device && folder->inode == watchedFolder_->inode;
-    if (folder && (!sameFolder || !watcher->directories().contains(QString::fromStdString(store_.directory_.string())))) {
-      const QString path = QString::fromStdString(store_.directory_.string());
+    if (folder && (!sameFolder || !watcher->directories().contains(QString::fromStdString(directory_.string())))) {
+      const QString path = QString::fromStdString(directory_.string());
       watcher->removePath(path);
       watcher->addPath(path);
       watchedFolder_ = folder;
@@ -228,7 +226,7 @@ void FontSaver::checkForOutsideChanges() {
     watchFiles();
   }
   std::vector<Uuid> changed;
-  for (const PixelFontDocument& font : store_.fonts_) {
+  for (const PixelFontDocument& font : list_.fonts()) {
     const Uuid& id = font.id;
     // A read under way looks again once it has ended; a save under way looks once it has ended.
     if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
@@ -239,7 +237,7 @@ void FontSaver::checkForOutsideChanges() {
     if (changedFileOf(id)) changed.push_back(id);
   }
   for (const Uuid& id : changed) takeOutsideChange(id, *changedFileOf(id));
-  if (!store_.loader_->isLoading()) scanFolder();
+  if (!neighbours_.isLoading()) scanFolder();
   retryFailedSaves();
 }
 
@@ -248,7 +246,7 @@ void FontSaver::checkForOutsideChanges() {
 std::optional<std::string> FontSaver::changedFileOf(const Uuid& id) const {
   const std::string own = fileFor(id).filename().string();
   const auto known = knownFiles_.find(id);
-  if (known != knownFiles_.end() && FileStamp::of(store_.directory_ / known->second.name) != known->second.stamp) return known->second.name;
+  if (known != knownFiles_.end() && FileStamp::of(directory_ / known->second.name) != known->second.stamp) return known->second.name;
   // A font that lives in a file of another name, or in none yet: its own file is written only
   // over what the store saw there.
   if ((known == knownFiles_.end() || known->second.name != own) && FileStamp::of(fileFor(id)) != expectedStampOfOwnFile(id)) return own;
@@ -262,20 +260,20 @@ void FontSaver::takeOutsideChange(const Uuid& id, const std::string& name) {
   }
   outsideReads_.insert(id);
   const auto known = knownFiles_.find(id);
-  const fs::path file = store_.directory_ / name;
+  const fs::path file = directory_ / name;
   std::optional<PixelFontDocument> base;
   std::uint64_t generation = 0;
   if (known != knownFiles_.end()) {
     base = known->second.content;
     generation = known->second.generation;
   }
-  const FontFileCoding* coding = &store_.coding_;
-  store_.scheduler_.runInBackground(
+  const FontFileCoding* coding = &coding_;
+  scheduler_.runInBackground(
       lifetime_, [coding, file, id, base = std::move(base), generation] { return readOutsideState(*coding, file, id, base, generation); },
       [this, id](BackgroundResult<OutsideState> state) {
         outsideReads_.erase(id);
         if (!state) return outsideReadFailed(id, state.failureText(unreadableFileText));
-        if (store_.fontWithID(id)) adoptOutsideState(id, std::move(*state), VersionWrite::inBackground);
+        if (list_.fontWithID(id)) adoptOutsideState(id, std::move(*state), VersionWrite::inBackground);
         lookAgain(id);
       });
 }
@@ -285,7 +283,7 @@ void FontSaver::outsideReadFailed(const Uuid& id, const std::string& reason) {
   // fails, is told, and is tried again later, when the file is read anew. Looking again now would
   // only fail again at once.
   lookAgain_.erase(id);
-  const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+  const std::optional<PixelFontDocument> font = list_.fontWithID(id);
   if (!font) return;
   recordSaveOutcome(*font, "Another program changed the font's file, and it could not be read: " + reason);
 }
@@ -326,7 +324,7 @@ void FontSaver::lookAgain(const Uuid& id) {
   if (outsideReads_.contains(id) || waitingMerges_.contains(id)) return;
   const bool asked = lookAgain_.erase(id) > 0;
   const auto known = knownFiles_.find(id);
-  const std::optional<PixelFontDocument> font = store_.fontWithID(id);
+  const std::optional<PixelFontDocument> font = list_.fontWithID(id);
   if (!font || known == knownFiles_.end()) return;
   // A change that landed while the previous one was read is read in turn.
   if (const std::optional<std::string> changed = changedFileOf(id); changed || asked) {
@@ -375,7 +373,7 @@ FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ou
 }
 
 bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write) {
-  const auto index = store_.indexOf(id);
+  const auto index = list_.indexOf(id);
   if (!index) return false;
   KnownFile& known = knownFiles_[id];
   const std::string own = fileFor(id).filename().string();
@@ -389,8 +387,8 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     // The font lives in a file of another name, and something else came under its own name.
     if (state.kind == OutsideState::Kind::other) {
       std::string why;
-      if (const std::optional<std::string> aside = setAsideAsRead(store_.directory_ / state.name, state.stamp, why)) {
-        emit store_.outsideFileSetAside(id, store_.fonts_[*index].name, *aside);
+      if (const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why)) {
+        list_.outsideFileSetAside(id, list_.fonts()[*index].name, *aside);
         state.stamp.reset();
       }
     }
@@ -414,18 +412,18 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
       // Not this font any more: set aside as a damaged file is, never written over, and the user
       // is told. When it cannot be moved, the font is not saved over it either.
       std::string why;
-      const std::optional<std::string> aside = setAsideAsRead(store_.directory_ / state.name, state.stamp, why);
+      const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why);
       if (!aside) {
-        saveFailures_[id] = SaveFailure{store_.fonts_[*index].name,
+        saveFailures_[id] = SaveFailure{list_.fonts()[*index].name,
                                         "Another program put a file that is not this font in its place, and it could "
                                         "not be set aside: " +
                                             why};
-        emit store_.saveFailuresChanged();
+        list_.changed(StoreState::saveFailures);
         scheduleSaveRetry();
         return false;
       }
       lostFileOf(id, std::nullopt);
-      emit store_.outsideFileSetAside(id, store_.fonts_[*index].name, *aside);
+      list_.outsideFileSetAside(id, list_.fonts()[*index].name, *aside);
       return true;
     }
     case OutsideState::Kind::font:
@@ -437,9 +435,9 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     lookAgain_.insert(id);
     return true;
   }
-  const PixelFontDocument ours = store_.fonts_[*index];
+  const PixelFontDocument ours = list_.fonts()[*index];
   const OutsideMerge merge = mergeOutsideState(ours, state);
-  if (!merge.conflict() || !store_.history_) {
+  if (!merge.conflict() || !list_.history()) {
     applyOutsideMerge(id, state, merge);
     return true;
   }
@@ -449,15 +447,15 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   // failure says why (the next try reads the file again).
   auto versionFailed = [this, id, name = ours.name] {
     saveFailures_[id] = SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
-    emit store_.saveFailuresChanged();
+    list_.changed(StoreState::saveFailures);
     scheduleSaveRetry();
     return false;
   };
   if (write == VersionWrite::now) {
     waitingMerges_.erase(id);
-    if (!store_.history_->saveNamedVersion(ours, FontStore::beforeOutsideChangeNote)) return versionFailed();
+    if (!list_.history()->saveNamedVersion(ours, FontStore::beforeOutsideChangeNote)) return versionFailed();
     applyOutsideMerge(id, state, merge);
-    emit store_.outsideChangeTaken(id, store_.fonts_[*store_.indexOf(id)].name);
+    list_.outsideChangeTaken(id, list_.fonts()[*list_.indexOf(id)].name);
     return true;
   }
   // Written off the main thread (a version of a large font takes a good part of a second). The
@@ -467,29 +465,29 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   waiting.state = std::move(state);
   if (waiting.versionUnderWay) return true;
   waiting.versionUnderWay = true;
-  QPointer<FontStore> self(&store_);
-  store_.history_->saveNamedVersionInBackground(
+  const auto self = lifetime_.guard();
+  list_.history()->saveNamedVersionInBackground(
       ours, FontStore::beforeOutsideChangeNote, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
         if (!self) return;
         const auto found = waitingMerges_.find(id);
         if (found == waitingMerges_.end()) return;  // deleted, or taken in at quit
         OutsideState newest = std::move(found->second.state);
         waitingMerges_.erase(found);
-        if (!store_.fontWithID(id)) return;
+        if (!list_.fontWithID(id)) return;
         if (!version) {
           versionFailed();
           return;
         }
-        const auto index = store_.indexOf(id);
-        const OutsideMerge merge = mergeOutsideState(store_.fonts_[*index], newest);
+        const auto index = list_.indexOf(id);
+        const OutsideMerge merge = mergeOutsideState(list_.fonts()[*index], newest);
         // What was kept covers the state now, unless a glyph in conflict was changed here since.
-        bool covered = !merge.conflictingSettings || equalBesideGlyphs(store_.fonts_[*index], ours);
-        for (const std::string& key : merge.conflictingKeys) covered = covered && sameGlyph(store_.fonts_[*index], ours, key);
+        bool covered = !merge.conflictingSettings || equalBesideGlyphs(list_.fonts()[*index], ours);
+        for (const std::string& key : merge.conflictingKeys) covered = covered && sameGlyph(list_.fonts()[*index], ours, key);
         if (!covered || (newest.changed && newest.generation != knownFiles_[id].generation)) {
           lookAgain_.insert(id);
         } else {
           applyOutsideMerge(id, newest, merge);
-          emit store_.outsideChangeTaken(id, store_.fonts_[*index].name);
+          list_.outsideChangeTaken(id, list_.fonts()[*index].name);
         }
         lookAgain(id);
       });
@@ -497,11 +495,11 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
 }
 
 void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge) {
-  const auto index = store_.indexOf(id);
+  const auto index = list_.indexOf(id);
   if (!index) return;
-  const PixelFontDocument held = store_.fonts_[*index];
+  const PixelFontDocument held = list_.fonts()[*index];
   // The other program's change is an edit like any other for the automatic versions.
-  if (store_.history_ && !merge.conflict()) store_.history_->recordAutomaticVersion(held);
+  if (list_.history() && !merge.conflict()) list_.history()->recordAutomaticVersion(held);
   // From now on a save expects the file as read. A font that came under its own name while it
   // lived in a file of another name lives there now; the other stays a copy of it.
   if (const KnownFile& known = knownFiles_[id]; !known.name.empty() && known.name != state.name) {
@@ -509,17 +507,17 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
     seenFiles_[known.name] = known.stamp;
   }
   knowFile(id, state.name, state.stamp, merge.base, state.bytesHash);
-  if (saveFailures_.erase(id) != 0) emit store_.saveFailuresChanged();
+  if (saveFailures_.erase(id) != 0) list_.changed(StoreState::saveFailures);
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
-    store_.replaceFont(*index, merge.merged, FontChange::of(id, difference));
+    list_.replace(*index, merge.merged, FontChange::of(id, difference));
   if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
     // This side's changes that the file lacks go to disk; a save already waiting does it.
     if (!pendingSaves_.isPending(id)) scheduleSave(id);
   } else {
     cancelPendingSave(id);
   }
-  if (!difference.empty()) store_.sync_->startUpload(merge.merged);
+  if (!difference.empty()) neighbours_.startUpload(merge.merged);
 }
 
 // ---- files the store did not know
@@ -528,13 +526,13 @@ void FontSaver::scanFolder() {
   // The files of the library's fonts (their own, and the one of another name each lives in) are
   // looked at font by font; this is about all the others.
   std::set<std::string> fontFiles;
-  for (const PixelFontDocument& font : store_.fonts_) {
+  for (const PixelFontDocument& font : list_.fonts()) {
     fontFiles.insert(fileFor(font.id).filename().string());
     if (const auto known = knownFiles_.find(font.id); known != knownFiles_.end()) fontFiles.insert(known->second.name);
   }
   std::set<std::string> listed;
   std::error_code error;
-  fs::directory_iterator listing(store_.directory_, error);
+  fs::directory_iterator listing(directory_, error);
   if (error) return;
   for (const fs::directory_entry& entry : listing) {
     const std::string name = entry.path().filename().string();
@@ -550,13 +548,13 @@ void FontSaver::scanFolder() {
     if (!listed.contains(name) && !fontFiles.contains(name)) gone.push_back(name);
   if (gone.empty()) return;
   std::vector<UnreadableFile> remaining;
-  for (const UnreadableFile& entry : store_.unreadableFiles_)
+  for (const UnreadableFile& entry : list_.unreadableFiles())
     if (std::find(gone.begin(), gone.end(), entry.name) == gone.end()) remaining.push_back(entry);
   for (const std::string& name : gone) {
     seenFiles_.erase(name);
     for (auto& [id, names] : otherFilesHolding_) names.erase(name);
   }
-  store_.setUnreadableFiles(std::move(remaining));
+  list_.setUnreadableFiles(std::move(remaining));
 }
 
 void FontSaver::takeNewFile(const std::string& name) {
@@ -566,10 +564,10 @@ void FontSaver::takeNewFile(const std::string& name) {
     std::optional<PixelFontDocument> document;
     std::string failure;
   };
-  const FontFileCoding* coding = &store_.coding_;
-  store_.scheduler_.runInBackground(
+  const FontFileCoding* coding = &coding_;
+  scheduler_.runInBackground(
       lifetime_,
-      [coding, path = store_.directory_ / name, name] {
+      [coding, path = directory_ / name, name] {
         Read read;
         read.stamp = FileStamp::of(path);
         if (!read.stamp) return read;
@@ -589,43 +587,43 @@ void FontSaver::takeNewFile(const std::string& name) {
           read.failure = result.failureText(unreadableFileText);
         else if (!read.stamp)
           return;  // gone again
-        for (const PixelFontDocument& font : store_.fonts_) {
+        for (const PixelFontDocument& font : list_.fonts()) {
           const auto known = knownFiles_.find(font.id);
           if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) return;
         }
         if (read.stamp) seenFiles_[name] = read.stamp;
         std::vector<UnreadableFile> unreadable;
-        for (const UnreadableFile& entry : store_.unreadableFiles_)
+        for (const UnreadableFile& entry : list_.unreadableFiles())
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
           unreadable.push_back({name, read.failure});
           sortByName(unreadable);
-          store_.setUnreadableFiles(std::move(unreadable));
+          list_.setUnreadableFiles(std::move(unreadable));
           return;
         }
         const Uuid id = read.document->id;
         if (name != id.string() + ".json") otherFilesHolding_[id].insert(name);
         // Another copy of a font the library holds: shown as one, never taken for the font, and
         // noted, so that deleting the font removes it.
-        if (const auto index = store_.indexOf(id)) {
+        if (const auto index = list_.indexOf(id)) {
           const auto known = knownFiles_.find(id);
           const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
-          unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives)});
+          unreadable.push_back({name, copyOfFontText(list_.fonts()[*index].name, lives)});
           sortByName(unreadable);
-          store_.setUnreadableFiles(std::move(unreadable));
+          list_.setUnreadableFiles(std::move(unreadable));
           return;
         }
-        store_.setUnreadableFiles(std::move(unreadable));
+        list_.setUnreadableFiles(std::move(unreadable));
         // A font the library did not hold joins it where its date puts it, and goes up to the sync
         // folder now, as a font made here does, not at the next pass.
         knowFile(id, name, read.stamp, *read.document);
-        auto& fonts = store_.fonts_;
+        const std::vector<PixelFontDocument>& fonts = list_.fonts();
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
-        const PixelFontDocument& joined = *fonts.insert(position, std::move(*read.document));
-        store_.sync_->startUpload(joined);
-        emit store_.fontsChanged(FontChange::everything());
+        const PixelFontDocument joined = std::move(*read.document);
+        list_.insert(static_cast<std::size_t>(position - fonts.begin()), joined);
+        neighbours_.startUpload(joined);
       });
 }
 
@@ -633,8 +631,8 @@ void FontSaver::takeNewFile(const std::string& name) {
 
 void FontSaver::scheduleSaveRetry() {
   if (saveRetry_) return;
-  QPointer<FontStore> self(&store_);
-  saveRetry_ = store_.scheduler_.postAfter(saveRetryDelay_, [self, this] {
+  const auto self = lifetime_.guard();
+  saveRetry_ = scheduler_.postAfter(saveRetryDelay_, [self, this] {
     if (!self) return;
     saveRetry_.reset();
     // A cause that stays (a folder in the file's place) is not tried every few seconds for good.
@@ -648,7 +646,7 @@ void FontSaver::retryFailedSaves() {
   for (const auto& [id, failure] : saveFailures_) failed.push_back(id);
   for (const Uuid& id : failed) {
     if (saving_.contains(id) || pendingSaves_.isPending(id)) continue;
-    if (const auto font = store_.fontWithID(id)) {
+    if (const auto font = list_.fontWithID(id)) {
       // A font whose file another program changed reads it first; the others are written again.
       if (const std::optional<std::string> changed = changedFileOf(id))
         takeOutsideChange(id, *changed);

@@ -102,7 +102,10 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
       settings_(settings),
       coding_(coding),
       list_(std::make_unique<List>(*this)),
-      saver_(std::make_unique<FontSaver>(*this)),
+      // The saver is made before the parts it asks for uploads and the state of the load.
+      saver_(std::make_unique<FontSaver>(*list_, scheduler_, coding_, directory_,
+                                         FontSaver::Neighbours{[this](const PixelFontDocument& font) { sync_->startUpload(font); },
+                                                               [this] { return loader_->isLoading(); }})),
       loader_(std::make_unique<FontLoader>(*list_, *saver_, scheduler_, coding_, directory_)),
       sync_(std::make_unique<SyncEngine>(*this)) {
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
@@ -381,7 +384,7 @@ void FontStore::removeFont(const Uuid& id, FontRemoval, const std::optional<Pixe
   if (history_) history_->removeVersions(id);
 
   // Every file that held the font goes, or the font would come back at the next start.
-  saver_->forgetFont(id);
+  saver_->forgetFont(id, FontSaver::Files::remove);
   loader_->fontDeleted(id);
   sync_->fontDeleted(deleted);
 }

@@ -197,7 +197,6 @@ class FontStore : public QObject {
   void outsideFileSetAside(const kadrill::Uuid& id, const std::string& fontName, const std::string& asideName);
 
  private:
-  friend class FontSaver;
   friend class SyncEngine;
   // The tests' way to the store's parts.
   friend struct FontStoreInternals;
