@@ -112,8 +112,6 @@ class FontSaver {
   // held it (or it would come back at the next start).
   enum class Files : std::uint8_t { keep, remove };
   void forgetFont(const Uuid& id, Files files);
-  // Removes every file that held the font (its own and any it was loaded from).
-  void removeFilesOf(const Uuid& id);
   // Forgets the font's save failure; whether it had one.
   bool dropSaveFailure(const Uuid& id);
   // A font brought back from a file of another name: that file is one of the font's copies, which
@@ -139,6 +137,8 @@ class FontSaver {
 
  private:
   struct SaveJob;
+  // Removes every file that held the font (its own and any it was loaded from).
+  void removeFilesOf(const Uuid& id);
   void startSave(const PixelFontDocument& document);
   void finishSave(const std::shared_ptr<SaveJob>& job);
   // `lockHeld`: the save failed because another program held the file's lock.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -107,7 +108,7 @@ FontStore::FontStore(fs::path directory, bool usesCloud, Scheduler& scheduler, S
                                          FontSaver::Neighbours{[this](const PixelFontDocument& font) { sync_->startUpload(font); },
                                                                [this] { return loader_->isLoading(); }})),
       loader_(std::make_unique<FontLoader>(*list_, *saver_, scheduler_, coding_, directory_)),
-      sync_(std::make_unique<SyncEngine>(*this)) {
+      sync_(std::make_unique<SyncEngine>(*list_, *saver_, *loader_, scheduler_, settings_, coding_, directory_, usesCloud_)) {
   connect(&settings_, &Settings::changed, this, [this](const QString& key) {
     if (key == SettingsKey::cloudFolder) sync_->syncFolderChanged();
   });
@@ -182,8 +183,16 @@ void FontStore::setFonts(std::vector<PixelFontDocument> fonts) {
     fonts_ = std::move(fonts);
     return;
   }
+  // The fonts the read did not find leave the list as gone from disk.
+  std::set<Uuid> found;
+  for (const PixelFontDocument& font : fonts) found.insert(font.id);
+  std::vector<Uuid> gone;
+  for (const PixelFontDocument& font : fonts_)
+    if (!found.contains(font.id)) gone.push_back(font.id);
+  for (const Uuid& id : gone) settleBeforeRemoval(id);
   fonts_ = std::move(fonts);
   emit fontsChanged(FontChange::everything());
+  for (const Uuid& id : gone) forgetFont(id, FontRemoval::goneFromDisk, std::nullopt);
 }
 
 void FontStore::setUnreadableFiles(std::vector<UnreadableFile> files) {
@@ -370,23 +379,37 @@ PixelFontDocument FontStore::replaceWithProjectFile(std::size_t index, const Pix
 
 void FontStore::deleteFont(const PixelFontDocument& document) { removeFont(document.id, FontRemoval::deletedHere, document); }
 
-void FontStore::removeFont(const Uuid& id, FontRemoval, const std::optional<PixelFontDocument>& document) {
-  const PixelFontDocument deleted = indexOf(id) ? fonts_[*indexOf(id)] : *document;
-  saver_->cancelPendingSave(id);
-  // A save under way would bring the font's file back after its removal below.
-  saver_->settleSave(id);
-  const auto removed = std::erase_if(fonts_, [&](const PixelFontDocument& font) { return font.id == id; });
-  if (removed > 0) emit fontsChanged(FontChange::everything());
-  saver_->dropSaveFailure(id);
-  emit saveFailuresChanged();
-  sync_->dropPushFailure(id);
-  emit pushFailuresChanged();
-  if (history_) history_->removeVersions(id);
+void FontStore::removeFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document) {
+  const auto index = indexOf(id);
+  const std::optional<PixelFontDocument> last = index ? std::optional<PixelFontDocument>(fonts_[*index]) : document;
+  settleBeforeRemoval(id);
+  if (index) {
+    fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
+    emit fontsChanged(FontChange::everything());
+  }
+  forgetFont(id, reason, last);
+}
 
+void FontStore::settleBeforeRemoval(const Uuid& id) {
+  saver_->cancelPendingSave(id);
+  // A save under way would bring the font's file back after its removal.
+  saver_->settleSave(id);
+}
+
+void FontStore::forgetFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
+  // Read anew without it, the font may come back (one whose last save failed is put back from
+  // memory, a file of it that a load finds still holds it): its files, versions, failures and
+  // the sync folder's memory of it stay.
+  if (reason == FontRemoval::goneFromDisk) return saver_->forgetFont(id, FontSaver::Files::keep);
+  // A file of the font that a load still under way reads later goes too.
+  loader_->fontDeleted(id);
+  // The font is gone, so are the troubles shown for it.
+  if (saver_->dropSaveFailure(id)) emit saveFailuresChanged();
+  if (sync_->dropPushFailure(id)) emit pushFailuresChanged();
+  if (history_) history_->removeVersions(id);
   // Every file that held the font goes, or the font would come back at the next start.
   saver_->forgetFont(id, FontSaver::Files::remove);
-  loader_->fontDeleted(id);
-  sync_->fontDeleted(deleted);
+  sync_->fontRemoved(id, reason, last);
 }
 
 std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const UnreadableFile& file) {

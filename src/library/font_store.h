@@ -173,6 +173,11 @@ class FontStore : public QObject {
   // which is looked at this often.
   static constexpr double lockLookSeconds = 0.5;
 
+  // ---- the parts, for tests that drive one directly (a save, a look at the folder, a pass)
+  FontLoader& loader() const { return *loader_; }
+  FontSaver& saver() const { return *saver_; }
+  SyncEngine& syncEngine() const { return *sync_; }
+
  signals:
   void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
@@ -197,22 +202,21 @@ class FontStore : public QObject {
   void outsideFileSetAside(const kadrill::Uuid& id, const std::string& fontName, const std::string& asideName);
 
  private:
-  friend class SyncEngine;
-  // The tests' way to the store's parts.
-  friend struct FontStoreInternals;
+  // The list as the parts see it.
+  class List;
 
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
-  // The list as the parts see it.
-  class List;
   std::optional<std::size_t> indexOf(const Uuid& id) const;
   void insertAtFront(const PixelFontDocument& document);
   PixelFontDocument replaceWithProjectFile(std::size_t index, const PixelFontDocument& incoming, const PixelFontDocument& existing);
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
-  // The one way a font leaves the list (see FontList::remove).
+  // The one way a font leaves the list (see FontList::remove), and what the parts forget then.
   void removeFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document);
+  void settleBeforeRemoval(const Uuid& id);
+  void forgetFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
 
   std::filesystem::path directory_;
   bool usesCloud_;

@@ -5,7 +5,6 @@
 
 #include "library/sync_engine.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include "library/library_file.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
+#include "library/version_history.h"
 #include "platform/cloud_messages.h"
 #include "platform/cloud_zone_fetch.h"
 #include "platform/file_io.h"
@@ -97,29 +97,43 @@ struct TemporaryAsset {
 
 // ---- the engine
 
-SyncEngine::SyncEngine(FontStore& store)
-    : store_(store), cloudAccess_(std::make_shared<FolderCloudAccess>(store.settings_, buildCloudContainerIdentifier())) {
+SyncEngine::SyncEngine(FontList& list, FontSaver& saver, FontLoader& loader, Scheduler& scheduler, Settings& settings,
+                       const FontFileCoding& coding, fs::path directory, bool usesCloud)
+    : list_(list),
+      saver_(saver),
+      loader_(loader),
+      scheduler_(scheduler),
+      settings_(settings),
+      coding_(coding),
+      directory_(std::move(directory)),
+      usesCloud_(usesCloud),
+      cloudAccess_(std::make_shared<FolderCloudAccess>(settings, buildCloudContainerIdentifier())) {
   // Anything stored under the key that is not a Boolean counts as on; nothing is written back.
-  syncEnabled_ = store_.settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
+  syncEnabled_ = settings_.boolValue(SettingsKey::cloudSyncEnabled, true);
 }
 
 SyncEngine::~SyncEngine() {
   if (syncMemoryUnwritten_) saveDeletions();
 }
 
-void SyncEngine::fontDeleted(const PixelFontDocument& deleted) {
-  const Uuid id = deleted.id;
+void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
-  if (!store_.usesCloud_) return;
+  if (reason == FontRemoval::deletedElsewhere) {
+    syncMemory_.forgetState(id);
+    rememberSyncState();
+    return;
+  }
+  if (reason != FontRemoval::deletedHere || !last || !usesCloud_) return;
+  const PixelFontDocument& deleted = *last;
   // Other devices keep a font changed after its deletion: a clock behind the one that dated the
   // last change would date the deletion before it, and the font would come back everywhere.
   pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
   rememberDeletion(deleted);
-  emit store_.pendingDeletionsChanged();
+  list_.changed(StoreState::pendingDeletions);
   saveDeletions();
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.post([self, this, id] {
+  const auto self = lifetime_.guard();
+  scheduler_.post([self, this, id] {
     if (!self) return;
     if (pushTombstone_)
       pushTombstone_(id);
@@ -134,8 +148,8 @@ void SyncEngine::startConstructionTask() {
   // The adoption runs whatever the switch says; the pass consults the switch itself.
   // Construction does not wait: the task runs once the event loop turns, after the
   // application has set the hooks.
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.post([self, this] {
+  const auto self = lifetime_.guard();
+  scheduler_.post([self, this] {
     if (!self) return;
     auto thenRefresh = [self, this] {
       if (self) refresh();
@@ -150,13 +164,13 @@ void SyncEngine::startConstructionTask() {
 void SyncEngine::setCloudSyncStatus(CloudSyncStatus status) {
   if (status == cloudSyncStatus_) return;
   cloudSyncStatus_ = status;
-  emit store_.cloudSyncStatusChanged();
+  list_.changed(StoreState::cloudSyncStatus);
 }
 
 void SyncEngine::setCloudSyncDiagnostic(std::optional<std::string> diagnostic) {
   if (diagnostic == cloudSyncDiagnostic_) return;
   cloudSyncDiagnostic_ = std::move(diagnostic);
-  emit store_.cloudSyncDiagnosticChanged();
+  list_.changed(StoreState::cloudSyncDiagnostic);
 }
 
 void SyncEngine::setPushFailure(const Uuid& id, std::optional<PushFailure> failure) {
@@ -164,18 +178,18 @@ void SyncEngine::setPushFailure(const Uuid& id, std::optional<PushFailure> failu
     pushFailures_[id] = std::move(*failure);
   else
     pushFailures_.erase(id);
-  emit store_.pushFailuresChanged();
+  list_.changed(StoreState::pushFailures);
 }
 
 void SyncEngine::setSyncEnabled(bool enabled) {
   if (enabled == syncEnabled_) return;
   syncEnabled_ = enabled;
-  emit store_.syncEnabledChanged();
-  store_.settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
+  list_.changed(StoreState::syncEnabled);
+  settings_.setBool(SettingsKey::cloudSyncEnabled, enabled);
   if (enabled) {
     // The status stays as it is until the pass begins.
-    QPointer<FontStore> self(&store_);
-    store_.scheduler_.post([self, this] {
+    const auto self = lifetime_.guard();
+    scheduler_.post([self, this] {
       if (self) refresh();
     });
     return;
@@ -184,14 +198,14 @@ void SyncEngine::setSyncEnabled(bool enabled) {
   setCloudSyncStatus(CloudSyncStatus::off);
   setCloudSyncDiagnostic(std::nullopt);
   pushFailures_.clear();
-  emit store_.pushFailuresChanged();
+  list_.changed(StoreState::pushFailures);
 }
 
 void SyncEngine::refresh(std::function<void()> done) {
-  if (store_.loader_->isLoading()) {
+  if (loader_.isLoading()) {
     // A pass compares with the whole library: it starts once the first load is done.
-    QPointer<FontStore> self(&store_);
-    store_.whenLoaded([self, this, done = std::move(done)]() mutable {
+    const auto self = lifetime_.guard();
+    loader_.whenLoaded([self, this, done = std::move(done)]() mutable {
       if (self) refresh(std::move(done));
     });
     return;
@@ -202,18 +216,18 @@ void SyncEngine::refresh(std::function<void()> done) {
   if (refreshing_) return;
   refreshing_ = true;
   const std::uint64_t pass = ++refreshPasses_;
-  emit store_.refreshTaskChanged();
-  QPointer<FontStore> self(&store_);
+  list_.changed(StoreState::refreshTask);
+  const auto self = lifetime_.guard();
   // A pass that reports its end twice must not end a later pass.
   auto finished = [self, this, pass] {
     if (!self || !refreshing_ || refreshPasses_ != pass) return;
     refreshing_ = false;
-    emit store_.refreshTaskChanged();
+    list_.changed(StoreState::refreshTask);
     std::vector<std::function<void()>> waiters;
     waiters.swap(refreshWaiters_);
     for (auto& waiter : waiters) waiter();
   };
-  store_.scheduler_.post([self, this, finished, pass] {
+  scheduler_.post([self, this, finished, pass] {
     // A pass left behind before it began (the sync folder changed) never begins.
     if (!self || refreshPasses_ != pass) return;
     if (syncPass_)
@@ -224,17 +238,17 @@ void SyncEngine::refresh(std::function<void()> done) {
 }
 
 void SyncEngine::loadDeletions() {
-  DeletionsFile::load(store_.directory_, pendingDeletions_, syncMemory_, [this] { emit store_.pendingDeletionsChanged(); });
+  DeletionsFile::load(directory_, pendingDeletions_, syncMemory_, [this] { list_.changed(StoreState::pendingDeletions); });
 }
 
 void SyncEngine::saveDeletions() {
-  DeletionsFile::save(store_.directory_, pendingDeletions_, syncMemory_);
+  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
   syncMemoryUnwritten_ = false;
 }
 
 void SyncEngine::startUpload(const PixelFontDocument& document) {
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.post([self, this, document] {
+  const auto self = lifetime_.guard();
+  scheduler_.post([self, this, document] {
     if (!self) return;
     if (upload_)
       upload_(document);
@@ -255,7 +269,7 @@ fs::path SyncEngine::legacyFolder(const fs::path& syncFolder) { return syncFolde
 std::shared_ptr<CloudDatabase> SyncEngine::container() {
   if (!containerResolved_) {
     containerResolved_ = true;
-    if (store_.usesCloud_ && cloudAccess_->identity() && cloudAccess_->hasEntitlement()) resolvedContainer_ = cloudAccess_->openDatabase();
+    if (usesCloud_ && cloudAccess_->identity() && cloudAccess_->hasEntitlement()) resolvedContainer_ = cloudAccess_->openDatabase();
   }
   return resolvedContainer_;
 }
@@ -270,13 +284,15 @@ void SyncEngine::syncFolderChanged() {
   const bool passUnderWay = refreshing_;
   livePass_ = 0;
   refreshing_ = false;
-  if ((store_.usesCloud_ && syncEnabled_) || passUnderWay) refresh();
+  if ((usesCloud_ && syncEnabled_) || passUnderWay) refresh();
 }
 
 void SyncEngine::sortFontsByDate() {
-  std::stable_sort(store_.fonts_.begin(), store_.fonts_.end(),
-                   [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
-  emit store_.fontsChanged(FontChange::everything());
+  list_.arrange([](std::vector<PixelFontDocument>& fonts) {
+    std::stable_sort(fonts.begin(), fonts.end(),
+                     [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
+    return true;
+  });
 }
 
 // ---- one pass
@@ -295,8 +311,8 @@ void SyncEngine::performRefresh(std::function<void()> done) {
   const std::uint64_t pass = ++passSerial_;
   livePass_ = pass;
   setCloudSyncStatus(CloudSyncStatus::checking);
-  QPointer<FontStore> self(&store_);
-  Scheduler* scheduler = &store_.scheduler_;
+  const auto self = lifetime_.guard();
+  Scheduler* scheduler = &scheduler_;
   // Whichever comes first, the pass's end or its timeout, reports the end; the other finds the
   // pass no longer live and does nothing.
   auto reportEnd = std::make_shared<std::function<void()>>(std::move(done));
@@ -305,7 +321,7 @@ void SyncEngine::performRefresh(std::function<void()> done) {
   };
   // A pass that never answers would keep every later refresh joined to it, so the retry the
   // screens offer would do nothing: at the timeout the store gives the pass up instead.
-  const Scheduler::TimerId timeout = store_.scheduler_.postAfter(refreshTimeoutSeconds, [self, this, pass, finish] {
+  const Scheduler::TimerId timeout = scheduler_.postAfter(refreshTimeoutSeconds, [self, this, pass, finish] {
     if (!self || !isLivePass(pass)) return;
     refreshTimedOut();
     livePass_ = 0;
@@ -342,8 +358,8 @@ void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end
     end();
     return;
   }
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.runInBackground(
+  const auto self = lifetime_.guard();
+  scheduler_.runInBackground(
       lifetime_, [database] { return database->accountStatus(); },
       [self, this, pass, end = std::move(end)](BackgroundResult<CloudAccountStatus> status) {
         if (!self || !isLivePass(pass)) return end();
@@ -369,7 +385,7 @@ void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end
 }
 
 void SyncEngine::continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade) {
-  QPointer<FontStore> self(&store_);
+  const auto self = lifetime_.guard();
   ensureZoneExists([self, this, pass, end, zoneRemade](std::exception_ptr error) {
     if (!self || !isLivePass(pass)) return end();
     if (error) {
@@ -422,10 +438,10 @@ void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> recor
     std::vector<FetchedRecord> records;
     std::shared_ptr<RecordCache> cache;
   };
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.runInBackground(
+  const auto self = lifetime_.guard();
+  scheduler_.runInBackground(
       lifetime_,
-      [records = std::move(records), coding = &store_.coding_, previous = recordCache_] {
+      [records = std::move(records), coding = &coding_, previous = recordCache_] {
         Read read{{}, std::make_shared<RecordCache>()};
         read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
         return read;
@@ -452,8 +468,8 @@ void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) 
   if (!database) return done(std::make_exception_ptr(CloudUnavailable()));
   zoneWaiters_.push_back(std::move(done));
   if (zoneWaiters_.size() > 1) return;  // a save is under way; its answer serves every caller
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.runInBackground(
+  const auto self = lifetime_.guard();
+  scheduler_.runInBackground(
       lifetime_,
       [database] {
         database->saveZone(zoneID());
@@ -476,7 +492,7 @@ void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) 
 void SyncEngine::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
   auto database = container();
   if (!database) return done({}, std::make_exception_ptr(CloudUnavailable()));
-  store_.scheduler_.runInBackground(
+  scheduler_.runInBackground(
       lifetime_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
       [done = std::move(done)](BackgroundResult<std::vector<CloudRecord>> fetched) {
         if (fetched.failure()) return done({}, fetched.failure());
@@ -567,23 +583,6 @@ std::vector<SyncEngine::FetchedRecord> SyncEngine::readFetchedRecords(const std:
   return fetched;
 }
 
-void SyncEngine::removeMergedFont(std::size_t index) {
-  const Uuid id = store_.fonts_[index].id;
-  store_.saver_->cancelPendingSave(id);
-  store_.saver_->settleSave(id);  // a save under way would bring the file back
-  store_.fonts_.erase(store_.fonts_.begin() + static_cast<std::ptrdiff_t>(index));
-  emit store_.fontsChanged(FontChange::everything());
-  if (store_.history_) store_.history_->removeVersions(id);
-  store_.saver_->removeFilesOf(id);
-  takenFromFolder_.erase(id);
-  syncMemory_.forgetState(id);
-  folderSeconds_.erase(id);
-  rememberSyncState();
-  // The font is gone, so are the troubles shown for it.
-  if (store_.saver_->dropSaveFailure(id)) emit store_.saveFailuresChanged();
-  if (pushFailures_.erase(id) != 0) emit store_.pushFailuresChanged();
-}
-
 bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const {
   // The other device made its state from this one: a hand-over, not a conflict.
   if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
@@ -623,12 +622,12 @@ void SyncEngine::rememberSyncState() {
   // Once the work under way is done: a pass changes it for many fonts at once. A power cut may
   // lose this write (what it forgets makes the next pass keep a state it could have replaced, never
   // drop one), so it does not wait for the disk; a change of the tombstones writes it for good.
-  QPointer<FontStore> self(&store_);
-  store_.scheduler_.post([self, this] {
+  const auto self = lifetime_.guard();
+  scheduler_.post([self, this] {
     if (!self) return;
     syncMemoryWritePosted_ = false;
     if (!syncMemoryUnwritten_) return;
-    if (DeletionsFile::save(store_.directory_, pendingDeletions_, syncMemory_, false)) syncMemoryUnwritten_ = false;
+    if (DeletionsFile::save(directory_, pendingDeletions_, syncMemory_, false)) syncMemoryUnwritten_ = false;
   });
 }
 
@@ -655,7 +654,7 @@ void SyncEngine::rememberBase(const Uuid& id, Date date, std::int64_t revision, 
 
 void SyncEngine::recordDeletionFailure(const Uuid& id, const std::string& message) {
   // Only while the deletion still waits: a font that came back meanwhile is no deletion.
-  if (pendingDeletions_.count(id) == 0 || store_.indexOf(id)) return;
+  if (pendingDeletions_.count(id) == 0 || list_.indexOf(id)) return;
   auto deleted = syncMemory_.deleted.find(id);
   const std::string name = deleted != syncMemory_.deleted.end() && !deleted->second.name.empty() ? deleted->second.name : "Deleted font";
   setPushFailure(id, PushFailure{name, "The deletion did not reach the sync folder. " + message});
@@ -663,7 +662,7 @@ void SyncEngine::recordDeletionFailure(const Uuid& id, const std::string& messag
 
 std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
   RecordCache next;
-  const auto fetched = readFetchedRecords(records, store_.coding_, recordCache_.get(), next);
+  const auto fetched = readFetchedRecords(records, coding_, recordCache_.get(), next);
   recordCache_ = std::make_shared<const RecordCache>(std::move(next));
   return mergeFetchedRecords(fetched);
 }
@@ -685,7 +684,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
   };
   for (const FetchedRecord& record : records) {
     const Uuid& id = record.id;
-    auto index = store_.indexOf(id);
+    auto index = list_.indexOf(id);
 
     if (record.content == Content::tombstone) {
       const Date deletedAt = *record.deletedAt;
@@ -694,20 +693,20 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (record.basedOn && record.basedOn->revision.value_or(0) > 0) deletion = *record.basedOn->revision + 1;
       cloudDates[id] = FolderState{deletedAt, deletion, std::nullopt};
       if (!index) continue;
-      if (deletionRemoves(store_.fonts_[*index], deletedAt, record.basedOn)) {
-        removeMergedFont(*index);
+      if (deletionRemoves(list_.fonts()[*index], deletedAt, record.basedOn)) {
+        list_.remove(id, FontRemoval::deletedElsewhere);
         changed = true;
         continue;
       }
       if (pendingDeletions_.erase(id) != 0) {
-        emit store_.pendingDeletionsChanged();
+        list_.changed(StoreState::pendingDeletions);
         saveDeletions();
       }
       // The font stays and goes up again over the deletion, whatever the dates and counts say.
-      if (localStateComparedWith(store_.fonts_[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
+      if (localStateComparedWith(list_.fonts()[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
       if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
         toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
-        notify(SyncNotice::Kind::keptOverDeletion, store_.fonts_[*index]);
+        notify(SyncNotice::Kind::keptOverDeletion, list_.fonts()[*index]);
       }
       continue;
     }
@@ -719,14 +718,14 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (record.recordDate)
         cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
       else if (index)
-        cloudDates[id] = FolderState{store_.fonts_[*index].modifiedAt, std::nullopt, std::nullopt};
+        cloudDates[id] = FolderState{list_.fonts()[*index].modifiedAt, std::nullopt, std::nullopt};
       continue;
     }
     if (record.content == Content::undecodable && record.recordDate)
       cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // Cut short, or left from another save: a device that holds the state the record names whole,
     // or a later one, sends it again; an older state is not sent over it.
-    if (record.content == Content::damaged && record.recordDate && !(index && store_.fonts_[*index].modifiedAt >= *record.recordDate))
+    if (record.content == Content::damaged && record.recordDate && !(index && list_.fonts()[*index].modifiedAt >= *record.recordDate))
       cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // A document that names another font would replace that font without its date being looked
     // at; the record is not trusted, and the local font is sent up over it.
@@ -740,22 +739,21 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (auto pending = pendingDeletions_.find(id); pending != pendingDeletions_.end()) {
         if (decoded.modifiedAt <= pending->second) continue;
         pendingDeletions_.erase(pending);
-        emit store_.pendingDeletionsChanged();
+        list_.changed(StoreState::pendingDeletions);
         saveDeletions();
         if (pushFailures_.count(id) != 0) setPushFailure(id, std::nullopt);  // the deletion's trouble
       }
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
-      if (!store_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
-      store_.fonts_.push_back(decoded);
+      if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
+      list_.insert(list_.fonts().size(), decoded);
       changed = true;
-      emit store_.fontsChanged(FontChange::everything());
-      store_.saver_->persistInBackground(decoded);
+      saver_.persistInBackground(decoded);
       take(record);
       if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
-    const PixelFontDocument& local = store_.fonts_[*index];
+    const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
       setBase(record);  // the folder holds this state
@@ -766,20 +764,20 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     // Last writer wins, but a state changed here is kept as a version first; without that version
     // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
     // next pass tries again.
-    const bool keep = store_.history_ && !replacingLosesNothing(local, record.basedOn);
-    if (keep && !store_.history_->saveNamedVersion(local, "Before sync replaced it")) continue;
+    const bool keep = list_.history() && !replacingLosesNothing(local, record.basedOn);
+    if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
     if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
-    store_.saver_->cancelPendingSave(id);
-    store_.replaceFont(*index, decoded);
+    saver_.cancelPendingSave(id);
+    list_.replace(*index, decoded);
     changed = true;
-    store_.saver_->persistInBackground(decoded);
+    saver_.persistInBackground(decoded);
     take(record);
   }
   // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
-  const bool ordered = std::is_sorted(store_.fonts_.begin(), store_.fonts_.end(),
+  const bool ordered = std::is_sorted(list_.fonts().begin(), list_.fonts().end(),
                                       [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
   if (changed || !ordered) sortFontsByDate();
-  if (!notices_.empty()) emit store_.syncNoticesPosted(std::exchange(notices_, {}));
+  if (!notices_.empty()) list_.postSyncNotices(std::exchange(notices_, {}));
   return cloudDates;
 }
 
@@ -809,19 +807,19 @@ void SyncEngine::pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::
 void SyncEngine::pushNext(std::shared_ptr<PushQueue> queue) {
   // A pass given up at its timeout sends nothing more; the next pass sends what is still missing.
   if (queue->pass != 0 && !isLivePass(queue->pass)) return;
-  QPointer<FontStore> self(&store_);
+  const auto self = lifetime_.guard();
   // Through the scheduler: an upload that ends at once (the switch off, say) must not deepen the
   // stack by one call per font.
   auto next = [self, this, queue] {
     if (!self) return;
-    store_.scheduler_.post([self, this, queue] {
+    scheduler_.post([self, this, queue] {
       if (self) pushNext(queue);
     });
   };
   if (queue->nextTombstone < queue->tombstones.size()) return pushTombstone(queue->tombstones[queue->nextTombstone++], next);
   if (!queue->fontsTaken) {
     queue->fontsTaken = true;
-    queue->fonts = store_.fonts_;
+    queue->fonts = list_.fonts();
   }
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
@@ -836,7 +834,7 @@ fs::path SyncEngine::writeTemporaryAsset(const Uuid& id) {
 }
 
 void SyncEngine::recordPushFailure(const PixelFontDocument& document, const std::string& message) {
-  if (!store_.fontWithID(document.id)) return;
+  if (!list_.fontWithID(document.id)) return;
   setPushFailure(document.id, PushFailure{document.name, message});
 }
 
@@ -845,7 +843,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
     if (done) done();
   };
   if (!syncEnabled_) return finish();
-  auto database = store_.usesCloud_ ? container() : nullptr;
+  auto database = usesCloud_ ? container() : nullptr;
   if (!database) return finish();
   // One upload of a font at a time, so that an older state never lands after a newer one; of the
   // states waiting, the newest goes, and the ones it replaces count as sent.
@@ -856,7 +854,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
     return;
   }
   uploading_.emplace(document.id, std::nullopt);
-  QPointer<FontStore> self(&store_);
+  const auto self = lifetime_.guard();
   std::function<void()> ended = [self, this, id = document.id, done = std::move(done)] {
     if (self) uploadEnded(id);
     if (done) done();
@@ -866,8 +864,8 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
   auto asset = std::make_shared<TemporaryAsset>(writeTemporaryAsset(document.id));
   auto failure = std::make_shared<std::optional<std::string>>();
   auto fingerprint = std::make_shared<std::uint64_t>(0);
-  const FontFileCoding* coding = &store_.coding_;
-  store_.saver_->runOnWorker(
+  const FontFileCoding* coding = &coding_;
+  saver_.runOnWorker(
       [coding, document, asset, failure, fingerprint](const std::atomic<bool>& closing) {
         if (closing.load()) return;  // nobody would send it: the store is going
         try {
@@ -919,7 +917,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
               record.fields[basedOnFingerprintField] = DeletionsFile::fingerprintText(known->second);
           }
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
-          store_.scheduler_.runInBackground(
+          scheduler_.runInBackground(
               lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
               [self, this, asset, document, fingerprint, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
                 asset->remove();
@@ -931,7 +929,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
                              outcome != saved->end() && std::holds_alternative<CloudError>(outcome->second)) {
                     recordPushFailure(document, cloudErrorMessage(std::get<CloudError>(outcome->second)));
                   } else {
-                    if (store_.fontWithID(document.id)) {
+                    if (list_.fontWithID(document.id)) {
                       rememberBase(document.id, document.modifiedAt, document.revision, *fingerprint);
                       noteFolderState(document);
                     }
@@ -957,13 +955,13 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
     if (done) done();
   };
   if (!syncEnabled_) return finish();
-  auto database = store_.usesCloud_ ? container() : nullptr;
+  auto database = usesCloud_ ? container() : nullptr;
   if (!database) return finish();
   auto pending = pendingDeletions_.find(id);
   if (pending == pendingDeletions_.end()) return finish();
   const Date deletedAt = pending->second;
 
-  QPointer<FontStore> self(&store_);
+  const auto self = lifetime_.guard();
   ensureZoneExists([self, this, database, id, deletedAt, done](std::exception_ptr error) {
     if (self && error) recordDeletionFailure(id, messageFor(error));
     if (!self || error) {
@@ -988,7 +986,7 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
         record.fields[basedOnFingerprintField] = DeletionsFile::fingerprintText(*deleted->second.fingerprint);
     }
     using Outcomes = std::map<std::string, CloudRecordOutcome>;
-    store_.scheduler_.runInBackground(
+    scheduler_.runInBackground(
         lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },
         [self, this, id, done, name = record.recordName](BackgroundResult<Outcomes> saved) {
           if (self && saved.failure() && isZoneGone(saved.failure())) zoneReady_ = false;
@@ -999,10 +997,10 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
               recordDeletionFailure(id, cloudErrorMessage(std::get<CloudError>(outcome->second)));
             if (outcome != saved->end() && std::holds_alternative<CloudRecord>(outcome->second)) {
               if (pendingDeletions_.erase(id) != 0) {
-                emit store_.pendingDeletionsChanged();
+                list_.changed(StoreState::pendingDeletions);
                 saveDeletions();
               }
-              if (pushFailures_.count(id) != 0 && !store_.fontWithID(id)) setPushFailure(id, std::nullopt);
+              if (pushFailures_.count(id) != 0 && !list_.fontWithID(id)) setPushFailure(id, std::nullopt);
             }
           }
           if (done) done();
@@ -1013,11 +1011,11 @@ void SyncEngine::pushTombstone(Uuid id, std::function<void()> done) {
 // ---- the legacy folder
 
 void SyncEngine::adoptLegacyFonts(std::function<void()> done) {
-  auto identity = store_.usesCloud_ && cloudAccess_->hasEntitlement() ? cloudAccess_->identity() : std::nullopt;
+  auto identity = usesCloud_ && cloudAccess_->hasEntitlement() ? cloudAccess_->identity() : std::nullopt;
   if (!identity) return done();
-  QPointer<FontStore> self(&store_);
+  const auto self = lifetime_.guard();
   // Where the container lies is asked off the main thread: the folder may sit on a slow disk.
-  store_.scheduler_.runInBackground(
+  scheduler_.runInBackground(
       lifetime_,
       [folder = *identity]() -> std::optional<fs::path> {
         std::error_code error;
@@ -1048,7 +1046,7 @@ void SyncEngine::copyLegacyFonts(const fs::path& legacy, std::function<void()> d
     // Only plain files: a link in a shared folder could point anywhere on this computer.
     std::error_code statusError;
     if (!fs::is_regular_file(fs::symlink_status(entry, statusError))) continue;
-    const fs::path destination = store_.directory_ / entry.filename();
+    const fs::path destination = directory_ / entry.filename();
     std::error_code existsError;
     if (fs::exists(fs::symlink_status(destination, existsError))) continue;
     std::string bytes;
@@ -1066,18 +1064,22 @@ void SyncEngine::copyLegacyFonts(const fs::path& legacy, std::function<void()> d
 
   // The reload replaces the library with the folder's contents: edits still waiting for their
   // save are written first, and fonts whose last save failed keep their state from memory.
-  store_.saver_->flushPendingSaves();
+  saver_.flushPendingSaves();
   std::vector<PixelFontDocument> unsaved;
-  for (const PixelFontDocument& font : store_.fonts_)
-    if (store_.saver_->saveFailures().count(font.id) != 0) unsaved.push_back(font);
-  store_.loader_->loadLibrary();
+  for (const PixelFontDocument& font : list_.fonts())
+    if (saver_.saveFailures().count(font.id) != 0) unsaved.push_back(font);
+  loader_.loadLibrary();
   if (!unsaved.empty()) {
-    for (const PixelFontDocument& font : unsaved) {
-      if (auto index = store_.indexOf(font.id))
-        store_.fonts_[*index] = font;
-      else
-        store_.fonts_.push_back(font);
-    }
+    list_.arrange([&unsaved](std::vector<PixelFontDocument>& fonts) {
+      for (const PixelFontDocument& font : unsaved) {
+        auto held = std::find_if(fonts.begin(), fonts.end(), [&](const PixelFontDocument& each) { return each.id == font.id; });
+        if (held != fonts.end())
+          *held = font;
+        else
+          fonts.push_back(font);
+      }
+      return false;  // told once they are in order
+    });
     sortFontsByDate();
   }
   done();

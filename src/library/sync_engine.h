@@ -4,7 +4,8 @@
 // the folder or sent there, the adoption of the legacy folder, the notices of a pass, and the
 // user's sync switch. Every database call runs as background work; its answer comes back to the
 // main thread, where all of the engine's state lives. Part of the store: it works on the store's
-// list, and goes with it; callbacks hold the store weakly, so a store that goes ends them.
+// list (FontList) with the saver and the loader beside it, and goes with the store; callbacks
+// hold the engine weakly, so a store that goes ends them.
 //
 // Its states, and what moves them:
 // - The switch: on or off (`syncEnabled_`, the user default). Off leaves a running pass to end
@@ -39,18 +40,27 @@
 
 #include "library/cloud_access.h"
 #include "library/deletions_file.h"
-#include "library/font_store.h"
+#include "library/document_file_coding.h"
+#include "library/font_list.h"
+#include "library/font_store_values.h"
 #include "model/pixel_font_document.h"
 #include "platform/cloud_database.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
 #include "runtime/lifetime_token.h"
+#include "runtime/scheduler.h"
 
 namespace kadrill {
 
+class FontLoader;
+class FontSaver;
+class Settings;
+
 class SyncEngine {
  public:
-  explicit SyncEngine(FontStore& store);
+  // All but the folder's path must outlive the engine.
+  SyncEngine(FontList& list, FontSaver& saver, FontLoader& loader, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
+             std::filesystem::path directory, bool usesCloud);
   ~SyncEngine();
   SyncEngine(const SyncEngine&) = delete;
   SyncEngine& operator=(const SyncEngine&) = delete;
@@ -106,9 +116,10 @@ class SyncEngine {
   bool isRefreshing() const { return refreshing_; }
   // Starts the upload of a state of a font, once the event loop turns.
   void startUpload(const PixelFontDocument& document);
-  // A font deleted here: what the engine knows of it goes; under sync its deletion waits to be
-  // sent, dated after its last change, naming the state deleted.
-  void fontDeleted(const PixelFontDocument& deleted);
+  // A font left the list: what the engine knows of it goes. One deleted here (`last`: the state
+  // deleted) under sync leaves its deletion waiting to be sent, dated after its last change,
+  // naming the state deleted; one gone from disk is left to the next pass.
+  void fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
   void loadDeletions();
   void saveDeletions();
   // Forgets the font's push failure; whether it had one.
@@ -199,7 +210,6 @@ class SyncEngine {
   void checkAvailability(std::uint64_t pass, std::function<void()> end);
   void continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade = false);
   void mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end);
-  void removeMergedFont(std::size_t index);
   // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
   // font without a "Before sync replaced it" version: nothing of the local state would be lost.
   bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const;
@@ -223,7 +233,14 @@ class SyncEngine {
   // The font's upload has ended: the state waiting for it, if any, goes next.
   void uploadEnded(const Uuid& id);
 
-  FontStore& store_;
+  FontList& list_;
+  FontSaver& saver_;
+  FontLoader& loader_;
+  Scheduler& scheduler_;
+  Settings& settings_;
+  const FontFileCoding& coding_;
+  const std::filesystem::path directory_;
+  const bool usesCloud_;
   CloudSyncStatus cloudSyncStatus_ = CloudSyncStatus::checking;
   std::optional<std::string> cloudSyncDiagnostic_;
   std::map<Uuid, PushFailure> pushFailures_;

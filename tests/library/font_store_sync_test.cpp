@@ -484,6 +484,80 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
 
+// ---- the one removal
+
+// However a font leaves the list, every part hears of it: the save waiting for it is dropped (its
+// file does not come back), a file of it that the first load reads only later does not bring it
+// back, and its versions go. Each way is tried while the load is still reading a second file
+// of the font.
+TEST(FontStoreSyncTest, EveryWayAFontLeavesTheListTellsTheSaverTheLoaderAndTheHistory) {
+  enum class Way { deletedByTheUser, deletedOnAnotherDevice };
+  for (const Way way : {Way::deletedByTheUser, Way::deletedOnAnotherDevice}) {
+    SCOPED_TRACE(way == Way::deletedByTheUser ? "deleted by the user" : "deleted on another device");
+    Rig rig;
+    const PixelFontDocument gone = font("Gone", 1000);
+    // Two files of the font under other names than its own: whichever comes first stands for it.
+    writeFile(rig.library() / "Gone a.json", coding().encode(gone));
+    writeFile(rig.library() / "Gone b.json", coding().encode(gone));
+    // Without sync use no pass runs meanwhile: a deletion merged from the folder is the test's own.
+    rig.store = std::make_unique<FontStore>(rig.library(), false, rig.scheduler, rig.settings, coding(), nullptr,
+                                            FontStore::LibraryLoad::inBackground);
+    FontStore& store = *rig.store;
+    store.setHistory(&rig.history);
+    // The first file joins the list at once; the other is still to come.
+    ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
+    rig.scheduler.advance(0);
+    ASSERT_TRUE(store.fontWithID(gone.id));
+    ASSERT_TRUE(store.isLoading());
+    FontStoreInternals::saver(store).scheduleSave(gone.id);
+    ASSERT_TRUE(store.hasPendingSave(gone.id));
+
+    if (way == Way::deletedByTheUser) {
+      store.deleteFont(*store.fontWithID(gone.id));
+    } else {
+      rig.database->putTombstone(gone.id, Date{1000});
+      std::vector<CloudRecord> records;
+      for (const auto& [name, record] : rig.database->stored) records.push_back(record);
+      FontStoreInternals::sync(store).mergeCloudRecords(records);
+    }
+    EXPECT_FALSE(store.fontWithID(gone.id));
+    EXPECT_FALSE(store.hasPendingSave(gone.id));
+
+    // The load ends, and the save's quiet moment passes.
+    while (rig.scheduler.runNextBackgroundJob()) rig.scheduler.advance(0);
+    rig.scheduler.advance(FontStore::saveDelaySeconds * 2);
+    driveSync(rig.scheduler);
+    EXPECT_FALSE(store.isLoading());
+    EXPECT_TRUE(store.fonts().empty());
+    EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
+    EXPECT_FALSE(fs::exists(rig.library() / "Gone a.json"));
+    EXPECT_FALSE(fs::exists(rig.library() / "Gone b.json"));
+    EXPECT_TRUE(store.unreadableFiles().empty());
+    EXPECT_EQ(rig.history.removed, std::vector<Uuid>{gone.id});
+  }
+}
+
+// A read of the folder that no longer finds a font's file takes the font out of the list the same
+// way: the save waiting for it goes too, and its file is not written again. What it left on
+// disk, its versions and the sync folder's copy stay: a later pass may bring it back.
+TEST(FontStoreSyncTest, AFontWhoseFileIsGoneWhenTheFolderIsReadAnewLeavesWithItsWaitingSave) {
+  Rig rig;
+  const PixelFontDocument gone = font("Gone", 1000), stays = font("Stays", 900);
+  rig.putLocal(gone);
+  rig.putLocal(stays);
+  FontStore& store = rig.openAndSettle();
+  FontStoreInternals::saver(store).scheduleSave(gone.id);
+  fs::remove(rig.library() / (gone.id.string() + ".json"));
+
+  FontStoreInternals::loader(store).loadLibrary();
+  EXPECT_EQ(rig.names(), std::vector<std::string>{"Stays"});
+  EXPECT_FALSE(store.hasPendingSave(gone.id));
+  rig.scheduler.advance(FontStore::saveDelaySeconds * 2);
+  driveSync(rig.scheduler);
+  EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
+  EXPECT_TRUE(rig.history.removed.empty());
+}
+
 TEST(FontStoreSyncTest, ANewerDocumentReplacesAPendingEditAndLeavesTheNamedVersion) {
   Rig rig;
   const PixelFontDocument local = font("Local", 1000);

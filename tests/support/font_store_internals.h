@@ -3,6 +3,7 @@
 // edits are quiet, a look at the folder when it changes, a pass) a test asks of the part directly,
 // and a test stands in for the sync folder through the sync engine's hooks.
 
+#include "library/font_loader.h"
 #include "library/font_saver.h"
 #include "library/font_store.h"
 #include "library/sync_engine.h"
@@ -10,8 +11,9 @@
 namespace kadrill {
 
 struct FontStoreInternals {
-  static FontSaver& saver(FontStore& store) { return *store.saver_; }
-  static SyncEngine& sync(FontStore& store) { return *store.sync_; }
+  static FontLoader& loader(FontStore& store) { return store.loader(); }
+  static FontSaver& saver(FontStore& store) { return store.saver(); }
+  static SyncEngine& sync(FontStore& store) { return store.syncEngine(); }
 };
 
 }  // namespace kadrill
