@@ -59,7 +59,8 @@ class FontList {
   // The list as a read of the folder found it; the fonts no longer in it leave as gone from disk.
   virtual void reset(std::vector<PixelFontDocument> fonts) = 0;
   // Several fonts put in their places at once (a batch of files read, fonts put back in date
-  // order), told as one change of the list when `edit` says it changed it.
+  // order), told as one change of the list when `edit` says it changed it. A font may move or
+  // come in; none leaves the list this way (that is remove()).
   virtual void arrange(const std::function<bool(std::vector<PixelFontDocument>&)>& edit) = 0;
 
   // ---- the files that did not load, and the versions
