@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "../library/test_support.h"
 #include "syncthing_pair.h"
 
 using namespace kadrill;
@@ -44,13 +43,7 @@ bool anyConflictFile(const fs::path& folder) {
 
 }  // namespace
 
-TEST(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion) {
-  std::error_code missing;
-  if (!fs::exists(syncthingBinary, missing)) GTEST_SKIP() << "syncthing is not installed (Debian: syncthing)";
-
-  test_support::TemporaryFolder root;
-  SyncthingPair pair(root.path());
-  ASSERT_TRUE(pair.start());
+TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeletion) {
   const fs::path &syncA = pair.syncA, &syncB = pair.syncB;
   SyncthingInstance &engineA = pair.engineA, &engineB = pair.engineB;
   auto explain = [&] { return pair.explain(); };

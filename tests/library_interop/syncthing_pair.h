@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "../support/font_store_internals.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
@@ -423,6 +424,20 @@ class SyncthingPair {
         syncB(root / "sync-b"),
         engineA("device-a", root / "syncthing-a", ports[0]),
         engineB("device-b", root / "syncthing-b", ports[1]) {}
+};
+
+// A test on two Syncthing instances, started before it and skipped where Syncthing is not
+// installed; its files live under `root`.
+class SyncEngineInteropTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code missing;
+    if (!fs::exists(syncthingBinary, missing)) GTEST_SKIP() << "syncthing is not installed (Debian: syncthing)";
+    ASSERT_TRUE(pair.start());
+  }
+
+  ScratchFolder root;
+  SyncthingPair pair{root.path()};
 };
 
 }  // namespace kadrill::test_support
