@@ -507,6 +507,7 @@ def main():
         if not re.fullmatch(r"#[0-9A-F]{6}", colour):
             e2e.fail(f"the swatch of colour 1 does not say its colour: {said(swatch)} [{swatch['description']}]")
         key(app, "space")
+        announced(heard, f"Colour 1 \u00b7 {colour}")
         e2e.wait_for("colour 1 chosen", lambda: (app.find("Colour 1", "push button") or {}).get("selected")
                      and not (app.find("Text colour", "push button") or {}).get("selected"))
         e2e.shot("colour-chosen")
