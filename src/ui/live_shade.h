@@ -35,7 +35,8 @@ void followRole(QWidget* widget, QPalette::ColorRole role, ShadeOf shade);
 void followIcon(QAbstractButton* button, std::string_view symbol, ShadeOf shade);
 void followIcon(QAbstractButton* button, std::string_view symbol, StudioForeground shade);
 // A label showing the symbol in the shade at `size` (device-independent pixels, drawn at the
-// label's pixel ratio), drawn again after every palette change.
+// label's pixel ratio), drawn again after every palette change. It is drawn while the label is on
+// screen: a hidden label keeps a clear picture of that size until it shows.
 void followSymbol(QLabel* label, std::string_view symbol, QSize size, ShadeOf shade);
 // A style sheet made from the natural palette, made again after every palette change.
 void followStyleSheet(QWidget* widget, std::function<QString(const QPalette& natural)> sheet);
