@@ -29,9 +29,10 @@ class PaletteFollower final : public QObject {
     watchParent();
   }
 
-  void run() {
+  // `now`: also while the widget is hidden.
+  void run(bool now = false) {
     queued_ = false;
-    waiting_ = whenShown_ && !widget_->isVisible();
+    waiting_ = whenShown_ && !now && !widget_->isVisible();
     if (waiting_) return;
     applying_ = true;
     apply_(widget_->parentWidget() ? widget_->parentWidget()->palette() : QApplication::palette(widget_));
@@ -66,6 +67,9 @@ class PaletteFollower final : public QObject {
     parent_ = widget_->parentWidget();
     if (parent_) parent_->installEventFilter(this);
   }
+
+  QWidget* widget() const { return widget_; }
+  bool waiting() const { return waiting_; }
 
   void queue() {
     if (queued_) return;
@@ -138,6 +142,11 @@ void follow(QWidget* widget, std::string_view key, std::function<void(const QPal
 
 void followPalette(QWidget* widget, std::string_view key, std::function<void(const QPalette& natural)> apply) {
   follow(widget, key, std::move(apply), false);
+}
+
+void drawSymbolsAhead(QWidget* root) {
+  for (PaletteFollower* follower : root->findChildren<PaletteFollower*>())
+    if (follower->waiting() && follower->widget()->isVisibleTo(root)) follower->run(true);
 }
 
 void followShade(QWidget* widget, ShadeOf shade) {

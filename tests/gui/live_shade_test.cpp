@@ -143,6 +143,29 @@ TEST(LiveShade, AHiddenSymbolIsDrawnWhenItShowsInTheShadeOfThen) {
   EXPECT_TRUE(darkInk(inkOf(symbol))) << inkOf(symbol).name().toStdString();
 }
 
+// A page made ahead of its opening, in a hidden holder, draws the symbols that will show with it;
+// a note hidden within the page keeps waiting for its own showing.
+TEST(LiveShade, APageMadeAheadDrawsTheSymbolsThatWillShowWithIt) {
+  QWidget holder;
+  auto* page = new QWidget(&holder);
+  auto* column = new QVBoxLayout(page);
+  auto* shown = new QLabel(page);
+  auto* note = new QWidget(page);
+  auto* inNote = new QLabel(note);
+  column->addWidget(shown);
+  column->addWidget(note);
+  note->hide();
+  followSymbol(shown, "magnifyingglass", QSize(16, 16), shadeOf(StudioForeground::primary));
+  followSymbol(inNote, "magnifyingglass", QSize(16, 16), shadeOf(StudioForeground::primary));
+  drawSymbolsAhead(page);
+  EXPECT_FALSE(holder.isVisible());
+  EXPECT_TRUE(darkInk(inkOf(shown))) << inkOf(shown).name().toStdString();
+  EXPECT_EQ(inkOf(inNote).alpha(), 0);
+  holder.show();
+  note->show();
+  EXPECT_TRUE(darkInk(inkOf(inNote))) << inkOf(inNote).name().toStdString();
+}
+
 // A style sheet holds its widget's palette, and so its children's, as it was when it was set; the
 // application's palette change (sent to the application while it runs) sets the sheet again.
 TEST(LiveShade, WidgetsUnderAStyleSheetTakeTheNewPalette) {
