@@ -4,16 +4,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <map>
+#include <mutex>
 
 #include "render_widgets/text_view_widgets.h"
 #include "ui/accessibility_hidden.h"
@@ -129,11 +133,41 @@ class SaveButton final : public QPushButton {
   }
 };
 
+// The kind of each file as the dialog's list shows it, by the file's ending alone and worked out
+// once for each ending. The standard provider asks the MIME database for every file of the folder
+// as the dialog opens, matching each name against all the patterns it knows and reading the file
+// where the name leaves a doubt: in a folder of a few hundred files that was most of the opening.
+class FileKindsByEnding final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot() || info.isDir() || info.isSymLink()) return QFileIconProvider::type(info);
+    const QString ending = info.completeSuffix();
+    const auto kind = [&info] {
+      const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+      return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    };
+    if (ending.isEmpty()) return kind();
+    // The folder's reader asks from a thread of its own.
+    const std::lock_guard lock(mutex_);
+    auto found = kinds_.find(ending);
+    if (found == kinds_.end()) found = kinds_.emplace(ending, kind()).first;
+    return found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::map<QString, QString> kinds_;
+};
+
 }  // namespace
 
 ExportFileDialog::ExportFileDialog(QWidget* parent, bool folder, const QString& startPath,
                                    std::function<bool(const QString& name)> confirmReplace)
     : QFileDialog(parent, QStringLiteral("Export")), folder_(folder), confirmReplace_(std::move(confirmReplace)) {
+  // The dialog keeps the provider without owning it, and its folder reader may still ask it after
+  // the dialog has gone: one for the whole run, never torn down.
+  static auto* const kinds = new FileKindsByEnding;
+  setIconProvider(kinds);
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
   // The dialog's own accept decides about an existing folder, so it must be this one.
