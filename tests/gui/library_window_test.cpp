@@ -34,6 +34,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../support/event_count.h"
 #include "../support/font_store_internals.h"
 #include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
@@ -55,6 +56,7 @@
 #include "screens/learning/tips_view.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/item_press_tracker.h"
 #include "ui/line_limited_label.h"
@@ -279,6 +281,37 @@ TEST(LibraryWindowTest, TheGalleryScrollsAsOnePageWithItsHeaderAndPaddingBelowTh
   const int tileBottom =
       grid->viewport()->mapTo(gallery->scrollArea()->viewport(), QPoint(0, tile.top() + FontGalleryTileDelegate::tileHeight)).y();
   EXPECT_EQ(gallery->scrollArea()->viewport()->height() - tileBottom, 20);
+}
+
+// The text cursor blinks in the focused search field and the window is otherwise at rest: each
+// blink repaints the field's pixels under the cursor, not the box behind the field nor the focus
+// ring, which lies around the box, clear of the field.
+TEST(LibraryWindowTest, TheSearchFieldsBlinkingCursorRepaintsTheFieldAloneWithTheRingAroundItsBox) {
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(20);  // a blink every 10 ms, so that a few come quickly
+  Window window;
+  window.store->createFont("Kestrel", 8, 11, 2);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.main.get()));
+  QLineEdit* search = window.library->sidebar()->searchField();
+  QWidget* box = search->parentWidget();
+  search->setFocus(Qt::TabFocusReason);
+  QWidget* ring = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (ring = focusRingOf(window.main.get())) != nullptr; }));
+  const QRect boxInWindow(box->mapTo(window.main.get(), QPoint(0, 0)), box->size());
+  EXPECT_EQ(ring->geometry(), boxInWindow.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach));
+  // The window's first painting over, and a blink with it.
+  const test_support::EventCount firstPaints(search, QEvent::Paint);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaints.count() >= 2; }));
+
+  const test_support::EventCount fieldPaints(search, QEvent::Paint), boxPaints(box, QEvent::Paint), ringPaints(ring, QEvent::Paint);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fieldPaints.count() >= 6; }));
+  QApplication::setCursorFlashTime(flashTime);
+  EXPECT_EQ(boxPaints.count(), 0);
+  EXPECT_EQ(ringPaints.count(), 0);
+
+  // The field still shows on the box's colour, its placeholder drawn.
+  const QImage field = search->grab().toImage();
+  EXPECT_EQ(field.pixelColor(field.width() - 2, field.height() / 2), studioColor(StudioColor::control, search->palette()));
 }
 
 TEST(LibraryWindowTest, AGalleryTilePressesLikeAChipFromTheViewsMouseEvents) {
