@@ -41,6 +41,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../tests/library/test_support.h"
@@ -183,6 +184,9 @@ void BM_SearchFieldFocusedAtRest(benchmark::State& state) {
   // Each time the main thread wakes (a timer, an event) costs its switch in and out of the kernel.
   state.counters["wakeups_per_s"] =
       benchmark::Counter(static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / seconds, benchmark::Counter::kAvgIterations);
+  // Memory touched afresh (each a trap into the kernel, tens of microseconds on a virtual machine).
+  state.counters["faults_per_s"] =
+      benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt) / seconds, benchmark::Counter::kAvgIterations);
   CALLGRIND_DUMP_STATS_AT(("SearchFieldFocusedAtRest/" + std::to_string(count)).c_str());
   state.counters["paints_per_s"] = benchmark::Counter(static_cast<double>(paints.count) / seconds, benchmark::Counter::kAvgIterations);
 }
@@ -196,6 +200,8 @@ BENCHMARK(BM_SearchFieldFocusedAtRest)
 // In the child: prints the main thread's CPU time from the store's making until the load and the
 // painting have settled.
 int runLibraryStart(const std::filesystem::path& library) {
+  std::optional<PaintCounter> traced;
+  if (qEnvironmentVariableIsSet("KADRILL_PAINT_TRACE")) traced.emplace();
   const double started = threadMilliseconds();
   CALLGRIND_TOGGLE_COLLECT;
   std::size_t fonts = 0;
@@ -254,7 +260,7 @@ void BM_GalleryRefresh(benchmark::State& state) {
   }
   CALLGRIND_DUMP_STATS_AT(("GalleryRefresh/" + std::to_string(count)).c_str());
 }
-BENCHMARK(BM_GalleryRefresh)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_GalleryRefresh)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 }  // namespace kadrill
