@@ -3,24 +3,30 @@
 // callgrind, as main-thread instructions.
 //
 // BM_SearchFieldFocusedAtRest: the window over a library of one or twenty Unifonts (56,585 glyphs
-// each) with the search field focused and nothing happening but the caret's blinking; each
-// iteration is one second of the event loop. ms_per_s is the main thread's CPU time in it.
+// each) with the search field focused and nothing happening but the text cursor's blinking, or
+// (to compare) with the keyboard on the gallery, where nothing blinks. Each iteration is five
+// seconds of the event loop; its time is the main thread's CPU time per second, and the counters
+// say how many paint events, wake-ups, page faults and milliseconds in the kernel a second held.
+// Run one row per process: a row's window may leave work behind for the next.
 //
 // BM_LibraryStart: the window's start in a fresh process per iteration, from the store's making
 // until the load and the window's painting have settled: twenty Unifonts, and 20 or 200 small
-// fonts (of which the same few tiles show in the gallery).
+// fonts (of which the same few tiles and rows show).
 //
 // BM_GalleryRefresh: the gallery listing the library anew and painting what shows, over 20 or 200
-// small fonts; what lies below the window should cost nothing.
+// small fonts: only the tiles in view are painted, whatever lies below them.
 //
 // Instructions: run one row under callgrind; the measured part of each iteration is the only part
-// collected, and each row dumps its own profile (callgrind.out.*.N, "Trigger: Client Request: …"):
+// collected, and each row dumps its own profile (callgrind.out.<pid>.<n>-01 is the main thread's).
+// Valgrind 3.19 cannot read the DWARF 5 that clang writes: give it a copy without it.
 //
+//   objcopy --strip-debug build-bench/bench/bench_library_window /tmp/bench_library_window
 //   valgrind --tool=callgrind --collect-atstart=no --separate-threads=yes \
-//     build-bench/bench/bench_library_window --benchmark_filter=GalleryRefresh
+//     /tmp/bench_library_window --benchmark_filter=GalleryRefresh
 //
 // A start row's child alone: KADRILL_LIBRARY_START=<folder> build-bench/bench/bench_library_window
-// (the folder as a row leaves it with KADRILL_KEEP_LIBRARY=1).
+// (a row leaves its folder in the temporary folder with KADRILL_KEEP_LIBRARY=1; with
+// KADRILL_PAINT_TRACE=1 the child prints every paint event).
 //
 // Needs xfonts-unifont and pcf2bdf for the Unifont rows; without them those skip with a note.
 
