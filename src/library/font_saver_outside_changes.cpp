@@ -14,6 +14,8 @@
 #include "library/font_saver.h"
 #include "library/library_file.h"
 #include "library/sync_engine.h"
+#include "library/version_summary.h"
+#include "platform/date_text.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -67,6 +69,17 @@ std::optional<std::string> setAsideAsRead(const fs::path& path, const std::optio
     if (moved && read && moved->device == read->device && moved->inode == read->inode) return aside.filename().string();
   }
   return path.filename().string() + ".damaged";
+}
+
+// The note of the version that keeps this side's state before another program's change is taken
+// in: what that program changed (from `before`, the state the file held before it) and when it
+// dated its change, so that the versions of several changes read apart.
+std::string outsideChangeNote(const PixelFontDocument& before, const PixelFontDocument& theirs) {
+  std::string note = FontStore::beforeOutsideChangeNote;
+  if (const std::string time = DateText::mediumTime(theirs.modifiedAt); !time.empty()) note += " at " + time;
+  if (const std::vector<std::string> items = VersionSummary::changes(before, theirs); !items.empty())
+    note += ": " + VersionSummary::joined(items);
+  return note;
 }
 
 bool holdsKey(const std::vector<std::string>& sortedKeys, const std::string& key) {
@@ -454,9 +467,11 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     scheduleSaveRetry();
     return false;
   };
+  // The merge's common ground, when there is one, tells what the other program changed.
+  const std::string note = outsideChangeNote(state.changed && known.content ? *known.content : ours, *state.document);
   if (write == VersionWrite::now) {
     waitingMerges_.erase(id);
-    if (!store_.history_->saveNamedVersion(ours, FontStore::beforeOutsideChangeNote)) return versionFailed();
+    if (!store_.history_->saveNamedVersion(ours, note)) return versionFailed();
     applyOutsideMerge(id, state, merge);
     emit store_.outsideChangeTaken(id, store_.fonts_[*store_.indexOf(id)].name);
     return true;
@@ -470,7 +485,7 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   waiting.versionUnderWay = true;
   QPointer<FontStore> self(&store_);
   store_.history_->saveNamedVersionInBackground(
-      ours, FontStore::beforeOutsideChangeNote, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
+      ours, note, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
         if (!self) return;
         const auto found = waitingMerges_.find(id);
         if (found == waitingMerges_.end()) return;  // deleted, or taken in at quit

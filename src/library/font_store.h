@@ -217,7 +217,7 @@ class FontStore : public QObject {
   // ---- changes by other programs (the tool and the MCP server work beside the app)
   // A font's file that another program changed is merged by glyph with the font (the saver tells
   // how); where both sides changed one glyph or the settings, this side's state is kept first as
-  // a version with this note.
+  // a version whose note begins with this, and says what the other program changed and when.
   static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
   // How long a save waits for another program that holds a font file's lock.
   static constexpr double lockPatienceSeconds = 10;

@@ -284,7 +284,8 @@ TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteWhereTheStampIsTheOneItSaved) 
   for (int round = 0; round < 100 && (scheduler.runNextBackgroundJob() || scheduler.waitingBackgroundJobs() > 0); ++round)
     scheduler.advance(0);
   scheduler.advance(0);
-  EXPECT_NE(std::find(history.calls.begin(), history.calls.end(), "named Mine B: " + FontStore::beforeOutsideChangeNote),
+  EXPECT_NE(std::find_if(history.calls.begin(), history.calls.end(),
+                         [](const std::string& call) { return call.starts_with("named Mine B: " + FontStore::beforeOutsideChangeNote); }),
             history.calls.end());
   EXPECT_EQ(names(), std::vector<std::string>{"Them A"});
   EXPECT_NE(contents(file).find("\"Them A\""), std::string::npos);
