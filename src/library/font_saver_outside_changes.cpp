@@ -238,6 +238,9 @@ void FontSaver::checkForOutsideChanges() {
       watcher->addPath(path);
       watchedFolder_ = folder;
     }
+    // A parent on a disk unmounted and mounted again lost its watch with it.
+    const QString parent = QString::fromStdString(store_.directory_.parent_path().string());
+    if (folder && !parent.isEmpty() && !watcher->directories().contains(parent)) watcher->addPath(parent);
     watchFiles();
   }
   std::vector<Uuid> changed;
@@ -580,6 +583,7 @@ void FontSaver::takeNewFile(const std::string& name) {
   struct Read {
     std::optional<FileStamp> stamp;
     std::optional<PixelFontDocument> document;
+    std::uint64_t bytesHash = 0;
     std::string failure;
   };
   const FontFileCoding* coding = &store_.coding_;
@@ -590,7 +594,9 @@ void FontSaver::takeNewFile(const std::string& name) {
         read.stamp = FileStamp::of(path);
         if (!read.stamp) return read;
         try {
-          read.document = coding->decode(readLibraryFile(path), name);
+          const std::string bytes = readLibraryFile(path);
+          read.bytesHash = FileIO::contentHash(bytes);
+          read.document = coding->decode(bytes, name);
         } catch (const std::exception& failure) {
           read.failure = failure.what();
         }
@@ -615,7 +621,7 @@ void FontSaver::takeNewFile(const std::string& name) {
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
-          unreadable.push_back({name, read.failure});
+          unreadable.push_back({name, read.failure, {}});
           FontStore::sortByName(unreadable);
           store_.setUnreadableFiles(std::move(unreadable));
           return;
@@ -627,7 +633,7 @@ void FontSaver::takeNewFile(const std::string& name) {
         if (const auto index = store_.indexOf(id)) {
           const auto known = knownFiles_.find(id);
           const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
-          unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives)});
+          unreadable.push_back({name, copyOfFontText(store_.fonts_[*index].name, lives), store_.fonts_[*index].name});
           FontStore::sortByName(unreadable);
           store_.setUnreadableFiles(std::move(unreadable));
           return;
@@ -635,7 +641,7 @@ void FontSaver::takeNewFile(const std::string& name) {
         store_.setUnreadableFiles(std::move(unreadable));
         // A font the library did not hold joins it where its date puts it, and goes up to the sync
         // folder now, as a font made here does, not at the next pass.
-        knowFile(id, name, read.stamp, *read.document);
+        knowFile(id, name, read.stamp, *read.document, read.bytesHash);
         auto& fonts = store_.fonts_;
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });
