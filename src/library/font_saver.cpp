@@ -99,6 +99,13 @@ void FontSaver::flushPendingSaves() {
   }
 }
 
+bool FontSaver::flushPendingSavesWithoutWaiting() {
+  const bool stopped = stopWaiting_->exchange(true);
+  flushPendingSaves();
+  stopWaiting_->store(stopped);
+  return std::any_of(lockedOut_.begin(), lockedOut_.end(), [this](const Uuid& id) { return saveFailures_.contains(id); });
+}
+
 // ---- saving
 
 fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }

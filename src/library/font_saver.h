@@ -88,6 +88,8 @@ class FontSaver {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // The same, with no save waiting for another program's lock; whether a save met one.
+  bool flushPendingSavesWithoutWaiting();
   // The fonts whose last state is not on disk yet: a save waiting or under way, one that failed,
   // another program's change still being taken in.
   std::vector<Uuid> unsavedFonts() const;
