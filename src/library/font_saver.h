@@ -185,6 +185,9 @@ class FontSaver {
   enum class VersionWrite { inBackground, now };
   bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
   struct OutsideMerge;
+  // The state the file held before the other program's change, when the saver knows it and the
+  // change was made over it; none: nothing tells which side changed what.
+  const PixelFontDocument* commonGround(const Uuid& id, const OutsideState& state) const;
   OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
   void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
   // Looks again at the font's file after a read of it ended.

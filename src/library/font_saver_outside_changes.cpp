@@ -356,11 +356,20 @@ void FontSaver::lookAgain(const Uuid& id) {
 
 // ---- taking a changed file in
 
+const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideState& state) const {
+  const auto known = knownFiles_.find(id);
+  if (known == knownFiles_.end() || !known->second.content || !state.changed || !state.document) return nullptr;
+  // A state that counts fewer changes than the one the file held was not made over it: an older
+  // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
+  // same time. Taken for a change over the state known, it would undo this side's later edits
+  // unseen.
+  if (state.document->revision < known->second.content->revision) return nullptr;
+  return &*known->second.content;
+}
+
 FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
   const PixelFontDocument& theirs = *state.document;
-  const auto known = knownFiles_.find(ours.id);
-  const PixelFontDocument* base = nullptr;
-  if (known != knownFiles_.end() && known->second.content && state.changed) base = &*known->second.content;
+  const PixelFontDocument* base = commonGround(ours.id, state);
   // Without the state the file held before, nothing tells which side changed what: whatever
   // differs counts as changed on both.
   const DocumentDifference theirsChanged = base ? *state.changed : DocumentDifference::between(ours, theirs);
@@ -471,7 +480,8 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     return false;
   };
   // The merge's common ground, when there is one, tells what the other program changed.
-  const std::string note = outsideChangeNote(state.changed && known.content ? *known.content : ours, *state.document);
+  const PixelFontDocument* ground = commonGround(id, state);
+  const std::string note = outsideChangeNote(ground ? *ground : ours, *state.document);
   if (write == VersionWrite::now) {
     waitingMerges_.erase(id);
     if (!store_.history_->saveNamedVersion(ours, note)) return versionFailed();

@@ -294,6 +294,27 @@ TEST_F(FontStoreOutsideChangeTest, EachVersionKeptBeforeAnotherProgramsChangeSay
   EXPECT_EQ(std::set<std::string>(notes.begin(), notes.end()).size(), changes.size());
 }
 
+// An older state of the font's file that comes back (a disk mounted again with the file as it was,
+// a backup put in its place) was not written over the state the store last saved there: it is not
+// taken for a change that undoes this side's edits saved since. Where the two differ, the file's
+// state is taken and this side's is kept as a version, and the user is told.
+TEST_F(FontStoreOutsideChangeTest, AnOlderStateThatComesBackDoesNotUndoTheEditsSavedSinceUnseen) {
+  std::ifstream in(file(), std::ios::binary);
+  const std::string older{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  editInTheApp("A");
+  settle();
+  ASSERT_TRUE(drawnAt(onDisk(), "A", 2));
+  FileIO::writeAtomically(file(), older);
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  settle();
+  settle();
+  EXPECT_EQ(toasts, 1);
+  EXPECT_FALSE(drawn(onDisk(), "A"));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+  ASSERT_EQ(keptVersions().size(), 1u);
+  EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "A", 2));
+}
+
 TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgramsAndTheWatcherSeesTheOthers) {
   editInTheApp("A");
   settle();
