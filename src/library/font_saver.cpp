@@ -348,7 +348,9 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
     // lock: the saves are written again as soon as it is back, not at the next retry.
     const bool folderGone = !FileStamp::of(store_.directory_, SymbolicLinks::follow);
     folderGone_ = folderGone_ || folderGone;
-    saveFailures_[document.id] = FontStore::SaveFailure{document.name, folderGone ? folderGoneSaveFailure : *failure};
+    saveFailures_[document.id] = FontStore::SaveFailure{document.name, folderGone ? folderGoneSaveFailure
+                                                                       : lockHeld ? lockHeldSaveFailure
+                                                                                  : *failure};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
     if (lockHeld)

@@ -261,7 +261,7 @@ TEST_F(FontStoreTest, ASaveStoppedByALockOrAFolderGoneIsWrittenOnceTheCauseGoes)
   const std::vector<Cause> causes = {
       {"another program's lock", [&] { return true; },
        [&](const fs::path& file) { holder = std::make_unique<test_support::LockHolder>(file); }, [&] { holder.reset(); },
-       [&] { return library; }, "couldn\u2019t be locked"},
+       [&] { return library; }, lockHeldSaveFailure},
       {"the folder's disk unmounted",
        [&] {
          fs::create_directories(disk);
