@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "library/library_file.h"
 #include "library/save_failure_message.h"
 #include "library/sync_engine.h"
 #include "platform/file_io.h"
@@ -98,6 +99,13 @@ void FontSaver::flushPendingSaves() {
   }
 }
 
+bool FontSaver::flushPendingSavesWithoutWaiting() {
+  const bool stopped = stopWaiting_->exchange(true);
+  flushPendingSaves();
+  stopWaiting_->store(stopped);
+  return std::any_of(lockedOut_.begin(), lockedOut_.end(), [this](const Uuid& id) { return saveFailures_.contains(id); });
+}
+
 // ---- saving
 
 fs::path FontSaver::fileFor(const Uuid& id) const { return store_.directory_ / (id.string() + ".json"); }
@@ -126,7 +134,8 @@ struct LibraryFileWrite {
 // The file a font was loaded from under another name, which its first save replaces.
 struct SourceFile {
   fs::path path;
-  std::optional<FileStamp> stamp;  // as read
+  std::optional<FileStamp> stamp;          // as read
+  std::optional<std::uint64_t> bytesHash;  // of the bytes read, when known
 };
 
 // Removes the file the font was loaded from, only while it is still as it was read: an edit
@@ -135,6 +144,8 @@ bool removeUnchanged(const SourceFile& source, const std::atomic<bool>* stopWait
   try {
     const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds, stopWaiting);
     if (FileStamp::of(source.path) != source.stamp) return false;
+    // The stamp may come from a cache: the bytes tell.
+    if (source.bytesHash && FileIO::contentHash(readLibraryFile(source.path)) != *source.bytesHash) return false;
     std::error_code ignored;
     return fs::remove(source.path, ignored);
   } catch (const FileError&) {
@@ -191,9 +202,9 @@ struct FontSaver::SaveJob {
 namespace {
 
 std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
-                                       const std::optional<FileStamp>& stamp) {
+                                       const std::optional<FileStamp>& stamp, std::optional<std::uint64_t> bytesHash) {
   if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
-  return SourceFile{directory / knownName, stamp};
+  return SourceFile{directory / knownName, stamp, bytesHash};
 }
 
 }  // namespace
@@ -208,7 +219,8 @@ void FontSaver::persist(const PixelFontDocument& document) {
   for (int round = 0; round < 8; ++round) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
-        known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp);
+        known == knownFiles_.end() ? std::nullopt
+                                   : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp, known->second.bytesHash);
     const LibraryFileWrite outcome = writeLibraryFile(store_.coding_, state, fileFor(id), expectedStampOfOwnFile(id),
                                                       expectedHashOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
@@ -248,16 +260,17 @@ void FontSaver::persistInBackground(const PixelFontDocument& document) {
 void FontSaver::startSave(const PixelFontDocument& document) {
   const Uuid id = document.id;
   const auto known = knownFiles_.find(id);
-  auto job = std::make_shared<SaveJob>(
-      SaveJob{document,
-              fileFor(id),
-              expectedStampOfOwnFile(id),
-              expectedHashOfOwnFile(id),
-              known == knownFiles_.end() ? std::nullopt : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp),
-              stopWaiting_,
-              {},
-              0,
-              false});
+  auto job = std::make_shared<SaveJob>(SaveJob{
+      document,
+      fileFor(id),
+      expectedStampOfOwnFile(id),
+      expectedHashOfOwnFile(id),
+      known == knownFiles_.end() ? std::nullopt
+                                 : sourceFileOf(store_.directory_, id, known->second.name, known->second.stamp, known->second.bytesHash),
+      stopWaiting_,
+      {},
+      0,
+      false});
   saving_[id].underWay = job;
   const FontFileCoding* coding = &store_.coding_;
   // The worker finishes its jobs before it goes, and it goes first when the saver goes: `this` is
@@ -331,15 +344,20 @@ bool FontSaver::settleSave(const Uuid& id) {
 
 void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
-    saveFailures_[document.id] = FontStore::SaveFailure{document.name, *failure};
+    // A library folder that went (a disk unmounted, a share gone) is looked for as often as a
+    // lock: the saves are written again as soon as it is back, not at the next retry.
+    const bool folderGone = !FileStamp::of(store_.directory_, SymbolicLinks::follow);
+    folderGone_ = folderGone_ || folderGone;
+    saveFailures_[document.id] = FontStore::SaveFailure{document.name, folderGone ? folderGoneSaveFailure
+                                                                       : lockHeld ? lockHeldSaveFailure
+                                                                                  : *failure};
     emit store_.saveFailuresChanged();
     scheduleSaveRetry();
-    if (lockHeld) {
+    if (lockHeld)
       lockedOut_.insert(document.id);
-      scheduleLockRetry();
-    } else {
+    else
       lockedOut_.erase(document.id);
-    }
+    if (lockHeld || folderGone_) scheduleLockRetry();
     return;
   }
   lockedOut_.erase(document.id);
@@ -371,8 +389,14 @@ void FontSaver::scheduleLockRetry() {
       free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
       ++id;
     }
-    if (free) retryFailedSaves();
-    if (!lockedOut_.empty()) scheduleLockRetry();
+    if (folderGone_ && FileStamp::of(store_.directory_, SymbolicLinks::follow)) {
+      // Back: watched again, its files compared with what the saver knows, the saves written.
+      folderGone_ = false;
+      checkForOutsideChanges();
+    } else if (free) {
+      retryFailedSaves();
+    }
+    if (!lockedOut_.empty() || folderGone_) scheduleLockRetry();
   });
 }
 
