@@ -171,6 +171,8 @@ GlyphEditorView::GlyphEditorView(Services services, FontStore::Binding font, std
 
 GlyphEditorView::~GlyphEditorView() {
   qApp->removeEventFilter(this);
+  // The focus moves as the children go, after this destructor: the editor no longer answers it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   noticeTimer_.cancel();
   if (glyphList_) {
     glyphList_->disconnect(this);
