@@ -54,8 +54,7 @@ ROWS = [
     ("3", "rest-uni", "at rest, search focused, Unifont (per s)"),
     ("3", "rest-twenty", "at rest, search focused, 20 fonts (per s)"),
     ("4", "export", "Export tab, first opening (Unifont)"),
-    ("4", "save", "Save \u2026 until the dialog shows"),
-    ("4", "dialog", "the dialog, from its showing until idle"),
+    ("4", "save", "Save \u2026 and the save dialog's showing"),
     ("4", "underlay", "underlay picker, first opening (Unifont)"),
     ("4", "start-from", "Start from another letter (Unifont)"),
     ("4", "editor-100", "glyph editor first show (B), 100 glyphs"),
@@ -69,6 +68,10 @@ RATIOS = [("clear-uni", "clear-100"), ("versions-200", "versions-5"), ("restore-
 # Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
 PARK = (1590, 990)
 REST_SECONDS = 10.0
+# The main thread counts as idle while it spends less than this in a quarter second. Higher than
+# the tour's: a focused search field over twenty Unifonts blinks for some 6 ms a blink (more with
+# the accessibility bridge on), which is what one of the rows measures, not work still to come.
+IDLE_MS = 10.0
 # The 100-glyph font: Unifont's printable ASCII and the first Latin-1 signs, so that it differs
 # from Unifont in the number of glyphs alone.
 HUNDRED = [chr(c) for c in range(0x21, 0x7F)] + [chr(c) for c in range(0xA1, 0xA7)]
@@ -171,11 +174,11 @@ class Run:
             time.sleep(0.5)
             return tour.wait_until_idle(self.pid, quiet=3.0, limit=900.0, idle_ms=40.0)
         time.sleep(settle / 4)
-        return tour.wait_until_idle(self.pid, quiet=settle * 3 / 4)
+        return tour.wait_until_idle(self.pid, quiet=settle * 3 / 4, idle_ms=IDLE_MS)
 
-    def prep(self, act, check=None):
+    def prep(self, act, check=None, settle=1.0):
         act()
-        self.idle()
+        self.idle(settle)
         if check and self.locating:
             check()
 
@@ -188,13 +191,13 @@ class Run:
         print(f"  {LABELS[row]:<46} {shown}  load {load_at:5.2f}{note}", flush=True)
 
     def ready(self):
+        # The app was idle before: the wait only lets the pointer's leaving settle.
         tour.xdo("mousemove", "--sync", *PARK)
-        self.idle()
+        self.idle(settle=1.0)
 
-    def measure(self, row, act, check=None, split=None):
-        """The main thread's cost of `act`: CPU ms, or instructions under callgrind. With `split`
-        (a row and a wait), the cost until the wait ends goes to that row and the rest to `row`."""
-        if not selected(row) and not (split and selected(split[0])):
+    def measure(self, row, act, check=None):
+        """The main thread's cost of `act`: CPU ms, or instructions under callgrind."""
+        if not selected(row):
             return self.prep(act, check)
         self.ready()
         load_at = load()
@@ -202,12 +205,6 @@ class Run:
             self.callgrind.start(self.pid)
         before = tour.main_thread_ms(self.pid)
         act()
-        if split:
-            split[1]()
-            at = tour.main_thread_ms(self.pid)
-            counted = self.callgrind.dump(self.pid) if self.callgrind else at - before
-            self.record(split[0], counted, load_at)
-            before = at
         quiet_from = self.idle()
         counted = self.callgrind.stop(self.pid) if self.callgrind else quiet_from - before
         self.record(row, counted, load_at)
@@ -242,7 +239,7 @@ def click(element, dx=0, dy=0):
 
 
 def open_font(run, name):
-    run.prep(click(run.locate(name, "list item")), lambda: run.app.wait("Uppercase"))
+    run.prep(click(run.locate(name, "list item")), lambda: run.app.wait("Uppercase"), settle=tour.SETTLE)
 
 
 def open_editor_on_b(run, row):
@@ -298,9 +295,9 @@ def export(run):
     run.idle()
     open_font(run, "Unifont")
     run.measure("export", click(run.locate("Export", "check box")), lambda: run.app.wait("Save \u2026", "push button"))
-    save = run.locate("Save \u2026", "push button")
-    run.measure("dialog", click(save),
-                split=("save", lambda: e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=300)))
+    save = click(run.locate("Save \u2026", "push button"))
+    # The click, and the dialog's showing in the event loop it runs.
+    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=300)))
     run.prep(tour.press(run.app, "Escape"))
 
 
@@ -366,7 +363,7 @@ def kinds(unifont, small, twenty, many):
          versions("Unifont", VERSIONS_MANY, "versions-200", "restore-200"), ["versions-200", "restore-200"], False),
         ("rest-uni", [unifont], None, rest_unifont, ["rest-uni"], False),
         ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty"], True),
-        ("export", [unifont], None, export, ["export", "save", "dialog"], False),
+        ("export", [unifont], None, export, ["export", "save"], False),
         ("underlay", [unifont], None, underlay, ["underlay"], False),
         ("filter", folder_files(many), None, library_filter, ["filter"], False),
     ]
@@ -453,7 +450,7 @@ def main():
         for kind in kinds(*fonts):
             if not any(selected(row) for row in kind[4]):
                 continue
-            print(f"== {kind[0]}", flush=True)
+            print(f"== {kind[0]} ({(time.monotonic() - started) / 60:.1f} min into the run)", flush=True)
             places = {}
             if not run_kind(kind, places, "locate", results, wrappers, callgrind_prefix):
                 continue
