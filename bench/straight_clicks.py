@@ -5,18 +5,24 @@ figures and gates nothing.
 
 Each row runs in fresh app processes (three by default), each pinned with taskset to one core,
 on a library prepared in a HOME of its own, on a virtual display with a D-Bus session (the driver
-starts Xvfb and dbus-run-session itself when it is not already inside them). The steps that lead
-to the measured action (opening the font, the editor) run first in the same process, unmeasured.
-Before the measured input the pointer rests off the window and the app has been idle a while;
-the figure is the main thread's CPU time (/proc/<pid>/task/<pid>/schedstat) from the input until
-the app has been idle for SETTLE seconds, the idle wait itself left out. The one-minute load
-(/proc/loadavg) is read as the input goes: the figures mean little without it.
+runs itself again inside xvfb-run and dbus-run-session). The libraries: Unifont (xfonts-unifont
+through pcf2bdf and `kadrill import`, 56,585 glyphs), a 100-glyph font cut from it, twenty copies
+of Unifont, 200 copies of the small font under different names; the version histories are
+written as the tour writes them. The steps that lead to the measured action (opening the font,
+the editor) run first in the same process, unmeasured. Before the measured input the pointer
+rests off the window and the app has been idle a while; the figure is the main thread's CPU time
+(/proc/<pid>/task/<pid>/schedstat) from the input until the app has been idle for the tour's
+SETTLE seconds, the idle wait itself left out. The rows at rest read the main thread over ten
+seconds. The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
+without it.
 
-With --instructions each process runs once more (--ir-runs) under callgrind, with
-instrumentation switched on (callgrind_control -i on) just before the input and off once the app
-is idle, and prints the main thread's instructions (thread 1 with --separate-threads=yes): the
-action's cost as the shape of the work, whatever the machine's load. The app's copy run there has
-no DWARF (valgrind 3.19 cannot read clang's); its code is the same.
+With --instructions each process runs once more (--ir-runs) under callgrind started with
+--instr-atstart=no, instrumentation switched on (callgrind_control -i on) just before the input
+and off once the app is idle, and prints the main thread's instructions (thread 1 with
+--separate-threads=yes): the action's cost as the shape of the work, whatever the machine's load.
+(-i toggles instrumentation, not collection: with --collect-atstart=no the counts stay 0.) The
+start of twenty Unifonts is counted with instrumentation on from the start. The app's copy run
+there has no DWARF (valgrind 3.19 cannot read clang's); its code is the same.
 
 As the screens tour does, each process kind first runs once with the accessibility bridge on to
 find its controls and check that each step did what it should; the measured runs go without the
@@ -26,7 +32,7 @@ bridge and click the remembered places.
       [--runs 3] [--ir-runs 1] [--core N]
 
 ONLY="clear-uni,versions-200,3" runs only the rows with those ids or item numbers (the first
-column of the list below); a row left out still runs as an unmeasured step where a row after it
+column of ROWS below); a row left out still runs as an unmeasured step where a row after it
 in the same process needs it.
 """
 
