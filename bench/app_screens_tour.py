@@ -92,25 +92,20 @@ def reset_peak(pid):
 IDLE_MS = 3.0
 
 
-def wait_until_idle(pid, quiet=1.0, limit=180.0, idle_ms=IDLE_MS):
+def wait_until_idle(pid, quiet=1.0, limit=180.0):
     """Until the main thread has been idle for `quiet` seconds: the library loads its fonts in
-    the background and shows them as they come. Gives the main thread's CPU ms when that idle
-    stretch began, so that a reading can leave out the caret's blinks while it waits. A thread
-    slowed down many times (under valgrind) takes a higher `idle_ms` for the same blink."""
+    the background and shows them as they come."""
     deadline = time.monotonic() + limit
     last = main_thread_ms(pid)
     still_since = time.monotonic()
-    quiet_from = last
     while time.monotonic() < deadline:
         time.sleep(0.25)
         now = main_thread_ms(pid)
-        if now - last >= idle_ms:
+        if now - last >= IDLE_MS:
             still_since = time.monotonic()
-            quiet_from = now
         elif time.monotonic() - still_since >= quiet:
-            return quiet_from
+            return
         last = now
-    return quiet_from
 
 
 class BusyWatch:

@@ -11,9 +11,9 @@ of Unifont, 200 copies of the small font under different names; the version hist
 written as the tour writes them. The steps that lead to the measured action (opening the font,
 the editor) run first in the same process, unmeasured. Before the measured input the pointer
 rests off the window and the app has been idle a while; the figure is the main thread's CPU time
-(/proc/<pid>/task/<pid>/schedstat) from the input until the app has been idle for the tour's
-SETTLE seconds, the idle wait itself left out. The rows at rest read the main thread over ten
-seconds. The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
+(/proc/<pid>/task/<pid>/schedstat) from the input until no thread of the app has worked for the
+tour's SETTLE seconds, the idle wait itself left out. The rows at rest read the main thread over
+ten seconds. The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
 without it.
 
 With --instructions each process runs once more (--ir-runs) under callgrind started with
@@ -74,10 +74,11 @@ RATIOS = [("clear-uni", "clear-100"), ("versions-200", "versions-5"), ("restore-
 # Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
 PARK = (1590, 990)
 REST_SECONDS = 10.0
-# The main thread counts as idle while it spends less than this in a quarter second. Higher than
-# the tour's: a focused search field over twenty Unifonts blinks for some 6 ms a blink (more with
-# the accessibility bridge on), which is what one of the rows measures, not work still to come.
-IDLE_MS = 10.0
+# The app counts as idle while all its threads together spend less than this in a quarter second
+# (on its own, with the accessibility bridge on, under callgrind). Higher than the tour's: a
+# focused search field over twenty Unifonts blinks for some 6 ms a blink, which is what one of the
+# rows measures, not work still to come.
+IDLE_MS = {"cpu": 10.0, "locate": 20.0, "ir": 40.0}
 # The 100-glyph font: Unifont's printable ASCII and the first Latin-1 signs, so that it differs
 # from Unifont in the number of glyphs alone.
 HUNDRED = [chr(c) for c in range(0x21, 0x7F)] + [chr(c) for c in range(0xA1, 0xA7)]
@@ -127,6 +128,39 @@ def load():
         return float(loadavg.read().split()[0])
 
 
+def all_threads_ms(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended
+    return total / 1e6
+
+
+def wait_until_still(pid, quiet, idle_ms, limit):
+    """Until no thread of the app has worked for `quiet` seconds; gives the main thread's CPU ms
+    when that stillness began. Not the main thread alone, as the tour waits: the main thread
+    pauses while a loader thread reads what it will then show (twenty Unifonts on one core, a
+    restored version of Unifont; under valgrind, which runs one thread at a time, for many
+    seconds)."""
+    deadline = time.monotonic() + limit
+    last = all_threads_ms(pid)
+    main_from = tour.main_thread_ms(pid)
+    still_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now, main = all_threads_ms(pid), tour.main_thread_ms(pid)
+        if now - last >= idle_ms:
+            still_since = time.monotonic()
+            main_from = main
+        elif time.monotonic() - still_since >= quiet:
+            break
+        last = now
+    return main_from
+
+
 class Callgrind:
     """The app under callgrind, instrumentation off until asked; counts read from the dumps of
     thread 1."""
@@ -161,8 +195,10 @@ class Run:
     """One process of a kind: locating its controls (the bridge on), measuring CPU, or counting
     instructions under callgrind."""
 
-    def __init__(self, app, places, locating, callgrind, results):
+    def __init__(self, app, places, mode, callgrind, results):
         self.app = app
+        self.mode = mode
+        locating = mode == "locate"
         self.pid = app.process.pid
         self.places = places
         self.locating = locating
@@ -176,11 +212,10 @@ class Run:
     def idle(self, settle=tour.SETTLE):
         """Waits until the app has been idle; gives the main thread's CPU ms when it became so."""
         if self.callgrind:
-            # Ten to fifty times slower: a caret's blink takes some 10 ms of a quarter second.
-            time.sleep(0.5)
-            return tour.wait_until_idle(self.pid, quiet=3.0, limit=900.0, idle_ms=40.0)
+            # Tens of times slower: a wider margin for the work still to come.
+            settle = 4.0
         time.sleep(settle / 4)
-        return tour.wait_until_idle(self.pid, quiet=settle * 3 / 4, idle_ms=IDLE_MS)
+        return wait_until_still(self.pid, settle * 3 / 4, IDLE_MS[self.mode], 900.0 if self.callgrind else 180.0)
 
     def prep(self, act, check=None, settle=1.0):
         act()
@@ -393,7 +428,7 @@ def run_kind(kind, places, mode, results, wrappers, callgrind_prefix):
     try:
         app = tour.start(ROOT, f"{name}-{mode}", files, accessible=locating, prepare=prepare)
         callgrind = Callgrind(callgrind_prefix) if mode == "ir" else None
-        script(Run(app, places, locating, callgrind, results))
+        script(Run(app, places, mode, callgrind, results))
         return True
     except (e2e.StepFailed, OSError, ValueError, subprocess.SubprocessError) as error:
         print(f"  {name} ({mode}) failed: {error}", flush=True)
