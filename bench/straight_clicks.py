@@ -39,6 +39,7 @@ in the same process needs it.
 import argparse
 import glob
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -413,7 +414,7 @@ def kinds(unifont, small, twenty, many):
 def wrapper(path, command):
     """A script that starts the app through `command`: the process keeps the app's pid (exec)."""
     with open(path, "w") as out:
-        out.write("#!/bin/sh\nexec " + " ".join(command) + ' "$@"\n')
+        out.write("#!/bin/sh\nexec " + shlex.join(command) + ' "$@"\n')
     os.chmod(path, 0o755)
     return path
 
