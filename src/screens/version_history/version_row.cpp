@@ -54,7 +54,7 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   title_ = new ElidedLabel(title, content_);
   // A long note (what another program changed, and when) is cut in the row: its whole text shows
   // on hover.
-  title_->setToolTip(title);
+  title_->setToolTip(plainToolTip(title));
   QFont titleFont = studioFont(TextStyle::callout);
   titleFont.setWeight(version.isNamed ? QFont::DemiBold : QFont::Normal);
   title_->setFont(titleFont);
