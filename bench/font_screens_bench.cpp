@@ -10,9 +10,13 @@
 // The BM_FirstAction rows time each action as the first of a fresh process: the benchmark starts
 // itself again per iteration with KADRILL_FIRST_ACTION naming the action, and the child prints the
 // main thread's CPU time of that one action (nothing made by an earlier one is at hand);
-// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf; the
-// page_faults counter is the main thread's page faults in the action (memory touched for the
-// first time), which the machine's load does not change. They run
+// KADRILL_FIRST_ACTION_PERF=FILE has the child record that action's main thread with perf; under
+// callgrind (--instr-atstart=no --collect-atstart=no) the child collects that action alone, so the
+// instructions it counts are the action's; KADRILL_FIRST_ACTION_FONT=hundred runs an action that
+// names no font of its own on Unifont's first hundred glyphs from "!" instead (the small font the
+// costs that grow with the font are measured against); the page_faults counter is the main
+// thread's page faults in the action (memory touched for the first time), which the machine's load
+// does not change. They run
 // on Unifont; the kerning tab's also on the starter font with a million kerning pairs, and the
 // kerning and spacing tabs' on Unifont with a million pairs of its letters (as the app's timed walk),
 // the font home's also on that font and on a font of 5,000 glyphs on a 48 × 48 grid, and the
@@ -34,6 +38,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -582,6 +587,21 @@ const PixelFontDocument* unifontMillionPairs() {
 
 // A font of 5,000 glyphs on the largest grid, 48 × 48, each of them inked all over in a pattern
 // of its own.
+// Unifont's first hundred glyphs from "!" on, in the same document otherwise.
+const PixelFontDocument* hundredGlyphs() {
+  static const std::optional<PixelFontDocument> font = []() -> std::optional<PixelFontDocument> {
+    const PixelFontDocument* unifont = benchFont(false);
+    if (!unifont) return std::nullopt;
+    PixelFontDocument small = *unifont;
+    small.glyphs.clear();
+    for (char32_t c = 0x21; small.glyphs.size() < 100 && c < 0x1000; ++c)
+      if (const auto found = unifont->glyphs.find(Unicode::fromScalar(c)); found != unifont->glyphs.end())
+        small.glyphs.insert_or_assign(found->first, found->second);
+    return small;
+  }();
+  return font ? &*font : nullptr;
+}
+
 const PixelFontDocument* largeGridFont() {
   static const PixelFontDocument font = [] {
     PixelFontDocument large("Large Grid", 48, 48, 8);
@@ -733,6 +753,8 @@ int runFirstAction(const std::string& name) {
   const auto found = firstActions().find(name);
   if (found == firstActions().end()) return 2;
   const PixelFontDocument* font = found->second.font ? found->second.font() : benchFont(false);
+  if (!found->second.font && std::getenv("KADRILL_FIRST_ACTION_FONT") && std::string(std::getenv("KADRILL_FIRST_ACTION_FONT")) == "hundred")
+    font = hundredGlyphs();
   if (!font) return 2;
   ScreensWorld world(*font, found->second.showHome);
   ScreensWorld::settleWithBackground();
@@ -750,14 +772,20 @@ int runFirstAction(const std::string& name) {
     ::sleep(1);  // perf attaches
   }
   const long faultsBefore = faults();
+  CALLGRIND_START_INSTRUMENTATION;
+  CALLGRIND_TOGGLE_COLLECT;
   const double started = threadMilliseconds();
   found->second.act(world);
   ScreensWorld::settleWithBackground();
   const double milliseconds = threadMilliseconds() - started;
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_STOP_INSTRUMENTATION;
   if (perf > 0) {
     ::kill(perf, SIGINT);
     ::waitpid(perf, nullptr, 0);
   }
+  // KADRILL_FIRST_ACTION_SHOT=FILE keeps a picture of the window after the action.
+  if (const char* shot = std::getenv("KADRILL_FIRST_ACTION_SHOT")) world.window->grab().save(QString::fromUtf8(shot));
   std::printf("%.3f %ld\n", milliseconds, faults() - faultsBefore);
   std::fflush(stdout);
   std::_Exit(0);  // the figure is out: nothing of the teardown matters

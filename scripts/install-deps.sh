@@ -2,12 +2,13 @@
 # Installs the Debian packages that Kadrill Lab needs when they are missing. Without arguments:
 # what building the programs needs. With --tests: also what the tests need (GoogleTest, Google
 # Benchmark, locales, Node.js with npm for the MCP SDK client test, clang's sanitizer and libFuzzer
-# runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for
-# the application's screenshots, the accessibility bus with its Python client and NumPy for the
-# end-to-end run, the desktop tools that check the desktop entry and the project
-# file type, a D-Bus daemon with its monitor, and Syncthing, the sync engine two test libraries
-# share their sync folders through). The application draws its icons from the
-# Adwaita theme, whose SVG files Qt reads through libqt6svg6.
+# runtime for the fuzz targets, a virtual X display with xdotool and ImageMagick for the
+# application's screenshots, a window manager (openbox, and xprop to see it run) for the keyboard
+# week's second run, the accessibility bus with its Python client and NumPy for the end-to-end
+# run, the desktop tools that check the desktop entry and the project file type, a D-Bus daemon
+# with its monitor, and Syncthing, the sync engine two test libraries share their sync folders
+# through). The application draws its icons from the Adwaita theme, whose SVG files Qt reads
+# through libqt6svg6.
 # Progress goes to standard error, so that callers can keep standard output for themselves.
 set -euo pipefail
 
@@ -23,7 +24,7 @@ test_packages=(
   xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy
+  xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy openbox x11-utils
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin dbus-daemon dbus-bin
   syncthing
 )

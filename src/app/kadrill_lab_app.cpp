@@ -101,24 +101,35 @@ bool KadrillLabApp::confirmQuit() {
   // Before the window showed, the delegate knows no store, and a quit writes nothing.
   if (quitConfirmed_ || !delegate_.store()) return true;
   FontStore& store = *services_.store;
-  // Another program holding a font's file would hold the flush below (and the window) for as long
-  // as a save waits for its lock.
-  if (!store.unsavedFontsLockedByOthers().empty()) {
-    switch (waitForOtherPrograms()) {
-      case LockWait::cancelled:
-        return false;
-      case LockWait::quitAnyway:
-        quitConfirmed_ = true;
-        store.stopWaitingForLocks();
-        return true;
-      case LockWait::saved:
-        break;
+  // Nothing here waits for another program's lock, which would hold the window: while another
+  // program holds a font's file, the save waits on the save thread and the window says for what.
+  // A program that takes a lock after this look is met by the flush below, which gives up on a
+  // lock at once, and waited for in the same way.
+  bool lockedOut = !store.unsavedFontsLockedByOthers().empty();
+  for (;;) {
+    if (lockedOut) {
+      switch (waitForOtherPrograms()) {
+        case LockWait::cancelled:
+          return false;
+        case LockWait::quitAnyway:
+          quitConfirmed_ = true;
+          store.stopWaitingForLocks();
+          return true;
+        case LockWait::saved:
+          break;
+      }
     }
+    // A save that failed is tried once more here: its cause may have gone meanwhile.
+    lockedOut = store.flushPendingSavesWithoutWaiting();
+    if (!lockedOut) break;
   }
-  // A save that failed is tried once more here: its cause may have gone meanwhile.
-  store.flushPendingSaves();
+  // What the quit writes after this is written without waiting for a lock either.
+  const auto quitting = [&store] {
+    store.stopWaitingForLocks();
+    return true;
+  };
   const auto& failures = store.saveFailures();
-  if (failures.empty()) return true;
+  if (failures.empty()) return quitting();
   const std::string text = failures.size() == 1 ? "\u201C" + Unicode::isolatedName(failures.begin()->second.name) + "\u201D is not saved."
                                                 : std::to_string(failures.size()) + " fonts are not saved.";
   std::string detail = failures.size() == 1 ? "Its last changes exist only in this window, and quitting now loses them. "
@@ -134,7 +145,7 @@ bool KadrillLabApp::confirmQuit() {
   box.setEscapeButton(cancel);
   box.exec();
   quitConfirmed_ = box.clickedButton() == quitAnyway;
-  return quitConfirmed_;
+  return quitConfirmed_ && quitting();
 }
 
 KadrillLabApp::LockWait KadrillLabApp::waitForOtherPrograms() {

@@ -5,6 +5,7 @@
 #include "library/library_file.h"
 #include "model/document_file.h"
 #include "model/document_recovery.h"
+#include "platform/file_io.h"
 #include "platform/json.h"
 
 namespace kadrill {
@@ -18,17 +19,26 @@ PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::
   return DocumentFile::decode(bytes, displayName);
 }
 
-PixelFontDocument DocumentFileCoding::decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const {
+PixelFontDocument DocumentFileCoding::decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName,
+                                                        std::uint64_t* bytesHash) const {
   DocumentFile::PieceDecoder pieces;
   bool whole = false;
+  std::uint64_t hash = FileIO::contentHashStart;
   readLibraryFileInPieces(path, [&](std::string_view piece) {
+    hash = FileIO::contentHash(piece, hash);
     whole = !pieces.take(piece);
     return !whole;
   });
-  if (!whole)
-    if (std::optional<PixelFontDocument> document = pieces.finish()) return std::move(*document);
+  if (!whole) {
+    if (std::optional<PixelFontDocument> document = pieces.finish()) {
+      if (bytesHash) *bytesHash = hash;
+      return std::move(*document);
+    }
+  }
   // A text the pieces cannot decode is read again whole: the reader says what is wrong with it.
-  return decode(readLibraryFile(path), displayName);
+  const std::string bytes = readLibraryFile(path);
+  if (bytesHash) *bytesHash = FileIO::contentHash(bytes);
+  return decode(bytes, displayName);
 }
 
 std::string DocumentFileCoding::encode(const PixelFontDocument& document) const {

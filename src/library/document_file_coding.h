@@ -14,7 +14,8 @@ class DocumentFileCoding final : public FontFileCoding {
 
   PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const override;
   // Decoded as the file is read: a large font is never held whole, nor its whole parse.
-  PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const override;
+  PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName,
+                                      std::uint64_t* bytesHash = nullptr) const override;
   std::string encode(const PixelFontDocument& document) const override;
   std::optional<Salvage> salvage(std::string_view bytes, const std::string& fileName) const override;
   bool isNewerFormat(std::string_view bytes) const override;

@@ -23,8 +23,9 @@ class FontFileCoding {
   virtual PixelFontDocument decode(std::string_view bytes, const std::string& displayName) const = 0;
   // The document of a library file, read the library's guarded way (readLibraryFile);
   // throws as decode() does, or the read's FileError. By default the file is read whole, then
-  // decoded.
-  virtual PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName) const;
+  // decoded. `bytesHash`, when given, gets the hash (FileIO::contentHash) of the bytes decoded.
+  virtual PixelFontDocument decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName,
+                                              std::uint64_t* bytesHash = nullptr) const;
 
   // The library's form of a document: compact JSON (no indentation, no line breaks, keys in the
   // document's own order) with ISO 8601 dates to the whole second. Throws Json::EncodeError for

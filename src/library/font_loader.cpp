@@ -26,6 +26,7 @@ void FontLoader::loadLibrary() {
     PixelFontDocument document;
     std::string fileName;
     std::optional<FileStamp> stamp;
+    std::uint64_t bytesHash = 0;
   };
   std::vector<Loaded> loaded;
   std::vector<UnreadableFile> unreadable;
@@ -43,9 +44,11 @@ void FontLoader::loadLibrary() {
       // Taken first: a change after it shows as a change later, never as the state read.
       const std::optional<FileStamp> stamp = FileStamp::of(path);
       try {
-        loaded.push_back({coding_.decodeLibraryFile(path, fileName), fileName, stamp});
+        std::uint64_t bytesHash = 0;
+        PixelFontDocument document = coding_.decodeLibraryFile(path, fileName, &bytesHash);
+        loaded.push_back({std::move(document), fileName, stamp, bytesHash});
       } catch (const std::exception& failure) {
-        unreadable.push_back({fileName, failure.what()});
+        unreadable.push_back({fileName, failure.what(), {}});
         seen[fileName] = stamp;
       }
     }
@@ -77,13 +80,15 @@ void FontLoader::loadLibrary() {
     }
     others[id].insert(font.fileName);
     seen[font.fileName] = font.stamp;
-    unreadable.push_back({font.fileName, copyOfFontText(standing->document.name, standing->fileName)});
+    unreadable.push_back({font.fileName, copyOfFontText(standing->document.name, standing->fileName), standing->document.name});
   }
   for (Loaded* font : taken)
     if (font->fileName != ownFileName(font->document.id)) others[font->document.id].insert(font->fileName);
   saver_.resetKnownFiles(std::move(others), std::move(seen));
   for (Loaded* font : taken) {
-    saver_.knowFile(font->document.id, font->fileName, font->stamp, font->document);
+    // With the hash of the bytes read: the first save over the file compares them with what is
+    // there, where the stamp may come from a cache.
+    saver_.knowFile(font->document.id, font->fileName, font->stamp, font->document, font->bytesHash);
     fonts.push_back(std::move(font->document));
   }
 
@@ -128,7 +133,7 @@ void FontLoader::startWaitingLoads() {
           // The stamp stays with a refusal, so that a later change of the file shows as one.
           try {
             file.stamp = FileStamp::of(path);
-            file.document = coding->decodeLibraryFile(path, path.filename().string());
+            file.document = coding->decodeLibraryFile(path, path.filename().string(), &file.bytesHash);
           } catch (const std::exception& failure) {
             file.failure = failure.what();
           }
@@ -183,7 +188,7 @@ void FontLoader::takeLoadedFiles() {
     for (LoadedFile& file : files) {
       if (filesToLoad_ > 0) --filesToLoad_;
       if (!file.document) {
-        unreadable.push_back({file.fileName, file.failure});
+        unreadable.push_back({file.fileName, file.failure, {}});
         saver_.noteSeenFile(file.fileName, file.stamp);
         continue;
       }
@@ -202,18 +207,18 @@ void FontLoader::takeLoadedFiles() {
         const bool ownFirst = file.fileName == ownFileName(id) && heldFile != file.fileName;
         if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(*index, *file.document, file.order))) {
           saver_.noteSeenFile(file.fileName, file.stamp);
-          unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile)});
+          unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile), fonts[*index].name});
           continue;
         }
         if (known) {
           saver_.noteSeenFile(known->first, known->second);
-          unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName)});
+          unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName), file.document->name});
         }
         fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
       }
       std::size_t position = 0;
       while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
-      saver_.knowFile(id, file.fileName, file.stamp, *file.document);
+      saver_.knowFile(id, file.fileName, file.stamp, *file.document, file.bytesHash);
       fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
       listingOrder_[id] = file.order;
       fontsMoved = true;

@@ -64,6 +64,7 @@ class FontLoader {
     std::optional<PixelFontDocument> document;
     std::string failure;
     std::optional<FileStamp> stamp;  // taken before the file was read
+    std::uint64_t bytesHash = 0;     // of the bytes decoded
   };
   // A library file listed and not yet decoding.
   struct FileToLoad {

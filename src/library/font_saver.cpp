@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "library/font_store.h"
+#include "library/library_file.h"
 #include "library/save_failure_message.h"
 #include "platform/file_io.h"
 #include "platform/memory_advice.h"
@@ -104,6 +105,13 @@ void FontSaver::flushPendingSaves() {
   }
 }
 
+bool FontSaver::flushPendingSavesWithoutWaiting() {
+  const bool stopped = stopWaiting_->exchange(true);
+  flushPendingSaves();
+  stopWaiting_->store(stopped);
+  return std::any_of(lockedOut_.begin(), lockedOut_.end(), [this](const Uuid& id) { return saveFailures_.contains(id); });
+}
+
 // ---- saving
 
 fs::path FontSaver::fileFor(const Uuid& id) const { return directory_ / (id.string() + ".json"); }
@@ -132,7 +140,8 @@ struct LibraryFileWrite {
 // The file a font was loaded from under another name, which its first save replaces.
 struct SourceFile {
   fs::path path;
-  std::optional<FileStamp> stamp;  // as read
+  std::optional<FileStamp> stamp;          // as read
+  std::optional<std::uint64_t> bytesHash;  // of the bytes read, when known
 };
 
 // Removes the file the font was loaded from, only while it is still as it was read: an edit
@@ -141,6 +150,8 @@ bool removeUnchanged(const SourceFile& source, const std::atomic<bool>* stopWait
   try {
     const FileIO::FileLock lock = FileIO::FileLock::lockExisting(source.path, FontStore::lockPatienceSeconds, stopWaiting);
     if (FileStamp::of(source.path) != source.stamp) return false;
+    // The stamp may come from a cache: the bytes tell.
+    if (source.bytesHash && FileIO::contentHash(readLibraryFile(source.path)) != *source.bytesHash) return false;
     std::error_code ignored;
     return fs::remove(source.path, ignored);
   } catch (const FileError&) {
@@ -197,9 +208,9 @@ struct FontSaver::SaveJob {
 namespace {
 
 std::optional<SourceFile> sourceFileOf(const fs::path& directory, const Uuid& id, const std::string& knownName,
-                                       const std::optional<FileStamp>& stamp) {
+                                       const std::optional<FileStamp>& stamp, std::optional<std::uint64_t> bytesHash) {
   if (knownName.empty() || knownName == id.string() + ".json") return std::nullopt;
-  return SourceFile{directory / knownName, stamp};
+  return SourceFile{directory / knownName, stamp, bytesHash};
 }
 
 }  // namespace
@@ -214,7 +225,8 @@ void FontSaver::persist(const PixelFontDocument& document) {
   for (int round = 0; round < 8; ++round) {
     const auto known = knownFiles_.find(id);
     const std::optional<SourceFile> source =
-        known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp);
+        known == knownFiles_.end() ? std::nullopt
+                                   : sourceFileOf(directory_, id, known->second.name, known->second.stamp, known->second.bytesHash);
     const LibraryFileWrite outcome =
         writeLibraryFile(coding_, state, fileFor(id), expectedStampOfOwnFile(id), expectedHashOfOwnFile(id), source, stopWaiting_.get());
     if (!outcome.changedOutside) {
@@ -259,7 +271,8 @@ void FontSaver::startSave(const PixelFontDocument& document) {
               fileFor(id),
               expectedStampOfOwnFile(id),
               expectedHashOfOwnFile(id),
-              known == knownFiles_.end() ? std::nullopt : sourceFileOf(directory_, id, known->second.name, known->second.stamp),
+              known == knownFiles_.end() ? std::nullopt
+                                         : sourceFileOf(directory_, id, known->second.name, known->second.stamp, known->second.bytesHash),
               stopWaiting_,
               {},
               0,
@@ -337,15 +350,18 @@ bool FontSaver::settleSave(const Uuid& id) {
 
 void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld) {
   if (failure) {
-    saveFailures_[document.id] = SaveFailure{document.name, *failure};
+    // A library folder that went (a disk unmounted, a share gone) is looked for as often as a
+    // lock: the saves are written again as soon as it is back, not at the next retry.
+    const bool folderGone = !FileStamp::of(directory_, SymbolicLinks::follow);
+    folderGone_ = folderGone_ || folderGone;
+    saveFailures_[document.id] = SaveFailure{document.name, folderGone ? folderGoneSaveFailure : lockHeld ? lockHeldSaveFailure : *failure};
     list_.changed(StoreState::saveFailures);
     scheduleSaveRetry();
-    if (lockHeld) {
+    if (lockHeld)
       lockedOut_.insert(document.id);
-      scheduleLockRetry();
-    } else {
+    else
       lockedOut_.erase(document.id);
-    }
+    if (lockHeld || folderGone_) scheduleLockRetry();
     return;
   }
   lockedOut_.erase(document.id);
@@ -377,8 +393,14 @@ void FontSaver::scheduleLockRetry() {
       free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
       ++id;
     }
-    if (free) retryFailedSaves();
-    if (!lockedOut_.empty()) scheduleLockRetry();
+    if (folderGone_ && FileStamp::of(directory_, SymbolicLinks::follow)) {
+      // Back: watched again, its files compared with what the saver knows, the saves written.
+      folderGone_ = false;
+      checkForOutsideChanges();
+    } else if (free) {
+      retryFailedSaves();
+    }
+    if (!lockedOut_.empty() || folderGone_) scheduleLockRetry();
   });
 }
 

@@ -63,7 +63,7 @@ class FontSaver {
   // Returns the stamp of the file written; throws FileChangedError when another program's state
   // is there instead, FileError when the write fails.
   // A lock wait ends at once when `stopWaiting` is set (also while it waits).
-  // `expectedHash`: the hash of the bytes the saver last wrote there, when it knows it.
+  // `expectedHash`: the hash of the bytes the saver last read or wrote there, when it knows it.
   static FileStamp writeFontFile(const std::filesystem::path& path, std::string_view bytes, const std::optional<FileStamp>& expected,
                                  const std::atomic<bool>* stopWaiting = nullptr, std::optional<std::uint64_t> expectedHash = std::nullopt);
 
@@ -97,6 +97,8 @@ class FontSaver {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // The same, with no save waiting for another program's lock; whether a save met one.
+  bool flushPendingSavesWithoutWaiting();
   // The fonts whose last state is not on disk yet: a save waiting or under way, one that failed,
   // another program's change still being taken in.
   std::vector<Uuid> unsavedFonts() const;
@@ -124,7 +126,7 @@ class FontSaver {
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
   // Notes a file the font was read from or written to, with the state it holds.
-  // `bytesHash`: the hash of the bytes there, when the saver wrote them.
+  // `bytesHash`: the hash of the bytes read or written there, when known.
   void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
                 std::optional<std::uint64_t> bytesHash = std::nullopt);
   // The store read the folder anew: what it knew of its files goes, and these take its place.
@@ -143,15 +145,15 @@ class FontSaver {
   void finishSave(const std::shared_ptr<SaveJob>& job);
   // `lockHeld`: the save failed because another program held the file's lock.
   void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld = false);
-  // Looks at the locks of the fonts whose save another program's lock stopped, and writes them
-  // again once one is free.
+  // Looks at the locks of the fonts whose save another program's lock stopped, and at the library
+  // folder while it is gone, and writes them again once a lock is free or the folder is back.
   void scheduleLockRetry();
   std::filesystem::path fileFor(const Uuid& id) const;
   // Writes the font's current state and starts its upload; nothing when the font is gone.
   void persistAndPush(const Uuid& id);
   // The stamp a save of the font's own file <id>.json expects there.
   std::optional<FileStamp> expectedStampOfOwnFile(const Uuid& id) const;
-  // The hash of the bytes the saver wrote to the font's own file, while that is what it expects.
+  // The hash of the bytes the saver read or wrote in the font's own file, while that is what it expects.
   std::optional<std::uint64_t> expectedHashOfOwnFile(const Uuid& id) const;
   // The font's file no longer holds it (gone, a folder in its place, set aside): it is written
   // anew under its own name, over nothing but what the saver saw there.
@@ -193,6 +195,9 @@ class FontSaver {
   enum class VersionWrite { inBackground, now };
   bool adoptOutsideState(const Uuid& id, OutsideState state, VersionWrite write);
   struct OutsideMerge;
+  // The state the file held before the other program's change, when the saver knows it and the
+  // change was made over it; none: nothing tells which side changed what.
+  const PixelFontDocument* commonGround(const Uuid& id, const OutsideState& state) const;
   OutsideMerge mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const;
   void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
   // Looks again at the font's file after a read of it ended.
@@ -231,7 +236,7 @@ class FontSaver {
     // The font that file last held (copies share glyphs): the common ground of a merge with the
     // next state another program puts there.
     std::optional<PixelFontDocument> content;
-    std::optional<std::uint64_t> bytesHash;  // the hash of the bytes written there, if the saver wrote them
+    std::optional<std::uint64_t> bytesHash;  // the hash of the bytes read or written there, when known
     bool current = false;                    // the file of that stamp holds that content
     std::uint64_t generation = 0;            // grows with every change of what the saver knows
   };
@@ -256,6 +261,8 @@ class FontSaver {
   // The fonts whose last save failed on another program's lock, and the next look at their locks.
   std::set<Uuid> lockedOut_;
   std::optional<Scheduler::TimerId> lockRetry_;
+  // A save failed while the library folder was gone; it is looked for until it is back.
+  bool folderGone_ = false;
   double saveRetryDelay_;
   // Set when no save is to wait for another program's lock any more, read by the save under way.
   std::shared_ptr<std::atomic<bool>> stopWaiting_ = std::make_shared<std::atomic<bool>>(false);

@@ -12,6 +12,8 @@
 #include "library/font_saver.h"
 #include "library/font_store.h"
 #include "library/library_file.h"
+#include "library/version_summary.h"
+#include "platform/date_text.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 
@@ -65,6 +67,17 @@ std::optional<std::string> setAsideAsRead(const fs::path& path, const std::optio
     if (moved && read && moved->device == read->device && moved->inode == read->inode) return aside.filename().string();
   }
   return path.filename().string() + ".damaged";
+}
+
+// The note of the version that keeps this side's state before another program's change is taken
+// in: what that program changed (from `before`, the state the file held before it) and when it
+// dated its change, so that the versions of several changes read apart.
+std::string outsideChangeNote(const PixelFontDocument& before, const PixelFontDocument& theirs) {
+  std::string note = FontStore::beforeOutsideChangeNote;
+  if (const std::string time = DateText::mediumTime(theirs.modifiedAt); !time.empty()) note += " at " + time;
+  if (const std::vector<std::string> items = VersionSummary::changes(before, theirs); !items.empty())
+    note += ": " + VersionSummary::joined(items);
+  return note;
 }
 
 bool holdsKey(const std::vector<std::string>& sortedKeys, const std::string& key) {
@@ -223,6 +236,9 @@ void FontSaver::checkForOutsideChanges() {
       watcher->addPath(path);
       watchedFolder_ = folder;
     }
+    // A parent on a disk unmounted and mounted again lost its watch with it.
+    const QString parent = QString::fromStdString(directory_.parent_path().string());
+    if (folder && !parent.isEmpty() && !watcher->directories().contains(parent)) watcher->addPath(parent);
     watchFiles();
   }
   std::vector<Uuid> changed;
@@ -338,11 +354,20 @@ void FontSaver::lookAgain(const Uuid& id) {
 
 // ---- taking a changed file in
 
+const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideState& state) const {
+  const auto known = knownFiles_.find(id);
+  if (known == knownFiles_.end() || !known->second.content || !state.changed || !state.document) return nullptr;
+  // A state that counts fewer changes than the one the file held was not made over it: an older
+  // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
+  // same time. Taken for a change over the state known, it would undo this side's later edits
+  // unseen.
+  if (state.document->revision < known->second.content->revision) return nullptr;
+  return &*known->second.content;
+}
+
 FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
   const PixelFontDocument& theirs = *state.document;
-  const auto known = knownFiles_.find(ours.id);
-  const PixelFontDocument* base = nullptr;
-  if (known != knownFiles_.end() && known->second.content && state.changed) base = &*known->second.content;
+  const PixelFontDocument* base = commonGround(ours.id, state);
   // Without the state the file held before, nothing tells which side changed what: whatever
   // differs counts as changed on both.
   const DocumentDifference theirsChanged = base ? *state.changed : DocumentDifference::between(ours, theirs);
@@ -451,9 +476,12 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
     scheduleSaveRetry();
     return false;
   };
+  // The merge's common ground, when there is one, tells what the other program changed.
+  const PixelFontDocument* ground = commonGround(id, state);
+  const std::string note = outsideChangeNote(ground ? *ground : ours, *state.document);
   if (write == VersionWrite::now) {
     waitingMerges_.erase(id);
-    if (!list_.history()->saveNamedVersion(ours, FontStore::beforeOutsideChangeNote)) return versionFailed();
+    if (!list_.history()->saveNamedVersion(ours, note)) return versionFailed();
     applyOutsideMerge(id, state, merge);
     list_.outsideChangeTaken(id, list_.fonts()[*list_.indexOf(id)].name);
     return true;
@@ -467,7 +495,7 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   waiting.versionUnderWay = true;
   const auto self = lifetime_.guard();
   list_.history()->saveNamedVersionInBackground(
-      ours, FontStore::beforeOutsideChangeNote, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
+      ours, note, [self, this, id, ours, versionFailed](std::optional<FontVersion> version, std::string) {
         if (!self) return;
         const auto found = waitingMerges_.find(id);
         if (found == waitingMerges_.end()) return;  // deleted, or taken in at quit
@@ -562,6 +590,7 @@ void FontSaver::takeNewFile(const std::string& name) {
   struct Read {
     std::optional<FileStamp> stamp;
     std::optional<PixelFontDocument> document;
+    std::uint64_t bytesHash = 0;
     std::string failure;
   };
   const FontFileCoding* coding = &coding_;
@@ -572,7 +601,9 @@ void FontSaver::takeNewFile(const std::string& name) {
         read.stamp = FileStamp::of(path);
         if (!read.stamp) return read;
         try {
-          read.document = coding->decode(readLibraryFile(path), name);
+          const std::string bytes = readLibraryFile(path);
+          read.bytesHash = FileIO::contentHash(bytes);
+          read.document = coding->decode(bytes, name);
         } catch (const std::exception& failure) {
           read.failure = failure.what();
         }
@@ -597,7 +628,7 @@ void FontSaver::takeNewFile(const std::string& name) {
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
-          unreadable.push_back({name, read.failure});
+          unreadable.push_back({name, read.failure, {}});
           sortByName(unreadable);
           list_.setUnreadableFiles(std::move(unreadable));
           return;
@@ -609,7 +640,7 @@ void FontSaver::takeNewFile(const std::string& name) {
         if (const auto index = list_.indexOf(id)) {
           const auto known = knownFiles_.find(id);
           const std::string lives = known != knownFiles_.end() && !known->second.name.empty() ? known->second.name : id.string() + ".json";
-          unreadable.push_back({name, copyOfFontText(list_.fonts()[*index].name, lives)});
+          unreadable.push_back({name, copyOfFontText(list_.fonts()[*index].name, lives), list_.fonts()[*index].name});
           sortByName(unreadable);
           list_.setUnreadableFiles(std::move(unreadable));
           return;
@@ -617,7 +648,7 @@ void FontSaver::takeNewFile(const std::string& name) {
         list_.setUnreadableFiles(std::move(unreadable));
         // A font the library did not hold joins it where its date puts it, and goes up to the sync
         // folder now, as a font made here does, not at the next pass.
-        knowFile(id, name, read.stamp, *read.document);
+        knowFile(id, name, read.stamp, *read.document, read.bytesHash);
         const std::vector<PixelFontDocument>& fonts = list_.fonts();
         const auto position = std::find_if(fonts.begin(), fonts.end(),
                                            [&](const PixelFontDocument& font) { return font.modifiedAt < read.document->modifiedAt; });

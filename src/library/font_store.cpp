@@ -159,6 +159,7 @@ void FontStore::saveUnsavedInBackground() { saver_->saveUnsavedInBackground(); }
 void FontStore::stopWaitingForLocks() { saver_->stopWaitingForLocks(); }
 
 void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
+bool FontStore::flushPendingSavesWithoutWaiting() { return saver_->flushPendingSavesWithoutWaiting(); }
 
 CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStatus(); }
 

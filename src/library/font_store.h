@@ -148,6 +148,9 @@ class FontStore : public QObject {
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
   void flushPendingSaves();
+  // The same, but a save that meets another program's lock fails at once instead of waiting for
+  // it on this thread (the saves under way stop waiting too); returns whether one did.
+  bool flushPendingSavesWithoutWaiting();
   // Quitting while another program holds a font's file: the fonts whose last state is not on disk
   // yet, those of them whose file another program holds locked now, their saves started on the
   // save worker (where they wait for that program), and no save waiting any more (the user quits
@@ -160,7 +163,7 @@ class FontStore : public QObject {
   // ---- changes by other programs (the tool and the MCP server work beside the app)
   // A font's file that another program changed is merged by glyph with the font (the saver tells
   // how); where both sides changed one glyph or the settings, this side's state is kept first as
-  // a version with this note.
+  // a version whose note begins with this, and says what the other program changed and when.
   static inline const std::string beforeOutsideChangeNote{"Before another program changed it"};
   // How long a save waits for another program that holds a font file's lock.
   static constexpr double lockPatienceSeconds = 10;

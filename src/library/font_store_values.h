@@ -53,6 +53,9 @@ struct FontBinding {
 struct UnreadableFile {
   std::string name;    // the file's name, extension included
   std::string reason;  // why it could not be read or decoded
+  // For another copy of a font of the library (a file that holds its id beside the one it lives
+  // in), that font's name; empty for a file that does not load.
+  std::string copyOfFont;
   const std::string& id() const { return name; }
   friend bool operator==(const UnreadableFile&, const UnreadableFile&) = default;
 };

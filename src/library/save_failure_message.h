@@ -12,6 +12,14 @@ std::string saveFailureMessage(const std::exception& error);
 // What failed, as one of those sentences tells it, without its word that nothing was lost: true
 // while the font is open, not where quitting would lose what the failure kept from the disk.
 std::string saveFailureCause(const std::string& message);
+// A save that another program's lock on the font's file stopped.
+inline constexpr const char* lockHeldSaveFailure =
+    "Another program (kadrill, the MCP server or an editor) is using the font\u2019s file. Nothing was lost \u2014 the font is "
+    "saved as soon as it lets go.";
+// A save that found the library folder gone (moved away, or on a disk that was unmounted).
+inline constexpr const char* folderGoneSaveFailure =
+    "The font folder is not there any more (moved away, or its disk unmounted). Nothing was lost \u2014 the font is saved as soon "
+    "as the folder is back.";
 
 // The same causes for a version of a font (one the user saves, or the one kept before a restore)
 // that could not be written: what failed, that the font itself is unchanged, and what to do.

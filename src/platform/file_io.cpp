@@ -336,8 +336,8 @@ void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
 
-std::uint64_t contentHash(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325;
+std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar) {
+  std::uint64_t hash = hashSoFar;
   for (const unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3;
   return hash;
 }

@@ -96,8 +96,10 @@ inline constexpr std::uint64_t maximumDocumentBytes = std::uint64_t{64} << 20;
 std::string readFile(const std::filesystem::path& path);  // throws FileError
 
 // A hash of a file's bytes (64-bit FNV-1a, the same in every process), to tell the bytes a writer
-// read from what is there later.
-std::uint64_t contentHash(std::string_view bytes);
+// read from what is there later. Given the hash of the bytes before them (`hashSoFar`), it goes on
+// from there: a file hashed piece by piece hashes as it does whole.
+inline constexpr std::uint64_t contentHashStart = 0xcbf29ce484222325;
+std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar = contentHashStart);
 
 // The English description of an errno value ("No such file or directory"), whatever the locale.
 std::string systemErrorText(int code);

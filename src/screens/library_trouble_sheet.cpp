@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "library/font_store.h"
 #include "library/library_file.h"
@@ -146,6 +147,18 @@ std::string LibraryTroubleModel::sectionTitle(const std::string& name) const {
   return name;
 }
 
+std::string LibraryTroubleModel::copyText(const std::string& fileName, const std::string& fontName) {
+  return "\u201C" + fileName + "\u201D is another copy of the font \u201C" + fontName +
+         "\u201D, not a damaged file. The library keeps the font in its own file and leaves this copy as it is; move it aside if "
+         "you no longer need it.";
+}
+
+std::string LibraryTroubleModel::sheetTitle(const std::vector<UnreadableFile>& files) {
+  const auto copies = std::count_if(files.begin(), files.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); });
+  if (copies == 0) return "Damaged files";
+  return static_cast<std::size_t>(copies) == files.size() ? "Copies of fonts" : "Damaged files and copies";
+}
+
 bool LibraryTroubleModel::offersRecovery(const std::string& name) const {
   auto found = diagnoses_.find(name);
   return found != diagnoses_.end() && found->second.kind == DocumentRecovery::Diagnosis::Kind::damaged &&
@@ -226,9 +239,18 @@ class TroubleCard : public QWidget {
     header_->setText(userText(model_.sectionTitle(name)));
     clear(status_);
     clear(actions_);
-    const auto state = model_.state(name);
+    // A copy is what it is: nothing to examine or recover.
+    const bool copy = !file_.copyOfFont.empty();
+    const auto state = copy ? LibraryTroubleModel::FileState::diagnosed : model_.state(name);
     const ShadeOf secondary = shadeOf(QPalette::PlaceholderText);
-    if (state == LibraryTroubleModel::FileState::diagnosed || state == LibraryTroubleModel::FileState::recovered) {
+    if (copy) {
+      auto* text = plainLabel(QString::fromStdString(
+          LibraryTroubleModel::copyText(userText(file_.name).toStdString(), isolatedName(file_.copyOfFont).toStdString())));
+      text->setObjectName(QStringLiteral("diagnosis"));
+      text->setWordWrap(true);
+      text->setFont(studioFont(TextStyle::callout));
+      status_->layout()->addWidget(text);
+    } else if (state == LibraryTroubleModel::FileState::diagnosed || state == LibraryTroubleModel::FileState::recovered) {
       auto* text = plainLabel(QString::fromStdString(LibraryTroubleModel::diagnosisText(model_.diagnoses().at(name))));
       text->setObjectName(QStringLiteral("diagnosis"));
       text->setWordWrap(true);
@@ -248,7 +270,7 @@ class TroubleCard : public QWidget {
       actions_->layout()->addWidget(done);
     } else if (state == LibraryTroubleModel::FileState::diagnosed) {
       auto* row = static_cast<QHBoxLayout*>(actions_->layout());
-      if (model_.offersRecovery(name)) {
+      if (!copy && model_.offersRecovery(name)) {
         const auto glyphs = model_.diagnoses().at(name).salvage->recoveredGlyphs;
         auto* recover = new QPushButton(QString::fromStdString(LibraryTroubleModel::recoverTitle(glyphs)));
         recover->setObjectName(QStringLiteral("recoverButton"));
@@ -278,7 +300,7 @@ class TroubleCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QWidget::paintEvent(event);
-    if (examinationPosted_ || model_.state(file_.name) != LibraryTroubleModel::FileState::waiting) return;
+    if (examinationPosted_ || !file_.copyOfFont.empty() || model_.state(file_.name) != LibraryTroubleModel::FileState::waiting) return;
     examinationPosted_ = true;
     QTimer::singleShot(0, this, [this] {
       model_.diagnoseTask(file_.name);
@@ -324,11 +346,11 @@ LibraryTroubleSheet::LibraryTroubleSheet(std::unique_ptr<LibraryTroubleModel> mo
   setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
   auto* layout = new QVBoxLayout(this);
   setWindowTitle(QStringLiteral("Damaged files"));
-  auto* title = plainLabel(QStringLiteral("Damaged files"));
-  title->setObjectName(QStringLiteral("sheetTitle"));
-  title->setFont(studioFont(TextStyle::headline));
-  title->setAlignment(Qt::AlignHCenter);
-  layout->addWidget(title);
+  title_ = plainLabel(QStringLiteral("Damaged files"));
+  title_->setObjectName(QStringLiteral("sheetTitle"));
+  title_->setFont(studioFont(TextStyle::headline));
+  title_->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(title_);
   body_ = new QVBoxLayout;
   layout->addLayout(body_, 1);
   auto* bottom = new QHBoxLayout;
@@ -352,6 +374,9 @@ void LibraryTroubleSheet::rebuild() {
     content_->deleteLater();
   }
   const auto& files = model_->store().unreadableFiles();
+  const QString title = QString::fromStdString(LibraryTroubleModel::sheetTitle(files));
+  title_->setText(title);
+  setWindowTitle(title);
   if (files.empty()) {
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("emptyState"));
@@ -368,7 +393,7 @@ void LibraryTroubleSheet::rebuild() {
     return;
   }
   auto* scroll = new QScrollArea;
-  scroll->setAccessibleName(QStringLiteral("Damaged files"));
+  scroll->setAccessibleName(title);
   scroll->setObjectName(QStringLiteral("troubleList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

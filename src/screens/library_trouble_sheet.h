@@ -1,7 +1,8 @@
 #pragma once
 // The sheet of damaged library files: for each file the store could not load it says what is
 // left in it, in plain sentences, and offers to recover the drawing as a new font, to move the
-// file aside, or to show it in the file manager. Nothing here deletes or rewrites a file.
+// file aside, or to show it in the file manager. Another copy of a font of the library is listed
+// as the copy it is, to move aside or show. Nothing here deletes or rewrites a file.
 //
 // LibraryTroubleModel holds the sheet's state for one presentation and its actions; the widget
 // LibraryTroubleSheet lays it out. Main thread only.
@@ -14,11 +15,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "library/font_store_values.h"
 #include "model/document_recovery.h"
 #include "screens/file_manager.h"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace kadrill {
@@ -56,6 +59,11 @@ class LibraryTroubleModel {
   static std::string readableName(const std::string& key);
   // The salvaged font's name for a damaged file, else the file name.
   std::string sectionTitle(const std::string& name) const;
+  // What the sheet says about another copy of a font of the library, which is no damaged file
+  // (the names as the screen shows them).
+  static std::string copyText(const std::string& fileName, const std::string& fontName);
+  // The sheet's title for the files listed: damaged ones, copies, or both.
+  static std::string sheetTitle(const std::vector<UnreadableFile>& files);
   // The diagnosis offers a recovery: damaged with at least one glyph read back.
   bool offersRecovery(const std::string& name) const;
   static std::string recoverTitle(std::int64_t glyphs);
@@ -100,6 +108,7 @@ class LibraryTroubleSheet : public QWidget {
   std::function<void()> onDone_;
   QVBoxLayout* body_ = nullptr;
   QWidget* content_ = nullptr;
+  QLabel* title_ = nullptr;
 };
 
 }  // namespace kadrill

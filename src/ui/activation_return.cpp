@@ -25,6 +25,7 @@ bool isSeparateWindow(const QWidget* widget) {
 }
 
 constexpr const char* fallbackProperty = "kadrillFocusFallback";
+constexpr const char* keepsKeyboardProperty = "kadrillKeepsKeyboardWhileDisabled";
 
 bool takesTab(const QWidget* widget) {
   return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
@@ -40,6 +41,7 @@ QWidget* firstTabStopIn(QWidget* area) {
 // Gives the keyboard back to the control that had it, or to the nearest place set for it around
 // where that control was; with neither, the window gives it as it would.
 void returnFocus(const QPointer<QWidget>& focus, const std::vector<QPointer<QWidget>>& around) {
+  if (focus && focus->isVisible() && !focus->isEnabled() && keepsKeyboardWhileDisabled(focus)) return;
   if (focus && focus->isVisible() && focus->isEnabled()) {
     if (QApplication::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
     return;
@@ -54,6 +56,10 @@ void returnFocus(const QPointer<QWidget>& focus, const std::vector<QPointer<QWid
 }
 
 }  // namespace
+
+void setKeepsKeyboardWhileDisabled(QWidget* control, bool keeps) { control->setProperty(keepsKeyboardProperty, keeps); }
+
+bool keepsKeyboardWhileDisabled(const QWidget* control) { return control && control->property(keepsKeyboardProperty).toBool(); }
 
 void setFocusFallback(QWidget* area, QWidget* target) {
   area->setProperty(fallbackProperty, target ? QVariant::fromValue(QPointer<QWidget>(target)) : QVariant());

@@ -27,6 +27,12 @@ void setFocusFallback(QWidget* area, QWidget* target);
 // The control set for `area` or the nearest area around it; null when none is set or it is not
 // on show.
 QWidget* focusFallbackFor(QWidget* area);
+// While set, `control` keeps its window's keyboard as it is disabled for a moment (a button whose
+// work runs; it keeps it from Qt itself, which would pass it on): when a dialog closes meanwhile,
+// the keyboard waits for the control instead of going to the place set around it (Qt cannot give
+// it to a disabled control), and the control takes it back once enabled.
+void setKeepsKeyboardWhileDisabled(QWidget* control, bool keeps);
+bool keepsKeyboardWhileDisabled(const QWidget* control);
 // Before `going` is taken away (a panel rebuilt): when the control that has its window's keyboard
 // lies inside it, the keyboard goes to the place set around it now. Qt would otherwise give it to
 // the window's first control, at once or, in a window without the activation (a dialog has just

@@ -143,7 +143,8 @@ QRect ConfirmationToast::travelArea() const {
 
 void ConfirmationToast::layOut() {
   const QWidget* content = parentWidget();
-  if (!content) return;
+  // Hidden, it has nothing to place: its font is first measured when a message shows it.
+  if (!content || isHidden()) return;
   const QFontMetrics metrics(textFont());
   setGeometry(0, 0, content->width(), outerTop + 2 * innerVertical + std::max(metrics.height(), iconSize()) + shadowRoom);
   update();
@@ -188,8 +189,8 @@ void ConfirmationToast::messageChanged() {
   const bool present = state_.message().has_value();
   if (present) {
     shownText_ = *state_.message();
-    layOut();
     show();
+    layOut();
     raise();
   }
   update();

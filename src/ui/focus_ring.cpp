@@ -27,6 +27,7 @@ namespace {
 constexpr const char* ownFocusProperty = "kadrillDrawsOwnFocus";
 constexpr const char* radiusProperty = "kadrillFocusRingRadius";
 constexpr const char* ringName = "kadrillFocusRing";
+constexpr const char* aroundProperty = "kadrillFocusRingAround";
 
 QPainterPath rounded(const QRectF& rect, double radius) {
   QPainterPath path;
@@ -281,7 +282,7 @@ class FocusFollower final : public QObject {
         [focus = QPointer<QWidget>(now), byPointer] {
           if (!focus || focus != QApplication::focusWidget() || focus->isWindow()) return;
           if (!byPointer && (focus->focusPolicy() & Qt::TabFocus)) bringWidgetIntoView(focus);
-          ringOf(focus->window(), true)->follow(drawsOwnFocus(focus) ? nullptr : focus.data());
+          ringOf(focus->window(), true)->follow(drawsOwnFocus(focus) ? nullptr : focusRingTarget(focus));
         },
         Qt::QueuedConnection);
   }
@@ -343,6 +344,15 @@ void installFocusRing(QApplication& application) {
 void setDrawsOwnFocus(QWidget* widget, bool own) { widget->setProperty(ownFocusProperty, own); }
 
 bool drawsOwnFocus(const QWidget* widget) { return widget && widget->property(ownFocusProperty).toBool(); }
+
+void setFocusRingAround(QWidget* widget, QWidget* shown) {
+  widget->setProperty(aroundProperty, QVariant::fromValue(static_cast<QObject*>(shown)));
+}
+
+QWidget* focusRingTarget(QWidget* widget) {
+  auto* shown = qobject_cast<QWidget*>(widget->property(aroundProperty).value<QObject*>());
+  return shown && shown->isAncestorOf(widget) ? shown : widget;
+}
 
 void setFocusRingRadius(QWidget* widget, double radius) { widget->setProperty(radiusProperty, radius); }
 

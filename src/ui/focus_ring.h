@@ -42,6 +42,14 @@ void installFocusRing(QApplication& application);
 // leaves it alone.
 void setDrawsOwnFocus(QWidget* widget, bool own = true);
 bool drawsOwnFocus(const QWidget* widget);
+// Draws the ring around `shown`, an ancestor of `widget`, while `widget` has the focus: the box a
+// plain text field sits in is what the user sees as the control. The field's own edges then lie
+// clear of the ring, so what the field repaints on its own (the text cursor's blinking) is not
+// drawn over by the ring again.
+void setFocusRingAround(QWidget* widget, QWidget* shown);
+// The widget the ring lies around while `widget` has the focus: the widget itself, or the
+// ancestor named with setFocusRingAround.
+QWidget* focusRingTarget(QWidget* widget);
 // The corner radius of the ring around the widget (the widget's own rounding plus the reach);
 // without one, the ring follows a capsule for a control lower than 30 pixels, else a radius of 8.
 void setFocusRingRadius(QWidget* widget, double radius);

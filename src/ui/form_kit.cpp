@@ -135,9 +135,37 @@ class FormAccessible final : public QAccessibleWidget, public QAccessibleValueIn
   QPointer<QWidget> named_;
 };
 
+// An option of a picker: a radio button, checked while chosen; its press chooses it.
+class ChoiceAccessible final : public QAccessibleWidget {
+ public:
+  explicit ChoiceAccessible(FormChoiceButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+  FormChoiceButton* button() const { return static_cast<FormChoiceButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && button()->accessibleName().isEmpty()) return button()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (button()->isEnabled()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (button()->isEnabled()) button()->click();
+  }
+};
+
 QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
+  if (auto* choice = qobject_cast<FormChoiceButton*>(widget)) return new ChoiceAccessible(choice);
   if (auto* slider = qobject_cast<QSlider*>(widget)) {
     auto* owner = qobject_cast<FormSlider*>(slider->parentWidget());
     if (owner && owner->focusProxy() == slider) return new FormAccessible(slider, owner, QAccessible::Slider, owner);
@@ -424,6 +452,14 @@ void FormSlider::setValue(double value) {
 
 QString FormSlider::accessibleValueText() const { return label_ ? label_(value_) : QString::fromStdString(Numbers::shortest(value_)); }
 
+// ---- choice button
+
+FormChoiceButton::FormChoiceButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
+  installFormAccessibility();
+  setCheckable(true);
+  setAccessibleName(title);
+}
+
 // ---- segmented picker
 
 FormSegmentedPicker::FormSegmentedPicker(QStringList options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
@@ -432,9 +468,7 @@ FormSegmentedPicker::FormSegmentedPicker(QStringList options, QWidget* parent) :
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   for (int index = 0; index < options_.size(); ++index) {
-    auto* segment = new QPushButton(options_[index], this);
-    segment->setCheckable(true);
-    segment->setAccessibleName(options_[index]);
+    auto* segment = new FormChoiceButton(options_[index], this);
     connect(segment, &QPushButton::clicked, this, [this, index] { setCurrentIndex(index); });
     row->addWidget(segment);
     segments_.push_back(segment);
@@ -492,10 +526,8 @@ FormInlinePicker::FormInlinePicker(QStringList options, QWidget* parent) : QWidg
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   for (int index = 0; index < options_.size(); ++index) {
-    auto* row = new QPushButton(options_[index], this);
-    row->setCheckable(true);
+    auto* row = new FormChoiceButton(options_[index], this);
     row->setFlat(true);
-    row->setAccessibleName(options_[index]);
     row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     connect(row, &QPushButton::clicked, this, [this, index] { setCurrentIndex(index); });
     column->addWidget(row);

@@ -5,6 +5,7 @@
 // accessible name (setAccessibleName) and reports its value through QAccessible: the value as
 // text, and for the stepper and slider as a number with its range and step.
 
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,7 +14,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QSlider;
 class QToolButton;
@@ -210,6 +210,17 @@ class FormSlider : public QWidget, public FormAccessibleValue {
   std::function<QString(double)> label_;
   QSlider* slider_ = nullptr;
   bool syncing_ = false;
+};
+
+// One option of a picker that holds one choice at a time (the segmented and inline pickers): a
+// checkable button that assistive technology reads as a radio button, checked while it is the
+// chosen one, which pressing chooses. Qt reads a checkable button as a check box, which promises
+// that pressing it again takes the choice back.
+class FormChoiceButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit FormChoiceButton(const QString& title, QWidget* parent = nullptr);
 };
 
 // One of a few options, side by side in capsules; the chosen one filled with the accent.

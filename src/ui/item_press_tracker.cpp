@@ -8,10 +8,10 @@
 namespace kadrill {
 
 ItemPressTracker::ItemPressTracker(QAbstractItemView* view, int milliseconds)
-    : QObject(view), view_(view), press_(std::make_unique<PressProgress>(milliseconds, [this] {
+    : QObject(view), view_(view), viewport_(view->viewport()), press_(std::make_unique<PressProgress>(milliseconds, [this] {
         if (pressed_.isValid()) view_->viewport()->update(view_->visualRect(pressed_));
       })) {
-  view_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 ItemPressTracker::~ItemPressTracker() = default;
@@ -21,7 +21,9 @@ double ItemPressTracker::progress(const QModelIndex& index) const {
 }
 
 bool ItemPressTracker::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_->viewport()) return false;
+  // Compared with the viewport kept, not asked of the view: the viewport's last events come while
+  // the view is being destroyed, when it is no longer an item view.
+  if (watched != viewport_) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);

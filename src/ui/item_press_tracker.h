@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QWidget;
 
 namespace kadrill {
 
@@ -30,6 +31,7 @@ class ItemPressTracker : public QObject {
 
  private:
   QAbstractItemView* view_;
+  QWidget* viewport_;
   std::unique_ptr<PressProgress> press_;
   // The item last pressed; it keeps its progress while it eases back out.
   QPersistentModelIndex pressed_;

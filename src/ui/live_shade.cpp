@@ -19,16 +19,21 @@ class PaletteFollower final : public QObject {
   Q_OBJECT
 
  public:
-  PaletteFollower(QWidget* widget, const QString& key, std::function<void(const QPalette&)> apply)
-      : QObject(widget), widget_(widget), apply_(std::move(apply)) {
+  // `whenShown`: the colours are worked out only while the widget is on screen, and at its showing
+  // if they changed (or were never worked out) while it was hidden.
+  PaletteFollower(QWidget* widget, const QString& key, std::function<void(const QPalette&)> apply, bool whenShown = false)
+      : QObject(widget), widget_(widget), apply_(std::move(apply)), whenShown_(whenShown) {
     setObjectName(key);
     run();
     widget->installEventFilter(this);
     watchParent();
   }
 
-  void run() {
+  // `now`: also while the widget is hidden.
+  void run(bool now = false) {
     queued_ = false;
+    waiting_ = whenShown_ && !now && !widget_->isVisible();
+    if (waiting_) return;
     applying_ = true;
     apply_(widget_->parentWidget() ? widget_->parentWidget()->palette() : QApplication::palette(widget_));
     applying_ = false;
@@ -43,6 +48,8 @@ class PaletteFollower final : public QObject {
       return false;
     }
     if (event->type() == QEvent::ParentChange) watchParent();
+    // Before its first paint.
+    if (event->type() == QEvent::Show && waiting_) run();
     // A change reaches the widgets one by one: work the colours out once all have it. A change
     // this follower makes itself is no reason to run again. A widget under a style sheet takes
     // no PaletteChange of its own when the application's palette changes, only the application's.
@@ -61,6 +68,9 @@ class PaletteFollower final : public QObject {
     if (parent_) parent_->installEventFilter(this);
   }
 
+  QWidget* widget() const { return widget_; }
+  bool waiting() const { return waiting_; }
+
   void queue() {
     if (queued_) return;
     queued_ = true;
@@ -71,6 +81,8 @@ class PaletteFollower final : public QObject {
   QWidget* widget_;
   QPointer<QWidget> parent_;
   std::function<void(const QPalette&)> apply_;
+  bool whenShown_ = false;
+  bool waiting_ = false;  // hidden since the colours last needed working out
   bool queued_ = false;
   bool applying_ = false;
 };
@@ -116,12 +128,25 @@ void setRoles(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,
 
 }  // namespace
 
-void followPalette(QWidget* widget, std::string_view key, std::function<void(const QPalette& natural)> apply) {
+namespace {
+
+void follow(QWidget* widget, std::string_view key, std::function<void(const QPalette& natural)> apply, bool whenShown) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application && !application->findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly)) new ApplicationPaletteWatch(application);
   const QString name = followerPrefix + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
   for (auto* old : widget->findChildren<PaletteFollower*>(name, Qt::FindDirectChildrenOnly)) delete old;
-  new PaletteFollower(widget, name, std::move(apply));
+  new PaletteFollower(widget, name, std::move(apply), whenShown);
+}
+
+}  // namespace
+
+void followPalette(QWidget* widget, std::string_view key, std::function<void(const QPalette& natural)> apply) {
+  follow(widget, key, std::move(apply), false);
+}
+
+void drawSymbolsAhead(QWidget* root) {
+  for (PaletteFollower* follower : root->findChildren<PaletteFollower*>())
+    if (follower->waiting() && follower->widget()->isVisibleTo(root)) follower->run(true);
 }
 
 void followShade(QWidget* widget, ShadeOf shade) {
@@ -146,14 +171,27 @@ void followIcon(QAbstractButton* button, std::string_view symbol, ShadeOf shade)
 void followIcon(QAbstractButton* button, std::string_view symbol, StudioForeground shade) { followIcon(button, symbol, shadeOf(shade)); }
 
 void followSymbol(QLabel* label, std::string_view symbol, QSize size, ShadeOf shade) {
-  followPalette(label, "symbol", [label, symbol = std::string(symbol), size, shade = std::move(shade)](const QPalette& natural) {
-    const qreal ratio = label->devicePixelRatioF();
-    if (auto image = symbolImage(symbol, shade(natural), (QSizeF(size) * ratio).toSize())) {
-      QPixmap pixmap = QPixmap::fromImage(*image);
-      pixmap.setDevicePixelRatio(ratio);
-      label->setPixmap(pixmap);
-    }
-  });
+  // A symbol's first drawing reads and renders its theme file: a screen's symbols that are hidden
+  // (a note that does not apply, a status line, a hint for another tool) are drawn when they show.
+  // Until then a clear picture of the same size holds their room, so nothing moves at the showing.
+  const qreal ratio = label->devicePixelRatioF();
+  if (label->pixmap().isNull()) {
+    QPixmap room((QSizeF(size) * ratio).toSize());
+    room.fill(Qt::transparent);
+    room.setDevicePixelRatio(ratio);
+    label->setPixmap(room);
+  }
+  follow(
+      label, "symbol",
+      [label, symbol = std::string(symbol), size, shade = std::move(shade)](const QPalette& natural) {
+        const qreal ratio = label->devicePixelRatioF();
+        if (auto image = symbolImage(symbol, shade(natural), (QSizeF(size) * ratio).toSize())) {
+          QPixmap pixmap = QPixmap::fromImage(*image);
+          pixmap.setDevicePixelRatio(ratio);
+          label->setPixmap(pixmap);
+        }
+      },
+      true);
 }
 
 void followStyleSheet(QWidget* widget, std::function<QString(const QPalette& natural)> sheet) {

@@ -35,8 +35,12 @@ void followRole(QWidget* widget, QPalette::ColorRole role, ShadeOf shade);
 void followIcon(QAbstractButton* button, std::string_view symbol, ShadeOf shade);
 void followIcon(QAbstractButton* button, std::string_view symbol, StudioForeground shade);
 // A label showing the symbol in the shade at `size` (device-independent pixels, drawn at the
-// label's pixel ratio), drawn again after every palette change.
+// label's pixel ratio), drawn again after every palette change. It is drawn while the label is on
+// screen: a hidden label keeps a clear picture of that size until it shows.
 void followSymbol(QLabel* label, std::string_view symbol, QSize size, ShadeOf shade);
+// Draws the symbols of `root` that wait for their showing and will show with it (not those of a
+// part hidden within it): a page made ahead of its opening draws them then, not at its opening.
+void drawSymbolsAhead(QWidget* root);
 // A style sheet made from the natural palette, made again after every palette change.
 void followStyleSheet(QWidget* widget, std::function<QString(const QPalette& natural)> sheet);
 

@@ -281,7 +281,9 @@ SheetCloseButton::SheetCloseButton(std::function<void()> action, QWidget* parent
   button_->setStyle(style);
   button_->setFont(studioFont(12, QFont::DemiBold));
   button_->setToolTip(QStringLiteral("Close"));
-  button_->setAccessibleName(QStringLiteral("Close"));
+  // Named by what it shows, so that a user who speaks to the computer can say "click Done"; the
+  // tool tip stays the description assistive technology reads after the name.
+  button_->setAccessibleName(button_->text());
   button_->setCursor(Qt::ArrowCursor);
   layout->addWidget(button_);
   connect(button_, &QPushButton::clicked, this, [action = std::move(action)] {

@@ -126,7 +126,7 @@ class PressableChipStyle final : public PressAnimatedStyle {
 
 // The sheets' close control: "Done" (12 pixels, semibold) in a capsule 27 high with 13 pixels on
 // each side, on the translucent material with a faint border, 16 pixels of room around it. Its
-// tool tip and accessible name read "Close".
+// accessible name is the "Done" it shows; its tool tip, and with it its description, reads "Close".
 class SheetCloseButton : public QWidget {
   Q_OBJECT
 

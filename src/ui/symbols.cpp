@@ -1,7 +1,9 @@
 #include "ui/symbols.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
@@ -477,6 +479,44 @@ constexpr SymbolEntry symbolEntries[] = {
 
 const QString themeName = QStringLiteral("Adwaita");
 
+// The folders of the theme's scalable drawings ("…/Adwaita/scalable/actions", …), in the order
+// of the theme's search paths; read again when the paths change.
+QStringList scalableThemeFolders() {
+  static std::mutex mutex;
+  static QStringList readFor;
+  static QStringList folders;
+  const QStringList roots = QIcon::themeSearchPaths();
+  const std::lock_guard lock(mutex);
+  if (roots != readFor || folders.isEmpty()) {
+    readFor = roots;
+    folders.clear();
+    for (const QString& root : roots) {
+      const QDir scalable(root + QLatin1Char('/') + themeName + QStringLiteral("/scalable"));
+      for (const QString& context : scalable.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders.append(scalable.filePath(context));
+    }
+  }
+  return folders;
+}
+
+// The symbolic icon drawn straight from the theme's scalable file, the one the icon loader finds
+// for a symbolic name (which the theme has as a drawing only): the icon loader reads and parses that
+// file twice at its first drawing, once to check it and once to draw it. A null image when the
+// theme has no such file, the size is not square (the icon loader keeps the drawing's square
+// shape inside it) or the drawing's reader is missing; the icon loader is asked then.
+QImage drawnFromThemeFile(const SymbolEntry& entry, QSize size) {
+  if (QIcon::themeName() != themeName || size.width() != size.height()) return {};
+  const QString file = QString::fromUtf8(entry.themeName.data(), static_cast<qsizetype>(entry.themeName.size())) + QStringLiteral(".svg");
+  for (const QString& folder : scalableThemeFolders()) {
+    const QString path = folder + QLatin1Char('/') + file;
+    if (!QFileInfo::exists(path)) continue;
+    QImageReader reader(path, "svg");
+    reader.setScaledSize(size);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return {};
+}
+
 // The symbol in black at the size, or a null image when its theme icon is missing.
 QImage drawBlackSymbol(const SymbolEntry& entry, QSize size) {
   if (size.isEmpty()) return {};
@@ -489,6 +529,7 @@ QImage drawBlackSymbol(const SymbolEntry& entry, QSize size) {
     entry.draw(painter);
     return image;
   }
+  if (QImage drawn = drawnFromThemeFile(entry, size); !drawn.isNull() && drawn.size() == size) return drawn;
   const QIcon icon = QIcon::fromTheme(QString::fromUtf8(entry.themeName.data(), static_cast<qsizetype>(entry.themeName.size())));
   if (icon.isNull()) return {};
   const QPixmap pixmap = icon.pixmap(size);

@@ -1,7 +1,7 @@
 """Reads, afresh over AT-SPI, the accessible elements that one running program shows on screen
 (a new process each time, so no cached tree is ever read) and prints them as JSON: role, name,
 description, extents in screen coordinates and whether the element is active (a window with the
-focus) or focused.
+focus), focused, checked or selected.
 
   a11y_snapshot.py PID                 every element shown, as one list
   a11y_snapshot.py PID NAME [ROLE]     the first shown element with that name (and role), or null;
@@ -38,7 +38,8 @@ def walk(node, out, name, role):
         extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         element = {"role": node.getRoleName(), "name": node.name, "description": node.description, "x": extents.x, "y": extents.y,
                    "w": extents.width, "h": extents.height, "active": states.contains(pyatspi.STATE_ACTIVE),
-                   "focused": states.contains(pyatspi.STATE_FOCUSED)}
+                   "focused": states.contains(pyatspi.STATE_FOCUSED), "checked": states.contains(pyatspi.STATE_CHECKED),
+                   "selected": states.contains(pyatspi.STATE_SELECTED)}
         count = node.childCount
     except Exception:  # an element that went away while being read
         return

@@ -891,7 +891,7 @@ SCREENS = [
     panel("font home: automation", inspector("Automation"), "Automation"),
     panel("font home: versions", inspector("Versions"), "Versions"),
     panel("font home: export", inspector("Export"), "Export"),
-    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "check box")), "Export"),
+    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "radio button")), "Export"),
     # Before the editor: its walk sets an underlay, and the button then names it.
     sheet("glyph editor: underlay picker", steps(open_editor, underlay_button)),
     Screen("glyph editor", open_editor, ("filler", "Glyph editor")),

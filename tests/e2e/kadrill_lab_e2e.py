@@ -56,8 +56,9 @@ def xdo(*args):
     return run(["xdotool", *[str(a) for a in args]]).stdout
 
 
-def wait_for(what, predicate, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
+def wait_for(what, predicate, timeout=None):
+    # TIMEOUT read at the call, so that a driver running the app many times slower can raise it.
+    deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
     while True:
         value = predicate()
         if value:
@@ -199,7 +200,7 @@ class App:
         matches the names it begins) and role."""
         return self.snapshot(name, *([role] if role else []))
 
-    def wait(self, name, role=None, timeout=TIMEOUT):
+    def wait(self, name, role=None, timeout=None):
         return wait_for(f"the element \"{name}\"", lambda: self.find(name, role), timeout)
 
     def wait_all(self, names, role):

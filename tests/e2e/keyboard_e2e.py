@@ -5,9 +5,11 @@ them started as a copy of another, the spacing and two kerning pairs set with th
 the steppers, the font renamed and two of its settings changed, the specimen looked at, a named
 version made and restored, the oldest of fifty versions restored with the list walked by Home and
 End, a TrueType file exported through the save dialog, a font opened from its row by Return and
-deleted, the font opened by its name from the command palette. Tab never stops where there is nothing to act
-on (a filler, a panel). No pointer event is sent; no window manager runs. Every key is counted per step and printed; each
-step leaves a screenshot.
+deleted, the font opened by its name from the command palette, a colour added to the font's palette and
+chosen to draw with. Tab never stops where there is nothing to act on (a filler, a panel), and the
+focus passes none on its way back from the save dialog. No pointer event is sent. No window manager
+runs, unless KEYBOARD_E2E_WINDOW_MANAGER names one to start on the display first (openbox), as
+on a desktop. Every key is counted per step and printed; each step leaves a screenshot.
 
 An AT-SPI listener on the private bus (a11y_events.py) records what the program says: where the
 focus goes, the canvas's description following its cursor, the announcements; each step prints
@@ -209,6 +211,29 @@ def announced(heard, text):
                       lambda e: e["role"] == "notification" and e["name"].replace("\u2068", "").replace("\u2069", "") == text)
 
 
+def no_detour(heard, since, what):
+    """Fails when a focus event read since that index was for no control: a filler, a panel, or
+    a control without a name."""
+    for event in heard.all()[since:heard.read]:
+        if focused(event) and (event["role"] in SAYS_NOTHING or not event["name"]):
+            e2e.fail(f"on the way to {what} the focus passed {said(event)}")
+
+
+def start_window_manager(env):
+    """Starts the window manager KEYBOARD_E2E_WINDOW_MANAGER names on the display, and waits until
+    it says on the root window that it runs (xprop, of x11-utils, reads that)."""
+    name = os.environ.get("KEYBOARD_E2E_WINDOW_MANAGER")
+    if not name:
+        return None
+    manager = subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    e2e.wait_for(f"the window manager {name}", lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        or manager.poll() is not None)
+    if manager.poll() is not None:
+        e2e.fail(f"the window manager {name} ended ({manager.returncode})")
+    return manager
+
+
 # ---- the canvas
 
 def canvas_of(character):
@@ -331,9 +356,10 @@ def stored(document):
 def main():
     e2e.empty_shots_folder()
     root = tempfile.mkdtemp(prefix="kadrill-keys-")
-    app = heard = None
+    app = heard = manager = None
     try:
         e2e.begin("1-new-font")
+        manager = start_window_manager(dict(os.environ))
         app = e2e.App(root, "designer")
         heard = Heard(app, root)
         app.wait("Create a font", "push button")
@@ -456,6 +482,50 @@ def main():
         # The keyboard is back where the sheet was opened from.
         focus_on(heard, "the pixel shape again", named("Shape", "combo box"))
 
+        e2e.begin("10b-palette-colour")
+        # A colour added to the font's palette in its settings, heard by the slot it took; its row
+        # comes just before "Add colour" for Tab.
+        focus_by_tab(app, heard, "Add colour", named("Add colour", "push button"))
+        key(app, "space")
+        announced(heard, "Slot 1 added")
+        e2e.wait_for("the colour in the library", lambda: len(stored(document).get("palette", [])) == 1)
+        focus_by_tab(app, heard, "the new colour's row", named("Remove slot 1", "push button"), backwards=True, limit=1)
+        e2e.shot("colour-added")
+        # Chosen in the editor of A, opened from the capitals' first tile.
+        tile = focus_by_tab(app, heard, "the capitals", lambda e: e.get("parent") == "Uppercase", backwards=True, limit=150)
+        for _ in range(26):
+            if tile["name"].startswith("Glyph A"):
+                break
+            key(app, "Left")
+            tile = focus_on(heard, "the tile before", lambda e: e.get("parent") == "Uppercase" and e["name"] != tile["name"], record=False)
+        if not tile["name"].startswith("Glyph A"):
+            e2e.fail(f"the arrows never reached the tile of A: {said(tile)}")
+        key(app, "Return")
+        focus_on(heard, "the canvas of A", lambda e: e["role"] == "canvas" and e["name"] == canvas_of("A"))
+        swatch = focus_by_tab(app, heard, "the new colour", named("Colour 1", "push button"))
+        colour = swatch["description"].rpartition(" ")[2]
+        if not re.fullmatch(r"#[0-9A-F]{6}", colour):
+            e2e.fail(f"the swatch of colour 1 does not say its colour: {said(swatch)} [{swatch['description']}]")
+        key(app, "space")
+        announced(heard, f"Colour 1 \u00b7 {colour}")
+        e2e.wait_for("colour 1 chosen", lambda: (app.find("Colour 1", "push button") or {}).get("selected")
+                     and not (app.find("Text colour", "push button") or {}).get("selected"))
+        e2e.shot("colour-chosen")
+        # Drawn with: the cell under the cursor is heard inked in it.
+        focus_by_tab(app, heard, "the canvas of A", lambda e: e["role"] == "canvas", backwards=True)
+        key(app, "1")
+        cursor_to(app, heard, "A", (3, 3))
+        key(app, "space")
+        canvas_description(heard, f"Column 4, row 4, inked, colour 1 {colour}")
+        e2e.glyph_summary(app, "A", 1)
+        e2e.wait_for("A's cell in colour 1 in the library",
+                     lambda: list(stored(document)["glyphs"].get("A", {}).get("colors", {}).values()) == [1])
+        e2e.shot("drawn-in-colour-1")
+        # Back on the font's home, on the tile that opened the editor.
+        focus_by_tab(app, heard, "the way back", named("Back", "push button"), backwards=True)
+        key(app, "space")
+        focus_on(heard, "the glyph A again", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph A"))
+
         e2e.begin("11-named-version")
         key(app, "ctrl+shift+v")
         focus_on(heard, "the note field", named("Note (optional)", "text"))
@@ -520,10 +590,15 @@ def main():
 
         e2e.begin("13-export-ttf")
         key(app, "ctrl+e")
-        focus_on(heard, "the family name", named("Family name", "text"))
-        focus_by_tab(app, heard, "TrueType", named("TrueType (.ttf)"))
+        # The font has a palette colour now: the panel opens on what a colour font's layers become
+        # where colour fonts are not drawn, one choice of two.
+        focus_on(heard, "the colour fallback", named("All ink", "radio button"))
+        # The formats are one choice: radio buttons, the chosen one checked.
+        focus_by_tab(app, heard, "TrueType", named("TrueType (.ttf)", "radio button"))
         key(app, "space")
+        e2e.wait_for("TrueType checked", lambda: (app.find("TrueType (.ttf)", "radio button") or {}).get("checked"))
         focus_by_tab(app, heard, "Save", named("Save \u2026", "push button"))
+        pressed = heard.read
         key(app, "space")
         focus_on(heard, "the save dialog's file name", named("File name:", "text"))
         e2e.wait_for("the save dialog with the X focus", lambda: subprocess.run(
@@ -537,6 +612,7 @@ def main():
         e2e.wait_for("the TrueType file", lambda: os.path.isfile(ttf) and os.path.getsize(ttf) > 0)
         # The keyboard is back on the button that opened the dialog, and the toast is heard.
         focus_on(heard, "Save again", named("Save \u2026", "push button"))
+        no_detour(heard, pressed, "the save dialog and back")
         announced(heard, "\u201cweek.ttf\u201d saved")
         e2e.run(["ots-sanitize", ttf, os.path.join(root, "sanitized.ttf")])
         e2e.shot("exported")
@@ -615,6 +691,9 @@ def main():
                 shutil.copy(heard.path, SHOTS)
         if app:
             app.stop()
+        if manager:
+            manager.kill()
+            manager.wait()
         shutil.rmtree(root, ignore_errors=True)
 
 

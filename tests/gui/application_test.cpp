@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +34,7 @@
 #include "library/font_store.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
+#include "platform/file_io.h"
 #include "runtime/manual_scheduler.h"
 #include "runtime/qt_scheduler.h"
 #include "ui/sheet_host.h"
@@ -140,6 +143,17 @@ class ApplicationTest : public ::testing::Test {
     ASSERT_FALSE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
     activation->onDeactivate = [this] { editOnDiskAtDeactivation = folderHolds(library(), QStringLiteral("Grotesk Edited")); };
   }
+  // With the window shown and saves on a thread of their own: a font saved on disk, then renamed
+  // "Grotesk Edited" and not saved yet. Gives its file.
+  fs::path editAfterASaveOnItsThread() {
+    store().setSaveWorker(std::make_unique<ThreadSaveWorker>());
+    app->window().show();
+    PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
+    store().flushPendingSaves();
+    font.name = "Grotesk Edited";
+    store().update(font);
+    return fs::path(library().toStdString()) / (font.id.string() + ".json");
+  }
 
   QTemporaryDir root;
   ManualScheduler scheduler;
@@ -244,14 +258,7 @@ TEST_F(ApplicationTest, QuittingAsksWhileAFontExistsOnlyInMemory) {
 // app goes on) and "Quit Anyway". Once the program lets go, the font is saved and the quit goes
 // on by itself.
 TEST_F(ApplicationTest, QuittingWhileAnotherProgramHoldsAFontsFileSaysWhatItWaitsFor) {
-  store().setSaveWorker(std::make_unique<ThreadSaveWorker>());
-  app->window().show();
-  PixelFontDocument font = store().createFont("Grotesk", 8, 11, 2);
-  store().flushPendingSaves();
-  const fs::path file = fs::path(library().toStdString()) / (font.id.string() + ".json");
-  test_support::LockHolder holder(file);
-  font.name = "Grotesk Edited";
-  store().update(font);
+  test_support::LockHolder holder(editAfterASaveOnItsThread());
 
   std::string asked;
   QTimer::singleShot(0, [&asked] {
@@ -280,6 +287,41 @@ TEST_F(ApplicationTest, QuittingWhileAnotherProgramHoldsAFontsFileSaysWhatItWait
   EXPECT_EQ(asked, "Waiting for another program to let go of \u201C\u2068Grotesk Edited\u2069\u201D.");
   std::sort(buttons.begin(), buttons.end());
   EXPECT_EQ(buttons, (std::vector<std::string>{"Cancel", "Quit Anyway"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
+  EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
+}
+
+// Another program takes a font's lock after the quit looked at the locks and before its save
+// locks the file (here as the save flushes its temporary file to disk): the save gives up on the
+// lock at once instead of holding the window, and the quit waits for that program as above, saying
+// so, and goes on by itself once it lets go.
+namespace lateLock {
+std::filesystem::path file;
+std::atomic<bool> armed{false};
+std::unique_ptr<test_support::LockHolder> holder;
+int takeTheLockAndFlush(int fd) {
+  if (armed.exchange(false)) holder = std::make_unique<test_support::LockHolder>(file);
+  return ::fsync(fd);
+}
+}  // namespace lateLock
+
+TEST_F(ApplicationTest, AnotherProgramThatLocksAFontAsTheQuitSavesItDoesNotHoldTheWindow) {
+  lateLock::file = editAfterASaveOnItsThread();
+
+  std::string asked;
+  QTimer::singleShot(0, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked = box->text().toStdString();
+    lateLock::holder.reset();                                                // lets go
+    if (box->objectName() != QStringLiteral("lockWaitAlert")) box->done(0);  // another question: the quit stops
+  });
+  lateLock::armed = true;
+  FileIO::setSyncCallForTesting(lateLock::takeTheLockAndFlush);
+  fileItem(app->menus(), QStringLiteral("Quit"))->trigger();
+  FileIO::setSyncCallForTesting(nullptr);
+  EXPECT_FALSE(lateLock::armed);  // the lock was taken as the save wrote
+  EXPECT_EQ(asked, "Waiting for another program to let go of \u201C\u2068Grotesk Edited\u2069\u201D.");
   EXPECT_EQ(std::count(log.begin(), log.end(), "deactivate"), 1);
   EXPECT_TRUE(folderHolds(library(), QStringLiteral("Grotesk Edited")));
 }

@@ -2,7 +2,8 @@
 // placed a picture (the button that opened the chooser is gone, "Remove" is there), the canvas
 // has it, and the next tool key chooses a tool instead of typing into the library's search; after
 // a confirmed restore (the row whose "Back" asked is rebuilt) the version list has it; after the
-// Export tab's save dialog (the export's busy moments disable "Save …") "Save …" has it again. A
+// Export tab's save dialog (the export's busy moments disable "Save …") "Save …" has it again,
+// heard once, with nothing else heard on the way. A
 // panel opened from the palette has it on its first control, and a font opened from the palette
 // has it on its page.
 
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "screens/version_history/version_history_view.h"
 #include "screens/version_history/version_row.h"
+#include "support/accessibility_events.h"
 #include "support/app_harness.h"
 #include "support/wheel_notch.h"
 #include "ui/focus_ring.h"
@@ -174,11 +177,15 @@ TEST(FocusReturn, AfterTheExportSaveDialogSaveHasTheKeyboard) {
   // loop of its own) is answered by keys from within that loop as soon as it shows: the path and
   // Return, or Escape.
   // Where the keyboard went in the main window meanwhile.
+  // What a screen reader heard take the focus in the main window meanwhile.
+  std::vector<std::string> heard;
   const auto exportWith = [&](const std::function<void()>& whileBuilding, bool save) {
     std::vector<QPointer<QWidget>> visited;
+    heard.clear();
     const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
       if (now && now->window() == app.main.get()) visited.emplace_back(now);
     });
+    test_support::AccessibilityEvents events;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -205,14 +212,30 @@ TEST(FocusReturn, AfterTheExportSaveDialogSaveHasTheKeyboard) {
     }
     QObject::disconnect(watch);
     EXPECT_FALSE(answer.isActive()) << "no save dialog";
+    // The dialog's widgets are gone by now; the window's are all still there.
+    const QWidgetList live = QApplication::allWidgets();
+    for (const test_support::AccessibilityEvents::Heard& event : events.heard) {
+      const auto alive = std::find_if(live.begin(), live.end(), [&](QWidget* w) { return static_cast<QObject*>(w) == event.object; });
+      if (event.type == QAccessible::Focus && alive != live.end() && (*alive)->window() == app.main.get())
+        heard.push_back(event.className.toStdString() + " \"" + event.name.toStdString() + "\"");
+    }
     return visited;
   };
+  const std::vector<std::string> saveHeard{"QPushButton \"Save \u2026\""};
+  // Pressed, the button keeps the keyboard, dimmed, while the export builds and the dialog shows;
+  // the dialog closed, the keyboard is heard back on it once, with no filler on the way.
   const auto visited = exportWith([] {}, true);
   EXPECT_TRUE(QFileInfo::exists(path));
   EXPECT_EQ(QApplication::focusWidget(), sheet->saveButton()) << focused();
   for (const QPointer<QWidget>& widget : visited)
-    EXPECT_TRUE(widget && (widget == sheet || sheet->isAncestorOf(widget))) << (widget ? widget->metaObject()->className() : "gone");
+    EXPECT_EQ(widget, sheet->saveButton()) << (widget ? widget->metaObject()->className() : "gone");
+  EXPECT_EQ(heard, saveHeard);
   EXPECT_EQ(app.search()->text(), "");
+  // Cancelled, the same.
+  for (const QPointer<QWidget>& widget : exportWith([] {}, false))
+    EXPECT_EQ(widget, sheet->saveButton()) << (widget ? widget->metaObject()->className() : "gone");
+  EXPECT_EQ(heard, saveHeard);
+  EXPECT_EQ(QApplication::focusWidget(), sheet->saveButton()) << focused();
   // Taken elsewhere while the export builds, the keyboard stays there.
   QWidget* chosen = nullptr;
   exportWith(

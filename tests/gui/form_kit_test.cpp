@@ -15,9 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/numbers.h"
 #include "support/wheel_notch.h"
@@ -162,6 +164,55 @@ TEST(FormKitTest, NamesAndValuesReadThroughAccessibility) {
   EXPECT_EQ(accessible(&inlinePicker)->text(QAccessible::Value), "Tiles");
   EXPECT_TRUE(inlinePicker.option(1)->isChecked());
   EXPECT_FALSE(inlinePicker.option(0)->isChecked());
+}
+
+// An option of a picker that holds one choice reads as a radio button, checked while chosen: a
+// check box would promise that pressing it again takes the choice back, which it never does.
+TEST(FormKitTest, ThePickersOptionsAreRadioButtonsCheckedWhileChosen) {
+  FormSegmentedPicker segmented({QStringLiteral("Off"), QStringLiteral("Round"), QStringLiteral("Chamfer")});
+  FormInlinePicker inlinePicker({QStringLiteral("TrueType"), QStringLiteral("WOFF"), QStringLiteral("BDF")});
+  inlinePicker.setCurrentIndex(0);
+  struct Case {
+    const char* picker;
+    QWidget* widget;
+    std::function<QPushButton*(int)> option;
+    std::function<int()> current;
+  };
+  const std::vector<Case> cases = {
+      {"segmented", &segmented, [&](int i) { return segmented.segment(i); }, [&] { return segmented.currentIndex(); }},
+      {"inline", &inlinePicker, [&](int i) { return inlinePicker.option(i); }, [&] { return inlinePicker.currentIndex(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picker);
+    c.widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.widget));
+    const auto expectChosen = [&](int chosen, const char* after) {
+      SCOPED_TRACE(after);
+      EXPECT_EQ(c.current(), chosen);
+      for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* option = accessible(c.option(i));
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->role(), QAccessible::RadioButton);
+        EXPECT_EQ(option->text(QAccessible::Name), c.option(i)->text());
+        EXPECT_TRUE(option->state().checkable);
+        EXPECT_EQ(option->state().checked, i == chosen) << "option " << i;
+      }
+    };
+    expectChosen(0, "at first");
+    // Space on the option with the keyboard chooses it; on the chosen one, it stays chosen.
+    c.option(2)->setFocus();
+    QTest::keyClick(c.option(2), Qt::Key_Space);
+    expectChosen(2, "Space on the third");
+    QTest::keyClick(c.option(2), Qt::Key_Space);
+    expectChosen(2, "Space on it again");
+    // The press action a screen reader offers does what a click does.
+    QAccessibleInterface* second = accessible(c.option(1));
+    ASSERT_NE(second->actionInterface(), nullptr);
+    EXPECT_TRUE(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    expectChosen(1, "the second pressed through accessibility");
+    c.widget->hide();
+  }
 }
 
 TEST(FormKitTest, ADisclosureGroupIsClosedAtFirst) {

@@ -49,6 +49,7 @@
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
 #include "ui/elided_label.h"
+#include "ui/form_kit.h"
 #include "ui/line_limited_label.h"
 #include "ui/sheet_host.h"
 
@@ -242,7 +243,8 @@ QStringList roomFaults(QWidget* root) {
     // Qt's own buttons draw their text on one line; a tile of our own may wrap or shrink it.
     const QMetaObject* kind = widget->metaObject();
     const bool plainButton = kind == &QPushButton::staticMetaObject || kind == &QCheckBox::staticMetaObject ||
-                             kind == &QToolButton::staticMetaObject || kind == &QRadioButton::staticMetaObject;
+                             kind == &QToolButton::staticMetaObject || kind == &QRadioButton::staticMetaObject ||
+                             kind == &FormChoiceButton::staticMetaObject;
     if (auto* button = qobject_cast<QAbstractButton*>(widget); plainButton && button && !button->text().isEmpty()) {
       const int needed = button->fontMetrics().horizontalAdvance(button->text());
       if (needed > button->width())

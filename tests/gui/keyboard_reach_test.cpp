@@ -120,7 +120,9 @@ bool namedByItsValue(QWidget* widget) {
 }
 
 // The part of the window around the control, with room for the ring.
-QRect around(const QWidget* widget) {
+// Where the ring of the widget lies: around the widget, or around the box it sits in.
+QRect around(QWidget* widget) {
+  widget = focusRingTarget(widget);
   const QRect shape(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
   return shape.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach).intersected(widget->window()->rect());
 }

@@ -317,6 +317,19 @@ TEST(LibraryBannersTest, StatusSlotPrecedenceAndTexts) {
   EXPECT_TRUE(banner->opensTrouble);
   facts.unreadableFiles = 1;
   EXPECT_EQ(statusBanner(facts)->title, "1 file could not be read");
+  // Copies of fonts read fine: they are not counted as files that could not be read.
+  facts.unreadableFiles = 3;
+  facts.copiesOfFonts = 1;
+  EXPECT_EQ(statusBanner(facts)->title, "2 files could not be read");
+  for (const auto& [copies, title] :
+       std::vector<std::pair<std::size_t, std::string>>{{1, "1 copy of a font is not loaded"}, {2, "2 copies of fonts are not loaded"}}) {
+    facts.unreadableFiles = facts.copiesOfFonts = copies;
+    banner = statusBanner(facts);
+    EXPECT_EQ(banner->title, title);
+    EXPECT_EQ(banner->detail, "Nothing was deleted. Click to see them.");
+    EXPECT_TRUE(banner->opensTrouble);
+  }
+  facts.copiesOfFonts = 0;
 
   facts.unreadableFiles = 0;
   banner = statusBanner(facts);

@@ -34,7 +34,9 @@
 #include <system_error>
 #include <utility>
 
+#include "../support/event_count.h"
 #include "../support/font_store_internals.h"
+#include "../support/wheel_notch.h"
 #include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
 #include "app/library/grid_shape_preview.h"
@@ -56,6 +58,7 @@
 #include "screens/learning/tips_view.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
+#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/item_press_tracker.h"
 #include "ui/line_limited_label.h"
@@ -280,6 +283,93 @@ TEST(LibraryWindowTest, TheGalleryScrollsAsOnePageWithItsHeaderAndPaddingBelowTh
   const int tileBottom =
       grid->viewport()->mapTo(gallery->scrollArea()->viewport(), QPoint(0, tile.top() + FontGalleryTileDelegate::tileHeight)).y();
   EXPECT_EQ(gallery->scrollArea()->viewport()->height() - tileBottom, 20);
+}
+
+// The text cursor blinks in the focused search field and the window is otherwise at rest: each
+// blink repaints the field's pixels under the cursor, not the box behind the field nor the focus
+// ring, which lies around the box, clear of the field.
+TEST(LibraryWindowTest, TheSearchFieldsBlinkingCursorRepaintsTheFieldAloneWithTheRingAroundItsBox) {
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(20);  // a blink every 10 ms, so that a few come quickly
+  Window window;
+  window.store->createFont("Kestrel", 8, 11, 2);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.main.get()));
+  QLineEdit* search = window.library->sidebar()->searchField();
+  QWidget* box = search->parentWidget();
+  search->setFocus(Qt::TabFocusReason);
+  QWidget* ring = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (ring = focusRingOf(window.main.get())) != nullptr; }));
+  const QRect boxInWindow(box->mapTo(window.main.get(), QPoint(0, 0)), box->size());
+  EXPECT_EQ(ring->geometry(), boxInWindow.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach));
+  // The window's first painting over, and a blink with it.
+  const test_support::EventCount firstPaints(search, QEvent::Paint);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaints.count() >= 2; }));
+
+  const test_support::EventCount fieldPaints(search, QEvent::Paint), boxPaints(box, QEvent::Paint), ringPaints(ring, QEvent::Paint);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fieldPaints.count() >= 6; }));
+  QApplication::setCursorFlashTime(flashTime);
+  EXPECT_EQ(boxPaints.count(), 0);
+  EXPECT_EQ(ringPaints.count(), 0);
+
+  // The field still shows on the box's colour, its placeholder drawn.
+  const QImage field = search->grab().toImage();
+  EXPECT_EQ(field.pixelColor(field.width() - 2, field.height() / 2), studioColor(StudioColor::control, search->palette()));
+}
+
+// A tile is painted as it comes into view: of a long library only the tiles on show are painted,
+// and the wheel (as the window system delivers it) brings the last tile into view with its
+// preview; a sidebar row likewise.
+TEST(LibraryWindowTest, ATileOrRowIsPaintedWhenTheWheelBringsItIntoView) {
+  Window window;
+  PixelGrid h(8, 11);
+  for (std::int64_t row = 0; row < 8; ++row) h.setInk(true, 1, row), h.setInk(true, 5, row), h.setInk(true, row < 5 ? 3 : 2, 4);
+  for (int i = 0; i < 20; ++i) {
+    PixelFontDocument font = window.store->createFont("Font " + std::to_string(i), 8, 11, 2);
+    font.setGlyph(h, "H");
+    window.store->update(font);
+  }
+  window.main->resize(1100, 700);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.main.get()));
+  QApplication::processEvents();
+  LibraryGallery* gallery = window.library->gallery();
+  QListView* grid = gallery->grid();
+  auto* tiles = qobject_cast<FontGalleryTileDelegate*>(grid->itemDelegate());
+  QListView* list = window.library->sidebar()->list();
+  auto* rows = qobject_cast<FontSidebarRowDelegate*>(list->itemDelegate());
+  ASSERT_TRUE(tiles && rows);
+  const int last = gallery->gridModel()->rowCount() - 1;
+  const Uuid lastTile = *gallery->gridModel()->idAt(last);
+  const Uuid lastRow = *window.library->sidebar()->listModel()->idAt(last);
+  const auto tileShows = [&] {
+    const QRect tile = grid->visualRect(gallery->gridModel()->index(last));
+    QWidget* page = gallery->scrollArea()->viewport();
+    return page->rect().intersects(QRect(grid->viewport()->mapTo(page, tile.topLeft()), tile.size()));
+  };
+  const auto rowShows = [&] { return list->viewport()->rect().intersects(list->visualRect(list->model()->index(last, 0))); };
+  ASSERT_FALSE(tileShows());
+  ASSERT_FALSE(rowShows());
+  EXPECT_TRUE(tiles->holdsTile(*gallery->gridModel()->idAt(0)));
+  EXPECT_FALSE(tiles->holdsTile(lastTile));
+  EXPECT_FALSE(rows->holdsRow(lastRow));
+
+  // Over the middle of the page, where the tiles are (the grid reaches far below the window).
+  for (int notch = 0; notch < 100 && !tileShows(); ++notch) test_support::wheelNotch(gallery->scrollArea()->viewport(), -1);
+  for (int notch = 0; notch < 100 && !rowShows(); ++notch) test_support::wheelNotch(list->viewport(), -1);
+  ASSERT_TRUE(tileShows());
+  ASSERT_TRUE(rowShows());
+  QApplication::processEvents();
+  EXPECT_TRUE(tiles->holdsTile(lastTile));
+  EXPECT_TRUE(rows->holdsRow(lastRow));
+  // The preview on the tile: the white ink of its "H" on the dark panel.
+  const QRect tile = grid->visualRect(gallery->gridModel()->index(last));
+  const QImage shown = window.main
+                           ->grab(QRect(grid->viewport()->mapTo(window.main.get(), tile.topLeft()),
+                                        QSize(tile.width(), FontGalleryTileDelegate::previewHeight)))
+                           .toImage();
+  int white = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) white += shown.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+  EXPECT_GT(white, 20);
 }
 
 TEST(LibraryWindowTest, AGalleryTilePressesLikeAChipFromTheViewsMouseEvents) {

@@ -113,6 +113,59 @@ TEST(LiveShade, BackgroundsStyleSheetsAndTintedSymbolsFollowTheSwitch) {
   EXPECT_TRUE(darkInk(inkOf(symbol)));
 }
 
+// A symbol in a part that is hidden (a note that does not apply) is drawn when the part shows, in
+// the colours in force then; until then a clear picture of its size holds its room.
+TEST(LiveShade, AHiddenSymbolIsDrawnWhenItShowsInTheShadeOfThen) {
+  const QPalette light = QApplication::palette();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* note = new QWidget(&window);
+  auto* inside = new QVBoxLayout(note);
+  auto* symbol = new QLabel(note);
+  inside->addWidget(symbol);
+  column->addWidget(note);
+  followSymbol(symbol, "magnifyingglass", QSize(16, 16), shadeOf(StudioForeground::primary));
+  note->hide();
+  window.show();
+  QApplication::processEvents();
+  const QSize room = symbol->sizeHint();
+  EXPECT_EQ(symbol->pixmap().deviceIndependentSize().toSize(), QSize(16, 16));
+  EXPECT_EQ(inkOf(symbol).alpha(), 0);
+
+  switchTo(darkPalette());
+  EXPECT_EQ(inkOf(symbol).alpha(), 0);
+  note->show();
+  EXPECT_TRUE(lightInk(inkOf(symbol))) << inkOf(symbol).name().toStdString();
+  EXPECT_EQ(symbol->sizeHint(), room);
+
+  // Shown, it follows the switch at once as before.
+  switchTo(light);
+  EXPECT_TRUE(darkInk(inkOf(symbol))) << inkOf(symbol).name().toStdString();
+}
+
+// A page made ahead of its opening, in a hidden holder, draws the symbols that will show with it;
+// a note hidden within the page keeps waiting for its own showing.
+TEST(LiveShade, APageMadeAheadDrawsTheSymbolsThatWillShowWithIt) {
+  QWidget holder;
+  auto* page = new QWidget(&holder);
+  auto* column = new QVBoxLayout(page);
+  auto* shown = new QLabel(page);
+  auto* note = new QWidget(page);
+  auto* inNote = new QLabel(note);
+  column->addWidget(shown);
+  column->addWidget(note);
+  note->hide();
+  followSymbol(shown, "magnifyingglass", QSize(16, 16), shadeOf(StudioForeground::primary));
+  followSymbol(inNote, "magnifyingglass", QSize(16, 16), shadeOf(StudioForeground::primary));
+  drawSymbolsAhead(page);
+  EXPECT_FALSE(holder.isVisible());
+  EXPECT_TRUE(darkInk(inkOf(shown))) << inkOf(shown).name().toStdString();
+  EXPECT_EQ(inkOf(inNote).alpha(), 0);
+  holder.show();
+  note->show();
+  EXPECT_TRUE(darkInk(inkOf(inNote))) << inkOf(inNote).name().toStdString();
+}
+
 // A style sheet holds its widget's palette, and so its children's, as it was when it was set; the
 // application's palette change (sent to the application while it runs) sets the sheet again.
 TEST(LiveShade, WidgetsUnderAStyleSheetTakeTheNewPalette) {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/studio_colors.h"
 #include "../support/palettes.h"
+#include "ui/studio_colors.h"
 
 namespace kadrill {
 namespace {
@@ -59,13 +59,16 @@ TEST(StudioStyleTest, InkPanelBorderOnlyInTheDark) {
   EXPECT_EQ(picture.pixel(50, 30), qRgb(0, 0, 0));
 }
 
-TEST(StudioStyleTest, TheSheetCloseButtonReadsDoneAndIsNamedClose) {
+// Named as it reads: speech control finds a button by the words on it ("click Done").
+TEST(StudioStyleTest, TheSheetCloseButtonReadsDoneAndIsNamedDone) {
   int closed = 0;
   SheetCloseButton close([&] { ++closed; });
   close.show();
   EXPECT_EQ(close.button()->text(), "Done");
   EXPECT_EQ(close.button()->toolTip(), "Close");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(close.button())->text(QAccessible::Name), "Close");
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(close.button());
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Done");
+  EXPECT_EQ(accessible->text(QAccessible::Description), "Close");
   EXPECT_EQ(close.button()->sizeHint().height(), 27);
   EXPECT_EQ(close.sizeHint().height(), 27 + 32);
   QTest::mouseClick(close.button(), Qt::LeftButton);

@@ -18,6 +18,7 @@ EVENTS = [
     "object:state-changed:showing",
     "object:state-changed:focused",
     "object:state-changed:selected",
+    "object:state-changed:checked",
     "object:property-change:accessible-name",
     "object:selection-changed",
     "object:active-descendant-changed",

@@ -23,6 +23,7 @@
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "gui_atspi/atspi_listener.h"
+#include "model/pixel_color.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
@@ -317,6 +318,48 @@ TEST_F(HeardFixture, ADeletedFontAnAddedColourAnUndoARedoAndABatchActionAreHeard
   ASSERT_TRUE(tabToName(QStringLiteral("Bolder")));
   press(Qt::Key_Space);
   expectHeard(announced(is(QStringLiteral("\u201CBolder\u201D applied to all glyphs"))), "the batch action's report");
+}
+
+// Choices heard: a colour chosen in the editor is said, as a tool chosen is (its swatch only
+// shows a ring); an export format is a radio button, heard checked once chosen.
+TEST_F(HeardFixture, AColourChosenIsSaidAndAnExportFormatIsARadioButtonHeardChecked) {
+  PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  font.palette.push_back(*PixelColor::parseHex("#34C759"));
+  app.store->update(font);
+  app.scheduler.advance(0);
+  const auto focusName = [] {
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    return focus ? focus->text(QAccessible::Name) : QString();
+  };
+  const auto tabToName = [&focusName](const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    for (int step = 0; step < 200 && focusName() != name && QApplication::focusWidget(); ++step) press(Qt::Key_Tab, modifiers);
+    return focusName() == name;
+  };
+
+  ASSERT_TRUE(openAndTabToTheCapitals(font.id));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(tabToName(QStringLiteral("Colour 1")));
+  press(Qt::Key_Space);
+  expectHeard(announced(is(QStringLiteral("Colour 1 \u00B7 #34C759"))), "the colour chosen");
+
+  ASSERT_TRUE(tabToName(QStringLiteral("Back"), Qt::ShiftModifier));
+  press(Qt::Key_Space);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  press(Qt::Key_K, Qt::ControlModifier);
+  type(QStringLiteral("Export"));
+  press(Qt::Key_Return);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tabToName(QStringLiteral("Web font (.woff)")));
+  expectHeard(tookFocus(QStringLiteral("radio button"), QStringLiteral("Web font (.woff)")), "the format's option");
+  press(Qt::Key_Space);
+  expectHeard(
+      [](const BusEvent& event) {
+        return event.type == QLatin1String("object:state-changed:checked") && event.detail1 == 1 &&
+               event.role == QLatin1String("radio button") && event.name == QLatin1String("Web font (.woff)");
+      },
+      "the format chosen");
 }
 
 // The application's settings are a dialog to assistive technology, not a filler.

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <utility>
 
 #include "../support/font_store_internals.h"
+#include "../support/pinned_date_locale.h"
 #include "../support/unforeseen_failure.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -134,7 +136,7 @@ class FontStoreOutsideChangeTest : public ::testing::Test {
   std::vector<FontVersion> keptVersions() const {
     std::vector<FontVersion> kept;
     for (const FontVersion& version : history->versionsOf(id))
-      if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
+      if (version.note.starts_with(FontStore::beforeOutsideChangeNote)) kept.push_back(version);
     return kept;
   }
 
@@ -249,6 +251,68 @@ TEST_F(FontStoreOutsideChangeTest, NoEditIsLostWhicheverProgramWritesFirst) {
     EXPECT_TRUE(drawn(onDisk(), "C"));
     EXPECT_EQ(keptVersions().size(), kept.size());
   }
+}
+
+// The version kept before another program's change is taken in says which change that was: what
+// the program changed and the time it dated its change. Three changes of glyph B, each while B
+// was changed here too, keep three versions that read apart.
+TEST_F(FontStoreOutsideChangeTest, EachVersionKeptBeforeAnotherProgramsChangeSaysWhichChangeItWas) {
+  const test_support::PinnedDateLocale english;  // en_US, UTC
+  struct Change {
+    std::string name;
+    std::function<void(PixelFontDocument&)> theirs;  // besides glyph B, drawn anew each time
+    std::string at;                                  // their change's date
+    std::string note;
+  };
+  const std::vector<Change> changes = {
+      {"glyph B", [](PixelFontDocument&) {}, "2025-06-02T09:41:07Z", "Before another program changed it at 9:41:07\u202FAM: 1 glyph (B)"},
+      {"glyphs B and C", [](PixelFontDocument& font) { font.setGlyph(inked(1), "C"); }, "2025-06-02T09:41:52Z",
+       "Before another program changed it at 9:41:52\u202FAM: 2 glyphs (B, C)"},
+      {"glyph B and the name", [](PixelFontDocument& font) { font.name = "Klasse 2c"; }, "2025-06-02T13:05:00Z",
+       "Before another program changed it at 1:05:00\u202FPM: 1 glyph (B) \u00B7 Name: Klasse 2c"},
+  };
+  std::vector<std::string> notes;
+  std::int64_t x = 4;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    editInTheApp("B");
+    PixelFontDocument theirs = onDisk();
+    theirs.setGlyph(inked(++x), "B");
+    change.theirs(theirs);
+    theirs.modifiedAt = *ISO8601::parse(change.at);
+    FileIO::writeAtomically(file(), DocumentFileCoding::shared().encode(theirs));
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    settle();
+    settle();
+    const std::vector<FontVersion> kept = keptVersions();
+    ASSERT_EQ(kept.size(), notes.size() + 1);
+    // The newest version comes first.
+    EXPECT_EQ(kept.front().note, change.note);
+    EXPECT_TRUE(drawnAt(*history->document(kept.front()), "B", 2));
+    notes.push_back(kept.front().note);
+  }
+  EXPECT_EQ(std::set<std::string>(notes.begin(), notes.end()).size(), changes.size());
+}
+
+// An older state of the font's file that comes back (a disk mounted again with the file as it was,
+// a backup put in its place) was not written over the state the store last saved there: it is not
+// taken for a change that undoes this side's edits saved since. Where the two differ, the file's
+// state is taken and this side's is kept as a version, and the user is told.
+TEST_F(FontStoreOutsideChangeTest, AnOlderStateThatComesBackDoesNotUndoTheEditsSavedSinceUnseen) {
+  std::ifstream in(file(), std::ios::binary);
+  const std::string older{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  editInTheApp("A");
+  settle();
+  ASSERT_TRUE(drawnAt(onDisk(), "A", 2));
+  FileIO::writeAtomically(file(), older);
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  settle();
+  settle();
+  EXPECT_EQ(toasts, 1);
+  EXPECT_FALSE(drawn(onDisk(), "A"));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+  ASSERT_EQ(keptVersions().size(), 1u);
+  EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "A", 2));
 }
 
 TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgramsAndTheWatcherSeesTheOthers) {
@@ -567,7 +631,7 @@ TEST(FontStoreOutsideChangeThreadsTest, UnderTheEventLoopAWriteDuringASaveIsMerg
   // The same glyph: this side's A is in the one version kept.
   std::vector<FontVersion> kept;
   for (const FontVersion& version : history.versionsOf(id))
-    if (version.note == FontStore::beforeOutsideChangeNote) kept.push_back(version);
+    if (version.note.starts_with(FontStore::beforeOutsideChangeNote)) kept.push_back(version);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(history.document(kept.front())->glyph("A"), glyphAt(3));
 }

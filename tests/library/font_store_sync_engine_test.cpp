@@ -7,21 +7,18 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/font_writers.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
-#include "model/glyph_art.h"
 #include "platform/folder_cloud_database.h"
-#include "platform/json.h"
 #include "runtime/manual_scheduler.h"
 #include "test_support.h"
 
@@ -406,83 +403,14 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
   EXPECT_EQ(heardOnA, (std::vector<SyncNotice>{{SyncNotice::Kind::broughtBack, id, "Drawn on B"}}));
 }
 
-namespace {
-
-const std::string kadrillTool = KADRILL_BINARY_DIR "/src/tool/kadrill";
-
-// Who changes the font on device A: the app itself, `kadrill set` or the MCP server on its
-// library file, each as it is used beside the app.
-enum class Writer { app, tool, mcp };
-
-std::string writerName(Writer writer) {
-  switch (writer) {
-    case Writer::app:
-      return "the app";
-    case Writer::tool:
-      return "kadrill set";
-    case Writer::mcp:
-      return "the MCP server";
-  }
-  return "";
-}
-
-// The change every writer makes: ink in the glyph "A".
-const char* const writtenInk = "#.#\n.#.";
-
-void writeOnA(MirroredDevices& devices, Writer writer, const Uuid& id) {
-  EngineDevice& a = devices.a;
-  const std::string file = a.fileOf(id).string();
-  if (writer == Writer::app) {
-    PixelFontDocument font = *a.font(id);
-    font.setGlyph(GlyphArt::parse(writtenInk, std::nullopt, font.gridWidth, font.gridHeight), "A");
-    a.store->update(font);
-    return;
-  }
-  // Run as a shell runs them, the input from a file.
-  const fs::path input = devices.folder.path() / "input", output = devices.folder.path() / "output";
-  std::string command;
-  if (writer == Writer::tool) {
-    std::ofstream(input) << writtenInk << "\n";
-    command = "'" + kadrillTool + "' set '" + file + "' A";
-  } else {
-    const Json::Value call = {
-        {"jsonrpc", "2.0"},
-        {"id", 1},
-        {"method", "tools/call"},
-        {"params", {{"name", "set_glyph"}, {"arguments", {{"path", file}, {"character", "A"}, {"ink", writtenInk}}}}}};
-    std::ofstream(input) << call.dump() << "\n";
-    command = "'" + kadrillTool + "' mcp";
-  }
-  const int status = std::system((command + " <'" + input.string() + "' >'" + output.string() + "' 2>&1").c_str());
-  ASSERT_EQ(status, 0) << engineRead(output);
-  ASSERT_EQ(engineRead(output).find("isError"), std::string::npos) << engineRead(output);
-}
-
-bool holdsTheWrite(const PixelFontDocument& font) {
-  const auto glyph = font.glyphs.find("A");
-  return glyph != font.glyphs.end() && !glyph->second.isEmpty();
-}
-
-}  // namespace
-
 // An edit is later than the state it changed whatever the clocks say. B renames the font, A takes
 // that state, and then A's app, `kadrill set` or the MCP server draws into it, with B's clock equal
 // to A's, two hours ahead or two hours behind, and A quitting before its upload went out or not.
 // Every time the drawing reaches both devices, and B's renaming stays with it. (On equal clocks
 // every step falls in one second; two hours ahead, A's change is dated by the state it changed.)
 TEST(FontStoreSyncEngineTest, AChangeIsLaterThanTheStateItChangedWhateverTheClocksAndRestarts) {
-  struct Case {
-    double clockOfB;
-    bool restart;
-    Writer writer;
-  };
-  std::vector<Case> cases;
-  for (double clockOfB : {0.0, 7200.0, -7200.0})
-    for (bool restart : {false, true})
-      for (Writer writer : {Writer::app, Writer::tool, Writer::mcp}) cases.push_back({clockOfB, restart, writer});
-  for (const Case& c : cases) {
-    SCOPED_TRACE("B's clock " + std::to_string(static_cast<int>(c.clockOfB)) + " s, " + (c.restart ? "A restarts, " : "") +
-                 writerName(c.writer));
+  for (const test_support::ClockRestartWriter& c : test_support::clockRestartWriterTable()) {
+    SCOPED_TRACE(c.name());
     MirroredDevices devices;
     // A's clock is the computer's, which the tool and the MCP server read too.
     devices.now = std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()) + 0.05;
@@ -499,11 +427,8 @@ TEST(FontStoreSyncEngineTest, AChangeIsLaterThanTheStateItChangedWhateverTheCloc
     ASSERT_EQ(devices.a.font(id)->name, "Renamed on B");
 
     devices.now += 0.1;
-    writeOnA(devices, c.writer, id);
-    if (c.writer != Writer::app) {
-      // The app looks at its folder when it changes.
-      FontStoreInternals::saver(*devices.a.store).checkForOutsideChanges();
-    }
+    test_support::drawWith(c.writer, *devices.a.store, id, devices.a.fileOf(id), devices.folder.path());
+    if (::testing::Test::HasFatalFailure()) return;
     if (c.restart) {
       devices.a.restart(devices.scheduler);  // before the upload went out
     }
@@ -515,7 +440,7 @@ TEST(FontStoreSyncEngineTest, AChangeIsLaterThanTheStateItChangedWhateverTheCloc
     }
     for (EngineDevice* device : {&devices.a, &devices.b}) {
       ASSERT_TRUE(device->font(id));
-      EXPECT_TRUE(holdsTheWrite(*device->font(id))) << (device == &devices.a ? "on A" : "on B");
+      EXPECT_TRUE(test_support::holdsTheDrawing(*device->font(id))) << (device == &devices.a ? "on A" : "on B");
       EXPECT_EQ(device->font(id)->name, "Renamed on B");
     }
     EXPECT_TRUE(devices.a.notesOf(id).empty()) << "A kept a version of its own change as replaced";

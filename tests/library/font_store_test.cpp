@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,6 +20,7 @@
 #include "../support/unforeseen_failure.h"
 #include "library/font_loader.h"
 #include "library/library_file.h"
+#include "library/save_failure_message.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
 #include "platform/json.h"
@@ -233,63 +236,135 @@ TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
   EXPECT_EQ(failureSignals, 3);
 }
 
+// A save that another program's lock stopped (flock(1) here, a process of its own), or that found
+// the library folder gone (its disk unmounted: a bind mount here, where the test may mount), is
+// written again as soon as the lock goes or the folder is back, not at the next retry of failed
+// saves.
+TEST_F(FontStoreTest, ASaveStoppedByALockOrAFolderGoneIsWrittenOnceTheCauseGoes) {
+  struct Cause {
+    std::string name;
+    std::function<bool()> begin;  // before the store opens; false: not possible here
+    std::function<void(const fs::path& file)> stop;
+    std::function<void()> release;
+    std::function<fs::path()> fileWhileStopped;  // where the file is while the save cannot be made
+    std::string failure;                         // what the save failure says, or a part of it
+  };
+  const fs::path disk = folder.path() / "disk", mountPoint = folder.path() / "mounted";
+  std::unique_ptr<test_support::LockHolder> holder;
+  bool mounted = false;
+  const auto mount = [&] { return mounted = ::mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0; };
+  const auto unmount = [&] {
+    if (mounted) mounted = ::umount2(mountPoint.c_str(), MNT_DETACH) != 0;
+  };
+  // Also when the test stops half-way.
+  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+  const std::vector<Cause> causes = {
+      {"another program's lock", [&] { return true; },
+       [&](const fs::path& file) { holder = std::make_unique<test_support::LockHolder>(file); }, [&] { holder.reset(); },
+       [&] { return library; }, lockHeldSaveFailure},
+      {"the folder's disk unmounted",
+       [&] {
+         fs::create_directories(disk);
+         fs::create_directories(mountPoint);
+         library = mountPoint / "KadrillFonts";
+         return mount();
+       },
+       [&](const fs::path&) { unmount(); }, [&] { mount(); }, [&] { return disk / "KadrillFonts"; }, folderGoneSaveFailure},
+  };
+  for (const Cause& cause : causes) {
+    SCOPED_TRACE(cause.name);
+    store.reset();
+    if (!cause.begin()) {
+      std::cerr << "Not tried: " << cause.name << " (mounting is not permitted here)\n";
+      continue;
+    }
+    FontStore& fonts = open(false);
+    PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
+    scheduler.advance(1);
+    const fs::path file = library / fileName(font.id);
+    cause.stop(file);
+    // The saves here give up on a lock at once rather than wait for it on the test's thread.
+    fonts.stopWaitingForLocks();
+    font.name = "Edited";
+    fonts.update(font);
+    // The saves' and the reads' background work, and what they send back.
+    const auto settle = [&](double seconds) {
+      scheduler.advance(seconds);
+      while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+    };
+    settle(FontStore::saveDelaySeconds);
+    ASSERT_TRUE(fonts.saveFailures().contains(font.id));
+    EXPECT_NE(fonts.saveFailures().at(font.id).message.find(cause.failure), std::string::npos) << fonts.saveFailures().at(font.id).message;
+    settle(FontStore::lockLookSeconds);
+    EXPECT_TRUE(fonts.saveFailures().contains(font.id));  // still there: nothing written
+    EXPECT_NE(contents(cause.fileWhileStopped() / fileName(font.id)).find("\"Font\""), std::string::npos);
+
+    cause.release();
+    settle(FontStore::lockLookSeconds);
+    // A folder back is compared with what the store knew of it first; the save then waits for its
+    // quiet moment, as any save does.
+    settle(FontStore::saveDelaySeconds);
+    EXPECT_TRUE(fonts.saveFailures().empty());
+    EXPECT_NE(contents(file).find("\"Edited\""), std::string::npos);
+    store.reset();
+    unmount();
+  }
+  static_assert(FontStore::lockLookSeconds + FontStore::saveDelaySeconds < FontStore::saveRetrySeconds);
+}
+
+// A file system that answers stat from a cache (FUSE, bindfs) shows the stamp of the file the app
+// last saved or read while another program's write is there: here that program writes in place,
+// as many bytes, and puts the modification time back. The app's next save finds the bytes changed,
+// whether it wrote the file or only read it (at once or in the background, before any write of its
+// own): it takes the other state in and keeps its own as a version, and never writes over the
+// other's unseen.
+TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteOrReadWhereTheStampIsTheOneItKnows) {
+  enum class Known { written, loaded, loadedInBackground };
+  for (const Known known : {Known::written, Known::loaded, Known::loadedInBackground}) {
+    SCOPED_TRACE(known == Known::written ? "written" : known == Known::loaded ? "loaded" : "loaded in the background");
+    fs::remove_all(library);
+    store.reset();
+    PixelFontDocument font("Mine A", 8, 11, 2);
+    if (known == Known::written) {
+      font = open(false).createFont("Mine A", 8, 11, 2);
+      scheduler.advance(1);
+    } else {
+      put(fileName(font.id), fontFile(font.id, "Mine A", "2025-01-31T09:30:00Z"));
+      store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr,
+                                          known == Known::loaded ? FontStore::LibraryLoad::atOnce : FontStore::LibraryLoad::inBackground);
+      store->setHistory(&history);
+      while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+      scheduler.advance(1);
+      ASSERT_EQ(names(), std::vector<std::string>{"Mine A"});
+      font = store->fonts().front();
+    }
+    FontStore& fonts = *store;
+    const fs::path file = library / fileName(font.id);
+    const std::optional<FileStamp> stamp = FileStamp::of(file);
+    std::string theirs = contents(file);
+    theirs.replace(theirs.find("Mine A"), 6, "Them A");
+    std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
+    const timespec times[2] = {{0, UTIME_OMIT}, {stamp->modifiedSeconds, stamp->modifiedNanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_EQ(FileStamp::of(file), stamp);
+
+    history.calls.clear();
+    font.name = "Mine B";
+    fonts.update(font);
+    scheduler.advance(FontStore::saveDelaySeconds);
+    for (int round = 0; round < 100 && (scheduler.runNextBackgroundJob() || scheduler.waitingBackgroundJobs() > 0); ++round)
+      scheduler.advance(0);
+    scheduler.advance(0);
+    EXPECT_NE(std::find_if(history.calls.begin(), history.calls.end(),
+                           [](const std::string& call) { return call.starts_with("named Mine B: " + FontStore::beforeOutsideChangeNote); }),
+              history.calls.end());
+    EXPECT_EQ(names(), std::vector<std::string>{"Them A"});
+    EXPECT_NE(contents(file).find("\"Them A\""), std::string::npos);
+  }
+}
+
 // A font file made read-only (no write bit at all, so root is stopped as well) is reported as a
 // folder the app may not write to, and stays as it was.
-// A save that another program's lock stopped (flock(1) here, a process of its own) is written
-// again as soon as that program lets go, not at the next retry of failed saves.
-TEST_F(FontStoreTest, ASaveStoppedByAnotherProgramsLockIsWrittenOnceTheLockGoes) {
-  FontStore& fonts = open(false);
-  PixelFontDocument font = fonts.createFont("Font", 8, 11, 2);
-  scheduler.advance(1);
-  const fs::path file = library / fileName(font.id);
-  test_support::LockHolder holder(file);
-  // The saves here give up on the lock at once rather than wait for it on the test's thread.
-  fonts.stopWaitingForLocks();
-  font.name = "Edited";
-  fonts.update(font);
-  scheduler.advance(FontStore::saveDelaySeconds);
-  ASSERT_TRUE(fonts.saveFailures().contains(font.id));
-  scheduler.advance(FontStore::lockLookSeconds);
-  EXPECT_TRUE(fonts.saveFailures().contains(font.id));  // still held: nothing written
-  EXPECT_NE(contents(file).find("\"Font\""), std::string::npos);
-
-  holder.release();
-  scheduler.advance(FontStore::lockLookSeconds);
-  EXPECT_TRUE(fonts.saveFailures().empty());
-  EXPECT_NE(contents(file).find("\"Edited\""), std::string::npos);
-  static_assert(FontStore::lockLookSeconds < FontStore::saveRetrySeconds);
-}
-
-// A file system that answers stat from a cache (FUSE, bindfs) shows the stamp the app saved while
-// another program's write is there: here that program writes in place, as many bytes, and puts the
-// modification time back. The app's next save finds the bytes changed: it takes the other state
-// in and keeps its own as a version, and never writes over the other's unseen.
-TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteWhereTheStampIsTheOneItSaved) {
-  FontStore& fonts = open(false);
-  PixelFontDocument font = fonts.createFont("Mine A", 8, 11, 2);
-  scheduler.advance(1);
-  const fs::path file = library / fileName(font.id);
-  const std::optional<FileStamp> saved = FileStamp::of(file);
-  std::string theirs = contents(file);
-  theirs.replace(theirs.find("Mine A"), 6, "Them A");
-  std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
-  const timespec times[2] = {{0, UTIME_OMIT}, {saved->modifiedSeconds, saved->modifiedNanoseconds}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-  ASSERT_EQ(FileStamp::of(file), saved);
-
-  history.calls.clear();
-  font.name = "Mine B";
-  fonts.update(font);
-  scheduler.advance(FontStore::saveDelaySeconds);
-  for (int round = 0; round < 100 && (scheduler.runNextBackgroundJob() || scheduler.waitingBackgroundJobs() > 0); ++round)
-    scheduler.advance(0);
-  scheduler.advance(0);
-  EXPECT_NE(std::find(history.calls.begin(), history.calls.end(), "named Mine B: " + FontStore::beforeOutsideChangeNote),
-            history.calls.end());
-  EXPECT_EQ(names(), std::vector<std::string>{"Them A"});
-  EXPECT_NE(contents(file).find("\"Them A\""), std::string::npos);
-}
-
 TEST_F(FontStoreTest, AReadOnlyFontFileIsReportedAsAFolderTheAppMayNotWrite) {
   FontStore& fonts = open();
   PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
@@ -443,7 +518,7 @@ TEST_F(FontStoreTest, AFileWhoseReadingThrowsInTheBackgroundIsListedAsUnreadable
   EXPECT_FALSE(store->isLoading());
   EXPECT_EQ(waited, 1);
   EXPECT_EQ(names(), std::vector<std::string>{"Kept"});
-  EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{"strange.json", "The file could not be read."}}));
+  EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{"strange.json", "The file could not be read.", {}}}));
 }
 
 TEST_F(FontStoreTest, WhileTheLibraryIsReadThePassesWaitAndAFontDeletedMeanwhileDoesNotComeBack) {
@@ -917,7 +992,7 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
     scheduler.advance(0);
     return *store;
   };
-  const UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id))};
+  const UnreadableFile backup{"small12-backup.json", copyOfFontText("Small 12", fileName(id)), "Small 12"};
   for (const FontStore::LibraryLoad how : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground}) {
     SCOPED_TRACE(how == FontStore::LibraryLoad::atOnce ? "at once" : "in the background");
     store.reset();
@@ -948,7 +1023,8 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
   while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
   scheduler.advance(0);
   EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
-  EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id))}, backup}));
+  EXPECT_EQ(store->unreadableFiles(),
+            (std::vector<UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id)), "Small 12"}, backup}));
 
   // Deleting the font removes its copies with it, from the folder and from the list: none of them
   // comes back as the font at the next start.
@@ -966,7 +1042,7 @@ TEST_F(FontStoreTest, AFontWithoutAFileOfItsOwnLoadsFromItsNewestOtherFile) {
   put("older.json", fontFile(id, "Older", "2025-01-01T00:00:00Z"));
   FontStore& fonts = open(false);
   EXPECT_EQ(names(), std::vector<std::string>{"Newest"});
-  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json")}}));
+  EXPECT_EQ(fonts.unreadableFiles(), (std::vector<UnreadableFile>{{"older.json", copyOfFontText("Newest", "Small 12.json"), "Newest"}}));
 }
 
 TEST_F(FontStoreTest, AFailedWriteKeepsTheSourceFile) {

@@ -221,7 +221,8 @@ class StoreBesideWriters : public ::testing::Test {
 
     // Every write reported as done is in the file, or in a version of the font. Writers of
     // different glyphs never needed one.
-    for (const FontVersion& version : history.versionsOf(id)) EXPECT_NE(version.note, FontStore::beforeOutsideChangeNote);
+    for (const FontVersion& version : history.versionsOf(id))
+      EXPECT_FALSE(version.note.starts_with(FontStore::beforeOutsideChangeNote)) << version.note;
     std::set<std::string> kept;
     for (const auto& [key, grid] : onDisk.glyphs) kept.insert(key);
     for (const FontVersion& version : history.versionsOf(id)) {

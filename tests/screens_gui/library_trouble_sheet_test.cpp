@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
@@ -227,6 +228,54 @@ TEST_F(LibraryTroubleSheetTest, CardsReadTheirFilesWhenTheyComeIntoView) {
   }
   EXPECT_EQ(sheet->model().state(last), LibraryTroubleModel::FileState::diagnosed);
   EXPECT_LT(reads, count);
+}
+
+// Another file that holds the id of a font of the library (a copy the user made) is listed as the
+// copy it is, not as a damaged file: its card names the font, offers no recovery and is never
+// examined, and the sheet's title says what it lists.
+TEST_F(LibraryTroubleSheetTest, ACopyOfAFontIsListedAsACopyNotAsDamaged) {
+  PixelFontDocument font("Small 12", 8, 11, 2);
+  const std::string bytes = DocumentFile::encoder().encode(font);
+  put(font.id.string() + ".json", bytes);
+  put("x-backup.json", bytes);
+  open();
+  ASSERT_EQ(store->unreadableFiles().size(), 1u);
+  auto sheet = makeSheet();
+  sheet->show();
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  const QString copyText = QStringLiteral(
+      "\u201Cx-backup.json\u201D is another copy of the font \u201C\u2068Small 12\u2069\u201D, not a damaged file. The library keeps "
+      "the font in its own file and leaves this copy as it is; move it aside if you no longer need it.");
+  QStringList texts = labelTexts(sheet.get());
+  EXPECT_TRUE(texts.contains(copyText)) << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Copies of fonts")));
+  EXPECT_FALSE(texts.contains(QStringLiteral("Damaged files")));
+  EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Copies of fonts"));
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(button(sheet.get(), QStringLiteral("recoverButton")), nullptr);
+  EXPECT_NE(button(sheet.get(), QStringLiteral("showButton")), nullptr);
+
+  // Beside a damaged file, both are named.
+  put("truncated.json", "{\"name\": ");
+  sheet.reset();
+  open();
+  sheet = makeSheet();
+  sheet->show();
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  texts = labelTexts(sheet.get());
+  EXPECT_TRUE(texts.contains(QStringLiteral("Damaged files and copies")));
+  EXPECT_TRUE(texts.contains(copyText));
+  EXPECT_EQ(reads, 1);  // the damaged file alone is examined
+
+  // Moved aside, the copy leaves the list.
+  QPushButton* aside =
+      sheet->findChild<QWidget*>(QStringLiteral("troubleCard:x-backup.json"))->findChild<QPushButton*>(QStringLiteral("moveAsideButton"));
+  ASSERT_NE(aside, nullptr);
+  QTest::mouseClick(aside, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(store->unreadableFiles().size(), 1u);
+  EXPECT_EQ(store->unreadableFiles().front().name, "truncated.json");
+  EXPECT_TRUE(labelTexts(sheet.get()).contains(QStringLiteral("Damaged files")));
 }
 
 // A file that cannot be moved aside stays listed, and its card says why.

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "process_runner.h"
@@ -167,20 +169,43 @@ class RunningTool {
   std::string read_;
 };
 
+// Another program that takes no lock (an editor, a sync engine) writes the file while `kadrill set`
+// waits for its input, having read the document: renamed into place, or written in place with as
+// many bytes and its modification time put back, as a file system that answers stat from a cache
+// shows it. Either way the run reads the new state again and keeps both changes.
 TEST_F(SharedDocument, AChangeThatLandsBetweenReadingAndWritingIsReadAgainAndKept) {
-  const std::string path = font("doc.json", {{"A", "#"}});
-  RunningTool set({"set", path, "C"});
-  ASSERT_TRUE(set.waitUntilReadingInput());
-  // Another program that takes no lock (an editor, a sync engine) writes the file meanwhile.
-  PixelFontDocument theirs = read(path);
-  theirs.setGlyph(GlyphArt::parse("##", std::nullopt, 8, 11), "B");
-  DocumentFile::write(theirs, path);
+  struct Write {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& theirs)> write;
+  };
+  const std::vector<Write> writes = {
+      {"renamed into place", [](const std::string& path, const std::string& theirs) { FileIO::writeAtomically(path, theirs); }},
+      {"in place, its stamp as it was",
+       [](const std::string& path, const std::string& theirs) {
+         const std::optional<FileStamp> before = FileStamp::of(path);
+         std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << theirs;
+         const timespec times[2] = {{0, UTIME_OMIT}, {before->modifiedSeconds, before->modifiedNanoseconds}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         ASSERT_EQ(FileStamp::of(path), before);
+       }},
+  };
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.name);
+    const std::string path = font("doc.json", {{"A", "#"}});
+    RunningTool set({"set", path, "C"});
+    ASSERT_TRUE(set.waitUntilReadingInput());
+    // Their change: the font's name, as many bytes as before.
+    std::string theirs = bytes(path);
+    theirs.replace(theirs.find("\"Test\""), 6, "\"Them\"");
+    write.write(path, theirs);
 
-  const auto [status, output] = set.finish("###\n");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(output, "C: 3 pixels set\n");  // one report, of the run that stored its change
-  const PixelFontDocument stored = read(path);
-  for (const char* key : {"A", "B", "C"}) EXPECT_FALSE(stored.glyph(key).isEmpty()) << key;
+    const auto [status, output] = set.finish("###\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "C: 3 pixels set\n");  // one report, of the run that stored its change
+    const PixelFontDocument stored = read(path);
+    EXPECT_EQ(stored.name, "Them");
+    for (const char* key : {"A", "C"}) EXPECT_FALSE(stored.glyph(key).isEmpty()) << key;
+  }
 }
 
 // A change is ordered after the state it changed whatever this computer's clock says: `kadrill set`

@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "app/library/library_texts.h"
 #include "platform/unicode.h"
@@ -141,8 +140,13 @@ void FontSidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const PixelFontDocument* font = model ? model->font(index) : nullptr;
   if (!font) return;
   const auto selected = selected_ ? selected_() : std::nullopt;
+  const bool isSelected = selected && *selected == font->id;
   QRect rect = option.rect.adjusted(outerPadding, 0, -outerPadding, -2);
-  paintRow(*painter, rect, *font, selected && *selected == font->id, option.palette);
+  const QPalette& palette = option.palette;
+  painter->drawImage(rect.topLeft(), painted_.image(model, *font, rect.size(), painter->device()->devicePixelRatioF(), palette,
+                                                    isSelected ? 1 : 0, [&](QPainter& onRow) {
+                                                      paintRow(onRow, QRect(QPoint(0, 0), rect.size()), *font, isSelected, palette);
+                                                    }));
   // The row the keys have reached, while the list has them: the ring on the row's own edge, where
   // a repaint of the row alone never leaves half of it behind.
   if (option.state & QStyle::State_HasFocus)
@@ -217,42 +221,53 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     paintTile(*painter, cell, *font, option.palette, press);
     return ringIfCurrent();
   }
-  if (watched_ != model) {
-    watched_ = model;
-    connect(model, &QAbstractItemModel::modelReset, this, &FontGalleryTileDelegate::forgetTilesGone);
-  }
   // The tile and its shadow below it, from the cell's corner.
   const QSize size(static_cast<int>(std::ceil(cell.width())), static_cast<int>(std::ceil(cell.height())) + tileShadowOffset + 1);
-  const qreal pixelRatio = painter->device()->devicePixelRatioF();
-  PaintedTile& tile = painted_[font->id];
-  if (tile.image.isNull() || tile.size != size || tile.pixelRatio != pixelRatio || tile.palette != option.palette.cacheKey() ||
-      !(*tile.font == *font)) {
-    tile.font = *font;
-    tile.size = size;
-    tile.pixelRatio = pixelRatio;
-    tile.palette = option.palette.cacheKey();
-    tile.image = QImage(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    tile.image.setDevicePixelRatio(pixelRatio);
-    tile.image.fill(Qt::transparent);
-    QPainter onTile(&tile.image);
-    paintTile(onTile, QRectF(QPointF(0, 0), cell.size()), *font, option.palette, 0);
-  }
-  tile.used = ++paints_;
-  painter->drawImage(cell.topLeft(), tile.image);
+  const QPalette& palette = option.palette;
+  painter->drawImage(cell.topLeft(),
+                     painted_.image(model, *font, size, painter->device()->devicePixelRatioF(), palette, 0,
+                                    [&](QPainter& onTile) { paintTile(onTile, QRectF(QPointF(0, 0), cell.size()), *font, palette, 0); }));
   ringIfCurrent();
-  if (painted_.size() > tilesKept) {
-    // The tile painted longest ago goes.
+}
+
+const QImage& KeptItemImages::image(const FontListModel* model, const PixelFontDocument& font, QSize size, qreal pixelRatio,
+                                    const QPalette& palette, int state, const std::function<void(QPainter&)>& paint) {
+  if (model != watched_) {
+    watched_ = model;
+    // A list set anew: what it no longer holds goes, and the fonts with it.
+    if (model)
+      QObject::connect(model, &QAbstractItemModel::modelReset, owner_, [this, model] {
+        if (watched_ == model) keepListed();
+      });
+  }
+  Painted& item = painted_[font.id];
+  if (item.image.isNull() || item.size != size || item.pixelRatio != pixelRatio || item.palette != palette.cacheKey() ||
+      item.state != state || !(*item.font == font)) {
+    item.font = font;
+    item.size = size;
+    item.pixelRatio = pixelRatio;
+    item.palette = palette.cacheKey();
+    item.state = state;
+    item.image = QImage(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    item.image.setDevicePixelRatio(pixelRatio);
+    item.image.fill(Qt::transparent);
+    QPainter onItem(&item.image);
+    paint(onItem);
+  }
+  item.used = ++paints_;
+  if (painted_.size() > kept_) {
+    // The item painted longest ago goes (never the one just painted).
     auto oldest = painted_.begin();
     for (auto it = painted_.begin(); it != painted_.end(); ++it)
       if (it->second.used < oldest->second.used) oldest = it;
     painted_.erase(oldest);
   }
+  return item.image;
 }
 
-void FontGalleryTileDelegate::forgetTilesGone() const {
-  std::set<Uuid> listed;
-  for (int row = 0; watched_ && row < watched_->rowCount(); ++row) listed.insert(watched_->font(row)->id);
-  std::erase_if(painted_, [&listed](const auto& entry) { return !listed.contains(entry.first); });
+void KeptItemImages::keepListed() {
+  // The few items kept, each looked up in the list.
+  std::erase_if(painted_, [this](const auto& entry) { return !watched_ || !watched_->rowOf(entry.first); });
 }
 
 FontGalleryTileDelegate::FontGalleryTileDelegate(QAbstractItemView* view)

@@ -67,6 +67,41 @@ class FontListModel : public QAbstractListModel {
   std::map<Uuid, Shown> shown_;
 };
 
+// Rows or tiles as last painted at rest, kept while their font, their size, the pixel ratio, the
+// palette and their state stay as they were: when the library changes around an item (fonts
+// coming in, another one edited, the list set anew), the item is copied, not drawn again. Only
+// the items painted last are kept, and only of fonts the list still holds. An item is painted only
+// when it shows: a font far down the list costs nothing until it is scrolled into view.
+class KeptItemImages {
+ public:
+  // `owner` holds the items; they are followed while it lives.
+  KeptItemImages(std::size_t kept, const QObject* owner) : kept_(kept), owner_(owner) {}
+  // The font's item at `size` (device-independent pixels), painted by `paint` from the image's
+  // corner when anything it shows changed. `model` is the list the item is in.
+  const QImage& image(const FontListModel* model, const PixelFontDocument& font, QSize size, qreal pixelRatio, const QPalette& palette,
+                      int state, const std::function<void(QPainter&)>& paint);
+  bool holds(const Uuid& id) const { return painted_.contains(id); }
+
+ private:
+  struct Painted {
+    std::optional<PixelFontDocument> font;
+    QSize size;
+    qreal pixelRatio = 1;
+    qint64 palette = 0;
+    int state = 0;
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  // Drops the items of fonts the list no longer holds, and with them their fonts.
+  void keepListed();
+
+  std::size_t kept_;
+  const QObject* owner_;
+  std::map<Uuid, Painted> painted_;
+  std::uint64_t paints_ = 0;
+  QPointer<const FontListModel> watched_;
+};
+
 // Draws a sidebar row; `selected` tells which font is open.
 class FontSidebarRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -81,9 +116,12 @@ class FontSidebarRowDelegate : public QStyledItemDelegate {
   static void paintRow(QPainter& painter, const QRect& rect, const PixelFontDocument& font, bool selected, const QPalette& palette);
   // The row's sample ("Aa" on drawn glyphs) and its facts.
   static FontListModel::Shown shown(const PixelFontDocument& font);
+  // For tests: whether the row of the font has been painted and is kept.
+  bool holdsRow(const Uuid& id) const { return painted_.holds(id); }
 
  private:
   std::function<std::optional<Uuid>()> selected_;
+  mutable KeptItemImages painted_{48, this};
 };
 
 // Draws a gallery tile into the cell, less the grid's spacing.
@@ -108,27 +146,12 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
                         double pressProgress);
   // The tile's two sample lines and its facts.
   static FontListModel::Shown shown(const PixelFontDocument& font);
+  // For tests: whether the tile of the font has been painted and is kept.
+  bool holdsTile(const Uuid& id) const { return painted_.holds(id); }
 
  private:
-  // A tile as last painted at rest, kept while its font, its size and the palette stay as they
-  // were: when the library changes around it (fonts coming in, another one edited), the tile is
-  // copied, not drawn again. Only the tiles painted last are kept.
-  struct PaintedTile {
-    std::optional<PixelFontDocument> font;
-    QSize size;
-    qreal pixelRatio = 1;
-    qint64 palette = 0;
-    QImage image;
-    std::uint64_t used = 0;
-  };
-  static constexpr std::size_t tilesKept = 24;
-  // Drops the tiles of fonts the model no longer lists, and with them their fonts.
-  void forgetTilesGone() const;
-
   ItemPressTracker* press_;
-  mutable std::map<Uuid, PaintedTile> painted_;
-  mutable std::uint64_t paints_ = 0;
-  mutable QPointer<const FontListModel> watched_;
+  mutable KeptItemImages painted_{24, this};
 };
 
 }  // namespace kadrill

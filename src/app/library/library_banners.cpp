@@ -55,7 +55,10 @@ LibraryBannerModel makeBanner(LibraryBannerModel::Kind kind, std::string icon, s
 }  // namespace
 
 LibraryStatusFacts LibraryStatusFacts::of(const FontStore& store) {
-  return {store.saveFailures(), store.cloudSyncStatus(), store.cloudSyncDiagnostic(), store.unreadableFiles().size(), store.pushFailures()};
+  const auto& listed = store.unreadableFiles();
+  const auto copies = static_cast<std::size_t>(
+      std::count_if(listed.begin(), listed.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); }));
+  return {store.saveFailures(), store.cloudSyncStatus(), store.cloudSyncDiagnostic(), listed.size(), copies, store.pushFailures()};
 }
 
 std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) {
@@ -70,7 +73,7 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   if (facts.status == CloudSyncStatus::unavailable)
     return makeBanner(Kind::syncUnavailable, "exclamationmark.icloud", "Sync isn't working — your fonts are safe on this computer",
                       facts.diagnostic, BannerTint::secondary, false);
-  if (facts.unreadableFiles > 0) return unreadableBanner(facts.unreadableFiles);
+  if (facts.unreadableFiles > 0) return unreadableBanner(facts.unreadableFiles, facts.copiesOfFonts);
   if (!facts.pushFailures.empty()) {
     const auto [names, message] = namesAndFirstMessage(facts.pushFailures);
     LibraryBannerModel banner = makeBanner(Kind::uploadsWaiting, "exclamationmark.icloud", "", message, BannerTint::secondary, false);
@@ -84,10 +87,17 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   return std::nullopt;
 }
 
-LibraryBannerModel unreadableBanner(std::size_t count) {
-  LibraryBannerModel banner = makeBanner(LibraryBannerModel::Kind::unreadableFiles, "doc.badge.ellipsis",
-                                         count == 1 ? "1 file could not be read" : std::to_string(count) + " files could not be read",
-                                         "Nothing was deleted. Click to see what can be recovered.", BannerTint::secondary, false);
+LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies) {
+  // A copy of a font reads fine: it is no file that could not be read. Copies alone are named as such.
+  const std::size_t unread = count - std::min(copies, count);
+  const std::string title =
+      unread == 0   ? (copies == 1 ? "1 copy of a font is not loaded" : std::to_string(copies) + " copies of fonts are not loaded")
+      : unread == 1 ? "1 file could not be read"
+                    : std::to_string(unread) + " files could not be read";
+  LibraryBannerModel banner =
+      makeBanner(LibraryBannerModel::Kind::unreadableFiles, "doc.badge.ellipsis", title,
+                 unread == 0 ? "Nothing was deleted. Click to see them." : "Nothing was deleted. Click to see what can be recovered.",
+                 BannerTint::secondary, false);
   banner.opensTrouble = true;
   return banner;
 }

@@ -41,7 +41,8 @@ struct LibraryStatusFacts {
   std::map<Uuid, SaveFailure> saveFailures;
   CloudSyncStatus status = CloudSyncStatus::checking;
   std::optional<std::string> diagnostic;
-  std::size_t unreadableFiles = 0;
+  std::size_t unreadableFiles = 0;  // the files the library lists rather than loads
+  std::size_t copiesOfFonts = 0;    // of those, the other copies of fonts of the library
   std::map<Uuid, PushFailure> pushFailures;
 
   static LibraryStatusFacts of(const FontStore& store);
@@ -56,8 +57,9 @@ struct LibraryActivationFacts {
 };
 
 std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts);
-// The unreadable-files banner, for a count of at least one.
-LibraryBannerModel unreadableBanner(std::size_t count);
+// The unreadable-files banner, for a count of at least one listed file, of which `copies` are
+// copies of fonts (no file that could not be read).
+LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies = 0);
 std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts& facts, const std::vector<PixelFontDocument>& fonts);
 // The names under which the given fonts are active: the registered family name, else the font's
 // name; sorted and joined with ", ".

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -33,6 +34,8 @@
 namespace kadrill {
 namespace {
 
+constexpr double searchBoxRadius = 9;
+
 // The search row's rounded box on the control colour.
 class SearchBox : public QWidget {
  public:
@@ -43,8 +46,26 @@ class SearchBox : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 9, 9);
+    shape.addRoundedRect(QRectF(rect()), searchBoxRadius, searchBoxRadius);
     painter.fillPath(shape, studioColor(StudioColor::control, palette()));
+  }
+};
+
+// The search text field: no border or background of its own, on the box's fill. It fills its
+// rectangle with that colour itself (it lies on the box's straight part, clear of the rounded
+// ends), so that a repaint of the field alone, such as the text cursor's blinking, draws the
+// field's pixels and nothing behind it.
+class SearchField : public QLineEdit {
+ public:
+  explicit SearchField(QWidget* parent) : QLineEdit(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.fillRect(event->rect(), studioColor(StudioColor::control, palette()));
+    }
+    QLineEdit::paintEvent(event);
   }
 };
 
@@ -95,7 +116,7 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   auto* glass = plainLabel(box);
   followSymbol(glass, "magnifyingglass", QSize(12, 12), shadeOf(StudioForeground::secondary));
   searchRow->addWidget(glass);
-  search_ = new QLineEdit(box);
+  search_ = new SearchField(box);
   search_->setFrame(false);
   search_->setPlaceholderText(QStringLiteral("Search fonts"));
   search_->setAccessibleName(QStringLiteral("Search fonts"));
@@ -104,6 +125,9 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   clear.setColor(QPalette::Base, Qt::transparent);
   search_->setPalette(clear);
   searchRow->addWidget(search_, 1);
+  // The ring goes around the box, which is what shows as the field.
+  setFocusRingAround(search_, box);
+  setFocusRingRadius(box, searchBoxRadius);
   clear_ = new QToolButton(box);
   clear_->setAutoRaise(true);
   clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));

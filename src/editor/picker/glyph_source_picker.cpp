@@ -88,6 +88,17 @@ constexpr int pickerMargin = 20;
 
 QFont pickerCaptionFont() { return studioFont(12, QFont::Medium); }
 
+// A tile is its preview and its caption: the button under them draws nothing of its own (the
+// application's ring shows its focus). Painting nothing itself, it needs no style sheet, which
+// each tile of a first opening would have parsed and polished anew.
+class PickerTile final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
 }  // namespace
 
 GlyphSourcePickerView::GlyphSourcePickerView(GlyphSourcePicker picker, std::function<void()> dismiss, QWidget* parent)
@@ -140,10 +151,9 @@ bool GlyphSourcePickerView::eventFilter(QObject* watched, QEvent* event) {
 
 QPushButton* GlyphSourcePickerView::makeTile(std::size_t candidate) {
   const std::string& character = candidates_[candidate];
-  auto* tile = new QPushButton(grid_);
+  auto* tile = new PickerTile(grid_);
   tile->setFlat(true);
   tile->setCursor(Qt::PointingHandCursor);
-  tile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
   tile->setAccessibleName(QString::fromStdString(picker_.title + ": ") + keyText(character));
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(0, 0, 0, 0);

@@ -172,6 +172,8 @@ GlyphEditorView::GlyphEditorView(Services services, FontBinding font, std::strin
 
 GlyphEditorView::~GlyphEditorView() {
   qApp->removeEventFilter(this);
+  // The focus moves as the children go, after this destructor: the editor no longer answers it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   noticeTimer_.cancel();
   if (glyphList_) {
     glyphList_->disconnect(this);
@@ -434,8 +436,11 @@ void GlyphEditorView::rebuildSwatches(const std::vector<PixelColor>& palette) {
     button->setToolTip(toQString(Text::colourHelp(slot, palette)));
     button->setAccessibleName(toQString(Text::colourAccessibilityLabel(slot)));
     connect(button, &QAbstractButton::clicked, this, [this, slot] {
+      const bool changed = session_->state().activeColor != slot;
       session_->setActiveColor(slot);
       refresh();
+      // Said as a tool chosen is: only the swatch's ring shows which colour the next stroke draws in.
+      if (changed) announce(this, toQString(Text::colourHelp(slot, document_.palette)));
     });
     row->addWidget(button);
     swatches_.push_back(button);

@@ -1,27 +1,28 @@
 #include "screens/export/export_sheet.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <map>
+#include <mutex>
 
 #include "render_widgets/text_view_widgets.h"
 #include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/confirmation_toast.h"
-#include "ui/focus_ring.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -114,11 +115,59 @@ QString severityWord(FontIssue::Severity severity) {
   return {};
 }
 
+// "Save …", which keeps the keyboard while the export it started runs. Disabled under the
+// keyboard, a button hands it to the window's next control (the library's search field), and the
+// save dialog between the build and the write would give it back there; handed to a holder
+// instead, assistive technology heard an unnamed filler take the focus before the dialog and
+// again after it. Kept here, the keyboard is heard on "Save …", dimmed, then in the dialog, then
+// on "Save …" again.
+class SaveButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    // Qt asks the control it disables to pass the keyboard on; one that stays in sight keeps it.
+    if (keepsKeyboardWhileDisabled(this) && !isEnabled() && isVisible()) return true;
+    return QPushButton::focusNextPrevChild(next);
+  }
+};
+
+// The kind of each file as the dialog's list shows it, by the file's ending alone and worked out
+// once for each ending. The standard provider asks the MIME database for every file of the folder
+// as the dialog opens, matching each name against all the patterns it knows and reading the file
+// where the name leaves a doubt: in a folder of a few hundred files that was most of the opening.
+class FileKindsByEnding final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot() || info.isDir() || info.isSymLink()) return QFileIconProvider::type(info);
+    const QString ending = info.completeSuffix();
+    const auto kind = [&info] {
+      const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+      return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    };
+    if (ending.isEmpty()) return kind();
+    // The folder's reader asks from a thread of its own.
+    const std::lock_guard lock(mutex_);
+    auto found = kinds_.find(ending);
+    if (found == kinds_.end()) found = kinds_.emplace(ending, kind()).first;
+    return found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::map<QString, QString> kinds_;
+};
+
 }  // namespace
 
 ExportFileDialog::ExportFileDialog(QWidget* parent, bool folder, const QString& startPath,
                                    std::function<bool(const QString& name)> confirmReplace)
     : QFileDialog(parent, QStringLiteral("Export")), folder_(folder), confirmReplace_(std::move(confirmReplace)) {
+  // The dialog keeps the provider without owning it, and its folder reader may still ask it after
+  // the dialog has gone: one for the whole run, never torn down.
+  static auto* const kinds = new FileKindsByEnding;
+  setIconProvider(kinds);
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
   // The dialog's own accept decides about an existing folder, so it must be this one.
@@ -194,8 +243,6 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
     dialog = fileDialog_.get();
   }
   model_ = std::make_unique<ExportSheetModel>(std::move(font), scheduler, *dialog, activation);
-  // It holds the keyboard only while "Save …" is busy, which the button's own look shows.
-  setDrawsOwnFocus(this);
 
   FormFrame frame{.name = QStringLiteral("Export")};
   if (!embedded) {
@@ -425,7 +472,7 @@ QWidget* ExportSheet::makePreviewStrip(QWidget* content) {
 // "Save …" in a bar of its own below the form, where Return presses it (`below`); or, in the sheet
 // frame, at the end of its title bar, without Return.
 void ExportSheet::addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar) {
-  saveButton_ = new QPushButton(QStringLiteral("Save \u2026"), this);
+  saveButton_ = new SaveButton(QStringLiteral("Save \u2026"), this);
   connect(saveButton_, &QPushButton::clicked, this, [this] { model_->startExport(); });
   // The pointer resting on the button or the keyboard reaching it comes before the click.
   if (fileDialog_) saveButton_->installEventFilter(this);
@@ -451,10 +498,7 @@ void ExportSheet::addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar) {
   }
 }
 
-ExportSheet::~ExportSheet() {
-  qApp->removeEventFilter(this);
-  model_->setOnChange({});
-}
+ExportSheet::~ExportSheet() { model_->setOnChange({}); }
 
 void ExportSheet::setFont(const PixelFontDocument& font) {
   model_->setFont(font);
@@ -603,44 +647,23 @@ void ExportSheet::refresh() {
 
 void ExportSheet::enableSave(bool enabled) {
   const bool busy = model_->building() || model_->saving();
-  QWidget* row = saveButton_->parentWidget();
-  if (!enabled && busy && saveButton_->isEnabled() && window()->focusWidget() == saveButton_) {
-    // Disabled under the keyboard, the button would hand it to the window's next control (the
-    // library's search field), and the save dialog between the build and the write would give it
-    // back there. The sheet holds it while the export runs, also when the dialog that closes finds
-    // the button still disabled.
-    keyboardWaits_ = true;
-    setFocus(Qt::OtherFocusReason);
-    if (row != this) setFocusFallback(row, this);
-    qApp->installEventFilter(this);
-  }
+  if (!enabled && busy && saveButton_->isEnabled() && window()->focusWidget() == saveButton_)
+    setKeepsKeyboardWhileDisabled(saveButton_, true);
   saveButton_->setEnabled(enabled);
-  if (keyboardWaits_ && (enabled || !busy)) {
-    stopWaiting();
-    // An export that ends with the button disabled (a finding came meanwhile) leaves the keyboard
-    // on the sheet's first control.
-    if (window()->focusWidget() == this) (enabled ? saveButton_ : static_cast<QWidget*>(familyName_))->setFocus(Qt::OtherFocusReason);
+  if (keepsKeyboardWhileDisabled(saveButton_) && (enabled || !busy)) {
+    setKeepsKeyboardWhileDisabled(saveButton_, false);
+    // Unless the user took the keyboard elsewhere meanwhile, it is back on the button; an export
+    // that ends with the button disabled (a finding came meanwhile) leaves it on the sheet's first
+    // control.
+    if (window()->focusWidget() == saveButton_)
+      (enabled ? saveButton_ : static_cast<QWidget*>(familyName_))->setFocus(Qt::OtherFocusReason);
   }
-}
-
-void ExportSheet::stopWaiting() {
-  keyboardWaits_ = false;
-  qApp->removeEventFilter(this);
-  if (QWidget* row = saveButton_->parentWidget(); row != this) setFocusFallback(row, nullptr);
 }
 
 bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == saveButton_ && fileDialog_ && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)) {
     saveButton_->removeEventFilter(this);
     fileDialog_->prepare();
-  }
-  // The user took the keyboard elsewhere in the window while the export ran: it stays there.
-  if (keyboardWaits_ && event->type() == QEvent::FocusIn) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    const bool chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
-                        reason == Qt::ShortcutFocusReason;
-    if (chosen && widget && widget->window() == window()) stopWaiting();
   }
   return QWidget::eventFilter(watched, event);
 }

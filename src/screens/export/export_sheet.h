@@ -120,7 +120,6 @@ class ExportSheet : public QWidget {
   void refresh();
   void showError();
   void enableSave(bool enabled);
-  void stopWaiting();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,8 +168,6 @@ class ExportSheet : public QWidget {
   ConfirmationToast* toast_ = nullptr;
   QPointer<QMessageBox> alert_;
   bool lineHeightShown_ = false;
-  // The keyboard was on "Save …" when the running export disabled it, and goes back when it ends.
-  bool keyboardWaits_ = false;
 };
 
 }  // namespace kadrill

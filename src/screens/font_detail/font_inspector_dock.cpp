@@ -27,6 +27,7 @@
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "ui/accessibility_hidden.h"
+#include "ui/live_shade.h"
 #include "ui/palette_registration.h"
 #include "ui/plain_text.h"
 #include "ui/qt_text.h"
@@ -370,6 +371,7 @@ void FontInspectorDock::preparePage(FontInspectorTab tab) {
   Page page = makePage(tab);
   page.widget->setParent(preparedHolder_);
   page.widget->resize(InspectorColumn::contentSize(body_->size()));
+  drawSymbolsAhead(page.widget);
   QImage scratch = wholePageImage(page.widget->size() * body_->devicePixelRatioF(), body_->devicePixelRatioF());
   page.widget->render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
   preparedTab_ = tab;

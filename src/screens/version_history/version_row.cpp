@@ -52,6 +52,9 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   titleLine->setSpacing(6);
   const QString title = userText(VersionHistoryModel::versionTitle(version));
   title_ = new ElidedLabel(title, content_);
+  // A long note (what another program changed, and when) is cut in the row: its whole text shows
+  // on hover.
+  title_->setToolTip(plainToolTip(title));
   QFont titleFont = studioFont(TextStyle::callout);
   titleFont.setWeight(version.isNamed ? QFont::DemiBold : QFont::Normal);
   title_->setFont(titleFont);

@@ -1,0 +1,511 @@
+"""What an action costs the app's main thread when nothing has prepared for it: the click comes
+with the pointer's arrival (xdotool moves the pointer and clicks in one invocation, with no rest
+over the button) or as a key, in a process started afresh for that row. Not a test: it prints
+figures and gates nothing.
+
+Each row runs in fresh app processes (three by default), each pinned with taskset to one core,
+on a library prepared in a HOME of its own, on a virtual display with a D-Bus session (the driver
+runs itself again inside xvfb-run and dbus-run-session). The libraries: Unifont (xfonts-unifont
+through pcf2bdf and `kadrill import`, 56,585 glyphs), a 100-glyph font cut from it, twenty copies
+of Unifont, 200 copies of the small font under different names; the version histories are
+written as the tour writes them. The steps that lead to the measured action (opening the font,
+the editor) run first in the same process, unmeasured. Before the measured input the pointer
+rests off the window and the app has been idle a while; the figure is the main thread's CPU time
+(/proc/<pid>/task/<pid>/schedstat) from the input until no thread of the app has worked for the
+tour's SETTLE seconds, the idle wait itself left out. The rows at rest read the main thread over
+ten seconds. The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
+without it.
+
+With --instructions each process runs once more (--ir-runs) under callgrind started with
+--instr-atstart=no, instrumentation switched on (callgrind_control -i on) just before the input
+and off once the app is idle, and prints the main thread's instructions (thread 1 with
+--separate-threads=yes): the action's cost as the shape of the work, whatever the machine's load.
+(-i toggles instrumentation, not collection: with --collect-atstart=no the counts stay 0.) The
+start of twenty Unifonts is counted with instrumentation on from the start. The app's copy run
+there has no DWARF (valgrind 3.19 cannot read clang's); its code is the same.
+
+As the screens tour does, each process kind first runs once with the accessibility bridge on to
+find its controls and check that each step did what it should; the measured runs go without the
+bridge and click the remembered places.
+
+  bench/straight_clicks.py build/src/app/KadrillLab build/src/tool/kadrill [--instructions]
+      [--runs 3] [--ir-runs 1] [--core N]
+
+ONLY="clear-uni,versions-200,3" runs only the rows with those ids or item numbers (the first
+column of ROWS below); a row left out still runs as an unmeasured step where a row after it
+in the same process needs it.
+"""
+
+import argparse
+import glob
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INSIDE = "STRAIGHT_CLICKS_DISPLAY"
+
+# (item, id, what is measured). The item is the row's number in the list of costs to cut.
+ROWS = [
+    ("1", "clear-100", "Clear glyph (B), 100-glyph font"),
+    ("1", "clear-uni", "Clear glyph (B), Unifont"),
+    ("2", "versions-5", "Versions tab, 5 versions (100 glyphs)"),
+    ("2", "versions-200", "Versions tab, 200 versions (Unifont)"),
+    ("2", "restore-5", "restore the oldest of 5 versions"),
+    ("2", "restore-200", "restore the oldest of 200 versions"),
+    ("3", "rest-uni", "at rest, search focused, Unifont (per s)"),
+    ("3", "rest-twenty", "at rest, search focused, 20 fonts (per s)"),
+    ("4", "export", "Export tab, first opening (Unifont)"),
+    ("4", "save", "Save \u2026 and the save dialog's showing"),
+    ("4", "underlay", "underlay picker, first opening (Unifont)"),
+    ("4", "start-from", "Start from another letter (Unifont)"),
+    ("4", "editor-100", "glyph editor first show (B), 100 glyphs"),
+    ("4", "editor-uni", "glyph editor first show (B), Unifont"),
+    ("4", "filter", "library filter, first key, 200 fonts"),
+    ("5", "twenty", "twenty Unifonts, start to end of load"),
+]
+LABELS = {row: label for _, row, label in ROWS}
+RATIOS = [("clear-uni", "clear-100"), ("versions-200", "versions-5"), ("restore-200", "restore-5"), ("editor-uni", "editor-100")]
+
+# Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
+PARK = (1590, 990)
+REST_SECONDS = 10.0
+# The app counts as idle while all its threads together spend less than this in a quarter second
+# (on its own, with the accessibility bridge on, under callgrind). Higher than the tour's: a
+# focused search field over twenty Unifonts blinks for some 6 ms a blink, which is what one of the
+# rows measures, not work still to come.
+IDLE_MS = {"cpu": 10.0, "locate": 20.0, "ir": 40.0}
+# The 100-glyph font: Unifont's printable ASCII and the first Latin-1 signs, so that it differs
+# from Unifont in the number of glyphs alone.
+HUNDRED = [chr(c) for c in range(0x21, 0x7F)] + [chr(c) for c in range(0xA1, 0xA7)]
+VERSIONS_FEW, VERSIONS_MANY = 5, 200
+FILTER_FONTS = 200
+FILTER_STEMS = ["Tabular", "Grotesk", "Caf\u00e9 Mono", "R\u00e9sum\u00e9 Sans", "Pixel", "Kestrel", "Arcade", "LAB Serif"]
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("app")
+    parser.add_argument("tool")
+    parser.add_argument("--instructions", action="store_true", help="also count the main thread's instructions under callgrind")
+    parser.add_argument("--runs", type=int, default=3, help="fresh processes per row for the CPU figures")
+    parser.add_argument("--ir-runs", type=int, default=1, help="fresh processes per row under callgrind")
+    parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)), help="the core the app is pinned to")
+    return parser.parse_args()
+
+
+def on_a_display():
+    """Runs this script again inside Xvfb and a D-Bus session, as run_e2e.sh runs the end-to-end test."""
+    command = ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24 -nolisten tcp", "dbus-run-session", "--", "/usr/bin/python3",
+               os.path.abspath(__file__), *sys.argv[1:]]
+    return subprocess.run(command, env=dict(os.environ, **{INSIDE: "1"})).returncode
+
+
+ARGS = arguments()
+if os.environ.get(INSIDE) != "1":
+    sys.exit(on_a_display())
+ROOT = tempfile.mkdtemp(prefix="kadrill-straight-")
+# The tour and the end-to-end test's helpers read their arguments at import.
+sys.argv = [sys.argv[0], os.path.abspath(ARGS.app), os.path.abspath(ARGS.tool), os.path.join(ROOT, "shots")]
+sys.path.insert(0, HERE)
+import app_screens_tour as tour  # noqa: E402
+
+e2e = tour.e2e
+ONLY = set(filter(None, os.environ.get("ONLY", "").split(",")))
+
+
+def selected(row):
+    item = next(item for item, name, _ in ROWS if name == row)
+    return not ONLY or row in ONLY or item in ONLY
+
+
+def load():
+    with open("/proc/loadavg") as loadavg:
+        return float(loadavg.read().split()[0])
+
+
+def all_threads_ms(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended
+    return total / 1e6
+
+
+def wait_until_still(pid, quiet, idle_ms, limit):
+    """Until no thread of the app has worked for `quiet` seconds; gives the main thread's CPU ms
+    when that stillness began. Not the main thread alone, as the tour waits: the main thread
+    pauses while a loader thread reads what it will then show (twenty Unifonts on one core, a
+    restored version of Unifont; under valgrind, which runs one thread at a time, for many
+    seconds)."""
+    deadline = time.monotonic() + limit
+    last = all_threads_ms(pid)
+    main_from = tour.main_thread_ms(pid)
+    still_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now, main = all_threads_ms(pid), tour.main_thread_ms(pid)
+        if now - last >= idle_ms:
+            still_since = time.monotonic()
+            main_from = main
+        elif time.monotonic() - still_since >= quiet:
+            break
+        last = now
+    return main_from
+
+
+class Callgrind:
+    """The app under callgrind, instrumentation off until asked; counts read from the dumps of
+    thread 1."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+
+    def control(self, pid, *args):
+        e2e.run(["callgrind_control", *args, str(pid)])
+
+    def start(self, pid):
+        self.control(pid, "-z")
+        self.control(pid, "-i", "on")
+
+    def dump(self, pid):
+        """The main thread's instructions since the last dump or zeroing."""
+        self.control(pid, "-d")
+        dumps = glob.glob(f"{self.prefix}.{pid}.*-01")
+        newest = max(dumps, key=lambda path: int(path.rsplit(".", 1)[1].split("-")[0]))
+        with open(newest) as dump:
+            for line in dump:
+                if line.startswith("totals:"):
+                    return int(line.split()[1])
+        e2e.fail(f"no totals in {newest}")
+
+    def stop(self, pid):
+        self.control(pid, "-i", "off")
+        return self.dump(pid)
+
+
+class Run:
+    """One process of a kind: locating its controls (the bridge on), measuring CPU, or counting
+    instructions under callgrind."""
+
+    def __init__(self, app, places, mode, callgrind, results):
+        self.app = app
+        self.mode = mode
+        locating = mode == "locate"
+        self.pid = app.process.pid
+        self.places = places
+        self.locating = locating
+        self.callgrind = callgrind
+        self.results = results
+        self.finder = tour.Tour("straight", app, places, replay=not locating, summary=[])
+
+    def locate(self, name, role=None, find=None):
+        return self.finder.locate(name, role, find)
+
+    def idle(self, settle=tour.SETTLE):
+        """Waits until the app has been idle; gives the main thread's CPU ms when it became so."""
+        if self.callgrind:
+            # Tens of times slower: a wider margin for the work still to come.
+            settle = 4.0
+        time.sleep(settle / 4)
+        return wait_until_still(self.pid, settle * 3 / 4, IDLE_MS[self.mode], 900.0 if self.callgrind else 180.0)
+
+    def prep(self, act, check=None, settle=1.0):
+        act()
+        self.idle(settle)
+        if check and self.locating:
+            check()
+
+    def record(self, row, value, load_at, note=""):
+        if self.locating:
+            return
+        kind = "ir" if self.callgrind else "cpu"
+        self.results.setdefault((row, kind), []).append((value, load_at))
+        shown = f"{value:14,.0f} Ir" if self.callgrind else f"{value:9.1f} ms"
+        print(f"  {LABELS[row]:<46} {shown}  load {load_at:5.2f}{note}", flush=True)
+
+    def ready(self):
+        # The app was idle before: the wait only lets the pointer's leaving settle.
+        tour.xdo("mousemove", "--sync", *PARK)
+        self.idle(settle=1.0)
+
+    def measure(self, row, act, check=None):
+        """The main thread's cost of `act`: CPU ms, or instructions under callgrind."""
+        if not selected(row):
+            return self.prep(act, check)
+        self.ready()
+        load_at = load()
+        if self.callgrind:
+            self.callgrind.start(self.pid)
+        before = tour.main_thread_ms(self.pid)
+        act()
+        quiet_from = self.idle()
+        counted = self.callgrind.stop(self.pid) if self.callgrind else quiet_from - before
+        self.record(row, counted, load_at)
+        if check and self.locating:
+            check()
+
+    def rest(self, row):
+        """The main thread's cost per second while the app sits still for REST_SECONDS."""
+        if not selected(row):
+            return
+        self.ready()
+        load_at = load()
+        if self.callgrind:
+            self.callgrind.start(self.pid)
+        before = tour.main_thread_ms(self.pid)
+        time.sleep(REST_SECONDS)
+        counted = self.callgrind.stop(self.pid) if self.callgrind else tour.main_thread_ms(self.pid) - before
+        self.record(row, counted / REST_SECONDS, load_at)
+
+    def started(self, row):
+        """The main thread's cost from the process's start until the library has loaded."""
+        quiet_from = self.idle()
+        if not selected(row):
+            return
+        counted = self.callgrind.stop(self.pid) if self.callgrind else quiet_from
+        self.record(row, counted, load())
+
+
+def click(element, dx=0, dy=0):
+    """A straight click: the pointer comes and clicks in one go."""
+    return tour.click_at(element, dx, dy)
+
+
+def open_font(run, name):
+    run.prep(click(run.locate(name, "list item")), lambda: run.app.wait("Uppercase"), settle=tour.SETTLE)
+
+
+def open_editor_on_b(run, row):
+    run.measure(row, click(run.locate("Glyph B", "push button")), lambda: run.app.wait("Glyph B, 16 by 16 grid\u2026"))
+
+
+# ---- the process kinds: each a script over one fresh process
+
+
+def clear_glyph(font, editor_row, clear_row, start_from):
+    def script(run):
+        run.idle()
+        open_font(run, font)
+        open_editor_on_b(run, editor_row)
+        run.measure(clear_row, click(run.locate("Clear glyph", "push button")),
+                    lambda: run.app.wait("Glyph B, 16 by 16 grid, 0 pixels"))
+        if start_from:
+            run.measure("start-from", click(run.locate("Start from another letter \u2026", "push button")),
+                        lambda: run.app.wait("Start from another letter:\u2026"))
+
+    return script
+
+
+def versions(font, count, tab_row, restore_row):
+    def script(run):
+        run.idle()
+        open_font(run, font)
+        run.measure(tab_row, click(run.locate("Versions", "check box")), lambda: run.app.wait("Back to Version 1", "push button"))
+        # The oldest version, far below the view among 200: from the note field, Shift+Tab reaches
+        # the last row and scrolls it into view; Space asks, Return restores.
+        run.prep(click(run.locate("Note (optional)", "text")))
+        run.prep(tour.press(run.app, "shift+Tab"))
+        run.prep(tour.press(run.app, "space"), lambda: run.app.wait("Restore", "push button"))
+        run.measure(restore_row, tour.press(run.app, "Return"),
+                    lambda: e2e.wait_for("the state before the restore kept", lambda: len(tour.version_records(run.app.home)) > count))
+
+    return script
+
+
+def rest_unifont(run):
+    run.idle()
+    run.prep(click(run.locate("Search fonts", "text")))
+    run.rest("rest-uni")
+
+
+def twenty_fonts(run):
+    run.started("twenty")
+    run.prep(click(run.locate("Search fonts", "text")))
+    run.rest("rest-twenty")
+
+
+def export(run):
+    run.idle()
+    open_font(run, "Unifont")
+    run.measure("export", click(run.locate("Export", "check box")), lambda: run.app.wait("Save \u2026", "push button"))
+    save = click(run.locate("Save \u2026", "push button"))
+    # The click, and the dialog's showing in the event loop it runs.
+    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=300)))
+    run.prep(tour.press(run.app, "Escape"))
+
+
+def underlay(run):
+    run.idle()
+    open_font(run, "Unifont")
+    open_editor_on_b(run, "editor-uni")
+    editor = run.locate("Glyph editor")
+    # The picker's button lies below the inspector's first screenful: the wheel over the inspector.
+    run.prep(lambda: tour.xdo("mousemove", "--sync", editor["x"] + editor["w"] - 132, editor["y"] + editor["h"] // 2, "click",
+                              "--repeat", "20", "--delay", "10", 5))
+    run.measure("underlay", click(run.locate("Underlay a letter \u2026", "push button")),
+                lambda: run.app.wait("Underlay a letter:\u2026"))
+
+
+def library_filter(run):
+    run.idle()
+    run.prep(click(run.locate("Search fonts", "text")))
+    run.measure("filter", tour.press(run.app, "a"), lambda: e2e.wait_for("fewer fonts listed", lambda: run.app.find("Pixel 4", "list item") is None))
+
+
+# ---- the libraries
+
+
+def prepare_fonts(root):
+    """Unifont, the 100-glyph font, and the folders of twenty Unifonts and of 200 small fonts."""
+    fonts = os.path.join(root, "fonts")
+    os.makedirs(fonts)
+    unifont = os.path.join(fonts, "Unifont.json")
+    e2e.run([tour.TOOL, "import", e2e.unifont_bdf(root), "--out", unifont])
+    small = os.path.join(fonts, "Unifont100.json")
+
+    def keep_hundred(document):
+        document["glyphs"] = {key: glyph for key, glyph in document["glyphs"].items() if key in HUNDRED}
+
+    tour.write_font_copy(unifont, small, "Unifont 100", keep_hundred)
+    twenty = os.path.join(root, "twenty")
+    if any(selected(row) for row in ("twenty", "rest-twenty")):
+        os.makedirs(twenty)
+        tour.library_of_twenty(unifont, twenty)
+    many = os.path.join(root, "many")
+    if selected("filter"):
+        os.makedirs(many)
+        for n in range(FILTER_FONTS):
+            name = f"{FILTER_STEMS[n % len(FILTER_STEMS)]} {n}"
+            tour.write_font_copy(small, os.path.join(many, f"{n:03d}.json"), name, lambda document: None)
+    return unifont, small, twenty, many
+
+
+def folder_files(folder):
+    return [os.path.join(folder, name) for name in sorted(os.listdir(folder))] if os.path.isdir(folder) else []
+
+
+def kinds(unifont, small, twenty, many):
+    """(name, library files, HOME preparation, script, rows it measures, callgrind from the start)."""
+    return [
+        ("clear-100", [small], None, clear_glyph("Unifont 100", "editor-100", "clear-100", False), ["editor-100", "clear-100"], False),
+        ("clear-uni", [unifont], None, clear_glyph("Unifont", "editor-uni", "clear-uni", True),
+         ["editor-uni", "clear-uni", "start-from"], False),
+        ("versions-5", [small], lambda home: tour.write_versions(home, small, VERSIONS_FEW),
+         versions("Unifont 100", VERSIONS_FEW, "versions-5", "restore-5"), ["versions-5", "restore-5"], False),
+        ("versions-200", [unifont], lambda home: tour.write_versions(home, unifont, VERSIONS_MANY),
+         versions("Unifont", VERSIONS_MANY, "versions-200", "restore-200"), ["versions-200", "restore-200"], False),
+        ("rest-uni", [unifont], None, rest_unifont, ["rest-uni"], False),
+        ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty"], True),
+        ("export", [unifont], None, export, ["export", "save"], False),
+        ("underlay", [unifont], None, underlay, ["underlay"], False),
+        ("filter", folder_files(many), None, library_filter, ["filter"], False),
+    ]
+
+
+def wrapper(path, command):
+    """A script that starts the app through `command`: the process keeps the app's pid (exec)."""
+    with open(path, "w") as out:
+        out.write("#!/bin/sh\nexec " + shlex.join(command) + ' "$@"\n')
+    os.chmod(path, 0o755)
+    return path
+
+
+def run_kind(kind, places, mode, results, wrappers, callgrind_prefix):
+    name, files, prepare, script, rows, from_start = kind
+    locating = mode == "locate"
+    e2e.APP = wrappers[(mode, from_start)] if mode == "ir" else wrappers["plain"]
+    # Under callgrind the app starts and loads ten to fifty times slower than on its own.
+    e2e.TIMEOUT = 300.0 if mode == "ir" else 30.0
+    app = None
+    try:
+        app = tour.start(ROOT, f"{name}-{mode}", files, accessible=locating, prepare=prepare)
+        callgrind = Callgrind(callgrind_prefix) if mode == "ir" else None
+        script(Run(app, places, mode, callgrind, results))
+        return True
+    except (e2e.StepFailed, OSError, ValueError, subprocess.SubprocessError) as error:
+        print(f"  {name} ({mode}) failed: {error}", flush=True)
+        return False
+    finally:
+        if app:
+            app.stop()
+
+
+def spread(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def table(results, kind, title, width, number):
+    shown = [(item, row, label, results[(row, kind)]) for item, row, label in ROWS if results.get((row, kind))]
+    if not shown:
+        return
+    print(f"\n== {title}")
+    print(f"{'item':<5}{'row':<14}{'what':<46}{'n':>3}" + "".join(f"{head:>{width}}" for head in ("median", "min", "max")) + "   load (1 min)")
+    for item, row, label, values in shown:
+        loads = [at for _, at in values]
+        print(f"{item:<5}{row:<14}{label:<46}{len(values):>3}" + "".join(f"{value:{width}{number}}" for value in spread([v for v, _ in values]))
+              + f"   {min(loads):.2f}\u2013{max(loads):.2f}")
+
+
+def summary(results):
+    table(results, "cpu", "main thread CPU ms (a fresh process per run, pinned to one core; 'per s' rows in ms per second)", 9, ".1f")
+    table(results, "ir", "main thread instructions (callgrind, thread 1; 'per s' rows per second)", 16, ",.0f")
+    print("\n== Unifont (200 versions) / 100-glyph font (5 versions), medians")
+    for large, small in RATIOS:
+        parts = []
+        for kind, unit in (("cpu", "CPU"), ("ir", "instructions")):
+            a, b = results.get((large, kind)), results.get((small, kind))
+            if a and b and spread([v for v, _ in b])[0] > 0:
+                parts.append(f"{unit} {spread([v for v, _ in a])[0] / spread([v for v, _ in b])[0]:6.2f}\u00d7")
+        if parts:
+            print(f"  {large + ' / ' + small:<28} " + "   ".join(parts))
+
+
+def main():
+    started = time.monotonic()
+    results = {}
+    try:
+        print(f"straight clicks: {tour.APP} on core {ARGS.core} of {os.cpu_count()}, {ARGS.runs} CPU runs"
+              + (f", {ARGS.ir_runs} callgrind run(s)" if ARGS.instructions else "") + f" per row; {time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime())}",
+              flush=True)
+        fonts = prepare_fonts(ROOT)
+        wrappers = {"plain": wrapper(os.path.join(ROOT, "app-pinned"), ["taskset", "-c", str(ARGS.core), tour.APP])}
+        callgrind_prefix = os.path.join(ROOT, "callgrind", "out")
+        if ARGS.instructions:
+            os.makedirs(os.path.dirname(callgrind_prefix))
+            bare = os.path.join(ROOT, "KadrillLab")
+            e2e.run(["objcopy", "--strip-debug", tour.APP, bare])
+            for from_start in (False, True):
+                wrappers[("ir", from_start)] = wrapper(
+                    os.path.join(ROOT, f"app-callgrind-{'all' if from_start else 'toggled'}"),
+                    ["taskset", "-c", str(ARGS.core), "valgrind", "--tool=callgrind", "-q",
+                     f"--instr-atstart={'yes' if from_start else 'no'}", "--separate-threads=yes",
+                     f"--callgrind-out-file={callgrind_prefix}.%p", bare])
+        for kind in kinds(*fonts):
+            if not any(selected(row) for row in kind[4]):
+                continue
+            print(f"== {kind[0]} ({(time.monotonic() - started) / 60:.1f} min into the run)", flush=True)
+            places = {}
+            if not run_kind(kind, places, "locate", results, wrappers, callgrind_prefix):
+                continue
+            for _ in range(ARGS.runs):
+                run_kind(kind, places, "cpu", results, wrappers, callgrind_prefix)
+            if ARGS.instructions:
+                for _ in range(ARGS.ir_runs):
+                    run_kind(kind, places, "ir", results, wrappers, callgrind_prefix)
+        summary(results)
+        print(f"\nwhole run {(time.monotonic() - started) / 60:.1f} min", flush=True)
+    finally:
+        shutil.rmtree(ROOT, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
