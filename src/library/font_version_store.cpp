@@ -367,12 +367,9 @@ void FontVersionStore::readDocument(const FontVersion& version, const PixelFontD
   if (auto found = cachedDocuments_.find(version.id); found != cachedDocuments_.end()) cached = found->second;
   scheduler_.runInBackground(
       lifetime_,
-      [file = snapshotFile(version), cached = std::move(cached), glyphs = base.glyphs, italicGlyphs = base.italicGlyphs]() mutable {
+      [file = snapshotFile(version), cached = std::move(cached), base]() mutable {
         SnapshotRead read = cached ? SnapshotRead{std::move(cached), {}} : readSnapshot(file);
-        if (read.document) {
-          read.document->glyphs = sharingStorageWith(glyphs, read.document->glyphs);
-          read.document->italicGlyphs = sharingStorageWith(italicGlyphs, read.document->italicGlyphs);
-        }
+        if (read.document) shareStorageWith(base, *read.document);
         return read;
       },
       [done = std::move(done)](BackgroundResult<SnapshotRead> read) { answerRead(std::move(read), done); });

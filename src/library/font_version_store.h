@@ -116,9 +116,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // a cached one, and never once the store is gone.
   using DocumentRead = std::function<void(std::optional<PixelFontDocument> document, std::string why)>;
   void readDocument(const FontVersion& version, DocumentRead done) const;
-  // The same, always in the background, with the document's glyph tables made to share the
-  // storage of every glyph they have in common with `base`: putting the version in place of
-  // `base` then costs the glyphs it changes, wherever the two states are compared.
+  // The same, always in the background, with the document's tables keyed by character (glyphs,
+  // bearings, shifts, kerning) made to share the storage of every entry they have in common with
+  // `base`: putting the version in place of `base` then costs the entries it changes, wherever
+  // the two states are compared.
   void readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const;
 
   // ---- recording and deleting
