@@ -282,16 +282,36 @@ void FontVersionStore::adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersi
   emit versionsChanged();
 }
 
+namespace {
+// Whether the two give the same record, byte for byte (the versions' own equality takes texts by
+// canonical equivalence).
+bool writtenAlike(const FontVersion& a, const FontVersion& b) {
+  return a.id == b.id && a.fontID == b.fontID && a.date == b.date && a.note == b.note && a.summary == b.summary && a.isNamed == b.isNamed;
+}
+}  // namespace
+
 void FontVersionStore::saveIndex() {
   if (!indexWritable_) return;
   try {
-    Json::OrderedValue records = Json::OrderedValue::array();
+    // The compact text of an array is its elements' compact texts between brackets, by commas.
+    std::map<Uuid, std::pair<FontVersion, std::string>> records;
+    std::string text = "[";
     for (const auto& [fontID, list] : versions_) {
       for (const FontVersion& version : list) {
-        if (!pendingWrites_.contains(version.id)) records.push_back(version.toJson());
+        if (pendingWrites_.contains(version.id)) continue;
+        auto kept = indexRecords_.find(version.id);
+        if (kept == indexRecords_.end() || !writtenAlike(kept->second.first, version)) {
+          records.insert_or_assign(version.id, std::pair{version, Json::write(version.toJson())});
+        } else {
+          records.insert(indexRecords_.extract(kept));
+        }
+        if (text.size() > 1) text += ',';
+        text += records.at(version.id).second;
       }
     }
-    FileIO::writeAtomically(indexFile(), Json::write(records));
+    text += ']';
+    indexRecords_ = std::move(records);
+    FileIO::writeAtomically(indexFile(), text);
   } catch (const std::exception&) {
     // The index is rewritten whole after the next change.
   }

@@ -193,6 +193,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::map<Uuid, std::vector<FontVersion>> versions_;
   std::map<Uuid, PixelFontDocument> cachedDocuments_;
   std::set<Uuid> pendingWrites_;
+  // Each version's record as the index file last had it, with the version it was written from:
+  // a save rewrites the index whole, and only the records of versions that changed are encoded
+  // again (a history of hundreds costs each save what it changed).
+  std::map<Uuid, std::pair<FontVersion, std::string>> indexRecords_;
   // False once a damaged index could not be set aside: writing would replace its records.
   bool indexWritable_ = true;
   bool rebuiltFromSnapshots_ = false;
