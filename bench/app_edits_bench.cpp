@@ -5,10 +5,10 @@
 // - BM_Stroke / BM_ClearGlyph: a Square-tool stroke of eight pointer events on Unifont's B (the
 //   press, the moves, the release and the commit), and "Clear glyph" on B (then C, D …); on Unifont as it is and
 //   on Unifont whose "A" is empty, where the sidebar's "Aa" takes a drawn stand-in; Clear glyph also
-//   on "A" itself, and on Unifont's first 100 glyphs (A and B among them), the yardstick of what
-//   the edit should cost;
+//   on "A" itself, and on 100 of Unifont's glyphs (printable ASCII and five more), the yardstick
+//   of what the edit should cost;
 // - BM_OpenVersionsTab / BM_RestoreVersion: the Versions tab opened, and "Restore" of a version from
-//   it, on Unifont whose history holds 200 versions and on its first 100 glyphs with 5 (each
+//   it, on Unifont whose history holds 200 versions and on those 100 glyphs with 5 (each
 //   version differs from the font in "A", or is the font as it is);
 // - BM_AreaMovePointerEvent: one pointer event of the Select tool moving the whole glyph, selected
 //   with Select All, on a 48 × 48 grid in a font of 5,000 glyphs; BM_InvertGlyph: Invert there.
@@ -160,8 +160,9 @@ const PixelFontDocument* unifont(bool withoutA) {
   return &emptied;
 }
 
-// Unifont's first 100 glyphs (U+0000 to U+0063, "A" and "B" among them): a small font of the
-// same cells.
+// Unifont's printable ASCII and the first five glyphs after it (U+0020 to U+007E, U+00A0 to
+// U+00A4): a small font of the same cells, with every letter, figure and mark a sample text asks
+// for.
 const PixelFontDocument* unifont100() {
   const PixelFontDocument* imported = bench::importedFont("unifont");
   if (!imported) return nullptr;
@@ -169,10 +170,9 @@ const PixelFontDocument* unifont100() {
     PixelFontDocument font = *imported;
     font.name = "Unifont 100";
     font.glyphs = {};
-    std::size_t kept = 0;
-    for (const auto& [key, grid] : imported->glyphs) {
-      if (kept++ == 100) break;
-      font.glyphs.insert_or_assign(key, grid);
+    for (char32_t scalar = 0x20; font.glyphs.size() < 100; scalar = scalar == 0x7E ? 0xA0 : scalar + 1) {
+      const std::string key = Unicode::fromScalar(scalar);
+      if (const auto found = imported->glyphs.find(key); found != imported->glyphs.end()) font.glyphs.insert_or_assign(key, found->second);
     }
     // The glyphs' other tables keep the kept glyphs' entries alone.
     for (TextKeyedMap<std::int64_t>* table : {&font.leftBearingQuarters, &font.rightBearingQuarters, &font.monospaceShifts}) {
