@@ -172,7 +172,29 @@ void FontVersionStore::loadIndex() {
   for (const Uuid& fontID : fonts) pruneAutomaticVersions(fontID);
   for (const auto& [fontID, list] : versions_) after += list.size();
   if (after != before) saveIndex();
+  encodeRecordsAhead();
   if (!versions_.empty()) emit versionsChanged();
+}
+
+void FontVersionStore::encodeRecordsAhead() {
+  // A long history's records are encoded off the main thread now, so that the first save after
+  // the start (a restore's, too) encodes only its own record.
+  std::vector<FontVersion> listed;
+  for (const auto& [fontID, list] : versions_) listed.insert(listed.end(), list.begin(), list.end());
+  if (listed.size() < recordsAheadFrom) return;
+  scheduler_.runInBackground(
+      lifetime_,
+      [listed = std::move(listed)] {
+        std::vector<std::pair<FontVersion, std::string>> records;
+        records.reserve(listed.size());
+        for (const FontVersion& version : listed) records.emplace_back(version, Json::write(version.toJson()));
+        return records;
+      },
+      [this](BackgroundResult<std::vector<std::pair<FontVersion, std::string>>> made) {
+        if (!made) return;
+        // A save meanwhile encoded what it wrote; a record it has is newer than this one.
+        for (auto& [version, text] : *made) indexRecords_.try_emplace(version.id, std::move(version), std::move(text));
+      });
 }
 
 // ---- rebuilding a damaged index

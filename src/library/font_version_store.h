@@ -197,6 +197,9 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // a save rewrites the index whole, and only the records of versions that changed are encoded
   // again (a history of hundreds costs each save what it changed).
   std::map<Uuid, std::pair<FontVersion, std::string>> indexRecords_;
+  // The records of a loaded index of this many versions or more are encoded in the background.
+  static constexpr std::size_t recordsAheadFrom = 100;
+  void encodeRecordsAhead();
   // False once a damaged index could not be set aside: writing would replace its records.
   bool indexWritable_ = true;
   bool rebuiltFromSnapshots_ = false;

@@ -341,6 +341,21 @@ TEST_F(FontVersionStoreTest, TheIndexIsEveryListedVersionEncodedAfreshAfterEachC
   open();
   ASSERT_TRUE(store->saveNamedVersion(edited(other), "Reopened"));
   expectIndexAfresh("a store opened again");
+
+  // A long history read back: its records are encoded in the background, and a save before or
+  // after they come back writes the index as a fresh encoding would.
+  for (int n = 0; n < 120; ++n) ASSERT_TRUE(store->saveNamedVersion(edited(font), "Mark " + std::to_string(n)));
+  open();
+  ASSERT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+  ASSERT_TRUE(store->saveNamedVersion(edited(font), "Before the records came back"));
+  expectIndexAfresh("saved before the records came back");
+  finishWrites();
+  store->deleteVersion(store->versionsOf(font.id).at(3));
+  expectIndexAfresh("deleted after they came back");
+  open();
+  finishWrites();
+  ASSERT_TRUE(store->saveNamedVersion(edited(other), "After the records came back"));
+  expectIndexAfresh("saved after the records came back");
 }
 
 TEST_F(FontVersionStoreTest, DocumentsComeFromTheCacheOrTheirFiles) {
