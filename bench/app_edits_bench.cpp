@@ -3,14 +3,25 @@
 // as CPU time of the main thread; background jobs run off the clock, their results come back on it:
 //
 // - BM_Stroke / BM_ClearGlyph: a Square-tool stroke of eight pointer events on Unifont's B (the
-//   press, the moves, the release and the commit), and "Clear glyph" on B; on Unifont as it is and
-//   on Unifont whose "A" is empty, where the sidebar's "Aa" takes a drawn stand-in;
-// - BM_RestoreAmong200Versions: "Restore" of a version of Unifont whose history holds 200, from the
-//   Versions tab (the version differs from the font in "A");
+//   press, the moves, the release and the commit), and "Clear glyph" on B (then C, D …); on Unifont as it is and
+//   on Unifont whose "A" is empty, where the sidebar's "Aa" takes a drawn stand-in; Clear glyph also
+//   on "A" itself, and on 100 of Unifont's glyphs (printable ASCII and five more), the yardstick
+//   of what the edit should cost;
+// - BM_OpenVersionsTab / BM_RestoreVersion: the Versions tab opened, and "Restore" of a version from
+//   it, on Unifont whose history holds 200 versions and on those 100 glyphs with 5 (each
+//   version differs from the font in "A", or is the font as it is);
 // - BM_AreaMovePointerEvent: one pointer event of the Select tool moving the whole glyph, selected
 //   with Select All, on a 48 × 48 grid in a font of 5,000 glyphs; BM_InvertGlyph: Invert there.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_app_edits
+//
+// The timed stretches are also callgrind's (callgrind_count.h): the main thread's instructions of
+// a row, where there are no hardware counters, are
+//
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --separate-threads=yes \
+//     build/bench/bench_app_edits --benchmark_filter='BM_ClearGlyph/unifont$'
+//
+// the total of the main thread's file (…-01) divided by the row's iterations.
 //
 // The Unifont rows need xfonts-unifont and pcf2bdf; without them they skip with a note.
 
@@ -33,6 +44,7 @@
 #include "app/project_transfer_alerts.h"
 #include "app/screen_wiring.h"
 #include "bench_library.h"
+#include "callgrind_count.h"
 #include "debian_fonts.h"
 #include "editor/canvas/canvas_layout.h"
 #include "editor/canvas/glyph_editor_canvas.h"
@@ -148,6 +160,39 @@ const PixelFontDocument* unifont(bool withoutA) {
   return &emptied;
 }
 
+// Unifont's printable ASCII and the first five glyphs after it (U+0020 to U+007E, U+00A0 to
+// U+00A4): a small font of the same cells, with every letter, figure and mark a sample text asks
+// for.
+const PixelFontDocument* unifont100() {
+  const PixelFontDocument* imported = bench::importedFont("unifont");
+  if (!imported) return nullptr;
+  static const PixelFontDocument small = [imported] {
+    PixelFontDocument font = *imported;
+    font.name = "Unifont 100";
+    font.glyphs = {};
+    for (char32_t scalar = 0x20; font.glyphs.size() < 100; scalar = scalar == 0x7E ? 0xA0 : scalar + 1) {
+      const std::string key = Unicode::fromScalar(scalar);
+      if (const auto found = imported->glyphs.find(key); found != imported->glyphs.end()) font.glyphs.insert_or_assign(key, found->second);
+    }
+    // The glyphs' other tables keep the kept glyphs' entries alone.
+    for (TextKeyedMap<std::int64_t>* table : {&font.leftBearingQuarters, &font.rightBearingQuarters, &font.monospaceShifts}) {
+      TextKeyedMap<std::int64_t> all = std::move(*table);
+      *table = {};
+      for (const auto& [key, value] : all)
+        if (font.glyphs.contains(key)) table->insert_or_assign(key, value);
+    }
+    font.italicGlyphs = {};
+    font.kerningQuarters = {};
+    return font;
+  }();
+  return &small;
+}
+
+enum class BenchFont : std::uint8_t { unifont, unifontWithoutA, unifont100 };
+const PixelFontDocument* benchFont(BenchFont font) {
+  return font == BenchFont::unifont100 ? unifont100() : unifont(font == BenchFont::unifontWithoutA);
+}
+
 // Each timed action is a function of its own, so that a profile can be kept to it
 // (valgrind --tool=callgrind --toggle-collect='*movePointer*').
 [[gnu::noinline]] void movePointer(QWidget* viewport, QPoint to) {
@@ -155,6 +200,7 @@ const PixelFontDocument* unifont(bool withoutA) {
   QApplication::processEvents();
 }
 [[gnu::noinline]] void clickAndSettle(AppWorld& world, QAbstractButton* button, benchmark::State& state) {
+  const bench::Counted counted;
   QTest::mouseClick(button, Qt::LeftButton);
   world.settle(state);
 }
@@ -168,12 +214,24 @@ const PixelFontDocument* unifont(bool withoutA) {
   world.settle(state);
 }
 [[gnu::noinline]] void confirmRestoreAndSettle(AppWorld& world, VersionHistoryModel& model, benchmark::State& state) {
+  const bench::Counted counted;
   model.confirmRestore();
+  world.settle(state);
+}
+[[gnu::noinline]] void openVersionsAndSettle(AppWorld& world, benchmark::State& state) {
+  const bench::Counted counted;
+  world.home()->model().selectInspector(FontInspectorTab::versions);
   world.settle(state);
 }
 
 #define KADRILL_UNIFONT(state, font, withoutA)                                      \
   const PixelFontDocument* font = unifont(withoutA);                                \
+  if (!(font)) {                                                                    \
+    (state).SkipWithError("install xfonts-unifont and pcf2bdf (/usr/bin/pcf2bdf)"); \
+    return;                                                                         \
+  }
+#define KADRILL_BENCH_FONT(state, font, which)                                      \
+  const PixelFontDocument* font = benchFont(which);                                 \
   if (!(font)) {                                                                    \
     (state).SkipWithError("install xfonts-unifont and pcf2bdf (/usr/bin/pcf2bdf)"); \
     return;                                                                         \
@@ -191,23 +249,34 @@ void BM_Stroke(benchmark::State& state, bool withoutA) {
 BENCHMARK_CAPTURE(BM_Stroke, unifont, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Stroke, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// "Clear glyph" on B; B is drawn again between the iterations (Undo, off the clock).
-void BM_ClearGlyph(benchmark::State& state, bool withoutA) {
-  KADRILL_UNIFONT(state, font, withoutA)
+// "Clear glyph" on B, then C, D and on (each iteration another letter, so that each removes a key
+// the session has not seen removed: a first Clear in a fresh process); the letter is drawn again
+// between the iterations (Undo, off the clock). The "A" rows clear A each time: the sidebar's "Aa"
+// then takes a drawn stand-in for it.
+void BM_ClearGlyph(benchmark::State& state, BenchFont which, char first, bool walk) {
+  KADRILL_BENCH_FONT(state, font, which)
   AppWorld world(*font);
-  if (!world.openGlyph("B")) return state.SkipWithError("the editor did not open");
+  if (!world.openGlyph(std::string(1, first))) return state.SkipWithError("the editor did not open");
   QAbstractButton* clear = world.inspectorButton(QStringLiteral("Clear glyph"));
   if (!clear) return state.SkipWithError("no Clear glyph button");
+  char letter = first;
   for (auto _ : state) {
     clickAndSettle(world, clear, state);
     state.PauseTiming();
     world.editor()->undoAction()->trigger();
     world.settleOffTheClock();
+    if (walk) {
+      world.editor()->session().setCharacter(std::string(1, ++letter));
+      world.settleOffTheClock();
+    }
     state.ResumeTiming();
   }
 }
-BENCHMARK_CAPTURE(BM_ClearGlyph, unifont, false)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_ClearGlyph, unifontWithoutA, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifont, BenchFont::unifont, 'B', true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifontWithoutA, BenchFont::unifontWithoutA, 'B', true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifont100, BenchFont::unifont100, 'B', true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifontA, BenchFont::unifont, 'A', false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ClearGlyph, unifont100A, BenchFont::unifont100, 'A', false)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // 200 named versions of the font on disk, newest first, as an earlier run left them: every second
 // one differs from the font in "A", the others are the font as it is. Their snapshots are two
@@ -242,32 +311,75 @@ void writeHistory(const std::filesystem::path& versions, const PixelFontDocument
   std::ofstream(versions / FontVersionStore::indexFileName, std::ios::binary) << Json::write(index);
 }
 
+// The world of the versions rows: the font with `count` versions (writeHistory), its home's
+// Versions tab shown once and closed again.
+struct VersionsWorld {
+  std::unique_ptr<AppWorld> world;
+  std::string skip;
+
+  VersionsWorld(const PixelFontDocument& font, int count) {
+    world = std::make_unique<AppWorld>(
+        font, [count](const std::filesystem::path& versions, const PixelFontDocument& added) { writeHistory(versions, added, count); });
+    VersionHistoryView* view = open();
+    if (!view) {
+      skip = "the versions tab did not open";
+    } else if (view->model().versions().size() < static_cast<std::size_t>(count)) {
+      skip = "the versions did not show: " + std::to_string(view->model().versions().size());
+    }
+  }
+  VersionHistoryView* open() {
+    world->home()->model().selectInspector(FontInspectorTab::versions);
+    world->settleOffTheClock();
+    return view();
+  }
+  VersionHistoryView* view() const { return world->home()->findChild<VersionHistoryView*>(); }
+  // Another tab in its place, so that the next opening makes the Versions tab anew.
+  void leave() {
+    world->home()->model().selectInspector(FontInspectorTab::settings);
+    world->settleOffTheClock();
+  }
+};
+
+// The Versions tab opened from the Settings tab (Settings again between the iterations, off the
+// clock).
+void BM_OpenVersionsTab(benchmark::State& state, BenchFont which, int count) {
+  KADRILL_BENCH_FONT(state, font, which)
+  VersionsWorld versions(*font, count);
+  if (!versions.skip.empty()) return state.SkipWithError(versions.skip.c_str());
+  for (auto _ : state) {
+    state.PauseTiming();
+    versions.leave();
+    state.ResumeTiming();
+    openVersionsAndSettle(*versions.world, state);
+  }
+  state.counters["rows"] = static_cast<double>(versions.view()->rows().size());
+}
+BENCHMARK_CAPTURE(BM_OpenVersionsTab, unifont200, BenchFont::unifont, 200)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_OpenVersionsTab, unifont100versions5, BenchFont::unifont100, 5)->Unit(benchmark::kMillisecond)->Iterations(6);
+
 // Restores the second and the third newest version in turn: each restore changes "A".
-void BM_RestoreAmong200Versions(benchmark::State& state) {
-  KADRILL_UNIFONT(state, font, false)
-  AppWorld world(*font, [](const std::filesystem::path& versions, const PixelFontDocument& added) { writeHistory(versions, added, 200); });
-  world.home()->model().selectInspector(FontInspectorTab::versions);
-  world.settleOffTheClock();
-  auto* view = world.home()->findChild<VersionHistoryView*>();
-  if (!view) return state.SkipWithError("the versions tab did not open");
-  if (view->model().versions().size() < 200)
-    return state.SkipWithError(("the versions did not show: " + std::to_string(view->model().versions().size())).c_str());
+void BM_RestoreVersion(benchmark::State& state, BenchFont which, int count) {
+  KADRILL_BENCH_FONT(state, font, which)
+  VersionsWorld versions(*font, count);
+  if (!versions.skip.empty()) return state.SkipWithError(versions.skip.c_str());
+  VersionHistoryView* view = versions.view();
   bool changed = false;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::vector<FontVersion>& versions = view->model().versions();
+    const std::vector<FontVersion>& listed = view->model().versions();
     changed = !changed;
     const std::string note = changed ? "Version 2" : "Version 1";
-    const auto version = std::find_if(versions.begin(), versions.end(), [&](const FontVersion& v) { return v.note == note; });
-    if (version == versions.end()) return state.SkipWithError("a version went missing");
+    const auto version = std::find_if(listed.begin(), listed.end(), [&](const FontVersion& v) { return v.note == note; });
+    if (version == listed.end()) return state.SkipWithError("a version went missing");
     view->model().setPendingRestore(*version);
     QApplication::processEvents();
     state.ResumeTiming();
-    confirmRestoreAndSettle(world, view->model(), state);
+    confirmRestoreAndSettle(*versions.world, view->model(), state);
   }
   state.counters["versions"] = static_cast<double>(view->model().versions().size());
 }
-BENCHMARK(BM_RestoreAmong200Versions)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_RestoreVersion, unifont200, BenchFont::unifont, 200)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_RestoreVersion, unifont100versions5, BenchFont::unifont100, 5)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // 5,000 glyphs on a 48 × 48 grid, each inked with a pattern of its own.
 const PixelFontDocument& grid48Font() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../tests/library/test_support.h"
+#include "callgrind_count.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/save_worker.h"
@@ -35,14 +36,20 @@ struct BenchLibrary {
 
   // Runs every background job off the clock and what each sends back on it; then, off the clock,
   // writes the saves the action left waiting.
+  // Under callgrind (callgrind_count.h) the background jobs and the saves are off the count too.
   void settle(benchmark::State& state) {
+    const bool counting = collecting();
     state.PauseTiming();
+    collect(false);
     while (scheduler.runNextBackgroundJob()) {
       state.ResumeTiming();
+      collect(counting);
       scheduler.advance(0);
+      collect(false);
       state.PauseTiming();
     }
     store->flushPendingSaves();
+    collect(counting);
     state.ResumeTiming();
   }
 };

@@ -172,7 +172,29 @@ void FontVersionStore::loadIndex() {
   for (const Uuid& fontID : fonts) pruneAutomaticVersions(fontID);
   for (const auto& [fontID, list] : versions_) after += list.size();
   if (after != before) saveIndex();
+  encodeRecordsAhead();
   if (!versions_.empty()) emit versionsChanged();
+}
+
+void FontVersionStore::encodeRecordsAhead() {
+  // A long history's records are encoded off the main thread now, so that the first save after
+  // the start (a restore's, too) encodes only its own record.
+  std::vector<FontVersion> listed;
+  for (const auto& [fontID, list] : versions_) listed.insert(listed.end(), list.begin(), list.end());
+  if (listed.size() < recordsAheadFrom) return;
+  scheduler_.runInBackground(
+      lifetime_,
+      [listed = std::move(listed)] {
+        std::vector<std::pair<FontVersion, std::string>> records;
+        records.reserve(listed.size());
+        for (const FontVersion& version : listed) records.emplace_back(version, Json::write(version.toJson()));
+        return records;
+      },
+      [this](BackgroundResult<std::vector<std::pair<FontVersion, std::string>>> made) {
+        if (!made) return;
+        // A save meanwhile encoded what it wrote; a record it has is newer than this one.
+        for (auto& [version, text] : *made) indexRecords_.try_emplace(version.id, std::move(version), std::move(text));
+      });
 }
 
 // ---- rebuilding a damaged index
@@ -282,16 +304,36 @@ void FontVersionStore::adoptRebuiltVersions(std::map<Uuid, std::vector<FontVersi
   emit versionsChanged();
 }
 
+namespace {
+// Whether the two give the same record, byte for byte (the versions' own equality takes texts by
+// canonical equivalence).
+bool writtenAlike(const FontVersion& a, const FontVersion& b) {
+  return a.id == b.id && a.fontID == b.fontID && a.date == b.date && a.note == b.note && a.summary == b.summary && a.isNamed == b.isNamed;
+}
+}  // namespace
+
 void FontVersionStore::saveIndex() {
   if (!indexWritable_) return;
   try {
-    Json::OrderedValue records = Json::OrderedValue::array();
+    // The compact text of an array is its elements' compact texts between brackets, by commas.
+    std::map<Uuid, std::pair<FontVersion, std::string>> records;
+    std::string text = "[";
     for (const auto& [fontID, list] : versions_) {
       for (const FontVersion& version : list) {
-        if (!pendingWrites_.contains(version.id)) records.push_back(version.toJson());
+        if (pendingWrites_.contains(version.id)) continue;
+        auto kept = indexRecords_.find(version.id);
+        if (kept == indexRecords_.end() || !writtenAlike(kept->second.first, version)) {
+          records.insert_or_assign(version.id, std::pair{version, Json::write(version.toJson())});
+        } else {
+          records.insert(indexRecords_.extract(kept));
+        }
+        if (text.size() > 1) text += ',';
+        text += records.at(version.id).second;
       }
     }
-    FileIO::writeAtomically(indexFile(), Json::write(records));
+    text += ']';
+    indexRecords_ = std::move(records);
+    FileIO::writeAtomically(indexFile(), text);
   } catch (const std::exception&) {
     // The index is rewritten whole after the next change.
   }
@@ -367,12 +409,9 @@ void FontVersionStore::readDocument(const FontVersion& version, const PixelFontD
   if (auto found = cachedDocuments_.find(version.id); found != cachedDocuments_.end()) cached = found->second;
   scheduler_.runInBackground(
       lifetime_,
-      [file = snapshotFile(version), cached = std::move(cached), glyphs = base.glyphs, italicGlyphs = base.italicGlyphs]() mutable {
+      [file = snapshotFile(version), cached = std::move(cached), base]() mutable {
         SnapshotRead read = cached ? SnapshotRead{std::move(cached), {}} : readSnapshot(file);
-        if (read.document) {
-          read.document->glyphs = sharingStorageWith(glyphs, read.document->glyphs);
-          read.document->italicGlyphs = sharingStorageWith(italicGlyphs, read.document->italicGlyphs);
-        }
+        if (read.document) shareStorageWith(base, *read.document);
         return read;
       },
       [done = std::move(done)](BackgroundResult<SnapshotRead> read) { answerRead(std::move(read), done); });

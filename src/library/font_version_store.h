@@ -116,9 +116,10 @@ class FontVersionStore final : public QObject, public VersionHistory {
   // a cached one, and never once the store is gone.
   using DocumentRead = std::function<void(std::optional<PixelFontDocument> document, std::string why)>;
   void readDocument(const FontVersion& version, DocumentRead done) const;
-  // The same, always in the background, with the document's glyph tables made to share the
-  // storage of every glyph they have in common with `base`: putting the version in place of
-  // `base` then costs the glyphs it changes, wherever the two states are compared.
+  // The same, always in the background, with the document's tables keyed by character (glyphs,
+  // bearings, shifts, kerning) made to share the storage of every entry they have in common with
+  // `base`: putting the version in place of `base` then costs the entries it changes, wherever
+  // the two states are compared.
   void readDocument(const FontVersion& version, const PixelFontDocument& base, DocumentRead done) const;
 
   // ---- recording and deleting
@@ -192,6 +193,13 @@ class FontVersionStore final : public QObject, public VersionHistory {
   std::map<Uuid, std::vector<FontVersion>> versions_;
   std::map<Uuid, PixelFontDocument> cachedDocuments_;
   std::set<Uuid> pendingWrites_;
+  // Each version's record as the index file last had it, with the version it was written from:
+  // a save rewrites the index whole, and only the records of versions that changed are encoded
+  // again (a history of hundreds costs each save what it changed).
+  std::map<Uuid, std::pair<FontVersion, std::string>> indexRecords_;
+  // The records of a loaded index of this many versions or more are encoded in the background.
+  static constexpr std::size_t recordsAheadFrom = 100;
+  void encodeRecordsAhead();
   // False once a damaged index could not be set aside: writing would replace its records.
   bool indexWritable_ = true;
   bool rebuiltFromSnapshots_ = false;

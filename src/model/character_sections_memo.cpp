@@ -44,22 +44,56 @@ class CharacterSectionsShelf {
 
   static std::shared_ptr<const CharacterSections> made(const PixelFontDocument& font) {
     auto sections = std::make_shared<CharacterSections>();
-    sections->sections = CharacterSections::make(font);
+    auto fixed = std::make_shared<CharacterSections::CanonicalTextSet>();
+    sections->sections = CharacterSections::make(font, *fixed);
+    sections->fixed_ = std::move(fixed);
+    sections->fixedSections_ = sections->sections.size();
+    if (!sections->sections.empty() && sections->sections.back().title == customTitle) --sections->fixedSections_;
     std::size_t count = 0;
     for (const PixelFontDocument::Section& section : sections->sections) count += section.characters.size();
     sections->characters.reserve(count);
     for (const PixelFontDocument::Section& section : sections->sections)
       sections->characters.insert(sections->characters.end(), section.characters.begin(), section.characters.end());
-    std::size_t slots = 16;
-    while (slots < 2 * count) slots *= 2;
-    sections->slots_.assign(slots, 0);
-    sections->firstOf_.reserve(count);
-    for (std::size_t i = 0; i < sections->characters.size(); ++i) {
-      std::uint32_t& slot = sections->slots_[sections->slotOf(sections->characters[i])];
-      if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
-      sections->firstOf_.push_back(slot - 1);
-    }
+    sections->index();
     return sections;
+  }
+
+  // The sections of the font carried forward from those of a kept set of keys that differs from
+  // the font's in a few keys (the same custom characters and switched-on sets), else nothing.
+  std::shared_ptr<const CharacterSections> followed(const PixelFontDocument& font) {
+    std::vector<Entry> candidates;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const Entry& entry : entries_)
+        if (entry.customCharacters == font.customCharacters && entry.enabledCharacterSets == font.enabledCharacterSets)
+          candidates.push_back(entry);
+    }
+    // Worked out outside the lock: another thread asking about other keys does not wait for this.
+    for (const Entry& entry : candidates) {
+      std::vector<std::pair<std::string, bool>> changes;  // the key, and whether it was added
+      const bool few = TextKeyedMap<PixelGrid>::forEachDifference(entry.glyphs, font.glyphs, differenceLimit,
+                                                                  [&](const auto* before, const auto* after) {
+                                                                    // A key that stays as it is spelled changes nothing; the
+                                                                    // sections list keys as stored, so a respelling is one
+                                                                    // key out and another in.
+                                                                    if (before && after && before->first == after->first) return;
+                                                                    if (before) changes.emplace_back(before->first, false);
+                                                                    if (after) changes.emplace_back(after->first, true);
+                                                                  });
+      if (!few) continue;
+      auto next = std::make_shared<CharacterSections>();
+      next->sections = entry.sections->sections;
+      next->characters = entry.sections->characters;
+      next->slots_ = entry.sections->slots_;
+      next->firstOf_ = entry.sections->firstOf_;
+      next->fixed_ = entry.sections->fixed_;
+      next->fixedSections_ = entry.sections->fixedSections_;
+      const bool carried = std::all_of(changes.begin(), changes.end(), [&](const std::pair<std::string, bool>& change) {
+        return change.second ? next->addKey(change.first) : next->removeKey(change.first);
+      });
+      if (carried) return next;
+    }
+    return nullptr;
   }
 
   std::atomic<std::size_t> madeCount{0};
@@ -67,6 +101,10 @@ class CharacterSectionsShelf {
  private:
   // Enough for the fonts one session moves between; each entry holds little of its own.
   static constexpr std::size_t capacity = 6;
+  // An edit adds or removes a few keys; a set that differs from every kept one in more entries than
+  // this (another font, a change to most glyphs) has its sections made afresh.
+  static constexpr std::size_t differenceLimit = 2048;
+  static constexpr std::string_view customTitle = "Custom";
 
   struct Entry {
     TextKeyedMap<PixelGrid> glyphs;
@@ -112,9 +150,80 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnAtHand(c
   return {sections, &sections->drawn_};
 }
 
+void CharacterSections::index() {
+  std::size_t slots = 16;
+  while (slots < 2 * characters.size()) slots *= 2;
+  slots_.assign(slots, 0);
+  firstOf_.clear();
+  firstOf_.reserve(characters.size());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    std::uint32_t& slot = slots_[slotOf(characters[i])];
+    if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
+    firstOf_.push_back(slot - 1);
+  }
+}
+
+bool CharacterSections::addKey(const std::string& key) {
+  if (key == " " || fixed_->count(key) != 0) return true;  // listed whatever the keys
+  // The "Custom" section holds the custom characters and the other keys in canonical order, and is
+  // the last; the key is none of them, so it has one place there.
+  if (fixedSections_ == sections.size()) sections.push_back(PixelFontDocument::Section{"Custom", {}});
+  std::vector<std::string>& custom = sections.back().characters;
+  const auto place = std::lower_bound(custom.begin(), custom.end(), key,
+                                      [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
+  if (place != custom.end() && Unicode::canonicallyEqual(*place, key)) return false;
+  const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
+  custom.insert(place, key);
+  characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(position), key);
+  if (2 * characters.size() > slots_.size()) {
+    index();
+    return true;
+  }
+  // The characters from the place on moved one further.
+  for (std::uint32_t& slot : slots_) slot += slot > position ? 1 : 0;
+  for (std::uint32_t& first : firstOf_) first += first >= position ? 1 : 0;
+  firstOf_.insert(firstOf_.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(position));
+  slots_[slotOf(key)] = static_cast<std::uint32_t>(position + 1);
+  return true;
+}
+
+bool CharacterSections::removeKey(const std::string& key) {
+  if (key == " " || fixed_->count(key) != 0) return true;  // listed whatever the keys
+  if (fixedSections_ == sections.size()) return false;
+  std::vector<std::string>& custom = sections.back().characters;
+  const auto place = std::lower_bound(custom.begin(), custom.end(), key,
+                                      [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
+  if (place == custom.end() || *place != key) return false;
+  const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
+  if (characters[position] != key) return false;
+  // Out of the index first (linear probing: the entries after it in its run move up where their
+  // own slot allows), while the positions still name the characters.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = slotOf(key);
+  if (slots_[hole] != position + 1) return false;
+  slots_[hole] = 0;
+  for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
+    const std::size_t home = std::hash<std::string_view>{}(characters[slots_[next] - 1]) & mask;
+    // It stays when its home lies after the hole, up to where it stands (cyclically).
+    const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (stays) continue;
+    slots_[hole] = slots_[next];
+    slots_[next] = 0;
+    hole = next;
+  }
+  custom.erase(place);
+  if (custom.empty()) sections.pop_back();
+  characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(position));
+  firstOf_.erase(firstOf_.begin() + static_cast<std::ptrdiff_t>(position));
+  // The characters after the place moved one back.
+  for (std::uint32_t& slot : slots_) slot -= slot > position + 1 ? 1 : 0;
+  for (std::uint32_t& first : firstOf_) first -= first > position ? 1 : 0;
+  return true;
+}
+
 std::size_t CharacterSections::slotOf(std::string_view character) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(character) & mask;
+  std::size_t slot = std::hash<std::string_view>{}(character)&mask;
   while (slots_[slot] != 0 && characters[slots_[slot] - 1] != character) slot = (slot + 1) & mask;
   return slot;
 }
@@ -129,9 +238,12 @@ std::optional<std::size_t> CharacterSections::position(std::string_view characte
 std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDocument& font) {
   CharacterSectionsShelf& shelf = CharacterSectionsShelf::shared();
   if (auto kept = shelf.find(font)) return kept;
-  // Made outside the lock: another thread asking about other keys does not wait for this.
-  std::shared_ptr<const CharacterSections> made = CharacterSectionsShelf::made(font);
-  ++shelf.madeCount;
+  std::shared_ptr<const CharacterSections> made = shelf.followed(font);
+  if (!made) {
+    // Made outside the lock: another thread asking about other keys does not wait for this.
+    made = CharacterSectionsShelf::made(font);
+    ++shelf.madeCount;
+  }
   shelf.keep(font, made);
   return made;
 }

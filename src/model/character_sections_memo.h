@@ -2,8 +2,9 @@
 // A font's character sections (PixelFontDocument::characterSections) and their characters in one
 // list, made once per set of glyph keys, custom characters and switched-on sets, and shared by
 // every copy of the font that has them: an edit that changes drawn glyphs leaves them as they
-// are, and every screen that asks pays for the walk over every glyph only when a glyph was added
-// or removed, whichever screen asked first.
+// are. An edit that adds or removes a glyph key changes at most the "Custom" section by that key:
+// the sections of the keys before it are carried forward by the keys that changed, so the walk
+// over every glyph is paid only for a font's first sections (or a change to most of its keys).
 
 #include <atomic>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/pixel_font_document.h"
@@ -45,6 +47,11 @@ struct CharacterSections {
   static std::shared_ptr<const CharacterSections> atHand(const PixelFontDocument& font);
   // The sections worked out from scratch, with nothing kept.
   static std::vector<PixelFontDocument::Section> make(const PixelFontDocument& font);
+  // Texts by canonical equivalence.
+  using CanonicalTextSet = std::unordered_set<std::string, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
+  // The same, and the characters that are listed whatever the glyph keys (the basic and switched-on
+  // sets, the custom characters) into `fixed`: a glyph key among them adds nothing to the sections.
+  static std::vector<PixelFontDocument::Section> make(const PixelFontDocument& font, CanonicalTextSet& fixed);
   // How many times sections were made through `of` in this process (instrumentation).
   static std::size_t madeCount();
 
@@ -56,8 +63,19 @@ struct CharacterSections {
   std::vector<std::uint32_t> slots_;
   // For each character, the index of its first occurrence.
   std::vector<std::uint32_t> firstOf_;
+  // The characters listed whatever the glyph keys, shared by the sections carried forward.
+  std::shared_ptr<const CanonicalTextSet> fixed_;
+  // How many sections come before the glyph keys' "Custom" section (all of them when it is missing).
+  std::size_t fixedSections_ = 0;
   // The slot that holds the character, or the empty one where it would go.
   std::size_t slotOf(std::string_view character) const;
+  // Fills slots_ and firstOf_ for `characters`.
+  void index();
+  // The glyph key added to or removed from the sections (a key the fixed characters do not list,
+  // so one that stands in the "Custom" section alone, once). False when the sections are not as
+  // the key's change expects (the caller makes them afresh then).
+  bool addKey(const std::string& key);
+  bool removeKey(const std::string& key);
   mutable std::once_flag drawnMade_;
   mutable std::vector<std::string> drawn_;
   mutable std::atomic<bool> drawnReady_{false};

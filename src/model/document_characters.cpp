@@ -98,6 +98,37 @@ std::vector<CharacterClass> candidateClasses(CharacterClass characterClass) {
 
 bool canonicallyBefore(const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; }
 
+// The drawn keys of each class, found by walking a glyph table from its start only as far as asked
+// and no further than a few hundred entries.
+class DrawnNearTheStart {
+ public:
+  explicit DrawnNearTheStart(const TextKeyedMap<PixelGrid>& glyphs) : glyphs_(glyphs), next_(glyphs.begin()) {}
+
+  // The drawn key of the class at the turn, counted round the class's drawn keys, or null when the
+  // class has none; nothing when that is not known within the walk's reach.
+  std::optional<const std::string*> at(CharacterClass characterClass, std::size_t turn) {
+    std::vector<const std::string*>& found = found_[static_cast<std::size_t>(characterClass)];
+    while (found.size() <= turn && next_ != glyphs_.end()) {
+      if (++walked_ > reach) return std::nullopt;
+      const auto& [key, grid] = *next_++;
+      if (grid.isEmpty()) continue;
+      if (const std::optional<CharacterClass> keyClass = PixelFontDocument::characterClass(key))
+        found_[static_cast<std::size_t>(*keyClass)].push_back(&key);
+    }
+    if (found.size() > turn) return found[turn];
+    // The whole table was walked: the class's keys are all known.
+    if (found.empty()) return nullptr;
+    return found[turn % found.size()];
+  }
+
+ private:
+  static constexpr std::size_t reach = 256;
+  const TextKeyedMap<PixelGrid>& glyphs_;
+  TextKeyedMap<PixelGrid>::const_iterator next_;
+  std::size_t walked_ = 0;
+  std::array<std::vector<const std::string*>, 4> found_;
+};
+
 using CanonicalTextSet = std::unordered_set<std::string, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
 
 }  // namespace
@@ -139,6 +170,11 @@ std::vector<CharacterSetGroup> PixelFontDocument::enabledGroups() const {
 std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const { return CharacterSections::of(*this)->sections; }
 
 std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontDocument& font) {
+  CanonicalTextSet fixed;
+  return make(font, fixed);
+}
+
+std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontDocument& font, CanonicalTextSet& fixed) {
   using Section = PixelFontDocument::Section;
   std::vector<Section> sections = {
       {"Uppercase", PixelFontDocument::uppercaseCharacters()},
@@ -147,7 +183,8 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
       {"Punctuation", PixelFontDocument::punctuationCharacters()},
   };
   // Looked up once per glyph key: hashed by canonical equivalence, not searched by comparisons.
-  CanonicalTextSet listed;
+  CanonicalTextSet& listed = fixed;
+  listed.clear();
   for (const Section& section : sections) listed.insert(section.characters.begin(), section.characters.end());
 
   for (CharacterSetGroup group : font.enabledGroups()) {
@@ -182,6 +219,7 @@ std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontD
                std::make_move_iterator(keys.end()), std::back_inserter(merged), canonicallyBefore);
   }
   if (!merged.empty()) sections.push_back(Section{"Custom", std::move(merged)});
+  listed.insert(gathered.begin(), gathered.end());
   return sections;
 }
 
@@ -195,9 +233,23 @@ std::string PixelFontDocument::drawableText(std::string_view text) const {
   if (std::all_of(characters.begin(), characters.end(),
                   [&](const std::string& character) { return isWhiteSpaceCharacter(character) || isDrawn(character); }))
     return std::string(text);
-  // Drawn characters by class, kept for the glyph table and carried forward from its last state.
-  const std::shared_ptr<const DrawnClasses> drawnByClass = DrawnClasses::of(glyphs);
-  if (drawnByClass->drawnCount() == 0) return std::string(text);
+  // The stand-ins are the drawn keys of a class in the glyph table's order, taken in turn. Most
+  // texts need the first few of a class, which lie near the table's start: those are found by
+  // walking the table only that far. A text that needs more (a class with none drawn near the
+  // start, or fewer than the text's turns) takes the classes of every drawn glyph, kept for the
+  // glyph table and carried forward from its last state.
+  DrawnNearTheStart near(glyphs);
+  std::shared_ptr<const DrawnClasses> drawnByClass;
+  // The stand-in of the class at the turn, counted round the class's drawn keys; null when the
+  // class has none drawn.
+  const auto standIn = [&](CharacterClass candidate, std::size_t turn) -> const std::string* {
+    if (!drawnByClass) {
+      if (const std::optional<const std::string*> found = near.at(candidate, turn)) return *found;
+      drawnByClass = DrawnClasses::of(glyphs);
+    }
+    const DrawnClasses::Keys& keys = drawnByClass->keys(candidate);  // ascending, as the glyph table
+    return keys.empty() ? nullptr : &keys.nth(turn % keys.size())->first;
+  };
 
   std::array<std::size_t, 4> turns{};
   std::string out;
@@ -215,10 +267,10 @@ std::string PixelFontDocument::drawableText(std::string_view text) const {
     const std::optional<CharacterClass> characterClass = PixelFontDocument::characterClass(character);
     if (!characterClass) continue;
     for (CharacterClass candidate : candidateClasses(*characterClass)) {
-      const DrawnClasses::Keys& keys = drawnByClass->keys(candidate);  // ascending, as the glyph table
-      if (keys.empty()) continue;
       const auto index = static_cast<std::size_t>(candidate);
-      out += keys.nth(turns[index] % keys.size())->first;
+      const std::string* key = standIn(candidate, turns[index]);
+      if (!key) continue;
+      out += *key;
       ++turns[index];
       visible = true;
       break;

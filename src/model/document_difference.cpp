@@ -7,6 +7,12 @@
 
 namespace kadrill {
 
+namespace {
+// How many entries of the chunks two tables do not share are paired before the tables are walked
+// whole instead.
+constexpr std::size_t pairedLimit = 4096;
+}  // namespace
+
 std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& before, const TextKeyedMap<PixelGrid>& after) {
   using Table = TextKeyedMap<PixelGrid>;
   std::vector<std::string> keys;
@@ -27,8 +33,16 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
     if (aligned) return keys;
     keys.clear();
   }
-  // Keys came or went: both tables are walked in step by key. An entry both reach at one address
-  // lies in storage they share and is equal without a look at its grid.
+  // Keys came or went: the tables are paired by key past the chunks they share, so an edit that
+  // added or removed a glyph costs the chunks it copied...
+  const bool few = Table::forEachDifference(before, after, pairedLimit, [&](const Table::value_type* x, const Table::value_type* y) {
+    if (x && y && x->second == y->second) return;
+    keys.push_back(x ? x->first : y->first);
+  });
+  if (few) return keys;
+  keys.clear();
+  // ...and tables apart in many entries are walked in step by key. An entry both reach at one
+  // address lies in storage they share and is equal without a look at its grid.
   const Unicode::CanonicalLess less;
   auto a = before.begin(), b = after.begin();
   while (a != before.end() && b != after.end()) {
@@ -48,11 +62,12 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
   return keys;
 }
 
-TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, const TextKeyedMap<PixelGrid>& wanted) {
+template <typename Value>
+TextKeyedMap<Value> sharingStorageWith(const TextKeyedMap<Value>& base, const TextKeyedMap<Value>& wanted) {
   if (base.sharesStorageWith(wanted)) return wanted;
   const Unicode::CanonicalLess less;
   std::vector<std::string> gone;
-  std::vector<const TextKeyedMap<PixelGrid>::value_type*> set;
+  std::vector<const typename TextKeyedMap<Value>::value_type*> set;
   auto a = base.begin(), b = wanted.begin();
   while (a != base.end() || b != wanted.end()) {
     if (b == wanted.end() || (a != base.end() && less(a->first, b->first))) {
@@ -70,10 +85,22 @@ TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, 
       ++a, ++b;
     }
   }
-  TextKeyedMap<PixelGrid> made = base;
+  TextKeyedMap<Value> made = base;
   for (const std::string& key : gone) made.erase(key);
   for (const auto* entry : set) made.insert_or_assign(entry->first, entry->second);
   return made;
+}
+
+template TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>&, const TextKeyedMap<PixelGrid>&);
+template TextKeyedMap<std::int64_t> sharingStorageWith(const TextKeyedMap<std::int64_t>&, const TextKeyedMap<std::int64_t>&);
+
+void shareStorageWith(const PixelFontDocument& base, PixelFontDocument& document) {
+  document.glyphs = sharingStorageWith(base.glyphs, document.glyphs);
+  document.italicGlyphs = sharingStorageWith(base.italicGlyphs, document.italicGlyphs);
+  document.leftBearingQuarters = sharingStorageWith(base.leftBearingQuarters, document.leftBearingQuarters);
+  document.rightBearingQuarters = sharingStorageWith(base.rightBearingQuarters, document.rightBearingQuarters);
+  document.monospaceShifts = sharingStorageWith(base.monospaceShifts, document.monospaceShifts);
+  document.kerningQuarters = sharingStorageWith(base.kerningQuarters, document.kerningQuarters);
 }
 
 DocumentDifference DocumentDifference::between(const PixelFontDocument& before, const PixelFontDocument& after) {

@@ -35,7 +35,12 @@ std::vector<std::string> differingGlyphKeys(const TextKeyedMap<PixelGrid>& befor
 // entry (keys spelled as `wanted` spells them), and holding the storage of every chunk of `base`
 // those changes leave alone. A state read back from a file then compares with the state it came
 // from, and with every later copy of either, in time that grows with what differs. Costs a walk
-// over both tables.
-TextKeyedMap<PixelGrid> sharingStorageWith(const TextKeyedMap<PixelGrid>& base, const TextKeyedMap<PixelGrid>& wanted);
+// over both tables. Made for the glyph tables and the tables of numbers by character.
+template <typename Value>
+TextKeyedMap<Value> sharingStorageWith(const TextKeyedMap<Value>& base, const TextKeyedMap<Value>& wanted);
+
+// The same for every table keyed by character of `document` (glyphs, italics, bearings, shifts,
+// kerning): each takes the storage of `base`'s table that its changes leave alone.
+void shareStorageWith(const PixelFontDocument& base, PixelFontDocument& document);
 
 }  // namespace kadrill

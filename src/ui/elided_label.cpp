@@ -25,8 +25,10 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   const QRect area = contentsRect();
   painter.setPen(shade_ ? studioForeground(*shade_, palette()) : palette().color(foregroundRole()));
   painter.setFont(font());
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-  painter.drawText(area, static_cast<int>(alignment()), shown);
+  if (elided_.width != area.width() || elided_.text != text() || !(elided_.font == font())) {
+    elided_ = Elided{text(), font(), area.width(), fontMetrics().elidedText(text(), Qt::ElideRight, area.width())};
+  }
+  painter.drawText(area, static_cast<int>(alignment()), elided_.shown);
 }
 
 }  // namespace kadrill

@@ -22,6 +22,15 @@ class ElidedLabel : public QLabel {
 
  private:
   std::optional<StudioForeground> shade_;
+  // The text as last drawn, elided to a width in a font: a label drawn again as it was (a row
+  // moved in a list) lays the text out once, not twice.
+  struct Elided {
+    QString text;
+    QFont font;
+    int width = -1;
+    QString shown;
+  };
+  Elided elided_;
 };
 
 }  // namespace kadrill

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -306,6 +307,55 @@ TEST_F(FontVersionStoreTest, NamedVersionsAreStoredWhateverChanged) {
   EXPECT_FALSE(store->saveNamedVersion(edited(font), "lost"));
   EXPECT_EQ(store->versionsOf(font.id), (std::vector<FontVersion>{*second, *first}));
   EXPECT_EQ(indexed(), (std::vector<FontVersion>{*second, *first}));
+}
+
+// The index keeps each record's text from the save before and encodes only the records that
+// changed: after every step it is, byte for byte, every listed version encoded afresh (those
+// still being written left out), font by font.
+TEST_F(FontVersionStoreTest, TheIndexIsEveryListedVersionEncodedAfreshAfterEachChange) {
+  PixelFontDocument other{"Reed", 8, 11, 2};
+  const auto expectIndexAfresh = [&](const char* step) {
+    std::vector<Uuid> fonts{font.id, other.id};
+    std::sort(fonts.begin(), fonts.end());
+    Json::OrderedValue records = Json::OrderedValue::array();
+    for (const Uuid& id : fonts)
+      for (const FontVersion& version : store->versionsOf(id))
+        if (!store->pendingWrites().contains(version.id)) records.push_back(version.toJson());
+    EXPECT_EQ(versionFileContents(directory / "index.json"), Json::write(records)) << step;
+  };
+  open();
+  ASSERT_TRUE(store->saveNamedVersion(font, "First"));
+  expectIndexAfresh("a named version");
+  ASSERT_TRUE(store->saveNamedVersion(other, "Caf\u00E9"));
+  expectIndexAfresh("another font's");
+  scheduler.advance(600);
+  ASSERT_TRUE(store->recordAutomaticVersion(edited(font)));
+  expectIndexAfresh("an automatic one being written");
+  finishWrites();
+  expectIndexAfresh("written");
+  const std::optional<FontVersion> named = store->saveNamedVersion(edited(font), "Cafe\u0301");
+  ASSERT_TRUE(named);
+  expectIndexAfresh("a note spelled otherwise");
+  store->deleteVersion(*named);
+  expectIndexAfresh("deleted");
+  open();
+  ASSERT_TRUE(store->saveNamedVersion(edited(other), "Reopened"));
+  expectIndexAfresh("a store opened again");
+
+  // A long history read back: its records are encoded in the background, and a save before or
+  // after they come back writes the index as a fresh encoding would.
+  for (int n = 0; n < 120; ++n) ASSERT_TRUE(store->saveNamedVersion(edited(font), "Mark " + std::to_string(n)));
+  open();
+  ASSERT_EQ(scheduler.waitingBackgroundJobs(), 1u);
+  ASSERT_TRUE(store->saveNamedVersion(edited(font), "Before the records came back"));
+  expectIndexAfresh("saved before the records came back");
+  finishWrites();
+  store->deleteVersion(store->versionsOf(font.id).at(3));
+  expectIndexAfresh("deleted after they came back");
+  open();
+  finishWrites();
+  ASSERT_TRUE(store->saveNamedVersion(edited(other), "After the records came back"));
+  expectIndexAfresh("saved after the records came back");
 }
 
 TEST_F(FontVersionStoreTest, DocumentsComeFromTheCacheOrTheirFiles) {

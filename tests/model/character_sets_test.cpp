@@ -253,6 +253,52 @@ TEST(CharacterSets, DrawableTextFollowsEditsOfALargeFontAndCostsTheGlyphsTheyCha
   EXPECT_EQ(apart(font).drawableText("AZ"), "02");
 }
 
+// The same when every stand-in lies past thousands of drawn glyphs of no class: the text then
+// takes the classes of every drawn glyph, carried forward by each edit, and a class that empties
+// or fills again shows in the text as it does in a table classed afresh.
+TEST(CharacterSets, DrawableTextFindsStandInsFarIntoTheTableAsItDoesNearItsStart) {
+  PixelFontDocument font("Far", 8, 11, 2);
+  for (char32_t c = 0xE000; c < 0xE000 + 3000; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));
+  for (char32_t c = 0xFF21; c <= 0xFF3A; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));  // Ａ … Ｚ
+  for (char32_t c = 0xFF41; c <= 0xFF5A; ++c) font.setGlyph(drawnGrid(), Unicode::fromScalar(c));  // ａ … ｚ
+  const auto apart = [](const PixelFontDocument& edited) {
+    PixelFontDocument copy = edited;
+    copy.glyphs = TextKeyedMap<PixelGrid>(edited.glyphs.begin(), edited.glyphs.end());
+    return copy;
+  };
+  const auto clear = [](char32_t from, char32_t to) {
+    return [from, to](PixelFontDocument& f) {
+      for (char32_t c = from; c <= to; ++c) f.setGlyph(PixelGrid(8, 11), Unicode::fromScalar(c));
+    };
+  };
+  struct Edit {
+    const char* what;
+    std::function<void(PixelFontDocument&)> change;
+    const char* expected;  // of "AaAA"
+  };
+  const Edit edits[] = {
+      {"nothing cleared", [](PixelFontDocument&) {}, "ＡａＢＣ"},
+      {"Ｂ cleared", clear(0xFF22, 0xFF22), "ＡａＣＤ"},
+      {"every capital but Ｃ and Ｄ cleared: the turns go round",
+       [&](PixelFontDocument& f) {
+         clear(0xFF21, 0xFF21)(f);
+         clear(0xFF25, 0xFF3A)(f);
+       },
+       "ＣａＤＣ"},
+      {"the capitals emptied: the small letters stand in", clear(0xFF23, 0xFF24), "ａｂｃｄ"},
+      {"Ｅ drawn again", [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\uFF25"); }, "ＥａＥＥ"},
+  };
+  const std::string sample = "AaAA";
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    PixelFontDocument edited = font;
+    edit.change(edited);
+    EXPECT_EQ(edited.drawableText(sample), edit.expected);
+    EXPECT_EQ(apart(edited).drawableText(sample), edit.expected);
+    font = std::move(edited);
+  }
+}
+
 TEST(CharacterSets, PreviewAndProofLines) {
   const PixelFontDocument doc = fontWith({"H", "n"});
   EXPECT_EQ(doc.spacingProof("o"), "HHoHH  nnonn");
@@ -401,4 +447,105 @@ TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
   const auto more = CharacterSections::drawnCharacters(added);
   EXPECT_NE(std::find(more->begin(), more->end(), "\u00DF"), more->end());
   EXPECT_EQ(more->size(), drawn->size() + 1);
+}
+
+// The sections after a change of keys are carried forward from those before it, by the keys that
+// changed: each change, and its undo once the sections before it are no longer kept, gives
+// sections equal to the ones made from scratch, with an index that finds every character at its
+// first place, and nothing is made from scratch.
+TEST(CharacterSets, SectionsCarriedForwardByTheChangedKeysEqualSectionsMadeFromScratch) {
+  // Enough keys of their own that the index's runs collide and a removal closes gaps in them.
+  PixelFontDocument base = fontWith({"A", "B", "\u00E9", "\u4E00", "\u4E01"});
+  for (char32_t scalar = 0xE000; scalar < 0xE000 + 300; scalar += 2) base.setGlyph(drawnGrid(), Unicode::fromScalar(scalar));
+  base.customCharacters = "\u4E00\u4E00e\u0301A\u030A";
+  base.enabledCharacterSets.insert("greek");
+  const PixelFontDocument noneOfItsOwn = fontWith({"A", "B"});
+  const PixelFontDocument oneOfItsOwn = fontWith({"A", "B", "\u4E00"});
+
+  const auto expectAsMadeAfresh = [](const PixelFontDocument& font) {
+    const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+    ASSERT_EQ(sections->sections, CharacterSections::make(font));
+    std::vector<std::string> all;
+    for (const auto& section : sections->sections) all.insert(all.end(), section.characters.begin(), section.characters.end());
+    ASSERT_EQ(sections->characters, all);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::size_t first = static_cast<std::size_t>(std::find(all.begin(), all.end(), all[i]) - all.begin());
+      ASSERT_EQ(sections->position(all[i]), first) << all[i];
+      ASSERT_EQ(sections->firstPosition(i), first) << all[i];
+    }
+  };
+
+  const PixelGrid blank(8, 11);
+  PixelGrid redrawn = drawnGrid();
+  redrawn.setInk(true, 0, 0);
+  const auto privateUse = [](char32_t from, char32_t step) {
+    std::vector<std::string> keys;
+    for (char32_t scalar = 0xE000 + from; scalar < 0xE000 + 300; scalar += step) keys.push_back(Unicode::fromScalar(scalar));
+    return keys;
+  };
+  struct Case {
+    std::string name;
+    const PixelFontDocument* start;
+    std::function<void(PixelFontDocument&)> change;
+    // A key the change takes out of every section (a key of the "Custom" section alone).
+    std::string gone;
+  };
+  const std::vector<Case> cases = {
+      {"a key of its own added", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u4E02"); }, ""},
+      {"a key added first among the custom ones", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u00C6"); }, ""},
+      {"a key added last", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\U0001F600"); }, ""},
+      {"a key of its own removed", &base, [&](PixelFontDocument& f) { f.setGlyph(blank, "\u4E01"); }, "\u4E01"},
+      {"keys removed from the runs of the index", &base,
+       [&](PixelFontDocument& f) {
+         for (const std::string& key : privateUse(0, 6)) f.setGlyph(blank, key);
+       },
+       "\uE000"},
+      {"keys added between others", &base,
+       [&](PixelFontDocument& f) {
+         for (const std::string& key : privateUse(1, 4)) f.setGlyph(drawnGrid(), key);
+       },
+       ""},
+      {"keys added and removed", &base,
+       [&](PixelFontDocument& f) {
+         for (const std::string& key : privateUse(1, 8)) f.setGlyph(drawnGrid(), key);
+         for (const std::string& key : privateUse(4, 8)) f.setGlyph(blank, key);
+       },
+       "\uE004"},
+      {"a listed key removed", &base, [&](PixelFontDocument& f) { f.setGlyph(blank, "A"); }, ""},
+      {"a listed key added", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "C"); }, ""},
+      {"a switched-on set's key added", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u03A9"); }, ""},
+      {"a custom character's key removed", &base, [&](PixelFontDocument& f) { f.setGlyph(blank, "\u4E00"); }, ""},
+      {"a custom character's key, as the custom one in another form, removed", &base,
+       [&](PixelFontDocument& f) { f.setGlyph(blank, "\u00E9"); }, ""},
+      {"a key equal to a custom character in another form added", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u00C5"); },
+       ""},
+      {"the space added", &base, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), " "); }, ""},
+      {"a glyph emptied and kept", &base, [](PixelFontDocument& f) { f.setBlankGlyph("\u4E01"); }, ""},
+      {"a glyph redrawn", &base, [&](PixelFontDocument& f) { f.setGlyph(redrawn, "\u4E01"); }, ""},
+      {"the first key of its own makes the section", &noneOfItsOwn, [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u4E00"); }, ""},
+      {"the last key of its own takes the section", &oneOfItsOwn, [&](PixelFontDocument& f) { f.setGlyph(blank, "\u4E00"); }, "\u4E00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<const CharacterSections> before = CharacterSections::of(*c.start);
+    const std::size_t made = CharacterSections::madeCount();
+    PixelFontDocument changed = *c.start;
+    c.change(changed);
+    expectAsMadeAfresh(changed);
+    if (!c.gone.empty()) EXPECT_FALSE(CharacterSections::of(changed)->position(c.gone).has_value());
+    EXPECT_EQ(CharacterSections::madeCount(), made);
+
+    // Other fonts asked about since push the sections before the change off the shelf; the undo
+    // is carried back from the sections after it.
+    for (int i = 0; i < 5; ++i) {
+      PixelFontDocument other = fontWith({"A"});
+      other.customCharacters = "\u4E00" + std::to_string(i);
+      CharacterSections::of(other);
+    }
+    const std::size_t madeBeforeUndo = CharacterSections::madeCount();
+    PixelFontDocument undone = changed;
+    undone.glyphs = c.start->glyphs;
+    expectAsMadeAfresh(undone);
+    EXPECT_EQ(CharacterSections::madeCount(), madeBeforeUndo);
+  }
 }

@@ -282,6 +282,7 @@ TEST(PixelFontDocumentTest, DifferenceNamesChangedGlyphsAndOtherFieldsAndAgreesW
   PixelFontDocument base("Diff", 5, 6, 1);
   for (char c = 'A'; c <= 'Z'; ++c) base.glyphs[std::string(1, c)] = inkGrid(5, 6, {{1, c % 5}});
   for (int n = 0; n < 300; ++n) base.glyphs["k" + std::to_string(n)] = inkGrid(5, 6, {{n % 5, 2}});
+  for (int n = 0; n < 300; n += 2) base.leftBearingQuarters["k" + std::to_string(n)] = n % 7;
   base.italicGlyphs["B"] = inkGrid(5, 6, {{2, 2}});
 
   using Keys = std::vector<std::string>;
@@ -340,6 +341,16 @@ TEST(PixelFontDocumentTest, DifferenceNamesChangedGlyphsAndOtherFieldsAndAgreesW
                                                            [](const auto*, const auto*) {}))
         << c.what;
     EXPECT_EQ(differingGlyphKeys(base.glyphs, shared), differingGlyphKeys(base.glyphs, after.glyphs)) << c.what;
+    // The whole document read back: every table keyed by character takes the storage it shares.
+    PixelFontDocument readBack = after;
+    readBack.glyphs = apart;
+    readBack.leftBearingQuarters = TextKeyedMap<std::int64_t>(after.leftBearingQuarters.begin(), after.leftBearingQuarters.end());
+    shareStorageWith(base, readBack);
+    EXPECT_EQ(readBack, after) << c.what;
+    EXPECT_TRUE(TextKeyedMap<std::int64_t>::forEachDifference(base.leftBearingQuarters, readBack.leftBearingQuarters,
+                                                              2 * TextKeyedMap<std::int64_t>::chunkCapacity,
+                                                              [](const auto*, const auto*) {}))
+        << c.what;
   }
   // A key spelled otherwise (an equivalent form) takes the spelling of the state read back.
   TextKeyedMap<PixelGrid> decomposed = base.glyphs;

@@ -242,7 +242,9 @@ TEST(FontDetailLazyTiles, TheTilesOfALargeFontComeFromTheBackgroundAndAreDrawn) 
   EXPECT_GT(custom->height(), 0);
   EXPECT_GT(custom->thumbnailsMade(), 0);
 
-  // Made once, the sections serve the next opening at once.
+  // Made once, the sections serve the next opening at once, and so does the index of the large
+  // section's tiles, made in the background meanwhile.
+  while (world.scheduler.runNextBackgroundJob()) world.scheduler.advance(0);
   FontDetailView again(*world.store, world.binding(), &world.palette, world.settings);
   EXPECT_EQ(again.tileGrids().size(), view.tileGrids().size());
   EXPECT_EQ(world.scheduler.waitingBackgroundJobs(), 0u);

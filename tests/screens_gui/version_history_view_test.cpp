@@ -562,6 +562,12 @@ TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhat
   EXPECT_LT(long_->rows().size(), 200u);
   EXPECT_EQ(long_->rowsStart(), 0u);
   EXPECT_EQ(long_->rows().front()->titleLabel()->text(), "Mark 9999");
+  // Those in view and the one below them, which Tab reaches next: no screenful made ahead.
+  const auto inView = [&] {
+    const int rowHeight = long_->rows().front()->height();
+    return static_cast<std::size_t>(long_->list()->viewport()->height() / rowHeight + 2);
+  };
+  EXPECT_LE(long_->rows().size(), inView());
 
   // The end of the list, reached with the scroll bar's own key: the oldest row is made and shown.
   QScrollBar* bar = long_->list()->verticalScrollBar();
@@ -569,7 +575,7 @@ TEST_F(VersionHistoryViewTest, AHistoryOfTenThousandVersionsMakesRowsOnlyForWhat
   QTest::keyClick(bar, Qt::Key_End);
   settle();
   EXPECT_EQ(bar->value(), bar->maximum());
-  EXPECT_LT(long_->rows().size(), 200u);
+  EXPECT_LE(long_->rows().size(), inView());
   ASSERT_FALSE(long_->rows().empty());
   VersionRow* oldest = long_->rows().back();
   EXPECT_EQ(oldest->titleLabel()->text(), "Mark 0");

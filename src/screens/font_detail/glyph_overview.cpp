@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -188,6 +189,11 @@ void GlyphOverview::makeSectionsInBackground(const PixelFontDocument& font) {
       });
 }
 
+namespace {
+// The size of a section from which its tile index is made ahead, in the background.
+constexpr std::size_t tileIndexAheadFrom = 2048;
+}  // namespace
+
 GlyphTileGrid* GlyphOverview::makeSectionGrid(const PixelFontDocument::Section& section,
                                               const std::shared_ptr<const CharacterSections>& owner, const PixelFontDocument& font) {
   auto* block = new QWidget;
@@ -202,6 +208,16 @@ GlyphTileGrid* GlyphOverview::makeSectionGrid(const PixelFontDocument::Section& 
   grid->setFont(font);
   connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_.openGlyph(character); });
   layout->addWidget(grid);
+  // A change of glyphs finds its tiles through an index of the section's characters; for a large
+  // section it is made off the main thread now, so that the first change (a restore, a Clear)
+  // does not hash tens of thousands of characters on it.
+  if (section.characters.size() >= tileIndexAheadFrom && !grid->hasTileIndex()) {
+    background_.runInBackground(
+        lifetime_, [characters = grid->sharedCharacters()] { return GlyphTileGrid::makeTileIndex(characters); },
+        [grid = QPointer<GlyphTileGrid>(grid)](BackgroundResult<std::shared_ptr<const GlyphTileGrid::TileIndex>> made) {
+          if (grid && made) grid->takeTileIndex(std::move(*made));
+        });
+  }
   return grid;
 }
 

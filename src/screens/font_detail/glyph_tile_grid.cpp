@@ -126,13 +126,43 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   invalidate(rect());
 }
 
-const GlyphTileGrid::TileIndex& GlyphTileGrid::tilesOf() {
-  if (tilesOf_.empty()) {
-    // Room for every tile at once: each growth of the table would hash every key again.
-    tilesOf_.reserve(characters_->size());
-    for (std::size_t i = 0; i < characters_->size(); ++i) tilesOf_.emplace((*characters_)[i], i);
+std::shared_ptr<const GlyphTileGrid::TileIndex> GlyphTileGrid::makeTileIndex(std::shared_ptr<const std::vector<std::string>> characters) {
+  auto index = std::make_shared<TileIndex>();
+  // Room for every tile at once: each growth of the table would hash every key again.
+  index->tiles.reserve(characters->size());
+  for (std::size_t i = 0; i < characters->size(); ++i) index->tiles.emplace((*characters)[i], i);
+  index->characters = std::move(characters);
+  return index;
+}
+
+namespace {
+// The tile indexes in use, by the list they index (grids live on the main thread only): a grid
+// over a list another grid has indexed (the same sections shown again) takes its index.
+std::map<const std::vector<std::string>*, std::weak_ptr<const GlyphTileGrid::TileIndex>>& tileIndexesInUse() {
+  static std::map<const std::vector<std::string>*, std::weak_ptr<const GlyphTileGrid::TileIndex>> indexes;
+  return indexes;
+}
+}  // namespace
+
+void GlyphTileGrid::takeTileIndex(std::shared_ptr<const TileIndex> index) {
+  if (tilesOf_ || !index || index->characters != characters_) return;
+  tilesOf_ = std::move(index);
+  auto& indexes = tileIndexesInUse();
+  std::erase_if(indexes, [](const auto& entry) { return entry.second.expired(); });
+  indexes.insert_or_assign(characters_.get(), tilesOf_);
+}
+
+bool GlyphTileGrid::hasTileIndex() {
+  if (!tilesOf_) {
+    const auto& indexes = tileIndexesInUse();
+    if (auto found = indexes.find(characters_.get()); found != indexes.end()) takeTileIndex(found->second.lock());
   }
-  return tilesOf_;
+  return tilesOf_ != nullptr;
+}
+
+const std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual>& GlyphTileGrid::tilesOf() {
+  if (!hasTileIndex()) takeTileIndex(makeTileIndex(characters_));
+  return tilesOf_->tiles;
 }
 
 void GlyphTileGrid::setGlyphs(const PixelFontDocument& font, const std::vector<std::string>& keys) {

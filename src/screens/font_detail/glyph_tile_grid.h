@@ -51,6 +51,22 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   ~GlyphTileGrid() override;
 
   const std::vector<std::string>& characters() const { return *characters_; }
+  const std::shared_ptr<const std::vector<std::string>>& sharedCharacters() const { return characters_; }
+
+  // The tiles of each character, by canonical equivalence: what a change of glyphs looks its keys
+  // up in. Its keys are views of the characters, which it keeps.
+  struct TileIndex {
+    std::shared_ptr<const std::vector<std::string>> characters;
+    std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tiles;
+  };
+  // The index of the characters, made anywhere (a section of tens of thousands of tiles has it
+  // made off the main thread before its first change needs it).
+  static std::shared_ptr<const TileIndex> makeTileIndex(std::shared_ptr<const std::vector<std::string>> characters);
+  // Takes an index made ahead for the grid's characters (another list's is passed over); a grid
+  // without one makes its own when it first needs it. Every grid over the same list shares one.
+  void takeTileIndex(std::shared_ptr<const TileIndex> index);
+  // Whether the grid has its index (taken, or made by a grid over the same list).
+  bool hasTileIndex();
   // A new state of the font: the thumbnails of glyphs that changed are made again when painted.
   void setFont(const PixelFontDocument& font);
   // A new state of the font in which only the glyphs under these keys changed (the settings are
@@ -137,11 +153,9 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
     QImage image;
   };
   std::map<std::size_t, Made> thumbnails_;
-  // The tiles of each character, by canonical equivalence; made when first asked for. Its keys
-  // are views of characters_, which the grid keeps.
-  using TileIndex = std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
-  TileIndex tilesOf_;
-  const TileIndex& tilesOf();
+  // The tile index, taken from ahead or made when first asked for.
+  std::shared_ptr<const TileIndex> tilesOf_;
+  const std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual>& tilesOf();
   QRegion invalidated_;
   void invalidate(const QRect& rect);
   std::int64_t thumbnailsMade_ = 0;

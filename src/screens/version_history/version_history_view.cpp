@@ -259,14 +259,31 @@ void VersionHistoryView::drop(const std::vector<VersionRow*>& rows) {
 std::vector<VersionRow*> VersionHistoryView::layOutRowsInView(std::vector<VersionRow*> spare) {
   const std::vector<FontVersion>& versions = model_.versions();
   if (rowTops_.size() != versions.size() + 1) return spare;  // the list is being rebuilt
-  // A screenful above and below stays made, so that scrolling shows rows at once.
+  // The rows in view are made, and one more on either side: the one Tab or Shift+Tab reaches
+  // next from the edge of the view is there to take the keyboard (and brings the list along as it
+  // scrolls into view). A row further off is made when a scroll brings it near, so that opening
+  // the list costs what it shows, however long the history.
   const int screen = std::max(1, list_->viewport()->height());
-  const int from = list_->verticalScrollBar()->value() - screen;
-  const int to = list_->verticalScrollBar()->value() + 2 * screen;
-  const auto firstPast = std::upper_bound(rowTops_.begin() + 1, rowTops_.end(), from);
-  const std::size_t first = static_cast<std::size_t>(firstPast - rowTops_.begin()) - 1;
+  const int value = list_->verticalScrollBar()->value();
+  const auto rowAt = [&](int y) {  // the row whose span holds y (the last one past the end)
+    return static_cast<std::size_t>(std::upper_bound(rowTops_.begin() + 1, rowTops_.end(), y) - rowTops_.begin()) - 1;
+  };
+  std::size_t first = rowAt(value);
   std::size_t last = first;
-  while (last < versions.size() && rowTops_[last] < to) ++last;
+  while (last < versions.size() && rowTops_[last] < value + screen) ++last;
+  if (first > 0) --first;
+  if (last < versions.size()) ++last;
+  // Rows made already stay while they are within a screenful of the view, so that a scroll back
+  // (or a page of keys from a row that holds the keyboard) finds them.
+  if (!rows_.empty()) {
+    const std::size_t keptFirst = std::max(rowsStart_, rowAt(value - screen));
+    std::size_t keptLast = rowsStart_ + rows_.size();
+    while (keptLast > keptFirst && rowTops_[keptLast - 1] >= value + 2 * screen) --keptLast;
+    if (keptFirst < keptLast && keptFirst <= last && keptLast >= first) {
+      first = std::min(first, keptFirst);
+      last = std::max(last, keptLast);
+    }
+  }
 
   std::vector<VersionRow*> kept(last - first, nullptr);
   for (std::size_t index = 0; index < rows_.size(); ++index) {

@@ -8,7 +8,7 @@
 //
 // The view has no frame or title of its own: it fills the room the inspector gives it.
 //
-// The list makes rows only for the versions in view (and a screenful around them): a font with
+// The list makes rows only for the versions in view (and the one beyond either edge): a font with
 // thousands of named versions costs what the list shows, not what the history holds.
 
 #include <QPointer>

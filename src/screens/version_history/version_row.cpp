@@ -93,6 +93,22 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
   });
   row->addWidget(back_, 0, Qt::AlignVCenter);
 
+  swipeIdle_ = new QTimer(this);
+  swipeIdle_->setSingleShot(true);
+  swipeIdle_->setInterval(250);
+  connect(swipeIdle_, &QTimer::timeout, this, &VersionRow::endSwipe);
+  slide_ = new QVariantAnimation(this);
+  slide_->setDuration(slideMilliseconds);
+  slide_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOffset(value.toDouble()); });
+
+  setAccessibleName(title);
+  setAccessibleDescription(summary_ ? summary_->text() + QStringLiteral(", ") + dateText : dateText);
+  recolour();
+}
+
+void VersionRow::makeSwipeButtons() {
+  if (swipeDelete_) return;
   // The swipe's actions, beside the content as it slides away: "Back" first, "Delete" at the edge.
   const auto swipeButton = [this](const QString& text) {
     auto* button = new QPushButton(text, this);
@@ -112,18 +128,16 @@ VersionRow::VersionRow(const FontVersion& version, const QString& dateText, Acti
     closeSwipe();
     if (actions_.remove) actions_.remove();
   });
-  swipeIdle_ = new QTimer(this);
-  swipeIdle_->setSingleShot(true);
-  swipeIdle_->setInterval(250);
-  connect(swipeIdle_, &QTimer::timeout, this, &VersionRow::endSwipe);
-  slide_ = new QVariantAnimation(this);
-  slide_->setDuration(slideMilliseconds);
-  slide_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOffset(value.toDouble()); });
+}
 
-  setAccessibleName(title);
-  setAccessibleDescription(summary_ ? summary_->text() + QStringLiteral(", ") + dateText : dateText);
-  recolour();
+QPushButton* VersionRow::swipeDeleteButton() {
+  makeSwipeButtons();
+  return swipeDelete_;
+}
+
+QPushButton* VersionRow::swipeBackButton() {
+  makeSwipeButtons();
+  return swipeBack_;
 }
 
 QSize VersionRow::sizeHint() const { return content_->sizeHint(); }
@@ -147,6 +161,11 @@ void VersionRow::setOffset(double offset) {
   // The actions share the uncovered strip: "Back" up to its width, "Delete" the rest, so a long
   // swipe stretches "Delete" towards the row's leading edge.
   const int strip = -shift;
+  if (strip > 0) makeSwipeButtons();
+  if (!swipeDelete_) {
+    update();
+    return;
+  }
   const int back = std::min(swipeActionWidth, strip / 2);
   swipeBack_->setGeometry(width() - strip, 0, back, height() - 1);
   swipeDelete_->setGeometry(width() - strip + back, 0, strip - back, height() - 1);

@@ -60,8 +60,10 @@ class VersionRow : public QWidget {
   // The slide after letting go: its length and curve, and a clock that tests can set.
   QVariantAnimation* swipeAnimation() const { return slide_; }
   static constexpr int slideMilliseconds = 250;
-  QPushButton* swipeDeleteButton() const { return swipeDelete_; }
-  QPushButton* swipeBackButton() const { return swipeBack_; }
+  // The swipe's actions, made the first time a swipe (or this) asks for them: most rows of a long
+  // history are never swiped.
+  QPushButton* swipeDeleteButton();
+  QPushButton* swipeBackButton();
   // Ends a swipe as letting go does: open, closed or "Delete". Run at the end of a scroll, or a
   // moment after the last one where the system sends no scroll phases.
   void endSwipe();
@@ -87,6 +89,7 @@ class VersionRow : public QWidget {
  private:
   void recolour();
   void setSwipeLook();
+  void makeSwipeButtons();
   void setOffset(double offset);
   // Slides to the offset over the animation, or moves there at once with reduced motion.
   void slideTo(double offset);
