@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/font_store_internals.h"
+#include "../support/settled_work.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -20,20 +21,12 @@
 #include "test_support.h"
 
 using namespace kadrill;
+using kadrill::test_support::driveUntilSettled;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string container = "iCloud.lab.kadrill.test";
-
-// Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
-void drive(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
-}
 
 std::size_t recordsIn(const fs::path& sync) {
   FolderCloudDatabase database(container, sync);
@@ -60,7 +53,7 @@ void seed(ManualScheduler& scheduler, const fs::path& root, const fs::path& sync
   fs::create_directories(sync);
   SyncedStore device(scheduler, root / ("device-" + name), sync);
   device.store->createFont(name, 8, 11, 2);
-  drive(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_EQ(recordsIn(sync), 1u);
 }
 
@@ -101,7 +94,7 @@ TEST(FontStoreFolderChangeTest, APassUnderWayIsLeftBehindAndAFreshPassAsksTheCho
 
     device.settings.setString(SettingsKey::cloudFolder,
                               c.chosen.empty() ? QString() : QString::fromStdString((root.path() / c.chosen).string()));
-    drive(scheduler);
+    driveUntilSettled(scheduler);
     EXPECT_EQ(device.names(), c.fonts);
     EXPECT_EQ(store.cloudSyncStatus(), c.status);
     EXPECT_FALSE(store.isRefreshing());
@@ -121,14 +114,14 @@ TEST(FontStoreFolderChangeTest, AFontDroppedIntoTheLibraryGoesUpWhenItIsTakenIn)
   const fs::path sync = root.path() / "sync", library = root.path() / "library";
   fs::create_directories(sync);
   SyncedStore device(scheduler, library, sync);
-  drive(scheduler);  // the first pass ends; the next waits for its time
+  driveUntilSettled(scheduler);  // the first pass ends; the next waits for its time
   ASSERT_FALSE(device.store->isRefreshing());
   ASSERT_EQ(recordsIn(sync), 0u);
 
   const PixelFontDocument dropped("Dropped", 8, 11, 2);
   FileIO::writeAtomically(library / (dropped.id.string() + ".json"), DocumentFileCoding::shared().encode(dropped));
   FontStoreInternals::saver(*device.store).checkForOutsideChanges();
-  drive(scheduler);
+  driveUntilSettled(scheduler);
   EXPECT_EQ(device.names(), std::vector<std::string>{"Dropped"});
   EXPECT_FALSE(device.store->isRefreshing());
   EXPECT_EQ(recordsIn(sync), 1u);

@@ -13,6 +13,7 @@
 
 #include "../support/font_store_internals.h"
 #include "../support/font_writers.h"
+#include "../support/settled_work.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
@@ -23,6 +24,7 @@
 #include "test_support.h"
 
 using namespace kadrill;
+using kadrill::test_support::driveUntilSettled;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,15 +36,6 @@ std::string engineRead(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-// Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
-void settleEngineWork(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
 }
 
 // The folder access of the application, with every file write into the sync folder counted.
@@ -210,14 +203,14 @@ class SyncEngineMirror {
 // Two devices, each with its sync folder, the folders joined by the mirror; the clock they read
 // runs in fractions of a second, as a real one does.
 struct MirroredDevices {
-  MirroredDevices() { settleEngineWork(scheduler); }
+  MirroredDevices() { driveUntilSettled(scheduler); }
   void pass(EngineDevice& device) {
     device.store->refresh();
-    settleEngineWork(scheduler);
+    driveUntilSettled(scheduler);
   }
   void save() {
     scheduler.advance(FontStore::saveDelaySeconds);
-    settleEngineWork(scheduler);
+    driveUntilSettled(scheduler);
   }
   // The engine carries the files across, then each device runs a pass.
   void join() {
@@ -299,7 +292,7 @@ TEST(FontStoreSyncEngineTest, APassThatFindsNothingChangedWritesNothingToTheFold
 TEST(FontStoreSyncEngineTest, AFontReplacedAfterAConflictKeepsTheLosersStateAsAVersion) {
   MirroredDevices devices;
   const Uuid id = devices.a.store->createFont("Shared", 8, 11, 2).id;
-  settleEngineWork(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   devices.join();
   ASSERT_TRUE(devices.b.font(id));
 
@@ -338,13 +331,13 @@ TEST(FontStoreSyncEngineTest, AFontDeletedWhileTheDevicesAreApartStaysDeleted) {
   MirroredDevices devices;
   const PixelFontDocument made = devices.b.store->createFont("Doomed", 8, 11, 2);
   const PixelFontDocument kept = devices.b.store->createFont("Kept", 8, 11, 2);
-  settleEngineWork(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   devices.join();
   ASSERT_TRUE(devices.a.font(made.id));
 
   devices.now += 10;
   devices.a.store->deleteFont(*devices.a.font(made.id));
-  settleEngineWork(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   EXPECT_TRUE(devices.a.store->pendingDeletions().empty());  // told its own folder
   devices.now += 10;
   devices.pass(devices.b);
@@ -367,7 +360,7 @@ TEST(FontStoreSyncEngineTest, AFontDeletedWhileTheDevicesAreApartStaysDeleted) {
 TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
   MirroredDevices devices;
   const Uuid id = devices.a.store->createFont("Shared", 8, 11, 2).id;
-  settleEngineWork(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   devices.join();
   ASSERT_TRUE(devices.b.font(id));
   std::vector<SyncNotice> heardOnA, heardOnB;
@@ -388,7 +381,7 @@ TEST(FontStoreSyncEngineTest, ADeletionOverAChangeItNeverSawLosesToTheChange) {
   }
   devices.now += 10;
   devices.a.store->deleteFont(*devices.a.font(id));
-  settleEngineWork(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   for (int round = 0; round < 3; ++round) {
     devices.now += 10;
     devices.join();
@@ -415,7 +408,7 @@ TEST(FontStoreSyncEngineTest, AChangeIsLaterThanTheStateItChangedWhateverTheCloc
     // A's clock is the computer's, which the tool and the MCP server read too.
     devices.now = std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()) + 0.05;
     const Uuid id = devices.a.store->createFont("Shared", 8, 11, 2).id;
-    settleEngineWork(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     devices.join();
     ASSERT_TRUE(devices.b.font(id));
 
@@ -432,7 +425,7 @@ TEST(FontStoreSyncEngineTest, AChangeIsLaterThanTheStateItChangedWhateverTheCloc
     if (c.restart) {
       devices.a.restart(devices.scheduler);  // before the upload went out
     }
-    settleEngineWork(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     devices.save();
     for (int round = 0; round < 3; ++round) {
       devices.now += 0.1;

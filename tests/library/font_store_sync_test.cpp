@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/settled_work.h"
 #include "../support/unforeseen_failure.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
@@ -26,6 +27,7 @@
 #include "test_support.h"
 
 using namespace kadrill;
+using kadrill::test_support::driveUntilSettled;
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,15 +173,6 @@ class SyncRecordingHistory final : public VersionHistory {
   bool namedFails = false;  // the snapshot of a named version is not written
 };
 
-// Runs posted work and background jobs until nothing more is ready; delayed work stays waiting.
-void driveSync(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
-}
-
 // One store on a fake database.
 struct Rig {
   test_support::TemporaryFolder folder;
@@ -201,12 +194,12 @@ struct Rig {
   }
   FontStore& openAndSettle() {
     open();
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
     return *store;
   }
   void refresh() {
     store->refresh();
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
   }
   std::vector<std::string> names() const {
     std::vector<std::string> result;
@@ -383,7 +376,7 @@ TEST(FontStoreSyncTest, AHungPassIsGivenUpAtThirtySecondsSoTheNextRefreshRunsAFr
   EXPECT_EQ(firstWaiters, 1);
 
   rig.database->status = CloudAccountStatus::available;
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::available, std::nullopt));
   EXPECT_TRUE(secondEnded);
   EXPECT_FALSE(store.isRefreshing());
@@ -397,7 +390,7 @@ TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
   FontStore& store = rig.openAndSettle();
   store.createFont("Local", 8, 11, 2);
   rig.scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   const std::size_t sentBefore = rig.database->saved.size();
   rig.database->putDocument("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40",
                             coding().encode(font("From elsewhere", 1700000500, Uuid::parse("2B8E4C51-0F6A-4D7B-9C3E-5A1F2E8D6B40"))),
@@ -411,7 +404,7 @@ TEST(FontStoreSyncTest, AGivenUpPassThatAnswersLateMergesAndSendsNothing) {
   rig.scheduler.advance(SyncEngine::refreshTimeoutSeconds);
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::unavailable);
   EXPECT_FALSE(store.isRefreshing());
-  driveSync(rig.scheduler);  // the late fetch
+  driveUntilSettled(rig.scheduler);  // the late fetch
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()),
             Outcome(CloudSyncStatus::unavailable, "The sync folder is not responding."));
   ASSERT_EQ(store.fonts().size(), 1U);
@@ -425,7 +418,7 @@ TEST(FontStoreSyncTest, ThreeCallersOfRefreshShareOnePass) {
   ASSERT_EQ(rig.database->statusCalls, 1);
   int done = 0;
   for (int i = 0; i < 3; ++i) store.refresh([&] { ++done; });
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(done, 3);
   EXPECT_EQ(rig.database->statusCalls, 2);
   EXPECT_EQ(rig.database->fetches, 2);
@@ -440,7 +433,7 @@ TEST(FontStoreSyncTest, TheZoneIsSavedOncePerStoreAndAgainAfterAFailure) {
   rig.refresh();
   rig.refresh();
   FontStoreInternals::sync(store).pushFont(font("A", 1.7e9));
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_TRUE(FontStoreInternals::sync(store).zoneReady());
   EXPECT_EQ(rig.database->zoneSaves, 2);
   rig.openAndSettle();  // a new store saves it again
@@ -454,7 +447,7 @@ TEST(FontStoreSyncTest, TurningTheSwitchOffDuringAPassEndsItOff) {
   ASSERT_TRUE(rig.scheduler.runNextBackgroundJob());
   rig.scheduler.advance(0);  // the account status waits
   store.setSyncEnabled(false);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(Outcome(store.cloudSyncStatus(), store.cloudSyncDiagnostic()), Outcome(CloudSyncStatus::off, std::nullopt));
 }
 
@@ -526,7 +519,7 @@ TEST(FontStoreSyncTest, EveryWayAFontLeavesTheListTellsTheSaverTheLoaderAndTheHi
     // The load ends, and the save's quiet moment passes.
     while (rig.scheduler.runNextBackgroundJob()) rig.scheduler.advance(0);
     rig.scheduler.advance(FontStore::saveDelaySeconds * 2);
-    driveSync(rig.scheduler);
+    driveUntilSettled(rig.scheduler);
     EXPECT_FALSE(store.isLoading());
     EXPECT_TRUE(store.fonts().empty());
     EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
@@ -553,7 +546,7 @@ TEST(FontStoreSyncTest, AFontWhoseFileIsGoneWhenTheFolderIsReadAnewLeavesWithIts
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Stays"});
   EXPECT_FALSE(store.hasPendingSave(gone.id));
   rig.scheduler.advance(FontStore::saveDelaySeconds * 2);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_FALSE(fs::exists(rig.library() / (gone.id.string() + ".json")));
   EXPECT_TRUE(rig.history.removed.empty());
 }
@@ -634,7 +627,7 @@ TEST(FontStoreSyncTest, ANewerDocumentReplacesALocalStateOnlyOnceItIsKept) {
   edited.name = "Edited here";
   store.update(edited);
   rig.scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   putRemote("Latest from elsewhere", store.fontWithID(local.id)->modifiedAt.secondsSince1970 + 10);
   rig.refresh();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Latest from elsewhere"}));
@@ -669,7 +662,7 @@ TEST(FontStoreSyncTest, AnUnreadableLocalFileIsSetAsideBeforeARecordTakesItsName
   FontStore& store = rig.open();
   ASSERT_EQ(store.unreadableFiles().size(), 1u);
   rig.database->putDocument(font1.id.string(), coding().encode(font1), std::nullopt);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Shared"});
   EXPECT_EQ(syncFileText(rig.library() / (font1.id.string() + ".json.damaged")), newer);
   EXPECT_TRUE(store.unreadableFiles().empty());
@@ -685,7 +678,7 @@ TEST(FontStoreSyncTest, UndecodableRecordsLeaveTheLocalFontAndCountOnlyTheirDate
   rig.database->putDocument(b.id.string(), "{\"broken\"", std::nullopt);
   CloudRecord notAFont{"Other", Uuid::random().string(), SyncEngine::zoneID(), {}};
   rig.database->stored[notAFont.recordName] = notAFont;
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{b.id.string()});
   EXPECT_EQ(store.cloudSyncStatus(), CloudSyncStatus::available);
@@ -707,7 +700,7 @@ TEST(FontStoreSyncTest, APendingDeletionKeepsARecordNotNewerFromComingBackButNot
         ScopedClock clock(Date{2000});
         store->deleteFont(local);
       }
-      driveSync(rig.scheduler);
+      driveUntilSettled(rig.scheduler);
       if (restart) store = &rig.openAndSettle();
       ASSERT_EQ(store->pendingDeletions(), (Tombstones{{local.id, Date{2000}}}));
       ASSERT_EQ(store->pushFailures().count(local.id), 1u);
@@ -765,7 +758,7 @@ TEST(FontStoreSyncTest, ADeletionThatCannotReachTheSyncFolderIsShownUntilItDoes)
     c.fail(*rig.database, doomed.id.string());
     testing::internal::CaptureStdout();
     store->deleteFont(doomed);
-    driveSync(rig.scheduler);
+    driveUntilSettled(rig.scheduler);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     for (const bool restarted : {false, true}) {
       if (restarted) store = &rig.openAndSettle();
@@ -796,7 +789,7 @@ TEST(FontStoreSyncTest, ARecordOfANewerFormatLeavesTheFontAloneAndIsNotOverwritt
   rig.database->putDocument(local.id.string(), newer, std::nullopt);  // no date of its own
   const Uuid other = Uuid::random();
   rig.database->putDocument(other.string(), newer, Date{3000});
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Ours"});
   EXPECT_EQ(syncFileText(rig.library() / (local.id.string() + ".json")), ourFile);
   EXPECT_TRUE(rig.database->saved.empty());
@@ -813,7 +806,7 @@ TEST(FontStoreSyncTest, ARecordWhoseDocumentNamesAnotherFontIsPassedOver) {
   impostor.modifiedAt = Date{5000};
   const Uuid recordName = Uuid::random();
   rig.database->putDocument(recordName.string(), coding().encode(impostor), Date{5000});
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(rig.names(), std::vector<std::string>{"Local"});
   EXPECT_EQ(rig.database->savedNames(), std::vector<std::string>{local.id.string()});
 }
@@ -864,12 +857,12 @@ TEST(FontStoreSyncTest, AFailedUploadIsRecordedUntilTheNextSuccessAndNotForADele
   rig.database->outcomeErrors.clear();
   rig.database->omitOutcomes = true;  // no outcome counts as success for a font
   FontStoreInternals::sync(store).pushFont(a);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 
   rig.database->modifyError = CloudError::withCode(CloudErrorCode::networkFailure);
   FontStoreInternals::sync(store).pushFont(font("Gone", 1, Uuid::random()));
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_TRUE(store.pushFailures().empty());
 }
 
@@ -882,7 +875,7 @@ TEST(FontStoreSyncTest, UploadsOfOneFontGoOneAtATimeAndOnlyTheNewestWaitingState
     FontStoreInternals::sync(store).pushFont(*document, [&ended, name = document->name] { ended.push_back(name); });
   EXPECT_EQ(ended, std::vector<std::string>{"B"});       // C took its place, so it counts as sent
   EXPECT_EQ(rig.scheduler.waitingBackgroundJobs(), 2u);  // A's and Other's: one per font
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_EQ(ended, (std::vector<std::string>{"B", "A", "Other", "C"}));
   EXPECT_EQ(rig.database->sentDocuments, (std::vector<std::string>{coding().encode(a), coding().encode(other), coding().encode(c)}));
   EXPECT_EQ(*rig.database->stored.at(a.id.string()).field<Date>("modifiedAt"), Date{3000});
@@ -899,7 +892,7 @@ TEST(FontStoreSyncTest, AZoneThatCannotBeMadePrintsOneLineForAFontAndNothingForA
   store.deleteFont(font("x", 1, Uuid::random()));
   testing::internal::CaptureStdout();
   FontStoreInternals::sync(store).pushFont(a);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed, "Kadrill Lab: ensureZoneExists() fehlgeschlagen: CKError 25 (full)\n");
   EXPECT_EQ(store.pushFailures().at(a.id).message,
@@ -922,7 +915,7 @@ TEST(FontStoreSyncTest, WithTheSwitchOffUploadsDoNothing) {
   FontStore& store = rig.openAndSettle();
   store.createFont("New", 8, 11, 2);
   store.deleteFont(font("x", 1, Uuid::random()));
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
   EXPECT_TRUE(rig.database->saved.empty());
   EXPECT_FALSE(FontStoreInternals::sync(store).containerResolved());
 }
@@ -952,7 +945,7 @@ TEST(FontStoreSyncTest, LegacyFontsAreMovedInAndTheReloadKeepsPendingAndUnsavedE
   FileIO::failNextWriteForTesting(FileIO::FailureStep::rename);
   const PixelFontDocument unsaved = store.createFont("Unsaved", 8, 11, 2);
   ASSERT_EQ(store.saveFailures().count(unsaved.id), 1u);
-  driveSync(rig.scheduler);
+  driveUntilSettled(rig.scheduler);
 
   EXPECT_EQ(syncFileText(rig.library() / "C.json"), coding().encode(adopted));
   EXPECT_FALSE(fs::exists(legacy / "C.json"));
@@ -1039,19 +1032,19 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
   Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
   ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
   auto refreshBoth = [&] {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      driveSync(scheduler);
+      driveUntilSettled(scheduler);
     }
   };
 
   // Created on A.
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
   EXPECT_EQ(*b.only(), created);
@@ -1063,7 +1056,7 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   edited.modifiedAt = Date{now};
   b.store->update(edited);
   scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   EXPECT_EQ(a.only()->name, "Alpha from B");
 
@@ -1076,10 +1069,10 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   now += 10;
   b.store->update(onB);
   scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   a.store->update(onA);
   scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   EXPECT_EQ(a.only()->name, "Later on B");
   EXPECT_EQ(b.only()->name, "Later on B");
@@ -1093,10 +1086,10 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   now += 10;
   b.store->update(newerOnB);
   scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   a.store->update(pendingOnA);
   a.store->refresh();
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   EXPECT_EQ(a.only()->name, "Newer on B");
   // Every state of A's that B's replaced and that B's was not made from, and that A had not
   // taken from the folder, is kept: A's earlier edit (sent, then sent over) and the pending edit.
@@ -1115,7 +1108,7 @@ TEST(FontStoreSyncTest, TwoDevicesOnOneSyncFolderConverge) {
   // Deleted on B.
   now += 10;
   b.store->deleteFont(*b.only());
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   EXPECT_TRUE(b.store->pendingDeletions().empty());
   refreshBoth();
   EXPECT_TRUE(a.store->fonts().empty());
@@ -1131,15 +1124,15 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   double now = 1.7e9;
   ScopedClock clock([&] { return Date{now}; });
   Device a(scheduler, sync, folder.path() / "a"), b(scheduler, sync, folder.path() / "b");
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   auto refreshBoth = [&] {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      driveSync(scheduler);
+      driveUntilSettled(scheduler);
     }
   };
   const PixelFontDocument created = a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
 
@@ -1151,7 +1144,7 @@ TEST(FontStoreSyncTest, AnEditUnderItsOldDateReachesTheOtherDeviceAndAnUnchanged
   a.store->update(renamed);
   EXPECT_EQ(a.only()->modifiedAt, Date{now});
   scheduler.advance(FontStore::saveDelaySeconds);
-  driveSync(scheduler);
+  driveUntilSettled(scheduler);
   refreshBoth();
   ASSERT_TRUE(b.only());
   EXPECT_EQ(b.only()->name, "Alpha renamed");
@@ -1175,17 +1168,17 @@ namespace {
 
 // Two devices on one sync folder and the clock they read, which the test moves.
 struct TwoDevices {
-  explicit TwoDevices(double start) : now(start) { driveSync(scheduler); }
+  explicit TwoDevices(double start) : now(start) { driveUntilSettled(scheduler); }
   void refreshBoth() {
     for (Device* device : {&a, &b, &a}) {
       device->store->refresh();
-      driveSync(scheduler);
+      driveUntilSettled(scheduler);
     }
   }
   // Device A makes a font, and B takes it.
   void shareOneFont() {
     a.store->createFont("Alpha", 8, 11, 2);
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
     refreshBoth();
   }
   // Renames the device's only font and lets its save run.
@@ -1194,7 +1187,7 @@ struct TwoDevices {
     edited.name = name;
     device.store->update(edited);
     scheduler.advance(FontStore::saveDelaySeconds);
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
   }
 
   // Runs the device's own action under its clock, which may run behind the other's.
@@ -1205,16 +1198,16 @@ struct TwoDevices {
   }
   void save() {
     scheduler.advance(FontStore::saveDelaySeconds);
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
   }
   void pass(Device& device) {
     device.store->refresh();
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
   }
   // A font made on A, sent, and taken by B.
   Uuid shareNewFont() {
     const Uuid id = a.store->createFont("Alpha", 8, 11, 2).id;
-    driveSync(scheduler);
+    driveUntilSettled(scheduler);
     pass(b);
     return id;
   }
@@ -1338,7 +1331,7 @@ TEST(FontStoreSyncTest, ADeletionRemovesOnlyWhatTheDeletingDeviceSawWhateverItsC
     TwoDevices devices(1.7e9);
     devices.b.clockBehind = c.bBehind;
     const Uuid id = devices.a.store->createFont("Alpha", 8, 11, 2).id;
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     devices.refreshBoth();
     ASSERT_TRUE(devices.b.only());
     devices.now += 60;
@@ -1357,7 +1350,7 @@ TEST(FontStoreSyncTest, ADeletionRemovesOnlyWhatTheDeletingDeviceSawWhateverItsC
       ASSERT_EQ(devices.b.store->pendingDeletions().count(id), 1u);
       EXPECT_GE(devices.b.store->pendingDeletions().at(id), Date{lastChange.secondsSince1970 + 1});
     }
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     for (int round = 0; round < 2; ++round) {
       devices.now += 10;
       devices.refreshBoth();
@@ -1427,7 +1420,7 @@ TEST(FontStoreSyncTest, APassKeepsAVersionAndSaysSoOnlyWhenItReplacesAChangeMade
 TEST(FontStoreSyncTest, AnEmptiedSyncFolderIsMadeAgainByTheNextPass) {
   TwoDevices devices(1.7e9);
   const PixelFontDocument created = devices.a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   devices.refreshBoth();
   fs::remove_all(devices.sync / "DedirAriza");
   devices.pass(devices.a);
@@ -1477,7 +1470,7 @@ TEST(FontStoreSyncTest, AWaitingDeletionKeepsTheStateItDeletesAcrossARestart) {
     devices.rename(devices.b, "Edited on B");
     devices.now += 60;
     devices.a.start();
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     for (int round = 0; round < 2; ++round) {
       devices.now += 10;
       devices.refreshBoth();
@@ -1509,17 +1502,17 @@ TEST(FontStoreSyncTest, ADeletionWithoutItsStateRemovesNoChangeMadeHereBeforeOrA
     if (restart) {
       devices.b.quit();
       devices.b.start();
-      driveSync(devices.scheduler);
+      driveUntilSettled(devices.scheduler);
     }
     devices.now += 60;
     devices.on(devices.a, [&] { devices.a.store->deleteFont(*devices.a.only()); });
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     devices.stripBasedOn(id);
     ASSERT_GT(nlohmann::json::parse(syncFileText(devices.recordFile(id)))["fields"]["deletedAt"]["value"].get<double>(),
               devices.b.only()->modifiedAt.secondsSince1970);
 
     devices.b.store->setSyncEnabled(true);
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     ASSERT_TRUE(devices.b.store->fontWithID(id));
     EXPECT_EQ(devices.b.store->fontWithID(id)->name, "Changed on B");
     EXPECT_TRUE(devices.b.history.removed.empty());
@@ -1554,13 +1547,13 @@ TEST(FontStoreSyncTest, AStateTakenBeforeARestartIsReplacedWithoutAVersionUnless
     if (c.bChanges) devices.rename(devices.b, "Changed on B");
     devices.b.quit();
     devices.b.start();
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
 
     devices.now += 10;
     devices.rename(devices.a, "Edited on A");
     devices.stripBasedOn(id);
     devices.b.store->setSyncEnabled(true);
-    driveSync(devices.scheduler);
+    driveUntilSettled(devices.scheduler);
     ASSERT_EQ(devices.b.only()->name, "Edited on A");
     EXPECT_EQ(devices.b.noteNames(), c.keptOnB);
     EXPECT_EQ(devices.b.heard(), c.heardOnB);
@@ -1573,7 +1566,7 @@ TEST(FontStoreSyncTest, AStateTakenBeforeARestartIsReplacedWithoutAVersionUnless
 TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy) {
   TwoDevices devices(1.7e9);
   const PixelFontDocument created = devices.a.store->createFont("Alpha", 8, 11, 2);
-  driveSync(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   devices.refreshBoth();
   ASSERT_TRUE(devices.b.only());
   auto cutInHalf = [&] {
@@ -1583,7 +1576,7 @@ TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy
   };
   const std::string whole = cutInHalf();
   Device fresh(devices.scheduler, devices.sync, devices.folder.path() / "c");
-  driveSync(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   EXPECT_TRUE(fresh.store->fonts().empty());
 
   devices.now += 10;
@@ -1591,7 +1584,7 @@ TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy
   EXPECT_EQ(syncFileText(devices.documentFile(created.id)), whole);
   devices.pass(devices.a);
   fresh.store->refresh();
-  driveSync(devices.scheduler);
+  driveUntilSettled(devices.scheduler);
   ASSERT_TRUE(fresh.only());
   EXPECT_EQ(*fresh.only(), created);
 

@@ -68,8 +68,8 @@ TEST_F(SyncEngineInteropTest, AChangeIsLaterThanTheStateItChangedThroughSyncthin
   ScopedClock clock([&] { return Date{now + clockOfB}; });
   auto step = [&] { now += 0.1; };
   SyncedDevice a(schedulerA, root.path() / "home-a", pair.syncA), b(schedulerB, root.path() / "home-b", pair.syncB);
-  settleDeviceWork(schedulerA);
-  settleDeviceWork(schedulerB);
+  driveUntilSettled(schedulerA);
+  driveUntilSettled(schedulerB);
   ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
   ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
   std::vector<SyncNotice> heardOnA, heardOnB;
@@ -81,11 +81,11 @@ TEST_F(SyncEngineInteropTest, AChangeIsLaterThanTheStateItChangedThroughSyncthin
   listen(b, heardOnB);
   auto pass = [](SyncedDevice& device) {
     device.store->refresh();
-    settleDeviceWork(device.scheduler);
+    driveUntilSettled(device.scheduler);
   };
   auto save = [](SyncedDevice& device) {
     device.scheduler.advance(FontStore::saveDelaySeconds);
-    settleDeviceWork(device.scheduler);
+    driveUntilSettled(device.scheduler);
   };
 
   // The cells of one clock and restart go side by side, a font each.
@@ -121,7 +121,7 @@ TEST_F(SyncEngineInteropTest, AChangeIsLaterThanTheStateItChangedThroughSyncthin
     // Made on A, taken by B.
     now = std::floor(systemSeconds()) + 0.05;
     for (Cell* cell : group) cell->id = a.store->createFont("Shared", 8, 11, 2).id;
-    settleDeviceWork(schedulerA);
+    driveUntilSettled(schedulerA);
     ASSERT_TRUE(allAlike([&](const Cell& cell) { return fs::exists(b.recordFile(cell.id)); })) << "B never got the fonts" << pair.explain();
     onB([&] { pass(b); });
     for (const Cell* cell : group) ASSERT_TRUE(b.font(cell->id));
@@ -152,7 +152,7 @@ TEST_F(SyncEngineInteropTest, AChangeIsLaterThanTheStateItChangedThroughSyncthin
       a.restart();
       listen(a, heardOnA);
     }
-    settleDeviceWork(schedulerA);
+    driveUntilSettled(schedulerA);
     save(a);
 
     // Each device takes what the other sent, until neither has more to send.

@@ -54,12 +54,12 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   double now = std::floor(Clock::now().secondsSince1970) + 0.25;
   ScopedClock clock([&] { return Date{now}; });
   SyncedDevice a(scheduler, root.path() / "home-a", syncA), b(scheduler, root.path() / "home-b", syncB);
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
   ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
   auto pass = [&](SyncedDevice& device) {
     device.store->refresh();
-    settleDeviceWork(scheduler);
+    driveUntilSettled(scheduler);
   };
   auto rename = [&](SyncedDevice& device, const Uuid& id, const std::string& name) {
     now += 10;
@@ -67,12 +67,12 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
     edited.name = name;
     device.store->update(edited);
     scheduler.advance(FontStore::saveDelaySeconds);
-    settleDeviceWork(scheduler);
+    driveUntilSettled(scheduler);
   };
 
   // Made on A, it arrives on B.
   const Uuid id = a.store->createFont("Travelling", 8, 11, 2).id;
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, id); }, syncWaitSeconds)) << "the new font never reached B" << explain();
   checkSockets("once connected");
   pass(b);
@@ -120,7 +120,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   engineB.stop();
   now += 10;
   a.store->deleteFont(*a.font(id));
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   EXPECT_TRUE(a.store->pendingDeletions().empty());
   const std::string recordOnB = fileBytes(b.recordFile(id));
   now += 10;
@@ -162,7 +162,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   // Deleted on B, whose clock runs two hours behind A's, after A's last edit: it stays deleted on
   // both (a deletion is dated after the change it deletes).
   const Uuid slow = a.store->createFont("Deleted by a slow clock", 8, 11, 2).id;
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(arrived(slow, "modifiedAt")) << explain();
   pass(b);
   rename(a, slow, "Edited on A, then deleted on B");
@@ -174,7 +174,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   {
     ScopedClock behind([&] { return Date{now - 7200}; });
     b.store->deleteFont(*b.font(slow));
-    settleDeviceWork(scheduler);
+    driveUntilSettled(scheduler);
   }
   ASSERT_TRUE(arrived(slow, "deletedAt")) << "the deletion never reached A" << explain();
   for (int round = 0; round < 2; ++round) {
@@ -191,7 +191,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   // record aside, but B's change, which A never saw, wins; the font comes back to A, and both
   // devices are told.
   const Uuid unseen = a.store->createFont("Deleted over an unseen change", 8, 11, 2).id;
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(arrived(unseen, "modifiedAt")) << explain();
   pass(b);
   ASSERT_TRUE(b.font(unseen));
@@ -202,7 +202,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   ASSERT_TRUE(waitForLaterTimestamp(b.recordFile(unseen), root.path() / "probe"));
   now += 10;
   a.store->deleteFont(*a.font(unseen));
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(engineB.start());
   ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, unseen) && fileBytes(b.recordFile(unseen)).find("deletedAt") != std::string::npos; },
                       syncWaitSeconds))
@@ -224,7 +224,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   // so B's change, which A never saw, stays although the deletion is dated later; it comes back
   // to A, and both devices are told.
   const Uuid waiting = a.store->createFont("Deleted before quitting", 8, 11, 2).id;
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(arrived(waiting, "modifiedAt")) << explain();
   pass(b);
   ASSERT_TRUE(b.font(waiting));
@@ -245,7 +245,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   now += 10;
   a.start();
   listen(a, heardOnA);
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   EXPECT_FALSE(a.font(waiting));
   ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, waiting) && fileBytes(b.recordFile(waiting)).find("deletedAt") != std::string::npos; },
                       syncWaitSeconds))
@@ -266,7 +266,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   // A font's document cut in half in A's folder travels to B's; B, which holds it whole, sends it
   // again, and the whole document travels back, without a conflict.
   const Uuid cut = a.store->createFont("Cut in half", 8, 11, 2).id;
-  settleDeviceWork(scheduler);
+  driveUntilSettled(scheduler);
   ASSERT_TRUE(arrived(cut, "modifiedAt")) << explain();
   pass(b);
   ASSERT_TRUE(b.font(cut));

@@ -32,6 +32,7 @@
 
 #include "../support/font_store_internals.h"
 #include "../support/scratch_folder.h"
+#include "../support/settled_work.h"
 #include "../tool/process_runner.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
@@ -372,14 +373,6 @@ inline std::optional<std::string> bytesIfThere(const fs::path& path) {
 inline bool sameOnBoth(const SyncedDevice& a, const SyncedDevice& b, const Uuid& id) {
   const auto recordA = bytesIfThere(a.recordFile(id)), recordB = bytesIfThere(b.recordFile(id));
   return recordA && recordA == recordB && bytesIfThere(a.documentFile(id)) == bytesIfThere(b.documentFile(id));
-}
-
-inline void settleDeviceWork(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
 }
 
 // Two instances, device-a and device-b, mirroring the folders sync-a and sync-b under `root`.

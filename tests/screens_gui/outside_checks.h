@@ -13,6 +13,7 @@
 
 #include "../library/test_support.h"
 #include "../support/font_store_internals.h"
+#include "../support/settled_work.h"
 #include "library/cloud_access.h"
 #include "library/font_store.h"
 #include "library/settings.h"
@@ -28,15 +29,6 @@ inline QString runProgram(const QString& program, const QStringList& arguments) 
   process.waitForFinished(60000);
   EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
   return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Runs every task and background job until none is left.
-inline void driveUntilSettled(ManualScheduler& scheduler) {
-  for (int round = 0; round < 10000; ++round) {
-    scheduler.advance(0);
-    if (!scheduler.runNextBackgroundJob()) return;
-  }
-  FAIL() << "the work never settled";
 }
 
 // One device: a store on its own library folder that syncs with the shared folder.
