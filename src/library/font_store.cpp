@@ -434,10 +434,11 @@ std::optional<PixelFontDocument> FontStore::recoverUnreadableFile(const Unreadab
 }
 
 std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile& file) {
-  // A.json → A.json.damaged (or -2 … -99); an earlier set-aside file is never replaced, and when
-  // every name is taken the file stays, in the list.
+  // A.json → A.json.damaged (or -2 … -99), another copy of a font → A.json.copy, which is not
+  // damaged; an earlier set-aside file is never replaced, and when every name is taken the file
+  // stays, in the list.
   std::string why;
-  if (!FileIO::moveAsideAsDamaged(directory_ / file.name, &why)) {
+  if (!FileIO::moveAside(directory_ / file.name, file.copyOfFont.empty() ? ".damaged" : ".copy", &why)) {
     // A file gone from the disk has nothing left to move: it leaves the list instead of failing
     // for ever.
     std::error_code missing;

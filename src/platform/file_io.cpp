@@ -763,10 +763,10 @@ void exchange(const std::filesystem::path& first, const std::filesystem::path& s
   fail("The items " + quoted(first) + " and " + quoted(second) + " couldn\u2019t be swapped", code);
 }
 
-bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why) {
+bool moveAside(const std::filesystem::path& path, const std::string& ending, std::string* why) {
   for (int counter = 1; counter <= 99; ++counter) {
     std::filesystem::path target = path;
-    target += counter == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(counter);
+    target += counter == 1 ? ending : ending + "-" + std::to_string(counter);
     try {
       moveNoReplace(path, target);
       return true;
@@ -776,8 +776,10 @@ bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why) {
       return false;
     }
   }
-  if (why) *why = "every name for a set-aside copy (\u201C.damaged\u201D to \u201C.damaged-99\u201D) is taken";
+  if (why) *why = "every name for a set-aside copy (\u201C" + ending + "\u201D to \u201C" + ending + "-99\u201D) is taken";
   return false;
 }
+
+bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why) { return moveAside(path, ".damaged", why); }
 
 }  // namespace kadrill::FileIO

@@ -210,6 +210,8 @@ void exchange(const std::filesystem::path& first, const std::filesystem::path& s
 // replacing anything; returns whether it moved (false when every name is taken or the move
 // failed, and the file then stays where it is, with the reason in `why` when one is given).
 bool moveAsideAsDamaged(const std::filesystem::path& path, std::string* why = nullptr);
+// The same with another ending: "<name><ending>", or "<name><ending>-2" … "-99".
+bool moveAside(const std::filesystem::path& path, const std::string& ending, std::string* why = nullptr);
 
 // Test hook: the next atomic writes fail at the given step, as a disk would.
 enum class FailureStep { none, create, write, sync, rename };

@@ -1026,6 +1026,14 @@ TEST_F(FontStoreTest, AnotherFileHoldingAFontsIdIsListedAsACopyAndNeverTakesTheF
   EXPECT_EQ(store->unreadableFiles(),
             (std::vector<UnreadableFile>{{"dropped.json", copyOfFontText("Small 12", fileName(id)), "Small 12"}, backup}));
 
+  // Moved aside, a copy is named as the copy it is, not as a damaged file.
+  const UnreadableFile dropped = store->unreadableFiles()[0];
+  EXPECT_EQ(store->moveDamagedFileAside(dropped), std::nullopt);
+  EXPECT_EQ(store->unreadableFiles(), std::vector<UnreadableFile>{backup});
+  EXPECT_TRUE(fs::exists(library / "dropped.json.copy"));
+  EXPECT_FALSE(fs::exists(library / "dropped.json.damaged"));
+  fs::remove(library / "dropped.json.copy");
+
   // Deleting the font removes its copies with it, from the folder and from the list: none of them
   // comes back as the font at the next start.
   store->deleteFont(store->fonts()[0]);
