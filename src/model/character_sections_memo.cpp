@@ -43,18 +43,20 @@ class CharacterSectionsShelf {
   }
 
   static std::shared_ptr<const CharacterSections> made(const PixelFontDocument& font) {
-    auto sections = std::make_shared<CharacterSections>();
+    auto body = std::make_shared<CharacterSections::Body>();
     auto fixed = std::make_shared<CharacterSections::CanonicalTextSet>();
-    sections->sections = CharacterSections::make(font, *fixed);
-    sections->fixed_ = std::move(fixed);
-    sections->fixedSections_ = sections->sections.size();
-    if (!sections->sections.empty() && sections->sections.back().title == customTitle) --sections->fixedSections_;
+    body->sections = CharacterSections::make(font, *fixed);
+    body->fixed = std::move(fixed);
+    body->fixedSections = body->sections.size();
+    if (!body->sections.empty() && body->sections.back().title == customTitle) --body->fixedSections;
     std::size_t count = 0;
-    for (const PixelFontDocument::Section& section : sections->sections) count += section.characters.size();
-    sections->characters.reserve(count);
-    for (const PixelFontDocument::Section& section : sections->sections)
-      sections->characters.insert(sections->characters.end(), section.characters.begin(), section.characters.end());
-    sections->index();
+    for (const PixelFontDocument::Section& section : body->sections) count += section.characters.size();
+    body->characters.reserve(count);
+    for (const PixelFontDocument::Section& section : body->sections)
+      body->characters.insert(body->characters.end(), section.characters.begin(), section.characters.end());
+    body->index();
+    auto sections = std::make_shared<CharacterSections>();
+    sections->body_ = std::move(body);
     return sections;
   }
 
@@ -81,17 +83,19 @@ class CharacterSectionsShelf {
                                                                     if (after) changes.emplace_back(after->first, true);
                                                                   });
       if (!few) continue;
+      const std::shared_ptr<const CharacterSections::Body>& kept = entry.sections->body_;
       auto next = std::make_shared<CharacterSections>();
-      next->sections = entry.sections->sections;
-      next->characters = entry.sections->characters;
-      next->slots_ = entry.sections->slots_;
-      next->firstOf_ = entry.sections->firstOf_;
-      next->fixed_ = entry.sections->fixed_;
-      next->fixedSections_ = entry.sections->fixedSections_;
+      if (std::all_of(changes.begin(), changes.end(), [&](const auto& change) { return kept->listedWhateverTheKeys(change.first); })) {
+        next->body_ = kept;
+        return next;
+      }
+      auto body = std::make_shared<CharacterSections::Body>(*kept);
       const bool carried = std::all_of(changes.begin(), changes.end(), [&](const std::pair<std::string, bool>& change) {
-        return change.second ? next->addKey(change.first) : next->removeKey(change.first);
+        return change.second ? body->addKey(change.first) : body->removeKey(change.first);
       });
-      if (carried) return next;
+      if (!carried) continue;
+      next->body_ = std::move(body);
+      return next;
     }
     return nullptr;
   }
@@ -130,14 +134,14 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
   std::call_once(sections->drawnMade_, [&] {
     // Most characters are listed as their glyph's key is stored: those are found by their bytes
     // in the index the sections already hold, the others by the glyph table's canonical lookup.
-    const std::vector<std::string>& characters = sections->characters;
+    const std::vector<std::string>& characters = sections->characters();
     std::vector<bool> stored(characters.size(), false);
     sections->drawn_.reserve(characters.size());
     for (const auto& [key, grid] : font.glyphs)
       if (const std::optional<std::size_t> found = sections->position(key)) stored[*found] = true;
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const std::string& character = characters[i];
-      if (character != " " && (stored[sections->firstOf_[i]] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
+      if (character != " " && (stored[sections->firstPosition(i)] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
     }
     sections->drawnReady_.store(true, std::memory_order_release);
   });
@@ -150,24 +154,24 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnAtHand(c
   return {sections, &sections->drawn_};
 }
 
-void CharacterSections::index() {
-  std::size_t slots = 16;
-  while (slots < 2 * characters.size()) slots *= 2;
-  slots_.assign(slots, 0);
-  firstOf_.clear();
-  firstOf_.reserve(characters.size());
+void CharacterSections::Body::index() {
+  std::size_t size = 16;
+  while (size < 2 * characters.size()) size *= 2;
+  table.assign(size, 0);
+  firstOf.clear();
+  firstOf.reserve(characters.size());
   for (std::size_t i = 0; i < characters.size(); ++i) {
-    std::uint32_t& slot = slots_[slotOf(characters[i])];
+    std::uint32_t& slot = table[slotOf(characters[i])];
     if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
-    firstOf_.push_back(slot - 1);
+    firstOf.push_back(slot - 1);
   }
 }
 
-bool CharacterSections::addKey(const std::string& key) {
-  if (key == " " || fixed_->count(key) != 0) return true;  // listed whatever the keys
+bool CharacterSections::Body::addKey(const std::string& key) {
+  if (listedWhateverTheKeys(key)) return true;
   // The "Custom" section holds the custom characters and the other keys in canonical order, and is
   // the last; the key is none of them, so it has one place there.
-  if (fixedSections_ == sections.size()) sections.push_back(PixelFontDocument::Section{"Custom", {}});
+  if (fixedSections == sections.size()) sections.push_back(PixelFontDocument::Section{"Custom", {}});
   std::vector<std::string>& custom = sections.back().characters;
   const auto place = std::lower_bound(custom.begin(), custom.end(), key,
                                       [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
@@ -175,21 +179,21 @@ bool CharacterSections::addKey(const std::string& key) {
   const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
   custom.insert(place, key);
   characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(position), key);
-  if (2 * characters.size() > slots_.size()) {
+  if (2 * characters.size() > table.size()) {
     index();
     return true;
   }
   // The characters from the place on moved one further.
-  for (std::uint32_t& slot : slots_) slot += slot > position ? 1 : 0;
-  for (std::uint32_t& first : firstOf_) first += first >= position ? 1 : 0;
-  firstOf_.insert(firstOf_.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(position));
-  slots_[slotOf(key)] = static_cast<std::uint32_t>(position + 1);
+  for (std::uint32_t& slot : table) slot += slot > position ? 1 : 0;
+  for (std::uint32_t& first : firstOf) first += first >= position ? 1 : 0;
+  firstOf.insert(firstOf.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(position));
+  table[slotOf(key)] = static_cast<std::uint32_t>(position + 1);
   return true;
 }
 
-bool CharacterSections::removeKey(const std::string& key) {
-  if (key == " " || fixed_->count(key) != 0) return true;  // listed whatever the keys
-  if (fixedSections_ == sections.size()) return false;
+bool CharacterSections::Body::removeKey(const std::string& key) {
+  if (listedWhateverTheKeys(key)) return true;
+  if (fixedSections == sections.size()) return false;
   std::vector<std::string>& custom = sections.back().characters;
   const auto place = std::lower_bound(custom.begin(), custom.end(), key,
                                       [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
@@ -198,39 +202,39 @@ bool CharacterSections::removeKey(const std::string& key) {
   if (characters[position] != key) return false;
   // Out of the index first (linear probing: the entries after it in its run move up where their
   // own slot allows), while the positions still name the characters.
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = table.size() - 1;
   std::size_t hole = slotOf(key);
-  if (slots_[hole] != position + 1) return false;
-  slots_[hole] = 0;
-  for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
-    const std::size_t home = std::hash<std::string_view>{}(characters[slots_[next] - 1]) & mask;
+  if (table[hole] != position + 1) return false;
+  table[hole] = 0;
+  for (std::size_t next = (hole + 1) & mask; table[next] != 0; next = (next + 1) & mask) {
+    const std::size_t home = std::hash<std::string_view>{}(characters[table[next] - 1]) & mask;
     // It stays when its home lies after the hole, up to where it stands (cyclically).
     const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (stays) continue;
-    slots_[hole] = slots_[next];
-    slots_[next] = 0;
+    table[hole] = table[next];
+    table[next] = 0;
     hole = next;
   }
   custom.erase(place);
   if (custom.empty()) sections.pop_back();
   characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(position));
-  firstOf_.erase(firstOf_.begin() + static_cast<std::ptrdiff_t>(position));
+  firstOf.erase(firstOf.begin() + static_cast<std::ptrdiff_t>(position));
   // The characters after the place moved one back.
-  for (std::uint32_t& slot : slots_) slot -= slot > position + 1 ? 1 : 0;
-  for (std::uint32_t& first : firstOf_) first -= first > position ? 1 : 0;
+  for (std::uint32_t& slot : table) slot -= slot > position + 1 ? 1 : 0;
+  for (std::uint32_t& first : firstOf) first -= first > position ? 1 : 0;
   return true;
 }
 
-std::size_t CharacterSections::slotOf(std::string_view character) const {
-  const std::size_t mask = slots_.size() - 1;
+std::size_t CharacterSections::Body::slotOf(std::string_view character) const {
+  const std::size_t mask = table.size() - 1;
   std::size_t slot = std::hash<std::string_view>{}(character)&mask;
-  while (slots_[slot] != 0 && characters[slots_[slot] - 1] != character) slot = (slot + 1) & mask;
+  while (table[slot] != 0 && characters[table[slot] - 1] != character) slot = (slot + 1) & mask;
   return slot;
 }
 
-std::optional<std::size_t> CharacterSections::position(std::string_view character) const {
-  if (slots_.empty()) return std::nullopt;
-  const std::uint32_t found = slots_[slotOf(character)];
+std::optional<std::size_t> CharacterSections::Body::position(std::string_view character) const {
+  if (table.empty()) return std::nullopt;
+  const std::uint32_t found = table[slotOf(character)];
   if (found == 0) return std::nullopt;
   return found - 1;
 }
@@ -257,17 +261,19 @@ std::size_t CharacterSections::madeCount() { return CharacterSectionsShelf::shar
 const std::shared_ptr<const CharacterSections>& CharacterSectionsMemo::shared(const PixelFontDocument& font) {
   std::shared_ptr<const CharacterSections> current = CharacterSections::of(font);
   if (current != held_) {
+    // Sections of other keys with the very same lists (a listed letter cleared) are, to a view,
+    // the sections it held.
+    if (!held_ || &current->characters() != &held_->characters()) ++builds_;
     held_ = std::move(current);
-    ++builds_;
   }
   return held_;
 }
 
 const std::vector<PixelFontDocument::Section>& CharacterSectionsMemo::sections(const PixelFontDocument& font) {
-  return shared(font)->sections;
+  return shared(font)->sections();
 }
 
-const std::vector<std::string>& CharacterSectionsMemo::characters(const PixelFontDocument& font) { return shared(font)->characters; }
+const std::vector<std::string>& CharacterSectionsMemo::characters(const PixelFontDocument& font) { return shared(font)->characters(); }
 
 std::optional<std::size_t> CharacterSectionsMemo::position(const PixelFontDocument& font, std::string_view character) {
   return shared(font)->position(character);

@@ -23,14 +23,14 @@ namespace kadrill {
 
 // The sections of one set of keys, made once and never changed after.
 struct CharacterSections {
-  std::vector<PixelFontDocument::Section> sections;
+  const std::vector<PixelFontDocument::Section>& sections() const { return body_->sections; }
   // The characters of every section, in section order (repeats stay).
-  std::vector<std::string> characters;
+  const std::vector<std::string>& characters() const { return body_->characters; }
 
   // The index of the first of those characters equal to the text (as stored), if any.
-  std::optional<std::size_t> position(std::string_view character) const;
+  std::optional<std::size_t> position(std::string_view character) const { return body_->position(character); }
   // The index of the first of the characters equal to the one at `index` (as stored).
-  std::size_t firstPosition(std::size_t index) const { return firstOf_[index]; }
+  std::size_t firstPosition(std::size_t index) const { return body_->firstOf[index]; }
 
   // The characters of the font's sections, in order, that have an upright glyph, the space left
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
@@ -56,26 +56,39 @@ struct CharacterSections {
   static std::size_t madeCount();
 
  private:
-  // Where each distinct character first stands, found by its bytes: an open table of positions
-  // in `characters` plus one (0 is an empty slot), probed linearly from the text's hash. One
-  // block for tens of thousands of characters, where a node per character would cost a font's
-  // first opening an allocation each.
-  std::vector<std::uint32_t> slots_;
-  // For each character, the index of its first occurrence.
-  std::vector<std::uint32_t> firstOf_;
-  // The characters listed whatever the glyph keys, shared by the sections carried forward.
-  std::shared_ptr<const CanonicalTextSet> fixed_;
-  // How many sections come before the glyph keys' "Custom" section (all of them when it is missing).
-  std::size_t fixedSections_ = 0;
-  // The slot that holds the character, or the empty one where it would go.
-  std::size_t slotOf(std::string_view character) const;
-  // Fills slots_ and firstOf_ for `characters`.
-  void index();
-  // The glyph key added to or removed from the sections (a key the fixed characters do not list,
-  // so one that stands in the "Custom" section alone, once). False when the sections are not as
-  // the key's change expects (the caller makes them afresh then).
-  bool addKey(const std::string& key);
-  bool removeKey(const std::string& key);
+  // The lists themselves. Sets of keys that differ only in keys listed whatever the keys (a letter
+  // of the basic set cleared, say) have equal lists, and share one body: a change of such a key
+  // costs nothing here, however many characters the font lists.
+  struct Body {
+    std::vector<PixelFontDocument::Section> sections;
+    std::vector<std::string> characters;
+    // Where each distinct character first stands, found by its bytes: an open table of positions
+    // in `characters` plus one (0 is an empty slot), probed linearly from the text's hash. One
+    // block for tens of thousands of characters, where a node per character would cost a font's
+    // first opening an allocation each.
+    std::vector<std::uint32_t> table;
+    // For each character, the index of its first occurrence.
+    std::vector<std::uint32_t> firstOf;
+    // The characters listed whatever the glyph keys, shared by the sections carried forward.
+    std::shared_ptr<const CanonicalTextSet> fixed;
+    // How many sections come before the glyph keys' "Custom" section (all of them when it is missing).
+    std::size_t fixedSections = 0;
+
+    std::optional<std::size_t> position(std::string_view character) const;
+    // Whether the key stands in the lists whatever the glyph keys (so adding or removing its glyph
+    // leaves them as they are).
+    bool listedWhateverTheKeys(const std::string& key) const { return key == " " || fixed->count(key) != 0; }
+    // The slot that holds the character, or the empty one where it would go.
+    std::size_t slotOf(std::string_view character) const;
+    // Fills table and firstOf for `characters`.
+    void index();
+    // The glyph key added to or removed from the sections (a key the fixed characters do not list,
+    // so one that stands in the "Custom" section alone, once). False when the sections are not as
+    // the key's change expects (the caller makes them afresh then).
+    bool addKey(const std::string& key);
+    bool removeKey(const std::string& key);
+  };
+  std::shared_ptr<const Body> body_;
   mutable std::once_flag drawnMade_;
   mutable std::vector<std::string> drawn_;
   mutable std::atomic<bool> drawnReady_{false};
@@ -92,7 +105,8 @@ class CharacterSectionsMemo {
   std::optional<std::size_t> position(const PixelFontDocument& font, std::string_view character);
   // The shared sections of the font.
   const std::shared_ptr<const CharacterSections>& shared(const PixelFontDocument& font);
-  // How many times the memo took sections other than those it held (instrumentation).
+  // How many times the memo took sections whose lists differ from those it held (what a view
+  // built from the lists is to be built again).
   std::size_t builds() const { return builds_; }
 
  private:

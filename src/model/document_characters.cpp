@@ -167,7 +167,7 @@ std::vector<CharacterSetGroup> PixelFontDocument::enabledGroups() const {
   return out;
 }
 
-std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const { return CharacterSections::of(*this)->sections; }
+std::vector<PixelFontDocument::Section> PixelFontDocument::characterSections() const { return CharacterSections::of(*this)->sections(); }
 
 std::vector<PixelFontDocument::Section> CharacterSections::make(const PixelFontDocument& font) {
   CanonicalTextSet fixed;

@@ -54,7 +54,7 @@ std::vector<SpecimenSheet::Row> SpecimenSheet::scaleRows(const RenderColor& prim
 std::vector<SpecimenSheet::Row> SpecimenSheet::inventoryRows(const RenderColor& primary) const {
   std::vector<Row> rows;
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
-  for (const PixelFontDocument::Section& section : shared->sections) {
+  for (const PixelFontDocument::Section& section : shared->sections()) {
     std::size_t length = 0;
     for (const std::string& character : section.characters) length += character.size();
     std::string text;

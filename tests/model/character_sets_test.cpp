@@ -380,7 +380,7 @@ TEST(CharacterSets, SectionsAreMadeOncePerSetOfKeysAndSharedByEveryCopy) {
   font.customCharacters = "\u00DF\u4E00";
   const std::shared_ptr<const CharacterSections> first = CharacterSections::of(font);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->sections, CharacterSections::make(font));
+  EXPECT_EQ(first->sections(), CharacterSections::make(font));
   const std::size_t made = CharacterSections::madeCount();
 
   // A copy with a redrawn glyph, and a font built apart from it with the same keys, get the very
@@ -393,7 +393,7 @@ TEST(CharacterSets, SectionsAreMadeOncePerSetOfKeysAndSharedByEveryCopy) {
   apart.customCharacters = font.customCharacters;
   EXPECT_EQ(CharacterSections::of(redrawn), first);
   EXPECT_EQ(CharacterSections::of(apart), first);
-  EXPECT_EQ(redrawn.characterSections(), first->sections);
+  EXPECT_EQ(redrawn.characterSections(), first->sections());
   EXPECT_EQ(CharacterSections::madeCount(), made);
 
   // Keys stored in another form are other keys: the sections list keys as stored.
@@ -414,10 +414,10 @@ TEST(CharacterSets, SectionsAreMadeOncePerSetOfKeysAndSharedByEveryCopy) {
   for (const PixelFontDocument* changed : {&decomposed, &added, &removed, &custom, &greek}) {
     const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(*changed);
     EXPECT_NE(sections, first);
-    EXPECT_EQ(sections->sections, CharacterSections::make(*changed));
+    EXPECT_EQ(sections->sections(), CharacterSections::make(*changed));
     std::vector<std::string> all;
-    for (const auto& section : sections->sections) all.insert(all.end(), section.characters.begin(), section.characters.end());
-    EXPECT_EQ(sections->characters, all);
+    for (const auto& section : sections->sections()) all.insert(all.end(), section.characters.begin(), section.characters.end());
+    EXPECT_EQ(sections->characters(), all);
   }
   EXPECT_EQ(CharacterSections::of(font), first);  // still kept for the keys it was made for
 }
@@ -430,7 +430,7 @@ TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
   const auto sections = CharacterSections::of(font);
   const auto drawn = CharacterSections::drawnCharacters(font);
   std::vector<std::string> expected;
-  for (const std::string& character : sections->characters)
+  for (const std::string& character : sections->characters())
     if (character != " " && font.glyphs.contains(character)) expected.push_back(character);
   EXPECT_EQ(*drawn, expected);
   EXPECT_NE(std::find(drawn->begin(), drawn->end(), "\u00E9"), drawn->end());
@@ -449,6 +449,39 @@ TEST(CharacterSets, DrawnCharactersAreMadeOncePerSectionsAndFollowTheKeys) {
   EXPECT_EQ(more->size(), drawn->size() + 1);
 }
 
+// Clearing or drawing a letter the font lists whatever its keys leaves the lists as they are: the
+// sections after it hold the very lists of those before (nothing copied, however many characters
+// the font has), while what has a glyph follows the keys.
+TEST(CharacterSets, AChangeOfAListedKeySharesTheListsOfTheSectionsBeforeIt) {
+  PixelFontDocument font = fontWith({"A", "B", "\u4E00"});
+  for (char32_t scalar = 0xE000; scalar < 0xE000 + 200; ++scalar) font.setGlyph(drawnGrid(), Unicode::fromScalar(scalar));
+  font.enabledCharacterSets.insert("greek");
+  const auto before = CharacterSections::of(font);
+  const auto drawnBefore = CharacterSections::drawnCharacters(font);
+  const std::size_t made = CharacterSections::madeCount();
+
+  PixelFontDocument cleared = font;
+  cleared.setGlyph(PixelGrid(8, 11), "B");
+  PixelFontDocument greek = font;
+  greek.setGlyph(drawnGrid(), "\u03A9");
+  for (const PixelFontDocument* changed : {&cleared, &greek}) {
+    const auto after = CharacterSections::of(*changed);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(&after->characters(), &before->characters());
+    EXPECT_EQ(&after->sections(), &before->sections());
+    EXPECT_EQ(after->sections(), CharacterSections::make(*changed));
+  }
+  EXPECT_EQ(CharacterSections::madeCount(), made);
+  const auto drawnAfter = CharacterSections::drawnCharacters(cleared);
+  EXPECT_EQ(drawnAfter->size() + 1, drawnBefore->size());
+  EXPECT_EQ(std::find(drawnAfter->begin(), drawnAfter->end(), "B"), drawnAfter->end());
+
+  // A key of the font's own changes the lists: they are its own.
+  PixelFontDocument own = font;
+  own.setGlyph(PixelGrid(8, 11), "\uE001");
+  EXPECT_NE(&CharacterSections::of(own)->characters(), &before->characters());
+}
+
 // The sections after a change of keys are carried forward from those before it, by the keys that
 // changed: each change, and its undo once the sections before it are no longer kept, gives
 // sections equal to the ones made from scratch, with an index that finds every character at its
@@ -464,10 +497,10 @@ TEST(CharacterSets, SectionsCarriedForwardByTheChangedKeysEqualSectionsMadeFromS
 
   const auto expectAsMadeAfresh = [](const PixelFontDocument& font) {
     const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
-    ASSERT_EQ(sections->sections, CharacterSections::make(font));
+    ASSERT_EQ(sections->sections(), CharacterSections::make(font));
     std::vector<std::string> all;
-    for (const auto& section : sections->sections) all.insert(all.end(), section.characters.begin(), section.characters.end());
-    ASSERT_EQ(sections->characters, all);
+    for (const auto& section : sections->sections()) all.insert(all.end(), section.characters.begin(), section.characters.end());
+    ASSERT_EQ(sections->characters(), all);
     for (std::size_t i = 0; i < all.size(); ++i) {
       const std::size_t first = static_cast<std::size_t>(std::find(all.begin(), all.end(), all[i]) - all.begin());
       ASSERT_EQ(sections->position(all[i]), first) << all[i];

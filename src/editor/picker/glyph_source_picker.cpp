@@ -37,7 +37,7 @@ GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   // stored under that very text (no canonical matching here). The keys are placed by the index the
   // sections already hold.
   std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
-  const std::vector<std::string>& characters = sections->characters;
+  const std::vector<std::string>& characters = sections->characters();
   std::vector<bool> drawn(characters.size(), false);  // at each character's first place
   // The last section lists the keys the others leave out in the glyphs' own order, so most keys
   // stand right after the one before: compared there first, a large font's keys are placed by a

@@ -33,7 +33,7 @@ struct GlyphSourcePicker {
         : sections_(std::move(sections)), places_(std::move(places)) {}
     std::size_t size() const { return places_.size(); }
     bool empty() const { return places_.empty(); }
-    const std::string& operator[](std::size_t index) const { return sections_->characters[places_[index]]; }
+    const std::string& operator[](std::size_t index) const { return sections_->characters()[places_[index]]; }
     std::vector<std::string> strings() const;
 
    private:

@@ -11,10 +11,10 @@ namespace kadrill::GlyphListModel {
 Shown sections(const PixelFontDocument& font, const std::string& query) {
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
   const auto empty = [](const PixelFontDocument::Section& section) { return section.characters.empty(); };
-  if (query.empty() && std::none_of(shared->sections.begin(), shared->sections.end(), empty)) return Shown(shared, &shared->sections);
+  if (query.empty() && std::none_of(shared->sections().begin(), shared->sections().end(), empty)) return Shown(shared, &shared->sections());
   auto shown = std::make_shared<std::vector<PixelFontDocument::Section>>();
   const QString needle = QString::fromStdString(query);
-  for (const PixelFontDocument::Section& section : shared->sections) {
+  for (const PixelFontDocument::Section& section : shared->sections()) {
     if (query.empty()) {
       if (!section.characters.empty()) shown->push_back(section);
       continue;

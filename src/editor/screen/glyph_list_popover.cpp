@@ -509,7 +509,7 @@ void GlyphListPopover::queryChanged() {
 
 void GlyphListPopover::submit() {
   const std::string query = field_->text().toStdString();
-  if (const auto target = GlyphListModel::submitTarget(query, grid_->sections(), CharacterSections::of(font_)->characters)) jump_(*target);
+  if (const auto target = GlyphListModel::submitTarget(query, grid_->sections(), CharacterSections::of(font_)->characters())) jump_(*target);
 }
 
 void GlyphListPopover::popUp(const QRect& anchor) {

@@ -34,7 +34,7 @@ std::vector<SetRow> rows(const PixelFontDocument& font) {
 }
 
 std::int64_t totalCharacters(const PixelFontDocument& font) {
-  return static_cast<std::int64_t>(CharacterSections::of(font)->characters.size());
+  return static_cast<std::int64_t>(CharacterSections::of(font)->characters().size());
 }
 
 PixelFontDocument withSet(PixelFontDocument font, CharacterSetGroup group, bool enabled) {

@@ -114,7 +114,7 @@ namespace {
 // its bytes, any other character by canonical equivalence as isDrawn finds it.
 std::vector<std::string> drawnGlyphKeys(const PixelFontDocument& document) {
   const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(document);
-  const std::vector<std::string>& characters = sections->characters;
+  const std::vector<std::string>& characters = sections->characters();
   std::vector<const PixelGrid*> stored(characters.size(), nullptr);  // at each character's first place
   for (const auto& [key, grid] : document.glyphs)
     if (const std::optional<std::size_t> at = sections->position(key)) stored[*at] = &grid;
@@ -245,7 +245,7 @@ bool FontDetailModel::canAddCharacter() const {
   const std::optional<std::string> candidate = characterCandidate();
   if (!candidate) return false;
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font());
-  for (const PixelFontDocument::Section& section : shared->sections)
+  for (const PixelFontDocument::Section& section : shared->sections())
     for (const std::string& character : section.characters)
       if (Unicode::canonicallyEqual(character, *candidate)) return false;
   return true;

@@ -139,7 +139,7 @@ bool GlyphOverview::followSections(const PixelFontDocument& font, const std::fun
   }
   const std::size_t builds = sectionsMemo_.builds();
   const std::shared_ptr<const CharacterSections> owner = sectionsMemo_.shared(font);
-  const std::vector<PixelFontDocument::Section>& sections = owner->sections;
+  const std::vector<PixelFontDocument::Section>& sections = owner->sections();
   if (!grids_.empty() && sectionsMemo_.builds() == builds) {
     for (GlyphTileGrid* grid : grids_) update(*grid);
     return false;
