@@ -60,6 +60,8 @@ ROWS = [
     ("2", "restore-200", "restore the oldest of 200 versions"),
     ("3", "rest-uni", "at rest, search focused, Unifont (per s)"),
     ("3", "rest-twenty", "at rest, search focused, 20 fonts (per s)"),
+    ("3", "still-uni", "the same, the cursor at rest, Unifont (per s)"),
+    ("3", "still-twenty", "the same, the cursor at rest, 20 fonts (per s)"),
     ("4", "export", "Export tab, first opening (Unifont)"),
     ("4", "save", "Save \u2026 and the save dialog's showing"),
     ("4", "underlay", "underlay picker, first opening (Unifont)"),
@@ -75,6 +77,8 @@ RATIOS = [("clear-uni", "clear-100"), ("versions-200", "versions-5"), ("restore-
 # Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
 PARK = (1590, 990)
 REST_SECONDS = 10.0
+# The text cursor blinks this long after the last input (the application's caretRestAfter).
+CARET_REST_SECONDS = 10.0
 # The app counts as idle while all its threads together spend less than this in a quarter second
 # (on its own, with the accessibility bridge on, under callgrind). Higher than the tour's: a
 # focused search field over twenty Unifonts blinks for some 6 ms a blink, which is what one of the
@@ -253,11 +257,13 @@ class Run:
         if check and self.locating:
             check()
 
-    def rest(self, row):
-        """The main thread's cost per second while the app sits still for REST_SECONDS."""
+    def rest(self, row, after=0.0):
+        """The main thread's cost per second while the app sits still for REST_SECONDS, from
+        `after` seconds on."""
         if not selected(row):
             return
         self.ready()
+        time.sleep(after)
         load_at = load()
         if self.callgrind:
             self.callgrind.start(self.pid)
@@ -325,12 +331,14 @@ def rest_unifont(run):
     run.idle()
     run.prep(click(run.locate("Search fonts", "text")))
     run.rest("rest-uni")
+    run.rest("still-uni", CARET_REST_SECONDS + 1)
 
 
 def twenty_fonts(run):
     run.started("twenty")
     run.prep(click(run.locate("Search fonts", "text")))
     run.rest("rest-twenty")
+    run.rest("still-twenty", CARET_REST_SECONDS + 1)
 
 
 def export(run):
@@ -377,7 +385,7 @@ def prepare_fonts(root):
 
     tour.write_font_copy(unifont, small, "Unifont 100", keep_hundred)
     twenty = os.path.join(root, "twenty")
-    if any(selected(row) for row in ("twenty", "rest-twenty")):
+    if any(selected(row) for row in ("twenty", "rest-twenty", "still-twenty")):
         os.makedirs(twenty)
         tour.library_of_twenty(unifont, twenty)
     many = os.path.join(root, "many")
@@ -403,8 +411,8 @@ def kinds(unifont, small, twenty, many):
          versions("Unifont 100", VERSIONS_FEW, "versions-5", "restore-5"), ["versions-5", "restore-5"], False),
         ("versions-200", [unifont], lambda home: tour.write_versions(home, unifont, VERSIONS_MANY),
          versions("Unifont", VERSIONS_MANY, "versions-200", "restore-200"), ["versions-200", "restore-200"], False),
-        ("rest-uni", [unifont], None, rest_unifont, ["rest-uni"], False),
-        ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty"], True),
+        ("rest-uni", [unifont], None, rest_unifont, ["rest-uni", "still-uni"], False),
+        ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty", "still-twenty"], True),
         ("export", [unifont], None, export, ["export", "save"], False),
         ("underlay", [unifont], None, underlay, ["underlay"], False),
         ("filter", folder_files(many), None, library_filter, ["filter"], False),

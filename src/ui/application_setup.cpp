@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include "ui/caret_rest.h"
 #include "ui/combo_box_accessible.h"
 #include "ui/focus_ring.h"
 #include "ui/form_wheel_rule.h"
@@ -115,6 +116,7 @@ void setUpApplication(QApplication& application) {
   installFormWheelRule(application);
   installFocusRing(application);
   installComboBoxAccessible();
+  installCaretRest(application);
 }
 
 void followDesktopMotion(const QString& gsettings) {
