@@ -83,17 +83,16 @@ class CharacterSectionsShelf {
                                                                     if (after) changes.emplace_back(after->first, true);
                                                                   });
       if (!few) continue;
-      const std::shared_ptr<const CharacterSections::Body>& kept = entry.sections->body_;
-      auto next = std::make_shared<CharacterSections>();
-      if (std::all_of(changes.begin(), changes.end(), [&](const auto& change) { return kept->listedWhateverTheKeys(change.first); })) {
-        next->body_ = kept;
-        return next;
+      std::shared_ptr<const CharacterSections::Body> body = entry.sections->body_;
+      if (!std::all_of(changes.begin(), changes.end(), [&](const auto& change) { return body->listedWhateverTheKeys(change.first); })) {
+        auto changed = std::make_shared<CharacterSections::Body>(*body);
+        const bool carried = std::all_of(changes.begin(), changes.end(), [&](const std::pair<std::string, bool>& change) {
+          return change.second ? changed->addKey(change.first) : changed->removeKey(change.first);
+        });
+        if (!carried) continue;
+        body = std::move(changed);
       }
-      auto body = std::make_shared<CharacterSections::Body>(*kept);
-      const bool carried = std::all_of(changes.begin(), changes.end(), [&](const std::pair<std::string, bool>& change) {
-        return change.second ? body->addKey(change.first) : body->removeKey(change.first);
-      });
-      if (!carried) continue;
+      auto next = std::make_shared<CharacterSections>();
       next->body_ = std::move(body);
       return next;
     }
