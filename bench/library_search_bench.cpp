@@ -12,6 +12,7 @@
 #include "app/library/library_filter.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window_model.h"
+#include "library/font_store.h"
 #include "library/settings.h"
 #include "runtime/manual_scheduler.h"
 #include "widget_bench_main.h"
