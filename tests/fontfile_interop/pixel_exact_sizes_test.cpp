@@ -64,10 +64,11 @@ std::size_t greyPixels(const Bytes& font, std::int64_t size, std::int64_t gridPi
   const std::string png = FileIO::readFile(output);
   fs::remove(output);
   const Codec::RgbaImage image = Codec::decodePng(Bytes(png.begin(), png.end()));
-  std::uint8_t ink = 255;
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) ink = std::min(ink, image.pixels[i]);
+  // The preview's text colour, red 0.05: a pixel the outline covers wholly. (A rounded font at
+  // 11 px covers none wholly, so the darkest pixel is no measure of full ink.)
+  constexpr std::uint8_t fullInk = 13;
   std::size_t grey = 0;
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) grey += image.pixels[i] != 255 && image.pixels[i] != ink ? 1 : 0;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) grey += image.pixels[i] != 255 && image.pixels[i] != fullInk ? 1 : 0;
   return grey;
 }
 
@@ -79,13 +80,19 @@ TEST(PixelExactSizes, AreNamedExactlyWhereThePreviewHasNoGreyPixel) {
     double weight = 400;
     bool connected = true;
     bool variable = false;
+    bool italic = false;
   };
   const Case cases[] = {
       {"square", plainFont(), true},
       {"square, pixels stamped one by one", plainFont(), true, 400, false},
-      {"bold", plainFont(), false, 700},
-      {"black", plainFont(), false, 900},
+      {"thin", plainFont(), false, 100},
+      {"extra light", plainFont(), false, 200},
       {"light", plainFont(), false, 300},
+      {"medium", plainFont(), false, 500},
+      {"semibold", plainFont(), false, 600},
+      {"bold", plainFont(), false, 700},
+      {"extra bold", plainFont(), false, 800},
+      {"black", plainFont(), false, 900},
       {"bold of a variable font: its default is drawn", plainFont(), true, 700, true, true},
       {"coverage 0.9", with([](PixelFontDocument& f) { f.pixelCoverage = 0.9; }), false},
       {"coverage 0.5: edges a quarter cell in", with([](PixelFontDocument& f) { f.pixelCoverage = 0.5; }), false},
@@ -98,6 +105,17 @@ TEST(PixelExactSizes, AreNamedExactlyWhereThePreviewHasNoGreyPixel) {
        false},
       {"rounded", with([](PixelFontDocument& f) { f.pixelShape = PixelShapeKind::rounded; }), false},
       {"rounded, pixels stamped one by one", with([](PixelFontDocument& f) { f.pixelShape = PixelShapeKind::rounded; }), false, 400, false},
+      // A rounded shape without a radius draws square cells, merged or stamped.
+      {"rounded without a radius", with([](PixelFontDocument& f) {
+         f.pixelShape = PixelShapeKind::rounded;
+         f.cornerRadius = 0;
+       }),
+       true},
+      {"rounded without a radius, pixels stamped one by one", with([](PixelFontDocument& f) {
+         f.pixelShape = PixelShapeKind::rounded;
+         f.cornerRadius = 0;
+       }),
+       true, 400, false},
       {"circle", with([](PixelFontDocument& f) { f.pixelShape = PixelShapeKind::circle; }), false},
       {"custom shape", with([](PixelFontDocument& f) { f.pixelShape = PixelShapeKind::custom; }), false},
       {"silhouette chamfered", with([](PixelFontDocument& f) {
@@ -124,6 +142,19 @@ TEST(PixelExactSizes, AreNamedExactlyWhereThePreviewHasNoGreyPixel) {
          b.addPath({{5, 2}, {7, 7}}, false, false);
        }),
        false},
+      {"the italic cut, slanted by whole cells", plainFont(), true, 400, true, false, true},
+      {"the italic cut, with a chamfered cell in its own A", with([](PixelFontDocument& f) {
+         PixelGrid a = f.glyph("A");
+         a.setStyle(PixelStyle::chamfered().rawValue, 0, 1);
+         f.setItalicGlyph(a, "A");
+       }),
+       false, 400, true, false, true},
+      {"the upright cut of that font", with([](PixelFontDocument& f) {
+         PixelGrid a = f.glyph("A");
+         a.setStyle(PixelStyle::chamfered().rawValue, 0, 1);
+         f.setItalicGlyph(a, "A");
+       }),
+       true},
       {"tracking of a quarter cell", with([](PixelFontDocument& f) { f.trackingQuarters = 1; }), false},
       {"tracking of half a cell: exact at 22 px only", with([](PixelFontDocument& f) { f.trackingQuarters = 2; }), false},
       {"tracking of two cells", with([](PixelFontDocument& f) { f.trackingQuarters = 8; }), true},
@@ -164,7 +195,7 @@ TEST(PixelExactSizes, AreNamedExactlyWhereThePreviewHasNoGreyPixel) {
     const ExportBuild::Options options{.familyName = "Exact",
                                        .variable = c.variable,
                                        .connected = c.connected,
-                                       .italic = false,
+                                       .italic = c.italic,
                                        .weight = c.weight,
                                        .colorFallback = ColorFallback::allInk};
     const bool named = ExportBuild::drawsWholePixels(c.font, options);
