@@ -61,7 +61,8 @@ struct PixelStep {
 
 // Whether the glyph covers every pixel wholly or not at all, and sends the next one to a whole
 // pixel: its contours run along the axes between on-curve points, each edge on a whole pixel.
-// A curve or a slanted edge always leaves some pixel partly covered.
+// A curve or a slanted edge leaves pixels partly covered unless other ink of the glyph happens to
+// hide it; such a glyph counts as soft.
 bool coversWholePixels(const TrueTypeBuilder::BuiltGlyph& glyph, const PixelStep& pixel) {
   if (!pixel.whole(glyph.advance)) return false;
   for (const Contour& contour : glyph.contours) {
