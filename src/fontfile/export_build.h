@@ -36,11 +36,13 @@ TrueTypeBuilder builder(PixelFontDocument document, Options options);
 // both axes laid out at 100 units per cell.
 std::int64_t wholePixelHeight(const PixelFontDocument& document);
 
-// Whether an export of the weight keeps the ink of every cell on the cell's edges, give or take
-// whole cells, so that at the whole-pixel height and its multiples every edge lies on a whole
-// pixel. The coverage of the weight, across and down as its balance splits it, decides: at 1 the
-// ink fills the cell exactly; at about 1.3 (a bold) or 0.9 its edges fall inside pixels at every
-// size.
-bool keepsCellEdges(const PixelFontDocument& document, double weight, bool variable);
+// Whether the export the options describe draws every glyph on whole pixels at the whole-pixel
+// height, and so at each multiple of it: no pixel of a line of its text comes out grey. That
+// holds when the outlines run along the axes between on-curve points with every edge, advance,
+// bearing, shift and kerning value on a whole pixel. What the font-wide settings (shapes,
+// coverage and its balance, row shifts, tracking, outlines, silhouettes) make of cells is read
+// from a few built sample grids that show every edge, corner and join a plain glyph can have;
+// only glyphs with cuts, cell shapes, regions or paths are built themselves.
+bool drawsWholePixels(const PixelFontDocument& document, const Options& options);
 
 }  // namespace kadrill::ExportBuild

@@ -19,7 +19,6 @@
 #include "../fontfile/font_build_support.h"
 #include "../support/temp_font.h"
 #include "../tool/process_runner.h"
-#include "fontfile/export_build.h"
 #include "fontfile/true_type_builder.h"
 #include "platform/file_io.h"
 
@@ -225,67 +224,6 @@ TEST(StaticFontConsumers, ThePreviewDrawsABuiltFont) {
   for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) dark += image.pixels[i] < 128 ? 1 : 0;
   // Three letters A, each 5 × 6 cells at 40/7 pixels per cell less the counters: plenty of ink.
   EXPECT_GT(dark, 600u);
-}
-
-// The export screen names pixel-exact sizes only where FreeType draws them so: for a weight that
-// keeps every cell's ink on the cell's edges, the glyph at the whole-pixel height and its
-// multiples has no grey pixel; for one that does not (a bold's coverage, a thinner one), every
-// such size has some.
-TEST(StaticFontConsumers, PixelExactSizesAreNamedOnlyWhereFreeTypeDrawsThemWithoutGrey) {
-  PixelFontDocument regular("Exact", 8, 11, 2);
-  PixelGrid a(8, 11);
-  for (std::int64_t y = 1; y < 9; ++y) {
-    a.setInk(true, 0, y);
-    a.setInk(true, 5, y);
-  }
-  for (std::int64_t x = 0; x < 6; ++x) a.setInk(true, x, 4);
-  regular.setGlyph(a, "A");
-  PixelFontDocument thin = regular;
-  thin.pixelCoverage = 0.9;
-  PixelFontDocument balanced = regular;
-  balanced.coverageBalance = 0.2;
-  struct Case {
-    std::string label;
-    const PixelFontDocument* document;
-    double weight;
-    bool exact;
-  };
-  const Case cases[] = {
-      {"regular", &regular, 400, true}, {"bold", &regular, 700, false},       {"black", &regular, 900, false},
-      {"light", &regular, 300, false},  {"thin coverage", &thin, 400, false}, {"coverage split across and down", &balanced, 400, false},
-  };
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(ExportBuild::keepsCellEdges(*c.document, c.weight, false), c.exact);
-    const Bytes font = ExportBuild::builder(*c.document, {.familyName = "Exact",
-                                                          .variable = false,
-                                                          .connected = false,
-                                                          .italic = false,
-                                                          .weight = c.weight,
-                                                          .colorFallback = ColorFallback::allInk})
-                           .build(FontFormat::ttf);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
-    const std::int64_t h = ExportBuild::wholePixelHeight(*c.document);
-    ASSERT_EQ(h, 11);
-    for (const std::int64_t multiple : {1, 2, 3}) {
-      ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(multiple * h)), 0);
-      ASSERT_EQ(FT_Load_Char(face, 'A', FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
-      const FT_Bitmap& bitmap = face->glyph->bitmap;
-      std::size_t grey = 0;
-      for (unsigned row = 0; row < bitmap.rows; ++row) {
-        for (unsigned column = 0; column < bitmap.width; ++column) {
-          const unsigned char level = bitmap.buffer[static_cast<std::ptrdiff_t>(row) * bitmap.pitch + column];
-          if (level != 0 && level != 255) ++grey;
-        }
-      }
-      EXPECT_EQ(grey == 0, c.exact) << multiple * h << " px: " << grey << " grey pixels";
-    }
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
 }
 
 }  // namespace

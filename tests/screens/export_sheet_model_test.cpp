@@ -310,6 +310,16 @@ TEST(ExportSheetModel, PixelExactSizes) {
     EXPECT_EQ(screen.model.pixelExactTitle().has_value(), w.named) << w.weight << " " << w.variable;
     EXPECT_EQ(screen.model.pixelExactText().has_value(), w.named) << w.weight << " " << w.variable;
   }
+  // One screen follows the weight, the kind of font and the pixel shape as they change.
+  Screen changing;
+  EXPECT_TRUE(changing.model.pixelExactTitle().has_value());
+  changing.model.setExportWeight(700);
+  EXPECT_FALSE(changing.model.pixelExactTitle().has_value());
+  changing.model.setVariable(true);
+  EXPECT_TRUE(changing.model.pixelExactTitle().has_value());
+  changing.model.setFont(font([](PixelFontDocument& d) { d.pixelShape = PixelShapeKind::rounded; }));
+  EXPECT_FALSE(changing.model.pixelExactTitle().has_value());
+  EXPECT_FALSE(changing.model.pixelExactText().has_value());
   Screen screen;
   EXPECT_EQ(screen.model.pixelExactText(),
             "Every multiple of 16 px puts each cell edge on a whole pixel. In between, the rasteriser splits an edge across two and the "

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QStyle>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -100,6 +100,28 @@ TEST_F(ExportSheetViewTest, FormatsInOrderAndTheRowsEachShows) {
   italic.setItalicGlyph(grid, "A");
   sheet->setFont(italic);
   EXPECT_TRUE(sheet->italicToggle()->isVisibleTo(sheet.get()));
+}
+
+// The notes' card goes with its last note: a weight that names no pixel-exact sizes, in a font
+// without colours exported as TrueType, leaves no empty card; with a colour note the card stays.
+TEST_F(ExportSheetViewTest, TheNotesCardGoesWithItsLastNote) {
+  for (const bool coloured : {false, true}) {
+    SCOPED_TRACE(coloured ? "coloured" : "plain");
+    make(coloured ? export_test::colouredFont() : drawnFont());
+    auto* exact = sheet->findChild<QWidget*>(QStringLiteral("pixelExactNote"));
+    ASSERT_NE(exact, nullptr);
+    QWidget* notes = exact->parentWidget();
+    while (notes && !qobject_cast<FormSection*>(notes)) notes = notes->parentWidget();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(exact->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(notes->isVisibleTo(sheet.get()));
+
+    QTest::keyClick(sheet->weightSlider()->slider(), Qt::Key_End);
+    ASSERT_EQ(sheet->model().exportWeight(), 900);
+    EXPECT_FALSE(exact->isVisibleTo(sheet.get()));
+    EXPECT_EQ(notes->isVisibleTo(sheet.get()), coloured);
+    EXPECT_EQ(sheet->colorNote()->isVisibleTo(sheet.get()), coloured);
+  }
 }
 
 TEST_F(ExportSheetViewTest, TheColourFallbackPickerShowsItsTitle) {

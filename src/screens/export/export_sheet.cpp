@@ -282,7 +282,8 @@ ExportSheet::ExportSheet(PixelFontDocument font, Scheduler& scheduler, FontActiv
 
 // The pixel-exact, colour and bitmap notes.
 FormSection* ExportSheet::makeNotes(QWidget* content) {
-  auto* notes = new FormSection(QString(), QString(), content);
+  notes_ = new FormSection(QString(), QString(), content);
+  FormSection* notes = notes_;
   QLabel* title = nullptr;
   QWidget* heading = noteHeading("square.grid.2x2", QStringLiteral("Pixel-exact sizes"), title, pixelExact_, content);
   pixelExact_->setProperty("titleLabel", QVariant::fromValue(static_cast<QObject*>(title)));
@@ -585,6 +586,8 @@ void ExportSheet::refresh() {
   setLine(bitmapPaths_, m.bitmapPathsLine());
   setLine(bitmapShapes_, m.bitmapShapesLine());
   setLine(bitmapCuts_, m.bitmapCutsLine());
+  // Without a note to show, the notes' card would stay behind as an empty strip.
+  notes_->setVisible(exactTitle || m.showsColorNote() || m.showsBitmapNote());
 
   familyName_->setPlaceholderText(userText(m.font().name));
   if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(toQString(m.familyName()));

@@ -135,6 +135,7 @@ class ExportSheet : public QWidget {
   QVBoxLayout* findingsHolder_ = nullptr;
   FormSection* findings_ = nullptr;
   QLabel* pixelExact_ = nullptr;
+  FormSection* notes_ = nullptr;
   QWidget* colorNote_ = nullptr;
   FormSegmentedPicker* fallback_ = nullptr;
   QLabel* fallbackText_ = nullptr;

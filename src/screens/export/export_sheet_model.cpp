@@ -75,6 +75,7 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
 void ExportSheetModel::readFont() {
   readIssues();
   h_ = ExportBuild::wholePixelHeight(font_);
+  pixelExact_.reset();
   colored_ = font_.isColored();
   hasItalic_ = font_.hasItalic();
   // What BDF loses depends on the drawings alone, and shows only with BDF chosen: it is read when
@@ -144,12 +145,24 @@ void ExportSheetModel::setFormat(FontFormat format) {
   }
   assign(format_, format);
 }
-void ExportSheetModel::setVariable(bool on) { assign(variable_, on); }
-void ExportSheetModel::setConnected(bool on) { assign(connected_, on); }
-void ExportSheetModel::setExportItalic(bool on) { assign(exportItalic_, on); }
+void ExportSheetModel::setVariable(bool on) {
+  pixelExact_.reset();
+  assign(variable_, on);
+}
+void ExportSheetModel::setConnected(bool on) {
+  pixelExact_.reset();
+  assign(connected_, on);
+}
+void ExportSheetModel::setExportItalic(bool on) {
+  pixelExact_.reset();
+  assign(exportItalic_, on);
+}
 void ExportSheetModel::setAtlasSize(std::int64_t size) { assign(atlasSize_, size); }
 void ExportSheetModel::setColorFallback(ColorFallback fallback) { assign(colorFallback_, fallback); }
-void ExportSheetModel::setExportWeight(double weight) { assign(exportWeight_, weight); }
+void ExportSheetModel::setExportWeight(double weight) {
+  pixelExact_.reset();
+  assign(exportWeight_, weight);
+}
 void ExportSheetModel::setFamilyName(std::string name) { assign(familyName_, std::move(name)); }
 void ExportSheetModel::clearErrorMessage() {
   if (!errorMessage_) return;
@@ -323,9 +336,16 @@ std::string ExportSheetModel::characterLine(const std::vector<std::string>& char
   return line;
 }
 
-// Sizes are named only where they are true: a weight whose coverage puts cell edges inside pixels
-// (a bold's) is soft at every size.
-bool ExportSheetModel::showsPixelExactSizes() const { return h_ >= 1 && ExportBuild::keepsCellEdges(font_, exportWeight_, variable_); }
+// Sizes are named only where they are true: where the export draws every glyph on whole pixels.
+// Read once for each font and set of options that changes the outlines.
+bool ExportSheetModel::showsPixelExactSizes() const {
+  if (!pixelExact_) {
+    const ExportBuild::Options options{
+        .familyName = {}, .variable = variable_, .connected = connected_, .italic = exportItalic_, .weight = exportWeight_};
+    pixelExact_ = h_ >= 1 && ExportBuild::drawsWholePixels(font_, options);
+  }
+  return *pixelExact_;
+}
 
 std::optional<std::string> ExportSheetModel::pixelExactTitle() const {
   if (!showsPixelExactSizes()) return std::nullopt;

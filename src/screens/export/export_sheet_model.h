@@ -220,6 +220,8 @@ class ExportSheetModel {
   std::uint64_t bdfReading_ = 0;  // counts the fonts handed in, so a late read finds itself out of date
   std::uint64_t bdfStarted_ = 0;  // the font whose losses are being read in the background (0: none)
   std::int64_t h_ = 0;
+  // Whether the export as now chosen draws on whole pixels at h; read when first asked.
+  mutable std::optional<bool> pixelExact_;
   bool colored_ = false;
   bool hasItalic_ = false;
 
