@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes a screenshot of Kadrill Lab: starts the built application on a virtual X display
-# (xvfb-run -a) with a fresh HOME, waits for its window "Kadrill Lab", types the given keys into
+# (scripts/on_display.sh) with a fresh HOME, waits for its window "Kadrill Lab", types the given keys into
 # it (xdotool key names, for example ctrl+k Escape), and writes the whole screen to OUT.png
 # (ImageMagick's import). The application and the display end with the script.
 #
@@ -28,7 +28,7 @@ if [ -z "$app" ] || [ ! -x "$app" ]; then
   echo "No built KadrillLab found; build it first (./run.sh builds build-release)." >&2
   exit 66
 fi
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh --tests installs it)." >&2; exit 69; }
 done
 
@@ -39,9 +39,6 @@ trap 'rm -rf "$home"' EXIT
 inner='
 set -euo pipefail
 app="$1"; out="$2"; shift 2
-# The display server outlives xvfb-run for a moment: the script waits for it by its lock file.
-display="${DISPLAY#:}"
-tr -d " " <"/tmp/.X${display%%.*}-lock" >"$HOME/server.pid" 2>/dev/null || true
 "$app" >"$HOME/app.log" 2>&1 &
 pid=$!
 finish() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
@@ -65,12 +62,4 @@ import -window root "$out"
 
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" LANG="${LANG:-C.UTF-8}" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" bash -c "$inner" screenshot "$app" "$out" "$@"
-server="$(cat "$home/server.pid" 2>/dev/null || true)"
-if [ -n "$server" ]; then
-  for _ in $(seq 1 100); do
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-  done
-fi
-echo "$out"
+  "$(dirname "$0")/on_display.sh" bash -c "$inner" screenshot "$app" "$out" "$@"

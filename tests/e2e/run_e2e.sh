@@ -6,9 +6,9 @@
 #   run_e2e.sh KADRILL_LAB KADRILL PIXEL_EXACT SHOTS_FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in xvfb-run xdotool import convert dbus-run-session fc-list ots-sanitize; do
+for tool in Xvfb xdotool import convert dbus-run-session fc-list ots-sanitize; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh --tests installs it)." >&2; exit 1; }
 done
 /usr/bin/python3 -c "import pyatspi, numpy" || { echo "python3-pyatspi and python3-numpy are needed." >&2; exit 1; }
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+exec "$here/../../scripts/on_display.sh" \
   dbus-run-session -- /usr/bin/python3 "$here/kadrill_lab_e2e.py" "$@" "$here/../.."
