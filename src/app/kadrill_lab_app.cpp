@@ -186,7 +186,7 @@ KadrillLabApp::LockWait KadrillLabApp::waitForOtherPrograms() {
       });
     }
   };
-  const QMetaObject::Connection saves = connect(&store, &FontStore::saveFailuresChanged, &box, look);
+  const QMetaObject::Connection saves = connect(&store, &FontStore::saveEnded, &box, look);
   look();
   if (!settled) box.exec();
   disconnect(saves);

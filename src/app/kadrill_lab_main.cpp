@@ -16,10 +16,16 @@
 #include "library/library_location.h"
 #include "library/settings.h"
 #include "runtime/qt_scheduler.h"
+#include "ui/plain_text.h"
 
 namespace kadrill {
 
-void KadrillLabStartup::showStartFailure(const QString& title, const QString& message) { QMessageBox::critical(nullptr, title, message); }
+void KadrillLabStartup::showStartFailure(const QString& title, const QString& message) {
+  // The reason may quote the library's path: shown as plain text, bounded as every alert's.
+  QMessageBox box(QMessageBox::Critical, title, QString(), QMessageBox::Ok);
+  setPlainTexts(&box, message);
+  box.exec();
+}
 
 int runKadrillLab(QApplication& application, const KadrillLabStartup& startup) {
   std::unique_ptr<SingleInstance> instance;

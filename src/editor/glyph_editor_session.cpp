@@ -99,8 +99,12 @@ const std::vector<std::string>& GlyphEditorSession::allCharacters() const { retu
 
 GlyphNavigation::Place GlyphEditorSession::navigationPlace() const {
   const PixelFontDocument font = font_.get();
-  const std::size_t position = sections_.position(font, state_.character).value_or(0);
-  return GlyphNavigation::Place::at(sections_.characters(font), position, state_.character);
+  const CharacterSections& sections = *sections_.shared(font);
+  if (const std::optional<std::size_t> position = sections.position(state_.character))
+    return GlyphNavigation::Place::at(sections.characters(), *position, state_.character);
+  // Not listed (a glyph the font listed for its key alone, cleared here): still on screen, it
+  // keeps its place among the neighbours it had.
+  return GlyphNavigation::Place::outside(sections.characters(), sections.placeOf(state_.character), state_.character);
 }
 
 void GlyphEditorSession::stepGlyph(int direction) {

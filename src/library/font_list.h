@@ -31,6 +31,7 @@ enum class FontRemoval : std::uint8_t {
 enum class StoreState : std::uint8_t {
   pendingPersists,
   saveFailures,
+  saveEnded,  // a save's outcome is in, written or failed: the fonts not yet on disk may be fewer
   pushFailures,
   pendingDeletions,
   cloudSyncStatus,

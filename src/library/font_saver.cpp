@@ -354,19 +354,18 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
     // lock: the saves are written again as soon as it is back, not at the next retry.
     const bool folderGone = !FileStamp::of(directory_, SymbolicLinks::follow);
     folderGone_ = folderGone_ || folderGone;
-    saveFailures_[document.id] = SaveFailure{document.name, folderGone ? folderGoneSaveFailure : lockHeld ? lockHeldSaveFailure : *failure};
-    list_.changed(StoreState::saveFailures);
+    setSaveFailure(document.id, SaveFailure{document.name, folderGone ? folderGoneSaveFailure : lockHeld ? lockHeldSaveFailure : *failure});
     scheduleSaveRetry();
     if (lockHeld)
       lockedOut_.insert(document.id);
     else
       lockedOut_.erase(document.id);
     if (lockHeld || folderGone_) scheduleLockRetry();
+    list_.changed(StoreState::saveEnded);
     return;
   }
   lockedOut_.erase(document.id);
-  saveFailures_.erase(document.id);
-  list_.changed(StoreState::saveFailures);
+  setSaveFailure(document.id, std::nullopt);
   if (saveFailures_.empty()) saveRetryDelay_ = FontStore::saveRetrySeconds;
 
   const std::string targetName = fileFor(document.id).filename().string();
@@ -374,6 +373,22 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   for (const UnreadableFile& entry : list_.unreadableFiles())
     if (entry.name != targetName) remaining.push_back(entry);
   list_.setUnreadableFiles(std::move(remaining));
+  list_.changed(StoreState::saveEnded);
+}
+
+void FontSaver::setSaveFailure(const Uuid& id, std::optional<SaveFailure> failure) {
+  const auto held = saveFailures_.find(id);
+  if (!failure) {
+    if (held == saveFailures_.end()) return;
+    saveFailures_.erase(held);
+  } else if (held == saveFailures_.end()) {
+    saveFailures_.emplace(id, std::move(*failure));
+  } else if (held->second != *failure) {
+    held->second = std::move(*failure);
+  } else {
+    return;
+  }
+  list_.changed(StoreState::saveFailures);
 }
 
 void FontSaver::scheduleLockRetry() {

@@ -145,6 +145,9 @@ class FontSaver {
   void finishSave(const std::shared_ptr<SaveJob>& job);
   // `lockHeld`: the save failed because another program held the file's lock.
   void recordSaveOutcome(const PixelFontDocument& document, const std::optional<std::string>& failure, bool lockHeld = false);
+  // Records the font's save failure, or clears it (none), and tells the store only when that
+  // changes what it holds: every clean save would otherwise redraw what shows the failures.
+  void setSaveFailure(const Uuid& id, std::optional<SaveFailure> failure);
   // Looks at the locks of the fonts whose save another program's lock stopped, and at the library
   // folder while it is gone, and writes them again once a lock is free or the folder is back.
   void scheduleLockRetry();

@@ -439,11 +439,10 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
       std::string why;
       const std::optional<std::string> aside = setAsideAsRead(directory_ / state.name, state.stamp, why);
       if (!aside) {
-        saveFailures_[id] = SaveFailure{list_.fonts()[*index].name,
-                                        "Another program put a file that is not this font in its place, and it could "
-                                        "not be set aside: " +
-                                            why};
-        list_.changed(StoreState::saveFailures);
+        setSaveFailure(id, SaveFailure{list_.fonts()[*index].name,
+                                       "Another program put a file that is not this font in its place, and it could "
+                                       "not be set aside: " +
+                                           why});
         scheduleSaveRetry();
         return false;
       }
@@ -471,8 +470,7 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   // nothing written: the file stays the other program's and the font this one's, and the save
   // failure says why (the next try reads the file again).
   auto versionFailed = [this, id, name = ours.name] {
-    saveFailures_[id] = SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."};
-    list_.changed(StoreState::saveFailures);
+    setSaveFailure(id, SaveFailure{name, "Another program changed this font, and its state here could not be kept as a version."});
     scheduleSaveRetry();
     return false;
   };
@@ -535,7 +533,7 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
     seenFiles_[known.name] = known.stamp;
   }
   knowFile(id, state.name, state.stamp, merge.base, state.bytesHash);
-  if (saveFailures_.erase(id) != 0) list_.changed(StoreState::saveFailures);
+  setSaveFailure(id, std::nullopt);
   const DocumentDifference difference = DocumentDifference::between(held, merge.merged);
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
     list_.replace(*index, merge.merged, FontChange::of(id, difference));

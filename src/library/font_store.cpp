@@ -68,6 +68,8 @@ class FontStore::List final : public FontList {
         return emit store_.pendingPersistsChanged();
       case StoreState::saveFailures:
         return emit store_.saveFailuresChanged();
+      case StoreState::saveEnded:
+        return emit store_.saveEnded();
       case StoreState::pushFailures:
         return emit store_.pushFailuresChanged();
       case StoreState::pendingDeletions:

@@ -189,6 +189,8 @@ class FontStore : public QObject {
   void cloudSyncDiagnosticChanged();
   void pushFailuresChanged();
   void saveFailuresChanged();
+  // Once per save whose outcome is in (written or failed): unsavedFonts may list fewer fonts.
+  void saveEnded();
   void pendingDeletionsChanged();
   void syncEnabledChanged();
   void refreshTaskChanged();

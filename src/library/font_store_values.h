@@ -64,6 +64,7 @@ struct UnreadableFile {
 struct SaveFailure {
   std::string name;  // the font's name when the save failed
   std::string message;
+  friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
 };
 
 // A font that could not be copied to the sync folder.

@@ -172,8 +172,7 @@ bool CharacterSections::Body::addKey(const std::string& key) {
   // the last; the key is none of them, so it has one place there.
   if (fixedSections == sections.size()) sections.push_back(PixelFontDocument::Section{"Custom", {}});
   std::vector<std::string>& custom = sections.back().characters;
-  const auto place = std::lower_bound(custom.begin(), custom.end(), key,
-                                      [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
+  const auto place = std::lower_bound(custom.begin(), custom.end(), key, Unicode::CanonicalLess{});
   if (place != custom.end() && Unicode::canonicallyEqual(*place, key)) return false;
   const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
   custom.insert(place, key);
@@ -194,8 +193,7 @@ bool CharacterSections::Body::removeKey(const std::string& key) {
   if (listedWhateverTheKeys(key)) return true;
   if (fixedSections == sections.size()) return false;
   std::vector<std::string>& custom = sections.back().characters;
-  const auto place = std::lower_bound(custom.begin(), custom.end(), key,
-                                      [](const std::string& a, const std::string& b) { return Unicode::canonicalCompare(a, b) < 0; });
+  const auto place = std::lower_bound(custom.begin(), custom.end(), key, Unicode::CanonicalLess{});
   if (place == custom.end() || *place != key) return false;
   const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
   if (characters[position] != key) return false;
@@ -236,6 +234,13 @@ std::optional<std::size_t> CharacterSections::Body::position(std::string_view ch
   const std::uint32_t found = table[slotOf(character)];
   if (found == 0) return std::nullopt;
   return found - 1;
+}
+
+std::size_t CharacterSections::Body::placeOf(std::string_view character) const {
+  const std::vector<std::string>* keys = custom();
+  if (!keys) return characters.size();
+  const auto place = std::lower_bound(keys->begin(), keys->end(), character, Unicode::CanonicalLess{});
+  return characters.size() - keys->size() + static_cast<std::size_t>(place - keys->begin());
 }
 
 std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDocument& font) {

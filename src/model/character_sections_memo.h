@@ -31,6 +31,11 @@ struct CharacterSections {
   std::optional<std::size_t> position(std::string_view character) const { return body_->position(character); }
   // The index of the first of the characters equal to the one at `index` (as stored).
   std::size_t firstPosition(std::size_t index) const { return body_->firstOf[index]; }
+  // Where a character the lists do not hold stands among them: the index of the character it
+  // comes before (the count at the end). A glyph key the fixed sets do not list is listed in the
+  // "Custom" section, last, in canonical order; so a glyph cleared there keeps its place between
+  // the neighbours it had, and one never drawn stands where drawing it would list it.
+  std::size_t placeOf(std::string_view character) const { return body_->placeOf(character); }
 
   // The characters of the font's sections, in order, that have an upright glyph, the space left
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
@@ -75,6 +80,9 @@ struct CharacterSections {
     std::size_t fixedSections = 0;
 
     std::optional<std::size_t> position(std::string_view character) const;
+    std::size_t placeOf(std::string_view character) const;
+    // The "Custom" section's characters, none when it is missing.
+    const std::vector<std::string>* custom() const { return fixedSections < sections.size() ? &sections.back().characters : nullptr; }
     // Whether the key stands in the lists whatever the glyph keys (so adding or removing its glyph
     // leaves them as they are).
     bool listedWhateverTheKeys(const std::string& key) const { return key == " " || fixed->count(key) != 0; }

@@ -79,15 +79,17 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 QLabel* plainLabel(QWidget* parent) { return plainLabel(QString(), parent); }
 
+QString boundedMessage(const QString& text) { return QString::fromStdString(Unicode::boundedMessage(text.toStdString())); }
+
 void setPlainTexts(QMessageBox* box, const QString& text, const QString& informativeText) {
   box->setTextFormat(Qt::PlainText);
-  box->setText(text);
+  box->setText(boundedMessage(text));
   if (informativeText.isEmpty()) return;
   // The informative text's label is made by its first text: made with a harmless one, set to
   // plain text, then given the real one.
   box->setInformativeText(QStringLiteral(" "));
   for (QLabel* label : box->findChildren<QLabel*>()) showAsPlainText(label);
-  box->setInformativeText(informativeText);
+  box->setInformativeText(boundedMessage(informativeText));
 }
 
 QString plainToolTip(const QString& text) {

@@ -35,8 +35,12 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* plainLabel(QWidget* parent = nullptr);
 // Makes a label made elsewhere (a subclass, a header) show its text as plain text.
 void showAsPlainText(QLabel* label);
-// Gives a message box its text and informative text (none when empty) as plain text: set apart,
-// the informative text's label would read markup, since the box's text format does not reach it.
+// A message an alert shows with the names and paths it quotes cut short, and the whole bounded
+// (Unicode::boundedMessage), so that no alert grows past the screen.
+QString boundedMessage(const QString& text);
+// Gives a message box its text and informative text (none when empty) as plain text, each
+// bounded as boundedMessage does: set apart, the informative text's label would read markup,
+// since the box's text format does not reach it.
 void setPlainTexts(QMessageBox* box, const QString& text, const QString& informativeText = {});
 
 // A tooltip that shows `text` as it is: tooltips have no text format of their own, so the text

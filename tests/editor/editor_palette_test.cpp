@@ -144,10 +144,10 @@ TEST(EditorPalette, NavigationAtTheEnds) {
   auto commands = session->paletteCommands();
   EXPECT_NE(find(commands, "editor.previousglyph"), nullptr);
   EXPECT_EQ(find(commands, "editor.nextglyph"), nullptr);
-  session->setCharacter("\u2603");  // not in the order: counts as the first
+  session->setCharacter("\u2603");  // not in the order: it stands where drawing it would list it, after the last
   commands = session->paletteCommands();
-  EXPECT_EQ(find(commands, "editor.previousglyph"), nullptr);
-  EXPECT_NE(find(commands, "editor.nextglyph"), nullptr);
+  EXPECT_NE(find(commands, "editor.previousglyph"), nullptr);
+  EXPECT_EQ(find(commands, "editor.nextglyph"), nullptr);
 }
 
 TEST(EditorPalette, PastingAGlyphOfAnotherHeight) {

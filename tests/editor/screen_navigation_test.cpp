@@ -29,8 +29,8 @@ TEST(GlyphNavigation, NeighboursAndTextsAtTheEdges) {
       {alphabet(), "B", "Previous glyph: A \u00B7 \u2190", "Next glyph: C \u00B7 \u2192", "2 / 26"},
       {alphabet(), "A", "No previous glyph", "Next glyph: B \u00B7 \u2192", "1 / 26"},
       {alphabet(), "Z", "Previous glyph: Y \u00B7 \u2190", "No next glyph", "26 / 26"},
-      // Outside the order: it stands first, and next is the second entry.
-      {alphabet(), "\u00E9", "No previous glyph", "Next glyph: B \u00B7 \u2192", "1 / 26"},
+      // Outside a plain order: it stands after the last entry, counted in.
+      {alphabet(), "\u00E9", "Previous glyph: Z \u00B7 \u2190", "No next glyph", "27 / 27"},
       {{"A"}, "A", "No previous glyph", "No next glyph", "1 / 1"},
       // Control and format characters read as code points.
       {{"\x01", "\x02", "\u200D"}, "\x02", "Previous glyph: U+0001 \u00B7 \u2190", "Next glyph: U+200D \u00B7 \u2192", "2 / 3"},
@@ -48,6 +48,11 @@ TEST(GlyphNavigation, NeighboursAndTextsAtTheEdges) {
   EXPECT_EQ((GlyphNavigation{alphabet(), "A"}.previousAccessibilityLabel()), "No previous glyph");
   EXPECT_EQ(std::string(GlyphNavigation::jumpHelp), "Jump to a glyph \u00B7 Ctrl+G");
   EXPECT_EQ((GlyphNavigation{{"\x1B"}, "\x1B"}.positionAccessibilityLabel()), "Glyph U+001B, 1 of 1. Jump to a glyph");
+  // Outside the order, just before C: between B and C, third of 27.
+  const GlyphNavigation::Place between = GlyphNavigation::Place::outside(alphabet(), 2, "\u00E7");
+  EXPECT_EQ(between.previousHelp(), "Previous glyph: B \u00B7 \u2190");
+  EXPECT_EQ(between.nextHelp(), "Next glyph: C \u00B7 \u2192");
+  EXPECT_EQ(between.positionAccessibilityLabel(), "Glyph \u00E7, 3 of 27. Jump to a glyph");
 }
 
 // Presses the Square tool on the top-left cell without ending the gesture: an unsaved change.
@@ -79,13 +84,44 @@ TEST(GlyphNavigation, StepsCommitOnlyWhenTheyMove) {
   EXPECT_EQ(session->state().character, "B");
   EXPECT_TRUE(world.font().glyphs.contains("A"));
 
-  // A character outside the order steps to the order's second entry.
+  // A character the font does not list stands where drawing it would list it: with no glyph of
+  // its own listed, after the last entry.
   session->setCharacter("\u00E9");
   session->stepGlyph(+1);
-  EXPECT_EQ(session->state().character, order.front().characters.at(1));
-  session->setCharacter("\u00E9");
-  session->stepGlyph(-1);
   EXPECT_EQ(session->state().character, "\u00E9");
+  session->stepGlyph(-1);
+  EXPECT_EQ(session->state().character, order.back().characters.back());
+}
+
+// A glyph the font lists for its key alone leaves the list when it is cleared, while it is still
+// on screen: it keeps its place and its count, and the arrows step on from there.
+TEST(GlyphNavigation, AClearedGlyphListedForItsKeyAloneKeepsItsPlace) {
+  EditorWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    for (const char* key : {"\u4E00", "\u4E01", "\u4E03"}) font.setGlyph(gridFromRows(8, 10, {"#"}), key);
+  });
+  auto session = world.open("\u4E01");
+  const GlyphNavigation::Place listed = session->navigationPlace();
+  ASSERT_EQ(listed.previous, "\u4E00");
+  ASSERT_EQ(listed.next, "\u4E03");
+  const std::string count = std::to_string(listed.count);
+  const std::string middle = std::to_string(listed.position + 1) + " / " + count;
+  ASSERT_EQ(listed.positionLabel(), middle);
+
+  session->applyTransform(GlyphAction::clear);
+  ASSERT_FALSE(world.font().glyphs.contains("\u4E01"));
+  const GlyphNavigation::Place cleared = session->navigationPlace();
+  EXPECT_EQ(cleared.positionLabel(), middle);
+  EXPECT_EQ(cleared.previous, "\u4E00");
+  EXPECT_EQ(cleared.next, "\u4E03");
+  session->stepGlyph(-1);
+  EXPECT_EQ(session->state().character, "\u4E00");
+
+  // One never drawn stands where drawing it would list it, between its neighbours.
+  session->setCharacter("\u4E02");
+  EXPECT_EQ(session->navigationPlace().positionLabel(), std::to_string(listed.position + 1) + " / " + count);
+  session->stepGlyph(+1);
+  EXPECT_EQ(session->state().character, "\u4E03");
 }
 
 TEST(GlyphListModel, QueriesAndReturn) {

@@ -300,7 +300,7 @@ TEST_F(FontStoreSavingTest, OnTheWorkerTheNewestStateWinsOverOnesWaiting) {
     scheduler.advance(0.4);
   }
   coding.gate.open();
-  ASSERT_EQ(waitForSignals(&FontStore::saveFailuresChanged, 2), 2);  // A's outcome, then D's
+  ASSERT_EQ(waitForSignals(&FontStore::saveEnded, 2), 2);  // A's outcome, then D's
   EXPECT_EQ(coding.encoded(), (std::vector<std::string>{"A", "D"}));
   EXPECT_EQ(onDisk(font.id), "D");
   EXPECT_TRUE(store->saveFailures().empty());
@@ -340,8 +340,8 @@ TEST_F(FontStoreSavingTest, QuittingWritesTheLastEditBeforeFlushReturns) {
 TEST_F(FontStoreSavingTest, AStoreThatGoesWhileASaveRunsEndsTheSaveWholeAndDropsItsOutcome) {
   openThreaded();
   PixelFontDocument font = created("Font");
-  int failureSignals = 0;
-  QObject::connect(store.get(), &FontStore::saveFailuresChanged, [&] { ++failureSignals; });
+  int outcomes = 0;
+  QObject::connect(store.get(), &FontStore::saveEnded, [&] { ++outcomes; });
 
   coding.gate.close();
   commit(font, "Last");
@@ -352,7 +352,7 @@ TEST_F(FontStoreSavingTest, AStoreThatGoesWhileASaveRunsEndsTheSaveWholeAndDrops
   QEventLoop loop;
   QTimer::singleShot(0, &loop, &QEventLoop::quit);
   loop.exec();
-  EXPECT_EQ(failureSignals, 0);
+  EXPECT_EQ(outcomes, 0);
   EXPECT_EQ(onDisk(font.id), "Last");
   for (const auto& entry : fs::directory_iterator(library))  // no temporary file left behind
     EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
@@ -379,7 +379,7 @@ TEST_F(FontStoreSavingTest, ASaveThatWaitsForAnotherProgramsLockWaitsOnTheSaveTh
     EXPECT_EQ(onDisk(font.id), "Font");  // back here while the save waits for the lock
     EXPECT_EQ(store->unsavedFonts(), std::vector<Uuid>{font.id});
     holder.release();
-    ASSERT_EQ(waitForSignals(&FontStore::saveFailuresChanged, 1), 1);
+    ASSERT_EQ(waitForSignals(&FontStore::saveEnded, 1), 1);
   }
   EXPECT_EQ(onDisk(font.id), "Edited");
   EXPECT_TRUE(store->unsavedFonts().empty());

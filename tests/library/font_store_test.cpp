@@ -236,6 +236,35 @@ TEST_F(FontStoreTest, AFailedSaveShowsItsSentenceUntilTheNextSuccessfulWrite) {
   EXPECT_EQ(failureSignals, 3);
 }
 
+// What shows the failures is redrawn when they change, not after every save: two clean saves say
+// nothing, a failure says it once however often the save fails alike, and the clean save after it
+// says it again. Each save's end is told apart from that.
+TEST_F(FontStoreTest, SaveFailuresAreToldOnlyWhenTheyChange) {
+  FontStore& fonts = open();
+  PixelFontDocument font = fonts.createFont("Grotesk", 8, 11, 2);
+  int failureSignals = 0, saveEnds = 0;
+  QObject::connect(&fonts, &FontStore::saveFailuresChanged, [&] { ++failureSignals; });
+  QObject::connect(&fonts, &FontStore::saveEnded, [&] { ++saveEnds; });
+  const auto save = [&](const char* designer, bool fails) {
+    if (fails) FileIO::failNextWriteForTesting(FileIO::FailureStep::create);
+    font.designer = designer;
+    fonts.update(font);
+    scheduler.advance(0.4);
+  };
+
+  save("A", false);
+  save("B", false);
+  EXPECT_EQ(failureSignals, 0);
+  save("C", true);
+  save("D", true);  // the same failure again
+  ASSERT_EQ(fonts.saveFailures().count(font.id), 1u);
+  EXPECT_EQ(failureSignals, 1);
+  save("E", false);
+  EXPECT_TRUE(fonts.saveFailures().empty());
+  EXPECT_EQ(failureSignals, 2);
+  EXPECT_EQ(saveEnds, 5);
+}
+
 // A save that another program's lock stopped (flock(1) here, a process of its own), or that found
 // the library folder gone (its disk unmounted: a bind mount here, where the test may mount), is
 // written again as soon as the lock goes or the folder is back, not at the next retry of failed

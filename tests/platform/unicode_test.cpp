@@ -1,3 +1,4 @@
+#include "platform/isolated_name.h"
 #include "platform/unicode.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,33 @@ void forEachRange(const std::string& file, Visit&& visit) {
 }
 
 constexpr char32_t kCodeSpace = 0x110000;
+
+// An alert's sentence quotes names at most a few words long, and is itself bounded.
+TEST(Unicode, BoundedMessagesCutWhatTheyQuote) {
+  const std::string q = "\u201C", p = "\u201D", fsi = "\u2068", pdi = "\u2069", more = "\u2026";
+  const std::string eight = "abcdefgh";
+  const struct {
+    std::string message;
+    std::string bounded;
+  } cases[] = {
+      {"Nothing quoted.", "Nothing quoted."},
+      {q + "abcd" + p + " fits.", q + "abcd" + p + " fits."},
+      {q + eight + p + " has no second colour.", q + fsi + "abcd" + more + pdi + p + " has no second colour."},
+      // Isolated already: cut inside its isolation; short enough, as it is.
+      {q + fsi + eight + pdi + p + " is not saved.", q + fsi + "abcd" + more + pdi + p + " is not saved."},
+      {q + fsi + "abcde" + pdi + p, q + fsi + "abcde" + pdi + p},
+      // Each quote by itself; the words between them stay whole.
+      {"The folder " + q + eight + p + " couldn\u2019t be saved in " + q + "/tmp/" + eight + p + ": full.",
+       "The folder " + q + fsi + "abcd" + more + pdi + p + " couldn\u2019t be saved in " + q + fsi + "/tmp" + more + pdi + p + ": full."},
+      {q + p, q + p},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::boundedMessage(c.message, 5, 200), c.bounded) << c.message;
+  // A quote that never closes is left to the bound of the whole, 25 characters here.
+  EXPECT_EQ(Unicode::boundedMessage("Open " + q + eight + eight + eight, 5, 25), "Open " + q + eight + eight + "ab" + more);
+  const std::string name(5000, 'N');
+  const std::string bounded = Unicode::boundedMessage(q + name + p + " could not be written: No space left on device.");
+  EXPECT_EQ(bounded, q + Unicode::isolatedName(name) + p + " could not be written: No space left on device.");
+}
 
 }  // namespace
 

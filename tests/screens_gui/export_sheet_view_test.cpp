@@ -237,6 +237,30 @@ TEST_F(ExportSheetViewTest, SaveToastsAndFailureAlerts) {
   EXPECT_EQ(sheet->model().errorMessage(), std::nullopt);
 }
 
+// A failure that quotes the font's name whole (the layered export's) with a name of 5,000
+// characters: the alert stays on the screen, and its button is where the pointer can click it.
+TEST_F(ExportSheetViewTest, AFailureQuotingAVeryLongNameFitsTheScreen) {
+  std::string name;
+  while (name.size() < 5000) name += "Grotesk ";
+  make(drawnFont(name.substr(0, 5000)));
+  sheet->formatPicker()->option(6)->click();  // layered fonts of a one-colour font fail
+  sheet->saveButton()->click();
+  runBuilds();
+  QMessageBox* alert = sheet->findChild<QMessageBox*>();
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+  ASSERT_NE(sheet->model().errorMessage()->find("Grotesk Grotesk"), std::string::npos);
+
+  const QRect screen = alert->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(alert->frameGeometry())) << alert->frameGeometry().height();
+  QAbstractButton* ok = alert->button(QMessageBox::Ok);
+  const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+  ASSERT_TRUE(screen.contains(okCentre));
+  ASSERT_EQ(QApplication::widgetAt(okCentre), ok);
+  QTest::mouseClick(ok, Qt::LeftButton, {}, ok->mapFromGlobal(okCentre));
+  EXPECT_EQ(sheet->model().errorMessage(), std::nullopt);
+}
+
 // An export started from the keyboard holds it on the sheet while it runs; the pointer passing over
 // "Save …" meanwhile leaves that as it was (here with the caller's save dialog, no file dialog to
 // prepare).

@@ -15,21 +15,21 @@ std::optional<std::string> entryAt(const std::vector<std::string>& order, std::p
 
 }  // namespace
 
-std::size_t GlyphNavigation::position() const {
+GlyphNavigation::Place GlyphNavigation::place() const {
   const auto at = std::find(order.begin(), order.end(), character);
-  return at == order.end() ? 0 : static_cast<std::size_t>(at - order.begin());
+  if (at == order.end()) return Place::outside(order, order.size(), character);
+  return Place::at(order, static_cast<std::size_t>(at - order.begin()), character);
 }
-
-std::optional<std::string> GlyphNavigation::stepTarget(int offset) const {
-  return entryAt(order, static_cast<std::ptrdiff_t>(position()) + offset);
-}
-
-std::optional<std::string> GlyphNavigation::previousCharacter() const { return stepTarget(-1); }
-std::optional<std::string> GlyphNavigation::nextCharacter() const { return stepTarget(+1); }
 
 GlyphNavigation::Place GlyphNavigation::Place::at(const std::vector<std::string>& order, std::size_t position, std::string character) {
   const auto index = static_cast<std::ptrdiff_t>(position);
   return Place{std::move(character), position, order.size(), entryAt(order, index - 1), entryAt(order, index + 1)};
+}
+
+GlyphNavigation::Place GlyphNavigation::Place::outside(const std::vector<std::string>& order, std::size_t before, std::string character) {
+  // Counted in, at its place: the entries from `before` on stand one further than their index.
+  const auto index = static_cast<std::ptrdiff_t>(before);
+  return Place{std::move(character), before, order.size() + 1, entryAt(order, index - 1), entryAt(order, index)};
 }
 
 std::string GlyphNavigation::Place::previousAccessibilityLabel() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Which glyph comes before and after the edited one, and what the navigator's buttons say. A
-// character missing from the order stands at position 0: it has no previous glyph, its next is
-// the order's second entry, and its position reads 1.
+// character missing from the order (a glyph the font listed for its key alone, just cleared) is
+// still the one on screen: it stands where it was, between the neighbours it had, and is counted
+// there, so the count reads as it did and the arrows step on from that place.
 
 #include <cstddef>
 #include <optional>
@@ -23,8 +24,11 @@ struct GlyphNavigation {
     std::optional<std::string> previous;
     std::optional<std::string> next;
 
-    // The place at a known position (0 for a character missing from the order).
+    // The place of the entry at a known position.
     static Place at(const std::vector<std::string>& order, std::size_t position, std::string character);
+    // The place of a character missing from the order that stands just before the entry at
+    // `before` (the order's size: after the last).
+    static Place outside(const std::vector<std::string>& order, std::size_t before, std::string character);
 
     // "Previous glyph: A · ←" or "No previous glyph"; the accessible label leaves the arrow out.
     std::string previousHelp() const;
@@ -37,13 +41,11 @@ struct GlyphNavigation {
     std::string positionAccessibilityLabel() const;
   };
 
-  // The index of the first entry equal to the character, or 0 when there is none.
-  std::size_t position() const;
-  Place place() const { return Place::at(order, position(), character); }
-  std::optional<std::string> previousCharacter() const;
-  std::optional<std::string> nextCharacter() const;
-  // The entry a step of `offset` reaches; nothing past either end.
-  std::optional<std::string> stepTarget(int offset) const;
+  // The place of the first entry equal to the character; a character missing from the order
+  // stands after its last entry (a plain order knows no other place for it).
+  Place place() const;
+  std::optional<std::string> previousCharacter() const { return place().previous; }
+  std::optional<std::string> nextCharacter() const { return place().next; }
 
   std::string previousHelp() const { return place().previousHelp(); }
   std::string previousAccessibilityLabel() const { return place().previousAccessibilityLabel(); }

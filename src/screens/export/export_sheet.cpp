@@ -178,9 +178,11 @@ ExportFileDialog::ExportFileDialog(QWidget* parent, bool folder, const QString& 
   if (!folder_) setNameFilter(QStringLiteral("*.") + start.fileName().section(QLatin1Char('.'), -1));
   if (!confirmReplace_) {
     confirmReplace_ = [this](const QString& name) {
-      return QMessageBox::question(this, QStringLiteral("Export"),
-                                   QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?").arg(name),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+      // A file's name, quoted: plain text, bounded as every alert's.
+      QMessageBox box(QMessageBox::Question, QStringLiteral("Export"), QString(), QMessageBox::Yes | QMessageBox::No, this);
+      box.setDefaultButton(QMessageBox::No);
+      setPlainTexts(&box, QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?").arg(name));
+      return box.exec() == QMessageBox::Yes;
     };
   }
 }
