@@ -132,7 +132,9 @@ std::vector<Tool> buildTools() {
 
   table.push_back({"transform_glyphs",
                    "Applies a transform \u2014 to one glyph, or to all of them when `character` is omitted.",
-                   {{"path", property("string")}, {"action", enumProperty(glyphActionNames())}, {"character", property("string")}},
+                   {{"path", property("string")},
+                    {"action", enumProperty(glyphActionNames())},
+                    {"character", property("string", "A single character, for example \"A\"; leave it out to transform every glyph")}},
                    {"path", "action"},
                    transformGlyphs});
 
