@@ -156,8 +156,9 @@ std::vector<Tool> buildTools() {
                     {"name", property("string", "Name without @, for example \"diagonal\"")},
                     {"members", property("string", "The characters of the group, for example \"AVWY\"")},
                     {"side", enumProperty({"left", "right", "both"},
-                                          "Which flank the group describes. \u201CA\u201D is wide on the left and pointed on the "
-                                          "right \u2014 such characters need a group per side.")},
+                                          "Where in a pair the group applies: left when its characters come first (\"@round T\"), "
+                                          "right when they come second (\"T @round\"), both for either. A pair that puts the group "
+                                          "on a side it is not kept for is refused.")},
                     {"remove", property("boolean")}},
                    {"path", "name"},
                    setKerningGroup});
