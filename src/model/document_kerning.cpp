@@ -2,6 +2,8 @@
 // plain pairs, class pairs and groups.
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/pixel_font_document.h"
 
@@ -19,10 +21,7 @@ bool startsWithWhiteSpace(std::string_view character) {
   return !scalars.empty() && Unicode::isWhiteSpace(scalars.front());
 }
 
-bool containsCharacter(const std::vector<std::string>& characters, std::string_view character) {
-  return std::any_of(characters.begin(), characters.end(),
-                     [character](const std::string& c) { return Unicode::canonicallyEqual(c, character); });
-}
+using CanonicalTextSet = std::unordered_set<std::string, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
 
 // Whether the characters of `needle` occur one after another among those of `haystack`.
 bool containsText(std::string_view haystack, std::string_view needle) {
@@ -210,19 +209,20 @@ void PixelFontDocument::setKerningGroupSide(KerningSide side, const Uuid& id) {
 void PixelFontDocument::setKerningGroupMembers(std::string_view members, const Uuid& id) {
   KerningGroup* group = groupWithId(kerningGroups, id);
   if (!group) return;
-  std::vector<std::string> kept;
-  for (std::string& character : Unicode::graphemes(members)) {
-    if (character == "@" || startsWithWhiteSpace(character) || containsCharacter(kept, character)) continue;
-    kept.push_back(std::move(character));
-  }
+  // Looked up in a hash set: a list of many thousand members costs what its length does.
+  CanonicalTextSet kept;
   group->members.clear();
-  for (const std::string& character : kept) group->members += character;
+  for (std::string& character : Unicode::graphemes(members)) {
+    if (character == "@" || startsWithWhiteSpace(character) || kept.count(character) != 0) continue;
+    group->members += character;
+    kept.insert(std::move(character));
+  }
 
   for (KerningGroup& other : kerningGroups) {
     if (&other == group || other.side != group->side) continue;
     std::string remaining;
     for (const std::string& character : other.memberList())
-      if (!containsCharacter(kept, character)) remaining += character;
+      if (kept.count(character) == 0) remaining += character;
     other.members = std::move(remaining);
   }
   touch();

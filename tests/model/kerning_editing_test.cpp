@@ -202,6 +202,20 @@ TEST_F(KerningFixture, MembersAreCleanedAndExclusivePerSide) {
   EXPECT_FALSE(stamps([&] { doc.setKerningGroupMembers("Z", Uuid::random()); }));
 }
 
+// Members are looked up by hash: a list of tens of thousands takes what its length takes (with a
+// scan per member the list below took minutes), and the other group of the side loses every one
+// of them.
+TEST_F(KerningFixture, ALongMemberListIsTakenWhole) {
+  const Uuid g = addGroup("g", "", KerningSide::both);
+  addGroup("h", "", KerningSide::both);
+  std::string members;
+  for (char32_t scalar = 0x20000; scalar < 0x20000 + 60000; ++scalar) members += Unicode::fromScalar(scalar);
+  doc.kerningGroups[1].members = members.substr(0, 4000) + "A";
+  doc.setKerningGroupMembers(members + members, g);
+  EXPECT_TRUE(doc.kerningGroups[0].members == members);  // not printed: 240 kB
+  EXPECT_EQ(doc.kerningGroups[1].members, "A");
+}
+
 TEST_F(KerningFixture, SideChangeTakesMembersFromTheNewSide) {
   const Uuid g = addGroup("g", "AV", KerningSide::left);
   addGroup("r", "VW", KerningSide::right);
