@@ -239,4 +239,51 @@ void PixelFontDocument::removeKerningGroup(const Uuid& id) {
   touch();
 }
 
+namespace {
+
+using GroupsByReference = std::unordered_map<std::string, const KerningGroup*, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
+
+// The first group of each reference, as pairs find them.
+GroupsByReference groupsByReference(const std::vector<KerningGroup>& groups) {
+  GroupsByReference found;
+  for (const KerningGroup& group : groups) found.try_emplace(group.reference(), &group);
+  return found;
+}
+
+// Whether the font's kerning uses the class pair: every group side names a group with members
+// that is kept for that side.
+bool takesEffect(const KerningClassPair& pair, const GroupsByReference& groups) {
+  if (pair.quarters == 0) return false;
+  for (const bool rightPosition : {false, true}) {
+    const std::string& side = rightPosition ? pair.right : pair.left;
+    if (!isGroupReference(side)) continue;
+    const auto found = groups.find(side);
+    if (found == groups.end() || found->second->members.empty() || !kerningSideServes(found->second->side, rightPosition)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PixelFontDocument::KerningGroupsChange PixelFontDocument::kerningGroupsChangeSince(const PixelFontDocument& before, const Uuid& id) const {
+  KerningGroupsChange change;
+  std::unordered_map<Uuid, const KerningGroup*, UuidHash> now;
+  for (const KerningGroup& group : kerningGroups) now.try_emplace(group.id, &group);
+  for (const KerningGroup& group : before.kerningGroups) {
+    const auto found = now.find(group.id);
+    if (group.id == id || found == now.end()) continue;
+    const std::vector<std::string> kept = found->second->memberList();
+    const CanonicalTextSet keptSet(kept.begin(), kept.end());
+    std::string lost;
+    for (const std::string& member : group.memberList())
+      if (keptSet.count(member) == 0) lost += member;
+    if (!lost.empty()) change.taken.push_back({group.reference(), std::move(lost)});
+  }
+  const GroupsByReference then = groupsByReference(before.kerningGroups);
+  const GroupsByReference groups = groupsByReference(kerningGroups);
+  for (const KerningClassPair& pair : kerningClassPairs)
+    if (takesEffect(pair, then) && !takesEffect(pair, groups)) change.stranded.push_back(pair);
+  return change;
+}
+
 }  // namespace kadrill

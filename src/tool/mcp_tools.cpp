@@ -151,7 +151,9 @@ std::vector<Tool> buildTools() {
 
   table.push_back({"set_kerning_group",
                    "Creates or changes a kerning group. Characters in a group are kerned together; a pair set on its own beats the "
-                   "group. Without \u201Cmembers\u201D and \u201Cside\u201D it only reads.",
+                   "group. A character is in one group per side: members given here leave the other groups of the same side, and a "
+                   "change that would leave a group some pair uses without members is refused. Without \u201Cmembers\u201D and "
+                   "\u201Cside\u201D it only reads.",
                    {{"path", property("string")},
                     {"name", property("string", "Name without @, for example \"diagonal\"")},
                     {"members", property("string", "The characters of the group, for example \"AVWY\"")},
