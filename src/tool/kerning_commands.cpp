@@ -193,6 +193,9 @@ std::string strandingRefusal(const PixelFontDocument& document, const PixelFontD
     emptied.push_back(taken.group + " (" + shownMembers(taken.members, surface) + ")");
     emptiedGroups.push_back(taken.group);
   }
+  // Groups read from a file may share a name, so a pair may stand for another group than the one
+  // that changed: the sentence then names the pairs alone.
+  if (emptied.empty()) return "The change of " + group.reference() + " would leave " + named + " doing nothing. Remove " + those + " first.";
   return group.reference() + " would take the last members of " + listedWithAnd(emptied) + ", so " + named + " would do nothing. Remove " +
          those + " first, or leave " + (emptied.size() == 1 ? emptiedGroups.front() : std::string("each of those groups")) +
          " at least one of its members.";

@@ -355,6 +355,19 @@ TEST_F(KerningCommands, GroupMembersThatWouldStrandAPairAreRefusedAndMovesAreNam
     EXPECT_EQ(tool.text, refused ? "Error: " + toolRefusal : c.moved.empty() ? c.text : c.text + "\n" + c.moved);
     EXPECT_EQ(bytes(path) == before, refused);
   }
+
+  // Two groups of one id, as a file may hold them: the first takes the second's members, and the
+  // pair the second is used in is named without a group to blame.
+  const std::string twins = font("twins.json");
+  PixelFontDocument document = read(twins);
+  const Uuid id = Uuid::random();
+  document.kerningGroups = {{.id = id, .name = "first", .members = "A", .side = KerningSide::both},
+                            {.id = id, .name = "second", .members = "B", .side = KerningSide::both}};
+  document.kerningClassPairs = {{"T", "@second", -2}};
+  DocumentFile::write(document, twins);
+  const auto refused = runCaptured({"group", twins, "--name", "first", "--members", "AB"});
+  EXPECT_EQ(refused.status, 65);
+  EXPECT_EQ(refused.err, "Error: The change of @first would leave \u201CT @second\u201D doing nothing. Remove that pair first.\n");
 }
 
 }  // namespace
