@@ -2,6 +2,8 @@
 // plain pairs, class pairs and groups.
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/pixel_font_document.h"
 
@@ -19,10 +21,7 @@ bool startsWithWhiteSpace(std::string_view character) {
   return !scalars.empty() && Unicode::isWhiteSpace(scalars.front());
 }
 
-bool containsCharacter(const std::vector<std::string>& characters, std::string_view character) {
-  return std::any_of(characters.begin(), characters.end(),
-                     [character](const std::string& c) { return Unicode::canonicallyEqual(c, character); });
-}
+using CanonicalTextSet = std::unordered_set<std::string, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
 
 // Whether the characters of `needle` occur one after another among those of `haystack`.
 bool containsText(std::string_view haystack, std::string_view needle) {
@@ -210,19 +209,20 @@ void PixelFontDocument::setKerningGroupSide(KerningSide side, const Uuid& id) {
 void PixelFontDocument::setKerningGroupMembers(std::string_view members, const Uuid& id) {
   KerningGroup* group = groupWithId(kerningGroups, id);
   if (!group) return;
-  std::vector<std::string> kept;
-  for (std::string& character : Unicode::graphemes(members)) {
-    if (character == "@" || startsWithWhiteSpace(character) || containsCharacter(kept, character)) continue;
-    kept.push_back(std::move(character));
-  }
+  // Looked up in a hash set: a list of many thousand members costs what its length does.
+  CanonicalTextSet kept;
   group->members.clear();
-  for (const std::string& character : kept) group->members += character;
+  for (std::string& character : Unicode::graphemes(members)) {
+    if (character == "@" || startsWithWhiteSpace(character) || kept.count(character) != 0) continue;
+    group->members += character;
+    kept.insert(std::move(character));
+  }
 
   for (KerningGroup& other : kerningGroups) {
     if (&other == group || other.side != group->side) continue;
     std::string remaining;
     for (const std::string& character : other.memberList())
-      if (!containsCharacter(kept, character)) remaining += character;
+      if (kept.count(character) == 0) remaining += character;
     other.members = std::move(remaining);
   }
   touch();
@@ -237,6 +237,53 @@ void PixelFontDocument::removeKerningGroup(const Uuid& id) {
     return Unicode::canonicallyEqual(pair.left, reference) || Unicode::canonicallyEqual(pair.right, reference);
   });
   touch();
+}
+
+namespace {
+
+using GroupsByReference = std::unordered_map<std::string, const KerningGroup*, Unicode::CanonicalHash, Unicode::CanonicalEqual>;
+
+// The first group of each reference, as pairs find them.
+GroupsByReference groupsByReference(const std::vector<KerningGroup>& groups) {
+  GroupsByReference found;
+  for (const KerningGroup& group : groups) found.try_emplace(group.reference(), &group);
+  return found;
+}
+
+// Whether the font's kerning uses the class pair: every group side names a group with members
+// that is kept for that side.
+bool takesEffect(const KerningClassPair& pair, const GroupsByReference& groups) {
+  if (pair.quarters == 0) return false;
+  for (const bool rightPosition : {false, true}) {
+    const std::string& side = rightPosition ? pair.right : pair.left;
+    if (!isGroupReference(side)) continue;
+    const auto found = groups.find(side);
+    if (found == groups.end() || found->second->members.empty() || !kerningSideServes(found->second->side, rightPosition)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PixelFontDocument::KerningGroupsChange PixelFontDocument::kerningGroupsChangeSince(const PixelFontDocument& before, const Uuid& id) const {
+  KerningGroupsChange change;
+  std::unordered_map<Uuid, const KerningGroup*, UuidHash> now;
+  for (const KerningGroup& group : kerningGroups) now.try_emplace(group.id, &group);
+  for (const KerningGroup& group : before.kerningGroups) {
+    const auto found = now.find(group.id);
+    if (group.id == id || found == now.end()) continue;
+    const std::vector<std::string> kept = found->second->memberList();
+    const CanonicalTextSet keptSet(kept.begin(), kept.end());
+    std::string lost;
+    for (const std::string& member : group.memberList())
+      if (keptSet.count(member) == 0) lost += member;
+    if (!lost.empty()) change.taken.push_back({group.reference(), std::move(lost)});
+  }
+  const GroupsByReference then = groupsByReference(before.kerningGroups);
+  const GroupsByReference groups = groupsByReference(kerningGroups);
+  for (const KerningClassPair& pair : kerningClassPairs)
+    if (takesEffect(pair, then) && !takesEffect(pair, groups)) change.stranded.push_back(pair);
+  return change;
 }
 
 }  // namespace kadrill

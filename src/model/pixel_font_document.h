@@ -302,6 +302,19 @@ struct PixelFontDocument {
   void setKerningGroupMembers(std::string_view members, const Uuid& id);
   // Removes every group with the id and the class pairs that refer to it.
   void removeKerningGroup(const Uuid& id);
+  // What a change of the group with the id did to the other groups and to the class pairs, read
+  // against the state before it: the members other groups lost, and the class pairs that took
+  // effect before and take none now (a group side left without members, or no longer kept for
+  // the side of the pair it stands on). Both in stored order.
+  struct KerningGroupsChange {
+    struct Taken {
+      std::string group;    // the reference, "@" and the name
+      std::string members;  // what it lost, in its own order
+    };
+    std::vector<Taken> taken;
+    std::vector<KerningClassPair> stranded;
+  };
+  KerningGroupsChange kerningGroupsChangeSince(const PixelFontDocument& before, const Uuid& id) const;
 
   // ---- JSON form (model/document_json.h) and the repair every reading ends with
   // The keys of the object, one per stored field and one per whole-cell bearing map, and the one

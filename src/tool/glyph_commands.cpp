@@ -101,8 +101,8 @@ void requireOneCharacter(const std::string& character, Surface surface) {
   // No longer text normalises to one character: such a text is refused unread.
   constexpr std::size_t longestCharacterBytes = 64;
   if (character.size() <= longestCharacterBytes && Unicode::scalars(CharacterKey::normalized(character)).size() == 1) return;
-  throw CLIError("\u201C" + shownKey(character, surface) +
-                 "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
+  throw UsageError("\u201C" + shownKey(character, surface) +
+                   "\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.");
 }
 
 std::int64_t drawGlyph(PixelFontDocument& document, const std::string& path, const std::string& character, std::string_view ink,
@@ -231,7 +231,11 @@ int commandTransform(const CommandArguments& arguments) {
   auto action = glyphActionNamed(word);
   if (!action) throw CLIError("Unknown action \u201C" + word + "\u201D. Available: " + Operations::actionList());
   std::optional<std::string> character = parsed.stringOption("char");
-  if (character && character->empty()) character.reset();  // like the tool: an empty character means every glyph
+  // Only a --char left out means every glyph: an empty value is more likely a variable that was
+  // never set than a wish to change the whole font.
+  if (character && character->empty())
+    throw UsageError("--char is empty: give one character, such as \u201CA\u201D, or leave --char out to apply " + word +
+                     " to every glyph.");
   if (character) Operations::requireOneCharacter(*character, Surface::commandLine);
   printLine(Operations::transformGlyphs(document, path, *action, character, Surface::commandLine));
   return 0;
@@ -282,8 +286,16 @@ Object transformGlyphs(const Object& arguments) {
   std::string name = stringArgument(arguments, "action");
   auto action = glyphActionNamed(name);
   if (!action) throw CLIError("Unknown transform \u201C" + name + "\u201D");
-  std::optional<std::string> character = optionalString(arguments, "character");
-  if (character && character->empty()) character.reset();
+  // Only a "character" left out means every glyph; an empty or non-text one is refused, as a
+  // mistaken call must not change the whole font.
+  std::optional<std::string> character;
+  if (arguments.is_object() && arguments.contains("character")) {
+    character = optionalString(arguments, "character");
+    if (!character || character->empty())
+      throw UsageError(
+          "\u201Ccharacter\u201D is empty or not text: give one character, such as \"A\", or leave \u201Ccharacter\u201D out to apply " +
+          name + " to every glyph.");
+  }
   if (character) Operations::requireOneCharacter(*character, Surface::tool);
   return textContent(Operations::transformGlyphs(document, path, *action, character, Surface::tool));
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fontfile/font_issue.h"
 #include "model/cli_error.h"
 #include "model/document_file.h"
 #include "platform/unicode.h"
 #include "tool/arguments.h"
+#include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/mcp_service.h"
 #include "tool/operations.h"
@@ -150,7 +152,59 @@ std::string removeGroup(PixelFontDocument& document, const std::string& path, co
   return name;
 }
 
-KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change) {
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listedWithAnd(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return out;
+}
+
+std::string shownMembers(const std::string& members, Surface surface) {
+  std::string shown;
+  for (const std::string& member : Unicode::graphemes(members)) shown += shownKey(member, surface);
+  return shown;
+}
+
+// Why a change of the group is refused: the pairs it would leave doing nothing, and the groups it
+// would leave without members.
+std::string strandingRefusal(const PixelFontDocument& document, const PixelFontDocument::KerningGroupsChange& effect,
+                             const KerningGroup& group, Surface surface) {
+  const bool command = surface == Surface::commandLine;
+  std::vector<std::string> pairs;
+  for (const KerningClassPair& pair : effect.stranded)
+    pairs.push_back("\u201C" + shownKey(pair.left, surface) + " " + shownKey(pair.right, surface) + "\u201D");
+  constexpr std::size_t shownPairs = 8;
+  const std::string named = FontIssue::shortList(pairs, shownPairs);
+  const std::string those = pairs.size() == 1 ? "that pair" : "those pairs";
+  if (group.members.empty()) {
+    return group.reference() + " would have no members left, so " + named + " would do nothing. Remove " + those +
+           " first, or remove the group together with its pairs (" +
+           (command ? "\u201Cgroup --remove\u201D" : "set_kerning_group with remove") + ").";
+  }
+  std::vector<std::string> emptied;
+  std::vector<std::string> emptiedGroups;
+  for (const PixelFontDocument::KerningGroupsChange::Taken& taken : effect.taken) {
+    const bool empty = std::any_of(document.kerningGroups.begin(), document.kerningGroups.end(), [&](const KerningGroup& other) {
+      return Unicode::canonicallyEqual(other.reference(), taken.group) && other.members.empty();
+    });
+    if (!empty) continue;
+    emptied.push_back(taken.group + " (" + shownMembers(taken.members, surface) + ")");
+    emptiedGroups.push_back(taken.group);
+  }
+  // Groups read from a file may share a name, so a pair may stand for another group than the one
+  // that changed: the sentence then names the pairs alone.
+  if (emptied.empty()) return "The change of " + group.reference() + " would leave " + named + " doing nothing. Remove " + those + " first.";
+  return group.reference() + " would take the last members of " + listedWithAnd(emptied) + ", so " + named + " would do nothing. Remove " +
+         those + " first, or leave " + (emptied.size() == 1 ? emptiedGroups.front() : std::string("each of those groups")) +
+         " at least one of its members.";
+}
+
+}  // namespace
+
+ChangedGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change, Surface surface) {
+  const PixelFontDocument before = document;
   const std::string name = groupNameOf(change.name);
   Uuid id;
   if (const KerningGroup* existing = groupNamed(document, name)) {
@@ -178,8 +232,14 @@ KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, c
     document.kerningGroups.push_back(group);
     document.setKerningGroupMembers(change.members.value_or(""), id);
   }
+  const KerningGroup& changed = *groupWithId(document, id);
+  const PixelFontDocument::KerningGroupsChange effect = document.kerningGroupsChangeSince(before, id);
+  if (!effect.stranded.empty()) throw CLIError(strandingRefusal(document, effect, changed, surface));
   writeDocument(document, path);
-  return *groupWithId(document, id);
+  ChangedGroup result{changed, {}};
+  for (const PixelFontDocument::KerningGroupsChange::Taken& taken : effect.taken)
+    result.moved.push_back(shownMembers(taken.members, surface) + " moved from " + taken.group + " to " + changed.reference());
+  return result;
 }
 
 }  // namespace Operations
@@ -232,7 +292,9 @@ int commandGroup(const CommandArguments& arguments) {
     change.side = kerningSideNamed(*side);
     if (!change.side) throw UsageError("--side is left, right or both");
   }
-  printLine(Operations::groupLine(Operations::changeGroup(document, path, change)));
+  const Operations::ChangedGroup changed = Operations::changeGroup(document, path, change, Operations::Surface::commandLine);
+  printLine(Operations::groupLine(changed.group));
+  for (const std::string& line : changed.moved) printNotice(line);
   return 0;
 }
 
@@ -267,17 +329,20 @@ Object setKerningGroup(const Object& arguments) {
     if (!change.side) throw CLIError("\u201Cside\u201D is left, right or both");
   }
   const auto shown = [](const KerningGroup& group) {
-    return textContent(group.reference() + " (" + std::string(kerningSideName(group.side)) +
-                       "): " + (group.members.empty() ? std::string("empty") : group.members));
+    return group.reference() + " (" + std::string(kerningSideName(group.side)) +
+           "): " + (group.members.empty() ? std::string("empty") : group.members);
   };
   // Without members and side the call only reads: it creates nothing and writes nothing.
   if (!change.members && !change.side) {
     const std::string groupName = Operations::groupNameOf(name);
     const KerningGroup* existing = Operations::groupNamed(document, groupName);
     if (!existing) throw CLIError("There is no group @" + groupName);
-    return shown(*existing);
+    return textContent(shown(*existing));
   }
-  return shown(Operations::changeGroup(document, path, change));
+  const Operations::ChangedGroup changed = Operations::changeGroup(document, path, change, Operations::Surface::tool);
+  std::vector<std::string> lines{shown(changed.group)};
+  lines.insert(lines.end(), changed.moved.begin(), changed.moved.end());
+  return textContent(joinLines(lines));
 }
 
 }  // namespace MCPService

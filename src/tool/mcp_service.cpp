@@ -146,16 +146,26 @@ Object callTool(const Object* params) {
   return toolErrorResult("Unknown tool " + leftQuote + name + rightQuote);
 }
 
+Object methodNotFound(const Object& id, const std::string& message) {
+  return Object{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", unknownMethodCode}, {"message", message}}}};
+}
+
 }  // namespace
 
 std::optional<Object> handleMessage(const Object& message) {
+  auto idMember = message.find("id");
+  const Object* id = idMember != message.end() ? &*idMember : nullptr;
   auto methodMember = message.find("method");
   if (methodMember == message.end() || !methodMember->is_string()) {
+    // A request with an id is answered under that id, or the client waits for it forever. A
+    // response (it carries a result or an error) is no request, whatever its id.
+    const bool response = message.contains("result") || message.contains("error");
+    if (id && (id->is_string() || id->is_number()) && !response) {
+      return methodNotFound(*id, "The request names no method: \u201Cmethod\u201D is missing or not a string.");
+    }
     return rpcError(invalidRequestCode, std::string(notARequestSentence));
   }
   const std::string& method = methodMember->get_ref<const std::string&>();
-  auto idMember = message.find("id");
-  const Object* id = idMember != message.end() ? &*idMember : nullptr;
   const Object* params = objectMember(message, "params");
 
   if (method == "initialize") return rpcResult(id, initializeResult(params));
@@ -165,9 +175,7 @@ std::optional<Object> handleMessage(const Object& message) {
   if (method == "tools/call") return rpcResult(id, callTool(params));
 
   if (!id) return std::nullopt;
-  return Object{{"jsonrpc", "2.0"},
-                {"id", *id},
-                {"error", {{"code", unknownMethodCode}, {"message", "Unknown method " + leftQuote + method + rightQuote}}}};
+  return methodNotFound(*id, "Unknown method " + leftQuote + method + rightQuote);
 }
 
 Object rpcError(int code, const std::string& message) {

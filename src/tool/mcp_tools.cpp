@@ -132,7 +132,9 @@ std::vector<Tool> buildTools() {
 
   table.push_back({"transform_glyphs",
                    "Applies a transform \u2014 to one glyph, or to all of them when `character` is omitted.",
-                   {{"path", property("string")}, {"action", enumProperty(glyphActionNames())}, {"character", property("string")}},
+                   {{"path", property("string")},
+                    {"action", enumProperty(glyphActionNames())},
+                    {"character", property("string", "A single character, for example \"A\"; leave it out to transform every glyph")}},
                    {"path", "action"},
                    transformGlyphs});
 
@@ -149,13 +151,16 @@ std::vector<Tool> buildTools() {
 
   table.push_back({"set_kerning_group",
                    "Creates or changes a kerning group. Characters in a group are kerned together; a pair set on its own beats the "
-                   "group. Without \u201Cmembers\u201D and \u201Cside\u201D it only reads.",
+                   "group. A character is in one group per side: members given here leave the other groups of the same side, and a "
+                   "change that would leave a group some pair uses without members is refused. Without \u201Cmembers\u201D and "
+                   "\u201Cside\u201D it only reads.",
                    {{"path", property("string")},
                     {"name", property("string", "Name without @, for example \"diagonal\"")},
                     {"members", property("string", "The characters of the group, for example \"AVWY\"")},
                     {"side", enumProperty({"left", "right", "both"},
-                                          "Which flank the group describes. \u201CA\u201D is wide on the left and pointed on the "
-                                          "right \u2014 such characters need a group per side.")},
+                                          "Where in a pair the group applies: left when its characters come first (\"@round T\"), "
+                                          "right when they come second (\"T @round\"), both for either. A pair that puts the group "
+                                          "on a side it is not kept for is refused.")},
                     {"remove", property("boolean")}},
                    {"path", "name"},
                    setKerningGroup});

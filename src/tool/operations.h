@@ -100,8 +100,16 @@ struct GroupChange {
 };
 // Removes the group; fails with "There is no group @name". Returns the name without its "@".
 std::string removeGroup(PixelFontDocument& document, const std::string& path, const std::string& name);
+struct ChangedGroup {
+  KerningGroup group;  // as it now stands
+  // One line per other group that lost members to it ("oc moved from @round to @curvy"); the
+  // members are in the surface's form.
+  std::vector<std::string> moved;
+};
 // Creates or changes the group, writes the document and returns the group as it now stands.
-KerningGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change);
+// Refuses, writing nothing, a change that would leave a pair doing nothing: a side that puts one
+// of the group's pairs on the other side, or members that leave a group some pair uses empty.
+ChangedGroup changeGroup(PixelFontDocument& document, const std::string& path, const GroupChange& change, Surface surface);
 // The name with one leading "@" removed.
 std::string groupNameOf(const std::string& name);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fontfile/true_type_builder.h"
 #include "model/character_key.h"
 #include "model/cli_error.h"
 #include "model/document_file.h"
@@ -15,6 +16,28 @@
 
 namespace kadrill {
 namespace Operations {
+namespace {
+
+// Refuses a glyph the font file cannot hold: an export would fail on it, and nothing else would
+// tell. The glyph is built alone, as the default export builds it, so the limits and the words
+// are the builder's own.
+void requireGlyphFitsFontFile(const PixelFontDocument& document, const PixelGrid& grid, const std::string& key) {
+  PixelFontDocument alone = document;
+  alone.glyphs = {};
+  alone.kerningQuarters = {};
+  alone.kerningClassPairs.clear();
+  alone.kerningGroups.clear();
+  alone.setGlyph(grid, key);
+  try {
+    exportBuilder(std::move(alone), false, 400, ColorFallback::allInk).build(FontFormat::ttf);
+  } catch (const FontBuildError& error) {
+    const auto limit = error.limit();
+    if (limit == FontBuildError::Limit::points || limit == FontBuildError::Limit::contours)
+      throw CLIError(error.errorDescription() + " The path was not added.");
+  }
+}
+
+}  // namespace
 
 PixelGrid changePath(PixelFontDocument& document, const std::string& path, const std::string& character, const PathChange& change,
                      Surface surface) {
@@ -35,6 +58,7 @@ PixelGrid changePath(PixelFontDocument& document, const std::string& path, const
       const std::size_t before = grid.paths.size();
       grid.addPath(change.points, change.closed, change.filled);
       if (grid.paths.size() == before) throw CLIError("The path lies outside the grid, has no shape or is already there");
+      requireGlyphFitsFontFile(document, grid, CharacterKey::normalized(character));
       break;
     }
   }

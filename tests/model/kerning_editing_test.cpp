@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -200,6 +201,73 @@ TEST_F(KerningFixture, MembersAreCleanedAndExclusivePerSide) {
   EXPECT_TRUE(stamps([&] { doc.setKerningGroupMembers(composedE + "O", h); }));
   EXPECT_EQ(doc.kerningGroups, before);
   EXPECT_FALSE(stamps([&] { doc.setKerningGroupMembers("Z", Uuid::random()); }));
+}
+
+// Members are looked up by hash: a list of tens of thousands takes what its length takes (with a
+// scan per member the list below took minutes), and the other group of the side loses every one
+// of them.
+TEST_F(KerningFixture, ALongMemberListIsTakenWhole) {
+  const Uuid g = addGroup("g", "", KerningSide::both);
+  addGroup("h", "", KerningSide::both);
+  std::string members;
+  for (char32_t scalar = 0x20000; scalar < 0x20000 + 60000; ++scalar) members += Unicode::fromScalar(scalar);
+  doc.kerningGroups[1].members = members.substr(0, 4000) + "A";
+  doc.setKerningGroupMembers(members + members, g);
+  EXPECT_TRUE(doc.kerningGroups[0].members == members);  // not printed: 240 kB
+  EXPECT_EQ(doc.kerningGroups[1].members, "A");
+}
+
+// What a change of a group did to the others, read against the state before it: the members they
+// lost, and the class pairs that took effect and take none now.
+TEST_F(KerningFixture, AGroupChangeNamesWhatItTookAndThePairsItStranded) {
+  using Taken = PixelFontDocument::KerningGroupsChange::Taken;
+  constexpr std::size_t round = 0, curvy = 3;
+  struct Case {
+    const char* what;
+    std::size_t changed;  // the group changed
+    std::function<void(PixelFontDocument&, const Uuid&)> change;
+    std::vector<Taken> taken;
+    std::vector<KerningClassPair> stranded;
+  };
+  const auto members = [](std::string text) {
+    return [text](PixelFontDocument& d, const Uuid& id) { d.setKerningGroupMembers(text, id); };
+  };
+  const auto side = [](KerningSide to) { return [to](PixelFontDocument& d, const Uuid& id) { d.setKerningGroupSide(to, id); }; };
+  const Case cases[] = {
+      {"members that leave a used group empty", curvy, members("oce"), {{"@round", "oc"}}, {{"T", "@round", -2}, {"@round", "@round", 1}}},
+      {"members that leave it one", curvy, members("oe"), {{"@round", "o"}}, {}},
+      {"its own members emptied", round, members(" @"), {}, {{"T", "@round", -2}, {"@round", "@round", 1}}},
+      {"a side that takes the last member of a used group",
+       round,
+       side(KerningSide::right),
+       {{"@tail", "c"}},
+       {{"@round", "@round", 1}, {"T", "@tail", 3}}},
+      {"a side that puts its pairs where it is not kept",
+       round,
+       side(KerningSide::left),
+       {},
+       {{"T", "@round", -2}, {"@round", "@round", 1}}},
+      {"an unused group emptied", curvy, members("z"), {{"@spare", "z"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelFontDocument font{"Kerning", 8, 11, 2};
+    font.kerningGroups = {{.id = Uuid::random(), .name = "round", .members = "oc", .side = KerningSide::both},
+                          {.id = Uuid::random(), .name = "tail", .members = "c", .side = KerningSide::right},
+                          {.id = Uuid::random(), .name = "spare", .members = "z", .side = KerningSide::both},
+                          {.id = Uuid::random(), .name = "curvy", .members = "", .side = KerningSide::both}};
+    font.kerningClassPairs = {{"T", "@round", -2}, {"@round", "@round", 1}, {"T", "@tail", 3}, {"T", "@spare", 0}};
+    const PixelFontDocument before = font;
+    const Uuid id = font.kerningGroups[c.changed].id;
+    c.change(font, id);
+    const auto effect = font.kerningGroupsChangeSince(before, id);
+    ASSERT_EQ(effect.taken.size(), c.taken.size());
+    for (std::size_t i = 0; i < c.taken.size(); ++i) {
+      EXPECT_EQ(effect.taken[i].group, c.taken[i].group);
+      EXPECT_EQ(effect.taken[i].members, c.taken[i].members);
+    }
+    EXPECT_EQ(effect.stranded, c.stranded);
+  }
 }
 
 TEST_F(KerningFixture, SideChangeTakesMembersFromTheNewSide) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -100,6 +101,63 @@ TEST(KerningGroupSheet, SideAndMembers) {
 
   sheet.memberGrid()->press("Q");
   EXPECT_EQ(world.stored(world.edited).members, "O");
+}
+
+// Clicks the chip of the character where it shows.
+void clickChip(ChipStrip* strip, const std::string& character) {
+  const QRect chip = strip->chipRect(character);
+  ASSERT_TRUE(chip.isValid()) << character;
+  QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, chip.center());
+}
+
+// A side or a member that would leave a kerning pair doing nothing is not taken, and the sheet
+// says why under the members; a member taken from another group is named there.
+TEST(KerningGroupSheet, AChangeThatWouldStrandAPairIsRefusedAndSaysWhy) {
+  GroupWorld world;
+  world.edit([](PixelFontDocument& font) { font.kerningClassPairs.push_back({"@ab", "V", 1}); });
+  KerningGroupSheet sheet(world.binding(), world.edited, {});
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  QLabel* note = sheet.memberNote();
+  EXPECT_FALSE(note->isVisible());
+  const auto stored = [&] { return std::pair{world.stored(world.edited), world.stored(world.ab)}; };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string round, ab;  // the members after it
+    KerningSide side;       // @round's after it
+    QString note;
+  };
+  const QString notChanged =
+      QStringLiteral("Not changed: \u201C%1\u201D uses a group, and %2, so it would do nothing. Remove that pair first.");
+  const Step steps[] = {
+      {"its last member", [&] { clickChip(sheet.memberGrid(), "Q"); }, "Q", "O", KerningSide::both,
+       notChanged.arg("@round V", "@round would have no members")},
+      {"the right side, with a pair that has it on the left", [&] { QTest::mouseClick(sheet.sidePicker()->segment(1), Qt::LeftButton); },
+       "Q", "O", KerningSide::both, notChanged.arg("@round V", "@round would not be kept for the left side")},
+      {"the left side", [&] { QTest::mouseClick(sheet.sidePicker()->segment(0), Qt::LeftButton); }, "Q", "O", KerningSide::left, ""},
+      {"the last member of a used group", [&] { clickChip(sheet.memberGrid(), "O"); }, "Q", "O", KerningSide::left,
+       notChanged.arg("@ab V", "@ab would have no members")},
+      {"a member of a group no pair uses",
+       [&] {
+         world.edit([](PixelFontDocument& font) { std::erase(font.kerningClassPairs, KerningClassPair{"@ab", "V", 1}); });
+         clickChip(sheet.memberGrid(), "O");
+       },
+       "QO", "", KerningSide::left, QStringLiteral("Took O from @ab.")},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    const auto [round, ab] = stored();
+    EXPECT_EQ(round.members, step.round);
+    EXPECT_EQ(ab.members, step.ab);
+    EXPECT_EQ(round.side, step.side);
+    EXPECT_EQ(sheet.sidePicker()->currentIndex(),
+              static_cast<int>(std::find(allKerningSides.begin(), allKerningSides.end(), step.side) - allKerningSides.begin()));
+    EXPECT_EQ(note->text(), step.note);
+    EXPECT_EQ(note->isVisible(), !step.note.isEmpty());
+  }
 }
 
 TEST(KerningGroupSheet, DeleteGroupDropsItsPairsAndCloses) {

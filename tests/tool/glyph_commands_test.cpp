@@ -259,7 +259,7 @@ TEST_F(GlyphCommands, ArtFailuresLeaveTheFileAsItWas) {
       // A glyph is kept under one character: under two it would never be counted or exported.
       {{"set", path, "AB"},
        "#\n",
-       65,
+       64,
        "Error: \u201CAB\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.\n"},
   };
   for (const Case& c : cases) {
@@ -300,8 +300,7 @@ TEST_F(GlyphCommands, TransformReportsTheActionAndTheDrawnGlyphs) {
   std::string path = font("transform.json", {{"A", "#"}, {"B", ".#"}});
   EXPECT_EQ(runCaptured({"transform", path, "embolden"}).out, "embolden on 2 glyphs\n");
   EXPECT_EQ(callTool("transform_glyphs", {{"path", path}, {"action", "invert"}, {"character", "A"}}).text, "invert on A");
-  EXPECT_EQ(callTool("transform_glyphs", {{"path", path}, {"action", "flipHorizontal"}, {"character", ""}}).text,
-            "flipHorizontal on 2 glyphs");
+  EXPECT_EQ(callTool("transform_glyphs", {{"path", path}, {"action", "flipHorizontal"}}).text, "flipHorizontal on 2 glyphs");
   EXPECT_EQ(runCaptured({"transform", path, "clear", "--char", "A"}).out, "clear on A\n");
   EXPECT_EQ(read(path).glyphs.size(), 1u);
   EXPECT_EQ(runCaptured({"transform", path, "clear"}).out, "clear on 0 glyphs\n");
@@ -400,7 +399,7 @@ TEST_F(GlyphCommands, EveryCommandThatTakesACharacterRefusesAKeyThatIsNotOne) {
   for (const std::string& key : keys) {
     for (const auto& [name, arguments] : commands) {
       const auto result = runCaptured(arguments(key), "#\n");
-      EXPECT_EQ(result.status, 65) << name << " " << key;
+      EXPECT_EQ(result.status, 64) << name << " " << key;
       EXPECT_EQ(result.err, "Error: " + refusal(key) + "\n") << name << " " << key;
       EXPECT_EQ(result.out, "") << name << " " << key;
     }
@@ -419,6 +418,48 @@ TEST_F(GlyphCommands, EveryCommandThatTakesACharacterRefusesAKeyThatIsNotOne) {
     const auto [tool, object] = arguments("\u00C1");
     EXPECT_FALSE(callTool(tool, object).isError) << name;
   }
+}
+
+// Only a key left out means every glyph. An empty key (a shell variable never set) or one that is
+// no text is a usage error that changes nothing, in every command and tool that takes a key.
+TEST_F(GlyphCommands, AnEmptyOrMalformedKeyActsOnNoGlyph) {
+  const std::string path = font("empty.json", {{"A", "##\n##"}, {"B", "#"}});
+  const std::string before = bytes(path);
+  const std::string notOne = "Error: \u201C\u201D is not one character: a glyph is drawn for a single character, such as \u201CA\u201D.\n";
+  const std::pair<std::vector<std::string>, std::string> commands[] = {
+      {{"transform", path, "clear", "--char", ""},
+       "Error: --char is empty: give one character, such as \u201CA\u201D, or leave --char out to apply clear to every glyph.\n"},
+      {{"get", path, ""}, notOne},
+      {{"set", path, "", "--art", "-"}, notOne},
+      {{"cut", path, "", "--at", "1,0"}, notOne},
+      {{"region", path, "", "--at", "0,0", "--size", "1x1"}, notOne},
+      {{"path", path, "", "--from", "0,0", "--to", "1,1"}, notOne},
+  };
+  for (const auto& [arguments, err] : commands) {
+    const auto result = runCaptured(arguments, "#\n");
+    EXPECT_EQ(result.status, 64) << arguments[0];
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.out, "");
+  }
+  const std::string transformRefusal =
+      "Error: \u201Ccharacter\u201D is empty or not text: give one character, such as \"A\", or leave \u201Ccharacter\u201D out to "
+      "apply clear to every glyph.";
+  const std::pair<std::string, MCPService::Object> tools[] = {
+      {"transform_glyphs", {{"path", path}, {"action", "clear"}, {"character", ""}}},
+      {"transform_glyphs", {{"path", path}, {"action", "clear"}, {"character", nullptr}}},
+      {"transform_glyphs", {{"path", path}, {"action", "clear"}, {"character", 65}}},
+      {"transform_glyphs", {{"path", path}, {"action", "clear"}, {"character", {"A"}}}},
+      {"read_glyph", {{"path", path}, {"character", ""}}},
+      {"set_glyph", {{"path", path}, {"character", ""}, {"ink", "#"}}},
+      {"set_path", {{"path", path}, {"character", ""}, {"from", {0, 0}}, {"to", {1, 1}}}},
+      {"place_region", {{"path", path}, {"character", ""}, {"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}}},
+  };
+  for (const auto& [tool, arguments] : tools) {
+    const auto result = callTool(tool, arguments);
+    EXPECT_TRUE(result.isError) << arguments.dump();
+    EXPECT_EQ(result.text, tool == "transform_glyphs" ? transformRefusal : "Error: \u201Ccharacter\u201D is missing") << arguments.dump();
+  }
+  EXPECT_EQ(bytes(path), before);
 }
 
 TEST(ToolTable, TheTransformEnumIsTheActionList) {

@@ -280,5 +280,95 @@ TEST_F(KerningCommands, AGroupIsTakenOnlyOnTheSideItIsKeptFor) {
   EXPECT_NE(help.find("when its characters come first (\"@round T\")"), std::string::npos) << help;
 }
 
+// A group's members leave the other groups of its side. Members that would leave a group some
+// pair uses without any are refused, as a side that strands a pair is, and nothing is written;
+// members taken from a group that keeps some are named. Both surfaces, each from the same start.
+TEST_F(KerningCommands, GroupMembersThatWouldStrandAPairAreRefusedAndMovesAreNamed) {
+  struct Case {
+    std::vector<std::string> options;             // of `group`
+    MCPService::Object arguments;                 // of set_kerning_group, besides the path
+    std::string refusal;                          // as the command words it; none when the change is made
+    std::string out = "", moved = "", text = "";  // when it is made: the command's line and notice, the tool's text
+  };
+  const std::string stranded = " would do nothing. Remove that pair first, or ";
+  const std::string emptied = "@round would have no members left, so \u201CT @round\u201D" + stranded +
+                              "remove the group together with its pairs (\u201Cgroup --remove\u201D).";
+  const Case cases[] = {
+      {{"--name", "curvy", "--members", "oce"},
+       {{"name", "curvy"}, {"members", "oce"}},
+       "@curvy would take the last members of @round (oc), so \u201CT @round\u201D" + stranded +
+           "leave @round at least one of its members."},
+      {{"--name", "round", "--members", ""}, {{"name", "round"}, {"members", ""}}, emptied},
+      {{"--name", "round", "--members", " @ "}, {{"name", "round"}, {"members", " @ "}}, emptied},
+      // A side that takes a used group's last member from the groups of that side.
+      {{"--name", "round", "--side", "right"},
+       {{"name", "round"}, {"side", "right"}},
+       "@round would take the last members of @tail (c), so \u201CT @tail\u201D" + stranded + "leave @tail at least one of its members."},
+      {{"--name", "curvy", "--members", "oe"},
+       {{"name", "curvy"}, {"members", "oe"}},
+       "",
+       "@curvy\tboth\toe\n",
+       "o moved from @round to @curvy",
+       "@curvy (both): oe"},
+      // A group no pair uses may be emptied; the move is named all the same.
+      {{"--name", "spares", "--members", "z"},
+       {{"name", "spares"}, {"members", "z"}},
+       "",
+       "@spares\tboth\tz\n",
+       "z moved from @spare to @spares",
+       "@spares (both): z"},
+      {{"--name", "round", "--members", "o"}, {{"name", "round"}, {"members", "o"}}, "", "@round\tboth\to\n", "", "@round (both): o"},
+  };
+  const auto start = [&] {
+    const std::string path = font("strand.json", {{"T", "###\n.#.\n.#."}, {"o", "###\n#.#\n###"}, {"c", "###\n#..\n###"}});
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"group", path, "--name", "round", "--members", "oc"},
+                                                      {"group", path, "--name", "tail", "--members", "c", "--side", "right"},
+                                                      {"group", path, "--name", "spare", "--members", "z"},
+                                                      {"kern", path, "--pair", "T @round", "--quarters", "-2"},
+                                                      {"kern", path, "--pair", "T @tail", "--quarters", "-1"}}) {
+      EXPECT_EQ(runCaptured(arguments).status, 0) << arguments[1];
+    }
+    return path;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.dump());
+    std::string path = start();
+    std::string before = bytes(path);
+    std::vector<std::string> arguments{"group", path};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const bool refused = !c.refusal.empty();
+    const auto command = runCaptured(arguments);
+    EXPECT_EQ(command.status, refused ? 65 : 0);
+    EXPECT_EQ(command.out, c.out);
+    EXPECT_EQ(command.err, refused ? "Error: " + c.refusal + "\n" : c.moved.empty() ? "" : c.moved + "\n");
+    EXPECT_EQ(bytes(path) == before, refused);
+
+    path = start();
+    before = bytes(path);
+    MCPService::Object toolArguments = c.arguments;
+    toolArguments["path"] = path;
+    const auto tool = callTool("set_kerning_group", toolArguments);
+    std::string toolRefusal = c.refusal;
+    if (const auto at = toolRefusal.find("\u201Cgroup --remove\u201D"); at != std::string::npos)
+      toolRefusal.replace(at, std::string("\u201Cgroup --remove\u201D").size(), "set_kerning_group with remove");
+    EXPECT_EQ(tool.isError, refused);
+    EXPECT_EQ(tool.text, refused ? "Error: " + toolRefusal : c.moved.empty() ? c.text : c.text + "\n" + c.moved);
+    EXPECT_EQ(bytes(path) == before, refused);
+  }
+
+  // Two groups of one id, as a file may hold them: the first takes the second's members, and the
+  // pair the second is used in is named without a group to blame.
+  const std::string twins = font("twins.json");
+  PixelFontDocument document = read(twins);
+  const Uuid id = Uuid::random();
+  document.kerningGroups = {{.id = id, .name = "first", .members = "A", .side = KerningSide::both},
+                            {.id = id, .name = "second", .members = "B", .side = KerningSide::both}};
+  document.kerningClassPairs = {{"T", "@second", -2}};
+  DocumentFile::write(document, twins);
+  const auto refused = runCaptured({"group", twins, "--name", "first", "--members", "AB"});
+  EXPECT_EQ(refused.status, 65);
+  EXPECT_EQ(refused.err, "Error: The change of @first would leave \u201CT @second\u201D doing nothing. Remove that pair first.\n");
+}
+
 }  // namespace
 }  // namespace kadrill

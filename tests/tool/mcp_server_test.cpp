@@ -71,6 +71,7 @@ TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
   const std::string batch = R"({"code":-32600,"message":"The message is a batch: send one request object a line."})";
   const std::string notARequest =
       R"({"code":-32600,"message":"The message is not a request: a request is a JSON object with a “method” string."})";
+  const std::string noMethod = R"({"code":-32601,"message":"The request names no method: “method” is missing or not a string."})";
   const std::string own = "2025-06-18";
   const auto initialize = [](const std::string& revision) {
     return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" + revision + R"(","capabilities":{}}})";
@@ -101,8 +102,10 @@ TEST(MCPServer, AnswersEveryLineAsAJsonRpcPeerExpects) {
       {R"("ping")", "null", R"({"error":)" + notARequest + "}"},
       {"null", "null", R"({"error":)" + notARequest + "}"},
       {"{}", "null", R"({"error":)" + notARequest + "}"},
-      {R"({"id":4})", "null", R"({"error":)" + notARequest + "}"},
-      {R"({"id":5,"method":42})", "null", R"({"error":)" + notARequest + "}"},
+      // A request without a method string is answered under its id, as written.
+      {R"({"id":4})", "4", R"({"error":)" + noMethod + "}"},
+      {R"({"id":5,"method":42})", "5", R"({"error":)" + noMethod + "}"},
+      {R"({"jsonrpc":"2.0","id":123456789012345678901234567890})", "123456789012345678901234567890", R"({"error":)" + noMethod + "}"},
       {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "", ""},
       // Ids come back exactly as written: digits beyond 64 bits, an exponent beyond a double's.
       {R"({"id":123456789012345678901234567890,"method":"ping"})", "123456789012345678901234567890", R"({"result":{}})"},

@@ -77,13 +77,29 @@ TEST(MCPHandleMessage, UnknownMethodsAreErrorsOnlyForRequests) {
   }
 }
 
-TEST(MCPHandleMessage, AnObjectWithoutAMethodIsAnInvalidRequestWhateverItsId) {
+// A request with an id but no method string is answered under its id, or the client would wait
+// for it forever; without an id, or as a response of the client's, it is no request at all.
+TEST(MCPHandleMessage, AnObjectWithoutAMethodIsAnsweredUnderItsIdWhenItHasOne) {
   const Object invalid = parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
       "message":"The message is not a request: a request is a JSON object with a “method” string."}})");
-  for (const char* message : {R"({"id":4})", R"({"id":5,"method":42})", R"({"id":"a","method":null})", R"({})", R"({"method":["ping"]})",
-                              R"({"jsonrpc":"2.0","id":6,"result":{}})"}) {
-    EXPECT_EQ(MCPService::handleMessage(parse(message)), invalid) << message;
-  }
+  const auto noMethod = [](const char* id) {
+    const std::string reply = std::string(R"({"jsonrpc":"2.0","id":)") + id +
+                              R"(,"error":{"code":-32601,"message":"The request names no method: “method” is missing or not a string."}})";
+    return parse(reply.c_str());
+  };
+  const std::pair<const char*, Object> cases[] = {
+      {R"({"jsonrpc":"2.0","id":10})", noMethod("10")},
+      {R"({"id":4})", noMethod("4")},
+      {R"({"id":5,"method":42})", noMethod("5")},
+      {R"({"id":"a","method":null})", noMethod(R"("a")")},
+      {R"({"id":null})", invalid},
+      {R"({"id":[1]})", invalid},
+      {R"({})", invalid},
+      {R"({"method":["ping"]})", invalid},
+      {R"({"jsonrpc":"2.0","id":6,"result":{}})", invalid},
+      {R"({"jsonrpc":"2.0","id":7,"error":{"code":1,"message":"x"}})", invalid},
+  };
+  for (const auto& [message, expected] : cases) EXPECT_EQ(MCPService::handleMessage(parse(message)), expected) << message;
 }
 
 TEST(MCPHandleMessage, ToolFailuresAreErrorResultsNotProtocolErrors) {

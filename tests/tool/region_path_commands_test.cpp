@@ -298,4 +298,51 @@ TEST_F(PathCommands, SetPathReadsPointsAsPairsAndRangeChecksTheWidth) {
 }
 
 }  // namespace
+// A font file holds at most 65535 outline points in one glyph, so a path that would take the
+// glyph past them is refused with the export's own words: added, it would leave the font unable
+// to be exported. A path is measured together with the rest of its glyph.
+TEST_F(PathCommands, APathTheFontFileCannotHoldIsRefused) {
+  // A zigzag across the grid: some three outline points for each of its points.
+  struct Points {
+    std::string text;
+    MCPService::Object list = MCPService::Object::array();
+  };
+  const auto zigzag = [](int from, int to) {
+    Points points;
+    for (int i = from; i < to; ++i) {
+      points.text += std::to_string(i % 9) + "," + std::to_string(i * 7 % 12) + " ";
+      points.list.push_back({i % 9, i * 7 % 12});
+    }
+    return points;
+  };
+  const Points first = zigzag(0, 15000), second = zigzag(15000, 30000), whole = zigzag(0, 30000);
+  const std::string head = "Error: The glyph \u201CA\u201D has too many outline points for a font file (";
+  const std::string tail =
+      "). A font file stores at most 65535 points per glyph. Draw that glyph with fewer separate shapes. The path was not added.";
+  for (const bool tool : {false, true}) {
+    SCOPED_TRACE(tool ? "set_path" : "path");
+    // The refusal's text: standard error without its line feed, or the error result.
+    const auto add = [&](const std::string& path, const Points& points) -> std::pair<bool, std::string> {
+      if (!tool) {
+        const auto result = runCaptured({"path", path, "A", "--points", points.text});
+        EXPECT_EQ(result.status == 0 ? 0 : 65, result.status);
+        return {result.status == 0, result.err.empty() ? result.err : result.err.substr(0, result.err.size() - 1)};
+      }
+      const auto result = callTool("set_path", {{"path", path}, {"character", "A"}, {"points", points.list}});
+      return {!result.isError, result.isError ? result.text : ""};
+    };
+    const std::string fresh = font("whole.json", {{"A", "##\n##"}});
+    const std::string halves = font("halves.json", {{"A", "##\n##"}});
+    ASSERT_TRUE(add(halves, first).first);
+    for (const auto& [path, points] : {std::pair{fresh, whole}, std::pair{halves, second}}) {
+      const std::string before = bytes(path);
+      const auto [added, refusal] = add(path, points);
+      EXPECT_FALSE(added);
+      EXPECT_EQ(refusal.substr(0, head.size()), head);
+      EXPECT_TRUE(refusal.size() > tail.size() && refusal.substr(refusal.size() - tail.size()) == tail) << refusal;
+      EXPECT_TRUE(bytes(path) == before);
+    }
+  }
+}
+
 }  // namespace kadrill

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fontfile/font_issue.h"
 #include "platform/unicode.h"
 #include "screens/kerning/editor_widgets.h"
 #include "screens/kerning/kerning_editor_model.h"
+#include "ui/announcement.h"
 #include "ui/elided_label.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
@@ -20,7 +22,40 @@
 
 namespace kadrill {
 
-namespace {}  // namespace
+namespace {
+
+// Why a change was not made: the pairs it would leave doing nothing, and what would become of the
+// groups they use.
+QString strandingNote(const PixelFontDocument& changed, const std::vector<KerningClassPair>& stranded) {
+  std::vector<std::string> pairs;
+  std::vector<std::string> reasons;
+  const auto reason = [&reasons](const std::string& text) {
+    if (std::find(reasons.begin(), reasons.end(), text) == reasons.end()) reasons.push_back(text);
+  };
+  for (const KerningClassPair& pair : stranded) {
+    pairs.push_back("\u201C" + pair.left + " " + pair.right + "\u201D");
+    for (const bool rightPosition : {false, true}) {
+      const std::string& side = rightPosition ? pair.right : pair.left;
+      for (const KerningGroup& group : changed.kerningGroups) {
+        if (!Unicode::canonicallyEqual(group.reference(), side)) continue;
+        if (group.members.empty()) {
+          reason(group.reference() + " would have no members");
+        } else if (!kerningSideServes(group.side, rightPosition)) {
+          reason(group.reference() + " would not be kept for the " + (rightPosition ? "right" : "left") + " side");
+        }
+        break;
+      }
+    }
+  }
+  constexpr std::size_t shownPairs = 4;
+  std::string because;
+  for (std::size_t i = 0; i < reasons.size(); ++i) because += (i == 0 ? "" : i + 1 == reasons.size() ? " and " : ", ") + reasons[i];
+  return userText("Not changed: " + FontIssue::shortList(pairs, shownPairs) + (pairs.size() == 1 ? " uses" : " use") + " a group, and " +
+                  because + ", so " + (pairs.size() == 1 ? "it" : "they") + " would do nothing. Remove " +
+                  (pairs.size() == 1 ? "that pair" : "those pairs") + " first.");
+}
+
+}  // namespace
 
 KerningGroupSheet::KerningGroupSheet(FontBinding font, Uuid groupID, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), groupID_(groupID), dismiss_(std::move(dismiss)) {
@@ -62,8 +97,7 @@ KerningGroupSheet::KerningGroupSheet(FontBinding font, Uuid groupID, std::functi
   connect(side_, &FormSegmentedPicker::currentIndexChanged, this, [this](int index) {
     if (syncing_ || index < 0 || index >= static_cast<int>(allKerningSides.size())) return;
     const KerningSide side = allKerningSides[static_cast<std::size_t>(index)];
-    edit([&](PixelFontDocument& font) { font.setKerningGroupSide(side, groupID_); });
-    refresh();
+    changeGroup([&](PixelFontDocument& font) { font.setKerningGroupSide(side, groupID_); });
   });
 
   auto* membersSection = new FormSection(QStringLiteral("Members"), QString(), form_);
@@ -77,6 +111,9 @@ KerningGroupSheet::KerningGroupSheet(FontBinding font, Uuid groupID, std::functi
   members_->makeGrid();
   members_->setAccessibleName(QStringLiteral("Members"));
   membersSection->addRow(members_);
+  note_ = membersSection->footerLabel();
+  showAsPlainText(note_);
+  note_->setWordWrap(true);
   formColumn->addWidget(membersSection, 1);
   connect(members_, &ChipStrip::chipPressed, this, [this](const QString& character) { toggleMember(character.toStdString()); });
 
@@ -135,7 +172,27 @@ void KerningGroupSheet::toggleMember(const std::string& character) {
   } else {
     members = current->members + character;
   }
-  edit([&](PixelFontDocument& font) { font.setKerningGroupMembers(members, groupID_); });
+  changeGroup([&](PixelFontDocument& font) { font.setKerningGroupMembers(members, groupID_); });
+}
+
+void KerningGroupSheet::changeGroup(const std::function<void(PixelFontDocument&)>& change) {
+  const PixelFontDocument before = font_.get();
+  PixelFontDocument font = before;
+  change(font);
+  const PixelFontDocument::KerningGroupsChange effect = font.kerningGroupsChangeSince(before, groupID_);
+  QString note;
+  if (!effect.stranded.empty()) {
+    note = strandingNote(font, effect.stranded);
+  } else {
+    font_.set(font);
+    QStringList moved;
+    for (const PixelFontDocument::KerningGroupsChange::Taken& taken : effect.taken)
+      moved << userText("Took " + taken.members + " from " + taken.group + ".");
+    note = moved.join(QLatin1Char(' '));
+  }
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
+  announce(this, note);
   refresh();
 }
 

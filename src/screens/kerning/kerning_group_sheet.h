@@ -3,7 +3,9 @@
 // grid of chips) and "Delete group". The group is found again by id at every redraw; each change
 // is stored at once. The name field keeps what the user types while it is edited; the rename
 // runs once when editing ends (Return, focus leaving the field, or the sheet closing), after
-// which the field shows the stored name.
+// which the field shows the stored name. A side or members that would leave a kerning pair doing
+// nothing (a group it uses emptied, or kept for the other side) are not taken, and the sheet says
+// why under the members.
 
 #include <QWidget>
 #include <functional>
@@ -43,6 +45,8 @@ class KerningGroupSheet : public QWidget {
   FormSegmentedPicker* sidePicker() const { return side_; }
   ChipStrip* memberGrid() const { return members_; }
   QLabel* memberCount() const { return count_; }
+  // Under the members: what the last change took from other groups, or why it was not made.
+  QLabel* memberNote() const { return note_; }
   QPushButton* doneButton() const { return done_; }
   QPushButton* deleteButton() const { return delete_; }
 
@@ -51,6 +55,9 @@ class KerningGroupSheet : public QWidget {
 
  private:
   void toggleMember(const std::string& character);
+  // Stores a change of the group's side or members unless it would leave a pair doing nothing,
+  // and says under the members what it took from other groups, or why it was not made.
+  void changeGroup(const std::function<void(PixelFontDocument&)>& change);
   template <class Change>
   void edit(Change change) {
     PixelFontDocument font = font_.get();
@@ -66,6 +73,7 @@ class KerningGroupSheet : public QWidget {
   QLineEdit* name_ = nullptr;
   FormSegmentedPicker* side_ = nullptr;
   QLabel* count_ = nullptr;
+  QLabel* note_ = nullptr;
   ChipStrip* members_ = nullptr;
   QPushButton* done_ = nullptr;
   QPushButton* delete_ = nullptr;
