@@ -22,14 +22,11 @@ USAGE
 
 build() {
   bash "$root/scripts/install-deps.sh" >&2
-  # Built as ./test.sh builds: several sources per compiler run (unity build) and the compiler
-  # cache keyed relative to the checkout, so a second clone or the test build reuses what it can.
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
-  # With clang, which compiles this tree in about four fifths of the time GCC takes.
+  # Built as ./test.sh builds its optimised tests, sharing the compiler cache with it.
+  # shellcheck source=scripts/release_options.sh
+  source "$root/scripts/release_options.sh"
   if [ ! -f "$root/build-release/build.ninja" ]; then
-    cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DKADRILL_TESTS=OFF -DKADRILL_WERROR=OFF >&2
+    cmake -S "$root" -B "$root/build-release" "${release_options[@]}" -DKADRILL_TESTS=OFF >&2
   fi
   cmake --build "$root/build-release" -j "$(nproc)" --target "$@" >&2
 }

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs the Debian packages the build and the tests
-# need when they are missing (scripts/install-deps.sh), then configures, builds and runs the widget,
-# interop and end-to-end tests; then builds once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit tests there, and each fuzz target of that build for
-# a few seconds. Each stage prints its wall time, and a summary of them closes the run.
+# need when they are missing (scripts/install-deps.sh), then builds the release build as ./run.sh
+# makes it, with the widget, interop and end-to-end tests and the benchmarks, and runs those tests;
+# tries the README's build commands in a fresh clone; builds once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the unit tests there, the walk over every control of the
+# application, and each fuzz target for a few seconds.
+#
+# Two lines of work share the machine: while the optimised build's tests run (they wait on
+# processes, displays and buses much of the time), the sanitizer build compiles at the lowest
+# priority, taking only what the tests leave; while its unit tests run, the walk drives the
+# application beside them. Each stage prints its wall time when it ends, and a summary of them
+# closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,6 +23,36 @@ stage() {  # stage NAME COMMAND…: runs the command and records how long it too
   echo "stage $name: $((SECONDS - start)) s" >&2
 }
 
+# A stage beside the others: its output goes to build-logs/NAME.log, shown when it fails.
+declare -A beside_pid beside_start
+beside() {  # beside NAME COMMAND…
+  local name=$1
+  shift
+  mkdir -p build-logs
+  beside_start[$name]=$SECONDS
+  ("$@") >"build-logs/$name.log" 2>&1 &
+  beside_pid[$name]=$!
+  echo "stage $name: started beside" >&2
+}
+joined() {  # joined NAME: waits for the stage started beside, fails the run if it failed
+  local name=$1 status=0
+  wait "${beside_pid[$name]}" || status=$?
+  local seconds=$((SECONDS - beside_start[$name]))
+  if ((status != 0)); then
+    tail -n 150 "build-logs/$name.log" >&2
+    echo "stage $name failed (status $status) after $seconds s; its whole output: build-logs/$name.log" >&2
+    return 1
+  fi
+  stages+=("$(printf '%-14s %5d s (beside)' "$name" "$seconds")")
+  echo "stage $name: $seconds s" >&2
+}
+# Work that must not slow the tests beside it runs only on time they leave idle (the policy passes
+# to every process it starts).
+idle() {
+  chrt --idle -p 0 "$BASHPID" >/dev/null
+  "$@"
+}
+
 stage install bash scripts/install-deps.sh --tests
 # The locale tests need a German locale to prove that no number text follows the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
@@ -25,64 +62,74 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
 fi
 
 jobs=$(nproc)
-# Compiler cache keyed relative to the checkout, so a second clone on the same machine reuses it.
-# With debug information ccache would also hash the build folder's path unless told not to.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# The widget libraries share a precompiled header; the cache reuses what was compiled with it only
-# when told that the header's macros and build time may be taken as they are.
-export CCACHE_SLOPPINESS=pch_defines,time_macros
+# The release build's options and the compiler cache's settings, as ./run.sh has them.
+# shellcheck source=scripts/release_options.sh
+source scripts/release_options.sh
 
-# Warnings are errors in all three builds here (they are not in a plain build, see CMakeLists.txt).
-# Debug information is line tables only (-g1): backtraces and sanitizer reports still name file
-# and line, while compiling takes a fifth less time and objects a fifth of the space.
-ci_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-            -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
-# Unity builds: each compiler run takes up to sixteen sources of a folder, so the headers they
-# share (Qt, GoogleTest, the standard library) are read and their templates compiled once, not per
-# file. Sixteen rather than CMake's eight: on two cores the window's libraries and the tool took
-# a sixth less compiling.
-ci_flags+=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
-# Both builds use clang, which compiles this tree in about four fifths of the time GCC takes at the
-# same level (./run.sh builds with it too).
-clang_flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-# The optimised build runs the widget, interop and end-to-end tests; the unit tests are built and
-# run once, in the sanitizer build below, rather than compiled twice. The benchmarks are not built
-# here: nothing here runs them, and their twenty programs were a fifth of this build's compiling
-# (README, Benchmarks, builds them).
-build_all() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRILL_WERROR=ON -DKADRILL_UNIT_TESTS=OFF -DKADRILL_BENCH=OFF \
-    "${clang_flags[@]}" "${ci_flags[@]}"
-  cmake --build build -j "$jobs"
+# Warnings fail the run. Both builds take the compiler flags of the README's commands to the
+# letter, so that their objects serve those commands when they are tried: a warning is found in
+# what the build printed (the compiler cache prints a cached object's warnings again) rather than
+# made an error by a flag of CI's own.
+no_warnings() {  # no_warnings LOG
+  if grep -E '(^|: )warning: ' "$1" >&2; then
+    echo "The build above printed warnings: they fail the run." >&2
+    return 1
+  fi
 }
-stage build build_all
-# A test that hangs fails after five minutes with its output, instead of holding the run until
-# CI's own limit; the few that need longer set their own TIMEOUT.
-test_timeout=300
-stage ctest ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e --timeout "$test_timeout"
-# The whole application through a real X server. The runs each have a display and a bus of their
-# own, and mostly wait for the application, so they run side by side.
-stage e2e ctest --test-dir build --output-on-failure -L e2e -j "$jobs"
+
+# The release build with the tests that are not unit tests (those are built and run once, in the
+# sanitizer build below) and the benchmarks, which nothing here runs but which must compile.
+build_release() {
+  cmake -S . -B build-release "${release_options[@]}" -DKADRILL_TESTS=ON -DKADRILL_UNIT_TESTS=OFF -DKADRILL_BENCH=ON
+  mkdir -p build-logs
+  cmake --build build-release -j "$jobs" 2>&1 | tee build-logs/build-release.log
+  no_warnings build-logs/build-release.log
+}
+stage build build_release
 
 # The sanitizer build runs the unit tests, the fuzz targets and the walk over every control of the
 # application. At -O1 (the test code itself stays at -O0) the sanitized tests take three fifths of
 # their time at -O0, for about as much compiling. The libraries the fuzz targets link carry the
 # fuzzer's coverage hooks there, so one build serves all three. It builds only them and what they
-# link: the application and the tool it finds beside itself.
+# link: the application and the tool it finds beside itself. Debug information is line tables only
+# (-g1): sanitizer reports still name file and line, for a fifth less compiling.
+# Its flags are the README's for a fuzzing build of its own, which then compiles nothing again.
 build_asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${clang_flags[@]}" \
-    -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=ON "${ci_flags[@]}" \
-    -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets KadrillLab kadrill
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF
+  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets KadrillLab kadrill 2>&1 | tee build-logs/build-asan-compile.log
+  no_warnings build-logs/build-asan-compile.log
 }
-stage build-asan build_asan
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
+beside build-asan idle build_asan
+
+# The README's commands to build, start and install the programs and to build the benchmarks, each
+# as written in a fresh clone (tests/readme/build_commands.py): the release build above has
+# compiled what they compile, so they check that each still works as the README says, beside the
+# tests.
+beside readme python3 tests/readme/build_commands.py app bench
+
+# A test that hangs fails after five minutes with its output, instead of holding the run until
+# CI's own limit; the few that need longer set their own TIMEOUT.
+test_timeout=300
+stage ctest ctest --test-dir build-release --output-on-failure -j "$jobs" -LE e2e --timeout "$test_timeout"
+# The whole application through a real X server. The runs each have a display and a bus of their
+# own, and mostly wait for the application, so they run side by side.
+stage e2e ctest --test-dir build-release --output-on-failure -L e2e -j 3
+
+joined readme
+joined build-asan
 
 # Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
 # keys and by the pointer (tests/e2e/control_walk.py): a crash or a sanitizer report in any
-# handler fails the run. Its four parts run side by side; screenshots of each screen go to
-# build-asan/walk-shots.
-stage walk ctest --test-dir build-asan --output-on-failure -L walk -j "$jobs"
+# handler fails the run. Its four parts run side by side, beside the unit tests; screenshots of
+# each screen go to build-asan/walk-shots.
+beside walk ctest --test-dir build-asan --output-on-failure -L walk -j 4
+# The README's fuzzing recipe, in a build of its own that the sanitizer build's objects serve.
+beside readme-fuzz idle python3 tests/readme/build_commands.py fuzz
+
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
 
 # Work that runs off the main thread and comes back, run again and again on one core, where a
 # race between the worker and the main thread shows.
@@ -92,22 +139,21 @@ repeat_on_one_core() {
   core=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
   while read -r binary filter; do
     [[ -z $binary || $binary == \#* ]] && continue
-    # The widget tests' executables are in the optimised build, the unit tests' in the sanitizer build.
-    if [ -x "build/tests/$binary" ]; then binary="build/tests/$binary"; else binary="build-asan/tests/$binary"; fi
+    # The widget tests' executables are in the release build, the unit tests' in the sanitizer build.
+    if [ -x "build-release/tests/$binary" ]; then binary="build-release/tests/$binary"; else binary="build-asan/tests/$binary"; fi
     # A renamed test would leave its line matching nothing, and passing.
     if [ "$(QT_QPA_PLATFORM=offscreen "$binary" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')" = 0 ]; then
       echo "$binary $filter names no test" >&2
       return 1
     fi
     if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "$binary" --gtest_filter="$filter" \
-      --gtest_repeat=20 --gtest_brief=1 >build/one-core.log 2>&1; then
-      tail -n 40 build/one-core.log >&2
+      --gtest_repeat=20 --gtest_brief=1 >build-logs/one-core.log 2>&1; then
+      tail -n 40 build-logs/one-core.log >&2
       echo "$binary $filter failed (or hung) when repeated on one core" >&2
       return 1
     fi
   done < tests/background_work_tests.txt
 }
-stage one-core repeat_on_one_core
 
 # The fuzz targets, five seconds each from their seed corpora. New inputs go to a scratch folder;
 # a crash is written to build-asan/ and fails the run.
@@ -120,7 +166,12 @@ run_fuzz() {
     rm -rf "$scratch"
   done
 }
-stage fuzz run_fuzz
+# The repeats keep to one core; the fuzz targets, one process at a time, take another beside them.
+beside fuzz run_fuzz
+stage one-core repeat_on_one_core
+joined fuzz
+joined walk
+joined readme-fuzz
 
 echo "Wall time of each stage:" >&2
 printf '  %s\n' "${stages[@]}" >&2

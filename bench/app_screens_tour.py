@@ -20,7 +20,7 @@ resident size while the export tab writes Unifont's atlas and its TrueType file.
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
-    /usr/bin/python3 bench/app_screens_tour.py build/src/app/KadrillLab build/src/tool/kadrill [SHOTS_FOLDER]
+    /usr/bin/python3 bench/app_screens_tour.py build-release/src/app/KadrillLab build-release/src/tool/kadrill [SHOTS_FOLDER]
 
 TOUR_ONLY="kerning,export" runs only the walks whose names it lists; TOUR_WINDOW="1240x790" sizes
 the window before each walk (the app opens at 1440 × 900 and allows no less than its content's

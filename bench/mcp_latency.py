@@ -3,7 +3,7 @@
 request line to reading its reply line, for set_glyph and describe_font, over one session, and
 for a call refused for an argument of 12 MB.
 
-    python3 bench/mcp_latency.py build/src/tool/kadrill [--calls 200]
+    python3 bench/mcp_latency.py build-release/src/tool/kadrill [--calls 200]
 
 Prints the median, 90th percentile and maximum per tool in milliseconds.
 """

@@ -28,7 +28,7 @@ As the screens tour does, each process kind first runs once with the accessibili
 find its controls and check that each step did what it should; the measured runs go without the
 bridge and click the remembered places.
 
-  bench/straight_clicks.py build/src/app/KadrillLab build/src/tool/kadrill [--instructions]
+  bench/straight_clicks.py build-release/src/app/KadrillLab build-release/src/tool/kadrill [--instructions]
       [--runs 3] [--ir-runs 1] [--core N]
 
 ONLY="clear-uni,versions-200,3" runs only the rows with those ids or item numbers (the first

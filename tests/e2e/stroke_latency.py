@@ -11,7 +11,7 @@ HOME, on a virtual display. Not a test: it prints figures and gates nothing.
 Runs inside xvfb-run and dbus-run-session, as run_e2e.sh runs the end-to-end test:
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \
-    /usr/bin/python3 tests/e2e/stroke_latency.py build/src/app/KadrillLab build/src/tool/kadrill [CLICKS [GAP_SECONDS]]
+    /usr/bin/python3 tests/e2e/stroke_latency.py build-release/src/app/KadrillLab build-release/src/tool/kadrill [CLICKS [GAP_SECONDS]]
 """
 
 import json

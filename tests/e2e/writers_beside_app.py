@@ -7,7 +7,7 @@ tool writes reported as done and missing from the file) and the versions kept, a
 screenshots in a folder it names.
 
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- \\
-    /usr/bin/python3 tests/e2e/writers_beside_app.py build/src/app/KadrillLab build/src/tool/kadrill [CLICKS [SETS [CALLS]]]
+    /usr/bin/python3 tests/e2e/writers_beside_app.py build-release/src/app/KadrillLab build-release/src/tool/kadrill [CLICKS [SETS [CALLS]]]
 """
 
 import json

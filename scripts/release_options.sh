@@ -1,0 +1,13 @@
+# The options of the release build (build-release/): ./run.sh configures it with these, and
+# ./test.sh configures its optimised test build with the same, so that the compiler cache serves
+# the one build's objects to the other and the README's build commands, tried in a fresh clone by
+# ./test.sh, compile nothing again. Several sources per compiler run (unity build), with clang,
+# which compiles this tree in about four fifths of the time GCC takes. Sourced, not run.
+release_options=(
+  -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKADRILL_WERROR=OFF
+)
+# The compiler cache keyed relative to the checkout, so a second clone reuses what the first
+# compiled; the precompiled header's macros and build time taken as they are.
+export CCACHE_BASEDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)" CCACHE_NOHASHDIR=1 \
+  CCACHE_SLOPPINESS=pch_defines,time_macros
