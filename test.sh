@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: installs the Debian packages the build and the tests
-# need when they are missing (scripts/install-deps.sh), then builds the release build as ./run.sh
-# makes it, with the widget, interop and end-to-end tests and the benchmarks, and runs those tests;
-# tries the README's build commands in a fresh clone; builds once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit tests there, the walk over every control of the
-# application, and each fuzz target for a few seconds.
+# Builds everything and runs every test, in a fresh clone of this checkout (build-clone/: HEAD with
+# the working tree's changes to tracked files and its new files that git does not ignore), as a new
+# user would start. Installs the Debian packages the build and the tests need when they are missing
+# (scripts/install-deps.sh); builds the programs and the benchmarks by the README's own commands
+# (tests/readme/build_commands.py, which also starts the application, installs it and fuzzes as the
+# README says), then the widget, interop and end-to-end tests into that same release build, and
+# runs them; builds once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
+# unit tests there, the walk over every control of the application, and each fuzz target for a
+# few seconds.
 #
-# Two lines of work share the machine: while the optimised build's tests run (they wait on
+# Two lines of work share the machine: while the release build's tests run (they wait on
 # processes, displays and buses much of the time), the sanitizer build compiles at the lowest
 # priority, taking only what the tests leave; while its unit tests run, the walk drives the
 # application beside them. Each stage prints its wall time when it ends, and a summary of them
@@ -61,6 +64,19 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   $SUDO locale-gen de_DE.UTF-8 >/dev/null 2>&1 || $SUDO locale-gen >/dev/null
 fi
 
+# The fresh clone. Its path stays the same from run to run, so that the compiler cache serves a
+# second run whatever the objects took from their folder (the precompiled headers name theirs).
+fresh_clone() {
+  local changes
+  rm -rf build-clone
+  git clone -q --no-hardlinks . build-clone
+  changes=$(git diff --binary HEAD)
+  if [ -n "$changes" ]; then printf '%s\n' "$changes" | git -C build-clone apply --whitespace=nowarn; fi
+  git ls-files -z --others --exclude-standard | xargs -0 -r cp --parents -t build-clone
+}
+stage clone fresh_clone
+cd build-clone
+
 jobs=$(nproc)
 # The release build's options and the compiler cache's settings, as ./run.sh has them.
 # shellcheck source=scripts/release_options.sh
@@ -77,37 +93,38 @@ no_warnings() {  # no_warnings LOG
   fi
 }
 
-# The release build with the tests that are not unit tests (those are built and run once, in the
-# sanitizer build below) and the benchmarks, which nothing here runs but which must compile.
-build_release() {
-  cmake -S . -B build-release "${release_options[@]}" -DKADRILL_TESTS=ON -DKADRILL_UNIT_TESTS=OFF -DKADRILL_BENCH=ON
-  mkdir -p build-logs
-  cmake --build build-release -j "$jobs" 2>&1 | tee build-logs/build-release.log
-  no_warnings build-logs/build-release.log
-}
-stage build build_release
-
 # The sanitizer build runs the unit tests, the fuzz targets and the walk over every control of the
-# application. At -O1 (the test code itself stays at -O0) the sanitized tests take three fifths of
-# their time at -O0, for about as much compiling. The libraries the fuzz targets link carry the
-# fuzzer's coverage hooks there, so one build serves all three. It builds only them and what they
-# link: the application and the tool it finds beside itself. Debug information is line tables only
-# (-g1): sanitizer reports still name file and line, for a fifth less compiling.
-# Its flags are the README's for a fuzzing build of its own, which then compiles nothing again.
+# application. The libraries are at -O1, where the sanitized tests take three fifths of their time
+# at -O0; the widget libraries and the test code itself at -O0, which compiles two to three times
+# faster instrumented, while the tests spend their time in the libraries below and in Qt. The
+# libraries the fuzz targets link carry the fuzzer's coverage hooks there, so one build serves all
+# three. It builds only them and what they link: the application and the tool it finds beside
+# itself. Debug information is line tables only (-g1): sanitizer reports still name file and line,
+# for a fifth less compiling. Its flags are the README's for a fuzzing build of its own, which
+# then compiles nothing again. It starts at once, on the time the release build leaves idle.
 build_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF
+    -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF \
+    -DKADRILL_UNOPTIMISED_LIBRARIES="kadrill_ui;kadrill_render_widgets;kadrill_editor;kadrill_screens;kadrill_app"
   cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets KadrillLab kadrill 2>&1 | tee build-logs/build-asan-compile.log
   no_warnings build-logs/build-asan-compile.log
 }
+mkdir -p build-logs
 beside build-asan idle build_asan
 
-# The README's commands to build, start and install the programs and to build the benchmarks, each
-# as written in a fresh clone (tests/readme/build_commands.py): the release build above has
-# compiled what they compile, so they check that each still works as the README says, beside the
-# tests.
-beside readme python3 tests/readme/build_commands.py app bench
+# The programs as the README builds them: ./run.sh kadrill help, ./run.sh until its window shows,
+# the install, and the benchmarks into the same release build (build_commands.py fails on a
+# warning in what they print).
+stage readme python3 tests/readme/build_commands.py --here app bench
+# Then the tests that are not unit tests (those are built and run once, in the sanitizer build
+# below) into that release build: its libraries are compiled already.
+build_release_tests() {
+  cmake -S . -B build-release "${release_options[@]}" -DKADRILL_TESTS=ON -DKADRILL_UNIT_TESTS=OFF -DKADRILL_BENCH=ON
+  cmake --build build-release -j "$jobs" 2>&1 | tee build-logs/build-release.log
+  no_warnings build-logs/build-release.log
+}
+stage build build_release_tests
 
 # A test that hangs fails after five minutes with its output, instead of holding the run until
 # CI's own limit; the few that need longer set their own TIMEOUT.
@@ -117,7 +134,6 @@ stage ctest ctest --test-dir build-release --output-on-failure -j "$jobs" -LE e2
 # own, and mostly wait for the application, so they run side by side.
 stage e2e ctest --test-dir build-release --output-on-failure -L e2e -j 3
 
-joined readme
 joined build-asan
 
 # Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
@@ -126,7 +142,7 @@ joined build-asan
 # each screen go to build-asan/walk-shots.
 beside walk ctest --test-dir build-asan --output-on-failure -L walk -j 4
 # The README's fuzzing recipe, in a build of its own that the sanitizer build's objects serve.
-beside readme-fuzz idle python3 tests/readme/build_commands.py fuzz
+beside readme-fuzz idle python3 tests/readme/build_commands.py --here fuzz
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"

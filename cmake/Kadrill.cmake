@@ -20,6 +20,9 @@ function(kadrill_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(name IN_LIST KADRILL_UNOPTIMISED_LIBRARIES)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 # Many tests run the built `kadrill` (from the build folder) as a real process: building a test

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The README's build commands, each run as written in a fresh clone of this checkout.
 
-  python3 tests/readme/build_commands.py GROUP…     (groups: app, bench, fuzz)
+  python3 tests/readme/build_commands.py [--here] GROUP…     (groups: app, bench, fuzz)
 
 Each row is a command as the README prints it, and what must hold once it has run: a row whose
 command the README no longer holds fails, so the README cannot drift from what is tried. The rows
 of one call run in order in one fresh clone (of HEAD: commit first to try a change), with HOME a
-fresh folder, so that `~/.local` and the application's library are the clone's own. The compiler
+fresh folder, so that `~/.local` and the application's library are the clone's own (--here: in
+this checkout, which the caller has just cloned, as ./test.sh does). The compiler
 cache is the caller's: a row compiles only what the caller's builds have not compiled with the same
 flags. One figure differs from the README: the fuzzing row runs for five seconds, not ten minutes.
 
-Prints each row's wall time, and exits 1 at the first row that fails, with what it printed.
+A row fails on a status other than 0, on its check, and on a compiler warning in what it printed
+(the builds the README shows do not make warnings errors). Prints each row's wall time, and exits
+1 at the first row that fails, with what it printed.
 """
 
 import os
@@ -123,7 +126,12 @@ ROWS = {
 }
 
 
-def main(groups):
+WARNING = re.compile(r"^\S+:\d+:\d+: warning: ", re.M)
+
+
+def main(arguments):
+    here = "--here" in arguments
+    groups = [a for a in arguments if a != "--here"]
     if not groups or any(g not in ROWS for g in groups):
         print(f"usage: build_commands.py GROUP… (of {', '.join(ROWS)})", file=sys.stderr)
         return 64
@@ -140,9 +148,10 @@ def main(groups):
 
     cache = subprocess.run(["ccache", "-k", "cache_dir"], capture_output=True, text=True).stdout.strip() if shutil.which("ccache") else ""
     with tempfile.TemporaryDirectory(prefix="readme-commands-") as scratch:
-        clone, home = Path(scratch) / "clone", Path(scratch) / "home"
+        clone, home = (ROOT if here else Path(scratch) / "clone"), Path(scratch) / "home"
         home.mkdir()
-        subprocess.run(["git", "clone", "-q", str(ROOT), str(clone)], check=True)
+        if not here:
+            subprocess.run(["git", "clone", "-q", str(ROOT), str(clone)], check=True)
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "CCACHE_", "DISPLAY", "XAUTHORITY"))}
         env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"), XDG_DATA_HOME=str(home / ".local/share"),
                    XDG_CACHE_HOME=str(home / ".cache"), XDG_RUNTIME_DIR=str(home))
@@ -164,6 +173,8 @@ def main(groups):
                     return 1
                 seconds = time.monotonic() - start
                 problem = None if result.returncode == 0 else f"status {result.returncode}"
+                if problem is None and WARNING.search(result.stdout):
+                    problem = "the compiler warned: " + WARNING.search(result.stdout).group(0)
                 if problem is None and check is not None:
                     problem = check(clone, home, result.stdout) if getattr(check, "wants_output", False) else check(clone, home)
                 if problem:
