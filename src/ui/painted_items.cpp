@@ -166,6 +166,13 @@ void currentItemMoved(QWidget* widget) {
   QAccessible::updateAccessibility(&focus);
 }
 
+int currentPaintedChild(const QWidget* widget) {
+  PaintedItems* items = itemsOf(widget);
+  if (!items || !widget->hasFocus()) return -1;
+  const int current = items->currentPaintedItem();
+  return current >= 0 && current < items->paintedItemCount() ? current : -1;
+}
+
 std::vector<int> paintedItemsRead(QWidget* widget) {
   const PaintedListAccessible* list = listOf(widget);
   return list ? list->made() : std::vector<int>();
