@@ -344,9 +344,19 @@ void CommandPaletteView::run() {
   // The copy keeps the command alive even when its scope goes before it runs.
   PaletteCommand command = *selected;
   Scheduler& scheduler = scheduler_;
-  close();
+  // The keyboard goes straight to where the command leads: the control the palette was opened
+  // from, which takes it back as the palette closes, and whatever a screen passes it through as
+  // it opens are not heard on the way.
+  {
+    const UnheardFocus quiet;
+    close();
+  }
   scheduler.post([command = std::move(command)] {
-    if (command.run) command.run();
+    {
+      const UnheardFocus quiet;
+      if (command.run) command.run();
+    }
+    sayWhereTheFocusIs();
   });
 }
 

@@ -93,6 +93,7 @@ void hearOneFocusPerMove() {
 }
 
 UnheardFocus::UnheardFocus() { ++unheardDepth; }
+bool focusUnheard() { return unheardDepth > 0; }
 UnheardFocus::~UnheardFocus() { --unheardDepth; }
 
 void sayWhereTheFocusIs() {

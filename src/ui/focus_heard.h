@@ -24,6 +24,9 @@ class UnheardFocus {
   UnheardFocus& operator=(const UnheardFocus&) = delete;
 };
 
+// Whether an UnheardFocus lives: a focus taken now is told of when it ends, not by its taker.
+bool focusUnheard();
+
 // Tells assistive technology where the keyboard is now (the list's current item on a list),
 // unless that is what it heard last.
 void sayWhereTheFocusIs();

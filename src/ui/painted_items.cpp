@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/focus_heard.h"
+
 namespace kadrill {
 
 namespace {
@@ -147,6 +149,8 @@ void paintedItemsCreated(QWidget* widget, PaintedItems* items) {
 }
 
 void focusEnteredItems(QWidget* widget) {
+  // Taken on the way while nothing of the focus is heard: where the keyboard settles is told then.
+  if (focusUnheard()) return;
   // After the list's own focus event, which Qt sends once the widget has the focus.
   QMetaObject::invokeMethod(
       widget,

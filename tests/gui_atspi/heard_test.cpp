@@ -373,14 +373,18 @@ TEST_F(HeardFixture, EachKeyIsHeardAsOneFocusEventNamingTheRowOfAList) {
   app.scheduler.advance(0);
   QListView* fonts = app.library->sidebar()->list();
   const QString first = fonts->model()->index(0, 0).data().toString(), second = fonts->model()->index(1, 0).data().toString();
-  // What one key is heard as: every focus event up to a probe announced after it (the bus keeps
-  // the order in which this process sends).
-  const auto focusEventsOf = [this](const std::function<void()>& keys) {
+  // What one key is heard as: every focus event between a probe announced before it and one
+  // announced after it (the bus keeps the order in which this process sends).
+  const auto probe = [this] {
+    const QString text = QStringLiteral("Probe %1").arg(++probes);
+    announce(app.main.get(), text);
+    EXPECT_TRUE(listener.waitFor(announced(is(text)))) << listener.heard();
+  };
+  const auto focusEventsOf = [this, &probe](const std::function<void()>& keys) {
+    probe();
     listener.clear();
     keys();
-    const QString probe = QStringLiteral("Probe %1").arg(++probes);
-    announce(app.main.get(), probe);
-    EXPECT_TRUE(listener.waitFor(announced(is(probe)))) << listener.heard();
+    probe();
     std::vector<BusEvent> focus;
     for (const BusEvent& event : listener.events())
       if (event.type == QLatin1String("focus:")) focus.push_back(event);
@@ -432,6 +436,23 @@ TEST_F(HeardFixture, EachKeyIsHeardAsOneFocusEventNamingTheRowOfAList) {
   for (int step = 0; step < 60 && !onCapitals(); ++step) heard = focusEventsOf([] { press(Qt::Key_Tab); });
   ASSERT_TRUE(onCapitals());
   expectOne(heard, QStringLiteral("push button"), QStringLiteral("Glyph A, empty"), "Tab onto the capitals");
+
+  // A command run from the palette that changes the screen: heard where the keyboard lands, not
+  // on the tile the palette was opened from nor on the way.
+  press(Qt::Key_K, Qt::ControlModifier);
+  type(QStringLiteral("Show all fonts"));
+  const std::vector<BusEvent> shown = focusEventsOf([this] {
+    press(Qt::Key_Return);
+    app.scheduler.advance(0);
+    QCoreApplication::processEvents();
+  });
+  std::ostringstream all;
+  for (const BusEvent& event : shown) all << "\n  " << event;
+  ASSERT_EQ(shown.size(), 1u) << all.str();
+  QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+  EXPECT_FALSE(shown.front().name.isEmpty()) << all.str();
 }
 
 // The application's settings are a dialog to assistive technology, not a filler.
