@@ -29,9 +29,11 @@
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "screens/kerning/kerning_editor_view.h"
 #include "screens/learning/empty_library_view.h"
 #include "support/app_harness.h"
 #include "ui/announcement.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -453,6 +455,43 @@ TEST_F(HeardFixture, EachKeyIsHeardAsOneFocusEventNamingTheRowOfAList) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(QApplication::focusWidget()->isVisible());
   EXPECT_FALSE(shown.front().name.isEmpty()) << all.str();
+}
+
+// What lies beneath a sheet is not heard changing: the kerning panel's "Adjust" choice, made
+// anew as the font changes, says nothing while the group's sheet covers it.
+TEST_F(HeardFixture, TheKerningPanelBeneathTheGroupSheetIsNotHeardChanging) {
+  PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  font.kerningGroups.push_back(KerningGroup{.name = "caps", .members = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  app.store->update(font);
+  app.library->model().openFont(font.id);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  ASSERT_NE(app.home(), nullptr);
+  app.home()->model().selectInspector(FontInspectorTab::kerning);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  auto* kerning = app.main->findChild<KerningEditorView*>();
+  ASSERT_NE(kerning, nullptr);
+  ASSERT_NE(kerning->groupsList(), nullptr);
+  const QList<QPushButton*> groups = kerning->groupsList()->findChildren<QPushButton*>();
+  ASSERT_FALSE(groups.isEmpty());
+  QTest::mouseClick(groups.front(), Qt::LeftButton);
+  ASSERT_EQ(app.main->sheetHost().sheetCount(), 1);
+  const QString before = QStringLiteral("Probe %1").arg(++probes);
+  announce(app.main.get(), before);
+  ASSERT_TRUE(listener.waitFor(announced(is(before))));
+  listener.clear();
+  // Another member, written as the sheet would write it.
+  font = *app.store->fontWithID(font.id);
+  font.kerningGroups.front().members += "a";
+  app.store->update(font);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  const QString after = QStringLiteral("Probe %1").arg(++probes);
+  announce(app.main.get(), after);
+  ASSERT_TRUE(listener.waitFor(announced(is(after))));
+  for (const BusEvent& event : listener.events())
+    EXPECT_FALSE(event.type == QLatin1String("object:state-changed:checked")) << event;
 }
 
 // The application's settings are a dialog to assistive technology, not a filler.
