@@ -20,6 +20,7 @@
 #include "runtime/scheduler.h"
 #include "ui/announcement.h"
 #include "ui/command_palette.h"
+#include "ui/focus_heard.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/studio_colors.h"
@@ -179,6 +180,19 @@ QWidget* footerLabel(std::string_view symbol, const QString& caption, const Shad
   return label;
 }
 
+// The list never has the keyboard: the view says which row is highlighted (setSelection). This
+// Qt's list would say so of every new current row itself, the first row before the field as the
+// palette opens and each row twice as the arrows move.
+class PaletteResultList final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QAbstractItemView::currentChanged(current, previous);
+  }
+};
+
 bool isPaletteKey(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Down || key == Qt::Key_Up;
 }
@@ -231,7 +245,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   results_->addWidget(empty_);
 
   model_ = new PaletteResultModel(palette_, this);
-  list_ = new QListView(results_);
+  list_ = new PaletteResultList(results_);
   list_->setObjectName(QStringLiteral("paletteResults"));
   list_->setAccessibleName(QStringLiteral("Matching commands"));
   list_->setFixedHeight(listHeight);
@@ -295,11 +309,11 @@ void CommandPaletteView::refresh() {
   // Heard as it comes, wherever the text cursor is: otherwise only the screen changes.
   if (none && results_->currentWidget() != empty_ && isVisible()) announce(this, QStringLiteral("No command found"));
   results_->setCurrentWidget(none ? empty_ : static_cast<QWidget*>(list_));
-  setSelection(selection_);
+  setSelection(selection_, true);
 }
 
-void CommandPaletteView::setSelection(int selection) {
-  const bool moved = selection != selection_;
+void CommandPaletteView::setSelection(int selection, bool newResults) {
+  const bool moved = selection != selection_ || newResults;
   selection_ = selection;
   list_->viewport()->update();
   if (selection_ < 0 || selection_ >= model_->rowCount()) return;
@@ -307,7 +321,8 @@ void CommandPaletteView::setSelection(int selection) {
   list_->scrollTo(row, QAbstractItemView::PositionAtCenter);
   // The text cursor stays in the field, so the list never has the focus: the highlighted row is
   // its current item, and assistive technology hears it as the focus, as a screen reader reads the
-  // rows of a completion list under a field.
+  // rows of a completion list under a field. Heard once for each arrow and each letter typed,
+  // never before the field.
   list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
   if (moved && field_->hasFocus()) {
     QAccessibleEvent focus(list_, QAccessible::Focus);
@@ -329,9 +344,19 @@ void CommandPaletteView::run() {
   // The copy keeps the command alive even when its scope goes before it runs.
   PaletteCommand command = *selected;
   Scheduler& scheduler = scheduler_;
-  close();
+  // The keyboard goes straight to where the command leads: the control the palette was opened
+  // from, which takes it back as the palette closes, and whatever a screen passes it through as
+  // it opens are not heard on the way.
+  {
+    const UnheardFocus quiet;
+    close();
+  }
   scheduler.post([command = std::move(command)] {
-    if (command.run) command.run();
+    {
+      const UnheardFocus quiet;
+      if (command.run) command.run();
+    }
+    sayWhereTheFocusIs();
   });
 }
 

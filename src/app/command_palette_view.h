@@ -55,7 +55,9 @@ class CommandPaletteView : public QWidget {
 
  private:
   void refresh();
-  void setSelection(int selection);
+  // `newResults`: the rows were made anew, so the highlighted one is another row even where its
+  // position is the same.
+  void setSelection(int selection, bool newResults = false);
   void close();
   void installKeyFilter();
   void removeKeyFilter();

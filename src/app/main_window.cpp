@@ -8,6 +8,7 @@
 #include "runtime/qt_scheduler.h"
 #include "ui/activation_return.h"
 #include "ui/command_palette.h"
+#include "ui/focus_heard.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_fill.h"
 
@@ -33,6 +34,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::setUp() {
+  hearOneFocusPerMove();
   setWindowTitle(QStringLiteral("Kadrill Lab"));
   auto* content = new StudioFill(StudioColor::background, this);
   content->setMinimumSize(minimumContentWidth, minimumContentHeight);

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/focus_heard.h"
+
 namespace kadrill {
 
 namespace {
@@ -147,6 +149,8 @@ void paintedItemsCreated(QWidget* widget, PaintedItems* items) {
 }
 
 void focusEnteredItems(QWidget* widget) {
+  // Taken on the way while nothing of the focus is heard: where the keyboard settles is told then.
+  if (focusUnheard()) return;
   // After the list's own focus event, which Qt sends once the widget has the focus.
   QMetaObject::invokeMethod(
       widget,
@@ -164,6 +168,13 @@ void currentItemMoved(QWidget* widget) {
   QAccessibleEvent focus(widget, QAccessible::Focus);
   focus.setChild(current);
   QAccessible::updateAccessibility(&focus);
+}
+
+int currentPaintedChild(const QWidget* widget) {
+  PaintedItems* items = itemsOf(widget);
+  if (!items || !widget->hasFocus()) return -1;
+  const int current = items->currentPaintedItem();
+  return current >= 0 && current < items->paintedItemCount() ? current : -1;
 }
 
 std::vector<int> paintedItemsRead(QWidget* widget) {

@@ -40,6 +40,8 @@ void paintedItemsChanged(QWidget* widget);
 // Tells it that the item's name changed (a tile now shows a drawn glyph): a screen reader keeps
 // the names it has read until it hears so. Only an item it has asked about is told of.
 void paintedItemRenamed(QWidget* widget, int index);
+// The current item of a widget with painted items while it has the focus; -1 otherwise.
+int currentPaintedChild(const QWidget* widget);
 // The items assistive technology has asked about, and so may have read the names of, in order;
 // none while it is not listening.
 std::vector<int> paintedItemsRead(QWidget* widget);

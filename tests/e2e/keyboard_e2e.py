@@ -6,7 +6,9 @@ the steppers, the font renamed and two of its settings changed, the specimen loo
 version made and restored, the oldest of fifty versions restored with the list walked by Home and
 End, a TrueType file exported through the save dialog, a font opened from its row by Return and
 deleted, the font opened by its name from the command palette, a colour added to the font's palette and
-chosen to draw with. Tab never stops where there is nothing to act on (a filler, a panel), and the
+chosen to draw with, a glyph opened from the palette (the canvas heard first, nothing on the way, and
+the tile first on the way back) and a guide opened and left in the Learn sheet (the keyboard staying
+in the sheet, its way back heard once). Tab never stops where there is nothing to act on (a filler, a panel), and the
 focus passes none on its way back from the save dialog. No pointer event is sent. No window manager
 runs, unless KEYBOARD_E2E_WINDOW_MANAGER names one to start on the display first (openbox), as
 on a desktop. Every key is counted per step and printed; each step leaves a screenshot.
@@ -203,6 +205,21 @@ def run_from_palette(app, heard, title):
     heard.wait(f"{title} highlighted", lambda e: e["role"] == "list item" and e["name"].split(", ")[0] == title
                and e.get("parent") == "Matching commands" and e["type"] == "focus:")
     key(app, "Return")
+
+
+def focus_heard_since(heard, since):
+    """The focus events read since that index, in order."""
+    return [e for e in heard.all()[since:heard.read] if focused(e) and e["type"] == "focus:"]
+
+
+def straight_to(heard, since, what, target):
+    """Waits for the focus on the target and fails when it passed any other control since that
+    index (a control the palette was opened from, a hidden one, one beneath a sheet)."""
+    event = focus_on(heard, what, target)
+    passed = [said(e) for e in focus_heard_since(heard, since)[:-1]]
+    if passed:
+        e2e.fail(f"on the way to {what} the focus passed {passed}")
+    return event
 
 
 def announced(heard, text):
@@ -417,7 +434,7 @@ def main():
         # Read by what it shows now that L is drawn, not as the empty tile it was.
         focus_on(heard, "the glyph L again", lambda e: e.get("parent") == "Uppercase" and e["name"] == "Glyph L")
         run_from_palette(app, heard, "Spacing")
-        focus_on(heard, "the spacing panel's first control", named("Words to test"))
+        straight_to(heard, heard.read, "the spacing panel's first control", named("Words to test"))
         # The whole font a quarter cell looser, then I a quarter wider on each side.
         focus_by_tab(app, heard, "Looser", named("Looser", "push button"))
         key(app, "space")
@@ -656,6 +673,37 @@ def main():
         run_from_palette(app, heard, "Keys Serif")
         focus_on(heard, "the font's glyphs", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph "))
         e2e.shot("opened-from-palette")
+
+        e2e.begin("15b-glyph-from-the-palette")
+        # A glyph opened from the palette: the canvas is the first thing heard, not the tile the
+        # palette was opened from nor anything the editor passes on its way.
+        run_from_palette(app, heard, "Glyph T")
+        pressed = heard.read
+        straight_to(heard, pressed, "the canvas of T", lambda e: e["role"] == "canvas" and e["name"] == canvas_of("T"))
+        # And back by the editor's way back: the tile the keyboard was on is the first thing heard.
+        focus_by_tab(app, heard, "the way back", named("Back", "push button"), backwards=True)
+        pressed = heard.read
+        key(app, "space")
+        straight_to(heard, pressed, "the font's glyphs again", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph "))
+
+        e2e.begin("15c-a-guide-in-the-learn-sheet")
+        # A guide opened from its card and left by its way back: the keyboard stays in the sheet,
+        # on the way back and then on the card again, each heard once.
+        run_from_palette(app, heard, "Guides and tips")
+        app.wait("Your first typeface", "push button")
+        focus_by_tab(app, heard, "the first guide's card", named("Your first typeface", "push button"))
+        pressed = heard.read
+        key(app, "space")
+        straight_to(heard, pressed, "the guide's way back", named("Back", "push button"))
+        e2e.shot("guide-open")
+        opened = heard.read
+        key(app, "space")
+        straight_to(heard, opened, "the guide's card again", named("Your first typeface", "push button"))
+        backs = [e for e in focus_heard_since(heard, pressed) if e["name"] == "Back"]
+        if len(backs) != 1:
+            e2e.fail(f"the guide's way back was heard {len(backs)} times")
+        key(app, "Escape")
+        e2e.wait_for("the learn sheet to close", lambda: not app.find("Your first typeface", "push button"))
 
         e2e.begin("16-check-files")
         for character in LETTERS:

@@ -17,9 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <sstream>
 
 #include "app/app_settings_window.h"
 #include "app/command_palette_view.h"
+#include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "gui_atspi/atspi_listener.h"
@@ -27,9 +29,11 @@
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "screens/kerning/kerning_editor_view.h"
 #include "screens/learning/empty_library_view.h"
 #include "support/app_harness.h"
 #include "ui/announcement.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -360,6 +364,134 @@ TEST_F(HeardFixture, AColourChosenIsSaidAndAnExportFormatIsARadioButtonHeardChec
                event.role == QLatin1String("radio button") && event.name == QLatin1String("Web font (.woff)");
       },
       "the format chosen");
+}
+
+// One key, one focus event, naming where the keyboard is: a list heard by its current row (not
+// the list, then the row, or the row, then the list), the palette's rows once each as the arrows
+// move and the field alone as it opens.
+TEST_F(HeardFixture, EachKeyIsHeardAsOneFocusEventNamingTheRowOfAList) {
+  app.store->createFont("Kestrel", 8, 11, 2);
+  app.store->createFont("Lapwing", 8, 11, 2);
+  app.scheduler.advance(0);
+  QListView* fonts = app.library->sidebar()->list();
+  const QString first = fonts->model()->index(0, 0).data().toString(), second = fonts->model()->index(1, 0).data().toString();
+  // What one key is heard as: every focus event between a probe announced before it and one
+  // announced after it (the bus keeps the order in which this process sends).
+  const auto probe = [this] {
+    const QString text = QStringLiteral("Probe %1").arg(++probes);
+    announce(app.main.get(), text);
+    EXPECT_TRUE(listener.waitFor(announced(is(text)))) << listener.heard();
+  };
+  const auto focusEventsOf = [this, &probe](const std::function<void()>& keys) {
+    probe();
+    listener.clear();
+    keys();
+    probe();
+    std::vector<BusEvent> focus;
+    for (const BusEvent& event : listener.events())
+      if (event.type == QLatin1String("focus:")) focus.push_back(event);
+    return focus;
+  };
+  const auto expectOne = [](const std::vector<BusEvent>& heard, const QString& role, const QString& name, const char* key) {
+    std::ostringstream all;
+    for (const BusEvent& event : heard) all << "\n  " << event;
+    ASSERT_EQ(heard.size(), 1u) << key << all.str();
+    EXPECT_EQ(heard.front().role, role) << key << all.str();
+    EXPECT_EQ(heard.front().name, name) << key << all.str();
+  };
+
+  // Tab onto the font list, whose current row is set as it takes the keyboard, and back onto it
+  // by Shift+Tab, with the row it kept.
+  std::vector<BusEvent> heard;
+  for (int step = 0; step < 40 && QApplication::focusWidget() != fonts; ++step) heard = focusEventsOf([] { press(Qt::Key_Tab); });
+  ASSERT_EQ(QApplication::focusWidget(), fonts);
+  expectOne(heard, QStringLiteral("list item"), first, "Tab onto the list");
+  expectOne(focusEventsOf([] { press(Qt::Key_Down); }), QStringLiteral("list item"), second, "Down in the list");
+  ASSERT_NE(focusEventsOf([] { press(Qt::Key_Tab); }).size(), 0u);
+  ASSERT_NE(QApplication::focusWidget(), fonts);
+  expectOne(focusEventsOf([] { press(Qt::Key_Tab, Qt::ShiftModifier); }), QStringLiteral("list item"), second,
+            "Shift+Tab back onto the list");
+
+  // The palette: its field as it opens, then each row the arrows reach, once.
+  expectOne(focusEventsOf([] { press(Qt::Key_K, Qt::ControlModifier); }), QStringLiteral("text"), QStringLiteral("Search commands"),
+            "Ctrl+K");
+  CommandPaletteView* palette = app.main->paletteView();
+  ASSERT_NE(palette, nullptr);
+  QAbstractItemModel* rows = palette->resultList()->model();
+  for (const int row : {1, 2}) {
+    const std::vector<BusEvent> down = focusEventsOf([] { press(Qt::Key_Down); });
+    expectOne(down, QStringLiteral("list item"), rows->index(row, 0).data(Qt::AccessibleTextRole).toString(), "Down in the palette");
+  }
+  // A letter that brings another command to the top is heard as that row, once.
+  const std::vector<BusEvent> typed = focusEventsOf([] { type(QStringLiteral("L")); });
+  expectOne(typed, QStringLiteral("list item"), rows->index(0, 0).data(Qt::AccessibleTextRole).toString(), "a letter typed");
+  press(Qt::Key_Escape);
+
+  // A grid of tiles that paints its own items, reached by Tab: heard as its current tile.
+  app.library->model().openFont(app.store->fonts().front().id);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  const auto onCapitals = [] {
+    auto* grid = qobject_cast<GlyphTileGrid*>(QApplication::focusWidget());
+    return grid && grid->characters().at(0) == "A";
+  };
+  for (int step = 0; step < 60 && !onCapitals(); ++step) heard = focusEventsOf([] { press(Qt::Key_Tab); });
+  ASSERT_TRUE(onCapitals());
+  expectOne(heard, QStringLiteral("push button"), QStringLiteral("Glyph A, empty"), "Tab onto the capitals");
+
+  // A command run from the palette that changes the screen: heard where the keyboard lands, not
+  // on the tile the palette was opened from nor on the way.
+  press(Qt::Key_K, Qt::ControlModifier);
+  type(QStringLiteral("Show all fonts"));
+  const std::vector<BusEvent> shown = focusEventsOf([this] {
+    press(Qt::Key_Return);
+    app.scheduler.advance(0);
+    QCoreApplication::processEvents();
+  });
+  std::ostringstream all;
+  for (const BusEvent& event : shown) all << "\n  " << event;
+  ASSERT_EQ(shown.size(), 1u) << all.str();
+  QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+  EXPECT_FALSE(shown.front().name.isEmpty()) << all.str();
+}
+
+// What lies beneath a sheet is not heard changing: the kerning panel's "Adjust" choice, made
+// anew as the font changes, says nothing while the group's sheet covers it.
+TEST_F(HeardFixture, TheKerningPanelBeneathTheGroupSheetIsNotHeardChanging) {
+  PixelFontDocument font = app.store->createFont("Kestrel", 8, 11, 2);
+  font.kerningGroups.push_back(KerningGroup{.name = "caps", .members = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  app.store->update(font);
+  app.library->model().openFont(font.id);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  ASSERT_NE(app.home(), nullptr);
+  app.home()->model().selectInspector(FontInspectorTab::kerning);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  auto* kerning = app.main->findChild<KerningEditorView*>();
+  ASSERT_NE(kerning, nullptr);
+  ASSERT_NE(kerning->groupsList(), nullptr);
+  const QList<QPushButton*> groups = kerning->groupsList()->findChildren<QPushButton*>();
+  ASSERT_FALSE(groups.isEmpty());
+  QTest::mouseClick(groups.front(), Qt::LeftButton);
+  ASSERT_EQ(app.main->sheetHost().sheetCount(), 1);
+  const QString before = QStringLiteral("Probe %1").arg(++probes);
+  announce(app.main.get(), before);
+  ASSERT_TRUE(listener.waitFor(announced(is(before))));
+  listener.clear();
+  // Another member, written as the sheet would write it.
+  font = *app.store->fontWithID(font.id);
+  font.kerningGroups.front().members += "a";
+  app.store->update(font);
+  app.scheduler.advance(0);
+  QCoreApplication::processEvents();
+  const QString after = QStringLiteral("Probe %1").arg(++probes);
+  announce(app.main.get(), after);
+  ASSERT_TRUE(listener.waitFor(announced(is(after))));
+  for (const BusEvent& event : listener.events())
+    EXPECT_FALSE(event.type == QLatin1String("object:state-changed:checked")) << event;
 }
 
 // The application's settings are a dialog to assistive technology, not a filler.

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "font_detail_test_support.h"
+#include "support/accessibility_events.h"
 #include "render_widgets/text_view_widgets.h"
 #include "ui/form_kit.h"
 
@@ -198,6 +199,26 @@ TEST(AutomationSheetView, UndoRestoresTheStateBeforeTheLastActionOnce) {
   EXPECT_FALSE(reopened.undoSection()->isVisible());
   EXPECT_FALSE(reopened.overwriteToggle()->isChecked());
   EXPECT_FALSE(reopened.controller().overwriteExisting());
+}
+
+// The glyphs change back where the sheet does not show them: the undo is said once, by the
+// button and by the Edit menu's Undo (Ctrl+Z) alike.
+TEST(AutomationSheetView, AnUndoIsSaidOnceWhicheverWayItComes) {
+  const std::pair<const char*, std::function<void(AutomationSheet&)>> ways[] = {
+      {"the button", [](AutomationSheet& sheet) { press(sheet.undoButton()); }},
+      {"the Edit menu's Undo", [](AutomationSheet& sheet) { sheet.editAction(EditCommand::undo)->trigger(); }},
+  };
+  for (const auto& [way, undo] : ways) {
+    SCOPED_TRACE(way);
+    FontDetailWorld world;
+    world.draw("Hn");
+    AutomationSheet sheet(world.binding(), true);
+    sheet.show();
+    press(sheet.actionButton(GlyphAction::embolden));
+    AccessibilityEvents heard;
+    undo(sheet);
+    EXPECT_EQ(heard.announcements(), std::vector<std::string>{"Undone: \u201CBolder\u201D applied to all glyphs"});
+  }
 }
 
 TEST(AutomationSheetView, AnUndoCarriesTheBackupsContentWithTheDateOfTheUndo) {

@@ -30,6 +30,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "support/accessibility_events.h"
 #include "support/accessible_tree.h"
 #include "support/event_count.h"
 #include "ui/form_kit.h"
@@ -476,6 +477,21 @@ TEST(FontDetailView, AddField) {
 
 // Scrolled down to the field by the wheel, "Add" leaves the page where it was and shows the new
 // tile: it does not jump back to the top.
+// The keyboard stays in the field and the new tile shows elsewhere on the page: each character
+// added is said once, by Return and by the button alike; one refused says nothing.
+TEST(FontDetailView, ACharacterAddedIsSaidOnce) {
+  Shown shown;
+  FontDetailView& view = *shown.view;
+  test_support::AccessibilityEvents heard;
+  type(view.characterField(), "\u20AC");
+  QTest::keyClick(view.characterField(), Qt::Key_Return);
+  type(view.characterField(), "\u2603");
+  QTest::mouseClick(view.addButton(), Qt::LeftButton);
+  QTest::keyClicks(view.characterField(), "A");  // listed already
+  QTest::keyClick(view.characterField(), Qt::Key_Return);
+  EXPECT_EQ(heard.announcements(), (std::vector<std::string>{"\u201C\u20AC\u201D added", "\u201C\u2603\u201D added"}));
+}
+
 TEST(FontDetailView, AddingACharacterKeepsThePlaceAndShowsTheNewTile) {
   Shown shown(true, {1440, 700});
   FontDetailView& view = *shown.view;

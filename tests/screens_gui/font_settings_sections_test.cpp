@@ -22,6 +22,7 @@
 #include "screens/font_settings/gaps_section.h"
 #include "screens/font_settings/palette_section.h"
 #include "screens/font_settings/tilt_section.h"
+#include "support/accessibility_events.h"
 #include "ui/form_kit.h"
 #include "ui/studio_colors.h"
 
@@ -187,6 +188,21 @@ TEST(FontSettingsPalette, WellsStoreBytesAndKeepTheEntry) {
   ASSERT_TRUE(s.colours->open);
   s.colours->open(fs::ColourComponents{1, 1, 1, 1});
   EXPECT_TRUE(s.font().palette.empty());
+}
+
+// Back from the dialog the keyboard is on the well, which shows the colour only: the choice is
+// said once, and the well reads the colour it holds; a dialog left without a choice says nothing.
+TEST(FontSettingsPalette, AColourChosenInTheDialogIsSaidOnceAndTheWellReadsIt) {
+  Sections s(8, 11, 2, [](PixelFontDocument& font) { font.palette = {PixelColor(255, 204, 0, 255)}; });
+  QAbstractButton* well = s.palette()->shownRows()[0]->well;
+  EXPECT_EQ(well->accessibleDescription(), "#FFCC00");
+  test_support::AccessibilityEvents heard;
+  s.colours->answers.push_back(fs::ColourComponents{0, 0, 1, 1});
+  EXPECT_TRUE(s.press(well));
+  EXPECT_EQ(heard.announcements(), Texts{"Slot 1 \u00B7 #0000FF"});
+  EXPECT_EQ(well->accessibleDescription(), "#0000FF");
+  s.press(well);  // left open
+  EXPECT_EQ(heard.announcements().size(), 1u);
 }
 
 // ---- tilt

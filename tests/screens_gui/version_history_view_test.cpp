@@ -30,6 +30,7 @@
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
 #include "screens/version_history_fixture.h"
+#include "support/accessibility_events.h"
 #include "ui/elided_label.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
@@ -415,6 +416,28 @@ TEST_F(VersionHistoryViewTest, ARightClickOnARowOffersTheMenuWhoseViewOpensThePr
   menu->close();
   EXPECT_EQ(view->model().preview(), view->model().versions()[1]);
   EXPECT_NE(view->previewSheet(), nullptr);
+}
+
+// A restore shows only as other tiles and counts: it is said once, with the glyphs it leaves.
+TEST_F(VersionHistoryViewTest, ARestoreIsSaidOnceWithTheGlyphsItLeaves) {
+  makeHistory();
+  const FontVersion oldest = view->model().versions()[2];
+  const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(*world.history->document(oldest));
+  test_support::AccessibilityEvents heard;
+  QTest::mouseClick(backButton(2), Qt::LeftButton);
+  for (QAbstractButton* button : view->restoreAlert()->buttons()) {
+    if (button->text() == "Restore") button->click();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(heard.announcements(), std::vector<std::string>{"Restored \u201C\u2068First version\u2069\u201D: " + std::to_string(glyphs) +
+                                                            (glyphs == 1 ? " glyph" : " glyphs")});
+  // A question cancelled says nothing.
+  heard.heard.clear();
+  QTest::mouseClick(backButton(2), Qt::LeftButton);
+  for (QAbstractButton* button : view->restoreAlert()->buttons()) {
+    if (button->text() == "Cancel") button->click();
+  }
+  EXPECT_TRUE(heard.announcements().empty());
 }
 
 TEST_F(VersionHistoryViewTest, AFailedRestoreShowsWhyAndChangesNothing) {

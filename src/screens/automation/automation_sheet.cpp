@@ -139,8 +139,13 @@ QLabel* AutomationSheet::reportLabel() const { return undoSection_->footerLabel(
 void AutomationSheet::documentChanged() { refresh(); }
 
 void AutomationSheet::undoLastAction() {
+  if (!controller_.canUndo()) return;
+  const std::optional<std::string> report = controller_.lastAction();
   controller_.undoLastAction();
   refresh();
+  // The glyphs change back where the sheet does not show them, and the report goes with its
+  // section: what was taken back is said, by the button and by the Edit menu's Undo alike.
+  if (report && !controller_.canUndo()) announce(this, QStringLiteral("Undone: ") + QString::fromStdString(*report));
 }
 
 QAction* AutomationSheet::editAction(EditCommand command) const {

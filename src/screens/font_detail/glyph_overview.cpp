@@ -22,8 +22,10 @@
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/font_detail_widgets.h"
 #include "screens/font_detail/glyph_tile_grid.h"
+#include "ui/announcement.h"
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
+#include "ui/qt_text.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -105,6 +107,9 @@ void GlyphOverview::addCharacter() {
   const std::optional<std::string> candidate = model_.characterCandidate();
   const int place = scroll_.verticalScrollBar()->value();
   if (!candidate || !model_.addCharacter()) return;
+  // The keyboard stays in the field, and the new tile shows elsewhere on the page: it is said.
+  announce(addButton_, QStringLiteral("\u201C") + toQString(Unicode::visibleKey(CharacterKey::normalized(*candidate))) +
+                     QStringLiteral("\u201D added"));
   // The sections are laid out anew for the new tile, and the page's height passes through smaller
   // values on the way, which would pull it up. Once the layout has settled the page goes back to
   // where it was, then scrolls just far enough to show the new tile.

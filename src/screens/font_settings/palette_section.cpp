@@ -248,6 +248,12 @@ void PaletteSectionView::pick(const Uuid& id) {
     if (!self) return;
     fs::setSlotColour(self->font_, id, picked);
     self->wrote_();
+    // Back from the dialog the keyboard is on the well again, which shows the colour only: the
+    // choice is said, as the slot and the colour it now holds.
+    const std::vector<PixelColor>& palette = self->font_.get().palette;
+    for (std::size_t index = 0; index < palette.size(); ++index)
+      if (palette[index].id == id)
+        announce(self, QString::fromStdString(fs::slotLabel(static_cast<std::int64_t>(index) + 1) + " \u00B7 " + palette[index].hexString()));
   });
 }
 
@@ -263,6 +269,8 @@ void PaletteSectionView::showDocument(const PixelFontDocument& font) {
     row.id = entry.id;
     static_cast<ColourSwatch*>(row.well)->setColour(QColor(entry.red, entry.green, entry.blue, entry.alpha));
     row.well->setAccessibleName(QString::fromStdString(fs::slotLabel(slot)));
+    // Its colour, as the hex beside it shows it.
+    row.well->setAccessibleDescription(QString::fromStdString(entry.hexString()));
     row.slot->setText(QString::fromStdString(fs::slotLabel(slot)));
     row.hex->setText(QString::fromStdString(entry.hexString()));
     const QString remove = QString::fromStdString(fs::removeSlotName(slot));

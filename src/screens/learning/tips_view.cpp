@@ -1,5 +1,6 @@
 #include "screens/learning/tips_view.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_widgets.h"
 #include "ui/accessible_role.h"
+#include "ui/focus_heard.h"
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_fill.h"
@@ -355,19 +357,32 @@ void TipsView::openStartGuide() {
 }
 
 void TipsView::setPath(std::vector<Tutorial> path) {
+  const std::optional<std::string> left = path_.empty() ? std::nullopt : std::optional(path_.back().key);
   path_ = std::move(path);
-  if (guidePage_) {
-    guidePage_->hide();
-    guidePage_->deleteLater();
-    guidePage_ = nullptr;
+  // The keyboard stays in the sheet: hiding the page it is on would hand it on along the window's
+  // chain, beneath the sheet (the library's gallery, the editor's canvas), before it came back.
+  // It waits on the view, unheard, while the pages change, and is then heard once where it lands:
+  // on the way back of a guide, or on the card of the guide just left.
+  const bool keyboardHere = isAncestorOf(QApplication::focusWidget());
+  {
+    const UnheardFocus quiet;
+    if (keyboardHere) setFocus(Qt::OtherFocusReason);
+    if (guidePage_) {
+      guidePage_->hide();
+      guidePage_->deleteLater();
+      guidePage_ = nullptr;
+    }
+    if (path_.empty()) {
+      stack_->setCurrentWidget(overview_);
+    } else {
+      guidePage_ = new TutorialDetailView(path_.back(), guideHolder_);
+      guideHolder_->layout()->addWidget(guidePage_);
+      stack_->setCurrentWidget(guideHolder_);
+    }
   }
-  if (path_.empty()) {
-    stack_->setCurrentWidget(overview_);
-    return;
-  }
-  guidePage_ = new TutorialDetailView(path_.back(), guideHolder_);
-  guideHolder_->layout()->addWidget(guidePage_);
-  stack_->setCurrentWidget(guideHolder_);
+  if (!keyboardHere) return;
+  QWidget* target = path_.empty() ? (left ? guideCard(*left) : nullptr) : back_;
+  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void TipsView::addExample(const PixelFontDocument& example) {

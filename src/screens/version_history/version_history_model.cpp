@@ -6,6 +6,7 @@
 #include "model/character_key.h"
 #include "model/document_difference.h"
 #include "platform/date_text.h"
+#include "platform/isolated_name.h"
 
 namespace kadrill {
 
@@ -93,24 +94,24 @@ void VersionHistoryModel::restoreInBackground(const FontVersion& version) {
   // Read sharing the current state's glyph storage: the store, the tiles and every view then
   // compare the restored state with the current one by what the restore changes.
   history_.readDocument(version, font_.get(),
-                        [this, alive = lifetime_.guard()](std::optional<PixelFontDocument> snapshot, std::string why) {
+                        [this, alive = lifetime_.guard(), version](std::optional<PixelFontDocument> snapshot, std::string why) {
                           if (!alive) return;
                           if (!snapshot) return fail(restoreAlertTitle, unreadableMessage, std::move(why));
-                          saveBeforeRestoring(std::move(*snapshot));
+                          saveBeforeRestoring(version, std::move(*snapshot));
                         });
 }
 
-void VersionHistoryModel::saveBeforeRestoring(PixelFontDocument snapshot) {
+void VersionHistoryModel::saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot) {
   const PixelFontDocument current = font_.get();
   history_.saveNamedVersionInBackground(current, beforeRestoringNote,
-                                        [this, alive = lifetime_.guard(), current, snapshot = std::move(snapshot)](
+                                        [this, alive = lifetime_.guard(), version, current, snapshot = std::move(snapshot)](
                                             std::optional<FontVersion> saved, std::string why) mutable {
                                           if (!alive) return;
                                           if (!saved) return fail(restoreAlertTitle, restoreFailedMessage, std::move(why));
                                           // An edit that landed while the version was written is not in it; the restore would lose it.
                                           if (!DocumentDifference::between(current, font_.get()).empty())
-                                            return saveBeforeRestoring(std::move(snapshot));
-                                          applyRestored(current, std::move(snapshot));
+                                            return saveBeforeRestoring(version, std::move(snapshot));
+                                          applyRestored(version, current, std::move(snapshot));
                                         });
 }
 
@@ -127,11 +128,11 @@ VersionHistoryModel::RestoreOutcome VersionHistoryModel::restoreVersion(const Fo
     fail(restoreAlertTitle, restoreFailedMessage, why);
     return RestoreOutcome::notSaved;
   }
-  applyRestored(current, std::move(*snapshot));
+  applyRestored(version, current, std::move(*snapshot));
   return RestoreOutcome::restored;
 }
 
-void VersionHistoryModel::applyRestored(const PixelFontDocument& current, PixelFontDocument snapshot) {
+void VersionHistoryModel::applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot) {
   PixelFontDocument restored = std::move(snapshot);
   restored.id = current.id;
   restored.createdAt = current.createdAt;
@@ -139,6 +140,11 @@ void VersionHistoryModel::applyRestored(const PixelFontDocument& current, PixelF
   font_.set(restored);
   // The library's binding has committed it already; this second, unchanged commit is dropped.
   store_.update(restored);
+  if (onRestored_) {
+    const std::int64_t glyphs = VersionPreviewContent::drawnGlyphCount(restored);
+    onRestored_("Restored \u201C" + Unicode::isolatedName(versionTitle(version)) + "\u201D: " + std::to_string(glyphs) +
+                (glyphs == 1 ? " glyph" : " glyphs"));
+  }
 }
 
 void VersionHistoryModel::deleteVersion(const FontVersion& version) {

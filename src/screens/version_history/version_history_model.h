@@ -74,6 +74,9 @@ class VersionHistoryModel {
 
   // ---- state. Every change calls the change callback.
   void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  // Called once for each restore that changed the font, with what it did ("Restored “First week”:
+  // 77 glyphs"), which the screen shows only as other tiles and counts.
+  void setOnRestored(std::function<void(const std::string& report)> onRestored) { onRestored_ = std::move(onRestored); }
   const std::string& note() const { return note_; }
   void setNote(std::string note);
   const std::optional<FontVersion>& preview() const { return preview_; }
@@ -111,8 +114,8 @@ class VersionHistoryModel {
  private:
   void changed();
   void fail(std::string title, std::string message, std::string reason);
-  void saveBeforeRestoring(PixelFontDocument snapshot);
-  void applyRestored(const PixelFontDocument& current, PixelFontDocument snapshot);
+  void saveBeforeRestoring(const FontVersion& version, PixelFontDocument snapshot);
+  void applyRestored(const FontVersion& version, const PixelFontDocument& current, PixelFontDocument snapshot);
 
   FontBinding font_;
   FontVersionStore& history_;
@@ -120,6 +123,7 @@ class VersionHistoryModel {
   Uuid fontID_;
   DateLocale dates_;
   std::function<void()> onChange_;
+  std::function<void(const std::string&)> onRestored_;
   std::string note_;
   std::optional<FontVersion> preview_;
   std::optional<FontVersion> pendingRestore_;

@@ -25,6 +25,7 @@
 #include "screens/version_history/version_preview.h"
 #include "screens/version_history/version_row.h"
 #include "ui/activation_return.h"
+#include "ui/announcement.h"
 #include "ui/plain_text.h"
 #include "ui/qt_text.h"
 #include "ui/sheet_host.h"
@@ -137,11 +138,14 @@ VersionHistoryView::VersionHistoryView(FontBinding font, FontVersionStore& histo
   });
   connect(&history, &FontVersionStore::versionsChanged, this, &VersionHistoryView::rebuildList);
   model_.setOnChange([this] { stateChanged(); });
+  // The restored state shows only as other tiles and counts: it is said.
+  model_.setOnRestored([this](const std::string& report) { announce(this, toQString(report)); });
   rebuildList();
 }
 
 VersionHistoryView::~VersionHistoryView() {
   model_.setOnChange({});
+  model_.setOnRestored({});
   // The sheet lives on the window's host; it goes with the screen that opened it.
   if (sheets_ && previewSheet_) sheets_->dismiss(previewSheet_);
 }
