@@ -15,7 +15,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ clang pkg-config ccache mold
   nlohmann-json3-dev libsimdjson-dev libicu-dev zlib1g-dev libdeflate-dev libpng-dev libfreetype-dev libharfbuzz-dev
-  qt6-base-dev libqt6svg6 adwaita-icon-theme libpolyclipping-dev libfontconfig-dev
+  qt6-base-dev qt6-base-private-dev libqt6svg6 adwaita-icon-theme libpolyclipping-dev libfontconfig-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,7 +24,7 @@ test_packages=(
   xfonts-base xfonts-100dpi xfonts-unifont pcf2bdf xfonts-utils
   opentype-sanitizer fontconfig python3-fonttools libharfbuzz-bin
   libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick qt6-base-private-dev at-spi2-core python3-pyatspi python3-numpy openbox x11-utils
+  xvfb xauth xdotool imagemagick at-spi2-core python3-pyatspi python3-numpy openbox x11-utils
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin dbus-daemon dbus-bin
   syncthing
 )
