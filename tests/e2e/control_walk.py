@@ -2,11 +2,13 @@
 UndefinedBehaviorSanitizer, on a virtual display. It opens each screen, panel, sheet and dialog of
 the library window, the Settings window, the font's home and the glyph editor; on each it takes
 every control that AT-SPI lists as showing and focusable (and every button that only the pointer
-reaches), activates it by keys (Space; Return in a field; Down, and the list opened and closed by
-Escape, on a drop-down) and by a pointer click at its centre on screen, and comes back to where it
-was (Escape out of whatever opened). After every activation the program must be alive with no
-sanitizer report in its log; every control reached must have a name. A few controls are reached
-but never pressed (NEVER_PRESS): Escape is pressed there instead.
+reaches), activates it by keys (Space; Return in a field; each entry, and the list opened and
+closed by Escape, on a drop-down) and by a pointer click at its centre on screen, and comes back to
+where it was (Escape out of whatever opened). After every activation the program must be alive with
+no sanitizer report in its log; every control reached must have a name; and what a control shows
+after its keys must be what they did: a drop-down the entry chosen (and, once the screen is drawn
+again, still that entry), a stepper its value moved by its step, a check box its state flipped. A
+few controls are reached but never pressed (NEVER_PRESS): Escape is pressed there instead.
 
 Before it reads a screen's controls, the walk scrolls the screen's scroll areas through and waits
 until the screen holds still, so that it walks the same controls on a fast machine and a slow one.
@@ -347,6 +349,7 @@ class Walker:
         self.app = self.tree = None
         self.log_path = os.path.join(root, "walker", "app.log")
         self.walked_elsewhere = set()  # places of the elements taken on an earlier screen
+        self.choices = []  # (drop-down, label, what it showed before the walk's last choice, that choice)
         self.read = None  # the screen's elements as bring_into_view last read them, while nothing has happened since
         self.no_keyboard = []  # focusable controls that never took the keyboard
         self.reopened = False
@@ -661,7 +664,7 @@ class Walker:
                 where = f"{element.role} at {element.rect[0]},{element.rect[1]} ({element.rect[2]}\u00d7{element.rect[3]}) in {element.parent_role}"
                 if (screen.name, where) not in self.unnamed:
                     self.unnamed.append((screen.name, where))
-            if element.place in self.walked_elsewhere or not element.has(pyatspi.STATE_SENSITIVE):
+            if (element.place in self.walked_elsewhere and not screen.walk_all) or not element.has(pyatspi.STATE_SENSITIVE):
                 continue
             if element.parent_role in ITEM_PARENTS:
                 items.setdefault(element.parent_path, []).append(element)
@@ -715,6 +718,7 @@ class Walker:
                 paths.add(element.place)
                 reached.append(element.label())
                 self.take(screen, element)
+                self.check_choices()
                 if self.reopened:
                     break
         else:
@@ -723,6 +727,17 @@ class Walker:
         self.counts.append((screen.name, len(done)))
         print(f"walk: {screen.name}: {len(done)} controls ({time.monotonic() - start:.1f} s)", flush=True)
         print(f"walk: {screen.name}: reached {len(reached)}: {', '.join(reached)}", flush=True)
+        self.choices = []
+
+    def check_choices(self):
+        """A choice the walk made in a drop-down must hold while the walk works the screen's other
+        controls: one that, once the screen was drawn again (another control changed what it
+        shows), shows what it showed before the walk's last choice was never taken by its handler."""
+        self.choices = [choice for choice in self.choices if still_showing(choice[0])]
+        for node, what, before, chosen in self.choices:
+            if self.shown(node) == before:
+                fail(f"{what}: chose \"{chosen}\" by keys, but once the screen was drawn again it showed \"{before}\" again: "
+                     "the choice did not hold")
 
     def take(self, screen, element):
         """Activates one control by keys and by the pointer, coming back after each."""
@@ -754,7 +769,7 @@ class Walker:
             self.key("Escape")
             self.settle(f"{what} (never pressed: {refusal}), Escape")
         else:
-            self.activate_by_keys(element, what)
+            self.activate_by_keys(screen, element, what)
         say("keys done")
         self.come_back(screen, f"{what} by keys", element)
         say("back")
@@ -776,12 +791,15 @@ class Walker:
             time.sleep(0.03)
         return False
 
-    def activate_by_keys(self, element, what):
+    def activate_by_keys(self, screen, element, what):
+        """Presses the control's keys; what it shows afterwards must be what the keys did: a
+        drop-down the entry chosen, a stepper its value moved by its step, a check box its state
+        flipped. A control that no longer has the keyboard afterwards opened something or left the
+        screen, which the walk comes back from; it is not read."""
         if element.role == "combo box":
-            # Down chooses the next entry (the change handler runs); Alt+Down opens the list,
+            # Each entry by Home and Down (the change handler runs); Alt+Down opens the list,
             # Escape closes it.
-            self.key("Down")
-            self.settle(f"{what}, Down")
+            self.choose_entries(element, what)
             if focused(element.node):
                 before = set(self.windows())
                 self.key("alt+Down")
@@ -793,9 +811,95 @@ class Walker:
                 self.key("Escape")
                 self.settle(f"{what}, Alt+Down, Escape")
             return
+        if element.role == "spin button" and self.step_both_ways(element, what):
+            return
+        checked = element.role == "check box" and self.checked(element.node)
         for key in KEYS_BY_ROLE.get(element.role, ("space",)):
             self.key(key)
             self.settle(f"{what}, {key}")
+        if element.role == "check box" and focused(element.node):
+            now = self.until(lambda: self.checked(element.node), lambda flipped: flipped != checked)
+            if now == checked:
+                fail(f"{what}: Space left it {'checked' if checked else 'unchecked'}")
+
+    # -- what a control shows
+
+    @staticmethod
+    def checked(node):
+        try:
+            return node.getState().contains(pyatspi.STATE_CHECKED)
+        except Exception:
+            return None
+
+    @staticmethod
+    def shown(node):
+        """The entry a drop-down shows: what it reads as its description."""
+        try:
+            return node.description
+        except Exception:
+            return None
+
+    @staticmethod
+    def entries(node):
+        """The entries of a drop-down's list, or none for one that takes typing."""
+        try:
+            if node.childCount != 1:
+                return []
+            listing = node.getChildAtIndex(0)
+            return [listing.getChildAtIndex(i).name for i in range(listing.childCount)]
+        except Exception:
+            return []
+
+    def choose_entries(self, element, what):
+        """Chooses the drop-down's entries by keys: Home (the first), Down to the last (at most
+        WHOLE_LIST steps), Home again. After each key it must show the entry chosen. Its last
+        choice, and what it showed before, are noted for check_choices."""
+        node = element.node
+        entries = self.entries(node)
+        shown = self.shown(node)
+        if len(entries) < 2 or shown not in entries:
+            # Nothing to choose, or a drop-down that takes typing: Down, the next entry.
+            self.key("Down")
+            self.settle(f"{what}, Down")
+            return
+        index = entries.index(shown)
+        keys = (["Home"] if index else []) + ["Down"] * min(len(entries) - 1, WHOLE_LIST) + ["Home"]
+        for key in keys:
+            target = 0 if key == "Home" else min(index + 1, len(entries) - 1)
+            if target == index:
+                continue
+            self.key(key)
+            self.settle(f"{what}, {key}")
+            if not focused(node):
+                return
+            now = self.until(lambda: self.shown(node), lambda text: text == entries[target])
+            if now != entries[target]:
+                entries = self.entries(node)  # a choice may make the list anew
+                if target >= len(entries) or now != entries[target]:
+                    fail(f"{what}: {key} chose \"{entries[min(target, len(entries) - 1)]}\", but it shows \"{now}\"")
+            self.choices = [c for c in self.choices if c[0] is not node] + [(node, what, shown, now)]
+            shown, index = now, target
+
+    def step_both_ways(self, element, what):
+        """Up and Down on a stepper: each must move its value by its step (up to its ends). False
+        for a stepper without a value to read."""
+        try:
+            value = element.node.queryValue()
+            low, high, step, now = value.minimumValue, value.maximumValue, value.minimumIncrement, value.currentValue
+        except Exception:
+            return False
+        if step <= 0:
+            return False
+        for key in ("Up", "Down"):
+            expected = min(high, now + step) if key == "Up" else max(low, now - step)
+            self.key(key)
+            self.settle(f"{what}, {key}")
+            if not focused(element.node):
+                return True
+            was, now = now, self.until(lambda: value.currentValue, lambda v: abs(v - expected) < 1e-6)
+            if abs(now - expected) >= 1e-6:
+                fail(f"{what}: {key} took its value from {was:g} to {now:g}, not by its step of {step:g} to {expected:g}")
+        return True
 
     def click(self, screen, element, what):
         """Clicks the centre of the part of the control that shows; False if none shows."""
@@ -844,7 +948,7 @@ class Screen:
     window outside its sheets) and the window it lies in. The walk ends the program there, its
     sheet still open, and starts it again for the next screen."""
 
-    def __init__(self, name, opener, landmark, scope=None, frame="Kadrill Lab", whole_panel=False, whole_lists=True):
+    def __init__(self, name, opener, landmark, scope=None, frame="Kadrill Lab", whole_panel=False, whole_lists=True, walk_all=False):
         self.name, self.opener, self.landmark, self.scope, self.frame = name, opener, landmark, scope, frame
         # The scope's element names a part of a panel (an inspector's form): its controls are all
         # those of the box it starts (the buttons pinned below the form too).
@@ -852,6 +956,9 @@ class Screen:
         # The command palette's rows run commands of the library (loading the examples would fill
         # it): only the first and the last are taken.
         self.whole_lists = whole_lists
+        # Its controls act otherwise than on the screen where the walk took them first (the export
+        # panel for a sprite atlas): they are taken again.
+        self.walk_all = walk_all
         self.given = (landmark, scope)
         self.slug = "".join(c if c.isalnum() else "-" for c in name.lower())
         self.landmark_node = None
@@ -866,9 +973,9 @@ def sheet(name, opener, title=None, role="dialog"):
     return Screen(name, opener, (role, title), (role, title))
 
 
-def panel(name, opener, title):
+def panel(name, opener, title, walk_all=False):
     """An inspector of the font's home, its form named as its tab."""
-    return Screen(name, opener, ("filler", title), ("filler", title), whole_panel=True)
+    return Screen(name, opener, ("filler", title), ("filler", title), whole_panel=True, walk_all=walk_all)
 
 
 def keys(*names):
@@ -1044,7 +1151,8 @@ SCREENS = [
     panel("font home: automation", inspector("Automation"), "Automation"),
     panel("font home: versions", inspector("Versions"), "Versions"),
     panel("font home: export", inspector("Export"), "Export"),
-    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "radio button")), "Export"),
+    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "radio button")), "Export",
+          walk_all=True),
     # Before the editor: its walk sets an underlay, and the button then names it.
     sheet("glyph editor: underlay picker", steps(open_editor, underlay_button)),
     Screen("glyph editor", open_editor, ("filler", "Glyph editor")),
