@@ -31,6 +31,14 @@ MainWindow::MainWindow(CommandPalette& palette, Scheduler& scheduler, QWidget* p
 MainWindow::~MainWindow() {
   // The sheet goes before the palette and scheduler it refers to.
   delete paletteView_;
+  // The content goes while the window is still whole: on its way out it dismisses the sheets it
+  // opened (the library's New font, Learn), and the host tells this window of each. Left to
+  // QWidget's teardown of the children, it would go after this window's part of the object had
+  // ended, and the host would call into what is no longer there. Hidden first, as that teardown
+  // hides it, so that the sheets going hand the focus to no one.
+  hide();
+  delete content_;
+  content_ = nullptr;
 }
 
 void MainWindow::setUp() {

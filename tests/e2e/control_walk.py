@@ -2,20 +2,28 @@
 UndefinedBehaviorSanitizer, on a virtual display. It opens each screen, panel, sheet and dialog of
 the library window, the Settings window, the font's home and the glyph editor; on each it takes
 every control that AT-SPI lists as showing and focusable (and every button that only the pointer
-reaches), activates it by keys (Space; Return in a field; Down, and the list opened and closed by
-Escape, on a drop-down) and by a pointer click at its centre on screen, and comes back to where it
-was (Escape out of whatever opened). After every activation the program must be alive with no
-sanitizer report in its log; every control reached must have a name. A few controls are reached
-but never pressed (NEVER_PRESS): Escape is pressed there instead.
+reaches), activates it by keys (Space; Return in a field; each entry, and the list opened and
+closed by Escape, on a drop-down) and by a pointer click at its centre on screen, and comes back to
+where it was (Escape out of whatever opened). After every activation the program must be alive with
+no sanitizer report in its log; every control reached must have a name; and what a control shows
+after its keys must be what they did: a drop-down the entry chosen (and, once the screen is drawn
+again, still that entry), a stepper its value moved by its step, a check box its state flipped. A
+few controls are reached but never pressed (NEVER_PRESS): Escape is pressed there instead.
+
+Before it reads a screen's controls, the walk scrolls the screen's scroll areas through and waits
+until the screen holds still, so that it walks the same controls on a fast machine and a slow one.
+At the end of each screen it ends the program from there, by Ctrl+Q or by closing the window in
+turn: it must end with status 0 and no sanitizer report. The next screen starts it again.
 
 Runs inside xvfb-run and dbus-run-session:
 
   control_walk.py KADRILL_LAB KADRILL SHOTS_FOLDER
 
-Prints "walk: <screen>: N controls" for each screen and the total; the exit code says whether the
-walk passed.
+Prints "walk: <screen>: N controls" and the controls reached for each screen, and the total; the
+exit code says whether the walk passed.
 """
 
+import ctypes
 import json
 import os
 import shutil
@@ -111,12 +119,16 @@ def fail(message):
 # ---- the accessibility tree, read in this process (no cache: every read asks the program)
 
 class Element:
-    def __init__(self, node, role, name, states, rect, clip, parent_role, parent_path, dialog):
+    def __init__(self, node, role, name, states, rect, clip, parent_role, parent_path, dialog, place):
         self.node, self.role, self.name, self.states = node, role, name, states
         self.rect, self.clip = rect, clip
         self.parent_role, self.parent_path = parent_role, parent_path
         self.dialog = dialog  # the sheet (dialog or alert) it lies in, as (role, name), or None
         self.path = node.path
+        # Where it lies in its window, as the roles, names and places among their siblings of it and
+        # of everything above it: the same control in a program started again has the same place
+        # (its path is that process's own).
+        self.place = place
 
     def has(self, state):
         return state in self.states
@@ -176,11 +188,23 @@ class Tree:
         """One call answered by the program's main thread: what it was sent before is handled."""
         self.application().childCount
 
+    @staticmethod
+    def place_of(node):
+        """The place of an element in its window (see Element.place)."""
+        place = []
+        try:
+            while node is not None and node.getRoleName() != "application":
+                place.append((node.getRoleName(), node.name, node.getIndexInParent()))
+                node = node.parent
+        except Exception:
+            pass
+        return tuple(reversed(place))
+
     def elements(self, root):
         """Every element under root that shows, with its rectangle clipped by its ancestors'."""
         out = []
 
-        def walk(node, clip, parent_role, parent_path, dialog):
+        def walk(node, clip, parent_role, parent_path, dialog, where):
             try:
                 states = node.getState()
                 if not states.contains(pyatspi.STATE_SHOWING):
@@ -190,13 +214,15 @@ class Tree:
                 count = node.childCount
             except Exception:  # gone while being read
                 return
+            above, index = where
+            place = above + ((role, name, index),)
             rect = (extents.x, extents.y, extents.width, extents.height)
             inside = intersect(rect, clip) if clip else rect
             if role in ("dialog", "alert"):
                 dialog = (role, name)
             element = Element(node, role, name, {s for s in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED, pyatspi.STATE_SENSITIVE,
                                                              pyatspi.STATE_ACTIVE, pyatspi.STATE_CHECKED) if states.contains(s)},
-                              rect, inside, parent_role, parent_path, dialog)
+                              rect, inside, parent_role, parent_path, dialog, place)
             out.append(element)
             # A zero-sized holder (a collapsed row) still holds what it lays out elsewhere.
             child_clip = inside if rect[2] > 0 and rect[3] > 0 else clip
@@ -206,28 +232,34 @@ class Tree:
                 except Exception:
                     continue
                 if child is not None:
-                    walk(child, child_clip, role, element.path, dialog)
+                    walk(child, child_clip, role, element.path, dialog, (place, index))
 
-        walk(root, None, None, None, None)
+        root_place = self.place_of(root)
+        walk(root, None, None, None, None, (root_place[:-1], root_place[-1][2] if root_place else -1))
         return out
 
-    def find(self, root, role, name):
-        """The first element shown under root with that role and name, read down through the holders
-        of other elements only (the landmarks of the screens are among them), or None."""
+    def through_holders(self, root, role, name=None):
+        """The elements shown under root with that role (and name, if given), nearest first, read down
+        through the holders of other elements only (the landmarks of the screens are among them)."""
         queue = [root]
         while queue:
             node = queue.pop(0)
             try:
                 if not node.getState().contains(pyatspi.STATE_SHOWING):
                     continue
-                if node.getRoleName() == role and node.name == name:
-                    return node
-                if node is not root and node.getRoleName() not in HOLDERS:
+                node_role = node.getRoleName()
+                if node_role == role and name in (None, node.name):
+                    yield node
+                    continue
+                if node is not root and node_role not in HOLDERS:
                     continue
                 queue += [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
             except Exception:
                 continue
-        return None
+
+    def find(self, root, role, name):
+        """The first element shown under root with that role and name (see through_holders), or None."""
+        return next(self.through_holders(root, role, name), None)
 
     def dialogs(self, frame):
         """The sheets shown in a window, as (role, name), in the order of the tree."""
@@ -278,6 +310,32 @@ def focused(node):
         return False
 
 
+def close_window(xid):
+    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW): no
+    window manager runs on the walk's display."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):  # XClientMessageEvent, padded to the size of an XEvent
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the display to close a window")
+    event = ClientMessage(type=33, window=int(xid), message_type=x11.XInternAtom(display, b"WM_PROTOCOLS", 0), format=32)
+    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(xid), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
 def rect_of(node):
     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return (extents.x, extents.y, extents.width, extents.height)
@@ -286,11 +344,13 @@ def rect_of(node):
 # ---- the program
 
 class Walker:
-    def __init__(self, app):
-        self.app = app
-        self.tree = Tree(app.process.pid)
-        self.log_path = os.path.join(app.home, "app.log")
-        self.walked_elsewhere = set()  # element paths taken on an earlier screen
+    def __init__(self, root):
+        self.root = root
+        self.app = self.tree = None
+        self.log_path = os.path.join(root, "walker", "app.log")
+        self.walked_elsewhere = set()  # places of the elements taken on an earlier screen
+        self.choices = []  # (drop-down, label, what it showed before the walk's last choice, that choice)
+        self.read = None  # the screen's elements as bring_into_view last read them, while nothing has happened since
         self.no_keyboard = []  # focusable controls that never took the keyboard
         self.reopened = False
         self.unnamed = []
@@ -298,7 +358,36 @@ class Walker:
         self.pressed = 0
         self.screen = None
 
-    # -- liveness
+    # -- the program's life
+
+    def start(self):
+        """Starts the program on the walk's library (again after each screen, whose walk ends it)."""
+        self.app = e2e.App(self.root, "walker", extra_env=SANITIZER_OPTIONS)
+        self.tree = Tree(self.app.process.pid)
+
+    def quit(self, screen, how):
+        """Ends the program from where the screen's walk left it, its sheet or window still open: by
+        Ctrl+Q, or by closing the main window as a window manager's close button does. It must end
+        by itself with status 0 and no sanitizer report."""
+        process = self.app.process
+        self.focus_window(self.app.window)
+        if how == "Ctrl+Q":
+            self.key("ctrl+q")
+        else:
+            close_window(self.app.window)
+        try:
+            process.wait(timeout=e2e.TIMEOUT)
+        except subprocess.TimeoutExpired:
+            e2e.shot(f"quit-{screen.slug}")
+            fail(f"{how} did not end the program")
+        self.app.log.flush()
+        with open(self.log_path, errors="replace") as log:
+            text = log.read()
+        if process.returncode != 0 or any(word in text for word in SANITIZER_WORDS):
+            self.report(f"{how}", text)
+        self.app.stop()
+        self.app = None
+        print(f"walk: {screen.name}: {how} ended the program", flush=True)
 
     def check(self, what):
         """Fails if the program has ended or its log holds a sanitizer report."""
@@ -314,6 +403,9 @@ class Walker:
             pass
         with open(self.log_path, errors="replace") as log:
             text = log.read()
+        self.report(what, text)
+
+    def report(self, what, text):
         lines = text.splitlines()
         start = next((i for i, line in enumerate(lines) if any(word in line for word in SANITIZER_WORDS)), max(0, len(lines) - 60))
         tail = "\n".join(lines[max(0, start - 5):start + 60])
@@ -322,6 +414,7 @@ class Walker:
 
     def settle(self, what):
         """A short settle after a key or click, then calls the program answers on its main thread."""
+        self.read = None
         time.sleep(0.08)
         try:
             self.tree.roundtrip()
@@ -471,6 +564,7 @@ class Walker:
         screen.xid = came[-1] if screen.frame != "Kadrill Lab" and came else self.app.window
         self.focus_window(screen.xid)
         screen.dialogs = tuple(self.tree.dialogs(frame))
+        self.bring_into_view(screen)
 
     def find(self, frame, what):
         for element in self.tree.elements(frame):
@@ -480,24 +574,84 @@ class Walker:
 
     # -- the controls of a screen
 
+    def scope_root(self, screen):
+        """The element whose controls are the screen's own: its sheet, its panel or its window."""
+        frame = self.tree.frame(screen.frame)
+        if frame is None:
+            fail(f"the window {screen.frame} of {screen.name} is gone")
+        if not screen.scope:
+            return frame
+        root = self.tree.find(frame, *screen.scope)
+        if root is None:
+            fail(f"{screen.scope[0]} \"{screen.scope[1]}\" of {screen.name} is gone")
+        if screen.whole_panel:
+            corner = rect_of(root)[:2]
+            while root.parent is not None and rect_of(root.parent)[:2] == corner:
+                root = root.parent
+        return root
+
+    @staticmethod
+    def until(read, good, timeout=3):
+        """Reads until the value is good or the time is up (the program may still be drawing it),
+        and returns the last value read."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = read()
+            if good(value) or time.monotonic() > deadline:
+                return value
+            time.sleep(0.05)
+
+    def hold_still(self, screen):
+        """Waits until two readings of the screen a moment apart agree on its elements and where they
+        lie (a section is laid out after it is made), and returns the last."""
+        last = None
+        deadline = time.monotonic() + 10
+        while True:
+            elements = self.tree.elements(self.scope_root(screen))
+            now = [(e.role, e.name, e.rect) for e in elements]
+            if now == last:
+                return elements
+            if time.monotonic() > deadline:
+                print(f"walk: note: {screen.name} never held still for a moment", flush=True)
+                return elements
+            last = now
+            time.sleep(0.1)
+
+    def bring_into_view(self, screen):
+        """Waits until the screen's place holds still (a panel slides in), scrolls each of its scroll
+        areas through once and back (a section is made when it is first scrolled to), and waits until
+        the screen holds still. Without this, which controls the walk reads would depend on how fast
+        the machine is. The last reading is the one the walk's next look at the controls takes."""
+        say(f"bringing {screen.name} into view")
+        root = self.scope_root(screen)
+        self.until(lambda: (rect_of(root), time.sleep(0.1), rect_of(root)), lambda two: two[0] == two[2], timeout=10)
+        for bar in list(self.tree.through_holders(root, "scroll bar")):
+            try:
+                value = bar.queryValue()
+                low, high, was = value.minimumValue, value.maximumValue, value.currentValue
+                length = max(rect_of(bar)[2:])
+            except Exception:
+                continue
+            # A scroll area's bar counts pixels: most of its length at a time leaves nothing unseen.
+            page = max(1, int(length * 0.8))
+            position = low
+            while position < high:
+                position = min(high, position + page)
+                value.currentValue = position
+                self.settle(f"scrolling {screen.name} to {position} of {high}")
+            value.currentValue = was
+            self.settle(f"scrolling {screen.name} back")
+            say(f"scrolled a bar {high - low:g} long through")
+        self.read = self.hold_still(screen)
+        say("held still")
+
     def controls(self, screen):
         """The screen's controls, each with its name for the walk (role, name and how many alike
         came before it): those under the screen's scope (its sheet, its panel, or its window
         outside every sheet), focusable or pressed by the pointer, and of a long list only the
         first item. Controls taken on an earlier screen are left out."""
-        frame = self.tree.frame(screen.frame)
-        if frame is None:
-            fail(f"the window {screen.frame} of {screen.name} is gone")
-        elements = self.tree.elements(frame)
-        if screen.scope:
-            root = next((e for e in elements if (e.role, e.name) == screen.scope), None)
-            if root is None:
-                fail(f"{screen.scope[0]} \"{screen.scope[1]}\" of {screen.name} is gone")
-            node = root.node
-            if screen.whole_panel:
-                while node.parent is not None and rect_of(node.parent)[:2] == root.rect[:2]:
-                    node = node.parent
-            elements = self.tree.elements(node)
+        elements = self.read or self.tree.elements(self.scope_root(screen))
+        self.read = None
         top = screen.dialogs[-1] if screen.dialogs else None
         items = {}
         chosen = []
@@ -510,7 +664,7 @@ class Walker:
                 where = f"{element.role} at {element.rect[0]},{element.rect[1]} ({element.rect[2]}\u00d7{element.rect[3]}) in {element.parent_role}"
                 if (screen.name, where) not in self.unnamed:
                     self.unnamed.append((screen.name, where))
-            if element.path in self.walked_elsewhere or not element.has(pyatspi.STATE_SENSITIVE):
+            if (element.place in self.walked_elsewhere and not screen.walk_all) or not element.has(pyatspi.STATE_SENSITIVE):
                 continue
             if element.parent_role in ITEM_PARENTS:
                 items.setdefault(element.parent_path, []).append(element)
@@ -537,6 +691,7 @@ class Walker:
         e2e.shot(f"walk-{screen.slug}")
         done = set()
         paths = set()
+        reached = []
         gone = {}
         # A control that leaves the screen has it opened afresh, with new elements: the walk reads
         # the screen again and goes on with what it has not taken. Some controls come only later
@@ -560,8 +715,10 @@ class Walker:
                         done.add(element.signature)
                     break
                 done.add(element.signature)
-                paths.add(element.path)
+                paths.add(element.place)
+                reached.append(element.label())
                 self.take(screen, element)
+                self.check_choices()
                 if self.reopened:
                     break
         else:
@@ -569,7 +726,18 @@ class Walker:
         self.walked_elsewhere |= paths
         self.counts.append((screen.name, len(done)))
         print(f"walk: {screen.name}: {len(done)} controls ({time.monotonic() - start:.1f} s)", flush=True)
-        screen.closer(self)
+        print(f"walk: {screen.name}: reached {len(reached)}: {', '.join(reached)}", flush=True)
+        self.choices = []
+
+    def check_choices(self):
+        """A choice the walk made in a drop-down must hold while the walk works the screen's other
+        controls: one that, once the screen was drawn again (another control changed what it
+        shows), shows what it showed before the walk's last choice was never taken by its handler."""
+        self.choices = [choice for choice in self.choices if still_showing(choice[0])]
+        for node, what, before, chosen in self.choices:
+            if self.shown(node) == before:
+                fail(f"{what}: chose \"{chosen}\" by keys, but once the screen was drawn again it showed \"{before}\" again: "
+                     "the choice did not hold")
 
     def take(self, screen, element):
         """Activates one control by keys and by the pointer, coming back after each."""
@@ -601,7 +769,7 @@ class Walker:
             self.key("Escape")
             self.settle(f"{what} (never pressed: {refusal}), Escape")
         else:
-            self.activate_by_keys(element, what)
+            self.activate_by_keys(screen, element, what)
         say("keys done")
         self.come_back(screen, f"{what} by keys", element)
         say("back")
@@ -623,12 +791,15 @@ class Walker:
             time.sleep(0.03)
         return False
 
-    def activate_by_keys(self, element, what):
+    def activate_by_keys(self, screen, element, what):
+        """Presses the control's keys; what it shows afterwards must be what the keys did: a
+        drop-down the entry chosen, a stepper its value moved by its step, a check box its state
+        flipped. A control that no longer has the keyboard afterwards opened something or left the
+        screen, which the walk comes back from; it is not read."""
         if element.role == "combo box":
-            # Down chooses the next entry (the change handler runs); Alt+Down opens the list,
+            # Each entry by Home and Down (the change handler runs); Alt+Down opens the list,
             # Escape closes it.
-            self.key("Down")
-            self.settle(f"{what}, Down")
+            self.choose_entries(element, what)
             if focused(element.node):
                 before = set(self.windows())
                 self.key("alt+Down")
@@ -640,9 +811,95 @@ class Walker:
                 self.key("Escape")
                 self.settle(f"{what}, Alt+Down, Escape")
             return
+        if element.role == "spin button" and self.step_both_ways(element, what):
+            return
+        checked = element.role == "check box" and self.checked(element.node)
         for key in KEYS_BY_ROLE.get(element.role, ("space",)):
             self.key(key)
             self.settle(f"{what}, {key}")
+        if element.role == "check box" and focused(element.node):
+            now = self.until(lambda: self.checked(element.node), lambda flipped: flipped != checked)
+            if now == checked:
+                fail(f"{what}: Space left it {'checked' if checked else 'unchecked'}")
+
+    # -- what a control shows
+
+    @staticmethod
+    def checked(node):
+        try:
+            return node.getState().contains(pyatspi.STATE_CHECKED)
+        except Exception:
+            return None
+
+    @staticmethod
+    def shown(node):
+        """The entry a drop-down shows: what it reads as its description."""
+        try:
+            return node.description
+        except Exception:
+            return None
+
+    @staticmethod
+    def entries(node):
+        """The entries of a drop-down's list, or none for one that takes typing."""
+        try:
+            if node.childCount != 1:
+                return []
+            listing = node.getChildAtIndex(0)
+            return [listing.getChildAtIndex(i).name for i in range(listing.childCount)]
+        except Exception:
+            return []
+
+    def choose_entries(self, element, what):
+        """Chooses the drop-down's entries by keys: Home (the first), Down to the last (at most
+        WHOLE_LIST steps), Home again. After each key it must show the entry chosen. Its last
+        choice, and what it showed before, are noted for check_choices."""
+        node = element.node
+        entries = self.entries(node)
+        shown = self.shown(node)
+        if len(entries) < 2 or shown not in entries:
+            # Nothing to choose, or a drop-down that takes typing: Down, the next entry.
+            self.key("Down")
+            self.settle(f"{what}, Down")
+            return
+        index = entries.index(shown)
+        keys = (["Home"] if index else []) + ["Down"] * min(len(entries) - 1, WHOLE_LIST) + ["Home"]
+        for key in keys:
+            target = 0 if key == "Home" else min(index + 1, len(entries) - 1)
+            if target == index:
+                continue
+            self.key(key)
+            self.settle(f"{what}, {key}")
+            if not focused(node):
+                return
+            now = self.until(lambda: self.shown(node), lambda text: text == entries[target])
+            if now != entries[target]:
+                entries = self.entries(node)  # a choice may make the list anew
+                if target >= len(entries) or now != entries[target]:
+                    fail(f"{what}: {key} chose \"{entries[min(target, len(entries) - 1)]}\", but it shows \"{now}\"")
+            self.choices = [c for c in self.choices if c[0] is not node] + [(node, what, shown, now)]
+            shown, index = now, target
+
+    def step_both_ways(self, element, what):
+        """Up and Down on a stepper: each must move its value by its step (up to its ends). False
+        for a stepper without a value to read."""
+        try:
+            value = element.node.queryValue()
+            low, high, step, now = value.minimumValue, value.maximumValue, value.minimumIncrement, value.currentValue
+        except Exception:
+            return False
+        if step <= 0:
+            return False
+        for key in ("Up", "Down"):
+            expected = min(high, now + step) if key == "Up" else max(low, now - step)
+            self.key(key)
+            self.settle(f"{what}, {key}")
+            if not focused(element.node):
+                return True
+            was, now = now, self.until(lambda: value.currentValue, lambda v: abs(v - expected) < 1e-6)
+            if abs(now - expected) >= 1e-6:
+                fail(f"{what}: {key} took its value from {was:g} to {now:g}, not by its step of {step:g} to {expected:g}")
+        return True
 
     def click(self, screen, element, what):
         """Clicks the centre of the part of the control that shows; False if none shows."""
@@ -688,9 +945,10 @@ class Walker:
 class Screen:
     """A place the walk stands: how to open it (from the library window with nothing over it),
     the element that shows it is open, the element whose controls are its own (none: the whole
-    window outside its sheets) and the window it lies in."""
+    window outside its sheets) and the window it lies in. The walk ends the program there, its
+    sheet still open, and starts it again for the next screen."""
 
-    def __init__(self, name, opener, landmark, scope=None, frame="Kadrill Lab", closer=None, whole_panel=False, whole_lists=True):
+    def __init__(self, name, opener, landmark, scope=None, frame="Kadrill Lab", whole_panel=False, whole_lists=True, walk_all=False):
         self.name, self.opener, self.landmark, self.scope, self.frame = name, opener, landmark, scope, frame
         # The scope's element names a part of a panel (an inspector's form): its controls are all
         # those of the box it starts (the buttons pinned below the form too).
@@ -698,8 +956,10 @@ class Screen:
         # The command palette's rows run commands of the library (loading the examples would fill
         # it): only the first and the last are taken.
         self.whole_lists = whole_lists
+        # Its controls act otherwise than on the screen where the walk took them first (the export
+        # panel for a sprite atlas): they are taken again.
+        self.walk_all = walk_all
         self.given = (landmark, scope)
-        self.closer = closer or (lambda walker: walker.close_extras())
         self.slug = "".join(c if c.isalnum() else "-" for c in name.lower())
         self.landmark_node = None
         self.windows = ()
@@ -713,9 +973,9 @@ def sheet(name, opener, title=None, role="dialog"):
     return Screen(name, opener, (role, title), (role, title))
 
 
-def panel(name, opener, title):
+def panel(name, opener, title, walk_all=False):
     """An inspector of the font's home, its form named as its tab."""
-    return Screen(name, opener, ("filler", title), ("filler", title), whole_panel=True)
+    return Screen(name, opener, ("filler", title), ("filler", title), whole_panel=True, walk_all=walk_all)
 
 
 def keys(*names):
@@ -891,7 +1151,8 @@ SCREENS = [
     panel("font home: automation", inspector("Automation"), "Automation"),
     panel("font home: versions", inspector("Versions"), "Versions"),
     panel("font home: export", inspector("Export"), "Export"),
-    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "radio button")), "Export"),
+    panel("font home: export as a sprite atlas", inspector("Export", click("Sprite atlas (.fnt + .png)", "radio button")), "Export",
+          walk_all=True),
     # Before the editor: its walk sets an underlay, and the button then names it.
     sheet("glyph editor: underlay picker", steps(open_editor, underlay_button)),
     Screen("glyph editor", open_editor, ("filler", "Glyph editor")),
@@ -933,7 +1194,7 @@ def seed_library(home):
 def main():
     e2e.empty_shots_folder()
     root = tempfile.mkdtemp(prefix="kadrill-walk-")
-    app = walker = None
+    walker = None
     started = time.monotonic()
     only = os.environ.get("WALK_ONLY")
     # A part of the walk that names a screen there is no longer would pass having walked nothing.
@@ -943,12 +1204,15 @@ def main():
         return 1
     try:
         seed_library(os.path.join(root, "walker"))
-        app = e2e.App(root, "walker", extra_env=SANITIZER_OPTIONS)
-        walker = Walker(app)
-        for screen in SCREENS:
+        walker = Walker(root)
+        for index, screen in enumerate(SCREENS):
             if only and screen.name not in only.split(","):
                 continue
+            if walker.app is None:
+                walker.start()
             walker.walk(screen)
+            # Both ways a user ends the program, from every screen, in turn.
+            walker.quit(screen, ("Ctrl+Q", "closing the window")[index % 2])
         total = sum(count for _, count in walker.counts)
         for what in walker.no_keyboard:
             print(f"walk: note: {what} is focusable but never took the keyboard", flush=True)
@@ -958,7 +1222,6 @@ def main():
                 print(f"walk: {screen}: a control without a name: {where}", file=sys.stderr)
             print(f"walk: {len(walker.unnamed)} controls without a name", file=sys.stderr)
             return 1
-        walker.check("the end of the walk")
         return 0
     except (WalkFailed, e2e.StepFailed, OSError, ValueError, KeyError, IndexError, subprocess.SubprocessError) as error:
         try:
@@ -972,8 +1235,8 @@ def main():
                 print(f"walk: {screen}: a control without a name: {where}", file=sys.stderr)
         return 1
     finally:
-        if app:
-            app.stop()
+        if walker and walker.app:
+            walker.app.stop()
         shutil.rmtree(root, ignore_errors=True)
 
 

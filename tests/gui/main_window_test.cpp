@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "ui/sheet_host.h"
 #include "ui/studio_colors.h"
 
 namespace kadrill {
@@ -33,6 +35,36 @@ TEST(MainWindowTest, ShowsTheStudioBackground) {
   const QImage picture = window.grab().toImage();
   EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).rgb(),
             studioColor(StudioColor::background, window.palette()).rgb());
+}
+
+// Content that, on its way out, dismisses the sheet it opened (as the library does with its New
+// font and Learn sheets) and notes whether the window it fills was still whole then.
+class ContentWithASheet : public QWidget {
+ public:
+  ContentWithASheet(SheetHost& sheets, bool& windowWholeAtTheEnd) : sheets_(&sheets), windowWholeAtTheEnd_(windowWholeAtTheEnd) {}
+  void openSheet() { sheet_ = new QWidget; sheets_->present(sheet_); }
+  ~ContentWithASheet() override {
+    windowWholeAtTheEnd_ = qobject_cast<MainWindow*>(window()) != nullptr;
+    if (sheet_ && sheets_) sheets_->dismiss(sheet_);
+  }
+
+ private:
+  QPointer<SheetHost> sheets_;
+  bool& windowWholeAtTheEnd_;
+  QPointer<QWidget> sheet_;
+};
+
+TEST(MainWindowTest, ItsContentGoesWhileTheWindowIsWholeSoTheSheetsItDismissesReachAWindow) {
+  bool whole = false;
+  {
+    MainWindow window;
+    auto* content = new ContentWithASheet(window.sheetHost(), whole);
+    window.setContent(content);
+    window.show();
+    content->openSheet();
+    ASSERT_EQ(window.sheetHost().sheetCount(), 1);
+  }
+  EXPECT_TRUE(whole);
 }
 
 TEST(MainWindowTest, TheToolLiesBesideTheApplication) {

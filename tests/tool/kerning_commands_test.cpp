@@ -260,6 +260,18 @@ TEST_F(KerningCommands, AGroupIsTakenOnlyOnTheSideItIsKeptFor) {
                            "         These pairs have no effect: T @round (@round is kept for the left side)."),
             std::string::npos)
       << check.out;
+  // Such a pair can still be taken away, by either surface: a value of 0 is no use of the group.
+  const std::string stranded = bytes(path);
+  const auto removal = runCaptured({"kern", path, "--pair", "T @round", "--quarters", "0"});
+  EXPECT_EQ(removal.status, 0) << removal.err;
+  EXPECT_EQ(removal.out, "T @round: 0 quarters, the pair was removed\n");
+  EXPECT_TRUE(read(path).kerningClassPairs.empty());
+  DocumentFile::write(document, path);
+  ASSERT_EQ(bytes(path), stranded);
+  const auto toolRemoval = callTool("set_kerning", {{"path", path}, {"pair", "T @round"}, {"cells", 0}});
+  EXPECT_FALSE(toolRemoval.isError) << toolRemoval.text;
+  EXPECT_EQ(toolRemoval.text, "T @round: 0.0 cells, the pair was removed");
+  EXPECT_TRUE(read(path).kerningClassPairs.empty());
 
   // A side that would leave one of the group's pairs on the other side is refused.
   const std::string pairs = font("pairs.json", {{"T", "###\n.#.\n.#."}, {"o", "###\n#.#\n###"}});
