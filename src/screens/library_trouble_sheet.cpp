@@ -17,6 +17,7 @@
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -228,9 +229,9 @@ class TroubleCard : public QWidget {
     mono.setStyleHint(QFont::Monospace);
     reason->setFont(mono);
     followShade(reason, shadeOf(QPalette::PlaceholderText));
-    auto* detail = new FormDisclosureGroup(QStringLiteral("Technical detail"), reason);
-    detail->setFont(studioFont(TextStyle::caption));
-    layout->addWidget(detail);
+    detail_ = new FormDisclosureGroup(QStringLiteral("Technical detail"), reason);
+    detail_->setFont(studioFont(TextStyle::caption));
+    layout->addWidget(detail_);
     refresh();
   }
 
@@ -295,6 +296,11 @@ class TroubleCard : public QWidget {
       }
     }
     actions_->setVisible(state != LibraryTroubleModel::FileState::waiting && state != LibraryTroubleModel::FileState::examining);
+    // The buttons are made anew, after the disclosure below them: Tab goes down the card.
+    std::vector<QWidget*> stops = tabStopsWithin(actions_);
+    for (QWidget* stop : tabStopsWithin(detail_)) stops.push_back(stop);
+    std::erase_if(stops, [](const QWidget* stop) { return stop->isHidden(); });  // the buttons going
+    placeAfterInTabOrder(nullptr, stops);
   }
 
  protected:
@@ -331,6 +337,7 @@ class TroubleCard : public QWidget {
   QLabel* header_;
   QWidget* status_ = nullptr;
   QWidget* actions_ = nullptr;
+  QWidget* detail_ = nullptr;
   bool examinationPosted_ = false;
 };
 
@@ -394,6 +401,8 @@ void LibraryTroubleSheet::rebuild() {
   }
   auto* scroll = new QScrollArea;
   scroll->setAccessibleName(title);
+  // The list is no stop of its own: Tab goes to its buttons, and the list scrolls to show them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName(QStringLiteral("troubleList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

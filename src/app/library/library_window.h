@@ -76,6 +76,7 @@ class LibraryWindow : public QWidget {
   EmptyLibraryView* startScreen() const { return startScreen_; }
   QWidget* tipsSheet() const { return tipsSheet_; }
   QWidget* examplesSheet() const { return examplesSheet_; }
+  QWidget* troubleSheet() const { return troubleSheet_; }
   ConfirmationToast* toast() const { return toast_; }
   // What a synchronisation pass replaced, brought back or kept, with the way to the font's versions.
   SyncNoticeToast* syncNotice() const { return syncNotice_; }
