@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 
 #include "library/font_store.h"
 #include "library/library_file.h"
@@ -155,9 +156,20 @@ std::string LibraryTroubleModel::copyText(const std::string& fileName, const std
 }
 
 std::string LibraryTroubleModel::sheetTitle(const std::vector<UnreadableFile>& files) {
-  const auto copies = std::count_if(files.begin(), files.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); });
-  if (copies == 0) return "Damaged files";
-  return static_cast<std::size_t>(copies) == files.size() ? "Copies of fonts" : "Damaged files and copies";
+  // Named by what is there: a copy of a font and a file that holds no font are not damaged.
+  const bool copies = std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); });
+  const bool notFonts =
+      std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return file.copyOfFont.empty() && file.notAFont; });
+  const bool damaged =
+      std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return file.copyOfFont.empty() && !file.notAFont; });
+  std::vector<std::string> kinds;
+  if (damaged || files.empty()) kinds.emplace_back("damaged files");
+  if (copies) kinds.emplace_back(damaged ? "copies" : "copies of fonts");
+  if (notFonts) kinds.emplace_back("files that are not fonts");
+  std::string title;
+  for (std::size_t i = 0; i < kinds.size(); ++i) title += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+  title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return title;
 }
 
 bool LibraryTroubleModel::offersRecovery(const std::string& name) const {

@@ -36,6 +36,7 @@
 
 #include "app/command_palette_view.h"
 #include "app/library/font_list_views.h"
+#include "app/library/library_banner_view.h"
 #include "app/library/library_gallery.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
@@ -326,6 +327,13 @@ const std::vector<ReachRow>& reachRows() {
          settle();
          return nullptr;
        }},
+      {"LibraryWithDamagedFiles",
+       [](AppHarness& app) -> QWidget* {
+         addFont(app, "Kestrel");
+         settle();
+         return nullptr;
+       },
+       putDamagedFiles},
       {"FontHome",
        [](AppHarness& app) -> QWidget* {
          openHome(app);
@@ -600,6 +608,45 @@ TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
       const PixelFontDocument* current = fonts->font(list->currentIndex());
       EXPECT_TRUE(current && current->id == chosen->id) << "the list forgot the row the keys were on";
     }
+  }
+}
+
+// The banner of the files the library does not load is a button for the keyboard too: Tab
+// reaches it, a screen reader hears it as one by its title, and Space, Return or Enter opens the
+// sheet of those files, as its command in the palette does; leaving the sheet, the keys are back
+// on the banner.
+TEST(KeyboardOpen, TheListedFilesBannerIsATabStopThatSpaceReturnEnterOrThePaletteOpens) {
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_K}) {
+    const bool palette = key == Qt::Key_K;
+    SCOPED_TRACE(palette ? std::string("the palette") : "key " + QKeySequence(key).toString().toStdString());
+    AppHarness app(AppHarnessOptions{.fillFolder = putDamagedFiles, .menus = true});
+    app.start();
+    settle();
+    const std::vector<LibraryBannerView*> banners = app.library->sidebar()->bannerViews();
+    ASSERT_EQ(banners.size(), 1U);
+    QWidget* banner = banners.front();
+    if (palette) {
+      pressKey(Qt::Key_K, Qt::ControlModifier);
+      QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("damaged files"));
+      settle();
+      pressKey(Qt::Key_Return);
+    } else {
+      for (int step = 0; step < 60 && QApplication::focusWidget() != banner; ++step) pressKey(Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), banner) << "Tab never reached the banner";
+      EXPECT_EQ(spokenName(banner), QStringLiteral("2 files could not be read"));
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::Button);
+      pressKey(key);
+    }
+    app.scheduler.advance(0);
+    settle();
+    QPointer<QWidget> sheet = app.library->troubleSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet did not open";
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Damaged files"));
+    pressKey(Qt::Key_Escape);
+    app.scheduler.advance(0);
+    settle();
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    if (!palette) EXPECT_EQ(QApplication::focusWidget(), banner) << describe(QApplication::focusWidget());
   }
 }
 

@@ -50,6 +50,7 @@
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
+#include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "runtime/manual_scheduler.h"
@@ -464,6 +465,68 @@ TEST(LibraryWindowTest, AGarbageFileShowsTheUnreadableBannerAndAClickAnywhereOnI
   EXPECT_FALSE(window.model().showTrouble());
   QTest::mouseClick(banners[0]->detailLabel(), Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_TRUE(window.model().showTrouble());
+}
+
+// What the files the library lists rather than loads are, the banner says, and the palette's
+// command to see them: a copy of a font and notes kept beside the fonts are no file that could
+// not be read, and nothing is to be recovered from them.
+TEST(LibraryWindowTest, TheListedFilesBannerAndItsPaletteCommandSayWhatIsListed) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // besides the font of the library
+    std::string title, detail, command;
+  };
+  const std::string recover = "Nothing was deleted. Click to see what can be recovered.";
+  const std::string see = "Nothing was deleted. Click to see them.";
+  const std::vector<Row> rows{
+      {"a damaged file", {"x.json"}, "1 file could not be read", recover, "Show damaged files"},
+      {"two copies and notes",
+       {"copy 1.json", "copy 2.json", "notes.json"},
+       "2 copies of fonts and 1 other file are not loaded",
+       see,
+       "Show copies of fonts and files that are not fonts"},
+      {"notes alone", {"notes.json"}, "1 file is not a font", see, "Show files that are not fonts"},
+      {"a copy", {"copy 1.json"}, "1 copy of a font is not loaded", see, "Show copies of fonts"},
+      {"damaged beside notes and a copy",
+       {"x.json", "notes.json", "copy 1.json"},
+       "1 file could not be read",
+       recover,
+       "Show damaged files, copies and files that are not fonts"},
+  };
+  for (const auto load : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (load == FontStore::LibraryLoad::atOnce ? ", read at once" : ", read in the background"));
+      Window window(
+          DocumentFileCoding::shared(),
+          [&row](const std::filesystem::path& folder) {
+            PixelFontDocument font("Kestrel", 8, 11, 2);
+            const std::string bytes = DocumentFile::encoder().encode(font);
+            std::ofstream(folder / (font.id.string() + ".json")) << bytes;
+            for (const std::string& name : row.files) {
+              std::ofstream file(folder / name);
+              if (name == "x.json")
+                file << "not a font {";
+              else if (name == "notes.json")
+                file << R"({"todo": "kern the round letters"})";
+              else
+                file << bytes;
+            }
+          },
+          load);
+      while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+      auto banners = window.library->sidebar()->bannerViews();
+      ASSERT_EQ(banners.size(), 1U);
+      EXPECT_EQ(banners[0]->titleLabel()->text().toStdString(), row.title);
+      ASSERT_TRUE(banners[0]->detailLabel());
+      EXPECT_EQ(banners[0]->detailLabel()->text().toStdString(), row.detail);
+      const std::optional<PaletteCommand> command = window.palette.firstCommand("lib.trouble");
+      ASSERT_TRUE(command);
+      EXPECT_EQ(command->title, row.command);
+      command->run();
+      EXPECT_TRUE(window.model().showTrouble());
+    }
+  Window clean;
+  EXPECT_FALSE(clean.palette.firstCommand("lib.trouble"));  // nothing listed, nothing to show
 }
 
 TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDeletion) {

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library/library_banners.h"
@@ -104,6 +107,9 @@ class LibraryWindow : public QWidget {
   void modelChanged();
   void fontsChanged(const FontChange& change);
   void refreshBanners();
+  // The title of the sheet of the files the library lists rather than loads; empty when it lists
+  // none.
+  std::string troubleTitle() const;
   void showDetail();
   void showDetailPage(QWidget* page);
   // Gives the keyboard to the shown page's place for it (the font's first tile, "Create a font").
@@ -116,7 +122,9 @@ class LibraryWindow : public QWidget {
   QPointer<FontActivation> activation_;
   LibraryWindowModel model_;
   LibraryNavigation navigation_;
-  std::unique_ptr<PaletteRegistration<std::vector<Uuid>>> registration_;
+  // The palette's commands follow the fonts and the title of the sheet of listed files (empty:
+  // none listed).
+  std::unique_ptr<PaletteRegistration<std::pair<std::vector<Uuid>, std::string>>> registration_;
   FontPageFactory fontPageFactory_;
   TroubleSheetFactory troubleFactory_;
   std::function<void()> openSettings_;
