@@ -36,6 +36,7 @@
 
 #include "../support/event_count.h"
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "../support/wheel_notch.h"
 #include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
@@ -49,6 +50,7 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
+#include "library/save_failure_message.h"
 #include "library/settings.h"
 #include "model/document_file.h"
 #include "platform/file_io.h"
@@ -57,6 +59,7 @@
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "support/accessibility_events.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/focus_ring.h"
@@ -527,6 +530,48 @@ TEST(LibraryWindowTest, TheListedFilesBannerAndItsPaletteCommandSayWhatIsListed)
     }
   Window clean;
   EXPECT_FALSE(clean.palette.firstCommand("lib.trouble"));  // nothing listed, nothing to show
+}
+
+// A screen reader hears a banner that comes asking for attention or offering something to do,
+// once: a file dropped in that does not load, a save another program's lock (flock(1), a process
+// of its own) held up, and then that save going through.
+TEST(LibraryWindowTest, ABannerThatComesIsHeardOnceAndSoIsTheHeldUpSaveGoingThrough) {
+  test_support::AccessibilityEvents events;
+  Window window(
+      DocumentFileCoding::shared(), [](const std::filesystem::path& folder) { std::ofstream(folder / "x.json") << "not a font {"; },
+      FontStore::LibraryLoad::inBackground);
+  const auto settle = [&window](double seconds) {
+    window.scheduler.advance(seconds);
+    while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  };
+  settle(0);
+  ASSERT_EQ(window.library->sidebar()->bannerViews().size(), 1U);
+  EXPECT_EQ(events.announcements(),
+            std::vector<std::string>{"1 file could not be read. Nothing was deleted. Click to see what can be recovered."});
+  // The damaged file moved aside: the banner goes, silently.
+  window.store->moveDamagedFileAside(window.store->unreadableFiles().front());
+  settle(0);
+  ASSERT_TRUE(window.library->sidebar()->bannerViews().empty());
+
+  events.heard.clear();
+  PixelFontDocument font = window.store->createFont("Kestrel", 8, 11, 2);
+  settle(FontStore::saveDelaySeconds);
+  test_support::LockHolder holder(window.folder / (font.id.string() + ".json"));
+  window.store->stopWaitingForLocks();  // the save gives up on the lock at once, not on the test's thread
+  font.name = "Kestrel Bold";
+  window.store->update(font);
+  settle(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(window.store->saveFailures().contains(font.id));
+  const std::string notSaved = "Not saved: \u2068Kestrel Bold\u2069. " + std::string(lockHeldSaveFailure);
+  EXPECT_EQ(events.announcements(), std::vector<std::string>{notSaved});
+  settle(FontStore::lockLookSeconds);  // looked at again, still held: nothing new to hear
+  settle(FontStore::lockLookSeconds);
+  EXPECT_EQ(events.announcements(), std::vector<std::string>{notSaved});
+  holder.release();
+  settle(FontStore::lockLookSeconds);
+  settle(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(window.store->saveFailures().empty());
+  EXPECT_EQ(events.announcements(), (std::vector<std::string>{notSaved, "Saved: \u2068Kestrel Bold\u2069"}));
 }
 
 TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDeletion) {

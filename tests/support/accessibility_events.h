@@ -55,6 +55,14 @@ class AccessibilityEvents {
     return texts;
   }
 
+  // What was announced, in order: the text of each live region that came on screen.
+  std::vector<std::string> announcements() const {
+    std::vector<std::string> texts;
+    for (const Heard& h : heard)
+      if (h.type == QAccessible::ObjectShow && h.className == QLatin1String("kadrill::LiveRegion")) texts.push_back(h.name.toStdString());
+    return texts;
+  }
+
   std::vector<Heard> heard;
 
  private:

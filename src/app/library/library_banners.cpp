@@ -146,6 +146,27 @@ std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts&
   return banner;
 }
 
+std::vector<std::string> bannerAnnouncements(const std::vector<LibraryBannerModel>& before, const std::vector<LibraryBannerModel>& now) {
+  std::vector<std::string> said;
+  for (const LibraryBannerModel& banner : now) {
+    // A fact shown quietly (the fonts active system-wide) is not said; a failure or a banner that
+    // offers something to do is, once: a new detail or a busy "Sync now" under the same title is
+    // the same banner still.
+    if (!banner.strong && !banner.opensTrouble && !banner.actionTitle) continue;
+    const bool shown = std::any_of(before.begin(), before.end(), [&banner](const LibraryBannerModel& earlier) {
+      return earlier.kind == banner.kind && earlier.title == banner.title;
+    });
+    if (!shown) said.push_back(banner.detail ? banner.title + ". " + *banner.detail : banner.title);
+  }
+  return said;
+}
+
+std::string savedAnnouncement(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  if (names.size() > 1) return std::to_string(names.size()) + " fonts saved";
+  return "Saved: " + Unicode::isolatedName(names.front());
+}
+
 std::string mediumTimeText(Date date) {
   std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium));
   if (!format) return {};

@@ -61,6 +61,11 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts);
 // The unreadable-files banner, for a count of at least one listed file, of which `copies` are
 // copies of fonts and `notFonts` files that hold no font (neither a file that could not be read).
 LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies = 0, std::size_t notFonts = 0);
+// What is said aloud as the banners change from `before` to `now`: each banner that comes (or
+// comes with a new title) and asks for attention or offers an action, its title and detail.
+std::vector<std::string> bannerAnnouncements(const std::vector<LibraryBannerModel>& before, const std::vector<LibraryBannerModel>& now);
+// What is said aloud when the saves that had failed of these fonts (their names) went through.
+std::string savedAnnouncement(const std::vector<std::string>& names);
 std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts& facts, const std::vector<PixelFontDocument>& fonts);
 // The names under which the given fonts are active: the registered family name, else the font's
 // name; sorted and joined with ", ".

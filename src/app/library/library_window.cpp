@@ -224,14 +224,30 @@ std::string LibraryWindow::troubleTitle() const {
 }
 
 void LibraryWindow::refreshBanners() {
+  // What a screen reader hears: a failed save that went through at last (a font deleted meanwhile
+  // was not saved), and each banner that comes.
+  std::vector<std::string> said;
+  std::vector<std::string> saved;
+  const std::map<Uuid, SaveFailure>& failures = store_.saveFailures();
+  for (const auto& [id, failure] : saveFailuresSeen_)
+    if (!failures.contains(id))
+      if (const std::optional<PixelFontDocument> font = store_.fontWithID(id)) saved.push_back(font->name);
+  if (saveFailuresSeen_ != failures) saveFailuresSeen_ = failures;
+  if (!saved.empty()) said.push_back(savedAnnouncement(saved));
   // Edits of a font reach here on every change; the banners are rebuilt only when they differ.
   std::vector<LibraryBannerModel> banners = currentBanners();
-  if (bannersShown_ && *bannersShown_ == banners) return;
-  bannersShown_ = banners;
-  QPointer<FontActivation> activation = activation_;
-  sidebar_->setBanners(banners, [activation] {
-    if (activation) activation->setLastError(std::nullopt);
-  });
+  if (!bannersShown_ || *bannersShown_ != banners) {
+    for (std::string& text : bannerAnnouncements(bannersShown_.value_or(std::vector<LibraryBannerModel>{}), banners))
+      said.push_back(std::move(text));
+    bannersShown_ = banners;
+    QPointer<FontActivation> activation = activation_;
+    sidebar_->setBanners(banners, [activation] {
+      if (activation) activation->setLastError(std::nullopt);
+    });
+  }
+  QString text;
+  for (const std::string& sentence : said) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(sentence);
+  announce(this, text);
 }
 
 void LibraryWindow::fontsChanged(const FontChange& change) {

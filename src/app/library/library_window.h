@@ -143,6 +143,7 @@ class LibraryWindow : public QWidget {
   std::uint64_t toastShown_ = 0;
   NavigationPath lastPath_;
   std::optional<std::vector<LibraryBannerModel>> bannersShown_;
+  std::map<Uuid, SaveFailure> saveFailuresSeen_;  // to tell when a failed save went through
 
   QPointer<NewFontSheet> newFontSheet_;
   QPointer<QWidget> tipsSheet_;
