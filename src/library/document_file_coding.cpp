@@ -16,7 +16,12 @@ const DocumentFileCoding& DocumentFileCoding::shared() {
 }
 
 PixelFontDocument DocumentFileCoding::decode(std::string_view bytes, const std::string& displayName) const {
-  return DocumentFile::decode(bytes, displayName);
+  try {
+    return DocumentFile::decode(bytes, displayName);
+  } catch (const CLIError& failure) {
+    if (DocumentRecovery::isNotAFont(bytes)) throw NotAFontError(failure.message);
+    throw;
+  }
 }
 
 PixelFontDocument DocumentFileCoding::decodeLibraryFile(const std::filesystem::path& path, const std::string& displayName,

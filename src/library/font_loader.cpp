@@ -48,7 +48,7 @@ void FontLoader::loadLibrary() {
         PixelFontDocument document = coding_.decodeLibraryFile(path, fileName, &bytesHash);
         loaded.push_back({std::move(document), fileName, stamp, bytesHash});
       } catch (const std::exception& failure) {
-        unreadable.push_back({fileName, failure.what(), {}});
+        unreadable.push_back({fileName, failure.what(), {}, dynamic_cast<const NotAFontError*>(&failure) != nullptr});
         seen[fileName] = stamp;
       }
     }
@@ -136,6 +136,7 @@ void FontLoader::startWaitingLoads() {
             file.document = coding->decodeLibraryFile(path, path.filename().string(), &file.bytesHash);
           } catch (const std::exception& failure) {
             file.failure = failure.what();
+            file.notAFont = dynamic_cast<const NotAFontError*>(&failure) != nullptr;
           }
           return file;
         },
@@ -188,7 +189,7 @@ void FontLoader::takeLoadedFiles() {
     for (LoadedFile& file : files) {
       if (filesToLoad_ > 0) --filesToLoad_;
       if (!file.document) {
-        unreadable.push_back({file.fileName, file.failure, {}});
+        unreadable.push_back({file.fileName, file.failure, {}, file.notAFont});
         saver_.noteSeenFile(file.fileName, file.stamp);
         continue;
       }

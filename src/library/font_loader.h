@@ -63,6 +63,7 @@ class FontLoader {
     std::string fileName;
     std::optional<PixelFontDocument> document;
     std::string failure;
+    bool notAFont = false;           // the failure is a file that holds no font
     std::optional<FileStamp> stamp;  // taken before the file was read
     std::uint64_t bytesHash = 0;     // of the bytes decoded
   };

@@ -590,6 +590,7 @@ void FontSaver::takeNewFile(const std::string& name) {
     std::optional<PixelFontDocument> document;
     std::uint64_t bytesHash = 0;
     std::string failure;
+    bool notAFont = false;
   };
   const FontFileCoding* coding = &coding_;
   scheduler_.runInBackground(
@@ -604,6 +605,7 @@ void FontSaver::takeNewFile(const std::string& name) {
           read.document = coding->decode(bytes, name);
         } catch (const std::exception& failure) {
           read.failure = failure.what();
+          read.notAFont = dynamic_cast<const NotAFontError*>(&failure) != nullptr;
         }
         return read;
       },
@@ -626,7 +628,7 @@ void FontSaver::takeNewFile(const std::string& name) {
           if (entry.name != name) unreadable.push_back(entry);
         if (!read.document) {
           // Listed as a file that does not load, as at the next start.
-          unreadable.push_back({name, read.failure, {}});
+          unreadable.push_back({name, read.failure, {}, read.notAFont});
           sortByName(unreadable);
           list_.setUnreadableFiles(std::move(unreadable));
           return;

@@ -56,6 +56,8 @@ struct UnreadableFile {
   // For another copy of a font of the library (a file that holds its id beside the one it lives
   // in), that font's name; empty for a file that does not load.
   std::string copyOfFont;
+  // A file that holds no font at all (notes, another program's settings), not a damaged one.
+  bool notAFont = false;
   const std::string& id() const { return name; }
   friend bool operator==(const UnreadableFile&, const UnreadableFile&) = default;
 };

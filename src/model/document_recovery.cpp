@@ -75,7 +75,22 @@ bool isBlank(std::string_view text) {
   return std::all_of(scalars.begin(), scalars.end(), [](char32_t c) { return Unicode::isWhiteSpace(c); });
 }
 
+bool holdsFontKey(const Json::Value& object) {
+  bool holds = false;
+  DocumentFields::forEach([&](const auto& field) { holds = holds || object.contains(std::string(field.name)); });
+  return holds;
+}
+
 }  // namespace
+
+bool isNotAFont(std::string_view bytes) {
+  try {
+    const Json::Value parsed = Json::parse(bytes);
+    return parsed.is_object() && !holdsFontKey(parsed);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 Diagnosis diagnose(std::string_view bytes, std::string_view fileName) {
   try {
@@ -87,9 +102,7 @@ Diagnosis diagnose(std::string_view bytes, std::string_view fileName) {
       if (version && *version > DocumentFile::currentFormatVersion) return Diagnosis::newerFormat(*version);
     } catch (const Json::DecodeError&) {
     }
-    bool holdsFontKey = false;
-    DocumentFields::forEach([&](const auto& field) { holdsFontKey = holdsFontKey || parsed.contains(std::string(field.name)); });
-    if (!holdsFontKey) return Diagnosis::notAFont();
+    if (!holdsFontKey(parsed)) return Diagnosis::notAFont();
     std::optional<Salvage> rebuilt = salvage(parsed, fileName);
     return rebuilt ? Diagnosis::damaged(std::move(*rebuilt)) : Diagnosis::unreadable();
   } catch (const std::exception&) {

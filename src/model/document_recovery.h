@@ -52,6 +52,9 @@ inline constexpr int maxDecodeAttempts = 32;
 
 // Looks at a file's bytes; the file name is its last path component, with its extension.
 Diagnosis diagnose(std::string_view bytes, std::string_view fileName);
+// Whether the bytes are a JSON object that holds none of a font document's keys (the notAFont
+// diagnosis, without the rest of it).
+bool isNotAFont(std::string_view bytes);
 // Rebuilds a document from a file's top-level object; nothing when that is not possible.
 std::optional<Salvage> salvage(const Json::Value& object, std::string_view fileName);
 // Decodes the object, putting each failing top-level key back to its default, one at a time.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 
 #include "library/font_store.h"
 #include "library/library_file.h"
@@ -17,6 +18,7 @@
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -154,9 +156,20 @@ std::string LibraryTroubleModel::copyText(const std::string& fileName, const std
 }
 
 std::string LibraryTroubleModel::sheetTitle(const std::vector<UnreadableFile>& files) {
-  const auto copies = std::count_if(files.begin(), files.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); });
-  if (copies == 0) return "Damaged files";
-  return static_cast<std::size_t>(copies) == files.size() ? "Copies of fonts" : "Damaged files and copies";
+  // Named by what is there: a copy of a font and a file that holds no font are not damaged.
+  const bool copies = std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); });
+  const bool notFonts =
+      std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return file.copyOfFont.empty() && file.notAFont; });
+  const bool damaged =
+      std::any_of(files.begin(), files.end(), [](const UnreadableFile& file) { return file.copyOfFont.empty() && !file.notAFont; });
+  std::vector<std::string> kinds;
+  if (damaged || files.empty()) kinds.emplace_back("damaged files");
+  if (copies) kinds.emplace_back(damaged ? "copies" : "copies of fonts");
+  if (notFonts) kinds.emplace_back("files that are not fonts");
+  std::string title;
+  for (std::size_t i = 0; i < kinds.size(); ++i) title += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+  title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return title;
 }
 
 bool LibraryTroubleModel::offersRecovery(const std::string& name) const {
@@ -228,9 +241,9 @@ class TroubleCard : public QWidget {
     mono.setStyleHint(QFont::Monospace);
     reason->setFont(mono);
     followShade(reason, shadeOf(QPalette::PlaceholderText));
-    auto* detail = new FormDisclosureGroup(QStringLiteral("Technical detail"), reason);
-    detail->setFont(studioFont(TextStyle::caption));
-    layout->addWidget(detail);
+    detail_ = new FormDisclosureGroup(QStringLiteral("Technical detail"), reason);
+    detail_->setFont(studioFont(TextStyle::caption));
+    layout->addWidget(detail_);
     refresh();
   }
 
@@ -295,6 +308,11 @@ class TroubleCard : public QWidget {
       }
     }
     actions_->setVisible(state != LibraryTroubleModel::FileState::waiting && state != LibraryTroubleModel::FileState::examining);
+    // The buttons are made anew, after the disclosure below them: Tab goes down the card.
+    std::vector<QWidget*> stops = tabStopsWithin(actions_);
+    for (QWidget* stop : tabStopsWithin(detail_)) stops.push_back(stop);
+    std::erase_if(stops, [](const QWidget* stop) { return stop->isHidden(); });  // the buttons going
+    placeAfterInTabOrder(nullptr, stops);
   }
 
  protected:
@@ -331,6 +349,7 @@ class TroubleCard : public QWidget {
   QLabel* header_;
   QWidget* status_ = nullptr;
   QWidget* actions_ = nullptr;
+  QWidget* detail_ = nullptr;
   bool examinationPosted_ = false;
 };
 
@@ -394,6 +413,8 @@ void LibraryTroubleSheet::rebuild() {
   }
   auto* scroll = new QScrollArea;
   scroll->setAccessibleName(title);
+  // The list is no stop of its own: Tab goes to its buttons, and the list scrolls to show them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName(QStringLiteral("troubleList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -5,10 +5,31 @@
 
 namespace kadrill {
 
+namespace {
+
+// Whether `widget` was put together before `owner` (is inside a part of the window made before
+// the part `owner` is in). Controls made later and placed in the Tab order earlier (the cards of
+// a list further down the page, built first) lie before `owner` in the chain without being so.
+bool madeBefore(const QWidget* widget, const QWidget* owner) {
+  std::vector<const QObject*> up;
+  for (const QObject* at = owner; at; at = at->parent()) up.push_back(at);
+  for (const QObject* at = widget; at; at = at->parent()) {
+    const QObject* parent = at->parent();
+    const auto ownersChild = std::find_if(up.begin(), up.end(), [parent](const QObject* mine) { return mine->parent() == parent; });
+    if (!parent || ownersChild == up.end()) continue;
+    const QObjectList& siblings = parent->children();
+    return siblings.indexOf(at) <= siblings.indexOf(*ownersChild);  // the same one: an ancestor of `owner`
+  }
+  return true;
+}
+
+}  // namespace
+
 void placeInTabOrder(QWidget* owner, const std::vector<QWidget*>& stops) {
   if (!owner || stops.empty()) return;
   QWidget* before = owner->previousInFocusChain();
-  while (before != owner && (owner->isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus)) before = before->previousInFocusChain();
+  while (before != owner && (owner->isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus || !madeBefore(before, owner)))
+    before = before->previousInFocusChain();
   // Nothing before it in the window takes the keyboard: the stops keep their place among themselves.
   placeAfterInTabOrder(before != owner ? before : nullptr, stops);
 }

@@ -5,10 +5,11 @@ them started as a copy of another, the spacing and two kerning pairs set with th
 the steppers, the font renamed and two of its settings changed, the specimen looked at, a named
 version made and restored, the oldest of fifty versions restored with the list walked by Home and
 End, a TrueType file exported through the save dialog, a font opened from its row by Return and
-deleted, the font opened by its name from the command palette, a colour added to the font's palette and
-chosen to draw with, a glyph opened from the palette (the canvas heard first, nothing on the way, and
-the tile first on the way back) and a guide opened and left in the Learn sheet (the keyboard staying
-in the sheet, its way back heard once). Tab never stops where there is nothing to act on (a filler, a panel), and the
+deleted, a damaged file dropped into the library looked at in its sheet, the font opened by its name
+from the command palette, a colour added to the font's palette and chosen to draw with, a glyph
+opened from the palette (the canvas heard first, nothing on the way, and the tile first on the way
+back) and a guide opened and left in the Learn sheet (the keyboard staying in the sheet, its way
+back heard once). Tab never stops where there is nothing to act on (a filler, a panel), and the
 focus passes none on its way back from the save dialog. No pointer event is sent. No window manager
 runs, unless KEYBOARD_E2E_WINDOW_MANAGER names one to start on the display first (openbox), as
 on a desktop. Every key is counted per step and printed; each step leaves a screenshot.
@@ -383,7 +384,10 @@ def main():
         key(app, "Return")
         app.wait("Create and start drawing")
         type_text(app, "Keys Sans")
-        key(app, "Return")
+        # Down the sheet by Tab to its two buttons, each heard, and the font made by Space.
+        focus_by_tab(app, heard, "Cancel", named("Cancel", "push button"))
+        focus_by_tab(app, heard, "Create and start drawing", named("Create and start drawing", "push button"), limit=1)
+        key(app, "space")
         # The font's home takes the keyboard on its first glyph.
         focus_on(heard, "the first glyph", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph A"))
         e2e.wait_for("the font's file in the library", lambda: len(app.library_files()) == 1)
@@ -666,6 +670,22 @@ def main():
         e2e.wait_for("only the font left in the library", lambda: app.library_files() == [os.path.basename(document)])
         e2e.wait_for("the copy gone from the list", lambda: not app.find("Keys Serif Kopie", "list item"))
         e2e.shot("deleted")
+
+        e2e.begin("14b-damaged-file")
+        # A file that does not load, dropped into the library by another program: its banner is
+        # heard as it comes, reached by Tab from the font list above it and opened by Space; its
+        # sheet is left by Escape, back to the banner.
+        with open(os.path.join(app.library, "broken.json"), "w") as broken:
+            broken.write('{"name": ')
+        announced(heard, "1 file could not be read. Nothing was deleted. Click to see what can be recovered.")
+        focus_by_tab(app, heard, "the banner", named("1 file could not be read", "push button"))
+        key(app, "space")
+        app.wait("Damaged files", "dialog")
+        focus_on(heard, "a control of the sheet", lambda e: e["name"] in ("Move aside", "Show in File Manager", "Technical detail", "Done"))
+        e2e.shot("damaged-files")
+        key(app, "Escape")
+        e2e.wait_for("the sheet to close", lambda: not app.find("Damaged files", "dialog"))
+        focus_on(heard, "the banner again", named("1 file could not be read", "push button"))
 
         e2e.begin("15-open-from-the-palette")
         # The font opened by its name from the palette: the keyboard goes to its page, on the glyph

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -18,10 +19,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,11 +36,13 @@
 
 #include "app/command_palette_view.h"
 #include "app/library/font_list_views.h"
+#include "app/library/library_banner_view.h"
 #include "app/library/library_gallery.h"
 #include "app/library/library_sidebar.h"
 #include "app/library/library_window.h"
 #include "app/main_window.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "model/document_file.h"
 #include "screens/font_detail/font_detail_model.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/font_detail/glyph_tile_grid.h"
@@ -262,7 +271,22 @@ struct ReachRow {
   const char* name;
   // Brings the screen up; returns the sheet to leave by Escape, or none for a screen.
   std::function<QWidget*(AppHarness&)> open;
+  // Files put in the library folder before the library reads it.
+  std::function<void(const std::filesystem::path&)> fillFolder = nullptr;
 };
+
+// A font file that does not load, from which one glyph can be recovered, and one from which
+// nothing can: the trouble sheet's two kinds of card.
+void putDamagedFiles(const std::filesystem::path& folder) {
+  PixelFontDocument font("Grotesk", 8, 11, 2);
+  PixelGrid drawn(8, 11);
+  drawn.setInk(true, 2, 2);
+  font.setGlyph(drawn, "A");
+  nlohmann::json object = nlohmann::json::parse(DocumentFile::encoder().encode(font));
+  object["cornerRadius"] = "round";
+  std::ofstream(folder / "grotesk.json") << object.dump();
+  std::ofstream(folder / "truncated.json") << "{\"name\": ";
+}
 
 void PrintTo(const ReachRow& row, std::ostream* out) { *out << row.name; }
 
@@ -303,6 +327,13 @@ const std::vector<ReachRow>& reachRows() {
          settle();
          return nullptr;
        }},
+      {"LibraryWithDamagedFiles",
+       [](AppHarness& app) -> QWidget* {
+         addFont(app, "Kestrel");
+         settle();
+         return nullptr;
+       },
+       putDamagedFiles},
       {"FontHome",
        [](AppHarness& app) -> QWidget* {
          openHome(app);
@@ -403,6 +434,14 @@ const std::vector<ReachRow>& reachRows() {
          settle();
          return home->sheets().topSheet();
        }},
+      {"TroubleSheet",
+       [](AppHarness& app) -> QWidget* {
+         app.library->model().openTroubleSheet();
+         // Its cards are examined as they come on screen, a turn later.
+         for (int turn = 0; turn < 3; ++turn) settle();
+         return app.library->troubleSheet();
+       },
+       putDamagedFiles},
       {"GlyphList",
        [](AppHarness& app) -> QWidget* {
          FontDetailView* home = openHome(app);
@@ -417,16 +456,26 @@ const std::vector<ReachRow>& reachRows() {
   return rows;
 }
 
-class KeyboardReach : public ::testing::TestWithParam<ReachRow> {};
+class KeyboardReach : public ::testing::TestWithParam<ReachRow> {
+ protected:
+  // Starts the application and brings the row's screen up; returns its sheet, if it is one.
+  QPointer<QWidget> bringUp() {
+    harness = std::make_unique<AppHarness>(AppHarnessOptions{.fillFolder = GetParam().fillFolder, .menus = true});
+    harness->start();
+    settle();
+    QPointer<QWidget> sheet = GetParam().open(*harness);
+    harness->scheduler.advance(0);
+    settle();
+    return sheet;
+  }
+
+  std::unique_ptr<AppHarness> harness;
+};
 
 TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
-  AppHarness app(AppHarnessOptions{.menus = true});
-  app.start();
-  settle();
+  QPointer<QWidget> sheet = bringUp();
+  AppHarness& app = *harness;
   const ReachRow& row = GetParam();
-  QPointer<QWidget> sheet = row.open(app);
-  app.scheduler.advance(0);
-  settle();
   std::string faults;
   std::vector<QPointer<QWidget>> passed;
   const std::vector<QPointer<QWidget>> stops = tabRound(row.name, faults, &passed, app.home() ? app.home()->inspectorPanel() : nullptr);
@@ -454,6 +503,69 @@ TEST_P(KeyboardReach, EveryControlTabReachesShowsItsFocusAndHasAName) {
     }
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "Escape did not leave the sheet, from " << before;
   }
+}
+
+// Where a stop lies, for the order Tab goes in: on the scrolling page it is on, else in the pane
+// of the window it is in (the sidebar, the page beside it) or the window with its sheets.
+struct Place {
+  const QWidget* space = nullptr;
+  QRect rect;
+};
+
+Place placeOf(QWidget* stop) {
+  for (QWidget* up = stop->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(stop))
+      return {area, QRect(stop->mapTo(area->widget(), QPoint(0, 0)), stop->size())};
+    if (up->isWindow() || qobject_cast<QSplitter*>(up->parentWidget())) return {up, QRect(stop->mapTo(up, QPoint(0, 0)), stop->size())};
+  }
+  return {};
+}
+
+// Tab goes as the screen reads: down it, and along each row from left to right. Each stop is
+// placed against the one Tab reached before it in the same space (the page, the pane, the sheet).
+TEST_P(KeyboardReach, TabGoesDownTheScreenThenAlongEachRow) {
+  QPointer<QWidget> sheet = bringUp();
+  const ReachRow& row = GetParam();
+  std::string otherFaults, faults;
+  const std::vector<QPointer<QWidget>> stops = tabRound(row.name, otherFaults);
+  // A sheet's buttons that say what they do are all on the way (a part of a control that is a stop,
+  // a stepper's arrows, goes with it; a key hint, the palette's "esc Close", is its key): one Tab
+  // never reaches is one a screen reader never tells of.
+  const auto reached = [&stops](QWidget* widget) {
+    for (QWidget* up = widget; up; up = up->parentWidget())
+      if (std::find(stops.begin(), stops.end(), up) != stops.end()) return true;
+    return false;
+  };
+  if (sheet && !sheet->isWindow())
+    for (QAbstractButton* button : sheet->parentWidget()->findChildren<QAbstractButton*>())
+      if (button->isVisible() && button->isEnabled() && !button->text().isEmpty() && button->shortcut().isEmpty() && !reached(button))
+        faults += "\n  never reached: " + describe(button);
+  // Each space's stops in the order Tab takes them, from its first (its top left one: the round
+  // begins wherever the keyboard was, and comes round from the last stop to the first somewhere).
+  std::map<const QWidget*, std::vector<std::pair<QWidget*, QRect>>> spaces;
+  for (const QPointer<QWidget>& stop : stops)
+    if (const Place place = stop ? placeOf(stop) : Place{}; place.space) spaces[place.space].emplace_back(stop, place.rect);
+  const auto where = [](const QRect& rect) {
+    return " (" + std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
+           std::to_string(rect.height()) + ")";
+  };
+  for (auto& [space, inOrder] : spaces) {
+    const auto first = std::min_element(inOrder.begin(), inOrder.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.second.top(), a.second.left()) < std::pair(b.second.top(), b.second.left());
+    });
+    std::rotate(inOrder.begin(), first, inOrder.end());
+    for (std::size_t i = 1; i < inOrder.size(); ++i) {
+      const auto& [beforeStop, before] = inOrder[i - 1];
+      const auto& [nowStop, now] = inOrder[i];
+      const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
+      const std::string pair = describe(beforeStop) + where(before) + " to " + describe(nowStop) + where(now);
+      if (now.bottom() < before.top())
+        faults += "\n  up, from " + pair;
+      else if (sameRow && now.right() < before.left())
+        faults += "\n  left along a row, from " + pair;
+    }
+  }
+  EXPECT_EQ(faults, "") << row.name << ", " << stops.size() << " controls";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, KeyboardReach, ::testing::ValuesIn(reachRows()),
@@ -496,6 +608,45 @@ TEST(KeyboardOpen, ReturnEnterOrSpaceOnASidebarRowOrAGalleryCardOpensItsFont) {
       const PixelFontDocument* current = fonts->font(list->currentIndex());
       EXPECT_TRUE(current && current->id == chosen->id) << "the list forgot the row the keys were on";
     }
+  }
+}
+
+// The banner of the files the library does not load is a button for the keyboard too: Tab
+// reaches it, a screen reader hears it as one by its title, and Space, Return or Enter opens the
+// sheet of those files, as its command in the palette does; leaving the sheet, the keys are back
+// on the banner.
+TEST(KeyboardOpen, TheListedFilesBannerIsATabStopThatSpaceReturnEnterOrThePaletteOpens) {
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_K}) {
+    const bool palette = key == Qt::Key_K;
+    SCOPED_TRACE(palette ? std::string("the palette") : "key " + QKeySequence(key).toString().toStdString());
+    AppHarness app(AppHarnessOptions{.fillFolder = putDamagedFiles, .menus = true});
+    app.start();
+    settle();
+    const std::vector<LibraryBannerView*> banners = app.library->sidebar()->bannerViews();
+    ASSERT_EQ(banners.size(), 1U);
+    QWidget* banner = banners.front();
+    if (palette) {
+      pressKey(Qt::Key_K, Qt::ControlModifier);
+      QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("damaged files"));
+      settle();
+      pressKey(Qt::Key_Return);
+    } else {
+      for (int step = 0; step < 60 && QApplication::focusWidget() != banner; ++step) pressKey(Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), banner) << "Tab never reached the banner";
+      EXPECT_EQ(spokenName(banner), QStringLiteral("2 files could not be read"));
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::Button);
+      pressKey(key);
+    }
+    app.scheduler.advance(0);
+    settle();
+    QPointer<QWidget> sheet = app.library->troubleSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet did not open";
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Damaged files"));
+    pressKey(Qt::Key_Escape);
+    app.scheduler.advance(0);
+    settle();
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    if (!palette) EXPECT_EQ(QApplication::focusWidget(), banner) << describe(QApplication::focusWidget());
   }
 }
 

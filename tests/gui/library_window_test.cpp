@@ -36,6 +36,7 @@
 
 #include "../support/event_count.h"
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "../support/wheel_notch.h"
 #include "app/library/delete_font_alert.h"
 #include "app/library/font_list_views.h"
@@ -49,13 +50,16 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
+#include "library/save_failure_message.h"
 #include "library/settings.h"
+#include "model/document_file.h"
 #include "platform/file_io.h"
 #include "platform/unicode.h"
 #include "runtime/manual_scheduler.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "support/accessibility_events.h"
 #include "ui/command_palette.h"
 #include "ui/confirmation_toast.h"
 #include "ui/focus_ring.h"
@@ -464,6 +468,110 @@ TEST(LibraryWindowTest, AGarbageFileShowsTheUnreadableBannerAndAClickAnywhereOnI
   EXPECT_FALSE(window.model().showTrouble());
   QTest::mouseClick(banners[0]->detailLabel(), Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_TRUE(window.model().showTrouble());
+}
+
+// What the files the library lists rather than loads are, the banner says, and the palette's
+// command to see them: a copy of a font and notes kept beside the fonts are no file that could
+// not be read, and nothing is to be recovered from them.
+TEST(LibraryWindowTest, TheListedFilesBannerAndItsPaletteCommandSayWhatIsListed) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // besides the font of the library
+    std::string title, detail, command;
+  };
+  const std::string recover = "Nothing was deleted. Click to see what can be recovered.";
+  const std::string see = "Nothing was deleted. Click to see them.";
+  const std::vector<Row> rows{
+      {"a damaged file", {"x.json"}, "1 file could not be read", recover, "Show damaged files"},
+      {"two copies and notes",
+       {"copy 1.json", "copy 2.json", "notes.json"},
+       "2 copies of fonts and 1 other file are not loaded",
+       see,
+       "Show copies of fonts and files that are not fonts"},
+      {"notes alone", {"notes.json"}, "1 file is not a font", see, "Show files that are not fonts"},
+      {"a copy", {"copy 1.json"}, "1 copy of a font is not loaded", see, "Show copies of fonts"},
+      {"damaged beside notes and a copy",
+       {"x.json", "notes.json", "copy 1.json"},
+       "1 file could not be read",
+       recover,
+       "Show damaged files, copies and files that are not fonts"},
+  };
+  for (const auto load : {FontStore::LibraryLoad::atOnce, FontStore::LibraryLoad::inBackground})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (load == FontStore::LibraryLoad::atOnce ? ", read at once" : ", read in the background"));
+      Window window(
+          DocumentFileCoding::shared(),
+          [&row](const std::filesystem::path& folder) {
+            PixelFontDocument font("Kestrel", 8, 11, 2);
+            const std::string bytes = DocumentFile::encoder().encode(font);
+            std::ofstream(folder / (font.id.string() + ".json")) << bytes;
+            for (const std::string& name : row.files) {
+              std::ofstream file(folder / name);
+              if (name == "x.json")
+                file << "not a font {";
+              else if (name == "notes.json")
+                file << R"({"todo": "kern the round letters"})";
+              else
+                file << bytes;
+            }
+          },
+          load);
+      while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+      auto banners = window.library->sidebar()->bannerViews();
+      ASSERT_EQ(banners.size(), 1U);
+      EXPECT_EQ(banners[0]->titleLabel()->text().toStdString(), row.title);
+      ASSERT_TRUE(banners[0]->detailLabel());
+      EXPECT_EQ(banners[0]->detailLabel()->text().toStdString(), row.detail);
+      const std::optional<PaletteCommand> command = window.palette.firstCommand("lib.trouble");
+      ASSERT_TRUE(command);
+      EXPECT_EQ(command->title, row.command);
+      command->run();
+      EXPECT_TRUE(window.model().showTrouble());
+    }
+  Window clean;
+  EXPECT_FALSE(clean.palette.firstCommand("lib.trouble"));  // nothing listed, nothing to show
+}
+
+// A screen reader hears a banner that comes asking for attention or offering something to do,
+// once: a file dropped in that does not load, a save another program's lock (flock(1), a process
+// of its own) held up, and then that save going through.
+TEST(LibraryWindowTest, ABannerThatComesIsHeardOnceAndSoIsTheHeldUpSaveGoingThrough) {
+  test_support::AccessibilityEvents events;
+  Window window(
+      DocumentFileCoding::shared(), [](const std::filesystem::path& folder) { std::ofstream(folder / "x.json") << "not a font {"; },
+      FontStore::LibraryLoad::inBackground);
+  const auto settle = [&window](double seconds) {
+    window.scheduler.advance(seconds);
+    while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  };
+  settle(0);
+  ASSERT_EQ(window.library->sidebar()->bannerViews().size(), 1U);
+  EXPECT_EQ(events.announcements(),
+            std::vector<std::string>{"1 file could not be read. Nothing was deleted. Click to see what can be recovered."});
+  // The damaged file moved aside: the banner goes, silently.
+  window.store->moveDamagedFileAside(window.store->unreadableFiles().front());
+  settle(0);
+  ASSERT_TRUE(window.library->sidebar()->bannerViews().empty());
+
+  events.heard.clear();
+  PixelFontDocument font = window.store->createFont("Kestrel", 8, 11, 2);
+  settle(FontStore::saveDelaySeconds);
+  test_support::LockHolder holder(window.folder / (font.id.string() + ".json"));
+  window.store->stopWaitingForLocks();  // the save gives up on the lock at once, not on the test's thread
+  font.name = "Kestrel Bold";
+  window.store->update(font);
+  settle(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(window.store->saveFailures().contains(font.id));
+  const std::string notSaved = "Not saved: \u2068Kestrel Bold\u2069. " + std::string(lockHeldSaveFailure);
+  EXPECT_EQ(events.announcements(), std::vector<std::string>{notSaved});
+  settle(FontStore::lockLookSeconds);  // looked at again, still held: nothing new to hear
+  settle(FontStore::lockLookSeconds);
+  EXPECT_EQ(events.announcements(), std::vector<std::string>{notSaved});
+  holder.release();
+  settle(FontStore::lockLookSeconds);
+  settle(FontStore::saveDelaySeconds);
+  ASSERT_TRUE(window.store->saveFailures().empty());
+  EXPECT_EQ(events.announcements(), (std::vector<std::string>{notSaved, "Saved: \u2068Kestrel Bold\u2069"}));
 }
 
 TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDeletion) {

@@ -1,12 +1,14 @@
 #include "app/library/library_banner_view.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/accessible_role.h"
 #include "ui/line_limited_label.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -87,13 +89,31 @@ LibraryBannerView::LibraryBannerView(LibraryBannerModel model, std::function<voi
     followShade(detail_, detailInk);
     column->addWidget(detail_);
   }
+  if (press_) {
+    // A banner that is a button as a whole is one for the keyboard and a screen reader too: a Tab
+    // stop, heard as a button by its title, with its detail as what it does.
+    setAccessibleRole(this, QAccessible::Button);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    if (model_.detail) setAccessibleDescription(QString::fromStdString(*model_.detail));
+  }
   setAccessibleName(QString::fromStdString(model_.title));
-  if (press_) setCursor(Qt::PointingHandCursor);
 }
 
 void LibraryBannerView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), studioMaterial(palette()));
+}
+
+void LibraryBannerView::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const int key = event->key();
+  if (press_ && plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    auto press = press_;
+    press();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void LibraryBannerView::mouseReleaseEvent(QMouseEvent* event) {

@@ -29,6 +29,8 @@ class LibraryBannerView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Space, Return and Enter press a banner that is a button as a whole.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   LibraryBannerModel model_;

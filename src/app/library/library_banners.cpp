@@ -58,7 +58,10 @@ LibraryStatusFacts LibraryStatusFacts::of(const FontStore& store) {
   const auto& listed = store.unreadableFiles();
   const auto copies = static_cast<std::size_t>(
       std::count_if(listed.begin(), listed.end(), [](const UnreadableFile& file) { return !file.copyOfFont.empty(); }));
-  return {store.saveFailures(), store.cloudSyncStatus(), store.cloudSyncDiagnostic(), listed.size(), copies, store.pushFailures()};
+  const auto notFonts = static_cast<std::size_t>(
+      std::count_if(listed.begin(), listed.end(), [](const UnreadableFile& file) { return file.copyOfFont.empty() && file.notAFont; }));
+  return {store.saveFailures(), store.cloudSyncStatus(), store.cloudSyncDiagnostic(), listed.size(), copies, notFonts,
+          store.pushFailures()};
 }
 
 std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) {
@@ -73,7 +76,7 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   if (facts.status == CloudSyncStatus::unavailable)
     return makeBanner(Kind::syncUnavailable, "exclamationmark.icloud", "Sync isn't working — your fonts are safe on this computer",
                       facts.diagnostic, BannerTint::secondary, false);
-  if (facts.unreadableFiles > 0) return unreadableBanner(facts.unreadableFiles, facts.copiesOfFonts);
+  if (facts.unreadableFiles > 0) return unreadableBanner(facts.unreadableFiles, facts.copiesOfFonts, facts.notFonts);
   if (!facts.pushFailures.empty()) {
     const auto [names, message] = namesAndFirstMessage(facts.pushFailures);
     LibraryBannerModel banner = makeBanner(Kind::uploadsWaiting, "exclamationmark.icloud", "", message, BannerTint::secondary, false);
@@ -87,13 +90,25 @@ std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts) 
   return std::nullopt;
 }
 
-LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies) {
-  // A copy of a font reads fine: it is no file that could not be read. Copies alone are named as such.
-  const std::size_t unread = count - std::min(copies, count);
-  const std::string title =
-      unread == 0   ? (copies == 1 ? "1 copy of a font is not loaded" : std::to_string(copies) + " copies of fonts are not loaded")
-      : unread == 1 ? "1 file could not be read"
-                    : std::to_string(unread) + " files could not be read";
+LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies, std::size_t notFonts) {
+  // A copy of a font reads fine, and a file that holds no font (notes beside the fonts) is no
+  // damaged font: neither is a file that could not be read, nor is anything to recover from it.
+  copies = std::min(copies, count);
+  notFonts = std::min(notFonts, count - copies);
+  const std::size_t unread = count - copies - notFonts;
+  const auto counted = [](std::size_t number, const char* one, const std::string& more) {
+    return number == 1 ? std::string(one) : std::to_string(number) + more;
+  };
+  std::string title;
+  if (unread > 0)
+    title = counted(unread, "1 file could not be read", " files could not be read");
+  else if (notFonts == 0)
+    title = counted(copies, "1 copy of a font is not loaded", " copies of fonts are not loaded");
+  else if (copies == 0)
+    title = counted(notFonts, "1 file is not a font", " files are not fonts");
+  else
+    title = counted(copies, "1 copy of a font", " copies of fonts") + " and " + counted(notFonts, "1 other file", " other files") +
+            " are not loaded";
   LibraryBannerModel banner =
       makeBanner(LibraryBannerModel::Kind::unreadableFiles, "doc.badge.ellipsis", title,
                  unread == 0 ? "Nothing was deleted. Click to see them." : "Nothing was deleted. Click to see what can be recovered.",
@@ -129,6 +144,27 @@ std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts&
                                     : std::to_string(active.size()) + " fonts active system-wide";
   if (facts.lastRefreshed) banner.detail = "Updated " + mediumTimeText(*facts.lastRefreshed);
   return banner;
+}
+
+std::vector<std::string> bannerAnnouncements(const std::vector<LibraryBannerModel>& before, const std::vector<LibraryBannerModel>& now) {
+  std::vector<std::string> said;
+  for (const LibraryBannerModel& banner : now) {
+    // A fact shown quietly (the fonts active system-wide) is not said; a failure or a banner that
+    // offers something to do is, once: a new detail or a busy "Sync now" under the same title is
+    // the same banner still.
+    if (!banner.strong && !banner.opensTrouble && !banner.actionTitle) continue;
+    const bool shown = std::any_of(before.begin(), before.end(), [&banner](const LibraryBannerModel& earlier) {
+      return earlier.kind == banner.kind && earlier.title == banner.title;
+    });
+    if (!shown) said.push_back(banner.detail ? banner.title + ". " + *banner.detail : banner.title);
+  }
+  return said;
+}
+
+std::string savedAnnouncement(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  if (names.size() > 1) return std::to_string(names.size()) + " fonts saved";
+  return "Saved: " + Unicode::isolatedName(names.front());
 }
 
 std::string mediumTimeText(Date date) {

@@ -43,6 +43,7 @@ struct LibraryStatusFacts {
   std::optional<std::string> diagnostic;
   std::size_t unreadableFiles = 0;  // the files the library lists rather than loads
   std::size_t copiesOfFonts = 0;    // of those, the other copies of fonts of the library
+  std::size_t notFonts = 0;         // and the files that hold no font at all
   std::map<Uuid, PushFailure> pushFailures;
 
   static LibraryStatusFacts of(const FontStore& store);
@@ -58,8 +59,13 @@ struct LibraryActivationFacts {
 
 std::optional<LibraryBannerModel> statusBanner(const LibraryStatusFacts& facts);
 // The unreadable-files banner, for a count of at least one listed file, of which `copies` are
-// copies of fonts (no file that could not be read).
-LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies = 0);
+// copies of fonts and `notFonts` files that hold no font (neither a file that could not be read).
+LibraryBannerModel unreadableBanner(std::size_t count, std::size_t copies = 0, std::size_t notFonts = 0);
+// What is said aloud as the banners change from `before` to `now`: each banner that comes (or
+// comes with a new title) and asks for attention or offers an action, its title and detail.
+std::vector<std::string> bannerAnnouncements(const std::vector<LibraryBannerModel>& before, const std::vector<LibraryBannerModel>& now);
+// What is said aloud when the saves that had failed of these fonts (their names) went through.
+std::string savedAnnouncement(const std::vector<std::string>& names);
 std::optional<LibraryBannerModel> activationBanner(const LibraryActivationFacts& facts, const std::vector<PixelFontDocument>& fonts);
 // The names under which the given fonts are active: the registered family name, else the font's
 // name; sorted and joined with ", ".

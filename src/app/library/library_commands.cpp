@@ -1,8 +1,11 @@
 #include "app/library/library_commands.h"
 
+#include <cctype>
+
 namespace kadrill {
 
-std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDocument>& fonts, const LibraryCommandActions& actions) {
+std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDocument>& fonts, const LibraryCommandActions& actions,
+                                                   const std::string& troubleTitle) {
   const std::string group = "Library";
   std::vector<PaletteCommand> commands{
       {"lib.new", "New font", group, "plus", std::nullopt, {"create", "add", "new"}, actions.newFont},
@@ -24,6 +27,17 @@ std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDo
        {"cloud", "icloud", "refresh", "reload", "update", "fetch", "pull"},
        actions.syncNow},
   };
+  if (!troubleTitle.empty()) {
+    std::string title = "Show " + troubleTitle;
+    title[5] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[5])));
+    commands.push_back({"lib.trouble",
+                        title,
+                        group,
+                        "doc.badge.ellipsis",
+                        std::nullopt,
+                        {"damaged", "unreadable", "recover", "copies", "files", "trouble"},
+                        actions.openTrouble});
+  }
   commands.reserve(commands.size() + fonts.size());
   for (const PixelFontDocument& font : fonts) {
     const Uuid id = font.id;

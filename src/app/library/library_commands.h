@@ -18,11 +18,15 @@ struct LibraryCommandActions {
   std::function<void()> openTips;
   std::function<void()> showLibrary;
   std::function<void()> syncNow;
+  std::function<void()> openTrouble;
   std::function<void(const Uuid&)> openFont;
 };
 
 inline const std::string libraryScopeId = "library";
 
-std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDocument>& fonts, const LibraryCommandActions& actions);
+// `troubleTitle`, the title of the sheet of the files the library lists rather than loads while
+// it lists any, adds the command that shows that sheet, as the banner at the sidebar's foot does.
+std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDocument>& fonts, const LibraryCommandActions& actions,
+                                                   const std::string& troubleTitle = {});
 
 }  // namespace kadrill

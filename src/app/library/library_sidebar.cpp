@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/library/font_list_views.h"
 #include "app/library/library_banner_view.h"
@@ -29,6 +30,7 @@
 #include "ui/studio_fill.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -244,6 +246,8 @@ void LibrarySidebar::refreshList() {
   const bool empty = listModel_->rowCount() == 0;
   if (empty && list_->hasFocus()) handFocusOn(list_);
   list_->setFocusPolicy(empty ? Qt::NoFocus : Qt::StrongFocus);
+  // A list that was no stop (none to follow) when the banners came: they go after it now.
+  placeInTabOrder(banners_, tabStopsWithin(banners_));
   // The open font's row is the selected element for assistive technology. The user selects
   // nothing in the list (a click opens a font), and the row paints its own mark.
   QItemSelectionModel* selection = list_->selectionModel();
@@ -262,6 +266,10 @@ void LibrarySidebar::refreshHeader() {
 }
 
 void LibrarySidebar::setBanners(const std::vector<LibraryBannerModel>& banners, std::function<void()> dismissActivationError) {
+  // The keyboard on a banner stays on it as it is made anew (a count or a detail changed).
+  std::optional<LibraryBannerModel::Kind> focused;
+  for (LibraryBannerView* view : bannerViews())
+    if (view->hasFocus()) focused = view->model().kind;
   while (QLayoutItem* item = bannerColumn_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -270,8 +278,16 @@ void LibrarySidebar::setBanners(const std::vector<LibraryBannerModel>& banners, 
     std::function<void()> action, press;
     if (banner.actionTitle) action = [this] { model_.syncNow(); };
     if (banner.opensTrouble) press = [this] { model_.openTroubleSheet(); };
-    bannerColumn_->addWidget(new LibraryBannerView(banner, action, banner.dismissable ? dismissActivationError : nullptr, press, banners_));
+    auto* view = new LibraryBannerView(banner, action, banner.dismissable ? dismissActivationError : nullptr, press, banners_);
+    bannerColumn_->addWidget(view);
+    if (focused == banner.kind && view->focusPolicy() != Qt::NoFocus) {
+      view->show();
+      view->setFocus(Qt::OtherFocusReason);
+    }
   }
+  // Made after the rest of the window, they take their place for Tab where they stand: below the
+  // list of fonts, above "New font".
+  placeInTabOrder(banners_, tabStopsWithin(banners_));
 }
 
 std::vector<LibraryBannerView*> LibrarySidebar::bannerViews() const {

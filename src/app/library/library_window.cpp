@@ -23,6 +23,7 @@
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/tips_view.h"
+#include "screens/library_trouble_sheet.h"
 #include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
@@ -137,6 +138,10 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
                       &FontStore::unreadableFilesChanged}) {
     connect(&store_, signal, this, &LibraryWindow::refreshBanners);
   }
+  // The palette's command for the listed files follows them.
+  connect(&store_, &FontStore::unreadableFilesChanged, this, [this] {
+    if (registration_) registration_->setValue({model_.fontIDs(), troubleTitle()});
+  });
   if (activation_) {
     for (auto signal : {&FontActivation::activeChanged, &FontActivation::lastErrorChanged, &FontActivation::registeredChanged,
                         &FontActivation::lastRefreshedChanged}) {
@@ -150,16 +155,17 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
       if (self) action();
     };
   };
-  registration_ = std::make_unique<PaletteRegistration<std::vector<Uuid>>>(*this, palette, libraryScopeId, model_.fontIDs(), [this, guard] {
-    LibraryCommandActions actions = model_.commandActions(guard);
-    // A font opened by name from the palette is where the work goes on: the keyboard goes to its
-    // page, not back to the control the palette was opened from (the search field or the list).
-    actions.openFont = [self = QPointer<LibraryWindow>(this), open = std::move(actions.openFont)](const Uuid& id) {
-      if (open) open(id);
-      if (self && self->fontPage_ && self->fontPageId_ == id) self->focusPage(self->fontPage_);
-    };
-    return libraryPaletteCommands(store_.fonts(), actions);
-  });
+  registration_ = std::make_unique<PaletteRegistration<std::pair<std::vector<Uuid>, std::string>>>(
+      *this, palette, libraryScopeId, std::pair(model_.fontIDs(), troubleTitle()), [this, guard] {
+        LibraryCommandActions actions = model_.commandActions(guard);
+        // A font opened by name from the palette is where the work goes on: the keyboard goes to its
+        // page, not back to the control the palette was opened from (the search field or the list).
+        actions.openFont = [self = QPointer<LibraryWindow>(this), open = std::move(actions.openFont)](const Uuid& id) {
+          if (open) open(id);
+          if (self && self->fontPage_ && self->fontPageId_ == id) self->focusPage(self->fontPage_);
+        };
+        return libraryPaletteCommands(store_.fonts(), actions, registration_ ? registration_->value().second : troubleTitle());
+      });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     model_.scenePhaseChanged(phaseOf(QGuiApplication::applicationState()));
@@ -212,15 +218,36 @@ std::vector<LibraryBannerModel> LibraryWindow::currentBanners() const {
   return banners;
 }
 
+std::string LibraryWindow::troubleTitle() const {
+  const auto& files = store_.unreadableFiles();
+  return files.empty() ? std::string() : LibraryTroubleModel::sheetTitle(files);
+}
+
 void LibraryWindow::refreshBanners() {
+  // What a screen reader hears: a failed save that went through at last (a font deleted meanwhile
+  // was not saved), and each banner that comes.
+  std::vector<std::string> said;
+  std::vector<std::string> saved;
+  const std::map<Uuid, SaveFailure>& failures = store_.saveFailures();
+  for (const auto& [id, failure] : saveFailuresSeen_)
+    if (!failures.contains(id))
+      if (const std::optional<PixelFontDocument> font = store_.fontWithID(id)) saved.push_back(font->name);
+  if (saveFailuresSeen_ != failures) saveFailuresSeen_ = failures;
+  if (!saved.empty()) said.push_back(savedAnnouncement(saved));
   // Edits of a font reach here on every change; the banners are rebuilt only when they differ.
   std::vector<LibraryBannerModel> banners = currentBanners();
-  if (bannersShown_ && *bannersShown_ == banners) return;
-  bannersShown_ = banners;
-  QPointer<FontActivation> activation = activation_;
-  sidebar_->setBanners(banners, [activation] {
-    if (activation) activation->setLastError(std::nullopt);
-  });
+  if (!bannersShown_ || *bannersShown_ != banners) {
+    for (std::string& text : bannerAnnouncements(bannersShown_.value_or(std::vector<LibraryBannerModel>{}), banners))
+      said.push_back(std::move(text));
+    bannersShown_ = banners;
+    QPointer<FontActivation> activation = activation_;
+    sidebar_->setBanners(banners, [activation] {
+      if (activation) activation->setLastError(std::nullopt);
+    });
+  }
+  QString text;
+  for (const std::string& sentence : said) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(sentence);
+  announce(this, text);
 }
 
 void LibraryWindow::fontsChanged(const FontChange& change) {
@@ -232,7 +259,7 @@ void LibraryWindow::fontsChanged(const FontChange& change) {
     return;
   }
   // The model's id handler closes a vanished font; the rest follows the new list.
-  if (model_.fontsChanged()) registration_->setValue(model_.fontIDs());
+  if (model_.fontsChanged()) registration_->setValue({model_.fontIDs(), troubleTitle()});
   sidebar_->refreshList();
   sidebar_->refreshHeader();
   gallery_->refresh();

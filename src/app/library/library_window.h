@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library/library_banners.h"
@@ -76,6 +79,7 @@ class LibraryWindow : public QWidget {
   EmptyLibraryView* startScreen() const { return startScreen_; }
   QWidget* tipsSheet() const { return tipsSheet_; }
   QWidget* examplesSheet() const { return examplesSheet_; }
+  QWidget* troubleSheet() const { return troubleSheet_; }
   ConfirmationToast* toast() const { return toast_; }
   // What a synchronisation pass replaced, brought back or kept, with the way to the font's versions.
   SyncNoticeToast* syncNotice() const { return syncNotice_; }
@@ -103,6 +107,9 @@ class LibraryWindow : public QWidget {
   void modelChanged();
   void fontsChanged(const FontChange& change);
   void refreshBanners();
+  // The title of the sheet of the files the library lists rather than loads; empty when it lists
+  // none.
+  std::string troubleTitle() const;
   void showDetail();
   void showDetailPage(QWidget* page);
   // Gives the keyboard to the shown page's place for it (the font's first tile, "Create a font").
@@ -115,7 +122,9 @@ class LibraryWindow : public QWidget {
   QPointer<FontActivation> activation_;
   LibraryWindowModel model_;
   LibraryNavigation navigation_;
-  std::unique_ptr<PaletteRegistration<std::vector<Uuid>>> registration_;
+  // The palette's commands follow the fonts and the title of the sheet of listed files (empty:
+  // none listed).
+  std::unique_ptr<PaletteRegistration<std::pair<std::vector<Uuid>, std::string>>> registration_;
   FontPageFactory fontPageFactory_;
   TroubleSheetFactory troubleFactory_;
   std::function<void()> openSettings_;
@@ -134,6 +143,7 @@ class LibraryWindow : public QWidget {
   std::uint64_t toastShown_ = 0;
   NavigationPath lastPath_;
   std::optional<std::vector<LibraryBannerModel>> bannersShown_;
+  std::map<Uuid, SaveFailure> saveFailuresSeen_;  // to tell when a failed save went through
 
   QPointer<NewFontSheet> newFontSheet_;
   QPointer<QWidget> tipsSheet_;

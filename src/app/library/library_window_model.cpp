@@ -88,6 +88,7 @@ LibraryCommandActions LibraryWindowModel::commandActions(std::function<std::func
   actions.openTips = wrap([self] { self->openTips(); });
   actions.showLibrary = wrap([self] { self->showLibrary(); });
   actions.syncNow = wrap([self] { self->syncNow(); });
+  actions.openTrouble = wrap([self] { self->openTroubleSheet(); });
   actions.openFont = [self, wrap](const Uuid& id) { wrap([self, id] { self->openFont(id); })(); };
   return actions;
 }

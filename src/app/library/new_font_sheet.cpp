@@ -175,8 +175,10 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   cancel_ = new StudioSheetButton(QStringLiteral("Cancel"), false, this);
   create_ = new PrimaryActionButton(
       QStringLiteral("Create and start drawing"), "pencil.and.outline", true, [this] { confirm(); }, this);
-  cancel_->setFocusPolicy(Qt::NoFocus);
-  create_->setFocusPolicy(Qt::NoFocus);
+  // Tab stops like every control, so a screen reader hears that they are there; Return on either
+  // presses it (elsewhere in the sheet Return creates the font).
+  cancel_->setAutoDefault(true);
+  create_->setAutoDefault(true);
   connect(cancel_, &QPushButton::clicked, this, &NewFontSheet::cancel);
   buttons->addWidget(cancel_);
   buttons->addSpacing(12);

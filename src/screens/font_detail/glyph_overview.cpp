@@ -29,6 +29,7 @@
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "ui/text_styles.h"
 
 namespace kadrill {
@@ -174,6 +175,11 @@ bool GlyphOverview::followSections(const PixelFontDocument& font, const std::fun
   for (GlyphTileGrid* grid : grids) sectionsLayout_->addWidget(grid->parentWidget());
   grids_ = std::move(grids);
   sectionTitles_ = std::move(titles);
+  // The grids are made after the card that follows them on the page: Tab goes down the sections
+  // in their order, then to the card.
+  std::vector<QWidget*> stops(grids_.begin(), grids_.end());
+  for (QWidget* stop : tabStopsWithin(addCard_)) stops.push_back(stop);
+  placeInTabOrder(sections_, stops);
   return true;
 }
 

@@ -494,8 +494,10 @@ KerningEditorView::KerningEditorView(FontBinding font, SheetHost* sheets, Schedu
   rowsLayout->addLayout(valueRow);
   auto* controls = new QHBoxLayout;
   controls->setSpacing(6);
+  // Made in the order they stand in, the order Tab takes them in: −, the slider, +.
   minus_ = new QToolButton(rows);
   minus_->setAccessibleName(QStringLiteral("Decrease"));
+  slider_ = new QSlider(Qt::Horizontal, rows);
   plus_ = new QToolButton(rows);
   plus_->setAccessibleName(QStringLiteral("Increase"));
   for (QToolButton* button : {minus_, plus_}) {
@@ -506,7 +508,6 @@ KerningEditorView::KerningEditorView(FontBinding font, SheetHost* sheets, Schedu
     const int side = QFontMetrics(studioFont(TextStyle::title2)).height();
     button->setIconSize(QSize(side, side));
   }
-  slider_ = new QSlider(Qt::Horizontal, rows);
   slider_->setRange(-static_cast<int>(KerningEditorModel::maxQuarters), static_cast<int>(KerningEditorModel::maxQuarters));
   slider_->setAccessibleName(QStringLiteral("Kerning"));
   controls->addWidget(minus_);
