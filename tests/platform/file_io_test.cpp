@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -739,4 +741,80 @@ TEST_F(FileIOTest, FilesWrittenTogetherAllTakeTheirNamesOrNoneDoes) {
   FileIO::writeTogether({{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}});
   EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"b.png", "today's page"}}));
   EXPECT_EQ(permissions(folder / "a.fnt"), 0640u);
+}
+
+namespace {
+
+// Where the writer of the next group stops for good, and whom it tells (in a child process).
+std::size_t stopAfterNames = 0;
+int stoppedPipe = -1;
+
+void stopForGood(std::size_t named) {
+  if (named != stopAfterNames) return;
+  const char stopped = 's';
+  [[maybe_unused]] ssize_t told = ::write(stoppedPipe, &stopped, 1);
+  for (;;) ::pause();
+}
+
+}  // namespace
+
+// A writer killed (SIGKILL) while files written together take their names: after 0 to all 3 of
+// them. The next write into that folder, of files together or of one file, settles the group:
+// every target holds its old file (or none) where the group had not taken all its names, its new
+// one where it had, and no hidden file is left beside them.
+TEST_F(FileIOTest, FilesWrittenTogetherByAKilledWriterAreAllNewOrAllOldAfterTheNextWriteThere) {
+  struct Case {
+    std::size_t killedAfter;  // names given
+    bool nextTogether;        // the next write: files together, or one file
+    bool allNew;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, false}, {2, true, false}, {3, false, true}, {1, true, false}, {3, true, true}};
+  const auto contents = [this] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found[entry.path().filename().string()] = FileIO::readFile(entry.path());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "killed after " << c.killedAfter << (c.nextTogether ? ", files together" : ", one file"));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    put(folder / "a.fnt", "yesterday's table");
+    put(folder / "b.png", "yesterday's page");
+    int stopped[2];
+    ASSERT_EQ(::pipe2(stopped, O_CLOEXEC), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      ::close(stopped[0]);
+      stopAfterNames = c.killedAfter;
+      stoppedPipe = stopped[1];
+      FileIO::setGroupStepCallForTesting(stopForGood);
+      try {
+        FileIO::writeTogether({{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}, {folder / "c.png", "new"}});
+      } catch (...) {
+      }
+      ::_exit(1);
+    }
+    ::close(stopped[1]);
+    char heard = 0;
+    const bool stoppedThere = ::read(stopped[0], &heard, 1) == 1;
+    ::close(stopped[0]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(stoppedThere);
+    const std::map<std::string, std::string> left = contents();
+    // The kill left the hidden files (the new ones, and the old ones swapped out) and the journal.
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& entry) { return entry.first.ends_with(".tmp-kadrill"); }),
+              c.killedAfter == 3 ? 2 : 3);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& entry) { return entry.first.ends_with(".journal"); }), 1);
+
+    if (c.nextTogether)
+      FileIO::writeTogether({{folder / "d.txt", "next"}});
+    else
+      FileIO::writeAtomically(folder / "d.txt", "next");
+    const std::map<std::string, std::string> expected =
+        c.allNew
+            ? std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"b.png", "today's page"}, {"c.png", "new"}, {"d.txt", "next"}}
+            : std::map<std::string, std::string>{{"a.fnt", "yesterday's table"}, {"b.png", "yesterday's page"}, {"d.txt", "next"}};
+    EXPECT_EQ(contents(), expected);
+  }
 }
