@@ -66,6 +66,7 @@ std::vector<Uuid> FontSaver::unsavedFonts() const {
   for (const auto& [id, slot] : saving_) ids.insert(id);
   for (const auto& [id, failure] : saveFailures_) ids.insert(id);
   for (const Uuid& id : outsideReads_) ids.insert(id);
+  for (const auto& [id, wait] : quietWaits_) ids.insert(id);
   for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
   std::vector<Uuid> unsaved;
   for (const Uuid& id : ids)
@@ -83,7 +84,7 @@ std::vector<Uuid> FontSaver::unsavedFontsLockedByOthers() const {
 void FontSaver::saveUnsavedInBackground() {
   for (const Uuid& id : unsavedFonts()) {
     // A change of another program's being taken in writes what is left of this side's after it.
-    if (outsideReads_.contains(id) || waitingMerges_.contains(id)) continue;
+    if (outsideReads_.contains(id) || waitingMerges_.contains(id) || quietLookPosted(id)) continue;
     const bool pending = cancelPendingSave(id);
     const std::optional<PixelFontDocument> font = list_.fontWithID(id);
     persistInBackground(*font);
@@ -256,7 +257,7 @@ void FontSaver::persist(const PixelFontDocument& document) {
 void FontSaver::persistInBackground(const PixelFontDocument& document) {
   // A font whose file another program changed is written once that state is taken in: the merge
   // writes what is left of this side's.
-  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
+  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id) || quietLookPosted(document.id)) return;
   auto slot = saving_.find(document.id);
   if (slot == saving_.end()) return startSave(document);
   // Written when the save under way ends, unless a newer state takes its place first.
@@ -448,6 +449,7 @@ void FontSaver::forgetFont(const Uuid& id, Files files) {
   outsideReads_.erase(id);
   lookAgain_.erase(id);
   waitingMerges_.erase(id);
+  quietWaits_.erase(id);
 }
 
 bool FontSaver::dropSaveFailure(const Uuid& id) { return saveFailures_.erase(id) != 0; }

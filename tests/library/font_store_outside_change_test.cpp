@@ -12,9 +12,11 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "../support/font_store_internals.h"
@@ -406,6 +408,8 @@ TEST_F(FontStoreOutsideChangeTest, WhatIsPutInTheFilesPlaceThatIsNotTheFontIsSet
     editInTheApp("A", 2 + round);  // an edit here waiting for its save
     c.put(file());
     settle();  // the save finds the file changed and reads it
+    // A file that does not read as a font is judged once it has been quiet.
+    scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
     settle();  // the font is written anew
     EXPECT_TRUE(drawnAt(onDisk(), "A", 2 + round));
     const std::string aside = id.string() + ".json" + (round == 0 ? std::string(".damaged") : ".damaged-" + std::to_string(round + 1));
@@ -570,12 +574,68 @@ TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWri
   const std::string cutOff = "{\"formatVersion\":";
   FileIO::writeAtomically(file(), cutOff);
   settle();  // the save finds the file changed and reads it
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);  // and again once it has been quiet
   settle();  // the font is written anew
   EXPECT_TRUE(drawn(onDisk(), "A"));
   std::ifstream aside(store->directory() / (id.string() + ".json.damaged"), std::ios::binary);
   std::ostringstream bytes;
   bytes << aside.rdbuf();
   EXPECT_EQ(bytes.str(), cutOff);
+}
+
+// Another program writes the font's file in place in two halves, a moment apart (a thread here,
+// stopped between them until the store has read the first half). Half a file is not judged: it
+// is read again once it has been quiet, and then it is the other program's font, taken in, with
+// nothing set aside. A file left half written stays as it is for that long, and is then set
+// aside and the font written anew.
+TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBeenQuiet) {
+  std::vector<std::string> setAside;
+  QObject::connect(store.get(), &FontStore::outsideFileSetAside, store.get(),
+                   [&](const Uuid&, const std::string&, const std::string& aside) { setAside.push_back(aside); });
+  struct Case {
+    const char* what;
+    bool writerFinishes;
+  };
+  int round = 0;
+  for (const Case& c : {Case{"the writer finishes", true}, Case{"the writer stops half-way", false}}) {
+    SCOPED_TRACE(c.what);
+    setAside.clear();
+    PixelFontDocument theirs = onDisk();
+    theirs.setGlyph(inked(5 - round), "B");
+    theirs.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
+    const std::string bytes = DocumentFileCoding::shared().encode(theirs);
+    const std::string firstHalf = bytes.substr(0, bytes.size() / 2);
+    std::promise<void> halfWritten, goOn;
+    std::thread writer([&] {
+      std::ofstream out(file(), std::ios::binary | std::ios::trunc);  // in place: the same file
+      out << firstHalf << std::flush;
+      halfWritten.set_value();
+      goOn.get_future().wait();
+      if (c.writerFinishes) out << bytes.substr(firstHalf.size()) << std::flush;
+    });
+    halfWritten.get_future().wait();
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    runBackgroundWork();  // the half is read
+    goOn.set_value();
+    writer.join();
+    EXPECT_TRUE(setAside.empty());
+    scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+    runBackgroundWork();
+    settle();
+    const fs::path damaged = store->directory() / (id.string() + ".json.damaged");
+    if (c.writerFinishes) {
+      EXPECT_TRUE(setAside.empty());
+      EXPECT_FALSE(fs::exists(damaged));
+      EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 5 - round));
+      EXPECT_EQ(*store->fontWithID(id), onDisk());
+    } else {
+      EXPECT_EQ(setAside, std::vector<std::string>{id.string() + ".json.damaged"});
+      EXPECT_EQ(FileIO::readFile(damaged), firstHalf);
+      EXPECT_EQ(*store->fontWithID(id), onDisk());
+    }
+    EXPECT_TRUE(store->saveFailures().empty());
+    ++round;
+  }
 }
 
 // The same on the application's threads: saves on their own thread, reads and versions in the
