@@ -220,6 +220,7 @@ void FontSaver::persist(const PixelFontDocument& document) {
   const Uuid id = document.id;
   // The save under way lands first, and any older state waiting behind it never does.
   settleSave(id);
+  if (!libraryFolderInPlace()) return recordSaveOutcome(document, folderGoneSaveFailure);
   PixelFontDocument state = document;
   // Another program may write the file again and again meanwhile; each round takes its state in
   // and writes this one's over it. At quit nothing waits for a later round.
@@ -266,6 +267,11 @@ void FontSaver::persistInBackground(const PixelFontDocument& document) {
 
 void FontSaver::startSave(const PixelFontDocument& document) {
   const Uuid id = document.id;
+  if (!libraryFolderInPlace()) {
+    // Nothing under way for it now: a state waiting behind a save that ended goes with this one.
+    if (const auto slot = saving_.find(id); slot != saving_.end() && !slot->second.underWay) saving_.erase(slot);
+    return recordSaveOutcome(document, folderGoneSaveFailure);
+  }
   const auto known = knownFiles_.find(id);
   auto job = std::make_shared<SaveJob>(
       SaveJob{document,
@@ -353,7 +359,7 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   if (failure) {
     // A library folder that went (a disk unmounted, a share gone) is looked for as often as a
     // lock: the saves are written again as soon as it is back, not at the next retry.
-    const bool folderGone = !FileStamp::of(directory_, SymbolicLinks::follow);
+    const bool folderGone = diskAway_ || !FileStamp::of(directory_, SymbolicLinks::follow);
     folderGone_ = folderGone_ || folderGone;
     setSaveFailure(document.id, SaveFailure{document.name, folderGone ? folderGoneSaveFailure : lockHeld ? lockHeldSaveFailure : *failure});
     scheduleSaveRetry();
@@ -409,7 +415,7 @@ void FontSaver::scheduleLockRetry() {
       free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
       ++id;
     }
-    if (folderGone_ && FileStamp::of(directory_, SymbolicLinks::follow)) {
+    if (folderGone_ && libraryFolderInPlace()) {
       // Back: watched again, its files compared with what the saver knows, the saves written.
       folderGone_ = false;
       checkForOutsideChanges();

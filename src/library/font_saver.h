@@ -122,7 +122,17 @@ class FontSaver {
   void noteCopyOf(const Uuid& id, const std::string& name);
 
   // ---- changes by other programs
+  // Records the library folder as it is now (its identity, and whether it is a disk of its own)
+  // and watches it.
   void watchFolder();
+  // Whether the library folder's path names the folder the saver writes in: a stat of the path
+  // compared with the folder recorded, made before every save and every sync pass and at every
+  // look at the folder. A folder put in the place of another is the library from now on (its
+  // files are compared with what the saver knows). But where the library was a disk of its own
+  // (a mount point) and the path names a folder that is not, the disk is away: the folder under
+  // its mount point is not the library, nothing is written or read there, and the saves fail
+  // with folderGoneSaveFailure until the disk is back.
+  bool libraryFolderInPlace();
   void checkForOutsideChanges();
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
@@ -275,6 +285,16 @@ class FontSaver {
   };
   bool quietLookPosted(const Uuid& id) const;
   std::map<Uuid, QuietWait> quietWaits_;
+  // The library folder as recorded: its identity, and whether it was the root of a disk of its
+  // own; and whether that disk is away now.
+  struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool mountRoot = false;
+  };
+  std::optional<FolderIdentity> folderNow() const;
+  std::optional<FolderIdentity> libraryFolder_;
+  bool diskAway_ = false;
   std::unique_ptr<QObject> watcher_;
   std::optional<FileStamp> watchedFolder_;
   // The library files watched for writes in place, by path, with the file (inode) watched.

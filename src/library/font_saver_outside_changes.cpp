@@ -153,7 +153,38 @@ bool FontSaver::fileHoldsFont(const PixelFontDocument& font) const {
 
 // ---- the folder's watcher
 
+std::optional<FontSaver::FolderIdentity> FontSaver::folderNow() const {
+  const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
+  if (!folder) return std::nullopt;
+  return FolderIdentity{folder->device, folder->inode, FileIO::isMountRoot(directory_)};
+}
+
+bool FontSaver::libraryFolderInPlace() {
+  const std::optional<FolderIdentity> now = folderNow();
+  if (!now) return false;
+  if (!libraryFolder_ || (now->device == libraryFolder_->device && now->inode == libraryFolder_->inode)) {
+    if (!libraryFolder_) libraryFolder_ = now;
+    diskAway_ = false;
+    return true;
+  }
+  // The library's disk unmounted: the path names the folder it was mounted on, which holds
+  // nothing of the library (or older files, hidden while the disk is there). Edits saved there
+  // would vanish under the disk when it comes back, and its older files would be taken for
+  // another program's changes.
+  if (libraryFolder_->mountRoot && !now->mountRoot) {
+    diskAway_ = true;
+    return false;
+  }
+  // Another folder in its place (moved away and another put there, another disk mounted): the
+  // library from now on, its files compared with what the saver knows.
+  libraryFolder_ = now;
+  diskAway_ = false;
+  postOutsideCheck(0);
+  return true;
+}
+
 void FontSaver::watchFolder() {
+  libraryFolder_ = folderNow();
   // Only with an application object: its event loop delivers the watcher's news.
   if (!QCoreApplication::instance()) return;
   auto* watcher = new QFileSystemWatcher();
@@ -226,6 +257,13 @@ void FontSaver::watchFiles() {
 }
 
 void FontSaver::checkForOutsideChanges() {
+  // Nothing to compare while the library folder is gone or its disk away: the saves fail, and
+  // the folder is looked for until it is back.
+  if (!libraryFolderInPlace()) {
+    folderGone_ = true;
+    scheduleLockRetry();
+    return;
+  }
   // A library folder replaced as a whole (moved away, another put in its place) leaves the
   // watcher on the old one: the new one is watched instead.
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {

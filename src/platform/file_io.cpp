@@ -766,6 +766,19 @@ bool FileLock::heldByAnother(const std::filesystem::path& path) {
   return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
+bool isMountRoot(const std::filesystem::path& folder) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &info) != 0) return false;
+  if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // A kernel that does not say (before Linux 5.8): a disk's root lies on another device than the
+  // folder above it (a bind mount of the same disk goes unseen).
+  struct stat self {
+  }, parent{};
+  const std::filesystem::path above = folder / "..";
+  return ::stat(folder.c_str(), &self) == 0 && ::stat(above.c_str(), &parent) == 0 &&
+         (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino);
+}
+
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::string couldNotMove = "The item " + quoted(from) + " couldn\u2019t be moved to " + quoted(to);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;

@@ -204,6 +204,9 @@ class FileLock {
   explicit FileLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+// Whether the folder at the path (links followed) is the root of a file system mounted there: a
+// disk, a share, a bind mount. False when nothing is there.
+bool isMountRoot(const std::filesystem::path& folder);
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Swaps two existing items of one file system in one step (a folder for a file too); throws

@@ -4,6 +4,7 @@
 // as a version.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
+#include "library/save_failure_message.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -574,13 +576,93 @@ TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWri
   const std::string cutOff = "{\"formatVersion\":";
   FileIO::writeAtomically(file(), cutOff);
   settle();  // the save finds the file changed and reads it
-  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);  // and again once it has been quiet
+  // It is read again once it has been quiet.
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
   settle();  // the font is written anew
   EXPECT_TRUE(drawn(onDisk(), "A"));
   std::ifstream aside(store->directory() / (id.string() + ".json.damaged"), std::ios::binary);
   std::ostringstream bytes;
   bytes << aside.rdbuf();
   EXPECT_EQ(bytes.str(), cutOff);
+}
+
+// The library folder is a disk of its own (a bind mount here, where the test may mount). While
+// the disk is away, the folder left at its place is not the library: edits are not saved there,
+// hidden under the mount point once the disk is back, and the user is told that the folder is
+// not there. Once the disk is back the edits are written to it, whatever comes next (a quit, an
+// edit, nothing), over the state the store last saved there: nothing taken back, no version, no
+// word of another program.
+TEST_F(FontStoreOutsideChangeTest, EditsMadeWhileTheLibrarysDiskIsAwayReachItWhenItIsBack) {
+  const fs::path disk = folder.path() / "disk", mountPoint = folder.path() / "KadrillFonts";
+  bool mounted = false;
+  const auto mount = [&] { return mounted = ::mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0; };
+  const auto unmount = [&] {
+    if (mounted) mounted = ::umount2(mountPoint.c_str(), MNT_DETACH) != 0;
+  };
+  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+  struct Case {
+    std::string name;
+    std::function<void(FontStoreOutsideChangeTest&)> whileAway;  // besides the edits
+    std::function<void(FontStoreOutsideChangeTest&)> onceBack;
+    bool edited;  // once back: glyph C drawn
+  };
+  const std::vector<Case> cases = {
+      {"back, then the app quits", [](auto&) {}, [](auto& test) { test.store->flushPendingSaves(); }, false},
+      {"back, then another edit", [](auto&) {},
+       [](auto& test) {
+         test.editInTheApp("C");
+         test.settle();
+       },
+       true},
+      {"back, and nothing else", [](auto&) {},
+       [](auto& test) {
+         test.scheduler.advance(FontStore::lockLookSeconds);
+         test.settle();
+       },
+       false},
+      {"the app quits while it is away, and starts again once it is back",
+       [](auto& test) {
+         test.store->flushPendingSaves();
+         EXPECT_EQ(test.store->unsavedFonts(), std::vector<Uuid>{test.id});
+       },
+       [](auto& test) { test.store->flushPendingSaves(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.reset();
+    unmount();
+    fs::remove_all(mountPoint);
+    fs::remove_all(disk);
+    fs::create_directories(mountPoint);
+    fs::create_directories(disk);
+    if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+    toasts = 0;
+    begin();
+    const PixelFontDocument before = onDisk();
+
+    unmount();
+    editInTheApp("A");
+    settle();
+    editInTheApp("B", 3);
+    settle();
+    c.whileAway(*this);
+    ASSERT_TRUE(store->saveFailures().contains(id));
+    EXPECT_EQ(store->saveFailures().at(id).message, folderGoneSaveFailure);
+    EXPECT_TRUE(fs::is_empty(mountPoint));  // nothing hidden under the mount point
+
+    ASSERT_TRUE(mount());
+    EXPECT_EQ(onDisk(), before);
+    c.onceBack(*this);
+    const PixelFontDocument stored = onDisk();
+    EXPECT_TRUE(drawnAt(stored, "A", 2));
+    EXPECT_TRUE(drawnAt(stored, "B", 3));
+    EXPECT_EQ(drawnAt(stored, "C", 2), c.edited);
+    EXPECT_EQ(*store->fontWithID(id), stored);
+    EXPECT_TRUE(store->saveFailures().empty());
+    EXPECT_TRUE(keptVersions().empty());
+    EXPECT_EQ(toasts, 0);
+  }
+  store.reset();
 }
 
 // Another program writes the font's file in place in two halves, a moment apart (a thread here,
