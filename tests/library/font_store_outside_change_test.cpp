@@ -677,11 +677,15 @@ TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBe
   struct Case {
     const char* what;
     bool writerFinishes;
+    bool quitMeanwhile;  // the app tries to quit while the writer pauses
   };
   int round = 0;
-  for (const Case& c : {Case{"the writer finishes", true}, Case{"the writer stops half-way", false}}) {
+  for (const Case& c : {Case{"the writer finishes", true, false}, Case{"the writer stops half-way", false, false},
+                        Case{"the app tries to quit meanwhile", true, true}}) {
     SCOPED_TRACE(c.what);
     setAside.clear();
+    const fs::path damaged = store->directory() / (id.string() + ".json.damaged");
+    fs::remove(damaged);  // set aside in a round before
     PixelFontDocument theirs = onDisk();
     theirs.setGlyph(inked(5 - round), "B");
     theirs.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
@@ -698,13 +702,19 @@ TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBe
     halfWritten.get_future().wait();
     FontStoreInternals::saver(*store).checkForOutsideChanges();
     runBackgroundWork();  // the half is read
+    if (c.quitMeanwhile) {
+      // Nothing is written over the half file, and the quit hears why the font is not saved.
+      store->flushPendingSaves();
+      ASSERT_TRUE(store->saveFailures().contains(id));
+      EXPECT_EQ(store->saveFailures().at(id).message, unfinishedWriteSaveFailure);
+      EXPECT_EQ(FileIO::readFile(file()), firstHalf);
+    }
     goOn.set_value();
     writer.join();
     EXPECT_TRUE(setAside.empty());
     scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
     runBackgroundWork();
     settle();
-    const fs::path damaged = store->directory() / (id.string() + ".json.damaged");
     if (c.writerFinishes) {
       EXPECT_TRUE(setAside.empty());
       EXPECT_FALSE(fs::exists(damaged));
