@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -590,7 +591,7 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
   std::vector<Staged> staged;
   staged.reserve(files.size());
   // What the files will be renamed to, written down before the first rename.
-  std::optional<GroupJournal::Journal> journal;
+  std::vector<GroupJournal::Journal> journals;
   std::size_t named = 0;
   std::set<std::filesystem::path> settled;
   // Puts every target back as it was, the last one first, and removes every hidden file.
@@ -638,18 +639,21 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
     // kept under the hidden name until every file has its name. A kill on the way leaves the
     // journal, from which the next write into the folder finishes or undoes the group.
     std::vector<GroupJournal::Entry> entries;
-    const Staged* first = nullptr;
+    std::map<std::filesystem::path, const Staged*> folders;  // each with its first file
     for (const Staged& file : staged) {
       if (file.target.stream) continue;
-      if (!first) first = &file;
-      entries.push_back({std::filesystem::absolute(file.target.folder), file.target.name, file.temporary,
-                         static_cast<std::uint64_t>(file.newFile.st_dev), static_cast<std::uint64_t>(file.newFile.st_ino),
+      const std::filesystem::path folder = std::filesystem::absolute(file.target.folder);
+      folders.try_emplace(folder, &file);
+      entries.push_back({folder, file.target.name, file.temporary, static_cast<std::uint64_t>(file.newFile.st_dev),
+                         static_cast<std::uint64_t>(file.newFile.st_ino),
                          file.target.exists ? std::optional<std::uint64_t>(file.target.old.st_ino) : std::nullopt});
     }
     // One file takes its name in one step: nothing to finish or undo after a kill (an old file
     // left under its hidden name goes as those of killed writes do).
-    if (entries.size() > 1)
-      journal.emplace(GroupJournal::write(first->target.directory.get(), entries, options.durable, first->target.couldNotSave));
+    if (entries.size() > 1) {
+      for (const auto& [folder, file] : folders)
+        journals.push_back(GroupJournal::write(folder, file->target.directory.get(), entries, options.durable, file->target.couldNotSave));
+    }
     for (std::size_t index = 0; index < files.size(); ++index) {
       Staged& file = staged[index];
       if (file.target.stream) continue;
@@ -682,15 +686,15 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
     }
   } catch (...) {
     undo();
-    journal.reset();
+    journals.clear();
     throw;
   }
-  if (const GroupStepCall step = groupStepCall.load(); step && journal) step(named);
+  if (const GroupStepCall step = groupStepCall.load(); step && !journals.empty()) step(named);
   // Every file has its name: the files replaced go, and then the journal.
   for (const Staged& file : staged) {
     if (file.swapped) ::unlinkat(file.target.directory.get(), file.temporary.c_str(), 0);
   }
-  journal.reset();
+  journals.clear();
   if (!options.durable) return;
   for (const Staged& file : staged) {
     if (!file.target.stream && syncToDisk(file.target.directory.get()) != 0 && errno != EINVAL) {

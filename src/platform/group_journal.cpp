@@ -74,10 +74,12 @@ std::vector<std::string_view> fields(std::string_view line) {
   return result;
 }
 
-// One line per file: "r" (replaces a file) or "m" (a name made anew), the device, the new file's
-// inode, the replaced file's inode (0 for "m"), then folder, name and hidden name in hex.
+// One line per file: "r" (replaces a file) or "m" (a name made anew), "h" (in the journal's own
+// folder) or "e" (elsewhere), the device, the new file's inode, the replaced file's inode (0 for
+// "m"), then folder, name and hidden name in hex.
 std::string lineOf(const Entry& entry) {
   std::string line = entry.oldInode ? "r " : "m ";
+  line += entry.here ? "h " : "e ";
   line += std::to_string(entry.device) + " " + std::to_string(entry.newInode) + " " + std::to_string(entry.oldInode.value_or(0)) + " ";
   line += hex(entry.folder.string()) + " " + hex(entry.name) + " " + hex(entry.hidden) + "\n";
   return line;
@@ -85,13 +87,13 @@ std::string lineOf(const Entry& entry) {
 
 std::optional<Entry> entryOf(std::string_view line) {
   const std::vector<std::string_view> parts = fields(line);
-  if (parts.size() != 7 || (parts[0] != "r" && parts[0] != "m")) return std::nullopt;
-  const auto device = number(parts[1]), newInode = number(parts[2]), oldInode = number(parts[3]);
-  const auto folder = unhex(parts[4]), name = unhex(parts[5]), hidden = unhex(parts[6]);
+  if (parts.size() != 8 || (parts[0] != "r" && parts[0] != "m") || (parts[1] != "h" && parts[1] != "e")) return std::nullopt;
+  const auto device = number(parts[2]), newInode = number(parts[3]), oldInode = number(parts[4]);
+  const auto folder = unhex(parts[5]), name = unhex(parts[6]), hidden = unhex(parts[7]);
   if (!device || !newInode || !oldInode || !folder || !name || !hidden) return std::nullopt;
   if (name->empty() || hidden->empty() || name->find('/') != std::string::npos || hidden->find('/') != std::string::npos)
     return std::nullopt;
-  Entry entry{*folder, *name, *hidden, *device, *newInode, std::nullopt};
+  Entry entry{*folder, *name, *hidden, *device, *newInode, std::nullopt, parts[1] == "h"};
   if (parts[0] == "r") entry.oldInode = *oldInode;
   return entry;
 }
@@ -183,10 +185,15 @@ struct Found {
   }
 };
 
-void settle(const Read& read) {
+// Settles the group from the journal in the folder open as `directory`. The state of every file
+// of the group decides, wherever it is; but only the files of this folder are renamed or removed
+// here: a journal speaks for the folder it lies in, never for another (each folder of a group
+// has a journal of its own, settled alike, so the group ends one way everywhere).
+void settle(const Read& read, int directory) {
   std::vector<Found> found;
   for (const Entry& entry : read.entries) {
-    Found file{entry, UniqueFd(::open(entry.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    Found file{entry, UniqueFd(entry.here ? ::fcntl(directory, F_DUPFD_CLOEXEC, 0)
+                                          : ::open(entry.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
     if (file.directory.get() < 0) continue;  // its folder is gone: nothing of it to settle
     file.look();
     found.push_back(std::move(file));
@@ -199,12 +206,14 @@ void settle(const Read& read) {
   }
   // A group cut short before its journal was whole had not begun to take its names.
   const bool forward = allNew || (!undoable && finishable);
-  if (forward) {
-    for (Found& file : found) file.finish();
-  } else {
-    for (auto file = found.rbegin(); file != found.rend(); ++file) file->undo();
+  for (auto file = found.rbegin(); file != found.rend(); ++file) {
+    if (!file->entry.here) continue;
+    if (forward)
+      file->finish();
+    else
+      file->undo();
   }
-  for (const Found& file : found) ::fsync(file.directory.get());
+  ::fsync(directory);
 }
 
 }  // namespace
@@ -219,7 +228,8 @@ Journal::~Journal() {
   ::unlinkat(directory_.get(), name_.c_str(), 0);
 }
 
-Journal write(int directory, const std::vector<Entry>& entries, bool durable, const std::string& couldNotSave) {
+Journal write(const std::filesystem::path& folder, int directory, const std::vector<Entry>& entries, bool durable,
+              const std::string& couldNotSave) {
   const auto failed = [&](int code) { return FileError(couldNotSave + ": " + FileIO::systemErrorText(code) + ".", code); };
   UniqueFd file;
   std::string name;
@@ -237,7 +247,10 @@ Journal write(int directory, const std::vector<Entry>& entries, bool durable, co
   [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
   Journal journal(directory, name, std::move(file));
   std::string text = std::string(firstLine) + "\n";
-  for (const Entry& entry : entries) text += lineOf(entry);
+  for (Entry entry : entries) {
+    entry.here = entry.folder == folder;
+    text += lineOf(entry);
+  }
   text += std::string(lastLine) + "\n";
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -274,7 +287,7 @@ void settleAbandoned(int directory) {
     text.resize(static_cast<std::size_t>(got));
     const Read read = parse(text);
     if (!read.whole && now - static_cast<std::int64_t>(info.st_mtim.tv_sec) < unfinishedAfterSeconds) continue;
-    settle(read);
+    settle(read, directory);
     ::unlinkat(directory, name.c_str(), 0);
   }
 }
