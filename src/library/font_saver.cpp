@@ -66,6 +66,7 @@ std::vector<Uuid> FontSaver::unsavedFonts() const {
   for (const auto& [id, slot] : saving_) ids.insert(id);
   for (const auto& [id, failure] : saveFailures_) ids.insert(id);
   for (const Uuid& id : outsideReads_) ids.insert(id);
+  for (const auto& [id, wait] : quietWaits_) ids.insert(id);
   for (const auto& [id, merge] : waitingMerges_) ids.insert(id);
   std::vector<Uuid> unsaved;
   for (const Uuid& id : ids)
@@ -83,7 +84,7 @@ std::vector<Uuid> FontSaver::unsavedFontsLockedByOthers() const {
 void FontSaver::saveUnsavedInBackground() {
   for (const Uuid& id : unsavedFonts()) {
     // A change of another program's being taken in writes what is left of this side's after it.
-    if (outsideReads_.contains(id) || waitingMerges_.contains(id)) continue;
+    if (outsideReads_.contains(id) || waitingMerges_.contains(id) || quietLookPosted(id)) continue;
     const bool pending = cancelPendingSave(id);
     const std::optional<PixelFontDocument> font = list_.fontWithID(id);
     persistInBackground(*font);
@@ -219,6 +220,7 @@ void FontSaver::persist(const PixelFontDocument& document) {
   const Uuid id = document.id;
   // The save under way lands first, and any older state waiting behind it never does.
   settleSave(id);
+  if (!libraryFolderInPlace()) return recordSaveOutcome(document, folderGoneSaveFailure);
   PixelFontDocument state = document;
   // Another program may write the file again and again meanwhile; each round takes its state in
   // and writes this one's over it. At quit nothing waits for a later round.
@@ -256,7 +258,7 @@ void FontSaver::persist(const PixelFontDocument& document) {
 void FontSaver::persistInBackground(const PixelFontDocument& document) {
   // A font whose file another program changed is written once that state is taken in: the merge
   // writes what is left of this side's.
-  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id)) return;
+  if (outsideReads_.contains(document.id) || waitingMerges_.contains(document.id) || quietLookPosted(document.id)) return;
   auto slot = saving_.find(document.id);
   if (slot == saving_.end()) return startSave(document);
   // Written when the save under way ends, unless a newer state takes its place first.
@@ -265,6 +267,11 @@ void FontSaver::persistInBackground(const PixelFontDocument& document) {
 
 void FontSaver::startSave(const PixelFontDocument& document) {
   const Uuid id = document.id;
+  if (!libraryFolderInPlace()) {
+    // Nothing under way for it now: a state waiting behind a save that ended goes with this one.
+    if (const auto slot = saving_.find(id); slot != saving_.end() && !slot->second.underWay) saving_.erase(slot);
+    return recordSaveOutcome(document, folderGoneSaveFailure);
+  }
   const auto known = knownFiles_.find(id);
   auto job = std::make_shared<SaveJob>(
       SaveJob{document,
@@ -352,7 +359,7 @@ void FontSaver::recordSaveOutcome(const PixelFontDocument& document, const std::
   if (failure) {
     // A library folder that went (a disk unmounted, a share gone) is looked for as often as a
     // lock: the saves are written again as soon as it is back, not at the next retry.
-    const bool folderGone = !FileStamp::of(directory_, SymbolicLinks::follow);
+    const bool folderGone = diskAway_ || !FileStamp::of(directory_, SymbolicLinks::follow);
     folderGone_ = folderGone_ || folderGone;
     setSaveFailure(document.id, SaveFailure{document.name, folderGone ? folderGoneSaveFailure : lockHeld ? lockHeldSaveFailure : *failure});
     scheduleSaveRetry();
@@ -408,7 +415,7 @@ void FontSaver::scheduleLockRetry() {
       free = free || !FileIO::FileLock::heldByAnother(fileFor(*id));
       ++id;
     }
-    if (folderGone_ && FileStamp::of(directory_, SymbolicLinks::follow)) {
+    if (folderGone_ && libraryFolderInPlace()) {
       // Back: watched again, its files compared with what the saver knows, the saves written.
       folderGone_ = false;
       checkForOutsideChanges();
@@ -448,6 +455,7 @@ void FontSaver::forgetFont(const Uuid& id, Files files) {
   outsideReads_.erase(id);
   lookAgain_.erase(id);
   waitingMerges_.erase(id);
+  quietWaits_.erase(id);
 }
 
 bool FontSaver::dropSaveFailure(const Uuid& id) { return saveFailures_.erase(id) != 0; }

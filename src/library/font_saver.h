@@ -14,7 +14,8 @@
 // the file's state wins and this side's state is kept first as a version, and the store says so
 // (outsideChangeTaken). A file that no longer holds the font (damaged, another font's, not a file)
 // is set aside as a damaged one is, and the store says so (outsideFileSetAside); the font is
-// written anew. New files in the folder join the library.
+// written anew. One that does not read as a font is judged only once it has been quiet (another
+// program may still be writing it). New files in the folder join the library.
 
 #include <QObject>
 #include <atomic>
@@ -121,10 +122,24 @@ class FontSaver {
   void noteCopyOf(const Uuid& id, const std::string& name);
 
   // ---- changes by other programs
+  // Records the library folder as it is now (its identity, and whether it is a disk of its own)
+  // and watches it.
   void watchFolder();
+  // Whether the library folder's path names the folder the saver writes in: a stat of the path
+  // compared with the folder recorded, made before every save and every sync pass and at every
+  // look at the folder. A folder put in the place of another is the library from now on (its
+  // files are compared with what the saver knows). But where the library was a disk of its own
+  // (a mount point) and the path names a folder that is not, the disk is away: the folder under
+  // its mount point is not the library, nothing is written or read there, and the saves fail
+  // with folderGoneSaveFailure until the disk is back.
+  bool libraryFolderInPlace();
   void checkForOutsideChanges();
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
+  // A font's file that does not read as a font may be one another program is still writing, in
+  // pieces: it is read again once it has been quiet this long (its size and modification time
+  // unchanged), and only then set aside.
+  static constexpr double unfinishedFileQuietSeconds = 2;
   // Notes a file the font was read from or written to, with the state it holds.
   // `bytesHash`: the hash of the bytes read or written there, when known.
   void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
@@ -181,6 +196,7 @@ class FontSaver {
     std::optional<std::uint64_t> bytesHash;     // the hash of the bytes read
     std::optional<PixelFontDocument> document;  // for a font
     std::string failure;                        // for another thing: why it is not this font
+    bool mayBeUnfinished = false;               // a regular file that did not read as a font
     // What the other program changed: the difference from the state the saver knew there, when
     // it knew one, and which state of its knowledge that was.
     std::optional<DocumentDifference> changed;
@@ -205,6 +221,10 @@ class FontSaver {
   void applyOutsideMerge(const Uuid& id, const OutsideState& state, const OutsideMerge& merge);
   // Looks again at the font's file after a read of it ended.
   void lookAgain(const Uuid& id);
+  // Whether a file read that is not the font is to be judged now: it has been quiet since the
+  // read before. Otherwise it is read again once it has been quiet (and the font is not saved
+  // over it meanwhile).
+  bool quietSinceRead(const Uuid& id, const OutsideState& state);
   // A background read of the font's changed file failed in a way of its own.
   void outsideReadFailed(const Uuid& id, const std::string& reason);
   void postOutsideCheck(double after);
@@ -254,6 +274,27 @@ class FontSaver {
   std::set<Uuid> outsideReads_;
   std::set<Uuid> lookAgain_;
   std::map<Uuid, WaitingMerge> waitingMerges_;
+  // Fonts whose file did not read as the font, read again once it has been quiet: the file's
+  // name and stamp as read, whether it had been quiet since the read before, and whether that
+  // look is still to come (nothing else reads the file meanwhile).
+  struct QuietWait {
+    std::string name;
+    std::optional<FileStamp> stamp;
+    bool quiet = false;
+    bool lookPosted = false;
+  };
+  bool quietLookPosted(const Uuid& id) const;
+  std::map<Uuid, QuietWait> quietWaits_;
+  // The library folder as recorded: its identity, and whether it was the root of a disk of its
+  // own; and whether that disk is away now.
+  struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool mountRoot = false;
+  };
+  std::optional<FolderIdentity> folderNow() const;
+  std::optional<FolderIdentity> libraryFolder_;
+  bool diskAway_ = false;
   std::unique_ptr<QObject> watcher_;
   std::optional<FileStamp> watchedFolder_;
   // The library files watched for writes in place, by path, with the file (inode) watched.

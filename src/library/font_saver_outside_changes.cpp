@@ -12,6 +12,7 @@
 #include "library/font_saver.h"
 #include "library/font_store.h"
 #include "library/library_file.h"
+#include "library/save_failure_message.h"
 #include "library/version_summary.h"
 #include "platform/date_text.h"
 #include "platform/file_io.h"
@@ -152,7 +153,38 @@ bool FontSaver::fileHoldsFont(const PixelFontDocument& font) const {
 
 // ---- the folder's watcher
 
+std::optional<FontSaver::FolderIdentity> FontSaver::folderNow() const {
+  const std::optional<FileStamp> folder = FileStamp::of(directory_, SymbolicLinks::follow);
+  if (!folder) return std::nullopt;
+  return FolderIdentity{folder->device, folder->inode, FileIO::isMountRoot(directory_)};
+}
+
+bool FontSaver::libraryFolderInPlace() {
+  const std::optional<FolderIdentity> now = folderNow();
+  if (!now) return false;
+  if (!libraryFolder_ || (now->device == libraryFolder_->device && now->inode == libraryFolder_->inode)) {
+    if (!libraryFolder_) libraryFolder_ = now;
+    diskAway_ = false;
+    return true;
+  }
+  // The library's disk unmounted: the path names the folder it was mounted on, which holds
+  // nothing of the library (or older files, hidden while the disk is there). Edits saved there
+  // would vanish under the disk when it comes back, and its older files would be taken for
+  // another program's changes.
+  if (libraryFolder_->mountRoot && !now->mountRoot) {
+    diskAway_ = true;
+    return false;
+  }
+  // Another folder in its place (moved away and another put there, another disk mounted): the
+  // library from now on, its files compared with what the saver knows.
+  libraryFolder_ = now;
+  diskAway_ = false;
+  postOutsideCheck(0);
+  return true;
+}
+
 void FontSaver::watchFolder() {
+  libraryFolder_ = folderNow();
   // Only with an application object: its event loop delivers the watcher's news.
   if (!QCoreApplication::instance()) return;
   auto* watcher = new QFileSystemWatcher();
@@ -225,6 +257,13 @@ void FontSaver::watchFiles() {
 }
 
 void FontSaver::checkForOutsideChanges() {
+  // Nothing to compare while the library folder is gone or its disk away: the saves fail, and
+  // the folder is looked for until it is back.
+  if (!libraryFolderInPlace()) {
+    folderGone_ = true;
+    scheduleLockRetry();
+    return;
+  }
   // A library folder replaced as a whole (moved away, another put in its place) leaves the
   // watcher on the old one: the new one is watched instead.
   if (auto* watcher = qobject_cast<QFileSystemWatcher*>(watcher_.get())) {
@@ -244,7 +283,9 @@ void FontSaver::checkForOutsideChanges() {
   std::vector<Uuid> changed;
   for (const PixelFontDocument& font : list_.fonts()) {
     const Uuid& id = font.id;
-    // A read under way looks again once it has ended; a save under way looks once it has ended.
+    // A read under way looks again once it has ended; a save under way looks once it has ended;
+    // a file that may be half written is looked at once it has been quiet.
+    if (quietLookPosted(id)) continue;
     if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
       lookAgain_.insert(id);
       continue;
@@ -270,6 +311,8 @@ std::optional<std::string> FontSaver::changedFileOf(const Uuid& id) const {
 }
 
 void FontSaver::takeOutsideChange(const Uuid& id, const std::string& name) {
+  // A file another program may still be writing is read again once it has been quiet.
+  if (quietLookPosted(id)) return;
   if (outsideReads_.contains(id) || waitingMerges_.contains(id)) {
     lookAgain_.insert(id);
     return;
@@ -332,12 +375,13 @@ FontSaver::OutsideState FontSaver::readOutsideState(const FontFileCoding& coding
   } catch (const std::exception& failure) {
     state.kind = OutsideState::Kind::other;
     state.failure = failure.what();
+    state.mayBeUnfinished = S_ISREG(info.st_mode);
   }
   return state;
 }
 
 void FontSaver::lookAgain(const Uuid& id) {
-  if (outsideReads_.contains(id) || waitingMerges_.contains(id)) return;
+  if (outsideReads_.contains(id) || waitingMerges_.contains(id) || quietLookPosted(id)) return;
   const bool asked = lookAgain_.erase(id) > 0;
   const auto known = knownFiles_.find(id);
   const std::optional<PixelFontDocument> font = list_.fontWithID(id);
@@ -350,6 +394,44 @@ void FontSaver::lookAgain(const Uuid& id) {
   // What is left of this side's state after the merge goes to disk (saves wait while the file
   // is read), unless a save is waiting for its quiet moment anyway.
   if (!pendingSaves_.isPending(id) && !fileHoldsFont(*font)) persistInBackground(*font);
+}
+
+bool FontSaver::quietLookPosted(const Uuid& id) const {
+  const auto waiting = quietWaits_.find(id);
+  return waiting != quietWaits_.end() && waiting->second.lookPosted;
+}
+
+bool FontSaver::quietSinceRead(const Uuid& id, const OutsideState& state) {
+  const auto waiting = quietWaits_.find(id);
+  if (!state.mayBeUnfinished) {
+    if (waiting != quietWaits_.end()) quietWaits_.erase(waiting);
+    return true;
+  }
+  // Half a file, written in pieces a moment apart (a shell's `>`, a program that writes as it
+  // goes), is not set aside at once: the rest of the write would land in the file set aside, and
+  // the font would keep its older state.
+  if (waiting != quietWaits_.end() && waiting->second.quiet && waiting->second.name == state.name && waiting->second.stamp == state.stamp) {
+    quietWaits_.erase(waiting);
+    return true;
+  }
+  const bool posted = quietLookPosted(id);
+  quietWaits_.insert_or_assign(id, QuietWait{state.name, state.stamp, false, true});
+  if (posted) return false;
+  const auto self = lifetime_.guard();
+  scheduler_.postAfter(unfinishedFileQuietSeconds, [self, this, id] {
+    if (!self) return;
+    const auto wait = quietWaits_.find(id);
+    if (wait == quietWaits_.end()) return;
+    if (!list_.fontWithID(id)) {
+      quietWaits_.erase(wait);
+      return;
+    }
+    // Read again: whole by now, or judged as it is when it stayed as it was read.
+    wait->second.lookPosted = false;
+    wait->second.quiet = FileStamp::of(directory_ / wait->second.name) == wait->second.stamp;
+    takeOutsideChange(id, wait->second.name);
+  });
+  return false;
 }
 
 // ---- taking a changed file in
@@ -408,6 +490,14 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   if (state.name == known.name && state.stamp == known.stamp &&
       (!known.bytesHash || !state.bytesHash || *known.bytesHash == *state.bytesHash))
     return true;
+  if (!quietSinceRead(id, state)) {
+    if (write == VersionWrite::inBackground) return true;
+    // Written now (at quit): not over a file another program is still writing, and the user
+    // hears why.
+    setSaveFailure(id, SaveFailure{list_.fonts()[*index].name, unfinishedWriteSaveFailure});
+    scheduleSaveRetry();
+    return false;
+  }
   if (state.name != known.name && state.kind != OutsideState::Kind::font) {
     // The font lives in a file of another name, and something else came under its own name.
     if (state.kind == OutsideState::Kind::other) {
@@ -676,7 +766,7 @@ void FontSaver::retryFailedSaves() {
   std::vector<Uuid> failed;
   for (const auto& [id, failure] : saveFailures_) failed.push_back(id);
   for (const Uuid& id : failed) {
-    if (saving_.contains(id) || pendingSaves_.isPending(id)) continue;
+    if (saving_.contains(id) || pendingSaves_.isPending(id) || quietLookPosted(id)) continue;
     if (const auto font = list_.fontWithID(id)) {
       // A font whose file another program changed reads it first; the others are written again.
       if (const std::optional<std::string> changed = changedFileOf(id))

@@ -21,6 +21,15 @@ inline constexpr const char* folderGoneSaveFailure =
     "The font folder is not there any more (moved away, or its disk unmounted). Nothing was lost \u2014 the font is saved as soon "
     "as the folder is back.";
 
+// A sync pass that found the library folder gone, or its disk away.
+inline constexpr const char* folderGoneSyncDiagnostic =
+    "The font folder is not there (moved away, or its disk unmounted). Syncing goes on once it is back.";
+// A save that found another program still writing the font's file (it did not read as a font,
+// and had not been quiet for long yet).
+inline constexpr const char* unfinishedWriteSaveFailure =
+    "Another program is still writing the font\u2019s file. Nothing was lost \u2014 the font is saved as soon as that "
+    "program is done.";
+
 // The same causes for a version of a font (one the user saves, or the one kept before a restore)
 // that could not be written: what failed, that the font itself is unchanged, and what to do.
 std::string versionSaveFailureMessage(const std::exception& error);

@@ -369,6 +369,12 @@ void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end
         }
         switch (*status) {
           case CloudAccountStatus::available:
+            // The pass writes the library's files: never into the folder under its disk's mount
+            // point while the disk is away.
+            if (!saver_.libraryFolderInPlace()) {
+              setOutcome(CloudSyncStatus::unavailable, folderGoneSyncDiagnostic);
+              break;
+            }
             return continuePass(pass, end);
           case CloudAccountStatus::restricted:
             setOutcome(CloudSyncStatus::off, "The sync folder is restricted on this device — syncing is off.");

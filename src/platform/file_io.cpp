@@ -1,6 +1,5 @@
 #include "platform/file_io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,10 +14,15 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
+#include "platform/folder_listing.h"
+#include "platform/group_journal.h"
 #include "platform/unique_fd.h"
 
 namespace kadrill {
@@ -67,6 +71,9 @@ std::string hexText(std::uint64_t value) {
   for (int i = 0; i < 16; ++i, value >>= 4) text.push_back(digits[value & 0xF]);
   return text;
 }
+
+// Called while files written together take their names, when a test sets it.
+std::atomic<GroupStepCall> groupStepCall{nullptr};
 
 // The flush to disk every write makes, through the seam a test may set.
 std::atomic<SyncCall> syncCall{nullptr};
@@ -144,32 +151,29 @@ std::string uniqueTemporaryName(const std::string& name) {
 constexpr std::int64_t abandonedAfterSeconds = 60;
 
 // Removes the hidden siblings of `name` that killed writes left: those nobody holds locked (every
-// live writer locks its own) and that are older than any write still setting its file up.
+// live writer locks its own) and that are older than any write still setting its file up. A group
+// of files written together whose writer was killed while they took their names is settled too.
 void removeAbandonedTemporaries(int directory, const std::string& name) {
   const std::string prefix = temporaryPrefix(name);
-  const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
-  DIR* listing = ::fdopendir(listed);
-  if (!listing) {
-    ::close(listed);
-    return;
-  }
   const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view sibling = entry->d_name;
-    if (!sibling.starts_with(prefix) || !sibling.ends_with(temporarySuffix)) continue;
-    UniqueFd fd(::openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  bool journalSeen = false;
+  listFolder(directory, [&](const char* entryName) {
+    const std::string_view sibling = entryName;
+    journalSeen = journalSeen || GroupJournal::isJournalName(sibling);
+    if (!sibling.starts_with(prefix) || !sibling.ends_with(temporarySuffix)) return;
+    UniqueFd fd(::openat(directory, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
-    if (now - static_cast<std::int64_t>(info.st_mtim.tv_sec) < abandonedAfterSeconds) continue;
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // its writer is at work
+    if (now - static_cast<std::int64_t>(info.st_mtim.tv_sec) < abandonedAfterSeconds) return;
     // Still the file that was locked under that name.
     struct stat named {};
-    if (::fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)
-      continue;
-    ::unlinkat(directory, entry->d_name, 0);
-  }
-  ::closedir(listing);
+    if (::fstatat(directory, entryName, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)
+      return;
+    ::unlinkat(directory, entryName, 0);
+  });
+  // Files written together by a writer that was killed while they took their names.
+  if (journalSeen) GroupJournal::settleAbandoned(directory);
 }
 
 // The file at the end of the chain of symbolic links that starts at `path`, which need not exist
@@ -335,6 +339,8 @@ bool unsupportedRename(int code) { return code == EINVAL || code == ENOSYS || co
 void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 
 void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
+
+void setGroupStepCallForTesting(GroupStepCall call) { groupStepCall.store(call); }
 
 std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar) {
   std::uint64_t hash = hashSoFar;
@@ -577,12 +583,17 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
   struct Staged {
     Target target;
-    std::string temporary;  // the hidden name: the new file's, then, once swapped, the old file's
-    bool swapped = false;   // the new file has the target's name, the old one the hidden name
-    bool made = false;      // the new file has the target's name, where there was none
+    std::string temporary;   // the hidden name: the new file's, then, once swapped, the old file's
+    struct stat newFile {};  // the new file
+    bool swapped = false;    // the new file has the target's name, the old one the hidden name
+    bool made = false;       // the new file has the target's name, where there was none
   };
   std::vector<Staged> staged;
   staged.reserve(files.size());
+  // What the files will be renamed to, written down before the first rename.
+  std::vector<GroupJournal::Journal> journals;
+  std::size_t named = 0;
+  std::set<std::filesystem::path> settled;
   // Puts every target back as it was, the last one first, and removes every hidden file.
   const auto undo = [&staged] {
     for (auto at = staged.rbegin(); at != staged.rend(); ++at) {
@@ -597,15 +608,23 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
   try {
     // Every file complete under its hidden name, each target looked at first.
     for (std::size_t index = 0; index < files.size(); ++index) {
-      staged.push_back(Staged{.target = lookAt(files[index].path, options), .temporary = {}, .swapped = false, .made = false});
+      staged.push_back(
+          Staged{.target = lookAt(files[index].path, options), .temporary = {}, .newFile = {}, .swapped = false, .made = false});
       Staged& file = staged.back();
       if (file.target.stream) continue;
+      // A group that a killed writer left half renamed in this folder is settled before this one
+      // looks at what its targets hold.
+      if (settled.insert(file.target.folder).second) {
+        GroupJournal::settleAbandoned(file.target.directory.get());
+        file.target = lookAt(files[index].path, options);
+      }
       refuseReadOnly(file.target, files[index].path);
       UniqueFd fd(makeHiddenFile(file.target, file.temporary));
       if (fd.get() < 0) {
         file.temporary.clear();
         fail(file.target.couldNotSave, errno);
       }
+      if (::fstat(fd.get(), &file.newFile) != 0) fail(file.target.couldNotSave, errno);
       const FailureStep step = index + 1 == files.size() ? planned : FailureStep::none;
       if (const int code = fillFile(fd.get(), file.target, files[index].bytes, options.durable, step)) fail(file.target.couldNotSave, code);
       if (const int code = fd.close()) fail(file.target.couldNotSave, code);
@@ -617,10 +636,28 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
       if (target.stream) writeIntoStream(target.directory.get(), target.name, files[index].path, files[index].bytes, target.couldNotSave);
     }
     // Then the names, each in one step that can be taken back: a file there is swapped out and
-    // kept under the hidden name until every file has its name.
+    // kept under the hidden name until every file has its name. A kill on the way leaves the
+    // journal, from which the next write into the folder finishes or undoes the group.
+    std::vector<GroupJournal::Entry> entries;
+    std::map<std::filesystem::path, const Staged*> folders;  // each with its first file
+    for (const Staged& file : staged) {
+      if (file.target.stream) continue;
+      const std::filesystem::path folder = std::filesystem::absolute(file.target.folder);
+      folders.try_emplace(folder, &file);
+      entries.push_back({folder, file.target.name, file.temporary, static_cast<std::uint64_t>(file.newFile.st_dev),
+                         static_cast<std::uint64_t>(file.newFile.st_ino),
+                         file.target.exists ? std::optional<std::uint64_t>(file.target.old.st_ino) : std::nullopt});
+    }
+    // One file takes its name in one step: nothing to finish or undo after a kill (an old file
+    // left under its hidden name goes as those of killed writes do).
+    if (entries.size() > 1) {
+      for (const auto& [folder, file] : folders)
+        journals.push_back(GroupJournal::write(folder, file->target.directory.get(), entries, options.durable, file->target.couldNotSave));
+    }
     for (std::size_t index = 0; index < files.size(); ++index) {
       Staged& file = staged[index];
       if (file.target.stream) continue;
+      if (const GroupStepCall step = groupStepCall.load()) step(named++);
       const int directory = file.target.directory.get();
       const char* hidden = file.temporary.c_str();
       const char* name = file.target.name.c_str();
@@ -649,12 +686,15 @@ void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& op
     }
   } catch (...) {
     undo();
+    journals.clear();
     throw;
   }
-  // Every file has its name: the files replaced go.
+  if (const GroupStepCall step = groupStepCall.load(); step && !journals.empty()) step(named);
+  // Every file has its name: the files replaced go, and then the journal.
   for (const Staged& file : staged) {
     if (file.swapped) ::unlinkat(file.target.directory.get(), file.temporary.c_str(), 0);
   }
+  journals.clear();
   if (!options.durable) return;
   for (const Staged& file : staged) {
     if (!file.target.stream && syncToDisk(file.target.directory.get()) != 0 && errno != EINVAL) {
@@ -728,6 +768,19 @@ bool FileLock::heldByAnother(const std::filesystem::path& path) {
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool isMountRoot(const std::filesystem::path& folder) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &info) != 0) return false;
+  if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // A kernel that does not say (before Linux 5.8): a disk's root lies on another device than the
+  // folder above it (a bind mount of the same disk goes unseen).
+  struct stat self {
+  }, parent{};
+  const std::filesystem::path above = folder / "..";
+  return ::stat(folder.c_str(), &self) == 0 && ::stat(above.c_str(), &parent) == 0 &&
+         (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino);
 }
 
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

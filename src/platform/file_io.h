@@ -164,6 +164,10 @@ struct FileToWrite {
 // every target as it was. A failure while they take their names (the disk, or another program
 // putting something in a target's place meanwhile) puts back, in one step each, the files
 // already replaced and removes those already made, so that every path holds again what it held.
+// What the files are renamed to is written down first, in a journal beside them
+// (GroupJournal), so that a writer killed while they take their names leaves a group the next
+// write into that folder finishes or undoes (all of the new files, or all of the old ones), its
+// hidden files removed.
 // Each target is refused as writeAtomically refuses it, with its sentences. Of the options,
 // `followLinks`, `intoStreams` and `durable` hold; a FIFO or device is written into once every
 // other file is complete, and what it was given cannot be taken back.
@@ -200,6 +204,9 @@ class FileLock {
   explicit FileLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+// Whether the folder at the path (links followed) is the root of a file system mounted there: a
+// disk, a share, a bind mount. False when nothing is there.
+bool isMountRoot(const std::filesystem::path& folder);
 // Moves a file to a name that must not exist yet; throws FileError (EEXIST) when it does.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Swaps two existing items of one file system in one step (a folder for a file too); throws
@@ -220,6 +227,11 @@ void failNextWriteForTesting(FailureStep step);
 // (fsync unless a test gives another, which may record the call and make it).
 using SyncCall = int (*)(int fd);
 void setSyncCallForTesting(SyncCall call);
+// Test seam: files written together call this before each of them takes its name and once after
+// the last, with how many have taken theirs so far, so that a test can stop (or kill) the writer
+// between two renames.
+using GroupStepCall = void (*)(std::size_t named);
+void setGroupStepCallForTesting(GroupStepCall call);
 }  // namespace FileIO
 
 }  // namespace kadrill

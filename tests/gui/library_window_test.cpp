@@ -1043,6 +1043,9 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
   FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), "{");
   FontStoreInternals::saver(*window.store).checkForOutsideChanges();
   while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
+  // Judged once it has been quiet: another program might still have been writing it.
+  window.scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+  while (window.scheduler.runNextBackgroundJob()) window.scheduler.advance(0);
   turn();
   EXPECT_EQ(window.library->toast()->message(),
             QStringLiteral("Another program put a file that is not \u201C\u2068Klasse 2b\u2069\u201D in its place. It is set aside as "

@@ -3,8 +3,12 @@
 // for the old pass hears once, when the fresh one ends.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QString>
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
+#include "library/save_failure_message.h"
 #include "library/settings.h"
 #include "platform/cloud_zone_fetch.h"
 #include "platform/file_io.h"
@@ -125,6 +130,45 @@ TEST(FontStoreFolderChangeTest, AFontDroppedIntoTheLibraryGoesUpWhenItIsTakenIn)
   EXPECT_EQ(device.names(), std::vector<std::string>{"Dropped"});
   EXPECT_FALSE(device.store->isRefreshing());
   EXPECT_EQ(recordsIn(sync), 1u);
+}
+
+// A pass while the library's disk is away (its folder a bind mount here, where the test may
+// mount) writes nothing into the folder under the mount point, where it would be hidden once the
+// disk is back: it ends, and says why. Once the disk is back, the next pass brings the other
+// device's font onto it.
+TEST(FontStoreFolderChangeTest, APassWhileTheLibrarysDiskIsAwayWritesNothingUnderItsMountPoint) {
+  test_support::TemporaryFolder root;
+  ManualScheduler scheduler;
+  const fs::path sync = root.path() / "sync", disk = root.path() / "disk", library = root.path() / "library";
+  fs::create_directories(disk);
+  fs::create_directories(library);
+  bool mounted = false;
+  const auto mount = [&] { return mounted = ::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) == 0; };
+  const auto unmount = [&] {
+    if (mounted) mounted = ::umount2(library.c_str(), MNT_DETACH) != 0;
+  };
+  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+  if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+  SyncedStore device(scheduler, library, sync);
+  driveUntilSettled(scheduler);
+  seed(scheduler, root.path(), sync, "From Elsewhere");
+
+  unmount();
+  device.store->refresh();
+  driveUntilSettled(scheduler);
+  EXPECT_EQ(device.store->cloudSyncStatus(), CloudSyncStatus::unavailable);
+  EXPECT_EQ(device.store->cloudSyncDiagnostic(), std::optional<std::string>(folderGoneSyncDiagnostic));
+  EXPECT_TRUE(fs::is_empty(library));
+
+  ASSERT_TRUE(mount());
+  device.store->refresh();
+  driveUntilSettled(scheduler);
+  EXPECT_EQ(device.store->cloudSyncStatus(), CloudSyncStatus::available);
+  EXPECT_EQ(device.names(), std::vector<std::string>{"From Elsewhere"});
+  EXPECT_EQ(std::count_if(fs::directory_iterator(library), fs::directory_iterator(),
+                          [](const fs::directory_entry& entry) { return entry.path().extension() == ".json"; }),
+            2);  // the font and the list of deletions
+  device.store.reset();
 }
 
 }  // namespace

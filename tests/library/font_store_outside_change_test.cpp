@@ -4,6 +4,7 @@
 // as a version.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -12,9 +13,11 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "../support/font_store_internals.h"
@@ -23,6 +26,7 @@
 #include "library/document_file_coding.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
+#include "library/save_failure_message.h"
 #include "library/save_worker.h"
 #include "library/settings.h"
 #include "platform/file_io.h"
@@ -406,6 +410,8 @@ TEST_F(FontStoreOutsideChangeTest, WhatIsPutInTheFilesPlaceThatIsNotTheFontIsSet
     editInTheApp("A", 2 + round);  // an edit here waiting for its save
     c.put(file());
     settle();  // the save finds the file changed and reads it
+    // A file that does not read as a font is judged once it has been quiet.
+    scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
     settle();  // the font is written anew
     EXPECT_TRUE(drawnAt(onDisk(), "A", 2 + round));
     const std::string aside = id.string() + ".json" + (round == 0 ? std::string(".damaged") : ".damaged-" + std::to_string(round + 1));
@@ -570,12 +576,158 @@ TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWri
   const std::string cutOff = "{\"formatVersion\":";
   FileIO::writeAtomically(file(), cutOff);
   settle();  // the save finds the file changed and reads it
+  // It is read again once it has been quiet.
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
   settle();  // the font is written anew
   EXPECT_TRUE(drawn(onDisk(), "A"));
   std::ifstream aside(store->directory() / (id.string() + ".json.damaged"), std::ios::binary);
   std::ostringstream bytes;
   bytes << aside.rdbuf();
   EXPECT_EQ(bytes.str(), cutOff);
+}
+
+// The library folder is a disk of its own (a bind mount here, where the test may mount). While
+// the disk is away, the folder left at its place is not the library: edits are not saved there,
+// hidden under the mount point once the disk is back, and the user is told that the folder is
+// not there. Once the disk is back the edits are written to it, whatever comes next (a quit, an
+// edit, nothing), over the state the store last saved there: nothing taken back, no version, no
+// word of another program.
+TEST_F(FontStoreOutsideChangeTest, EditsMadeWhileTheLibrarysDiskIsAwayReachItWhenItIsBack) {
+  const fs::path disk = folder.path() / "disk", mountPoint = folder.path() / "KadrillFonts";
+  bool mounted = false;
+  const auto mount = [&] { return mounted = ::mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0; };
+  const auto unmount = [&] {
+    if (mounted) mounted = ::umount2(mountPoint.c_str(), MNT_DETACH) != 0;
+  };
+  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+  struct Case {
+    std::string name;
+    std::function<void(FontStoreOutsideChangeTest&)> whileAway;  // besides the edits
+    std::function<void(FontStoreOutsideChangeTest&)> onceBack;
+    bool edited;  // once back: glyph C drawn
+  };
+  const std::vector<Case> cases = {
+      {"back, then the app quits", [](auto&) {}, [](auto& test) { test.store->flushPendingSaves(); }, false},
+      {"back, then another edit", [](auto&) {},
+       [](auto& test) {
+         test.editInTheApp("C");
+         test.settle();
+       },
+       true},
+      {"back, and nothing else", [](auto&) {},
+       [](auto& test) {
+         test.scheduler.advance(FontStore::lockLookSeconds);
+         test.settle();
+       },
+       false},
+      {"the app quits while it is away, and starts again once it is back",
+       [](auto& test) {
+         test.store->flushPendingSaves();
+         EXPECT_EQ(test.store->unsavedFonts(), std::vector<Uuid>{test.id});
+       },
+       [](auto& test) { test.store->flushPendingSaves(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.reset();
+    unmount();
+    fs::remove_all(mountPoint);
+    fs::remove_all(disk);
+    fs::create_directories(mountPoint);
+    fs::create_directories(disk);
+    if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+    toasts = 0;
+    begin();
+    const PixelFontDocument before = onDisk();
+
+    unmount();
+    editInTheApp("A");
+    settle();
+    editInTheApp("B", 3);
+    settle();
+    c.whileAway(*this);
+    ASSERT_TRUE(store->saveFailures().contains(id));
+    EXPECT_EQ(store->saveFailures().at(id).message, folderGoneSaveFailure);
+    EXPECT_TRUE(fs::is_empty(mountPoint));  // nothing hidden under the mount point
+
+    ASSERT_TRUE(mount());
+    EXPECT_EQ(onDisk(), before);
+    c.onceBack(*this);
+    const PixelFontDocument stored = onDisk();
+    EXPECT_TRUE(drawnAt(stored, "A", 2));
+    EXPECT_TRUE(drawnAt(stored, "B", 3));
+    EXPECT_EQ(drawnAt(stored, "C", 2), c.edited);
+    EXPECT_EQ(*store->fontWithID(id), stored);
+    EXPECT_TRUE(store->saveFailures().empty());
+    EXPECT_TRUE(keptVersions().empty());
+    EXPECT_EQ(toasts, 0);
+  }
+  store.reset();
+}
+
+// Another program writes the font's file in place in two halves, a moment apart (a thread here,
+// stopped between them until the store has read the first half). Half a file is not judged: it
+// is read again once it has been quiet, and then it is the other program's font, taken in, with
+// nothing set aside. A file left half written stays as it is for that long, and is then set
+// aside and the font written anew.
+TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBeenQuiet) {
+  std::vector<std::string> setAside;
+  QObject::connect(store.get(), &FontStore::outsideFileSetAside, store.get(),
+                   [&](const Uuid&, const std::string&, const std::string& aside) { setAside.push_back(aside); });
+  struct Case {
+    const char* what;
+    bool writerFinishes;
+    bool quitMeanwhile;  // the app tries to quit while the writer pauses
+  };
+  int round = 0;
+  for (const Case& c : {Case{"the writer finishes", true, false}, Case{"the writer stops half-way", false, false},
+                        Case{"the app tries to quit meanwhile", true, true}}) {
+    SCOPED_TRACE(c.what);
+    setAside.clear();
+    const fs::path damaged = store->directory() / (id.string() + ".json.damaged");
+    fs::remove(damaged);  // set aside in a round before
+    PixelFontDocument theirs = onDisk();
+    theirs.setGlyph(inked(5 - round), "B");
+    theirs.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
+    const std::string bytes = DocumentFileCoding::shared().encode(theirs);
+    const std::string firstHalf = bytes.substr(0, bytes.size() / 2);
+    std::promise<void> halfWritten, goOn;
+    std::thread writer([&] {
+      std::ofstream out(file(), std::ios::binary | std::ios::trunc);  // in place: the same file
+      out << firstHalf << std::flush;
+      halfWritten.set_value();
+      goOn.get_future().wait();
+      if (c.writerFinishes) out << bytes.substr(firstHalf.size()) << std::flush;
+    });
+    halfWritten.get_future().wait();
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    runBackgroundWork();  // the half is read
+    if (c.quitMeanwhile) {
+      // Nothing is written over the half file, and the quit hears why the font is not saved.
+      store->flushPendingSaves();
+      ASSERT_TRUE(store->saveFailures().contains(id));
+      EXPECT_EQ(store->saveFailures().at(id).message, unfinishedWriteSaveFailure);
+      EXPECT_EQ(FileIO::readFile(file()), firstHalf);
+    }
+    goOn.set_value();
+    writer.join();
+    EXPECT_TRUE(setAside.empty());
+    scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+    runBackgroundWork();
+    settle();
+    if (c.writerFinishes) {
+      EXPECT_TRUE(setAside.empty());
+      EXPECT_FALSE(fs::exists(damaged));
+      EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 5 - round));
+      EXPECT_EQ(*store->fontWithID(id), onDisk());
+    } else {
+      EXPECT_EQ(setAside, std::vector<std::string>{id.string() + ".json.damaged"});
+      EXPECT_EQ(FileIO::readFile(damaged), firstHalf);
+      EXPECT_EQ(*store->fontWithID(id), onDisk());
+    }
+    EXPECT_TRUE(store->saveFailures().empty());
+    ++round;
+  }
 }
 
 // The same on the application's threads: saves on their own thread, reads and versions in the

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -739,4 +741,143 @@ TEST_F(FileIOTest, FilesWrittenTogetherAllTakeTheirNamesOrNoneDoes) {
   FileIO::writeTogether({{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}});
   EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"b.png", "today's page"}}));
   EXPECT_EQ(permissions(folder / "a.fnt"), 0640u);
+}
+
+namespace {
+
+// Where the writer of the next group stops for good, and whom it tells (in a child process).
+std::size_t stopAfterNames = 0;
+int stoppedPipe = -1;
+
+void stopForGood(std::size_t named) {
+  if (named != stopAfterNames) return;
+  const char stopped = 's';
+  [[maybe_unused]] ssize_t told = ::write(stoppedPipe, &stopped, 1);
+  for (;;) ::pause();
+}
+
+// Writes the files together in a child process, which is killed (SIGKILL) once that many of them
+// have taken their names; whether it got that far.
+bool killWriterAfterNames(std::size_t names, const std::vector<FileIO::FileToWrite>& files) {
+  int stopped[2];
+  if (::pipe2(stopped, O_CLOEXEC) != 0) return false;
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(stopped[0]);
+    stopAfterNames = names;
+    stoppedPipe = stopped[1];
+    FileIO::setGroupStepCallForTesting(stopForGood);
+    try {
+      FileIO::writeTogether(files);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ::close(stopped[1]);
+  char heard = 0;
+  const bool stoppedThere = ::read(stopped[0], &heard, 1) == 1;
+  ::close(stopped[0]);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  return stoppedThere;
+}
+
+}  // namespace
+
+// A writer killed (SIGKILL) while files written together take their names: after 0 to all 3 of
+// them. The next write into that folder, of files together or of one file, settles the group:
+// every target holds its old file (or none) where the group had not taken all its names, its new
+// one where it had, and no hidden file is left beside them.
+TEST_F(FileIOTest, FilesWrittenTogetherByAKilledWriterAreAllNewOrAllOldAfterTheNextWriteThere) {
+  struct Case {
+    std::size_t killedAfter;  // names given
+    bool nextTogether;        // the next write: files together, or one file
+    bool allNew;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, false}, {2, true, false}, {3, false, true}, {1, true, false}, {3, true, true}};
+  const auto contents = [this] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found[entry.path().filename().string()] = FileIO::readFile(entry.path());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "killed after " << c.killedAfter << (c.nextTogether ? ", files together" : ", one file"));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    put(folder / "a.fnt", "yesterday's table");
+    put(folder / "b.png", "yesterday's page");
+    ASSERT_TRUE(killWriterAfterNames(c.killedAfter,
+                                     {{folder / "a.fnt", "today's table"}, {folder / "b.png", "today's page"}, {folder / "c.png", "new"}}));
+    const std::map<std::string, std::string> left = contents();
+    // The kill left the hidden files (the new ones, and the old ones swapped out) and the journal.
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& entry) { return entry.first.ends_with(".tmp-kadrill"); }),
+              c.killedAfter == 3 ? 2 : 3);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& entry) { return entry.first.ends_with(".journal"); }), 1);
+
+    if (c.nextTogether)
+      FileIO::writeTogether({{folder / "d.txt", "next"}});
+    else
+      FileIO::writeAtomically(folder / "d.txt", "next");
+    const std::map<std::string, std::string> expected =
+        c.allNew
+            ? std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"b.png", "today's page"}, {"c.png", "new"}, {"d.txt", "next"}}
+            : std::map<std::string, std::string>{{"a.fnt", "yesterday's table"}, {"b.png", "yesterday's page"}, {"d.txt", "next"}};
+    EXPECT_EQ(contents(), expected);
+  }
+}
+
+// A group over two folders, its writer killed after one name or after all three: each folder
+// holds a journal of the group, and the next write into each settles its own files the same way
+// (all old, or all new). A journal put into a folder, naming a file of another folder, renames
+// or removes nothing there.
+TEST_F(FileIOTest, EachFolderOfAGroupIsSettledByItsOwnJournalAndNoJournalSpeaksForAnother) {
+  const fs::path pages = folder / "pages";
+  const auto contents = [](const fs::path& in) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(in))
+      if (entry.is_regular_file()) found[entry.path().filename().string()] = FileIO::readFile(entry.path());
+    return found;
+  };
+  struct Case {
+    std::size_t killedAfter;
+    bool allNew;
+  };
+  for (const Case& c : {Case{1, false}, Case{3, true}}) {
+    SCOPED_TRACE(testing::Message() << "killed after " << c.killedAfter);
+    fs::remove_all(folder);
+    fs::create_directories(pages);
+    put(folder / "a.fnt", "yesterday's table");
+    put(pages / "b.png", "yesterday's page");
+    ASSERT_TRUE(killWriterAfterNames(c.killedAfter,
+                                     {{folder / "a.fnt", "today's table"}, {pages / "b.png", "today's page"}, {pages / "c.png", "new"}}));
+
+    FileIO::writeAtomically(folder / "d.txt", "next");
+    FileIO::writeAtomically(pages / "d.txt", "next");
+    EXPECT_EQ(contents(folder), c.allNew ? (std::map<std::string, std::string>{{"a.fnt", "today's table"}, {"d.txt", "next"}})
+                                         : (std::map<std::string, std::string>{{"a.fnt", "yesterday's table"}, {"d.txt", "next"}}));
+    EXPECT_EQ(contents(pages), c.allNew
+                                   ? (std::map<std::string, std::string>{{"b.png", "today's page"}, {"c.png", "new"}, {"d.txt", "next"}})
+                                   : (std::map<std::string, std::string>{{"b.png", "yesterday's page"}, {"d.txt", "next"}}));
+  }
+
+  // A journal naming a file of the other folder as one the group made, as its own or not.
+  const auto hex = [](const std::string& bytes) {
+    std::string text;
+    for (const unsigned char byte : bytes) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 0xF];
+    return text;
+  };
+  fs::remove_all(folder);
+  fs::create_directories(pages);
+  put(pages / "precious.txt", "keep me");
+  struct stat precious {};
+  ASSERT_EQ(::stat((pages / "precious.txt").c_str(), &precious), 0);
+  std::string journal = "kadrill-group 1\n";
+  for (const char* where : {"h", "e"}) {
+    journal += std::string("m ") + where + " " + std::to_string(precious.st_dev) + " " + std::to_string(precious.st_ino) + " 0 " +
+               hex(pages.string()) + " " + hex("precious.txt") + " " + hex(".precious.txt.1.tmp-kadrill") + "\n";
+  }
+  put(folder / ".kadrill-group-1.journal", journal + "end\n");
+  FileIO::writeAtomically(folder / "d.txt", "next");
+  EXPECT_EQ(contents(pages), (std::map<std::string, std::string>{{"precious.txt", "keep me"}}));
+  EXPECT_EQ(contents(folder), (std::map<std::string, std::string>{{"d.txt", "next"}}));
 }
