@@ -128,8 +128,9 @@ void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::opti
   const PixelFontDocument& deleted = *last;
   // Other devices keep a font changed after its deletion: a clock behind the one that dated the
   // last change would date the deletion before it, and the font would come back everywhere.
-  pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
-  rememberDeletion(deleted);
+  const Date deletedAt = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
+  pendingDeletions_[id] = deletedAt;
+  rememberDeletion(deleted, deletedAt);
   list_.changed(StoreState::pendingDeletions);
   saveDeletions();
   const auto self = lifetime_.guard();
@@ -631,11 +632,11 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
-void SyncEngine::rememberDeletion(const PixelFontDocument& deleted) {
+void SyncEngine::rememberDeletion(const PixelFontDocument& deleted, Date at) {
   takenFromFolder_.erase(deleted.id);
   syncMemory_.forgetState(deleted.id);
   syncMemory_.deleted.insert_or_assign(deleted.id,
-                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted)});
+                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted), at});
   rememberSyncState();
 }
 

@@ -117,8 +117,9 @@ class SyncEngine {
   // Starts the upload of a state of a font, once the event loop turns.
   void startUpload(const PixelFontDocument& document);
   // A font left the list: what the engine knows of it goes. One deleted here (`last`: the state
-  // deleted) under sync leaves its deletion waiting to be sent, dated after its last change,
-  // naming the state deleted; one gone from disk is left to the next pass.
+  // deleted) under sync leaves its deletion waiting to be sent, dated by the moment of the
+  // deletion but never before the second after its last change, naming the state deleted; one
+  // gone from disk is left to the next pass.
   void fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
   void loadDeletions();
   void saveDeletions();
@@ -220,8 +221,8 @@ class SyncEngine {
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
-  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
-  void rememberDeletion(const PixelFontDocument& deleted);
+  // A font deleted here at `at`: its state leaves the sync memory, and the deletion enters it.
+  void rememberDeletion(const PixelFontDocument& deleted, Date at);
   // The folder holds this state of the font (taken, sent, or found there): the sync memory notes
   // its date, count and fingerprint.
   void rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint);

@@ -1605,3 +1605,45 @@ TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy
   EXPECT_EQ(devices.b.only()->modifiedAt, edited);
   EXPECT_TRUE(devices.b.history.named.empty());
 }
+
+// A deletion is dated by the moment it was made, in the sync folder and in the library's own list:
+// never by the deleted font's last change, and never before the second after it, also where this
+// device's clock runs behind the one that dated that change.
+TEST(FontStoreSyncTest, ADeletionIsDatedWhenItWasMadeAndNeverBeforeTheSecondAfterTheLastChange) {
+  struct Case {
+    const char* what;
+    const char* clock;      // this device's clock at the deletion
+    const char* deletedAt;  // the deletion's date, everywhere
+  };
+  const char* lastChange = "2025-03-04T20:44:00Z";
+  const std::vector<Case> cases = {
+      {"deleted over half an hour after its last change", "2025-03-04T21:20:13Z", "2025-03-04T21:20:13Z"},
+      {"deleted by a clock that runs behind the change", "2025-03-04T20:30:00Z", "2025-03-04T20:44:01Z"},
+      {"deleted in the second of its last change", "2025-03-04T20:44:00.6Z", "2025-03-04T20:44:01Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    ScopedClock clock([&] { return *ISO8601::parse(c.clock); });
+    const PixelFontDocument doomed = font("Doomed", ISO8601::parse(lastChange)->secondsSince1970);
+    rig.putLocal(doomed);
+    FontStore& store = rig.openAndSettle();
+    store.deleteFont(doomed);
+    ASSERT_EQ(store.pendingDeletions().count(doomed.id), 1u);
+    EXPECT_EQ(ISO8601::format(store.pendingDeletions().at(doomed.id)), c.deletedAt);
+    driveUntilSettled(rig.scheduler);
+    ASSERT_TRUE(store.pendingDeletions().empty());
+    ASSERT_EQ(rig.database->stored.count(doomed.id.string()), 1u);
+    const CloudRecord& record = rig.database->stored.at(doomed.id.string());
+    ASSERT_TRUE(record.field<Date>("deletedAt"));
+    EXPECT_EQ(ISO8601::format(*record.field<Date>("deletedAt")), c.deletedAt);
+    ASSERT_TRUE(record.field<Date>(SyncEngine::basedOnField));
+    EXPECT_EQ(ISO8601::format(*record.field<Date>(SyncEngine::basedOnField)), lastChange);  // the state it deleted
+    // Once sent, the library's list keeps the deletion under its own date, beside the state it
+    // removed.
+    const nlohmann::json kept = nlohmann::json::parse(syncFileText(rig.library() / "deletions.json"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].value("deleted", ""), c.deletedAt);
+    EXPECT_EQ(kept[0].value("deletedState", ""), lastChange);
+  }
+}

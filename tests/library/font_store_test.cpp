@@ -971,11 +971,12 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   EXPECT_FALSE(fonts.hasPendingSave(font.id));
   EXPECT_EQ(history.calls, (std::vector<std::string>{"remove " + font.id.string()}));
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
-  // The tombstone, then the state it deletes, the font's name, and its count and fingerprint (which
-  // the list's own readers pass over: the element has no "id").
+  // The tombstone, then the deletion's date, the state it deletes, the font's name, and its count
+  // and fingerprint (which the list's own readers pass over: the element has no "id").
   const std::string written = contents(library / "deletions.json");
   const std::string start = "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"},{\"font\":\"" + font.id.string() +
-                            "\",\"deleted\":\"2025-01-31T08:30:00Z\",\"name\":\"Font\",\"deletedRevision\":\"2\",\"deletedFingerprint\":\"";
+                            "\",\"deleted\":\"2025-01-31T09:30:00Z\",\"deletedState\":\"2025-01-31T08:30:00Z\",\"name\":\"Font\","
+                            "\"deletedRevision\":\"2\",\"deletedFingerprint\":\"";
   EXPECT_EQ(written.substr(0, start.size()), start);
   EXPECT_EQ(written.size(), start.size() + 16 + 3);
   scheduler.advance(1);
