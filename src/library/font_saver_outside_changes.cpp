@@ -386,8 +386,11 @@ FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ou
   merge.base.modifiedAt = theirs.modifiedAt;
   merge.base.revision = theirs.revision;
   // A merged state that holds changes of this side is newer than both, and counted and dated so.
-  const bool leftToWrite = !DocumentDifference::between(merge.base, merge.merged).empty();
-  if (leftToWrite) {
+  // So is a change taken in that counts no further than the state here (a program that drops the
+  // count, a file put back by hand): counted from its own state, it would be ordered before what
+  // this device had, and the next sync pass would put that back over it.
+  const bool takenIn = !DocumentDifference::between(ours, merge.merged).empty();
+  if (!DocumentDifference::between(merge.base, merge.merged).empty() || (takenIn && theirs.revision <= ours.revision)) {
     merge.merged.revision = ours.revision;
     merge.merged.stampAsChangeOf(theirs.revision, std::max(ours.modifiedAt, theirs.modifiedAt), Clock::now());
   } else {
@@ -538,7 +541,8 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
     list_.replace(*index, merge.merged, FontChange::of(id, difference));
   if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
-    // This side's changes that the file lacks go to disk; a save already waiting does it.
+    // This side's changes that the file lacks go to disk; a save already waiting does it. (A
+    // count past the file's alone is written once the file is looked at again, at once.)
     if (!pendingSaves_.isPending(id)) scheduleSave(id);
   } else {
     cancelPendingSave(id);

@@ -640,6 +640,20 @@ void SyncEngine::rememberDeletion(const PixelFontDocument& deleted, Date at) {
   rememberSyncState();
 }
 
+void SyncEngine::countPastWhatWasSeen(std::size_t index) {
+  const PixelFontDocument& local = list_.fonts()[index];
+  const auto base = syncMemory_.baseFingerprints.find(local.id);
+  const auto counted = syncMemory_.baseRevisions.find(local.id);
+  const auto date = syncMemory_.bases.find(local.id);
+  if (base == syncMemory_.baseFingerprints.end() || counted == syncMemory_.baseRevisions.end() || date == syncMemory_.bases.end()) return;
+  if (local.revision > counted->second || base->second == fingerprintOf(local)) return;
+  // Counted one past that state, and dated by its writer unless that date is before it.
+  PixelFontDocument lifted = local;
+  lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
+  list_.replace(index, lifted);
+  saver_.persistInBackground(lifted);
+}
+
 void SyncEngine::rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint) {
   const bool same = syncMemory_.bases.count(id) != 0 && syncMemory_.bases[id] == date && syncMemory_.baseFingerprints.count(id) != 0 &&
                     syncMemory_.baseFingerprints[id] == fingerprint;
@@ -754,6 +768,23 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
+    // The folder holds what is here, under another date or count (a file written without a
+    // count): no change, so nothing is kept or said, and the folder's state is taken as it is.
+    if (DocumentDifference::between(decoded, list_.fonts()[*index]).empty() &&
+        !(decoded.revision > 0 && list_.fonts()[*index].revision > decoded.revision)) {
+      const PixelFontDocument& local = list_.fonts()[*index];
+      if (local.modifiedAt == decoded.modifiedAt && local.revision == decoded.revision) {
+        setBase(record);
+        continue;
+      }
+      saver_.cancelPendingSave(id);
+      list_.replace(*index, decoded);
+      changed = true;
+      saver_.persistInBackground(decoded);
+      take(record);
+      continue;
+    }
+    countPastWhatWasSeen(*index);
     const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {

@@ -221,6 +221,11 @@ class SyncEngine {
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
+  // A state of the font at `index` that another writer made here since the state this device
+  // last took from the folder or sent there (the tool while the app was closed, an older build, a
+  // file put in place by hand) may count from its own older state or from none: it is a change
+  // of that state all the same, so it is counted one past it, here and on disk.
+  void countPastWhatWasSeen(std::size_t index);
   // A font deleted here at `at`: its state leaves the sync memory, and the deletion enters it.
   void rememberDeletion(const PixelFontDocument& deleted, Date at);
   // The folder holds this state of the font (taken, sent, or found there): the sync memory notes

@@ -1647,3 +1647,84 @@ TEST(FontStoreSyncTest, ADeletionIsDatedWhenItWasMadeAndNeverBeforeTheSecondAfte
     EXPECT_EQ(kept[0].value("deletedState", ""), lastChange);
   }
 }
+
+// Another writer changes a font in one device's library: the tool while the app is closed or
+// beside it, an older build or another program that writes no count, a file put back by hand that
+// counts fewer changes than the devices have made. Whatever its count and date, its change is
+// later than every state that device had seen of the font: it stays, reaches the other device,
+// and no "Before sync replaced it" version is kept and nothing is said of a newer copy. A file
+// that holds what the folder holds is no change at all: nothing is kept, said or sent.
+TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWhateverItsCount) {
+  struct Case {
+    const char* what;
+    bool appRuns;                        // A's app runs while the file is written; else it is closed, then started
+    std::optional<std::int64_t> count;   // the file's count; none: written without one
+    double dated;                        // the file's date, in seconds after the state the devices share
+    bool changed;                        // the file holds a change; else what the folder holds
+    std::vector<std::string> keptOnA;    // versions A keeps (of the other program's change)
+  };
+  const std::vector<Case> cases = {
+      {"written without a count while the app is closed", false, std::nullopt, 30, true, {}},
+      {"written by hand with an old count while the app is closed", false, 3, 30, true, {}},
+      {"written without a count by a clock an hour behind while the app is closed", false, std::nullopt, -3600, true, {}},
+      {"written with its own count plus one while the app is closed", false, 4, 30, true, {}},
+      // Counting fewer changes than the state here (or none), it reads as an older state come
+      // back: the state here is kept as a version of the other program's change first.
+      {"written without a count while the app runs", true, std::nullopt, 30, true, {"Alpha 8"}},
+      {"written by hand with an old count while the app runs", true, 3, 30, true, {"Alpha 8"}},
+      {"the folder's state written without a count while the app is closed", false, std::nullopt, 30, false, {}},
+      {"the folder's state written without a count under an older date while the app is closed", false, std::nullopt, -60, false, {}},
+      {"the folder's state written without a count while the app runs", true, std::nullopt, 30, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    for (int edit = 1; edit <= 8; ++edit) {
+      devices.now += 10;
+      devices.rename(edit % 2 ? devices.a : devices.b, "Alpha " + std::to_string(edit));
+      devices.refreshBoth();
+    }
+    const PixelFontDocument shared = *devices.a.only();
+    ASSERT_EQ(*devices.b.only(), shared);
+    ASSERT_GE(shared.revision, 8);
+
+    devices.now += 60;
+    PixelFontDocument written = shared;
+    if (c.changed) written.name = "Changed elsewhere";
+    written.revision = c.count.value_or(0);
+    written.modifiedAt = Date{shared.modifiedAt.secondsSince1970 + c.dated};
+    const fs::path file = devices.a.library / (id.string() + ".json");
+    if (!c.appRuns) devices.a.quit();
+    FileIO::writeAtomically(file, coding().encode(written));
+    if (c.appRuns) {
+      FontStoreInternals::saver(*devices.a.store).checkForOutsideChanges();
+      devices.save();
+    } else {
+      devices.a.start();
+      driveUntilSettled(devices.scheduler);
+    }
+    for (int round = 0; round < 2; ++round) {
+      devices.now += 10;
+      devices.refreshBoth();
+    }
+
+    const std::string name = c.changed ? "Changed elsewhere" : shared.name;
+    ASSERT_TRUE(devices.a.only());
+    ASSERT_TRUE(devices.b.only());
+    EXPECT_EQ(devices.a.only()->name, name);
+    EXPECT_EQ(devices.b.only()->name, name);
+    EXPECT_EQ(*devices.a.only(), *devices.b.only());
+    EXPECT_EQ(coding().decode(syncFileText(file), "f"), *devices.a.only());
+    if (c.changed)
+      EXPECT_GT(devices.a.only()->revision, shared.revision);
+    else
+      EXPECT_EQ(*devices.a.only(), shared);
+    EXPECT_EQ(devices.a.noteNames(), c.keptOnA);
+    for (const auto& [document, note] : devices.a.history.named) EXPECT_NE(note, "Before sync replaced it");
+    EXPECT_TRUE(devices.b.history.named.empty());
+    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{});
+  }
+}
