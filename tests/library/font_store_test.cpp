@@ -901,6 +901,53 @@ TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAV
   EXPECT_NE(fonts.fonts()[0].id, existing.id);
 }
 
+// A project file replaces the font as a change of the state it replaces, whatever the file
+// counted (an older export counts fewer changes, a file of another program none): counted past
+// the state here and dated after it, so that no sync pass orders the state here, which the other
+// devices hold, after it and puts it back.
+TEST_F(FontStoreTest, AReplacementFromAProjectFileCountsPastTheStateItReplacesWhateverTheFileCounted) {
+  struct Case {
+    const char* what;
+    std::int64_t fileCount;
+    double fileDate;
+    bool inBackground;
+  };
+  const std::vector<Case> cases = {
+      {"an older export", 2, 1700000000, false},
+      {"an older export, replaced in the background", 2, 1700000000, true},
+      {"a file without a count", 0, 1800000000, false},
+      {"a file counting far more", 40, 1800000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontStore& fonts = open();
+    PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
+    for (int edit = 1; edit <= 6; ++edit) {
+      existing.name = "Mine " + std::to_string(edit);
+      fonts.update(existing);
+      existing = *fonts.fontWithID(existing.id);
+    }
+    ASSERT_GE(existing.revision, 6);
+    PixelFontDocument incoming("From File", 10, 12, 3);
+    incoming.revision = c.fileCount;
+    incoming.modifiedAt = Date{c.fileDate};
+    std::optional<PixelFontDocument> stored;
+    if (c.inBackground) {
+      fonts.replaceFromProjectFileInBackground(incoming, existing, [&](std::optional<PixelFontDocument> replaced, std::string) {
+        stored = std::move(replaced);
+      });
+    } else {
+      stored = fonts.replaceFromProjectFile(incoming, existing);
+    }
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "From File");
+    EXPECT_EQ(stored->revision, existing.revision + 1);
+    EXPECT_GE(stored->modifiedAt, existing.modifiedAt);
+    EXPECT_EQ(*fonts.fontWithID(existing.id), *stored);
+    fonts.deleteFont(*stored);
+  }
+}
+
 TEST_F(FontStoreTest, AReplacementWhoseVersionIsNotWrittenChangesNothing) {
   FontStore& fonts = open();
   const PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
