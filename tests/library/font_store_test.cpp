@@ -1058,6 +1058,41 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
   EXPECT_TRUE(open().fonts().empty());  // nothing comes back
 }
 
+// The background load reads the files in the order the folder lists them, a batch at a time: a
+// newer copy of a font read after the font's own file, or before it, never stands for the font.
+TEST_F(FontStoreTest, ABackgroundLoadTakesAFontFromItsOwnFileWhicheverOfItsFilesItReadsFirst) {
+  const Uuid id = Uuid::random();
+  // A copy's name and the order of making the two files that the folder lists as asked.
+  const auto makeFiles = [&](bool copyListedFirst) -> std::string {
+    for (int candidate = 0; candidate < 64; ++candidate) {
+      const std::string copy = "copy-" + std::to_string(candidate) + ".json";
+      for (const bool ownMadeFirst : {true, false}) {
+        fs::remove_all(library);
+        if (ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+        put(copy, fontFile(id, "Small 12 copy", "2025-06-01T00:00:00Z"));
+        if (!ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+        std::vector<std::string> listed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(library)) listed.push_back(entry.path().filename().string());
+        if ((listed.front() == copy) == copyListedFirst) return copy;
+      }
+    }
+    return {};
+  };
+  for (const bool copyListedFirst : {true, false}) {
+    SCOPED_TRACE(copyListedFirst ? "the copy listed first" : "the copy listed after the font's own file");
+    store.reset();
+    const std::string copy = makeFiles(copyListedFirst);
+    ASSERT_FALSE(copy.empty());
+    store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+    // One file at a time, each joining the list on its own.
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(FontLoader::restBetweenChanges);
+    scheduler.advance(FontLoader::restBetweenChanges);
+    ASSERT_FALSE(store->isLoading());
+    EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{copy, copyOfFontText("Small 12", fileName(id)), "Small 12"}}));
+  }
+}
+
 // A font lives in its own file. Another file that holds its id, however much newer (a backup
 // the user made, a copy an editor left), is listed as a copy and never takes the font's place:
 // not at a start, not in the background, not when it is dropped in while the app runs.
