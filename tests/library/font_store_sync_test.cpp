@@ -477,6 +477,44 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
 
+// A font changed here since the state another device deleted is kept over the deletion and goes
+// up again over it, whatever the deletion's date or count says of the order of the two: dated
+// before the font, in its second, or after it, or counting past it.
+TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDateOrCount) {
+  struct Case {
+    const char* what;
+    double deletedAt;                        // the font is dated 1000
+    std::int64_t fontCount, deletedCount;    // the deletion names the state of this count (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"a deletion dated before the font", 950, 0, 0},
+      {"a deletion dated in the font's second", 1000, 0, 0},
+      {"a deletion dated after the font", 1100, 0, 0},
+      {"a deletion counting past the font", 1100, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    PixelFontDocument kept = font("Kept", 1000);
+    kept.revision = c.fontCount;
+    rig.putLocal(kept);
+    rig.database->putTombstone(kept.id, Date{c.deletedAt});
+    CloudRecord& tombstone = rig.database->stored[kept.id.string()];
+    tombstone.fields[SyncEngine::basedOnField] = Date{900};  // the state it deleted, older than the font here
+    if (c.deletedCount > 0) {
+      tombstone.fields[SyncEngine::basedOnRevisionField] = DeletionsFile::countText(c.deletedCount);
+      tombstone.fields[SyncEngine::basedOnFingerprintField] = DeletionsFile::fingerprintText(1);
+    }
+    FontStore& store = rig.openAndSettle();
+    ASSERT_EQ(rig.names(), std::vector<std::string>{"Kept"});
+    EXPECT_TRUE(store.pendingDeletions().empty());
+    const CloudRecord& record = rig.database->stored.at(kept.id.string());
+    EXPECT_FALSE(record.field<Date>("deletedAt"));
+    ASSERT_TRUE(record.field<CloudAsset>("document"));
+    EXPECT_EQ(coding().decode(syncFileText(record.field<CloudAsset>("document")->fileURL), "f"), kept);
+  }
+}
+
 // ---- the one removal
 
 // However a font leaves the list, every part hears of it: the save waiting for it is dropped (its
