@@ -220,6 +220,10 @@ void failNextWriteForTesting(FailureStep step);
 // (fsync unless a test gives another, which may record the call and make it).
 using SyncCall = int (*)(int fd);
 void setSyncCallForTesting(SyncCall call);
+// Test seam: called by a write after its last look at the target, right before it names its file
+// (where another program's file may still come).
+using NamingCall = void (*)();
+void setBeforeNamingForTesting(NamingCall call);
 }  // namespace FileIO
 
 }  // namespace kadrill
