@@ -155,7 +155,10 @@ class SyncEngine {
   };
   // Applies fetched records to the library; returns the state the sync folder holds per font. A
   // newer copy replaces the local font only once its state is safe (kept as a version unless
-  // replacingLosesNothing); a deletion removes it unless it holds a change made here.
+  // replacingLosesNothing); a copy that holds what the local font holds is taken as it is, with
+  // no version and no notice; a deletion removes it unless it holds a change made here. A local
+  // state another writer changed since this device last took or sent it is first counted past
+  // that state (countPastWhatWasSeen).
   std::map<Uuid, FolderState> mergeCloudRecords(const std::vector<CloudRecord>& records);
   // Sends every pending deletion, then every font the sync folder lacks or holds older.
   void pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done);
