@@ -360,9 +360,12 @@ const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideSt
   // A state that counts fewer changes than the one the file held was not made over it: an older
   // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
   // same time. Taken for a change over the state known, it would undo this side's later edits
-  // unseen.
-  if (state.document->revision < known->second.content->revision) return nullptr;
-  return &*known->second.content;
+  // unseen. A program that keeps no count (an older build) is told by its date instead: a state
+  // dated after the one the file held was written over it.
+  const PixelFontDocument& held = *known->second.content;
+  if (state.document->revision < held.revision && (state.document->revision > 0 || state.document->modifiedAt <= held.modifiedAt))
+    return nullptr;
+  return &held;
 }
 
 FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {

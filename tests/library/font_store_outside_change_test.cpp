@@ -332,6 +332,8 @@ TEST_F(FontStoreOutsideChangeTest, AChangeTakenInCountsPastTheStateHereAndTheFil
       {"the count of the state here", [](std::int64_t here) { return here; }, false},
       {"three changes counted past the state here, beside an edit here",
        [](std::int64_t here) { return here + 3; }, true},
+      // A program that keeps no count, dated after the state it changed, changed that state.
+      {"written without a count, beside an edit here", [](std::int64_t) { return std::int64_t{0}; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,6 +359,7 @@ TEST_F(FontStoreOutsideChangeTest, AChangeTakenInCountsPastTheStateHereAndTheFil
     if (c.editHere) EXPECT_TRUE(drawnAt(font, "A", 2));
     EXPECT_GT(font.revision, std::max(here + (c.editHere ? 1 : 0), theirs.revision));
     EXPECT_EQ(onDisk(), font);
+    if (c.editHere) EXPECT_TRUE(keptVersions().empty());
   }
 }
 

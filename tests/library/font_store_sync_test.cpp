@@ -1707,9 +1707,9 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
       {"written without a count by a clock an hour behind while the app is closed", false, std::nullopt, -3600, true, {}},
       {"written with its own count plus one while the app is closed", false, 4, 30, true, {}},
       {"changed by the tool in a file written without a count while the app is closed", false, 1, 30, true, {}},
-      // Counting fewer changes than the state here (or none), it reads as an older state come
-      // back: the state here is kept as a version of the other program's change first.
-      {"written without a count while the app runs", true, std::nullopt, 30, true, {"Alpha 8"}},
+      {"written without a count while the app runs", true, std::nullopt, 30, true, {}},
+      // Counting fewer changes than the state here, it reads as an older state come back: the
+      // state here is kept as a version of the other program's change first.
       {"written by hand with an old count while the app runs", true, 3, 30, true, {"Alpha 8"}},
       {"the folder's state written without a count while the app is closed", false, std::nullopt, 30, false, {}},
       {"the folder's state written without a count under an older date while the app is closed", false, std::nullopt, -60, false, {}},
