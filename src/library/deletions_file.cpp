@@ -115,10 +115,9 @@ SyncMemory decodeMemory(std::string_view bytes) {
     if (auto deleted = dateMember(element, "deleted")) {
       const std::string* name = member(element, "name");
       const std::optional<Date> state = dateMember(element, "deletedState");
-      memory.deleted[*id] = SyncMemory::Deleted{state.value_or(*deleted), name ? *name : std::string(),
-                                                countMember(element, "deletedRevision").value_or(0),
-                                                fingerprintMember(element, "deletedFingerprint"),
-                                                state ? std::optional<Date>(*deleted) : std::nullopt};
+      memory.deleted[*id] =
+          SyncMemory::Deleted{state.value_or(*deleted), name ? *name : std::string(), countMember(element, "deletedRevision").value_or(0),
+                              fingerprintMember(element, "deletedFingerprint"), state ? std::optional<Date>(*deleted) : std::nullopt};
     }
   }
   return memory;

@@ -6,12 +6,12 @@
 // The file is a compact JSON array. A tombstone is an object {"id": upper-case UUID text, "at":
 // ISO 8601 UTC to the whole second}; an empty list is "[]". What the device knows of a font is an
 // object {"font": its id, "base", "baseRevision", "baseFingerprint", "taken", "deleted",
-// "deletedState", "deletedRevision", "deletedFingerprint", "name"}, every member but "font" optional (counts are
-// decimal text, fingerprints 16 hexadecimal digits, so that every member stays a string):
-// readers that know only tombstones pass such an object over, as it has no "id", and readers that
-// know fewer members pass the others over. Reading is all or
-// nothing for the file's shape (an array of objects whose members are all strings) and element by
-// element for the contents.
+// "deletedState", "deletedRevision", "deletedFingerprint", "name"}, every member but "font"
+// optional (counts are decimal text, fingerprints 16 hexadecimal digits, so that every member
+// stays a string): readers that know only tombstones pass such an object over, as it has no "id",
+// and readers that know fewer members pass the others over. Reading is all or nothing for the
+// file's shape (an array of objects whose members are all strings) and element by element for the
+// contents.
 
 #include <cstdint>
 #include <filesystem>

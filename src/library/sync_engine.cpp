@@ -774,7 +774,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         !(decoded.revision > 0 && list_.fonts()[*index].revision > decoded.revision)) {
       const PixelFontDocument& local = list_.fonts()[*index];
       if (local.modifiedAt == decoded.modifiedAt && local.revision == decoded.revision) {
-        setBase(record);
+        setBase(record);  // the folder holds this state
         continue;
       }
       saver_.cancelPendingSave(id);
@@ -787,10 +787,6 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     countPastWhatWasSeen(*index);
     const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
-    if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
-      setBase(record);  // the folder holds this state
-      continue;
-    }
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
     if (order == StateOrder::later) continue;
     // Last writer wins, but a state changed here is kept as a version first; without that version

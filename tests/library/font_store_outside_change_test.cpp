@@ -324,14 +324,14 @@ TEST_F(FontStoreOutsideChangeTest, AChangeTakenInCountsPastTheStateHereAndTheFil
   struct Case {
     const char* what;
     std::function<std::int64_t(std::int64_t here)> theirCount;  // from the count of the state here
-    bool editHere;  // this side changes glyph A, not yet saved, while the program writes
+    // This side changes glyph A, not yet saved, while the program writes.
+    bool editHere;
   };
   const std::vector<Case> cases = {
       {"written without a count", [](std::int64_t) { return std::int64_t{0}; }, false},
       {"a count below the state here", [](std::int64_t here) { return here - 2; }, false},
       {"the count of the state here", [](std::int64_t here) { return here; }, false},
-      {"three changes counted past the state here, beside an edit here",
-       [](std::int64_t here) { return here + 3; }, true},
+      {"three changes counted past the state here, beside an edit here", [](std::int64_t here) { return here + 3; }, true},
       // A program that keeps no count, dated after the state it changed, changed that state.
       {"written without a count, beside an edit here", [](std::int64_t) { return std::int64_t{0}; }, true},
   };

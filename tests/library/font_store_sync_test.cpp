@@ -483,8 +483,8 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
 TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDateOrCount) {
   struct Case {
     const char* what;
-    double deletedAt;                        // the font is dated 1000
-    std::int64_t fontCount, deletedCount;    // the deletion names the state of this count (0: none)
+    double deletedAt;                      // the font is dated 1000
+    std::int64_t fontCount, deletedCount;  // the deletion names the state of this count (0: none)
   };
   const std::vector<Case> cases = {
       {"a deletion dated before the font", 950, 0, 0},
@@ -1695,11 +1695,11 @@ TEST(FontStoreSyncTest, ADeletionIsDatedWhenItWasMadeAndNeverBeforeTheSecondAfte
 TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWhateverItsCount) {
   struct Case {
     const char* what;
-    bool appRuns;                        // A's app runs while the file is written; else it is closed, then started
-    std::optional<std::int64_t> count;   // the file's count; none: written without one
-    double dated;                        // the file's date, in seconds after the state the devices share
-    bool changed;                        // the file holds a change; else what the folder holds
-    std::vector<std::string> keptOnA;    // versions A keeps (of the other program's change)
+    bool appRuns;                       // A's app runs while the file is written; else it is closed, then started
+    std::optional<std::int64_t> count;  // the file's count; none: written without one
+    double dated;                       // the file's date, in seconds after the state the devices share
+    bool changed;                       // the file holds a change; else what the folder holds
+    std::vector<std::string> keptOnA;   // versions A keeps (of the other program's change)
   };
   const std::vector<Case> cases = {
       {"written without a count while the app is closed", false, std::nullopt, 30, true, {}},

@@ -933,9 +933,8 @@ TEST_F(FontStoreTest, AReplacementFromAProjectFileCountsPastTheStateItReplacesWh
     incoming.modifiedAt = Date{c.fileDate};
     std::optional<PixelFontDocument> stored;
     if (c.inBackground) {
-      fonts.replaceFromProjectFileInBackground(incoming, existing, [&](std::optional<PixelFontDocument> replaced, std::string) {
-        stored = std::move(replaced);
-      });
+      fonts.replaceFromProjectFileInBackground(
+          incoming, existing, [&](std::optional<PixelFontDocument> replaced, std::string) { stored = std::move(replaced); });
     } else {
       stored = fonts.replaceFromProjectFile(incoming, existing);
     }
