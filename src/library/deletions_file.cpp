@@ -114,8 +114,10 @@ SyncMemory decodeMemory(std::string_view bytes) {
     if (auto taken = fingerprintMember(element, "taken")) memory.taken[*id] = *taken;
     if (auto deleted = dateMember(element, "deleted")) {
       const std::string* name = member(element, "name");
-      memory.deleted[*id] = SyncMemory::Deleted{*deleted, name ? *name : std::string(), countMember(element, "deletedRevision").value_or(0),
-                                                fingerprintMember(element, "deletedFingerprint")};
+      const std::optional<Date> state = dateMember(element, "deletedState");
+      memory.deleted[*id] =
+          SyncMemory::Deleted{state.value_or(*deleted), name ? *name : std::string(), countMember(element, "deletedRevision").value_or(0),
+                              fingerprintMember(element, "deletedFingerprint"), state ? std::optional<Date>(*deleted) : std::nullopt};
     }
   }
   return memory;
@@ -141,7 +143,9 @@ std::string encode(const Tombstones& tombstones, const SyncMemory& memory) {
   for (const auto& [id, taken] : memory.taken) elementOf(id)["taken"] = fingerprintText(taken);
   for (const auto& [id, deleted] : memory.deleted) {
     Json::OrderedValue& element = elementOf(id);
-    element["deleted"] = ISO8601::format(deleted.basedOn);
+    // The moment of the deletion is what a reader of the file looks for under "deleted".
+    element["deleted"] = ISO8601::format(deleted.at.value_or(deleted.basedOn));
+    if (deleted.at) element["deletedState"] = ISO8601::format(deleted.basedOn);
     // A name that is not UTF-8 would keep the whole list from being written.
     element["name"] = Unicode::isValidUTF8(deleted.name) ? deleted.name : std::string();
     if (deleted.revision > 0) element["deletedRevision"] = countText(deleted.revision);

@@ -6,12 +6,12 @@
 // The file is a compact JSON array. A tombstone is an object {"id": upper-case UUID text, "at":
 // ISO 8601 UTC to the whole second}; an empty list is "[]". What the device knows of a font is an
 // object {"font": its id, "base", "baseRevision", "baseFingerprint", "taken", "deleted",
-// "deletedRevision", "deletedFingerprint", "name"}, every member but "font" optional (counts are
-// decimal text, fingerprints 16 hexadecimal digits, so that every member stays a string):
-// readers that know only tombstones pass such an object over, as it has no "id", and readers that
-// know fewer members pass the others over. Reading is all or
-// nothing for the file's shape (an array of objects whose members are all strings) and element by
-// element for the contents.
+// "deletedState", "deletedRevision", "deletedFingerprint", "name"}, every member but "font"
+// optional (counts are decimal text, fingerprints 16 hexadecimal digits, so that every member
+// stays a string): readers that know only tombstones pass such an object over, as it has no "id",
+// and readers that know fewer members pass the others over. Reading is all or nothing for the
+// file's shape (an array of objects whose members are all strings) and element by element for the
+// contents.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,12 +34,17 @@ using Tombstones = std::map<Uuid, Date>;
 struct SyncMemory {
   // A font deleted here: the date of the state deleted (its tombstone names it, so that a device
   // holding a later state keeps that) and the font's name (to tell the user about the deletion).
+  // In the file, "deleted" is the moment of the deletion and "deletedState" the state's date; a
+  // file without "deletedState" (written before the moment was kept) holds the state's date
+  // under "deleted".
   struct Deleted {
     Date basedOn;
     std::string name;
     // The state deleted by its count (0: not counted) and its fingerprint (none: not known).
     std::int64_t revision = 0;
     std::optional<std::uint64_t> fingerprint = std::nullopt;
+    // When the font was deleted (none: not known).
+    std::optional<Date> at = std::nullopt;
     friend bool operator==(const Deleted&, const Deleted&) = default;
   };
   // The date of the state last taken from the folder, sent to it or found there as this one.

@@ -442,9 +442,12 @@ const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideSt
   // A state that counts fewer changes than the one the file held was not made over it: an older
   // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
   // same time. Taken for a change over the state known, it would undo this side's later edits
-  // unseen.
-  if (state.document->revision < known->second.content->revision) return nullptr;
-  return &*known->second.content;
+  // unseen. A program that keeps no count (an older build) is told by its date instead: a state
+  // dated after the one the file held was written over it.
+  const PixelFontDocument& held = *known->second.content;
+  if (state.document->revision < held.revision && (state.document->revision > 0 || state.document->modifiedAt <= held.modifiedAt))
+    return nullptr;
+  return &held;
 }
 
 FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ours, const OutsideState& state) const {
@@ -468,8 +471,11 @@ FontSaver::OutsideMerge FontSaver::mergeOutsideState(const PixelFontDocument& ou
   merge.base.modifiedAt = theirs.modifiedAt;
   merge.base.revision = theirs.revision;
   // A merged state that holds changes of this side is newer than both, and counted and dated so.
-  const bool leftToWrite = !DocumentDifference::between(merge.base, merge.merged).empty();
-  if (leftToWrite) {
+  // So is a change taken in that counts no further than the state here (a program that drops the
+  // count, a file put back by hand): counted from its own state, it would be ordered before what
+  // this device had, and the next sync pass would put that back over it.
+  const bool takenIn = !DocumentDifference::between(ours, merge.merged).empty();
+  if (!DocumentDifference::between(merge.base, merge.merged).empty() || (takenIn && theirs.revision <= ours.revision)) {
     merge.merged.revision = ours.revision;
     merge.merged.stampAsChangeOf(theirs.revision, std::max(ours.modifiedAt, theirs.modifiedAt), Clock::now());
   } else {
@@ -628,7 +634,8 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   if (!difference.empty() || held.modifiedAt != merge.merged.modifiedAt || held.revision != merge.merged.revision)
     list_.replace(*index, merge.merged, FontChange::of(id, difference));
   if (!DocumentDifference::between(merge.base, merge.merged).empty()) {
-    // This side's changes that the file lacks go to disk; a save already waiting does it.
+    // This side's changes that the file lacks go to disk; a save already waiting does it. (A
+    // count past the file's alone is written once the file is looked at again, at once.)
     if (!pendingSaves_.isPending(id)) scheduleSave(id);
   } else {
     cancelPendingSave(id);

@@ -128,8 +128,9 @@ void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::opti
   const PixelFontDocument& deleted = *last;
   // Other devices keep a font changed after its deletion: a clock behind the one that dated the
   // last change would date the deletion before it, and the font would come back everywhere.
-  pendingDeletions_[id] = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
-  rememberDeletion(deleted);
+  const Date deletedAt = atLeastOneSecondAfter(Clock::stamp(), deleted.modifiedAt);
+  pendingDeletions_[id] = deletedAt;
+  rememberDeletion(deleted, deletedAt);
   list_.changed(StoreState::pendingDeletions);
   saveDeletions();
   const auto self = lifetime_.guard();
@@ -637,12 +638,26 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
-void SyncEngine::rememberDeletion(const PixelFontDocument& deleted) {
+void SyncEngine::rememberDeletion(const PixelFontDocument& deleted, Date at) {
   takenFromFolder_.erase(deleted.id);
   syncMemory_.forgetState(deleted.id);
   syncMemory_.deleted.insert_or_assign(deleted.id,
-                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted)});
+                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted), at});
   rememberSyncState();
+}
+
+void SyncEngine::countPastWhatWasSeen(std::size_t index) {
+  const PixelFontDocument& local = list_.fonts()[index];
+  const auto base = syncMemory_.baseFingerprints.find(local.id);
+  const auto counted = syncMemory_.baseRevisions.find(local.id);
+  const auto date = syncMemory_.bases.find(local.id);
+  if (base == syncMemory_.baseFingerprints.end() || counted == syncMemory_.baseRevisions.end() || date == syncMemory_.bases.end()) return;
+  if (local.revision > counted->second || base->second == fingerprintOf(local)) return;
+  // Counted one past that state, and dated by its writer unless that date is before it.
+  PixelFontDocument lifted = local;
+  lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
+  list_.replace(index, lifted);
+  saver_.persistInBackground(lifted);
 }
 
 void SyncEngine::rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint) {
@@ -759,12 +774,25 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
     }
-    const PixelFontDocument& local = list_.fonts()[*index];
-    const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
-    if (order == StateOrder::same && DocumentDifference::between(decoded, local).empty()) {
-      setBase(record);  // the folder holds this state
+    // The folder holds what is here, under another date or count (a file written without a
+    // count): no change, so nothing is kept or said, and the folder's state is taken as it is.
+    if (DocumentDifference::between(decoded, list_.fonts()[*index]).empty() &&
+        !(decoded.revision > 0 && list_.fonts()[*index].revision > decoded.revision)) {
+      const PixelFontDocument& local = list_.fonts()[*index];
+      if (local.modifiedAt == decoded.modifiedAt && local.revision == decoded.revision) {
+        setBase(record);  // the folder holds this state
+        continue;
+      }
+      saver_.cancelPendingSave(id);
+      list_.replace(*index, decoded);
+      changed = true;
+      saver_.persistInBackground(decoded);
+      take(record);
       continue;
     }
+    countPastWhatWasSeen(*index);
+    const PixelFontDocument& local = list_.fonts()[*index];
+    const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
     if (order == StateOrder::later) continue;
     // Last writer wins, but a state changed here is kept as a version first; without that version

@@ -117,8 +117,9 @@ class SyncEngine {
   // Starts the upload of a state of a font, once the event loop turns.
   void startUpload(const PixelFontDocument& document);
   // A font left the list: what the engine knows of it goes. One deleted here (`last`: the state
-  // deleted) under sync leaves its deletion waiting to be sent, dated after its last change,
-  // naming the state deleted; one gone from disk is left to the next pass.
+  // deleted) under sync leaves its deletion waiting to be sent, dated by the moment of the
+  // deletion but never before the second after its last change, naming the state deleted; one
+  // gone from disk is left to the next pass.
   void fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
   void loadDeletions();
   void saveDeletions();
@@ -154,7 +155,10 @@ class SyncEngine {
   };
   // Applies fetched records to the library; returns the state the sync folder holds per font. A
   // newer copy replaces the local font only once its state is safe (kept as a version unless
-  // replacingLosesNothing); a deletion removes it unless it holds a change made here.
+  // replacingLosesNothing); a copy that holds what the local font holds is taken as it is, with
+  // no version and no notice; a deletion removes it unless it holds a change made here. A local
+  // state another writer changed since this device last took or sent it is first counted past
+  // that state (countPastWhatWasSeen).
   std::map<Uuid, FolderState> mergeCloudRecords(const std::vector<CloudRecord>& records);
   // Sends every pending deletion, then every font the sync folder lacks or holds older.
   void pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done);
@@ -220,8 +224,13 @@ class SyncEngine {
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
-  // A font deleted here: its state leaves the sync memory, and the deletion enters it.
-  void rememberDeletion(const PixelFontDocument& deleted);
+  // A state of the font at `index` that another writer made here since the state this device
+  // last took from the folder or sent there (the tool while the app was closed, an older build, a
+  // file put in place by hand) may count from its own older state or from none: it is a change
+  // of that state all the same, so it is counted one past it, here and on disk.
+  void countPastWhatWasSeen(std::size_t index);
+  // A font deleted here at `at`: its state leaves the sync memory, and the deletion enters it.
+  void rememberDeletion(const PixelFontDocument& deleted, Date at);
   // The folder holds this state of the font (taken, sent, or found there): the sync memory notes
   // its date, count and fingerprint.
   void rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint);

@@ -77,6 +77,7 @@ std::atomic<GroupStepCall> groupStepCall{nullptr};
 
 // The flush to disk every write makes, through the seam a test may set.
 std::atomic<SyncCall> syncCall{nullptr};
+std::atomic<NamingCall> beforeNaming{nullptr};
 int syncToDisk(int fd) {
   const SyncCall call = syncCall.load();
   return call ? call(fd) : ::fsync(fd);
@@ -341,6 +342,7 @@ void failNextWriteForTesting(FailureStep step) { injectedFailure.store(step); }
 void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
 
 void setGroupStepCallForTesting(GroupStepCall call) { groupStepCall.store(call); }
+void setBeforeNamingForTesting(NamingCall call) { beforeNaming.store(call); }
 
 std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar) {
   std::uint64_t hash = hashSoFar;
@@ -516,6 +518,7 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
   removeAbandonedTemporaries(directory.get(), name);
   if (planned == FailureStep::rename) failAndRemove(EIO);
 
+  if (const NamingCall call = beforeNaming.load()) call();
   bool placed = false;
   if (unnamed && !nameUnnamed()) {
     file.close();

@@ -232,6 +232,10 @@ void setSyncCallForTesting(SyncCall call);
 // between two renames.
 using GroupStepCall = void (*)(std::size_t named);
 void setGroupStepCallForTesting(GroupStepCall call);
+// Test seam: called by a write after its last look at the target, right before it names its file
+// (where another program's file may still come).
+using NamingCall = void (*)();
+void setBeforeNamingForTesting(NamingCall call);
 }  // namespace FileIO
 
 }  // namespace kadrill

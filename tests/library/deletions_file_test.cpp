@@ -210,6 +210,14 @@ TEST(DeletionsFileTest, TheSyncMemoryTravelsBesideTheTombstonesAndTheirReadersPa
   EXPECT_EQ(DeletionsFile::decodeMemory(countedText), counted);
   EXPECT_TRUE(
       DeletionsFile::decodeMemory("[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"baseRevision\":\"-1\"}]").baseRevisions.empty());
+  // A deletion whose moment is known is dated by it, beside the date of the state it removed; a
+  // list written before the moment was kept holds that state's date under "deleted".
+  SyncMemory dated;
+  dated.deleted = {{idB, SyncMemory::Deleted{jan31, "Gone", 3, std::nullopt, feb01}}};
+  const std::string datedText = DeletionsFile::encode({}, dated);
+  EXPECT_NE(datedText.find("\"deleted\":\"2025-02-01T00:00:07Z\",\"deletedState\":\"2025-01-31T09:30:00Z\""), std::string::npos)
+      << datedText;
+  EXPECT_EQ(DeletionsFile::decodeMemory(datedText), dated);
   // A file of another shape holds no memory either.
   EXPECT_TRUE(DeletionsFile::decodeMemory("[{\"font\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"base\":5}]").empty());
 }

@@ -141,11 +141,12 @@ TEST(DocumentFileCodingTest, TheStoreWritesTheLibraryFormatAndTheTombstoneListBy
   }
   // Deleted in the second of its last change: dated one second later, so every device sees the
   // deletion as later than the change.
-  // The state deleted is named by its fingerprint too, after what the list held before.
+  // The state deleted is named by its date and fingerprint too, after what the list held before.
   const std::string written = readAll(library / "deletions.json");
   const std::string start =
       "[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"at\":\"2025-01-31T10:30:01Z\"},"
-      "{\"font\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"deleted\":\"2025-01-31T10:30:00Z\",\"name\":\"Quadrat\",\"deletedFingerprint\":"
+      "{\"font\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D\",\"deleted\":\"2025-01-31T10:30:01Z\",\"deletedState\":\"2025-01-31T10:30:00Z\","
+      "\"name\":\"Quadrat\",\"deletedFingerprint\":"
       "\"";
   EXPECT_EQ(written.substr(0, start.size()), start);
   EXPECT_EQ(written.size(), start.size() + 16 + 3);

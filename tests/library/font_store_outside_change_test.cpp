@@ -319,6 +319,54 @@ TEST_F(FontStoreOutsideChangeTest, AnOlderStateThatComesBackDoesNotUndoTheEditsS
   EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "A", 2));
 }
 
+// Another program's change that the store takes in is later than every state the store had of
+// the font, whatever that program counted (nothing, as an older program; a count from a file put
+// back by hand; or several changes past the state here): counted past both the state here and
+// the file's, on disk as in the store. Counted lower, a sync pass would order it before the state
+// the other devices hold and put that back over it.
+TEST_F(FontStoreOutsideChangeTest, AChangeTakenInCountsPastTheStateHereAndTheFilesWhateverTheOtherProgramCounted) {
+  struct Case {
+    const char* what;
+    std::function<std::int64_t(std::int64_t here)> theirCount;  // from the count of the state here
+    // This side changes glyph A, not yet saved, while the program writes.
+    bool editHere;
+  };
+  const std::vector<Case> cases = {
+      {"written without a count", [](std::int64_t) { return std::int64_t{0}; }, false},
+      {"a count below the state here", [](std::int64_t here) { return here - 2; }, false},
+      {"the count of the state here", [](std::int64_t here) { return here; }, false},
+      {"three changes counted past the state here, beside an edit here", [](std::int64_t here) { return here + 3; }, true},
+      // A program that keeps no count, dated after the state it changed, changed that state.
+      {"written without a count, beside an edit here", [](std::int64_t) { return std::int64_t{0}; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    for (std::int64_t x = 0; x < 3; ++x) {
+      editInTheApp("C", x);
+      settle();
+    }
+    const std::int64_t here = store->fontWithID(id)->revision;
+    ASSERT_GE(here, 3);
+    if (c.editHere) editInTheApp("A");
+    PixelFontDocument theirs = onDisk();
+    theirs.setGlyph(inked(5), "B");
+    theirs.revision = c.theirCount(here);
+    theirs.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
+    FileIO::writeAtomically(file(), DocumentFileCoding::shared().encode(theirs));
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    settle();
+    settle();
+
+    const PixelFontDocument font = *store->fontWithID(id);
+    EXPECT_TRUE(drawnAt(font, "B", 5));
+    if (c.editHere) EXPECT_TRUE(drawnAt(font, "A", 2));
+    EXPECT_GT(font.revision, std::max(here + (c.editHere ? 1 : 0), theirs.revision));
+    EXPECT_EQ(onDisk(), font);
+    if (c.editHere) EXPECT_TRUE(keptVersions().empty());
+  }
+}
+
 TEST_F(FontStoreOutsideChangeTest, TheStoresOwnSavesAreNotTakenForAnotherProgramsAndTheWatcherSeesTheOthers) {
   editInTheApp("A");
   settle();

@@ -477,6 +477,44 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
 
+// A font changed here since the state another device deleted is kept over the deletion and goes
+// up again over it, whatever the deletion's date or count says of the order of the two: dated
+// before the font, in its second, or after it, or counting past it.
+TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDateOrCount) {
+  struct Case {
+    const char* what;
+    double deletedAt;                      // the font is dated 1000
+    std::int64_t fontCount, deletedCount;  // the deletion names the state of this count (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"a deletion dated before the font", 950, 0, 0},
+      {"a deletion dated in the font's second", 1000, 0, 0},
+      {"a deletion dated after the font", 1100, 0, 0},
+      {"a deletion counting past the font", 1100, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    PixelFontDocument kept = font("Kept", 1000);
+    kept.revision = c.fontCount;
+    rig.putLocal(kept);
+    rig.database->putTombstone(kept.id, Date{c.deletedAt});
+    CloudRecord& tombstone = rig.database->stored[kept.id.string()];
+    tombstone.fields[SyncEngine::basedOnField] = Date{900};  // the state it deleted, older than the font here
+    if (c.deletedCount > 0) {
+      tombstone.fields[SyncEngine::basedOnRevisionField] = DeletionsFile::countText(c.deletedCount);
+      tombstone.fields[SyncEngine::basedOnFingerprintField] = DeletionsFile::fingerprintText(1);
+    }
+    FontStore& store = rig.openAndSettle();
+    ASSERT_EQ(rig.names(), std::vector<std::string>{"Kept"});
+    EXPECT_TRUE(store.pendingDeletions().empty());
+    const CloudRecord& record = rig.database->stored.at(kept.id.string());
+    EXPECT_FALSE(record.field<Date>("deletedAt"));
+    ASSERT_TRUE(record.field<CloudAsset>("document"));
+    EXPECT_EQ(coding().decode(syncFileText(record.field<CloudAsset>("document")->fileURL), "f"), kept);
+  }
+}
+
 // ---- the one removal
 
 // However a font leaves the list, every part hears of it: the save waiting for it is dropped (its
@@ -1604,4 +1642,128 @@ TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy
   EXPECT_EQ(devices.b.only()->name, "Edited on A");
   EXPECT_EQ(devices.b.only()->modifiedAt, edited);
   EXPECT_TRUE(devices.b.history.named.empty());
+}
+
+// A deletion is dated by the moment it was made, in the sync folder and in the library's own list:
+// never by the deleted font's last change, and never before the second after it, also where this
+// device's clock runs behind the one that dated that change.
+TEST(FontStoreSyncTest, ADeletionIsDatedWhenItWasMadeAndNeverBeforeTheSecondAfterTheLastChange) {
+  struct Case {
+    const char* what;
+    const char* clock;      // this device's clock at the deletion
+    const char* deletedAt;  // the deletion's date, everywhere
+  };
+  const char* lastChange = "2025-03-04T20:44:00Z";
+  const std::vector<Case> cases = {
+      {"deleted over half an hour after its last change", "2025-03-04T21:20:13Z", "2025-03-04T21:20:13Z"},
+      {"deleted by a clock that runs behind the change", "2025-03-04T20:30:00Z", "2025-03-04T20:44:01Z"},
+      {"deleted in the second of its last change", "2025-03-04T20:44:00.6Z", "2025-03-04T20:44:01Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    ScopedClock clock([&] { return *ISO8601::parse(c.clock); });
+    const PixelFontDocument doomed = font("Doomed", ISO8601::parse(lastChange)->secondsSince1970);
+    rig.putLocal(doomed);
+    FontStore& store = rig.openAndSettle();
+    store.deleteFont(doomed);
+    ASSERT_EQ(store.pendingDeletions().count(doomed.id), 1u);
+    EXPECT_EQ(ISO8601::format(store.pendingDeletions().at(doomed.id)), c.deletedAt);
+    driveUntilSettled(rig.scheduler);
+    ASSERT_TRUE(store.pendingDeletions().empty());
+    ASSERT_EQ(rig.database->stored.count(doomed.id.string()), 1u);
+    const CloudRecord& record = rig.database->stored.at(doomed.id.string());
+    ASSERT_TRUE(record.field<Date>("deletedAt"));
+    EXPECT_EQ(ISO8601::format(*record.field<Date>("deletedAt")), c.deletedAt);
+    ASSERT_TRUE(record.field<Date>(SyncEngine::basedOnField));
+    EXPECT_EQ(ISO8601::format(*record.field<Date>(SyncEngine::basedOnField)), lastChange);  // the state it deleted
+    // Once sent, the library's list keeps the deletion under its own date, beside the state it
+    // removed.
+    const nlohmann::json kept = nlohmann::json::parse(syncFileText(rig.library() / "deletions.json"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].value("deleted", ""), c.deletedAt);
+    EXPECT_EQ(kept[0].value("deletedState", ""), lastChange);
+  }
+}
+
+// Another writer changes a font in one device's library: the tool while the app is closed or
+// beside it, an older build or another program that writes no count, a file put back by hand that
+// counts fewer changes than the devices have made. Whatever its count and date, its change is
+// later than every state that device had seen of the font: it stays, reaches the other device,
+// and no "Before sync replaced it" version is kept and nothing is said of a newer copy. A file
+// that holds what the folder holds is no change at all: nothing is kept, said or sent.
+TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWhateverItsCount) {
+  struct Case {
+    const char* what;
+    bool appRuns;                       // A's app runs while the file is written; else it is closed, then started
+    std::optional<std::int64_t> count;  // the file's count; none: written without one
+    double dated;                       // the file's date, in seconds after the state the devices share
+    bool changed;                       // the file holds a change; else what the folder holds
+    std::vector<std::string> keptOnA;   // versions A keeps (of the other program's change)
+  };
+  const std::vector<Case> cases = {
+      {"written without a count while the app is closed", false, std::nullopt, 30, true, {}},
+      {"written by hand with an old count while the app is closed", false, 3, 30, true, {}},
+      {"written without a count by a clock an hour behind while the app is closed", false, std::nullopt, -3600, true, {}},
+      {"written with its own count plus one while the app is closed", false, 4, 30, true, {}},
+      {"changed by the tool in a file written without a count while the app is closed", false, 1, 30, true, {}},
+      {"written without a count while the app runs", true, std::nullopt, 30, true, {}},
+      // Counting fewer changes than the state here, it reads as an older state come back: the
+      // state here is kept as a version of the other program's change first.
+      {"written by hand with an old count while the app runs", true, 3, 30, true, {"Alpha 8"}},
+      {"the folder's state written without a count while the app is closed", false, std::nullopt, 30, false, {}},
+      {"the folder's state written without a count under an older date while the app is closed", false, std::nullopt, -60, false, {}},
+      {"the folder's state written without a count while the app runs", true, std::nullopt, 30, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    for (int edit = 1; edit <= 8; ++edit) {
+      devices.now += 10;
+      devices.rename(edit % 2 ? devices.a : devices.b, "Alpha " + std::to_string(edit));
+      devices.refreshBoth();
+    }
+    const PixelFontDocument shared = *devices.a.only();
+    ASSERT_EQ(*devices.b.only(), shared);
+    ASSERT_GE(shared.revision, 8);
+
+    devices.now += 60;
+    PixelFontDocument written = shared;
+    if (c.changed) written.name = "Changed elsewhere";
+    written.revision = c.count.value_or(0);
+    written.modifiedAt = Date{shared.modifiedAt.secondsSince1970 + c.dated};
+    const fs::path file = devices.a.library / (id.string() + ".json");
+    if (!c.appRuns) devices.a.quit();
+    FileIO::writeAtomically(file, coding().encode(written));
+    if (c.appRuns) {
+      FontStoreInternals::saver(*devices.a.store).checkForOutsideChanges();
+      devices.save();
+    } else {
+      devices.a.start();
+      driveUntilSettled(devices.scheduler);
+    }
+    for (int round = 0; round < 2; ++round) {
+      devices.now += 10;
+      devices.refreshBoth();
+    }
+
+    const std::string name = c.changed ? "Changed elsewhere" : shared.name;
+    ASSERT_TRUE(devices.a.only());
+    ASSERT_TRUE(devices.b.only());
+    EXPECT_EQ(devices.a.only()->name, name);
+    EXPECT_EQ(devices.b.only()->name, name);
+    EXPECT_EQ(*devices.a.only(), *devices.b.only());
+    EXPECT_EQ(coding().decode(syncFileText(file), "f"), *devices.a.only());
+    if (c.changed)
+      EXPECT_GT(devices.a.only()->revision, shared.revision);
+    else
+      EXPECT_EQ(*devices.a.only(), shared);
+    EXPECT_EQ(devices.a.noteNames(), c.keptOnA);
+    for (const auto& [document, note] : devices.a.history.named) EXPECT_NE(note, "Before sync replaced it");
+    EXPECT_TRUE(devices.b.history.named.empty());
+    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{});
+  }
 }

@@ -901,6 +901,52 @@ TEST_F(FontStoreTest, ReplacingFromAProjectFileKeepsIdCreationAndPlaceAndSavesAV
   EXPECT_NE(fonts.fonts()[0].id, existing.id);
 }
 
+// A project file replaces the font as a change of the state it replaces, whatever the file
+// counted (an older export counts fewer changes, a file of another program none): counted past
+// the state here and dated after it, so that no sync pass orders the state here, which the other
+// devices hold, after it and puts it back.
+TEST_F(FontStoreTest, AReplacementFromAProjectFileCountsPastTheStateItReplacesWhateverTheFileCounted) {
+  struct Case {
+    const char* what;
+    std::int64_t fileCount;
+    double fileDate;
+    bool inBackground;
+  };
+  const std::vector<Case> cases = {
+      {"an older export", 2, 1700000000, false},
+      {"an older export, replaced in the background", 2, 1700000000, true},
+      {"a file without a count", 0, 1800000000, false},
+      {"a file counting far more", 40, 1800000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontStore& fonts = open();
+    PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
+    for (int edit = 1; edit <= 6; ++edit) {
+      existing.name = "Mine " + std::to_string(edit);
+      fonts.update(existing);
+      existing = *fonts.fontWithID(existing.id);
+    }
+    ASSERT_GE(existing.revision, 6);
+    PixelFontDocument incoming("From File", 10, 12, 3);
+    incoming.revision = c.fileCount;
+    incoming.modifiedAt = Date{c.fileDate};
+    std::optional<PixelFontDocument> stored;
+    if (c.inBackground) {
+      fonts.replaceFromProjectFileInBackground(
+          incoming, existing, [&](std::optional<PixelFontDocument> replaced, std::string) { stored = std::move(replaced); });
+    } else {
+      stored = fonts.replaceFromProjectFile(incoming, existing);
+    }
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "From File");
+    EXPECT_EQ(stored->revision, existing.revision + 1);
+    EXPECT_GE(stored->modifiedAt, existing.modifiedAt);
+    EXPECT_EQ(*fonts.fontWithID(existing.id), *stored);
+    fonts.deleteFont(*stored);
+  }
+}
+
 TEST_F(FontStoreTest, AReplacementWhoseVersionIsNotWrittenChangesNothing) {
   FontStore& fonts = open();
   const PixelFontDocument existing = fonts.createFont("Mine", 8, 11, 2);
@@ -971,11 +1017,12 @@ TEST_F(FontStoreTest, DeletingRemovesFileVersionsFailuresAndWritesATombstone) {
   EXPECT_FALSE(fonts.hasPendingSave(font.id));
   EXPECT_EQ(history.calls, (std::vector<std::string>{"remove " + font.id.string()}));
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
-  // The tombstone, then the state it deletes, the font's name, and its count and fingerprint (which
-  // the list's own readers pass over: the element has no "id").
+  // The tombstone, then the deletion's date, the state it deletes, the font's name, and its count
+  // and fingerprint (which the list's own readers pass over: the element has no "id").
   const std::string written = contents(library / "deletions.json");
   const std::string start = "[{\"id\":\"" + font.id.string() + "\",\"at\":\"2025-01-31T09:30:00Z\"},{\"font\":\"" + font.id.string() +
-                            "\",\"deleted\":\"2025-01-31T08:30:00Z\",\"name\":\"Font\",\"deletedRevision\":\"2\",\"deletedFingerprint\":\"";
+                            "\",\"deleted\":\"2025-01-31T09:30:00Z\",\"deletedState\":\"2025-01-31T08:30:00Z\",\"name\":\"Font\","
+                            "\"deletedRevision\":\"2\",\"deletedFingerprint\":\"";
   EXPECT_EQ(written.substr(0, start.size()), start);
   EXPECT_EQ(written.size(), start.size() + 16 + 3);
   scheduler.advance(1);
@@ -1008,6 +1055,41 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
   store->deleteFont(store->fonts()[0]);
   EXPECT_EQ(files(), (std::set<std::string>{"deletions.json"}));
   EXPECT_TRUE(open().fonts().empty());  // nothing comes back
+}
+
+// The background load reads the files in the order the folder lists them, a batch at a time: a
+// newer copy of a font read after the font's own file, or before it, never stands for the font.
+TEST_F(FontStoreTest, ABackgroundLoadTakesAFontFromItsOwnFileWhicheverOfItsFilesItReadsFirst) {
+  const Uuid id = Uuid::random();
+  // A copy's name and the order of making the two files that the folder lists as asked.
+  const auto makeFiles = [&](bool copyListedFirst) -> std::string {
+    for (int candidate = 0; candidate < 64; ++candidate) {
+      const std::string copy = "copy-" + std::to_string(candidate) + ".json";
+      for (const bool ownMadeFirst : {true, false}) {
+        fs::remove_all(library);
+        if (ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+        put(copy, fontFile(id, "Small 12 copy", "2025-06-01T00:00:00Z"));
+        if (!ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+        std::vector<std::string> listed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(library)) listed.push_back(entry.path().filename().string());
+        if ((listed.front() == copy) == copyListedFirst) return copy;
+      }
+    }
+    return {};
+  };
+  for (const bool copyListedFirst : {true, false}) {
+    SCOPED_TRACE(copyListedFirst ? "the copy listed first" : "the copy listed after the font's own file");
+    store.reset();
+    const std::string copy = makeFiles(copyListedFirst);
+    ASSERT_FALSE(copy.empty());
+    store = std::make_unique<FontStore>(library, false, scheduler, settings, coding, nullptr, FontStore::LibraryLoad::inBackground);
+    // One file at a time, each joining the list on its own.
+    while (scheduler.runNextBackgroundJob()) scheduler.advance(FontLoader::restBetweenChanges);
+    scheduler.advance(FontLoader::restBetweenChanges);
+    ASSERT_FALSE(store->isLoading());
+    EXPECT_EQ(names(), std::vector<std::string>{"Small 12"});
+    EXPECT_EQ(store->unreadableFiles(), (std::vector<UnreadableFile>{{copy, copyOfFontText("Small 12", fileName(id)), "Small 12"}}));
+  }
 }
 
 // A font lives in its own file. Another file that holds its id, however much newer (a backup

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/font_writers.h"
+#include "library/document_file_coding.h"
+#include "platform/file_io.h"
 #include "syncthing_pair.h"
 
 using namespace kadrill;
@@ -32,6 +35,15 @@ bool waitForLaterTimestamp(const fs::path& file, const fs::path& probe) {
         return fs::last_write_time(probe) > fs::last_write_time(file);
       },
       5);
+}
+
+// Renames the font on the device and lets its save run.
+void renameAndSave(SyncedDevice& device, const Uuid& id, const std::string& name) {
+  PixelFontDocument edited = *device.font(id);
+  edited.name = name;
+  device.store->update(edited);
+  device.scheduler.advance(FontStore::saveDelaySeconds);
+  driveUntilSettled(device.scheduler);
 }
 
 bool anyConflictFile(const fs::path& folder) {
@@ -63,11 +75,7 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   };
   auto rename = [&](SyncedDevice& device, const Uuid& id, const std::string& name) {
     now += 10;
-    PixelFontDocument edited = *device.font(id);
-    edited.name = name;
-    device.store->update(edited);
-    scheduler.advance(FontStore::saveDelaySeconds);
-    driveUntilSettled(scheduler);
+    renameAndSave(device, id, name);
   };
 
   // Made on A, it arrives on B.
@@ -299,4 +307,87 @@ TEST_F(SyncEngineInteropTest, TwoLibrariesThroughSyncthingKeepEveryEditAndDeleti
   checkSockets("at the end");
   engineA.stop();
   engineB.stop();
+}
+
+// A font's library file written without a count (by an older build, or another program) and then
+// changed by `kadrill set` while the app is closed: once the app starts again, the change reaches
+// the other device, and neither device keeps the state it had as replaced by a newer copy, or
+// hears of one.
+TEST_F(SyncEngineInteropTest, AToolChangeOfAFileWithoutACountWhileTheAppIsClosedReachesTheOtherDevice) {
+  ManualScheduler scheduler;
+  double now = std::floor(Clock::now().secondsSince1970) + 0.25;
+  ScopedClock clock([&] { return Date{now}; });
+  SyncedDevice a(scheduler, root.path() / "home-a", pair.syncA), b(scheduler, root.path() / "home-b", pair.syncB);
+  driveUntilSettled(scheduler);
+  ASSERT_EQ(a.store->cloudSyncStatus(), CloudSyncStatus::available);
+  ASSERT_EQ(b.store->cloudSyncStatus(), CloudSyncStatus::available);
+  std::vector<SyncNotice> heard;
+  auto listen = [&heard](SyncedDevice& device) {
+    QObject::connect(device.store.get(), &FontStore::syncNoticesPosted,
+                     [&heard](const std::vector<SyncNotice>& notices) { heard.insert(heard.end(), notices.begin(), notices.end()); });
+  };
+  listen(a);
+  listen(b);
+  auto pass = [&](SyncedDevice& device) {
+    device.store->refresh();
+    driveUntilSettled(scheduler);
+  };
+  auto folderHolds = [&](const Uuid& id, const std::function<bool(const PixelFontDocument&)>& what) {
+    return waitFor(
+        [&] {
+          if (!sameOnBoth(a, b, id)) return false;
+          try {
+            return what(DocumentFileCoding::shared().decode(fileBytes(b.documentFile(id)), "f"));
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        syncWaitSeconds);
+  };
+
+  // Made on A, renamed on each device in turn: every device has counted several changes.
+  const Uuid id = a.store->createFont("Counted", 8, 11, 2).id;
+  driveUntilSettled(scheduler);
+  ASSERT_TRUE(folderHolds(id, [](const PixelFontDocument&) { return true; })) << "the new font never reached B" << pair.explain();
+  pass(b);
+  for (int edit = 1; edit <= 4; ++edit) {
+    SyncedDevice& editor = edit % 2 ? b : a;
+    SyncedDevice& other = edit % 2 ? a : b;
+    const std::string name = "Counted " + std::to_string(edit);
+    now += 10;
+    renameAndSave(editor, id, name);
+    ASSERT_TRUE(folderHolds(id, [&](const PixelFontDocument& held) { return held.name == name; })) << pair.explain();
+    pass(other);
+    ASSERT_EQ(other.font(id)->name, name);
+  }
+  ASSERT_GE(a.font(id)->revision, 4);
+
+  // A quits; its file is written again without a count, then `kadrill set` draws into it.
+  a.store.reset();
+  PixelFontDocument uncounted = DocumentFileCoding::shared().decode(fileBytes(a.libraryFile(id)), "f");
+  uncounted.revision = 0;
+  FileIO::writeAtomically(a.libraryFile(id), DocumentFileCoding::shared().encode(uncounted));
+  drawOutsideTheApp(FontWriter::tool, a.libraryFile(id), root.path());
+  ASSERT_FALSE(HasFatalFailure());
+  now += 10;
+  a.start();
+  listen(a);
+  driveUntilSettled(scheduler);
+  ASSERT_TRUE(folderHolds(id, [](const PixelFontDocument& held) { return holdsTheDrawing(held); }))
+      << "the drawing never reached B's folder" << pair.explain();
+  pass(b);
+  for (int round = 0; round < 2; ++round) {
+    now += 10;
+    pass(a);
+    pass(b);
+    ASSERT_TRUE(waitFor([&] { return sameOnBoth(a, b, id); }, syncWaitSeconds)) << pair.explain();
+  }
+  for (SyncedDevice* device : {&a, &b}) {
+    ASSERT_TRUE(device->font(id));
+    EXPECT_TRUE(holdsTheDrawing(*device->font(id)));
+    EXPECT_EQ(device->font(id)->name, "Counted 4");
+    EXPECT_TRUE(device->namedVersions(id).empty());
+  }
+  EXPECT_TRUE(heard.empty());
+  pair.checkSockets("at the end");
 }

@@ -247,6 +247,11 @@ struct SyncRecord {
 std::vector<SyncRecord> syncCalls;
 fs::path syncedTarget;
 std::function<void()> duringFileSync;
+std::function<void()> beforeNaming;
+
+void runBeforeNaming() {
+  if (beforeNaming) std::exchange(beforeNaming, nullptr)();
+}
 
 int recordSync(int fd) {
   struct stat flushed {
@@ -265,10 +270,13 @@ class FileIOSyncTest : public FileIOTest {
     syncCalls.clear();
     syncedTarget = folder / "font.json";
     FileIO::setSyncCallForTesting(recordSync);
+    FileIO::setBeforeNamingForTesting(runBeforeNaming);
   }
   void TearDown() override {
     FileIO::setSyncCallForTesting(nullptr);
+    FileIO::setBeforeNamingForTesting(nullptr);
     duringFileSync = nullptr;
+    beforeNaming = nullptr;
     FileIOTest::TearDown();
   }
   static ino_t inodeOf(const fs::path& path) {
@@ -331,6 +339,7 @@ TEST_F(FileIOSyncTest, ASharedDocumentTakesTheNameOnlyWhileThePathHoldsWhatItsWr
     std::function<void()> otherProgram;    // what another program does before the write
     std::function<void()> duringTheWrite;  // what it does while the new file is being made
     bool written;
+    std::function<void()> lastMoment = nullptr;  // what it does after the writer's last look, before the naming
   };
   auto replace = [&] { FileIO::writeAtomically(target, "theirs"); };
   auto remove = [&] { fs::remove(target); };
@@ -342,6 +351,7 @@ TEST_F(FileIOSyncTest, ASharedDocumentTakesTheNameOnlyWhileThePathHoldsWhatItsWr
       {"removed before", true, remove, nullptr, false},
       {"made where none was, before", false, replace, nullptr, false},
       {"made where none was, while the new file was made", false, nullptr, replace, false},
+      {"made where none was, after the writer's last look", false, nullptr, nullptr, false, replace},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -351,13 +361,14 @@ TEST_F(FileIOSyncTest, ASharedDocumentTakesTheNameOnlyWhileThePathHoldsWhatItsWr
     options.expected = ExpectedFile{FileStamp::of(target)};
     if (c.otherProgram) c.otherProgram();
     duringFileSync = c.duringTheWrite;
+    beforeNaming = c.lastMoment;
     const std::string before = fs::exists(target) ? FileIO::readFile(target) : "(none)";
     if (c.written) {
       FileIO::writeAtomically(target, "mine", options);
       EXPECT_EQ(FileIO::readFile(target), "mine");
     } else {
       EXPECT_THROW(FileIO::writeAtomically(target, "mine", options), FileChangedError);
-      EXPECT_EQ(fs::exists(target) ? FileIO::readFile(target) : "(none)", c.duringTheWrite ? "theirs" : before);
+      EXPECT_EQ(fs::exists(target) ? FileIO::readFile(target) : "(none)", c.duringTheWrite || c.lastMoment ? "theirs" : before);
     }
     EXPECT_LE(entries(folder).size(), 1u);  // no temporary left behind
   }

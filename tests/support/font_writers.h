@@ -44,17 +44,9 @@ inline bool holdsTheDrawing(const PixelFontDocument& font) {
   return glyph != font.glyphs.end() && !glyph->second.isEmpty();
 }
 
-// Draws `drawnInk` into the font: the app through its store, the tool and the MCP server as a
-// shell runs them on the font's library file `libraryFile` (their input and output go to files in
-// `scratch`), after which the app looks at its folder, as it does when the folder changes.
-inline void drawWith(FontWriter writer, FontStore& store, const Uuid& id, const std::filesystem::path& libraryFile,
-                     const std::filesystem::path& scratch) {
-  if (writer == FontWriter::app) {
-    PixelFontDocument font = *store.fontWithID(id);
-    font.setGlyph(GlyphArt::parse(drawnInk, std::nullopt, font.gridWidth, font.gridHeight), "A");
-    store.update(font);
-    return;
-  }
+// Draws `drawnInk` into the font's library file `libraryFile` with the tool or the MCP server, as
+// a shell runs them (their input and output go to files in `scratch`), whether the app runs or not.
+inline void drawOutsideTheApp(FontWriter writer, const std::filesystem::path& libraryFile, const std::filesystem::path& scratch) {
   const std::string tool = KADRILL_BINARY_DIR "/src/tool/kadrill";
   const std::filesystem::path input = scratch / "writer-input", output = scratch / "writer-output";
   std::string command;
@@ -75,6 +67,20 @@ inline void drawWith(FontWriter writer, FontStore& store, const Uuid& id, const 
   printed << std::ifstream(output).rdbuf();
   ASSERT_EQ(status, 0) << printed.str();
   ASSERT_EQ(printed.str().find("isError"), std::string::npos) << printed.str();
+}
+
+// Draws `drawnInk` into the font: the app through its store, the tool and the MCP server on the
+// font's library file, after which the app looks at its folder, as it does when the folder changes.
+inline void drawWith(FontWriter writer, FontStore& store, const Uuid& id, const std::filesystem::path& libraryFile,
+                     const std::filesystem::path& scratch) {
+  if (writer == FontWriter::app) {
+    PixelFontDocument font = *store.fontWithID(id);
+    font.setGlyph(GlyphArt::parse(drawnInk, std::nullopt, font.gridWidth, font.gridHeight), "A");
+    store.update(font);
+    return;
+  }
+  drawOutsideTheApp(writer, libraryFile, scratch);
+  if (::testing::Test::HasFatalFailure()) return;
   FontStoreInternals::saver(store).checkForOutsideChanges();
 }
 
