@@ -85,13 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!answer.is_object()) std::abort();
   auto answerId = answer.find("id");
   if (answerId == answer.end()) std::abort();
-  // A line that is no request is answered with an error whose id is null.
+  // A line that is no request is answered with an error, under the id it gave when it gave one
+  // the client can match (a request without its method), else under null: never under another id.
   const bool request = message.is_object() && message.contains("method") && message["method"].is_string();
+  auto id = message.is_object() ? message.find("id") : message.end();
+  const bool ownId = message.is_object() && id != message.end() && *id == *answerId;
   if (!request) {
-    if (!answerId->is_null() || !answer.contains("error")) std::abort();
+    if (!answer.contains("error") || !(answerId->is_null() || ownId)) std::abort();
     return 0;
   }
-  auto id = message.find("id");
-  if (id == message.end() || *id != *answerId) std::abort();
+  if (!ownId) std::abort();
   return 0;
 }
