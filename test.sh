@@ -144,8 +144,6 @@ beside walk ctest --test-dir build-asan --output-on-failure -L walk -j 4
 # The README's fuzzing recipe, in a build of its own that the sanitizer build's objects serve.
 beside readme-fuzz idle python3 tests/readme/build_commands.py --here fuzz
 
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
 
 # Work that runs off the main thread and comes back, run again and again on one core, where a
 # race between the worker and the main thread shows.
@@ -163,8 +161,8 @@ repeat_on_one_core() {
       return 1
     fi
     if ! QT_QPA_PLATFORM=offscreen timeout "$test_timeout" taskset -c "$core" "$binary" --gtest_filter="$filter" \
-      --gtest_repeat=20 --gtest_brief=1 >build-logs/one-core.log 2>&1; then
-      tail -n 40 build-logs/one-core.log >&2
+      --gtest_repeat=20 --gtest_brief=1 >build-logs/one-core-run.log 2>&1; then
+      tail -n 40 build-logs/one-core-run.log >&2
       echo "$binary $filter failed (or hung) when repeated on one core" >&2
       return 1
     fi
@@ -182,9 +180,13 @@ run_fuzz() {
     rm -rf "$scratch"
   done
 }
-# The repeats keep to one core; the fuzz targets, one process at a time, take another beside them.
+# The repeats keep to one core and the fuzz targets run one process at a time: both go beside the
+# unit tests, which fill the cores they leave.
+beside one-core repeat_on_one_core
 beside fuzz run_fuzz
-stage one-core repeat_on_one_core
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  stage asan-ctest ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --timeout "$test_timeout"
+joined one-core
 joined fuzz
 joined walk
 joined readme-fuzz

@@ -3,9 +3,11 @@
 # the one build's objects to the other and the README's build commands, tried in a fresh clone by
 # ./test.sh, compile nothing again. Several sources per compiler run (unity build), with clang,
 # which compiles this tree in about four fifths of the time GCC takes. Sourced, not run.
+# At -O2, as Debian builds its packages: -O3 took a third longer to compile this tree.
 release_options=(
   -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKADRILL_WERROR=OFF
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 )
 # The compiler cache keyed relative to the checkout, so a second clone reuses what the first
 # compiled; the precompiled header's macros and build time taken as they are.
