@@ -1037,7 +1037,11 @@ TEST(LibraryWindowTest, WhenAnotherProgramsChangeReplacesUnsavedChangesTheToastS
   turn();
   EXPECT_EQ(window.library->toast()->message(),
             QStringLiteral("Another program changed \u201C\u2068Klasse 2b\u2069\u201D. Your changes are kept as a version."));
-  EXPECT_EQ(*window.store->fontWithID(font.id), theirs);
+  // Their state, counted past every state this side has seen.
+  PixelFontDocument taken = *window.store->fontWithID(font.id);
+  EXPECT_GT(taken.revision, font.revision);
+  taken.revision = theirs.revision;
+  EXPECT_EQ(taken, theirs);
 
   // Something that is not the font in its file's place is set aside, and the toast says where.
   FileIO::writeAtomically(window.folder / (font.id.string() + ".json"), "{");

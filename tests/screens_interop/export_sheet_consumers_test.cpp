@@ -16,6 +16,7 @@
 
 #include "../screens/export_sheet_test_support.h"
 #include "../support/headless_chromium.h"
+#include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "runtime/manual_scheduler.h"
 
@@ -37,17 +38,15 @@ print(font['name'].getDebugName(1), font.flavor or '-', 'fvar' in font)
 )";
 
 struct Export {
+  // A folder of its own: two runs of the tests on one machine never share it.
+  test_support::ScratchFolder scratch;
   fs::path folder;
   ManualScheduler scheduler;
   FakeSaveDialog dialog;
   ExportSheetModel model;
 
   explicit Export(const std::string& leaf, PixelFontDocument font = drawnFont())
-      : folder(fs::temp_directory_path() / ("kadrill-export-consumers-" + leaf)), model(std::move(font), scheduler, dialog, nullptr) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~Export() { fs::remove_all(folder); }
+      : scratch("kadrill-export-consumers-" + leaf), folder(scratch.path()), model(std::move(font), scheduler, dialog, nullptr) {}
 
   // Saves under the suggested name and returns where it went.
   fs::path save() {
