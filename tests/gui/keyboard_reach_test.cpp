@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeySequence>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
