@@ -1060,19 +1060,24 @@ TEST_F(FontStoreTest, AFontFromAFileOfAnotherNameMovesToItsOwnFileAndLeavesNoCop
 // The background load reads the files in the order the folder lists them, a batch at a time: a
 // newer copy of a font read after the font's own file, or before it, never stands for the font.
 TEST_F(FontStoreTest, ABackgroundLoadTakesAFontFromItsOwnFileWhicheverOfItsFilesItReadsFirst) {
-  const Uuid id = Uuid::random();
-  // A copy's name and the order of making the two files that the folder lists as asked.
+  Uuid id = Uuid::random();
+  // A copy's name and the order of making the two files that the folder lists as asked. Some file
+  // systems list by a hash of the names, and a font's own name that hashes last has no copy after
+  // it: each attempt takes another id too.
   const auto makeFiles = [&](bool copyListedFirst) -> std::string {
-    for (int candidate = 0; candidate < 64; ++candidate) {
-      const std::string copy = "copy-" + std::to_string(candidate) + ".json";
-      for (const bool ownMadeFirst : {true, false}) {
-        fs::remove_all(library);
-        if (ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
-        put(copy, fontFile(id, "Small 12 copy", "2025-06-01T00:00:00Z"));
-        if (!ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
-        std::vector<std::string> listed;
-        for (const fs::directory_entry& entry : fs::directory_iterator(library)) listed.push_back(entry.path().filename().string());
-        if ((listed.front() == copy) == copyListedFirst) return copy;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      id = Uuid::random();
+      for (int candidate = 0; candidate < 16; ++candidate) {
+        const std::string copy = "copy-" + std::to_string(candidate) + ".json";
+        for (const bool ownMadeFirst : {true, false}) {
+          fs::remove_all(library);
+          if (ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+          put(copy, fontFile(id, "Small 12 copy", "2025-06-01T00:00:00Z"));
+          if (!ownMadeFirst) put(fileName(id), fontFile(id, "Small 12", "2025-01-01T00:00:00Z"));
+          std::vector<std::string> listed;
+          for (const fs::directory_entry& entry : fs::directory_iterator(library)) listed.push_back(entry.path().filename().string());
+          if ((listed.front() == copy) == copyListedFirst) return copy;
+        }
       }
     }
     return {};
