@@ -33,20 +33,26 @@ beside() {  # beside NAME COMMAND…
   shift
   mkdir -p build-logs
   beside_start[$name]=$SECONDS
-  ("$@") >"build-logs/$name.log" 2>&1 &
+  # The stage's own wall time is written when it ends: it may end long before it is joined.
+  (
+    start=$SECONDS
+    trap 'echo $((SECONDS - start)) >"build-logs/$name.seconds"' EXIT
+    "$@"
+  ) >"build-logs/$name.log" 2>&1 &
   beside_pid[$name]=$!
   echo "stage $name: started beside" >&2
 }
 joined() {  # joined NAME: waits for the stage started beside, fails the run if it failed
   local name=$1 status=0
   wait "${beside_pid[$name]}" || status=$?
-  local seconds=$((SECONDS - beside_start[$name]))
+  local seconds
+  seconds=$(cat "build-logs/$name.seconds" 2>/dev/null || echo $((SECONDS - beside_start[$name])))
   if ((status != 0)); then
     tail -n 150 "build-logs/$name.log" >&2
     echo "stage $name failed (status $status) after $seconds s; its whole output: build-logs/$name.log" >&2
     return 1
   fi
-  stages+=("$(printf '%-14s %5d s (beside)' "$name" "$seconds")")
+  stages+=("$(printf '%-14s %5d s (beside, joined at %d s)' "$name" "$seconds" "$SECONDS")")
   echo "stage $name: $seconds s" >&2
 }
 # Work that must not slow the tests beside it runs only on time they leave idle (the policy passes
