@@ -22,7 +22,7 @@ USAGE
 
 build() {
   bash "$root/scripts/install-deps.sh" >&2
-  # Built as ./test.sh builds its optimised tests, sharing the compiler cache with it.
+  # With the options ./test.sh adds its widget, interop and end-to-end tests to this build with.
   # shellcheck source=scripts/release_options.sh
   source "$root/scripts/release_options.sh"
   if [ ! -f "$root/build-release/build.ninja" ]; then

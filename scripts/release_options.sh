@@ -1,8 +1,8 @@
 # The options of the release build (build-release/): ./run.sh configures it with these, and
-# ./test.sh configures its optimised test build with the same, so that the compiler cache serves
-# the one build's objects to the other and the README's build commands, tried in a fresh clone by
-# ./test.sh, compile nothing again. Several sources per compiler run (unity build), with clang,
-# which compiles this tree in about four fifths of the time GCC takes. Sourced, not run.
+# ./test.sh, which makes its release build by running ./run.sh in a fresh clone, configures the
+# tests into that same build with them, so that nothing there is compiled twice. Several sources
+# per compiler run (unity build), with clang, which compiles this tree in about four fifths of the
+# time GCC takes. Sourced, not run.
 # At -O2, as Debian builds its packages: -O3 took a third longer to compile this tree.
 release_options=(
   -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
