@@ -492,6 +492,36 @@ def main():
         settings = stored(document)
         e2e.shot("settings-changed")
 
+        e2e.begin("9b-not-saved-while-another-program-holds-the-file")
+        # Another program (flock(1), a process of its own) holds the font's file: the change made
+        # meanwhile is heard not saved, once, and heard saved once the lock goes (--close: the lock is
+        # flock's own, not the sleep's it runs, so killing flock lets go of it).
+        holder = subprocess.Popen(["flock", "--exclusive", "--close", document, "sleep", "120"])
+        try:
+            e2e.wait_for("the other program's lock", lambda: subprocess.run(
+                ["flock", "--exclusive", "--nonblock", document, "true"]).returncode != 0)
+            heard_before = heard.read
+            key(app, "Down")
+            not_saved = ("Not saved: Keys Serif. Another program (kadrill, the MCP server or an editor) is using the font\u2019s file. "
+                         "Nothing was lost \u2014 the font is saved as soon as it lets go.")
+            announced(heard, not_saved)
+            app.wait("Not saved: \u2068Keys Serif\u2069", timeout=5)
+            e2e.shot("not-saved")
+            if stored(document)["pixelShape"] != settings["pixelShape"]:
+                e2e.fail("the font's file changed while another program held it")
+        finally:
+            holder.kill()
+            holder.wait()
+        announced(heard, "Saved: Keys Serif")
+        e2e.wait_for("the held-up change in the library", lambda: stored(document)["pixelShape"] != settings["pixelShape"])
+        notices = [e["name"].replace("\u2068", "").replace("\u2069", "") for e in heard.all()[heard_before:heard.read]
+                   if e["role"] == "notification"]
+        if notices.count(not_saved) != 1 or notices.count("Saved: Keys Serif") != 1:
+            e2e.fail(f"the held-up save was heard as {notices}")
+        # And the shape back as it was, saved at once now.
+        key(app, "Up")
+        e2e.wait_for("the shape back in the library", lambda: stored(document)["pixelShape"] == settings["pixelShape"])
+
         e2e.begin("10-specimen")
         key(app, "ctrl+shift+s")
         # A sheet, heard as a dialog named by its title, whose page takes the keyboard.
