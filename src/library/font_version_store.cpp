@@ -460,19 +460,22 @@ void FontVersionStore::trimCache(const Uuid& fontID) {
 void FontVersionStore::pruneAutomaticVersions(const Uuid& fontID) {
   auto found = versions_.find(fontID);
   if (found == versions_.end()) return;
+  // One pass over the list: a folder holding thousands of versions beyond the limit (another
+  // build's, or a hostile one) is pruned in time proportional to it, not to its square.
   std::vector<FontVersion> excess;
   std::size_t automatic = 0;
-  for (const FontVersion& version : found->second) {
-    if (version.isNamed) continue;
-    if (++automatic > automaticVersionLimit) excess.push_back(version);
-  }
+  const auto removed = std::erase_if(found->second, [&](const FontVersion& version) {
+    if (version.isNamed || ++automatic <= automaticVersionLimit) return false;
+    excess.push_back(version);
+    return true;
+  });
+  // Files and the cache after the list is whole again: their signals' receivers may read it.
   for (const FontVersion& version : excess) {
     std::error_code ignored;
     fs::remove(snapshotFile(version), ignored);
     uncache(version.id);
-    eraseFromList(fontID, version.id);
   }
-  if (!excess.empty()) emit versionsChanged();
+  if (removed > 0) emit versionsChanged();
 }
 
 void FontVersionStore::eraseFromList(const Uuid& fontID, const Uuid& versionID) {

@@ -682,12 +682,15 @@ TEST_F(FontVersionStoreTest, HostileVersionsFoldersNeitherBlockNorLoseTheHistory
        [](const fs::path& d, const PixelFontDocument& f, std::vector<FontVersion>& w) {
          w = snapshots(d, f, 1);
          w.front().isNamed = false;
+         // Older and older, the oldest first as the index lists them.
+         const FontVersion newest = w.front();
          for (int i = 1; i < 10'000; ++i) {
-           FontVersion version = w.front();
+           FontVersion version = newest;
            version.id = Uuid::random();
-           version.date = Date{w.front().date.secondsSince1970 - i};
-           w.insert(w.begin(), version);
+           version.date = Date{newest.date.secondsSince1970 - i};
+           w.push_back(version);
          }
+         std::reverse(w.begin(), w.end());
          put(d / "index.json", indexOf(w));
        },
        FontVersionStore::automaticVersionLimit, false, true, true},
