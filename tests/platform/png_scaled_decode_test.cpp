@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,13 @@ int channelsOf(int colorType) {
   }
 }
 
+// Rows of one kind hold the same samples: a huge picture of a few kinds of row has each kind
+// sampled once rather than every row pixel by pixel again.
+using RowKinds = std::function<std::uint32_t(std::uint32_t y)>;
+
 // Written by libpng one row at a time (each row once per pass when interlaced), so even a huge
 // picture never exists in memory here.
-Bytes writtenPng(const PngSpec& spec, const Samples& sample) {
+Bytes writtenPng(const PngSpec& spec, const Samples& sample, const RowKinds& rowKind = {}) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -85,8 +90,16 @@ Bytes writtenPng(const PngSpec& spec, const Samples& sample) {
   const int channels = channelsOf(spec.colorType);
   const std::size_t rowBits = std::size_t{spec.width} * channels * spec.bitDepth;
   std::vector<png_byte> row((rowBits + 7) / 8);
+  std::map<std::uint32_t, std::vector<png_byte>> rowsOfKind;
   for (int pass = 0; pass < passes; ++pass) {
     for (std::uint32_t y = 0; y < spec.height; ++y) {
+      const bool kinds = rowKind && passes == 1;
+      if (kinds) {
+        if (const auto made = rowsOfKind.find(rowKind(y)); made != rowsOfKind.end()) {
+          png_write_row(png, made->second.data());
+          continue;
+        }
+      }
       std::fill(row.begin(), row.end(), 0);
       std::size_t bit = 0;
       for (std::uint32_t x = 0; x < spec.width; ++x) {
@@ -100,6 +113,7 @@ Bytes writtenPng(const PngSpec& spec, const Samples& sample) {
           }
         }
       }
+      if (kinds) rowsOfKind.emplace(rowKind(y), row);
       png_write_row(png, row.data());
     }
   }
@@ -210,14 +224,16 @@ TEST(PngScaledDecode, AHugeGreyOrPalettePictureComesBackReducedWithMemoryBounded
   constexpr std::uint32_t width = 12000;
   constexpr std::uint32_t height = 9000;
   // Grey: a dark left third and a light rest above, mid grey below.
-  const Bytes grey = writtenPng({width, height, 8, PNG_COLOR_TYPE_GRAY}, [](std::uint32_t x, std::uint32_t y, int) {
-    return y >= height / 2 ? 0x80u : x < width / 3 ? 0x30u : 0xD0u;
-  });
+  const Bytes grey = writtenPng(
+      {width, height, 8, PNG_COLOR_TYPE_GRAY},
+      [](std::uint32_t x, std::uint32_t y, int) { return y >= height / 2 ? 0x80u : x < width / 3 ? 0x30u : 0xD0u; },
+      [](std::uint32_t y) { return y >= height / 2 ? 1u : 0u; });
   // Palette, 4 bits: opaque red left, half-transparent blue right, a transparent green bottom quarter.
   const Bytes palette = writtenPng({width, height, 4, PNG_COLOR_TYPE_PALETTE, false, {255, 0, 0, 0, 0, 255, 0, 255, 0}, {255, 128, 0}},
                                    [](std::uint32_t x, std::uint32_t y, int) {
                                      return y >= height * 3 / 4 ? 2u : x < width / 2 ? 0u : 1u;
-                                   });
+                                   },
+                                   [](std::uint32_t y) { return y >= height * 3 / 4 ? 1u : 0u; });
   for (const Bytes* png : {&grey, &palette}) {
     ASSERT_LT(png->size(), 2u * 1024 * 1024);
   }
