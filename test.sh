@@ -11,9 +11,9 @@
 #
 # Two lines of work share the machine: while the release build's tests run (they wait on
 # processes, displays and buses much of the time), the sanitizer build compiles at the lowest
-# priority, taking only what the tests leave; while its unit tests run, the walk drives the
-# application beside them. Each stage prints its wall time when it ends, and a summary of them
-# closes the run.
+# priority, taking only what the tests leave; the walk drives the sanitized application as soon as
+# it is linked, beside whatever runs then. Each stage prints its wall time when it ends, and a
+# summary of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -113,11 +113,34 @@ build_asan() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKADRILL_SANITIZE=ON -DKADRILL_FUZZ=ON -DKADRILL_BENCH=OFF -DKADRILL_WERROR=OFF \
     -DKADRILL_UNOPTIMISED_LIBRARIES="kadrill_ui;kadrill_render_widgets;kadrill_editor;kadrill_screens;kadrill_app"
-  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets KadrillLab kadrill 2>&1 | tee build-logs/build-asan-compile.log
+  # The application and the tool first: the walk starts on them while the rest compiles.
+  cmake --build build-asan -j "$jobs" --target KadrillLab kadrill 2>&1 | tee build-logs/build-asan-compile.log
+  no_warnings build-logs/build-asan-compile.log
+  touch build-logs/walk.ready
+  cmake --build build-asan -j "$jobs" --target unit_tests fuzz_targets 2>&1 | tee -a build-logs/build-asan-compile.log
   no_warnings build-logs/build-asan-compile.log
 }
 mkdir -p build-logs
+rm -f build-logs/walk.ready build-logs/build-asan.seconds
 beside build-asan idle build_asan
+
+# Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
+# keys and by the pointer (tests/e2e/control_walk.py): a crash or a sanitizer report in any
+# handler fails the run. It starts as soon as the sanitized application is linked, at the usual
+# priority, and runs beside everything after: its four parts, each an application on a display of
+# its own, mostly wait for the application. Screenshots of each screen go to build-asan/walk-shots.
+walk() {
+  until [ -e build-logs/walk.ready ]; do
+    # The sanitizer build ended without the application: its own stage says why.
+    if [ -e build-logs/build-asan.seconds ]; then
+      echo "The sanitizer build ended before the application was linked." >&2
+      return 1
+    fi
+    sleep 2
+  done
+  ctest --test-dir build-asan --output-on-failure -L walk -j 4
+}
+beside walk walk
 
 # The programs as the README builds them: ./run.sh kadrill help, ./run.sh until its window shows,
 # the install, and the benchmarks into the same release build (build_commands.py fails on a
@@ -142,11 +165,6 @@ stage e2e ctest --test-dir build-release --output-on-failure -L e2e -j 3
 
 joined build-asan
 
-# Every screen, sheet and dialog of the sanitized application, and on each every control pressed by
-# keys and by the pointer (tests/e2e/control_walk.py): a crash or a sanitizer report in any
-# handler fails the run. Its four parts run side by side, beside the unit tests; screenshots of
-# each screen go to build-asan/walk-shots.
-beside walk ctest --test-dir build-asan --output-on-failure -L walk -j 4
 # The README's fuzzing recipe, in a build of its own that the sanitizer build's objects serve.
 beside readme-fuzz idle python3 tests/readme/build_commands.py --here fuzz
 
