@@ -11,7 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "library/font_loader.h"
 #include "library/font_saver.h"
 #include "library/library_file.h"
 #include "library/save_failure_message.h"
@@ -97,11 +96,11 @@ struct TemporaryAsset {
 
 // ---- the engine
 
-SyncEngine::SyncEngine(FontList& list, FontSaver& saver, FontLoader& loader, Scheduler& scheduler, Settings& settings,
+SyncEngine::SyncEngine(FontList& list, FontWrites& writes, LoadState& loading, Scheduler& scheduler, Settings& settings,
                        const FontFileCoding& coding, fs::path directory, bool usesCloud)
     : list_(list),
-      saver_(saver),
-      loader_(loader),
+      writes_(writes),
+      loading_(loading),
       scheduler_(scheduler),
       settings_(settings),
       coding_(coding),
@@ -203,10 +202,10 @@ void SyncEngine::setSyncEnabled(bool enabled) {
 }
 
 void SyncEngine::refresh(std::function<void()> done) {
-  if (loader_.isLoading()) {
+  if (loading_.isLoading()) {
     // A pass compares with the whole library: it starts once the first load is done.
     const auto self = lifetime_.guard();
-    loader_.whenLoaded([self, this, done = std::move(done)]() mutable {
+    loading_.whenLoaded([self, this, done = std::move(done)]() mutable {
       if (self) refresh(std::move(done));
     });
     return;
@@ -289,11 +288,7 @@ void SyncEngine::syncFolderChanged() {
 }
 
 void SyncEngine::sortFontsByDate() {
-  list_.arrange([](std::vector<PixelFontDocument>& fonts) {
-    std::stable_sort(fonts.begin(), fonts.end(),
-                     [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
-    return true;
-  });
+  list_.arrange([](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
 }
 
 // ---- one pass
@@ -372,7 +367,7 @@ void SyncEngine::checkAvailability(std::uint64_t pass, std::function<void()> end
           case CloudAccountStatus::available:
             // The pass writes the library's files: never into the folder under its disk's mount
             // point while the disk is away.
-            if (!saver_.libraryFolderInPlace()) {
+            if (!writes_.libraryFolderInPlace()) {
               setOutcome(CloudSyncStatus::unavailable, folderGoneSyncDiagnostic);
               break;
             }
@@ -657,7 +652,7 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   PixelFontDocument lifted = local;
   lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
   list_.replace(index, lifted);
-  saver_.persistInBackground(lifted);
+  writes_.persistInBackground(lifted);
 }
 
 void SyncEngine::rememberBase(const Uuid& id, Date date, std::int64_t revision, std::uint64_t fingerprint) {
@@ -691,7 +686,6 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeCloudRecords(const std:
 std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
   using Content = FetchedRecord::Content;
   std::map<Uuid, FolderState> cloudDates;
-  bool changed = false;
   notices_.clear();
   // The state the folder holds of a font, as this device knows it now.
   auto setBase = [this](const FetchedRecord& record) {
@@ -716,7 +710,6 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (!index) continue;
       if (deletionRemoves(list_.fonts()[*index], deletedAt, record.basedOn)) {
         list_.remove(id, FontRemoval::deletedElsewhere);
-        changed = true;
         continue;
       }
       if (pendingDeletions_.erase(id) != 0) {
@@ -768,8 +761,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // it is set aside first, and the record waits while it cannot be.
       if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
       list_.insert(list_.fonts().size(), decoded);
-      changed = true;
-      saver_.persistInBackground(decoded);
+      writes_.persistInBackground(decoded);
       take(record);
       if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
       continue;
@@ -783,10 +775,9 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         setBase(record);  // the folder holds this state
         continue;
       }
-      saver_.cancelPendingSave(id);
+      writes_.cancelPendingSave(id);
       list_.replace(*index, decoded);
-      changed = true;
-      saver_.persistInBackground(decoded);
+      writes_.persistInBackground(decoded);
       take(record);
       continue;
     }
@@ -801,16 +792,13 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     const bool keep = list_.history() && !replacingLosesNothing(local, record.basedOn);
     if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
     if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
-    saver_.cancelPendingSave(id);
+    writes_.cancelPendingSave(id);
     list_.replace(*index, decoded);
-    changed = true;
-    saver_.persistInBackground(decoded);
+    writes_.persistInBackground(decoded);
     take(record);
   }
-  // Put in order of date; a pass that changed nothing tells nobody (the order stands as well).
-  const bool ordered = std::is_sorted(list_.fonts().begin(), list_.fonts().end(),
-                                      [](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
-  if (changed || !ordered) sortFontsByDate();
+  // Put in order of date; an order that stands tells nobody.
+  sortFontsByDate();
   if (!notices_.empty()) list_.postSyncNotices(std::exchange(notices_, {}));
   return cloudDates;
 }
@@ -899,7 +887,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
   auto failure = std::make_shared<std::optional<std::string>>();
   auto fingerprint = std::make_shared<std::uint64_t>(0);
   const FontFileCoding* coding = &coding_;
-  saver_.runOnWorker(
+  writes_.runOnWorker(
       [coding, document, asset, failure, fingerprint](const std::atomic<bool>& closing) {
         if (closing.load()) return;  // nobody would send it: the store is going
         try {
@@ -1098,23 +1086,21 @@ void SyncEngine::copyLegacyFonts(const fs::path& legacy, std::function<void()> d
 
   // The reload replaces the library with the folder's contents: edits still waiting for their
   // save are written first, and fonts whose last save failed keep their state from memory.
-  saver_.flushPendingSaves();
+  writes_.flushPendingSaves();
   std::vector<PixelFontDocument> unsaved;
   for (const PixelFontDocument& font : list_.fonts())
-    if (saver_.saveFailures().count(font.id) != 0) unsaved.push_back(font);
-  loader_.loadLibrary();
+    if (writes_.saveFailures().count(font.id) != 0) unsaved.push_back(font);
+  loading_.loadLibrary();
   if (!unsaved.empty()) {
-    list_.arrange([&unsaved](std::vector<PixelFontDocument>& fonts) {
+    list_.changeTogether([this, &unsaved] {
       for (const PixelFontDocument& font : unsaved) {
-        auto held = std::find_if(fonts.begin(), fonts.end(), [&](const PixelFontDocument& each) { return each.id == font.id; });
-        if (held != fonts.end())
-          *held = font;
+        if (const auto index = list_.indexOf(font.id))
+          list_.replace(*index, font);
         else
-          fonts.push_back(font);
+          list_.insert(list_.fonts().size(), font);
       }
-      return false;  // told once they are in order
+      sortFontsByDate();
     });
-    sortFontsByDate();
   }
   done();
 }
