@@ -96,6 +96,36 @@ TEST_P(FontLoaderTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
   EXPECT_TRUE(known.seen.contains("broken.json"));
 }
 
+// Read in the background, the own file that comes after a copy of the font came takes the copy's
+// place, in the list and among the unreadable files, and goes where its date puts it.
+TEST(FontLoaderBackgroundTest, TheOwnFileTakesThePlaceOfACopyThatCameFirst) {
+  test_support::ScratchFolder folder("kadrill-loader");
+  const auto& coding = DocumentFileCoding::shared();
+  const PixelFontDocument a = loaderFont("A", 1.7e9);
+  const PixelFontDocument b = loaderFont("B", 1.7e9 + 100);
+  writeLoaderFile(folder / (a.id.string() + ".json"), coding.encode(a));
+  writeLoaderFile(folder / (b.id.string() + ".json"), coding.encode(b));
+  ManualScheduler scheduler;
+  test_support::FakeFontList list;
+  list.list = {loaderFont("A backup", 1.7e9 + 300, a.id)};
+  LoaderKnownFiles known;
+  known.fileOf[a.id] = "backup.json";
+
+  FontLoader loader(list, known, scheduler, coding, folder.path());
+  loader.loadInBackground();
+  for (int rest = 0; rest < 100 && loader.isLoading(); ++rest) {
+    test_support::driveUntilSettled(scheduler);
+    scheduler.advance(FontLoader::restBetweenChanges);
+  }
+
+  EXPECT_EQ(list.names(), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(list.replaced, std::vector<Uuid>{a.id});
+  ASSERT_EQ(list.unreadable.size(), 1U);
+  EXPECT_EQ(list.unreadable[0].name, "backup.json");
+  EXPECT_EQ(list.unreadable[0].copyOfFont, "A");
+  EXPECT_EQ(known.fileOf.at(a.id), a.id.string() + ".json");
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, FontLoaderTest, testing::Values(LoaderRead::atOnce, LoaderRead::inBackground),
                          [](const testing::TestParamInfo<LoaderRead>& info) { return info.param == LoaderRead::atOnce ? "AtOnce" : "InBackground"; });
 
