@@ -55,6 +55,22 @@ PixelFontDocument loaderFont(const std::string& name, double date, Uuid id = Uui
 
 void writeLoaderFile(const std::filesystem::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// The document in the folder, in its own file <id>.json unless named otherwise.
+void writeLoaderFile(const test_support::ScratchFolder& folder, const PixelFontDocument& document, std::string name = {}) {
+  if (name.empty()) name = document.id.string() + ".json";
+  writeLoaderFile(folder / name, DocumentFileCoding::shared().encode(document));
+}
+
+// The first load in the background, every file come.
+void loadInTheBackground(FontLoader& loader, ManualScheduler& scheduler) {
+  loader.loadInBackground();
+  for (int rest = 0; rest < 100 && loader.isLoading(); ++rest) {
+    test_support::driveUntilSettled(scheduler);
+    scheduler.advance(FontLoader::restBetweenChanges);
+  }
+  ASSERT_FALSE(loader.isLoading());
+}
+
 enum class LoaderRead { atOnce, inBackground };
 
 class FontLoaderTest : public testing::TestWithParam<LoaderRead> {};
@@ -66,9 +82,9 @@ TEST_P(FontLoaderTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
   const auto& coding = DocumentFileCoding::shared();
   const PixelFontDocument a = loaderFont("A", 1.7e9);
   const PixelFontDocument b = loaderFont("B", 1.7e9 + 200);
-  writeLoaderFile(folder / (a.id.string() + ".json"), coding.encode(a));
-  writeLoaderFile(folder / "backup.json", coding.encode(loaderFont("A backup", 1.7e9 + 300, a.id)));
-  writeLoaderFile(folder / "old-name.json", coding.encode(b));
+  writeLoaderFile(folder, a);
+  writeLoaderFile(folder, loaderFont("A backup", 1.7e9 + 300, a.id), "backup.json");
+  writeLoaderFile(folder, b, "old-name.json");
   writeLoaderFile(folder / "broken.json", "{ not a font");
 
   ManualScheduler scheduler;
@@ -78,12 +94,7 @@ TEST_P(FontLoaderTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
   if (GetParam() == LoaderRead::atOnce) {
     loader.loadLibrary();
   } else {
-    loader.loadInBackground();
-    for (int rest = 0; rest < 100 && loader.isLoading(); ++rest) {
-      test_support::driveUntilSettled(scheduler);
-      scheduler.advance(FontLoader::restBetweenChanges);
-    }
-    ASSERT_FALSE(loader.isLoading());
+    loadInTheBackground(loader, scheduler);
   }
 
   EXPECT_EQ(list.names(), (std::vector<std::string>{"B", "A"}));
@@ -103,8 +114,8 @@ TEST(FontLoaderBackgroundTest, TheOwnFileTakesThePlaceOfACopyThatCameFirst) {
   const auto& coding = DocumentFileCoding::shared();
   const PixelFontDocument a = loaderFont("A", 1.7e9);
   const PixelFontDocument b = loaderFont("B", 1.7e9 + 100);
-  writeLoaderFile(folder / (a.id.string() + ".json"), coding.encode(a));
-  writeLoaderFile(folder / (b.id.string() + ".json"), coding.encode(b));
+  writeLoaderFile(folder, a);
+  writeLoaderFile(folder, b);
   ManualScheduler scheduler;
   test_support::FakeFontList list;
   list.list = {loaderFont("A backup", 1.7e9 + 300, a.id)};
@@ -112,11 +123,7 @@ TEST(FontLoaderBackgroundTest, TheOwnFileTakesThePlaceOfACopyThatCameFirst) {
   known.fileOf[a.id] = "backup.json";
 
   FontLoader loader(list, known, scheduler, coding, folder.path());
-  loader.loadInBackground();
-  for (int rest = 0; rest < 100 && loader.isLoading(); ++rest) {
-    test_support::driveUntilSettled(scheduler);
-    scheduler.advance(FontLoader::restBetweenChanges);
-  }
+  loadInTheBackground(loader, scheduler);
 
   EXPECT_EQ(list.names(), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(list.replaced, std::vector<Uuid>{a.id});
