@@ -73,24 +73,28 @@ void loadInTheBackground(FontLoader& loader, ManualScheduler& scheduler) {
 
 enum class LoaderRead { atOnce, inBackground };
 
-class FontLoaderTest : public testing::TestWithParam<LoaderRead> {};
+// A library folder, the loader on it and the stand-ins it tells.
+class FontLoaderTest : public testing::Test {
+ protected:
+  test_support::ScratchFolder folder{"kadrill-loader"};
+  ManualScheduler scheduler;
+  test_support::FakeFontList list;
+  LoaderKnownFiles known;
+  FontLoader loader{list, known, scheduler, DocumentFileCoding::shared(), folder.path()};
+  const PixelFontDocument a = loaderFont("A", 1.7e9);
+};
+
+class FontLoaderReadTest : public FontLoaderTest, public testing::WithParamInterface<LoaderRead> {};
 
 // A font's own file <id>.json stands for it over a newer copy of another name; a font without a
 // file of its own loads from the other; the list is in date order, later first.
-TEST_P(FontLoaderTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
-  test_support::ScratchFolder folder("kadrill-loader");
-  const auto& coding = DocumentFileCoding::shared();
-  const PixelFontDocument a = loaderFont("A", 1.7e9);
+TEST_P(FontLoaderReadTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
   const PixelFontDocument b = loaderFont("B", 1.7e9 + 200);
   writeLoaderFile(folder, a);
   writeLoaderFile(folder, loaderFont("A backup", 1.7e9 + 300, a.id), "backup.json");
   writeLoaderFile(folder, b, "old-name.json");
   writeLoaderFile(folder / "broken.json", "{ not a font");
 
-  ManualScheduler scheduler;
-  test_support::FakeFontList list;
-  LoaderKnownFiles known;
-  FontLoader loader(list, known, scheduler, coding, folder.path());
   if (GetParam() == LoaderRead::atOnce) {
     loader.loadLibrary();
   } else {
@@ -109,20 +113,12 @@ TEST_P(FontLoaderTest, TheOwnFileStandsForTheFontAndCopiesAreListed) {
 
 // Read in the background, the own file that comes after a copy of the font came takes the copy's
 // place, in the list and among the unreadable files, and goes where its date puts it.
-TEST(FontLoaderBackgroundTest, TheOwnFileTakesThePlaceOfACopyThatCameFirst) {
-  test_support::ScratchFolder folder("kadrill-loader");
-  const auto& coding = DocumentFileCoding::shared();
-  const PixelFontDocument a = loaderFont("A", 1.7e9);
-  const PixelFontDocument b = loaderFont("B", 1.7e9 + 100);
+TEST_F(FontLoaderTest, InTheBackgroundTheOwnFileTakesThePlaceOfACopyThatCameFirst) {
   writeLoaderFile(folder, a);
-  writeLoaderFile(folder, b);
-  ManualScheduler scheduler;
-  test_support::FakeFontList list;
+  writeLoaderFile(folder, loaderFont("B", 1.7e9 + 100));
   list.list = {loaderFont("A backup", 1.7e9 + 300, a.id)};
-  LoaderKnownFiles known;
   known.fileOf[a.id] = "backup.json";
 
-  FontLoader loader(list, known, scheduler, coding, folder.path());
   loadInTheBackground(loader, scheduler);
 
   EXPECT_EQ(list.names(), (std::vector<std::string>{"B", "A"}));
@@ -133,7 +129,7 @@ TEST(FontLoaderBackgroundTest, TheOwnFileTakesThePlaceOfACopyThatCameFirst) {
   EXPECT_EQ(known.fileOf.at(a.id), a.id.string() + ".json");
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, FontLoaderTest, testing::Values(LoaderRead::atOnce, LoaderRead::inBackground),
+INSTANTIATE_TEST_SUITE_P(Reads, FontLoaderReadTest, testing::Values(LoaderRead::atOnce, LoaderRead::inBackground),
                          [](const testing::TestParamInfo<LoaderRead>& info) { return info.param == LoaderRead::atOnce ? "AtOnce" : "InBackground"; });
 
 }  // namespace
