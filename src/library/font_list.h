@@ -59,10 +59,15 @@ class FontList {
   virtual void remove(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document = std::nullopt) = 0;
   // The list as a read of the folder found it; the fonts no longer in it leave as gone from disk.
   virtual void reset(std::vector<PixelFontDocument> fonts) = 0;
-  // Several fonts put in their places at once (a batch of files read, fonts put back in date
-  // order), told as one change of the list when `edit` says it changed it. A font may move or
-  // come in; none leaves the list this way (that is remove()).
-  virtual void arrange(const std::function<bool(std::vector<PixelFontDocument>&)>& edit) = 0;
+  // Moves the font at `from` to the place `to` of the list without it. Nothing else changes.
+  virtual void move(std::size_t from, std::size_t to) = 0;
+  // Puts the fonts in the order `comesBefore` gives, keeping the order of those it does not tell
+  // apart; told as one change of the list when a font moved. Nothing else changes.
+  virtual void arrange(const std::function<bool(const PixelFontDocument&, const PixelFontDocument&)>& comesBefore) = 0;
+  // Makes the changes of `changes` (through the calls above) and tells them as one change of the
+  // list once they are made, when they changed it (a batch of files read, the fonts a read of the
+  // folder lost put back): the screens lay out the list once, not once per font.
+  virtual void changeTogether(const std::function<void()>& changes) = 0;
 
   // ---- the files that did not load, and the versions
   virtual const std::vector<UnreadableFile>& unreadableFiles() const = 0;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "library/deletions_file.h"
-#include "library/font_saver.h"
 #include "library/library_file.h"
 
 namespace kadrill {
@@ -13,12 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string ownFileName(const Uuid& id) { return id.string() + ".json"; }
-
-std::optional<std::size_t> indexIn(const std::vector<PixelFontDocument>& fonts, const Uuid& id) {
-  for (std::size_t i = 0; i < fonts.size(); ++i)
-    if (fonts[i].id == id) return i;
-  return std::nullopt;
-}
 }  // namespace
 
 void FontLoader::loadLibrary() {
@@ -84,11 +77,11 @@ void FontLoader::loadLibrary() {
   }
   for (Loaded* font : taken)
     if (font->fileName != ownFileName(font->document.id)) others[font->document.id].insert(font->fileName);
-  saver_.resetKnownFiles(std::move(others), std::move(seen));
+  knownFiles_.resetKnownFiles(std::move(others), std::move(seen));
   for (Loaded* font : taken) {
     // With the hash of the bytes read: the first save over the file compares them with what is
     // there, where the stamp may come from a cache.
-    saver_.knowFile(font->document.id, font->fileName, font->stamp, font->document, font->bytesHash);
+    knownFiles_.knowFile(font->document.id, font->fileName, font->stamp, font->document, font->bytesHash);
     fonts.push_back(std::move(font->document));
   }
 
@@ -175,22 +168,21 @@ void FontLoader::takeLoadedFiles() {
   std::vector<LoadedFile> files;
   files.swap(loadedFiles_);
   // The batch joins the list in one change of it (the files that failed join their list first).
-  list_.arrange([&](std::vector<PixelFontDocument>& fonts) {
+  list_.changeTogether([&] {
+    const std::vector<PixelFontDocument>& fonts = list_.fonts();
     // Where loadLibrary() would put a font: later modifiedAt first, then in listing order; a font
     // made meanwhile (no listing place) goes before the loaded ones of its date.
-    auto comesAfter = [this, &fonts](std::size_t index, const PixelFontDocument& document, std::size_t order) {
-      const PixelFontDocument& held = fonts[index];
+    auto comesAfter = [this](const PixelFontDocument& held, const PixelFontDocument& document, std::size_t order) {
       if (held.modifiedAt != document.modifiedAt) return held.modifiedAt < document.modifiedAt;
       const auto place = listingOrder_.find(held.id);
       return place != listingOrder_.end() && place->second > order;
     };
-    bool fontsMoved = false;
     std::vector<UnreadableFile> unreadable = list_.unreadableFiles();
     for (LoadedFile& file : files) {
       if (filesToLoad_ > 0) --filesToLoad_;
       if (!file.document) {
         unreadable.push_back({file.fileName, file.failure, {}, file.notAFont});
-        saver_.noteSeenFile(file.fileName, file.stamp);
+        knownFiles_.noteSeenFile(file.fileName, file.stamp);
         continue;
       }
       const Uuid id = file.document->id;
@@ -201,32 +193,41 @@ void FontLoader::takeLoadedFiles() {
       }
       // Two files holding one id: the one loadLibrary() would take stands for the font, the other is
       // listed as a copy of it, and the store remembers it so that a deletion removes it too.
-      if (file.fileName != ownFileName(id)) saver_.noteCopyOf(id, file.fileName);
-      if (const auto index = indexIn(fonts, id)) {
-        const auto known = saver_.knownFileOf(id);
+      if (file.fileName != ownFileName(id)) knownFiles_.noteCopyOf(id, file.fileName);
+      const auto index = list_.indexOf(id);
+      if (index) {
+        const auto known = knownFiles_.knownFileOf(id);
         const std::string heldFile = known ? known->first : std::string();
         const bool ownFirst = file.fileName == ownFileName(id) && heldFile != file.fileName;
-        if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(*index, *file.document, file.order))) {
-          saver_.noteSeenFile(file.fileName, file.stamp);
+        if (heldFile == ownFileName(id) || (!ownFirst && !comesAfter(fonts[*index], *file.document, file.order))) {
+          knownFiles_.noteSeenFile(file.fileName, file.stamp);
           unreadable.push_back({file.fileName, copyOfFontText(fonts[*index].name, heldFile), fonts[*index].name});
           continue;
         }
         if (known) {
-          saver_.noteSeenFile(known->first, known->second);
+          knownFiles_.noteSeenFile(known->first, known->second);
           unreadable.push_back({known->first, copyOfFontText(file.document->name, file.fileName), file.document->name});
         }
-        fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(*index));
       }
+      // Its place among the other fonts: before the first that comes after it.
       std::size_t position = 0;
-      while (position < fonts.size() && !comesAfter(position, *file.document, file.order)) ++position;
-      saver_.knowFile(id, file.fileName, file.stamp, *file.document, file.bytesHash);
-      fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(position), std::move(*file.document));
+      for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (i == index) continue;
+        if (comesAfter(fonts[i], *file.document, file.order)) break;
+        ++position;
+      }
+      knownFiles_.knowFile(id, file.fileName, file.stamp, *file.document, file.bytesHash);
       listingOrder_[id] = file.order;
-      fontsMoved = true;
+      if (index) {
+        // The file that stands for the font now holds another state of it.
+        list_.replace(*index, *file.document);
+        list_.move(*index, position);
+      } else {
+        list_.insert(position, std::move(*file.document));
+      }
     }
     sortByName(unreadable);
     list_.setUnreadableFiles(std::move(unreadable));
-    return fontsMoved;
   });
   if (loading_ && filesToLoad_ == 0) return finishLoading();
   // Each change lays out and paints the whole list again: while the load goes on, the files that

@@ -2,7 +2,7 @@
 // The library store's loading of its folder: all fonts at once, or the first load in the
 // background, a batch of files at a time within a budget of bytes decoding together, the fonts
 // joining the list as they come. Part of the store: it works on the store's list (FontList) on
-// the main thread, tells the saver what each file held, and goes with the store.
+// the main thread, tells the saver what each file held (KnownFiles), and goes with the store.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "library/document_file_coding.h"
 #include "library/font_list.h"
+#include "library/store_ports.h"
 #include "model/pixel_font_document.h"
 #include "platform/file_io.h"
 #include "platform/uuid.h"
@@ -25,9 +26,7 @@
 
 namespace kadrill {
 
-class FontSaver;
-
-class FontLoader {
+class FontLoader final : public LoadState {
  public:
   // The first load in the background decodes files at once up to this many bytes of them (and
   // always at least one file): small fonts all together, a Unifont-size font two at a time.
@@ -36,23 +35,23 @@ class FontLoader {
   // the last change, which comes as soon as the last file has).
   static constexpr double restBetweenChanges = 0.3;
 
-  // The list, the saver, the scheduler and the coding must outlive the loader.
-  FontLoader(FontList& list, FontSaver& saver, Scheduler& scheduler, const FontFileCoding& coding, std::filesystem::path directory)
-      : list_(list), saver_(saver), scheduler_(scheduler), coding_(coding), directory_(std::move(directory)) {}
+  // The list, the known files, the scheduler and the coding must outlive the loader.
+  FontLoader(FontList& list, KnownFiles& knownFiles, Scheduler& scheduler, const FontFileCoding& coding, std::filesystem::path directory)
+      : list_(list), knownFiles_(knownFiles), scheduler_(scheduler), coding_(coding), directory_(std::move(directory)) {}
   FontLoader(const FontLoader&) = delete;
   FontLoader& operator=(const FontLoader&) = delete;
 
   // Reads the folder: every "*.json" but the tombstone list, later modifiedAt first; files that
   // fail are listed as unreadable, by name, and so are the copies of a font (another file holding
   // the id of a font that lives in its own <id>.json, or in a newer file of another name).
-  void loadLibrary();
+  void loadLibrary() override;
   // The first load in the background: the fonts that have come are listed (in the order
   // loadLibrary() gives), the others come, a batch at a time, with fontsChanged, and the files
   // that fail join unreadableFiles. loadingChanged when the last has come.
   void loadInBackground();
-  bool isLoading() const { return loading_; }
+  bool isLoading() const override { return loading_; }
   // Runs `then` on the main thread once the first load is done: at once when it is.
-  void whenLoaded(std::function<void()> then);
+  void whenLoaded(std::function<void()> then) override;
   // The font was deleted: a file of it that comes later goes too.
   void fontDeleted(const Uuid& id);
 
@@ -79,7 +78,7 @@ class FontLoader {
   void finishLoading();
 
   FontList& list_;
-  FontSaver& saver_;
+  KnownFiles& knownFiles_;
   Scheduler& scheduler_;
   const FontFileCoding& coding_;
   const std::filesystem::path directory_;

@@ -34,6 +34,7 @@
 #include "library/font_list.h"
 #include "library/font_store_values.h"
 #include "library/save_worker.h"
+#include "library/store_ports.h"
 #include "model/document_difference.h"
 #include "model/pixel_font_document.h"
 #include "platform/file_io.h"
@@ -44,7 +45,7 @@
 
 namespace kadrill {
 
-class FontSaver {
+class FontSaver final : public KnownFiles, public FontWrites {
  public:
   // What the saver asks of the store's other parts, which are made after it: the upload of a
   // font's state, and whether the first load is still under way.
@@ -71,33 +72,30 @@ class FontSaver {
   // Where the files are encoded and written (inline unless one is given). A save under way with
   // the old worker lands first.
   void setSaveWorker(std::unique_ptr<SaveWorker> worker);
-  // Runs work on the save worker, after the saves asked for before; `done` runs on the main
-  // thread while the saver lives. `closing` is set once the store goes, and work that only
-  // serves a later step may skip itself then (quitting waits for saves only).
-  using WorkerJob = std::function<void(const std::atomic<bool>& closing)>;
-  void runOnWorker(WorkerJob work, std::function<void()> done);
+  // Runs work on the save worker (see FontWrites).
+  void runOnWorker(WorkerJob work, std::function<void()> done) override;
 
   // ---- saving
   // The fonts with a save waiting for its quiet moment.
   std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
   bool hasPendingSave(const Uuid& id) const { return pendingSaves_.isPending(id); }
-  const std::map<Uuid, SaveFailure>& saveFailures() const { return saveFailures_; }
+  const std::map<Uuid, SaveFailure>& saveFailures() const override { return saveFailures_; }
   // Writes the document's file now, after the save of the font under way; records or clears its
   // save failure. A state of the font waiting to be written after that save is dropped.
   void persist(const PixelFontDocument& document);
   // Writes the document's file on the save worker, after the font's save under way if there is
   // one; its outcome is recorded on the main thread.
-  void persistInBackground(const PixelFontDocument& document);
+  void persistInBackground(const PixelFontDocument& document) override;
   // (Re)starts the font's debounced save.
   void scheduleSave(const Uuid& id);
   // Drops the font's save waiting for its quiet moment; whether there was one.
-  bool cancelPendingSave(const Uuid& id);
+  bool cancelPendingSave(const Uuid& id) override;
   // Waits for the font's save under way and records its outcome; drops the state waiting behind
   // it and returns whether there was one.
   bool settleSave(const Uuid& id);
   // Writes every pending save now (at quit and when the main window goes): waits for the saves
   // under way and writes on this thread what is waiting, so that every edit is on disk on return.
-  void flushPendingSaves();
+  void flushPendingSaves() override;
   // The same, with no save waiting for another program's lock; whether a save met one.
   bool flushPendingSavesWithoutWaiting();
   // The fonts whose last state is not on disk yet: a save waiting or under way, one that failed,
@@ -119,7 +117,7 @@ class FontSaver {
   bool dropSaveFailure(const Uuid& id);
   // A font brought back from a file of another name: that file is one of the font's copies, which
   // a deletion removes.
-  void noteCopyOf(const Uuid& id, const std::string& name);
+  void noteCopyOf(const Uuid& id, const std::string& name) override;
 
   // ---- changes by other programs
   // Records the library folder as it is now (its identity, and whether it is a disk of its own)
@@ -132,7 +130,7 @@ class FontSaver {
   // (a mount point) and the path names a folder that is not, the disk is away: the folder under
   // its mount point is not the library, nothing is written or read there, and the saves fail
   // with folderGoneSaveFailure until the disk is back.
-  bool libraryFolderInPlace();
+  bool libraryFolderInPlace() override;
   void checkForOutsideChanges();
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
@@ -140,17 +138,13 @@ class FontSaver {
   // pieces: it is read again once it has been quiet this long (its size and modification time
   // unchanged), and only then set aside.
   static constexpr double unfinishedFileQuietSeconds = 2;
-  // Notes a file the font was read from or written to, with the state it holds.
-  // `bytesHash`: the hash of the bytes read or written there, when known.
+  // ---- the files it knows (see KnownFiles)
   void knowFile(const Uuid& id, std::string name, std::optional<FileStamp> stamp, std::optional<PixelFontDocument> content,
-                std::optional<std::uint64_t> bytesHash = std::nullopt);
-  // The store read the folder anew: what it knew of its files goes, and these take its place.
-  void resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding, std::map<std::string, std::optional<FileStamp>> seenFiles);
-  // A library file the store looked at that holds no font of the list (an older duplicate, an
-  // unreadable file), as it was then; none: forgotten.
-  void noteSeenFile(const std::string& name, std::optional<FileStamp> stamp);
-  // The file the font lives in and its stamp, as the saver last read or wrote it.
-  std::optional<std::pair<std::string, std::optional<FileStamp>>> knownFileOf(const Uuid& id) const;
+                std::optional<std::uint64_t> bytesHash) override;
+  void resetKnownFiles(std::map<Uuid, std::set<std::string>> otherFilesHolding,
+                       std::map<std::string, std::optional<FileStamp>> seenFiles) override;
+  void noteSeenFile(const std::string& name, std::optional<FileStamp> stamp) override;
+  std::optional<std::pair<std::string, std::optional<FileStamp>>> knownFileOf(const Uuid& id) const override;
 
  private:
   struct SaveJob;

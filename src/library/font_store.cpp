@@ -43,7 +43,7 @@ class FontStore::List final : public FontList {
   const std::vector<PixelFontDocument>& fonts() const override { return store_.fonts_; }
   void insert(std::size_t position, PixelFontDocument document) override {
     store_.fonts_.insert(store_.fonts_.begin() + static_cast<std::ptrdiff_t>(position), std::move(document));
-    emit store_.fontsChanged(FontChange::everything());
+    store_.tellFontsChanged(FontChange::everything());
   }
   void replace(std::size_t index, const PixelFontDocument& document, const FontChange& change) override {
     store_.replaceFont(index, document, change);
@@ -53,8 +53,37 @@ class FontStore::List final : public FontList {
     store_.removeFont(id, reason, document);
   }
   void reset(std::vector<PixelFontDocument> fonts) override { store_.setFonts(std::move(fonts)); }
-  void arrange(const std::function<bool(std::vector<PixelFontDocument>&)>& edit) override {
-    if (edit(store_.fonts_)) emit store_.fontsChanged(FontChange::everything());
+  void move(std::size_t from, std::size_t to) override {
+    if (from == to) return;
+    std::vector<PixelFontDocument>& fonts = store_.fonts_;
+    const auto first = fonts.begin();
+    if (from < to)
+      std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
+                  first + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+      std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
+                  first + static_cast<std::ptrdiff_t>(from) + 1);
+    store_.tellFontsChanged(FontChange::everything());
+  }
+  void arrange(const std::function<bool(const PixelFontDocument&, const PixelFontDocument&)>& comesBefore) override {
+    std::vector<PixelFontDocument>& fonts = store_.fonts_;
+    if (std::is_sorted(fonts.begin(), fonts.end(), comesBefore)) return;
+    std::stable_sort(fonts.begin(), fonts.end(), comesBefore);
+    store_.tellFontsChanged(FontChange::everything());
+  }
+  void changeTogether(const std::function<void()>& changes) override {
+    // Nested batches tell once, when the outermost ends; one that throws tells what it made.
+    struct Batch {
+      explicit Batch(FontStore& store) : store_(store) { ++store_.changingTogether_; }
+      ~Batch() {
+        if (--store_.changingTogether_ == 0 && std::exchange(store_.changedTogether_, false))
+          emit store_.fontsChanged(FontChange::everything());
+      }
+      Batch(const Batch&) = delete;
+      Batch& operator=(const Batch&) = delete;
+      FontStore& store_;
+    } batch(store_);
+    changes();
   }
 
   const std::vector<UnreadableFile>& unreadableFiles() const override { return store_.unreadableFiles_; }
@@ -194,7 +223,7 @@ void FontStore::setFonts(std::vector<PixelFontDocument> fonts) {
     if (!found.contains(font.id)) gone.push_back(font.id);
   for (const Uuid& id : gone) settleBeforeRemoval(id);
   fonts_ = std::move(fonts);
-  emit fontsChanged(FontChange::everything());
+  tellFontsChanged(FontChange::everything());
   for (const Uuid& id : gone) forgetFont(id, FontRemoval::goneFromDisk, std::nullopt);
 }
 
@@ -282,6 +311,14 @@ void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document
 
 void FontStore::replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change) {
   fonts_[index] = document;
+  tellFontsChanged(change);
+}
+
+void FontStore::tellFontsChanged(const FontChange& change) {
+  if (changingTogether_ > 0) {
+    changedTogether_ = true;
+    return;
+  }
   emit fontsChanged(change);
 }
 
@@ -388,7 +425,7 @@ void FontStore::removeFont(const Uuid& id, FontRemoval reason, const std::option
   settleBeforeRemoval(id);
   if (index) {
     fonts_.erase(fonts_.begin() + static_cast<std::ptrdiff_t>(*index));
-    emit fontsChanged(FontChange::everything());
+    tellFontsChanged(FontChange::everything());
   }
   forgetFont(id, reason, last);
 }

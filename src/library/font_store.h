@@ -40,6 +40,7 @@ class SaveWorker;
 class FontSaver;
 class SyncEngine;
 class Settings;
+struct FontStoreInternals;
 
 class FontStore : public QObject {
   Q_OBJECT
@@ -176,11 +177,6 @@ class FontStore : public QObject {
   // which is looked at this often.
   static constexpr double lockLookSeconds = 0.5;
 
-  // ---- the parts, for tests that drive one directly (a save, a look at the folder, a pass)
-  FontLoader& loader() const { return *loader_; }
-  FontSaver& saver() const { return *saver_; }
-  SyncEngine& syncEngine() const { return *sync_; }
-
  signals:
   void fontsChanged(const kadrill::FontChange& change);
   void historyChanged();
@@ -210,6 +206,14 @@ class FontStore : public QObject {
   // The list as the parts see it.
   class List;
 
+  // The parts are the store's own: no screen reaches one past the store (a font removed by a
+  // part's hand would skip what the one removal does). Only the tests' way in drives one directly
+  // (a save, a look at the folder, a pass).
+  friend struct FontStoreInternals;
+  FontLoader& loader() const { return *loader_; }
+  FontSaver& saver() const { return *saver_; }
+  SyncEngine& syncEngine() const { return *sync_; }
+
   void setFonts(std::vector<PixelFontDocument> fonts);
   void setUnreadableFiles(std::vector<UnreadableFile> files);
   std::optional<std::size_t> indexOf(const Uuid& id) const;
@@ -218,6 +222,8 @@ class FontStore : public QObject {
   void replaceFont(std::size_t index, const PixelFontDocument& document);
   // The same when the caller has compared the two states already.
   void replaceFont(std::size_t index, const PixelFontDocument& document, const FontChange& change);
+  // Sends fontsChanged, or while the parts change the list together, once they are done.
+  void tellFontsChanged(const FontChange& change);
   // The one way a font leaves the list (see FontList::remove), and what the parts forget then.
   void removeFont(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& document);
   void settleBeforeRemoval(const Uuid& id);
@@ -232,6 +238,9 @@ class FontStore : public QObject {
   std::vector<PixelFontDocument> fonts_;
   VersionHistory* history_ = nullptr;
   std::vector<UnreadableFile> unreadableFiles_;
+  // The batches of changes under way (FontList::changeTogether), and whether they changed the list.
+  int changingTogether_ = 0;
+  bool changedTogether_ = false;
 
   std::unique_ptr<List> list_;
   // Goes first when the store goes: a save under way ends whole before anything else goes.

@@ -4,8 +4,8 @@
 // the folder or sent there, the adoption of the legacy folder, the notices of a pass, and the
 // user's sync switch. Every database call runs as background work; its answer comes back to the
 // main thread, where all of the engine's state lives. Part of the store: it works on the store's
-// list (FontList) with the saver and the loader beside it, and goes with the store; callbacks
-// hold the engine weakly, so a store that goes ends them.
+// list (FontList), asks the saver for writes (FontWrites) and waits on the loader (LoadState), and
+// goes with the store; callbacks hold the engine weakly, so a store that goes ends them.
 //
 // Its states, and what moves them:
 // - The switch: on or off (`syncEnabled_`, the user default). Off leaves a running pass to end
@@ -43,6 +43,7 @@
 #include "library/document_file_coding.h"
 #include "library/font_list.h"
 #include "library/font_store_values.h"
+#include "library/store_ports.h"
 #include "model/pixel_font_document.h"
 #include "platform/cloud_database.h"
 #include "platform/date.h"
@@ -52,15 +53,13 @@
 
 namespace kadrill {
 
-class FontLoader;
-class FontSaver;
 class Settings;
 
 class SyncEngine {
  public:
   // All but the folder's path must outlive the engine.
-  SyncEngine(FontList& list, FontSaver& saver, FontLoader& loader, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
-             std::filesystem::path directory, bool usesCloud);
+  SyncEngine(FontList& list, FontWrites& writes, LoadState& loading, Scheduler& scheduler, Settings& settings,
+             const FontFileCoding& coding, std::filesystem::path directory, bool usesCloud);
   ~SyncEngine();
   SyncEngine(const SyncEngine&) = delete;
   SyncEngine& operator=(const SyncEngine&) = delete;
@@ -243,8 +242,8 @@ class SyncEngine {
   void uploadEnded(const Uuid& id);
 
   FontList& list_;
-  FontSaver& saver_;
-  FontLoader& loader_;
+  FontWrites& writes_;
+  LoadState& loading_;
   Scheduler& scheduler_;
   Settings& settings_;
   const FontFileCoding& coding_;

@@ -1,0 +1,327 @@
+// The sync engine's merge: the records of the sync folder read and decoded off the main thread
+// (only what changed since the last pass), then met with the fonts here: a newer copy replaces a
+// font once its state is safe, a deletion removes one unless it holds a change made here, a font
+// not here joins; then the pass sends what the folder lacks.
+
+#include <algorithm>
+#include <utility>
+
+#include "library/sync_engine.h"
+#include "library/sync_engine_shared.h"
+#include "library/version_history.h"
+#include "platform/file_io.h"
+
+namespace kadrill {
+
+// What one record of the sync area holds, as the merge reads it.
+struct SyncEngine::FetchedRecord {
+  enum class Content : std::uint8_t {
+    tombstone,
+    noDocument,   // no asset, or its file could not be read
+    newerFormat,  // a newer program's document, not decoded
+    undecodable,
+    damaged,    // does not decode, and its file is not what its record says
+    otherFont,  // a document that names another font
+    document,
+  };
+  Uuid id;
+  std::string name;
+  Content content = Content::noDocument;
+  std::optional<Date> deletedAt;
+  std::optional<Date> recordDate;  // the record's own modifiedAt
+  std::optional<FolderState> basedOn;
+  std::shared_ptr<const PixelFontDocument> document;
+  std::uint64_t fingerprint = 0;  // of the document
+};
+
+struct SyncEngine::RecordCache {
+  struct Entry {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    FetchedRecord::Content content = FetchedRecord::Content::noDocument;
+    std::shared_ptr<const PixelFontDocument> document;
+    std::uint64_t fingerprint = 0;
+  };
+  std::map<std::string, Entry> documents;  // by record name
+};
+
+void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
+  // The documents are read and decoded in the background, and only those whose bytes changed
+  // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
+  // of the fonts in the folder.
+  struct Read {
+    std::vector<FetchedRecord> records;
+    std::shared_ptr<RecordCache> cache;
+  };
+  const auto self = lifetime_.guard();
+  scheduler_.runInBackground(
+      lifetime_,
+      [records = std::move(records), coding = &coding_, previous = recordCache_] {
+        Read read{{}, std::make_shared<RecordCache>()};
+        read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
+        return read;
+      },
+      [self, this, pass, end](BackgroundResult<Read> read) {
+        if (!isLivePass(pass)) return end();
+        // A read that failed in a way of its own is a failed pass: nothing is merged or sent.
+        if (!read) {
+          setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(read.failure()));
+          return end();
+        }
+        recordCache_ = std::move(read->cache);
+        auto cloudStates = mergeFetchedRecords(read->records);
+        pushLocalChanges(std::move(cloudStates), [self, this, pass, end] {
+          if (self && isLivePass(pass)) setOutcome(CloudSyncStatus::available, std::nullopt);
+          end();
+        });
+      });
+}
+
+std::vector<SyncEngine::FetchedRecord> SyncEngine::readFetchedRecords(const std::vector<CloudRecord>& records, const FontFileCoding& coding,
+                                                                      const RecordCache* previous, RecordCache& next) {
+  using Content = FetchedRecord::Content;
+  std::vector<FetchedRecord> fetched;
+  fetched.reserve(records.size());
+  for (const CloudRecord& record : records) {
+    if (record.recordType != recordType) continue;
+    const auto id = Uuid::parse(record.recordName);
+    if (!id || record.recordName.size() != 36) continue;
+    FetchedRecord item;
+    item.id = *id;
+    item.name = record.recordName;
+    if (const Date* basedOn = record.field<Date>(basedOnField)) {
+      item.basedOn = FolderState{*basedOn, std::nullopt, std::nullopt};
+      if (const std::string* revision = record.field<std::string>(basedOnRevisionField))
+        item.basedOn->revision = DeletionsFile::countFromText(*revision);
+      if (const std::string* fingerprint = record.field<std::string>(basedOnFingerprintField))
+        item.basedOn->fingerprint = DeletionsFile::fingerprintFromText(*fingerprint);
+    }
+    if (const Date* deletedAt = record.field<Date>("deletedAt")) {
+      item.content = Content::tombstone;
+      item.deletedAt = *deletedAt;
+      fetched.push_back(std::move(item));
+      continue;
+    }
+    if (const Date* recordDate = record.field<Date>("modifiedAt")) item.recordDate = *recordDate;
+    const CloudAsset* asset = record.field<CloudAsset>("document");
+    std::string bytes;
+    try {
+      if (!asset || asset->fileURL.empty()) throw std::runtime_error("no document");
+      bytes = FileIO::readFile(asset->fileURL);
+    } catch (const std::exception&) {
+      fetched.push_back(std::move(item));  // noDocument
+      continue;
+    }
+    RecordCache::Entry entry{bytes.size(), std::hash<std::string_view>()(bytes), Content::noDocument, nullptr, 0};
+    const RecordCache::Entry* known = nullptr;
+    if (previous) {
+      auto found = previous->documents.find(record.recordName);
+      if (found != previous->documents.end() && found->second.size == entry.size && found->second.hash == entry.hash)
+        known = &found->second;
+    }
+    if (known) {
+      entry = *known;
+    } else if (coding.isNewerFormat(bytes)) {
+      entry.content = Content::newerFormat;
+    } else {
+      try {
+        auto decoded = std::make_shared<const PixelFontDocument>(coding.decode(bytes, record.recordName + ".json"));
+        entry.content = decoded->id == *id ? Content::document : Content::otherFont;
+        if (entry.content == Content::document) {
+          entry.fingerprint = fingerprintOf(*decoded);
+          entry.document = std::move(decoded);
+        }
+      } catch (const std::exception&) {
+        entry.content = Content::undecodable;
+      }
+    }
+    item.content = entry.content;
+    // A file cut short does not decode; whether it is damaged or a document that never decoded,
+    // the record's own account of the file tells.
+    if (item.content == Content::undecodable && asset->damaged) item.content = Content::damaged;
+    item.document = entry.document;
+    item.fingerprint = entry.fingerprint;
+    next.documents.insert_or_assign(record.recordName, std::move(entry));
+    fetched.push_back(std::move(item));
+  }
+  return fetched;
+}
+
+std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeCloudRecords(const std::vector<CloudRecord>& records) {
+  RecordCache next;
+  const auto fetched = readFetchedRecords(records, coding_, recordCache_.get(), next);
+  recordCache_ = std::make_shared<const RecordCache>(std::move(next));
+  return mergeFetchedRecords(fetched);
+}
+
+std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const std::vector<FetchedRecord>& records) {
+  using Content = FetchedRecord::Content;
+  std::map<Uuid, FolderState> cloudDates;
+  notices_.clear();
+  // The state the folder holds of a font, as this device knows it now.
+  auto setBase = [this](const FetchedRecord& record) {
+    rememberBase(record.id, record.document->modifiedAt, record.document->revision, record.fingerprint);
+  };
+  auto take = [this, &setBase](const FetchedRecord& record) {
+    takenFromFolder_.insert_or_assign(record.id, *record.document);
+    noteFolderState(*record.document);
+    syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
+    setBase(record);
+  };
+  for (const FetchedRecord& record : records) {
+    const Uuid& id = record.id;
+    auto index = list_.indexOf(id);
+
+    if (record.content == Content::tombstone) {
+      const Date deletedAt = *record.deletedAt;
+      // A deletion counts one past the state it removed.
+      std::optional<std::int64_t> deletion;
+      if (record.basedOn && record.basedOn->revision.value_or(0) > 0) deletion = *record.basedOn->revision + 1;
+      cloudDates[id] = FolderState{deletedAt, deletion, std::nullopt};
+      if (!index) continue;
+      if (deletionRemoves(list_.fonts()[*index], deletedAt, record.basedOn)) {
+        list_.remove(id, FontRemoval::deletedElsewhere);
+        continue;
+      }
+      if (pendingDeletions_.erase(id) != 0) {
+        list_.changed(StoreState::pendingDeletions);
+        saveDeletions();
+      }
+      // The font stays and goes up again over the deletion, whatever the dates and counts say.
+      if (localStateComparedWith(list_.fonts()[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
+      if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
+        toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
+        notify(SyncNotice::Kind::keptOverDeletion, list_.fonts()[*index]);
+      }
+      continue;
+    }
+
+    // A newer program's font: decoding it would drop what this program does not know, and the
+    // upload would then send the poorer copy over it. The local font stays as it is, and is not
+    // sent up either unless it is changed here later.
+    if (record.content == Content::newerFormat) {
+      if (record.recordDate)
+        cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
+      else if (index)
+        cloudDates[id] = FolderState{list_.fonts()[*index].modifiedAt, std::nullopt, std::nullopt};
+      continue;
+    }
+    if (record.content == Content::undecodable && record.recordDate)
+      cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
+    // Cut short, or left from another save: a device that holds the state the record names whole,
+    // or a later one, sends it again; an older state is not sent over it.
+    if (record.content == Content::damaged && record.recordDate && !(index && list_.fonts()[*index].modifiedAt >= *record.recordDate))
+      cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
+    // A document that names another font would replace that font without its date being looked
+    // at; the record is not trusted, and the local font is sent up over it.
+    if (record.content != Content::document) continue;
+    const PixelFontDocument& decoded = *record.document;
+    cloudDates[id] = FolderState{decoded.modifiedAt, decoded.revision, std::nullopt};
+
+    if (!index) {
+      // Deleted here, and the sync folder not told yet: the deletion wins over any state that is
+      // not newer than it, as a tombstone would.
+      if (auto pending = pendingDeletions_.find(id); pending != pendingDeletions_.end()) {
+        if (decoded.modifiedAt <= pending->second) continue;
+        pendingDeletions_.erase(pending);
+        list_.changed(StoreState::pendingDeletions);
+        saveDeletions();
+        if (pushFailures_.count(id) != 0) setPushFailure(id, std::nullopt);  // the deletion's trouble
+      }
+      // A local file of this name that did not load (a newer format, say) would be written over:
+      // it is set aside first, and the record waits while it cannot be.
+      if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
+      list_.insert(list_.fonts().size(), decoded);
+      writes_.persistInBackground(decoded);
+      take(record);
+      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
+      continue;
+    }
+    // The folder holds what is here, under another date or count (a file written without a
+    // count): no change, so nothing is kept or said, and the folder's state is taken as it is.
+    if (DocumentDifference::between(decoded, list_.fonts()[*index]).empty() &&
+        !(decoded.revision > 0 && list_.fonts()[*index].revision > decoded.revision)) {
+      const PixelFontDocument& local = list_.fonts()[*index];
+      if (local.modifiedAt == decoded.modifiedAt && local.revision == decoded.revision) {
+        setBase(record);  // the folder holds this state
+        continue;
+      }
+      writes_.cancelPendingSave(id);
+      list_.replace(*index, decoded);
+      writes_.persistInBackground(decoded);
+      take(record);
+      continue;
+    }
+    countPastWhatWasSeen(*index);
+    const PixelFontDocument& local = list_.fonts()[*index];
+    const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
+    // Later here: sent up. Of one second and not changed here: another device's edit, taken.
+    if (order == StateOrder::later) continue;
+    // Last writer wins, but a state changed here is kept as a version first; without that version
+    // the font stays as it is (and is not sent up either: the folder's copy is newer), and the
+    // next pass tries again.
+    const bool keep = list_.history() && !replacingLosesNothing(local, record.basedOn);
+    if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
+    if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
+    writes_.cancelPendingSave(id);
+    list_.replace(*index, decoded);
+    writes_.persistInBackground(decoded);
+    take(record);
+  }
+  // Put in order of date; an order that stands tells nobody.
+  sortFontsByDate();
+  if (!notices_.empty()) list_.postSyncNotices(std::exchange(notices_, {}));
+  return cloudDates;
+}
+
+bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const {
+  // The other device made its state from this one: a hand-over, not a conflict.
+  if (basedOn && localStateComparedWith(local, *basedOn) == StateOrder::same) return true;
+  // A state this device took from the folder and did not change lives on where it came from.
+  // Any other may be lost: an edit not yet sent, and also one sent already, since a sync engine
+  // that met two devices' edits keeps one device's files and only renames the other's aside,
+  // where nobody reads them.
+  if (auto taken = takenFromFolder_.find(local.id); taken != takenFromFolder_.end())
+    return DocumentDifference::between(taken->second, local).empty();
+  // Taken in an earlier run: its fingerprint tells.
+  auto taken = syncMemory_.taken.find(local.id);
+  return taken != syncMemory_.taken.end() && taken->second == fingerprintOf(local);
+}
+
+bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
+  // Changed here since this device last took or sent it: the deleting device never saw the
+  // change, and a change wins over a deletion.
+  if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
+  if (auto base = syncMemory_.baseFingerprints.find(local.id);
+      base != syncMemory_.baseFingerprints.end() && base->second != fingerprintOf(local))
+    return false;
+  // The deletion names the state it removed: a later state here is one the deleting device
+  // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict),
+  // and so is one made beside it from the same state.
+  if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision > 0)
+    return *basedOn->fingerprint == fingerprintOf(local) || local.revision < *basedOn->revision;
+  const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : FolderState{deletedAt, std::nullopt, std::nullopt});
+  return order == StateOrder::earlier || order == StateOrder::same;
+}
+
+void SyncEngine::countPastWhatWasSeen(std::size_t index) {
+  const PixelFontDocument& local = list_.fonts()[index];
+  const auto base = syncMemory_.baseFingerprints.find(local.id);
+  const auto counted = syncMemory_.baseRevisions.find(local.id);
+  const auto date = syncMemory_.bases.find(local.id);
+  if (base == syncMemory_.baseFingerprints.end() || counted == syncMemory_.baseRevisions.end() || date == syncMemory_.bases.end()) return;
+  if (local.revision > counted->second || base->second == fingerprintOf(local)) return;
+  // Counted one past that state, and dated by its writer unless that date is before it.
+  PixelFontDocument lifted = local;
+  lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
+  list_.replace(index, lifted);
+  writes_.persistInBackground(lifted);
+}
+
+void SyncEngine::notify(SyncNotice::Kind kind, const PixelFontDocument& font) { notices_.push_back(SyncNotice{kind, font.id, font.name}); }
+
+void SyncEngine::sortFontsByDate() {
+  list_.arrange([](const PixelFontDocument& a, const PixelFontDocument& b) { return a.modifiedAt > b.modifiedAt; });
+}
+
+}  // namespace kadrill

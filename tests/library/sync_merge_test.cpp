@@ -1,0 +1,168 @@
+// The sync engine alone, on stand-ins for the store's list, the saver and the loader: how what the
+// sync folder holds meets the fonts here, and the fonts a read of the folder lost put back.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "../support/fake_font_list.h"
+#include "../support/scratch_folder.h"
+#include "../support/settled_work.h"
+#include "library/document_file_coding.h"
+#include "library/settings.h"
+#include "library/sync_engine.h"
+#include "runtime/manual_scheduler.h"
+
+using namespace kadrill;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The saves the engine asks for, noted; none fails but those a test lists.
+class MergeWrites final : public FontWrites {
+ public:
+  std::vector<std::string> written;  // the names of the states written
+  std::map<Uuid, SaveFailure> failures;
+
+  void persistInBackground(const PixelFontDocument& document) override { written.push_back(document.name); }
+  bool cancelPendingSave(const Uuid&) override { return false; }
+  void flushPendingSaves() override {}
+  const std::map<Uuid, SaveFailure>& saveFailures() const override { return failures; }
+  bool libraryFolderInPlace() override { return true; }
+  void runOnWorker(WorkerJob work, std::function<void()> done) override {
+    const std::atomic<bool> closing{false};
+    work(closing);
+    done();
+  }
+};
+
+// A loader whose read of the folder a test plays.
+class MergeLoad final : public LoadState {
+ public:
+  std::function<void()> read;
+  bool isLoading() const override { return false; }
+  void whenLoaded(std::function<void()> then) override { then(); }
+  void loadLibrary() override {
+    if (read) read();
+  }
+};
+
+// The sync folder as a folder of its own, standing for the account.
+class LegacyFolderAccess final : public CloudAccess {
+ public:
+  explicit LegacyFolderAccess(fs::path folder) : folder_(std::move(folder)) {}
+  bool hasEntitlement() const override { return true; }
+  std::optional<fs::path> identity() const override { return folder_; }
+  std::shared_ptr<CloudDatabase> openDatabase() override { return nullptr; }
+
+ private:
+  fs::path folder_;
+};
+
+PixelFontDocument mergeFont(const std::string& name, double date, std::int64_t revision, Uuid id) {
+  PixelFontDocument document(name, 8, 11, 2);
+  document.id = id;
+  document.modifiedAt = Date{date};
+  document.revision = revision;
+  return document;
+}
+
+struct MergeEngine {
+  test_support::ScratchFolder folder{"kadrill-sync-merge"};
+  ManualScheduler scheduler;
+  Settings settings{std::make_unique<MemorySettingsStorage>()};
+  test_support::FakeFontList list;
+  MergeWrites writes;
+  MergeLoad load;
+  SyncEngine sync{list, writes, load, scheduler, settings, DocumentFileCoding::shared(), folder / "library", true};
+
+  MergeEngine() { fs::create_directories(folder / "library"); }
+
+  // The folder's copy of the document, its file beside the records.
+  CloudRecord copy(const PixelFontDocument& document) {
+    const fs::path asset = folder / (document.id.string() + "-" + std::to_string(assets++) + ".json");
+    std::ofstream(asset, std::ios::binary) << DocumentFileCoding::shared().encode(document);
+    CloudRecord record{SyncEngine::recordType, document.id.string(), SyncEngine::zoneID(), {}};
+    record.fields["modifiedAt"] = document.modifiedAt;
+    record.fields["document"] = CloudAsset{asset};
+    return record;
+  }
+  // The folder's deletion of the font, made from the state of that date and count (none: not said).
+  static CloudRecord deletion(const Uuid& id, double deletedAt, std::optional<std::pair<double, std::int64_t>> basedOn = {}) {
+    CloudRecord record{SyncEngine::recordType, id.string(), SyncEngine::zoneID(), {}};
+    record.fields["deletedAt"] = Date{deletedAt};
+    if (basedOn) {
+      record.fields[SyncEngine::basedOnField] = Date{basedOn->first};
+      record.fields[SyncEngine::basedOnRevisionField] = DeletionsFile::countText(basedOn->second);
+    }
+    return record;
+  }
+  int assets = 0;
+};
+
+constexpr double mergeDay = 1.7e9;
+
+// Each case: the font here (if any), what the folder holds of it, and what the list holds after
+// the merge, the states written here, and the notices.
+TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
+  const Uuid id = Uuid::random();
+  struct Case {
+    const char* what;
+    std::optional<PixelFontDocument> here;
+    std::function<CloudRecord(MergeEngine&)> folder;
+    std::vector<std::string> after;
+    std::vector<std::string> written;
+    std::vector<SyncNotice::Kind> notices;
+  };
+  const std::vector<Case> cases{
+      {"a later copy replaces the font", mergeFont("A", mergeDay, 1, id), [&](MergeEngine& e) { return e.copy(mergeFont("A later", mergeDay + 60, 2, id)); },
+       {"A later"}, {"A later"}, {}},
+      {"an earlier copy leaves it", mergeFont("A", mergeDay + 60, 2, id), [&](MergeEngine& e) { return e.copy(mergeFont("A earlier", mergeDay, 1, id)); },
+       {"A"}, {}, {}},
+      {"a font not here joins", std::nullopt, [&](MergeEngine& e) { return e.copy(mergeFont("New", mergeDay, 1, id)); }, {"New"}, {"New"}, {}},
+      {"a later deletion removes the font", mergeFont("A", mergeDay, 1, id), [&](MergeEngine&) { return MergeEngine::deletion(id, mergeDay + 60); }, {}, {}, {}},
+      {"a deletion of an earlier state keeps a later one", mergeFont("A", mergeDay + 120, 3, id),
+       [&](MergeEngine&) { return MergeEngine::deletion(id, mergeDay + 60, std::make_pair(mergeDay, std::int64_t{2})); }, {"A"}, {},
+       {SyncNotice::Kind::keptOverDeletion}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    if (each.here) engine.list.list.push_back(*each.here);
+    engine.sync.mergeCloudRecords({each.folder(engine)});
+    EXPECT_EQ(engine.list.names(), each.after) << each.what;
+    EXPECT_EQ(engine.writes.written, each.written) << each.what;
+    std::vector<SyncNotice::Kind> notices;
+    for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
+    EXPECT_EQ(notices, each.notices) << each.what;
+  }
+}
+
+// The fonts of the legacy folder join the library by a read of the folder anew; a font whose last
+// save failed comes back from memory, and the list tells of it as of any change.
+TEST(SyncMergeTest, AFontNotOnDiskIsPutBackAfterTheLegacyFolderIsReadIn) {
+  MergeEngine engine;
+  const fs::path legacy = SyncEngine::legacyFolder(engine.folder / "sync");
+  fs::create_directories(legacy);
+  const PixelFontDocument old = mergeFont("Old", mergeDay, 1, Uuid::random());
+  std::ofstream(legacy / (old.id.string() + ".json"), std::ios::binary) << DocumentFileCoding::shared().encode(old);
+  const PixelFontDocument onDisk = mergeFont("Unsaved", mergeDay, 1, Uuid::random());
+  PixelFontDocument edited = onDisk;
+  edited.name = "Unsaved edited";
+  edited.modifiedAt = Date{mergeDay + 60};
+  engine.list.list = {edited};
+  engine.writes.failures[edited.id] = SaveFailure{edited.name, "full disk"};
+  engine.load.read = [&] { engine.list.reset({old, onDisk}); };
+  engine.sync.setCloudAccess(std::make_shared<LegacyFolderAccess>(engine.folder / "sync"));
+
+  bool done = false;
+  engine.sync.adoptLegacyFonts([&] { done = true; });
+  test_support::driveUntilSettled(engine.scheduler);
+
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(fs::exists(engine.folder / "library" / (old.id.string() + ".json")));
+  EXPECT_EQ(engine.list.names(), (std::vector<std::string>{"Unsaved edited", "Old"}));
+  EXPECT_EQ(engine.list.replaced, std::vector<Uuid>{edited.id});
+}
+
+}  // namespace
