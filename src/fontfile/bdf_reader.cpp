@@ -424,38 +424,30 @@ ParsedFont parse(std::string_view givenText) {
   return parsed;
 }
 
-// Lays the glyphs out in a document: one grid for them all, each glyph's ink where the BDF puts
-// it, kept as bearings or shifts, with what could not be kept said in the result.
-Result layOut(ParsedFont parsed, std::string_view fallbackName) {
-  const std::optional<std::string>& familyName = parsed.familyName;
-  const std::string& copyright = parsed.copyright;
-  const std::string& notice = parsed.notice;
-  const std::optional<std::int64_t>& fontAscent = parsed.fontAscent;
-  const std::optional<std::int64_t>& fontDescent = parsed.fontDescent;
-  const std::optional<std::pair<std::int64_t, std::int64_t>>& fontBox = parsed.fontBox;
+// The grid every glyph shares. Every number of a parsed font is clamped to ±192, so no sum here
+// overflows.
+struct SharedGrid {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t descenderRows = 0;
+};
+
+SharedGrid sharedGrid(const ParsedFont& parsed) {
   const std::vector<RawGlyph>& kept = parsed.kept;
-  const std::int64_t unencoded = parsed.unencoded;
-  const bool sawStartFont = parsed.sawStartFont;
-
-  if (!sawStartFont) throw ImportError::notBDF();
-
-  if (kept.empty()) throw ImportError::noGlyphs();
-
-  // The shared grid. Every number here is clamped to ±192, so no sum overflows.
   std::int64_t ascent = 0;
-  if (fontAscent) {
-    ascent = *fontAscent;
-  } else if (fontBox) {
-    ascent = fontBox->first + fontBox->second;
+  if (parsed.fontAscent) {
+    ascent = *parsed.fontAscent;
+  } else if (parsed.fontBox) {
+    ascent = parsed.fontBox->first + parsed.fontBox->second;
   } else {
     ascent = std::numeric_limits<std::int64_t>::min();
     for (const RawGlyph& glyph : kept) ascent = std::max(ascent, glyph.boxHeight + glyph.offsetY);
   }
   std::int64_t descent = 0;
-  if (fontDescent) {
-    descent = *fontDescent;
-  } else if (fontBox) {
-    descent = -fontBox->second;
+  if (parsed.fontDescent) {
+    descent = *parsed.fontDescent;
+  } else if (parsed.fontBox) {
+    descent = -parsed.fontBox->second;
   } else {
     std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
     for (const RawGlyph& glyph : kept) lowest = std::min(lowest, glyph.offsetY);
@@ -465,155 +457,215 @@ Result layOut(ParsedFont parsed, std::string_view fallbackName) {
   const std::int64_t height = std::max<std::int64_t>(ascent + descenderRows, 1);
   std::int64_t widest = std::numeric_limits<std::int64_t>::min();
   for (const RawGlyph& glyph : kept) {
-    // A blank character whose advance two bearings cannot hold is left out below (only a font of
-    // one advance keeps it, and there its advance is every glyph's): it leaves no trace.
+    // A blank character whose advance two bearings cannot hold is left out when placed (only a
+    // font of one advance keeps it, and there its advance is every glyph's): it leaves no trace.
     const bool leftOut = glyph.encoding != 0x20 && !glyph.inkRows.firstInkColumn() && (glyph.advance < 0 || glyph.advance > 2 * maxBearing);
     if (leftOut) continue;
     widest = std::max({widest, glyph.advance, std::max<std::int64_t>(glyph.offsetX, 0) + glyph.boxWidth});
   }
   const std::int64_t width = std::max<std::int64_t>(widest, 1);
   if (widest > PixelGrid::maxSize) throw ImportError::tooWide(width);
+  return {.width = width, .height = height, .descenderRows = descenderRows};
+}
 
-  PixelFontDocument document(familyName ? *familyName : std::string(fallbackName), width, height, descenderRows);
+// The document the glyphs go into: the font's name and terms on the shared grid, fixed-width when
+// every glyph advances by the grid's width.
+PixelFontDocument emptyDocument(const ParsedFont& parsed, const SharedGrid& grid, std::string_view fallbackName) {
+  const std::vector<RawGlyph>& kept = parsed.kept;
+  PixelFontDocument document(parsed.familyName ? *parsed.familyName : std::string(fallbackName), grid.width, grid.height,
+                             grid.descenderRows);
   // The source font's terms travel with it, as far as the document keeps a text.
-  document.copyrightNotice = Unicode::graphemePrefix(copyright, PixelFontDocument::maxTextCharacters);
-  document.license = Unicode::graphemePrefix(notice, PixelFontDocument::maxTextCharacters);
-  const std::int64_t gridWidth = document.gridWidth;
-  const std::int64_t gridHeight = document.gridHeight;
+  document.copyrightNotice = Unicode::graphemePrefix(parsed.copyright, PixelFontDocument::maxTextCharacters);
+  document.license = Unicode::graphemePrefix(parsed.notice, PixelFontDocument::maxTextCharacters);
   // Ink left of the origin needs a negative left bearing, which only a proportional font has.
   document.monospaced = std::all_of(kept.begin(), kept.end(),
                                     [&](const RawGlyph& glyph) { return glyph.advance == kept[0].advance && glyph.overhang() == 0; }) &&
-                        kept[0].advance == gridWidth;
+                        kept[0].advance == document.gridWidth;
   document.trackingQuarters = 0;
   document.tracking = 0;
+  return document;
+}
 
-  Result result{.document = std::move(document),
-                .clipped = {},
-                .moved = {},
-                .advanceCut = {},
-                .blankLeftOut = {},
-                .folded = {},
-                .unencoded = unencoded};
-  PixelFontDocument& doc = result.document;
+// Each glyph's character and the key it is stored under, and the order the glyphs are placed in.
+// When several glyphs meet under one key (the Kelvin sign and K, a Greek oxia and its tonos), the
+// one whose own character is the key wins, wherever it stands in the file: the look-alikes are
+// placed first and it replaces them, and the font build still shows it for their code points.
+// Glyphs are also placed in the key order of the document's maps (the code-point order of each
+// key's NFC form), so that every key lands at a map's end without a search.
+struct GlyphKeys {
+  std::vector<std::string> characters;
+  std::vector<std::string> stored;
+  std::vector<std::size_t> order;
+};
 
-  // Each glyph's character and the key it is stored under. When several glyphs meet under one
-  // key (the Kelvin sign and K, a Greek oxia and its tonos), the one whose own character is the
-  // key wins, wherever it stands in the file: the look-alikes are placed first and it replaces
-  // them, and the font build still shows it for their code points.
-  // Glyphs are also placed in the key order of the document's maps (the code-point order of each
-  // key's NFC form), so that every key lands at a map's end without a search.
-  std::vector<std::string> characters(kept.size());
-  std::vector<std::string> storedKeys(kept.size());
+GlyphKeys glyphKeys(const std::vector<RawGlyph>& kept) {
+  GlyphKeys keys{.characters = std::vector<std::string>(kept.size()),
+                 .stored = std::vector<std::string>(kept.size()),
+                 .order = std::vector<std::size_t>(kept.size())};
   std::vector<std::string> orderKeys(kept.size());
-  std::vector<std::size_t> order(kept.size());
   for (std::size_t index = 0; index < kept.size(); ++index) {
-    characters[index] = Unicode::fromScalar(static_cast<char32_t>(kept[index].encoding));
-    storedKeys[index] = CharacterKey::normalized(characters[index]);
-    orderKeys[index] = Unicode::nfc(storedKeys[index]);
-    order[index] = index;
+    keys.characters[index] = Unicode::fromScalar(static_cast<char32_t>(kept[index].encoding));
+    keys.stored[index] = CharacterKey::normalized(keys.characters[index]);
+    orderKeys[index] = Unicode::nfc(keys.stored[index]);
+    keys.order[index] = index;
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(keys.order.begin(), keys.order.end(), [&](std::size_t a, std::size_t b) {
     if (const int byKey = orderKeys[a].compare(orderKeys[b]); byKey != 0) return byKey < 0;
-    return storedKeys[a] != characters[a] && storedKeys[b] == characters[b];  // look-alikes first
+    return keys.stored[a] != keys.characters[a] && keys.stored[b] == keys.characters[b];  // look-alikes first
   });
+  return keys;
+}
 
-  // Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
-  // the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
-  // left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings. A
-  // shift or bearing beyond what the document keeps is cut to that, which moves the glyph's ink
-  // or changes its advance: such a glyph is listed with the clipped ones.
-  std::vector<std::int64_t> columnEdges(static_cast<std::size_t>(gridWidth) + 1);
-  for (std::size_t edge = 0; edge < columnEdges.size(); ++edge) columnEdges[edge] = static_cast<std::int64_t>(edge);
-  std::vector<std::pair<std::string, std::int64_t>> leftBearings;    // key, quarter cells
-  std::vector<std::pair<std::string, std::int64_t>> rightBearings;   // key, quarter cells
-  std::vector<bool> clipped(kept.size(), false);                     // lost ink
-  std::vector<bool> moved(kept.size(), false);                       // ink moved by a bearing or shift cut
-  std::vector<std::optional<std::int64_t>> cutAdvance(kept.size());  // the advance a bearing cut left
-  std::vector<bool> blankLeftOut(kept.size(), false);                // blank, with an advance not kept
-  std::vector<bool> folded(kept.size(), false);                      // stored under another character
-  bool anyDrawn = false;
-  for (const std::size_t index : order) {
-    const RawGlyph& glyph = kept[index];
+// Places the glyphs in the document one at a time, in their placement order, and notes what of
+// each could not be kept.
+//
+// Font builds do not read where the ink stands in the grid: a fixed-width build centres it in
+// the cell and moves it by the glyph's whole-cell shift, a proportional one sets it after the
+// left bearing. So the ink's place in the BDF is kept as that shift or as the two bearings. A
+// shift or bearing beyond what the document keeps is cut to that, which moves the glyph's ink
+// or changes its advance: such a glyph is listed with the clipped ones.
+class GlyphPlacement {
+ public:
+  GlyphPlacement(const std::vector<RawGlyph>& kept, const GlyphKeys& keys, PixelFontDocument& doc)
+      : kept_(kept),
+        keys_(keys),
+        doc_(doc),
+        columnEdges_(static_cast<std::size_t>(doc.gridWidth) + 1),
+        clipped_(kept.size(), false),
+        moved_(kept.size(), false),
+        cutAdvance_(kept.size()),
+        blankLeftOut_(kept.size(), false),
+        folded_(kept.size(), false) {
+    for (std::size_t edge = 0; edge < columnEdges_.size(); ++edge) columnEdges_[edge] = static_cast<std::int64_t>(edge);
+  }
+
+  void place(std::size_t index) {
+    const RawGlyph& glyph = kept_[index];
     // The space is never stored, it has no ink; a font build takes its advance from the document.
-    if (glyph.encoding == 0x20) doc.spaceWidth = std::max<std::int64_t>(glyph.advance, 0);
-    PixelGrid grid(gridWidth, gridHeight);
-    // The grid row that takes the first bitmap line; the baseline lies under row
-    // gridHeight − descenderRows − 1.
-    const std::int64_t top = (gridHeight - doc.descenderRows) - (glyph.offsetY + glyph.boxHeight);
+    if (glyph.encoding == 0x20) doc_.spaceWidth = std::max<std::int64_t>(glyph.advance, 0);
     // Ink hanging left of the origin moves right into the grid, its overhang kept as a negative
     // left bearing; only what hangs farther than a bearing reaches is lost.
     const std::int64_t shift = std::min(glyph.overhang(), maxBearing);
+    const PixelGrid grid = inkGrid(index, shift);
+    if (grid.isEmpty()) {
+      placeBlank(index);
+    } else {
+      placeDrawn(index, grid, shift);
+    }
+  }
+
+  // Whether any glyph placed has ink: a font of blanks alone has no glyphs to read.
+  bool anyDrawn() const { return anyDrawn_; }
+
+  // The glyphs noted, in the file's order.
+  void list(Result& result) const {
+    for (std::size_t index = 0; index < kept_.size(); ++index) {
+      const std::string& character = keys_.characters[index];
+      if (clipped_[index]) result.clipped.push_back(character);
+      if (moved_[index]) result.moved.push_back(character);
+      if (cutAdvance_[index]) result.advanceCut.push_back({character, kept_[index].advance, *cutAdvance_[index]});
+      if (blankLeftOut_[index]) result.blankLeftOut.push_back(character);
+      if (folded_[index]) result.folded.push_back(character);
+    }
+  }
+
+  // The bearings in the document, as setting each in turn would leave them; a bearing of 0 is
+  // not stored.
+  void setBearings() {
+    setBearings(leftBearings_, doc_.leftBearingQuarters);
+    setBearings(rightBearings_, doc_.rightBearingQuarters);
+  }
+
+ private:
+  using Bearings = std::vector<std::pair<std::string, std::int64_t>>;  // key, quarter cells
+
+  // The glyph's ink on a grid of the document's size, moved right by `shift`; ink that falls
+  // outside is lost, and the glyph noted as clipped.
+  PixelGrid inkGrid(std::size_t index, std::int64_t shift) {
+    const RawGlyph& glyph = kept_[index];
+    PixelGrid grid(doc_.gridWidth, doc_.gridHeight);
+    // The grid row that takes the first bitmap line; the baseline lies under row
+    // gridHeight − descenderRows − 1.
+    const std::int64_t top = (doc_.gridHeight - doc_.descenderRows) - (glyph.offsetY + glyph.boxHeight);
     glyph.inkRows.forEachPixel([&](std::int64_t row, std::int64_t c) {
       const std::int64_t x = c + glyph.offsetX + shift;
       const std::int64_t y = Saturating::add(top, row);
-      if (x >= 0 && x < gridWidth && y >= 0 && y < gridHeight) {
+      if (x >= 0 && x < doc_.gridWidth && y >= 0 && y < doc_.gridHeight) {
         grid.setInk(true, x, y);
       } else {
-        clipped[index] = true;
+        clipped_[index] = true;
       }
     });
-    const std::string& stored = storedKeys[index];
-    if (grid.isEmpty()) {
-      // A glyph whose ink all fell outside is lost; the space's advance is the space width.
-      if (clipped[index] || glyph.encoding == 0x20) continue;
-      // A blank character is kept for its advance, unless a drawing holds its key already.
-      const auto there = doc.glyphs.find(stored);
-      if (there != doc.glyphs.end() && !there->second.isEmpty()) continue;
-      if (!doc.monospaced) {
-        // Its advance is its two bearings, each of at most 8 cells.
-        if (glyph.advance < 0 || glyph.advance > 2 * maxBearing) {
-          blankLeftOut[index] = true;
-          continue;
-        }
-        const std::int64_t rightBearing = std::min(glyph.advance, maxBearing);
-        leftBearings.emplace_back(stored, (glyph.advance - rightBearing) * 4);
-        rightBearings.emplace_back(stored, rightBearing * 4);
+    return grid;
+  }
+
+  void placeBlank(std::size_t index) {
+    const RawGlyph& glyph = kept_[index];
+    const std::string& stored = keys_.stored[index];
+    // A glyph whose ink all fell outside is lost; the space's advance is the space width.
+    if (clipped_[index] || glyph.encoding == 0x20) return;
+    // A blank character is kept for its advance, unless a drawing holds its key already.
+    const auto there = doc_.glyphs.find(stored);
+    if (there != doc_.glyphs.end() && !there->second.isEmpty()) return;
+    if (!doc_.monospaced) {
+      // Its advance is its two bearings, each of at most 8 cells.
+      if (glyph.advance < 0 || glyph.advance > 2 * maxBearing) {
+        blankLeftOut_[index] = true;
+        return;
       }
-      if (stored != characters[index]) folded[index] = true;
-      doc.setBlankGlyph(stored);
-      doc.monospaceShifts.erase(stored);
-      continue;
+      const std::int64_t rightBearing = std::min(glyph.advance, maxBearing);
+      leftBearings_.emplace_back(stored, (glyph.advance - rightBearing) * 4);
+      rightBearings_.emplace_back(stored, rightBearing * 4);
     }
-    anyDrawn = true;
-    if (stored != characters[index]) folded[index] = true;
-    doc.setGlyph(grid, stored);
-    const std::optional<InkBounds> bounds = grid.inkBounds();
+    if (stored != keys_.characters[index]) folded_[index] = true;
+    doc_.setBlankGlyph(stored);
+    doc_.monospaceShifts.erase(stored);
+  }
+
+  void placeDrawn(std::size_t index, const PixelGrid& grid, std::int64_t shift) {
+    const std::string& stored = keys_.stored[index];
+    anyDrawn_ = true;
+    if (stored != keys_.characters[index]) folded_[index] = true;
+    doc_.setGlyph(grid, stored);
+    const InkBounds bounds = *grid.inkBounds();
     // A later glyph under the same key replaces this one's place as well as its ink.
-    if (doc.monospaced) {
-      const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds->minX, bounds->maxX, 0, columnEdges);
-      if (std::abs(monospaceShift) > maxMonospaceShift) moved[index] = true;
-      if (monospaceShift != 0) {
-        doc.monospaceShifts.insert_or_assign(doc.monospaceShifts.end(), stored,
-                                             std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
-      } else {
-        doc.monospaceShifts.erase(stored);
-      }
-      continue;
+    if (doc_.monospaced) {
+      keepShift(index, bounds);
+    } else {
+      keepBearings(index, bounds, shift);
     }
+  }
+
+  void keepShift(std::size_t index, const InkBounds& bounds) {
+    const std::string& stored = keys_.stored[index];
+    const std::int64_t monospaceShift = -GridMetrics::centringShift(bounds.minX, bounds.maxX, 0, columnEdges_);
+    if (std::abs(monospaceShift) > maxMonospaceShift) moved_[index] = true;
+    if (monospaceShift != 0) {
+      doc_.monospaceShifts.insert_or_assign(doc_.monospaceShifts.end(), stored,
+                                            std::clamp<std::int64_t>(monospaceShift, -maxMonospaceShift, maxMonospaceShift));
+    } else {
+      doc_.monospaceShifts.erase(stored);
+    }
+  }
+
+  void keepBearings(std::size_t index, const InkBounds& bounds, std::int64_t shift) {
+    const RawGlyph& glyph = kept_[index];
+    const std::string& stored = keys_.stored[index];
     // advance = left bearing + ink width + right bearing, in cells from the origin.
-    const std::int64_t inkWidth = bounds->maxX - bounds->minX + 1;
-    const std::int64_t leftBearing = bounds->minX - shift;
+    const std::int64_t inkWidth = bounds.maxX - bounds.minX + 1;
+    const std::int64_t leftBearing = bounds.minX - shift;
     const std::int64_t rightBearing = glyph.advance - leftBearing - inkWidth;
     // A bearing beyond what the document keeps is cut: on the left that moves the ink, on either
     // side it changes the advance.
     const std::int64_t keptLeft = std::clamp(leftBearing, -maxBearing, maxBearing);
     const std::int64_t keptRight = std::clamp(rightBearing, -maxBearing, maxBearing);
-    if (keptLeft != leftBearing) moved[index] = true;
-    if (keptLeft + inkWidth + keptRight != glyph.advance) cutAdvance[index] = keptLeft + inkWidth + keptRight;
-    leftBearings.emplace_back(stored, leftBearing * 4);
-    rightBearings.emplace_back(stored, rightBearing * 4);
+    if (keptLeft != leftBearing) moved_[index] = true;
+    if (keptLeft + inkWidth + keptRight != glyph.advance) cutAdvance_[index] = keptLeft + inkWidth + keptRight;
+    leftBearings_.emplace_back(stored, leftBearing * 4);
+    rightBearings_.emplace_back(stored, rightBearing * 4);
   }
-  for (std::size_t index = 0; index < kept.size(); ++index) {
-    if (clipped[index]) result.clipped.push_back(characters[index]);
-    if (moved[index]) result.moved.push_back(characters[index]);
-    if (cutAdvance[index]) result.advanceCut.push_back({characters[index], kept[index].advance, *cutAdvance[index]});
-    if (blankLeftOut[index]) result.blankLeftOut.push_back(characters[index]);
-    if (folded[index]) result.folded.push_back(characters[index]);
-  }
-  if (!anyDrawn) throw ImportError::noGlyphs();
 
-  // The same as setting each bearing in turn; a bearing of 0 is not stored.
-  const auto setBearings = [](const std::vector<std::pair<std::string, std::int64_t>>& bearings, TextKeyedMap<std::int64_t>& quarterMap) {
+  static void setBearings(const Bearings& bearings, TextKeyedMap<std::int64_t>& quarterMap) {
     for (const auto& [key, quarters] : bearings) {
       if (quarters == 0) {
         quarterMap.erase(key);
@@ -623,10 +675,42 @@ Result layOut(ParsedFont parsed, std::string_view fallbackName) {
                                     std::clamp(quarters, -PixelFontDocument::maxBearingQuarters, PixelFontDocument::maxBearingQuarters));
       }
     }
-  };
-  setBearings(leftBearings, doc.leftBearingQuarters);
-  setBearings(rightBearings, doc.rightBearingQuarters);
-  doc.touch();
+  }
+
+  const std::vector<RawGlyph>& kept_;
+  const GlyphKeys& keys_;
+  PixelFontDocument& doc_;
+  std::vector<std::int64_t> columnEdges_;
+  Bearings leftBearings_;
+  Bearings rightBearings_;
+  std::vector<bool> clipped_;                            // lost ink
+  std::vector<bool> moved_;                              // ink moved by a bearing or shift cut
+  std::vector<std::optional<std::int64_t>> cutAdvance_;  // the advance a bearing cut left
+  std::vector<bool> blankLeftOut_;                       // blank, with an advance not kept
+  std::vector<bool> folded_;                             // stored under another character
+  bool anyDrawn_ = false;
+};
+
+// Lays the glyphs out in a document: one grid for them all, each glyph's ink where the BDF puts
+// it, kept as bearings or shifts, with what could not be kept said in the result.
+Result layOut(ParsedFont parsed, std::string_view fallbackName) {
+  if (!parsed.sawStartFont) throw ImportError::notBDF();
+  if (parsed.kept.empty()) throw ImportError::noGlyphs();
+
+  Result result{.document = emptyDocument(parsed, sharedGrid(parsed), fallbackName),
+                .clipped = {},
+                .moved = {},
+                .advanceCut = {},
+                .blankLeftOut = {},
+                .folded = {},
+                .unencoded = parsed.unencoded};
+  const GlyphKeys keys = glyphKeys(parsed.kept);
+  GlyphPlacement placement(parsed.kept, keys, result.document);
+  for (const std::size_t index : keys.order) placement.place(index);
+  placement.list(result);
+  if (!placement.anyDrawn()) throw ImportError::noGlyphs();
+  placement.setBearings();
+  result.document.touch();
   return result;
 }
 

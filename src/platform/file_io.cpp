@@ -405,181 +405,213 @@ std::string readStream(int fd, std::uint64_t maxBytes) {
   return bytes;
 }
 
-std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
-  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
-  const Target target = lookAt(requested, options);
-  const std::filesystem::path& path = target.path;
-  const std::string& name = target.name;
-  const std::filesystem::path& folder = target.folder;
-  const std::string& couldNotSave = target.couldNotSave;
-  const UniqueFd& directory = target.directory;
-  const struct stat& old = target.old;
-  const bool exists = target.exists;
-  if (target.stream) {
-    writeIntoStream(directory.get(), name, requested, bytes, couldNotSave);
-    return std::nullopt;
+namespace {
+
+// Whether the document is no longer as its writer read it: another program's write landed since.
+bool changedSinceRead(const Target& target, const ExpectedFile& expected) {
+  std::optional<FileStamp> now;
+  if (target.exists) now = FileStamp::of(target.old);
+  return now != expected.stamp;
+}
+
+// The new file of an atomic write, from its making until it has the target's name. It is locked
+// from its making to its end, so that no other writer takes it for one a killed write left, and
+// a write that fails or is turned down before it is named removes it again.
+class NewFile {
+ public:
+  NewFile(const Target& target, std::string_view bytes, bool durable, FailureStep planned)
+      : target_(target), bytes_(bytes), durable_(durable), planned_(planned) {}
+  ~NewFile() { discard(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Makes the file complete, unnamed where the file system offers it: a process killed while
+  // writing then leaves nothing behind.
+  void write() {
+    file_.reset(::openat(target_.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, target_.mode));
+    if (file_.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(target_.couldNotSave, errno);
+    unnamed_ = file_.get() >= 0;
+    if (unnamed_)
+      fill();
+    else
+      makeNamed();
   }
-  // A document that is not as its writer read it is not written at all: another program's write
-  // landed since, and it has to be read first. Looked at here to spare the work, and again below
-  // under the lock, where it counts.
-  auto changedSinceRead = [&] {
-    std::optional<FileStamp> now;
-    if (exists) now = FileStamp::of(old);
-    return now != options.expected->stamp;
-  };
-  if (options.expected && changedSinceRead()) throw FileChangedError(requested);
-  const bool createOnly = options.expected && !options.expected->stamp;
-  const bool replacing = target.replacing;
-  refuseReadOnly(target, requested);
-  const mode_t mode = target.mode;
-  if (planned == FailureStep::create) fail(couldNotSave, EACCES);
 
-  // The new file, and its hidden name while it has one. It is locked from its making to its end,
-  // so that no other writer takes it for one a killed write left.
-  UniqueFd file;
-  std::string temporary;
-  bool named = false;
-  auto discard = [&] {
-    if (file.get() >= 0) file.close();
-    if (named) ::unlinkat(directory.get(), temporary.c_str(), 0);
-    named = false;
-  };
-  auto failAndRemove = [&](int code) {
-    discard();
-    fail(couldNotSave, code);
-  };
-  // Writes the bytes into `file` and flushes them; on failure removes the file and throws.
-  auto fill = [&] {
-    // A file system without locks leaves only the age rule to keep it from a cleaner.
-    [[maybe_unused]] const int locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
-    if (const int code = fillFile(file.get(), target, bytes, options.durable, planned)) failAndRemove(code);
-  };
-  auto makeNamed = [&] {
-    file.reset(makeHiddenFile(target, temporary));
-    if (file.get() < 0) fail(couldNotSave, errno);
-    named = true;
-    fill();
-  };
-  // Gives the unnamed file a hidden name of its own in the folder. False when the system offers no
-  // way to name it (no /proc and no right to link by descriptor).
-  auto nameUnnamed = [&] {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-    for (int attempt = 0;; ++attempt) {
-      const std::string link = uniqueTemporaryName(name);
-      int linked = ::linkat(AT_FDCWD, self.c_str(), directory.get(), link.c_str(), AT_SYMLINK_FOLLOW);
-      if (linked != 0 && errno == ENOENT) linked = ::linkat(file.get(), "", directory.get(), link.c_str(), AT_EMPTY_PATH);
-      if (linked == 0) {
-        temporary = link;
-        named = true;
-        return true;
-      }
-      if (errno == ENOENT || errno == EPERM || errno == EACCES) return false;
-      if (errno != EEXIST || attempt >= 16) failAndRemove(errno);
-    }
-  };
-
-  // Unnamed first: a process killed while writing leaves nothing behind.
-  file.reset(::openat(directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(couldNotSave, errno);
-  const bool unnamed = file.get() >= 0;
-  if (unnamed)
-    fill();
-  else
-    makeNamed();
-
-  // The file is complete. From here to its naming the document's lock is held, and the path is
-  // looked at once more: another program's write can no longer slip in between.
-  FileLock lock;
-  if (options.expected && !options.lockHeld) {
-    try {
-      lock = FileLock::lockExisting(path, options.lockPatienceSeconds, options.stopWaitingForLock);
-    } catch (const FileError&) {
-      discard();
-      throw;
+  // Gives the file its hidden name in the folder, the last step before it takes the target's.
+  // Where the system offers no way to name an unnamed file, it is written again under one.
+  void nameAside() {
+    if (unnamed_ && !nameUnnamed()) {
+      file_.close();
+      makeNamed();
     }
   }
-  if (options.expected && FileStamp::of(path) != options.expected->stamp) {
-    discard();
-    throw FileChangedError(requested);
-  }
-  if (options.expected && options.expected->stamp && options.expected->contentHash) {
-    // Its stamp may come from a cache: what it holds decides.
-    bool same = false;
-    try {
-      same = contentHash(readRegularFile(path, std::numeric_limits<std::uint64_t>::max(), SymbolicLinks::follow)) ==
-             *options.expected->contentHash;
-    } catch (const FileError&) {
-    }
-    if (!same) {
-      discard();
-      throw FileChangedError(requested);
-    }
-  }
-  removeAbandonedTemporaries(directory.get(), name);
-  if (planned == FailureStep::rename) failAndRemove(EIO);
 
-  if (const NamingCall call = beforeNaming.load()) call();
-  bool placed = false;
-  if (unnamed && !nameUnnamed()) {
-    file.close();
-    makeNamed();
-  }
-  if (createOnly) {
+  // Takes the target's name where nothing has it: FileChangedError when something does by now.
+  void placeWithoutReplacing(const std::filesystem::path& requested) {
+    const int directory = target_.directory.get();
     // A rename that never replaces; a file system that cannot refuse one links first instead.
-    if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(directory, temporary_.c_str(), directory, target_.name.c_str(), RENAME_NOREPLACE) != 0) {
       if (!unsupportedRename(errno)) {
-        if (errno == EEXIST) {
-          discard();
-          throw FileChangedError(requested);
-        }
-        failAndRemove(errno);
+        if (errno == EEXIST) throw FileChangedError(requested);
+        fail(target_.couldNotSave, errno);
       }
-      if (::linkat(directory.get(), temporary.c_str(), directory.get(), name.c_str(), 0) != 0) {
-        if (errno == EEXIST) {
-          discard();
-          throw FileChangedError(requested);
-        }
-        failAndRemove(errno);
+      if (::linkat(directory, temporary_.c_str(), directory, target_.name.c_str(), 0) != 0) {
+        if (errno == EEXIST) throw FileChangedError(requested);
+        fail(target_.couldNotSave, errno);
       }
-      ::unlinkat(directory.get(), temporary.c_str(), 0);
+      ::unlinkat(directory, temporary_.c_str(), 0);
     }
-    named = false;
-    placed = true;
+    named_ = false;
   }
-  if (!placed) {
+
+  // Takes the target's name, over what has it.
+  void placeOver() {
+    const int directory = target_.directory.get();
     // ext4 takes a rename over an existing file for an application's replace-by-rename and
     // forces the new file's blocks to be allocated and written out right then (auto_da_alloc),
     // which costs a large output tens of milliseconds. A write that is not to be flushed anyway
     // swaps the two names instead, which that heuristic leaves alone, and then removes the old
     // file from the sibling's name (a kill in between leaves it there for a later write).
-    if (!options.durable && replacing) {
-      if (::renameat2(directory.get(), temporary.c_str(), directory.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
-        named = false;
-        ::unlinkat(directory.get(), temporary.c_str(), 0);
-        placed = true;
-      } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
-        failAndRemove(errno);
+    if (!durable_ && target_.replacing) {
+      if (::renameat2(directory, temporary_.c_str(), directory, target_.name.c_str(), RENAME_EXCHANGE) == 0) {
+        named_ = false;
+        ::unlinkat(directory, temporary_.c_str(), 0);
+        return;
       }
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) fail(target_.couldNotSave, errno);
     }
     // The file system cannot swap (EINVAL), or the target went away meanwhile: rename as usual.
-    if (!placed && ::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) failAndRemove(errno);
-    named = false;
+    if (::renameat(directory, temporary_.c_str(), directory, target_.name.c_str()) != 0) fail(target_.couldNotSave, errno);
+    named_ = false;
   }
-  // Its lock goes with it; the file under the target's name is the new one now. Its stamp is
-  // taken from the file itself: another program's write right after it does not pass for it.
-  struct stat written {};
-  const int stamped = ::fstat(file.get(), &written);
-  file.close();
 
-  // The new bytes are in place; flushing the folder makes the rename itself survive a power
-  // loss. Some file systems cannot flush a folder (EINVAL) and need not.
-  if (options.durable && syncToDisk(directory.get()) != 0 && errno != EINVAL) {
+  // Closes the file, which has the target's name now, and lets its lock go with it; its stamp,
+  // taken from the file itself (another program's write right after it does not pass for it),
+  // or none when it cannot be looked at.
+  std::optional<FileStamp> close() {
+    struct stat written {};
+    const int stamped = ::fstat(file_.get(), &written);
+    file_.close();
+    if (stamped != 0) return std::nullopt;
+    return FileStamp::of(written);
+  }
+
+ private:
+  // Removes the file, unless it has the target's name.
+  void discard() {
+    if (file_.get() >= 0) file_.close();
+    if (named_) ::unlinkat(target_.directory.get(), temporary_.c_str(), 0);
+    named_ = false;
+  }
+
+  // Writes the bytes into the file and flushes them.
+  void fill() {
+    // A file system without locks leaves only the age rule to keep it from a cleaner.
+    [[maybe_unused]] const int locked = ::flock(file_.get(), LOCK_EX | LOCK_NB);
+    if (const int code = fillFile(file_.get(), target_, bytes_, durable_, planned_)) fail(target_.couldNotSave, code);
+  }
+
+  void makeNamed() {
+    file_.reset(makeHiddenFile(target_, temporary_));
+    if (file_.get() < 0) fail(target_.couldNotSave, errno);
+    named_ = true;
+    fill();
+  }
+
+  // Gives the unnamed file a hidden name of its own in the folder. False when the system offers no
+  // way to name it (no /proc and no right to link by descriptor).
+  bool nameUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+    for (int attempt = 0;; ++attempt) {
+      const std::string link = uniqueTemporaryName(target_.name);
+      int linked = ::linkat(AT_FDCWD, self.c_str(), target_.directory.get(), link.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) linked = ::linkat(file_.get(), "", target_.directory.get(), link.c_str(), AT_EMPTY_PATH);
+      if (linked == 0) {
+        temporary_ = link;
+        named_ = true;
+        return true;
+      }
+      if (errno == ENOENT || errno == EPERM || errno == EACCES) return false;
+      if (errno != EEXIST || attempt >= 16) fail(target_.couldNotSave, errno);
+    }
+  }
+
+  const Target& target_;
+  std::string_view bytes_;
+  bool durable_;
+  FailureStep planned_;
+  UniqueFd file_;
+  std::string temporary_;  // its hidden name while it has one
+  bool named_ = false;
+  bool unnamed_ = false;  // made without a name
+};
+
+// Throws FileChangedError when the document is not as its writer read it, looked at under its
+// lock.
+void refuseIfChanged(const Target& target, const std::filesystem::path& requested, const ExpectedFile& expected) {
+  if (FileStamp::of(target.path) != expected.stamp) throw FileChangedError(requested);
+  if (expected.stamp && expected.contentHash) {
+    // Its stamp may come from a cache: what it holds decides.
+    bool same = false;
+    try {
+      same = contentHash(readRegularFile(target.path, std::numeric_limits<std::uint64_t>::max(), SymbolicLinks::follow)) ==
+             *expected.contentHash;
+    } catch (const FileError&) {
+    }
+    if (!same) throw FileChangedError(requested);
+  }
+}
+
+// The new bytes are in place; flushing the folder makes the rename itself survive a power loss.
+// Some file systems cannot flush a folder (EINVAL) and need not.
+void flushFolder(const Target& target) {
+  if (syncToDisk(target.directory.get()) != 0 && errno != EINVAL) {
     const int code = errno;
-    fail("The file " + quoted(path.filename()) + " was saved, but the folder " + quoted(folder) + " couldn\u2019t be flushed to disk",
+    fail("The file " + quoted(target.path.filename()) + " was saved, but the folder " + quoted(target.folder) +
+             " couldn\u2019t be flushed to disk",
          code);
   }
-  if (stamped != 0) return FileStamp::of(path);
-  return FileStamp::of(written);
+}
+
+}  // namespace
+
+std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
+  const FailureStep planned = injectedFailure.exchange(FailureStep::none);
+  const Target target = lookAt(requested, options);
+  if (target.stream) {
+    writeIntoStream(target.directory.get(), target.name, requested, bytes, target.couldNotSave);
+    return std::nullopt;
+  }
+  // A document that is not as its writer read it is not written at all: another program's write
+  // landed since, and it has to be read first. Looked at here to spare the work, and again under
+  // the lock, where it counts.
+  if (options.expected && changedSinceRead(target, *options.expected)) throw FileChangedError(requested);
+  refuseReadOnly(target, requested);
+  if (planned == FailureStep::create) fail(target.couldNotSave, EACCES);
+
+  // The document's lock outlives the new file, which a failed write removes while it is held.
+  FileLock lock;
+  NewFile file(target, bytes, options.durable, planned);
+  file.write();
+  // The file is complete. From here to its naming the document's lock is held, and the path is
+  // looked at once more: another program's write can no longer slip in between.
+  if (options.expected) {
+    if (!options.lockHeld) lock = FileLock::lockExisting(target.path, options.lockPatienceSeconds, options.stopWaitingForLock);
+    refuseIfChanged(target, requested, *options.expected);
+  }
+  removeAbandonedTemporaries(target.directory.get(), target.name);
+  if (planned == FailureStep::rename) fail(target.couldNotSave, EIO);
+
+  if (const NamingCall call = beforeNaming.load()) call();
+  file.nameAside();
+  if (options.expected && !options.expected->stamp) {
+    file.placeWithoutReplacing(requested);
+  } else {
+    file.placeOver();
+  }
+  const std::optional<FileStamp> written = file.close();
+  if (options.durable) flushFolder(target);
+  return written ? written : FileStamp::of(target.path);
 }
 
 void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& options) {

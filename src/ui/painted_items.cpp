@@ -52,10 +52,9 @@ class PaintedItemAccessible final : public QAccessibleInterface, public QAccessi
     }
     state.focusable = true;
     state.selectable = true;
-    const bool current = items()->currentPaintedItem() == index_;
-    // Selected too: a screen reader that hears the list take the focus reads its selected item.
-    state.selected = current;
-    state.focused = current && widget_->hasFocus();
+    // Selected: a screen reader that hears the list take the focus reads its selected item.
+    state.selected = items()->selectedPaintedItem() == index_;
+    state.focused = items()->currentPaintedItem() == index_ && widget_->hasFocus();
     state.invisible = !widget_->isVisible() || widget_->visibleRegion().intersected(items()->paintedItemRect(index_)).isEmpty();
     state.offscreen = state.invisible;
     return state;

@@ -2,7 +2,8 @@
 // Assistive technology's view of a widget that paints a row or grid of items itself (the tiles of
 // a character section) and moves a current item with the arrow keys: a list named as the widget,
 // with one button per item, named, placed where the item shows and pressed by its default action;
-// the current item reads as focused while the widget has the focus. When the keys move the
+// the current item reads as focused while the widget has the focus, and the selected one (the
+// current one, unless the widget tells another) as selected. When the keys move the
 // current item, the widget calls currentItemMoved, and a screen reader says the item's name, as
 // it does for the rows of a list.
 
@@ -25,6 +26,9 @@ class PaintedItems {
   virtual QRect paintedItemRect(int index) const = 0;
   // The item the keys move; -1 for none.
   virtual int currentPaintedItem() const = 0;
+  // The item that stands chosen, where that is not always the one the keys move (a list of
+  // glyphs whose keys look beyond the glyph being edited); -1 for none.
+  virtual int selectedPaintedItem() const { return currentPaintedItem(); }
   virtual void pressPaintedItem(int index) = 0;
 };
 

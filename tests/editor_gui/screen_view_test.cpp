@@ -324,6 +324,9 @@ TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys)
   EXPECT_EQ(grid->keyTile(), "b");
   EXPECT_TRUE(tileOf("b")->state().focused);
   EXPECT_FALSE(tileOf("c")->state().focused);
+  // The glyph being edited stays the selected one while the keys move away from it.
+  EXPECT_TRUE(tileOf("c")->state().selected);
+  EXPECT_FALSE(tileOf("b")->state().selected);
   QTest::keyClick(grid, Qt::Key_Down);
   const QRect below = grid->tileRect(grid->keyTile());
   EXPECT_EQ(below.left(), b.left());

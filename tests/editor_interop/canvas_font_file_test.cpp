@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/free_type.h"
 #include "editor/canvas/draw_canvas.h"
 #include "fontfile/true_type_builder.h"
 #include "geometry/document_path_extent.h"
@@ -76,10 +77,10 @@ TEST(CanvasFontFile, TheSilhouetteBodyCoversWhatFreeTypeRendersFromTheFile) {
   const TrueTypeBuilder builder = test::builderFor(doc, true);
   ASSERT_EQ(builder.unitsPerCell(), 100);
   const Bytes font = builder.build(FontFormat::ttf);
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
+  const test_support::FreeTypeFace face = freeType.openFace(font);
+  ASSERT_EQ(face.error(), 0);
   const double ppem = pixelsPerCell * static_cast<double>(face->units_per_EM) / 100.0;
   ASSERT_EQ(FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72), 0);
   const double originX = horizontalInkExtent(doc, grid)->minX * scale;
@@ -103,8 +104,6 @@ TEST(CanvasFontFile, TheSilhouetteBodyCoversWhatFreeTypeRendersFromTheFile) {
       if (file.rect().contains(x, y)) file.setPixel(x, y, qRgba(0, 0, 0, alpha));
     }
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 
   const std::vector<bool> a = maskOf(screen), b = maskOf(file);
   std::size_t both = 0, either = 0;

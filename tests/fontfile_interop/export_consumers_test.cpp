@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/free_type.h"
 #include "../tool/process_runner.h"
 #include "model/document_file.h"
 #include "model/example_alphabets.h"
@@ -151,17 +152,15 @@ TEST_F(ExportConsumers, StaticFilesPassTheSanitiserDecompileAndLoad) {
     EXPECT_EQ(info["subfamily"], "Regular");
   }
 
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
   for (const std::string& file : files) {
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0) << file;
+    const test_support::FreeTypeFace face = freeType.openFace(file);
+    ASSERT_EQ(face.error(), 0) << file;
     EXPECT_EQ(face->num_glyphs, report[file]["glyphs"].get<int>()) << file;
     EXPECT_NE(FT_Get_Char_Index(face, 'a'), 0u) << file;
     EXPECT_EQ(FT_Load_Char(face, 'a', FT_LOAD_NO_SCALE), 0) << file;
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
 }
 
 TEST_F(ExportConsumers, VariableExportsCarryTheirAxesAndVariations) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/free_type.h"
 #include "../support/scratch_folder.h"
 #include "../tool/process_runner.h"
 #include "fontfile/byte_writer.h"
@@ -191,10 +192,10 @@ PixelFontDocument twoColourDocument() {
 
 TEST(ColourConsumers, FreeTypeListsLayersAndPalette) {
   const Bytes font = builderFor(twoColourDocument()).build(FontFormat::ttf);
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
+  const test_support::FreeTypeFace face = freeType.openFace(font);
+  ASSERT_EQ(face.error(), 0);
   EXPECT_TRUE(FT_HAS_COLOR(face));
 
   FT_Palette_Data palette;
@@ -207,7 +208,7 @@ TEST(ColourConsumers, FreeTypeListsLayersAndPalette) {
             (std::vector<int>{0xFF, 0x3B, 0x30, 0xFF}));
 
   // .notdef, space, "-" (2), A (3) with layers 4 and 5, O (6) with layers 7 and 8.
-  const auto layers = [face](FT_UInt glyph) {
+  const auto layers = [&face](FT_UInt glyph) {
     std::vector<std::pair<FT_UInt, FT_UInt>> list;
     FT_LayerIterator iterator;
     iterator.p = nullptr;
@@ -219,8 +220,6 @@ TEST(ColourConsumers, FreeTypeListsLayersAndPalette) {
   EXPECT_EQ(layers(3), (std::vector<std::pair<FT_UInt, FT_UInt>>{{4, 0xFFFF}, {5, 1}}));
   EXPECT_EQ(layers(6), (std::vector<std::pair<FT_UInt, FT_UInt>>{{7, 0xFFFF}, {8, 1}}));
   EXPECT_TRUE(layers(2).empty());
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 TEST(ColourConsumers, FontToolsReadsColrAndCpal) {
@@ -250,25 +249,23 @@ TEST(ColourConsumers, EveryLayerFilePassesTheSanitizer) {
   const std::vector<LayeredFontBuilder::Layer> layers = LayeredFontBuilder::build(doc, "Pixel Grotesk", true, 700);
   ASSERT_EQ(layers.size(), 3u);
   TempDir dir;
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
   std::vector<std::vector<FT_Pos>> advancesByLayer;
   for (const LayeredFontBuilder::Layer& layer : layers) {
     SCOPED_TRACE(layer.fileName);
     EXPECT_FALSE(hasTable(layer.data, "COLR"));
     const fs::path file = dir.write(layer.fileName, layer.data);
     expectSanitized(file);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, layer.data.data(), static_cast<FT_Long>(layer.data.size()), 0, &face), 0);
+    const test_support::FreeTypeFace face = freeType.openFace(layer.data);
+    ASSERT_EQ(face.error(), 0);
     std::vector<FT_Pos> advances;
     for (FT_Long glyph = 0; glyph < face->num_glyphs; ++glyph) {
       EXPECT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(glyph), FT_LOAD_NO_SCALE), 0);
       advances.push_back(face->glyph->metrics.horiAdvance);
     }
     advancesByLayer.push_back(advances);
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
   EXPECT_EQ(advancesByLayer[0], advancesByLayer[1]);
   EXPECT_EQ(advancesByLayer[0], advancesByLayer[2]);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/free_type.h"
 #include "../support/temp_font.h"
 #include "../tool/process_runner.h"
 #include "fontfile/true_type_builder.h"
@@ -113,15 +114,15 @@ std::vector<StaticSample> staticSamples() {
 using test_support::TempFont;
 
 TEST(StaticFontConsumers, FreeTypeGivesBackEveryPointUnscaled) {
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
   for (const StaticSample& sample : staticSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
     const TrueTypeBuilder::GlyphSet set = sample.builder.buildGlyphs();
 
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+    const test_support::FreeTypeFace face = freeType.openFace(font);
+    ASSERT_EQ(face.error(), 0);
     ASSERT_EQ(face->num_glyphs, static_cast<FT_Long>(set.glyphs.size()));
     EXPECT_EQ(face->units_per_EM, sample.builder.unitsPerEm());
     for (const TrueTypeBuilder::CharacterMapEntry& entry : set.characterMap) {
@@ -165,9 +166,7 @@ TEST(StaticFontConsumers, FreeTypeGivesBackEveryPointUnscaled) {
         EXPECT_EQ(slot->metrics.horiBearingX, glyph.leftSideBearing);
       }
     }
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
 }
 
 // Decompiles every table with checksum verification on (a wrong checksum raises) and reports

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/free_type.h"
 #include "../tool/process_runner.h"
 #include "fontfile/true_type_builder.h"
 #include "model/starter_alphabet.h"
@@ -284,13 +285,13 @@ TEST(VariableFontConsumers, OtsSanitizeAcceptsTheVariableFont) {
 }
 
 TEST(VariableFontConsumers, FreeTypeListsTheAxesAndGivesTheSamePoints) {
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
   for (const VariableSample& sample : variableSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes font = sample.builder.build(FontFormat::ttf);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+    const test_support::FreeTypeFace face = freeType.openFace(font);
+    ASSERT_EQ(face.error(), 0);
     ASSERT_TRUE(FT_HAS_MULTIPLE_MASTERS(face));
     FT_MM_Var* mm = nullptr;
     ASSERT_EQ(FT_Get_MM_Var(face, &mm), 0);
@@ -336,10 +337,8 @@ TEST(VariableFontConsumers, FreeTypeListsTheAxesAndGivesTheSamePoints) {
       }
       expectSameShapes(actual, expectedAt(sample.builder, tag, value));
     }
-    FT_Done_MM_Var(library, mm);
-    FT_Done_Face(face);
+    FT_Done_MM_Var(freeType.library(), mm);
   }
-  FT_Done_FreeType(library);
 }
 
 }  // namespace

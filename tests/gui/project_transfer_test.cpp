@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../library/test_support.h"
 #include "../support/file_contents.h"
+#include "../support/library_with_history.h"
 #include "../support/pinned_date_locale.h"
 #include "app/project_transfer_alerts.h"
 #include "library/document_file_coding.h"
@@ -40,22 +40,20 @@ QPushButton* buttonTitled(QMessageBox* box, const QString& title) {
   return nullptr;
 }
 
-class ProjectTransferTest : public ::testing::Test {
+class ProjectTransferTest : public test_support::LibraryWithHistoryTest {
  protected:
   // Dates read as in the texts below, on every machine.
   test_support::PinnedDateLocale pinnedDates;
 
   void SetUp() override {
-    store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
-    history = std::make_unique<FontVersionStore>(folder.path() / "Versions", 60, scheduler);
-    store->setHistory(history.get());
+    LibraryWithHistoryTest::SetUp();
     window.resize(800, 600);
     window.show();
     alerts = new ProjectTransferAlerts(*store, &window);
     alerts->transfer().setOpenFont([this](const PixelFontDocument& document) { opened.push_back(document); });
   }
   void TearDown() override {
-    FileIO::failNextWriteForTesting(FileIO::FailureStep::none);
+    LibraryWithHistoryTest::TearDown();
     delete alerts;
   }
 
@@ -84,11 +82,6 @@ class ProjectTransferTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  test_support::TemporaryFolder folder;
-  ManualScheduler scheduler;
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::unique_ptr<FontStore> store;
-  std::unique_ptr<FontVersionStore> history;
   QWidget window;
   ProjectTransferAlerts* alerts = nullptr;
   std::vector<PixelFontDocument> opened;

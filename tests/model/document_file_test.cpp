@@ -82,7 +82,7 @@ TEST(DocumentFileTest, WrittenFileIsPrettySortedAndComplete) {
   const Check checks[] = {
       {"keys ascending in every object", "[.. | objects | keys_unsorted == keys] | all", "true"},
       {"nested objects are there to check", "[.. | objects] | length > 10", "true"},
-      {"51 keys", "keys | length", "51"},
+      {"every key but the uncounted revision", "keys | length", "51"},
       {"date of writing", ".modifiedAt", "\"2025-01-31T09:30:00Z\""},
       {"dates in whole-second UTC",
        "[.createdAt, .modifiedAt] | map(test(\"^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$\")) | all", "true"},

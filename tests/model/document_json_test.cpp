@@ -54,10 +54,13 @@ TEST(DocumentJsonTest, CodingKeysAreTheFieldNamesInOrder) {
   EXPECT_EQ(DocumentKeys::legacyCodingKey("kerningQuarters"), std::nullopt);
 }
 
-TEST(DocumentJsonTest, EncodingWritesAll51KeysInFieldOrderWithTheirForms) {
+// Every key but the count that orders states, which a font never changed since counts were kept
+// does not write (below).
+TEST(DocumentJsonTest, EncodingWritesEveryKeyButAnUncountedRevisionInFieldOrderWithTheirForms) {
   const PixelFontDocument doc = richDocument();
   const Json::OrderedValue out = doc.toJson();
-  ASSERT_EQ(out.size(), 51u);
+  ASSERT_EQ(out.size(), DocumentKeys::all().size() - 1);
+  EXPECT_FALSE(out.contains("revision"));
   std::size_t i = 0;
   for (auto it = out.begin(); it != out.end(); ++it, ++i) EXPECT_EQ(it.key(), DocumentKeys::stringValue(DocumentKeys::all()[i]));
   EXPECT_EQ(out["id"], doc.id.string());
@@ -71,7 +74,7 @@ TEST(DocumentJsonTest, EncodingWritesAll51KeysInFieldOrderWithTheirForms) {
 
   // Empty and zero values are written too.
   const Json::OrderedValue plain = PixelFontDocument("Plain", 8, 11, 2).toJson();
-  EXPECT_EQ(plain.size(), 51u);
+  EXPECT_EQ(plain.size(), DocumentKeys::all().size() - 1);
   EXPECT_EQ(plain["designer"], "");
   EXPECT_TRUE(plain["glyphs"].is_object() && plain["glyphs"].empty());
   EXPECT_TRUE(plain["kerningGroups"].is_array() && plain["kerningGroups"].empty());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../fontfile/font_build_support.h"
+#include "../support/free_type.h"
 #include "fontfile/true_type_builder.h"
 #include "geometry/cell_tracing.h"
 #include "geometry/document_path_extent.h"
@@ -155,15 +156,15 @@ Contours contoursOnScreen(const PixelGrid& grid, const PixelFontDocument& doc) {
 double areaOf(const Contours& contours) { return PathBoolean::filledArea(PixelTextRenderer::contoursPath(contours, 0, 1.0)); }
 
 TEST(SilhouetteFontFile, ScreenContoursAreTheFileContours) {
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
   for (const SilhouetteFixture& fixture : silhouetteFixtures()) {
     SCOPED_TRACE(fixture.name);
     const TrueTypeBuilder builder = builderFor(fixture.doc, true);
     ASSERT_EQ(builder.unitsPerCell(), PixelTextRenderer::unitsPerCell);
     const Bytes font = builder.build(FontFormat::ttf);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+    const test_support::FreeTypeFace face = freeType.openFace(font);
+    ASSERT_EQ(face.error(), 0);
     bool anyPathAbsorbed = false;
     for (const char* key : {"A", "o", "c", "r", "p", "k"}) {
       SCOPED_TRACE(key);
@@ -184,9 +185,7 @@ TEST(SilhouetteFontFile, ScreenContoursAreTheFileContours) {
     if (fixture.name != "cuts only") {
       EXPECT_TRUE(anyPathAbsorbed);
     }
-    FT_Done_Face(face);
   }
-  FT_Done_FreeType(library);
 }
 
 // A region with a cut through it is drawn in two pieces, as the file carves it; its screen path
@@ -200,13 +199,11 @@ TEST(SilhouetteFontFile, RegionCutThroughItMatchesTheFile) {
   doc.setGlyph(grid, "r");
   const Bytes font = builderFor(doc, false).build(FontFormat::ttf);
 
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
+  const test_support::FreeTypeFace face = freeType.openFace(font);
+  ASSERT_EQ(face.error(), 0);
   const Contours file = contoursFromFile(face, U'r');
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 
   const GridMetrics metrics = PixelTextRenderer::screenMetrics(doc);
   const auto path = PixelTextRenderer::regionPath(grid.regions[0], grid, doc, metrics.columnOffsets, metrics.rowOffsets,
@@ -229,13 +226,11 @@ TEST(SilhouetteFontFile, ACutThroughATiltedRegionLeansWithIt) {
   doc.setGlyph(grid, "r");
   const Bytes font = builderFor(doc, false).build(FontFormat::ttf);
 
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  const test_support::FreeType freeType;
+  ASSERT_EQ(freeType.error(), 0);
+  const test_support::FreeTypeFace face = freeType.openFace(font);
+  ASSERT_EQ(face.error(), 0);
   const Contours file = contoursFromFile(face, U'r');
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
   ASSERT_EQ(file.size(), 2u);
 
   // The file places the glyph by its ink; the screen path is drawn at the same place.

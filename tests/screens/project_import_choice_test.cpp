@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "../library/test_support.h"
 #include "../support/file_contents.h"
+#include "../support/library_with_history.h"
 #include "../support/pinned_date_locale.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
@@ -26,15 +26,13 @@ const Date fileDate = *ISO8601::parse("2026-03-05T14:07:00Z");
 const Date libraryDate = *ISO8601::parse("2026-11-30T09:41:00Z");
 const Date now = *ISO8601::parse("2026-12-13T03:30:00Z");
 
-class ProjectImportChoiceTest : public ::testing::Test {
+class ProjectImportChoiceTest : public test_support::LibraryWithHistoryTest {
  protected:
   // Dates read as in the texts below, on every machine.
   test_support::PinnedDateLocale pinnedDates;
 
   void SetUp() override {
-    store = std::make_unique<FontStore>(folder.path() / "KadrillFonts", false, scheduler, settings);
-    history = std::make_unique<FontVersionStore>(folder.path() / "Versions", 60, scheduler);
-    store->setHistory(history.get());
+    LibraryWithHistoryTest::SetUp();
     {
       ScopedClock clock(libraryDate);
       existing = store->createFont("Grotesk", 8, 11, 2);
@@ -46,17 +44,11 @@ class ProjectImportChoiceTest : public ::testing::Test {
     incoming.modifiedAt = fileDate;
     pending = ProjectImportChoice{Uuid::random(), incoming, existing};
   }
-  void TearDown() override { FileIO::failNextWriteForTesting(FileIO::FailureStep::none); }
 
   ProjectImportChoice::OpenFont recordOpen() {
     return [this](const PixelFontDocument& document) { opened.push_back(document); };
   }
 
-  test_support::TemporaryFolder folder;
-  ManualScheduler scheduler;
-  Settings settings{std::make_unique<MemorySettingsStorage>()};
-  std::unique_ptr<FontStore> store;
-  std::unique_ptr<FontVersionStore> history;
   PixelFontDocument existing{"", 8, 11, 2};
   PixelFontDocument incoming{"", 8, 11, 2};
   ProjectImportChoice::Pending pending;

@@ -1,7 +1,5 @@
 #include "editor/screen/glyph_list_popover.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -10,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -32,118 +29,13 @@
 
 namespace kadrill {
 
-namespace {
-
-// One painted tile as a button: its label, the selected state of the current glyph, the focus of
-// the tile the keys move, and a press that picks it. It lives as long as its grid; while its
-// character is filtered out of the list it is invalid.
-class GlyphTileAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
- public:
-  GlyphTileAccessible(const GlyphListGrid* grid, std::string character) : grid_(grid), character_(std::move(character)) {}
-
-  bool isValid() const override { return grid_ && grid_->indexOfTile(character_) >= 0; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return grid_ ? QAccessible::queryAccessibleInterface(const_cast<GlyphListGrid*>(grid_.data())) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  QString text(QAccessible::Text kind) const override {
-    if (!isValid()) return {};
-    if (kind == QAccessible::Name) return grid_->tileLabel(character_);
-    return {};
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect local = grid_->tileRect(character_);
-    return QRect(grid_->mapToGlobal(local.topLeft()), local.size());
-  }
-  QAccessible::Role role() const override { return QAccessible::Button; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) {
-      state.invalid = true;
-      return state;
-    }
-    state.focusable = true;
-    state.selectable = true;
-    state.selected = character_ == grid_->current();
-    state.focused = grid_->hasFocus() && character_ == grid_->keyTile();
-    state.invisible = !grid_->isVisible();
-    return state;
-  }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
-
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) const_cast<GlyphListGrid*>(grid_.data())->pick(character_);
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
- private:
-  QPointer<const GlyphListGrid> grid_;
-  std::string character_;
-};
-
-// The grid as a list of its tiles.
-class GlyphListGridAccessible final : public QAccessibleWidget {
- public:
-  explicit GlyphListGridAccessible(GlyphListGrid* grid) : QAccessibleWidget(grid, QAccessible::List, QStringLiteral("Glyphs")) {}
-
-  int childCount() const override { return static_cast<int>(grid()->tileCount()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    return grid()->tileAccessible(grid()->tileCharacter(static_cast<std::size_t>(index)));
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (grid()->tileAccessible(grid()->tileCharacter(static_cast<std::size_t>(i))) == child) return i;
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint local = grid()->mapFromGlobal(QPoint(x, y));
-    for (std::size_t i = 0; i < grid()->tileCount(); ++i)
-      if (grid()->tileRect(grid()->tileCharacter(i)).contains(local)) return grid()->tileAccessible(grid()->tileCharacter(i));
-    return nullptr;
-  }
-  QAccessibleInterface* focusChild() const override {
-    if (!grid()->hasFocus() || grid()->keyTile().empty()) return nullptr;
-    return grid()->tileAccessible(grid()->keyTile());
-  }
-
- private:
-  GlyphListGrid* grid() const { return static_cast<GlyphListGrid*>(widget()); }
-};
-
-QAccessibleInterface* glyphListAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("kadrill::GlyphListGrid") && object && object->isWidgetType())
-    return new GlyphListGridAccessible(static_cast<GlyphListGrid*>(object));
-  return nullptr;
-}
-
-}  // namespace
-
 GlyphListGrid::GlyphListGrid(PixelFontDocument font, std::string current, std::function<void(const std::string&)> pick, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), current_(std::move(current)), pick_(std::move(pick)) {
-  static const bool installed = [] {
-    QAccessible::installFactory(glyphListAccessibleFactory);
-    return true;
-  }();
-  (void)installed;
+  // Before anything asks for the grid's accessible interface, which is then the list of tiles.
+  paintedItemsCreated(this, this);
   setMouseTracking(false);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("Glyphs"));
-}
-
-GlyphListGrid::~GlyphListGrid() {
-  for (const auto& [character, id] : accessibleTiles_) QAccessible::deleteAccessibleInterface(id);
 }
 
 int GlyphListGrid::indexOfTile(const std::string& character) const {
@@ -178,12 +70,18 @@ QString GlyphListGrid::tileLabel(const std::string& character) const {
   return toQString(GlyphListModel::tileAccessibilityLabel(character, isDrawn(character)));
 }
 
-QAccessibleInterface* GlyphListGrid::tileAccessible(const std::string& character) const {
-  if (const auto found = accessibleTiles_.find(character); found != accessibleTiles_.end())
-    return QAccessible::accessibleInterface(found->second);
-  auto* tile = new GlyphTileAccessible(this, character);
-  accessibleTiles_.emplace(character, QAccessible::registerAccessibleInterface(tile));
-  return tile;
+QString GlyphListGrid::paintedItemName(int index) const {
+  if (index < 0 || index >= paintedItemCount()) return {};
+  return tileLabel(tileCharacter(static_cast<std::size_t>(index)));
+}
+
+QRect GlyphListGrid::paintedItemRect(int index) const {
+  if (index < 0 || index >= paintedItemCount()) return {};
+  return tileRectAt(static_cast<std::size_t>(index));
+}
+
+void GlyphListGrid::pressPaintedItem(int index) {
+  if (index >= 0 && index < paintedItemCount()) pick(tileCharacter(static_cast<std::size_t>(index)));
 }
 
 void GlyphListGrid::pick(const std::string& character) {
@@ -197,10 +95,7 @@ void GlyphListGrid::setSections(GlyphListModel::Shown sections) {
   layOut();
   if (indexOfTile(keyTile_) < 0) keyTile_ = indexOfTile(current_) >= 0 ? current_ : (tileCount_ == 0 ? std::string() : tileCharacter(0));
   update();
-  if (QAccessible::isActive()) {
-    QAccessibleEvent changed(this, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&changed);
-  }
+  paintedItemsChanged(this);
 }
 
 void GlyphListGrid::layOut() {
@@ -381,22 +276,14 @@ void GlyphListGrid::setKeyTile(const std::string& character) {
   const QRect rect = tileRect(character);
   if (auto* area = parentWidget() ? qobject_cast<QScrollArea*>(parentWidget()->parentWidget()) : nullptr)
     area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4, rect.height() / 2 + 4);
-  if (hasFocus() && QAccessible::isActive()) {
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(indexOfTile(character));
-    QAccessible::updateAccessibility(&focus);
-  }
+  currentItemMoved(this);
 }
 
 void GlyphListGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   if (indexOfTile(keyTile_) < 0 && tileCount_ > 0) keyTile_ = tileCharacter(0);
   update();
-  if (QAccessible::isActive() && indexOfTile(keyTile_) >= 0) {
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(indexOfTile(keyTile_));
-    QAccessible::updateAccessibility(&focus);
-  }
+  focusEnteredItems(this);
 }
 
 void GlyphListGrid::focusOutEvent(QFocusEvent* event) {

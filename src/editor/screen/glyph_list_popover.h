@@ -15,8 +15,8 @@
 #include "editor/screen/glyph_list_model.h"
 #include "model/pixel_font_document.h"
 #include "render/display_list.h"
+#include "ui/painted_items.h"
 
-class QAccessibleInterface;
 class QLineEdit;
 class QLabel;
 
@@ -26,7 +26,7 @@ namespace kadrill {
 // tiles are painted, but each is a button to assistive technology ("Glyph a", "Glyph b, empty",
 // the current one selected), and with the focus the arrow keys, Home and End move among them and
 // Return or Space picks one.
-class GlyphListGrid : public QWidget {
+class GlyphListGrid : public QWidget, public PaintedItems {
   Q_OBJECT
 
  public:
@@ -56,11 +56,16 @@ class GlyphListGrid : public QWidget {
   QString tileLabel(const std::string& character) const;
   // Picks the tile's character, as a click on it does.
   void pick(const std::string& character);
-  // The accessible tile of the character, made on first use and kept while the grid lives.
-  QAccessibleInterface* tileAccessible(const std::string& character) const;
 
   QSize sizeHint() const override;
-  ~GlyphListGrid() override;
+
+  // The tiles to assistive technology, by their index.
+  int paintedItemCount() const override { return static_cast<int>(tileCount_); }
+  QString paintedItemName(int index) const override;
+  QRect paintedItemRect(int index) const override;
+  int currentPaintedItem() const override { return indexOfTile(keyTile_); }
+  int selectedPaintedItem() const override { return indexOfTile(current_); }
+  void pressPaintedItem(int index) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -99,7 +104,6 @@ class GlyphListGrid : public QWidget {
   int height_ = 0;
   std::map<std::string, DisplayList> thumbnails_;
   std::string keyTile_;
-  mutable std::map<std::string, unsigned> accessibleTiles_;
 };
 
 class GlyphListPopover : public QFrame {

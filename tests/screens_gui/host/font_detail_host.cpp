@@ -3,33 +3,27 @@
 // starter alphabet in a library in a temporary folder, and the inspector tab named by the first
 // argument ("versions", "export", …; "none" for none) open, settings by default.
 
-#include <QApplication>
 #include <memory>
 
-#include "host_library.h"
+#include "../../support/screen_host.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "screens/font_detail/font_detail_view.h"
-#include "ui/application_setup.h"
 #include "ui/command_palette.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
-  QApplication application(argc, argv);
-  setUpApplication(application);
-  HostLibrary library;
-  if (!library.valid()) return 1;
-  FontStore& store = library.store;
-  Settings& settings = library.settings;
-  PixelFontDocument font = library.starterFont();
+  ScreenHost host(argc, argv);
+  if (!host.valid()) return 1;
+  FontStore& store = host.library.store;
+  Settings& settings = host.library.settings;
+  PixelFontDocument font = host.library.starterFont();
   store.update(font);
   CommandPalette palette;
   FontDetailView view(store, store.binding(font.id), &palette, settings, [] {});
-  view.setWindowTitle(QStringLiteral("Kadrill Lab"));
   view.resize(1440, 900);
-  view.show();
-  view.setWindowTitle(QStringLiteral("Kadrill Lab"));
+  ScreenHost::show(view);
   // The settings tab unless another (or "none") is named.
   view.model().selectInspector(fontInspectorTabNamed(argc > 1 ? argv[1] : "settings"));
-  return application.exec();
+  return host.run();
 }

@@ -14,22 +14,19 @@
 #include <memory>
 #include <string>
 
-#include "host_library.h"
+#include "../../support/screen_host.h"
 #include "library/font_store.h"
 #include "screens/font_settings/font_settings_sheet.h"
 #include "screens/font_settings/gaps_section.h"
 #include "screens/font_settings/palette_section.h"
-#include "ui/application_setup.h"
 #include "ui/form_kit.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
-  QApplication application(argc, argv);
-  setUpApplication(application);
-  HostLibrary library;
-  if (!library.valid()) return 1;
-  FontStore& store = library.store;
-  PixelFontDocument font = library.starterFont();
+  ScreenHost host(argc, argv);
+  if (!host.valid()) return 1;
+  FontStore& store = host.library.store;
+  PixelFontDocument font = host.library.starterFont();
   const std::string mode = argc > 1 ? argv[1] : qEnvironmentVariable("KADRILL_SETTINGS_MODE", QStringLiteral("sheet")).toStdString();
   const bool sectionsMode = mode == "sections" || mode == "gaps";
   if (mode == "custom") {
@@ -42,11 +39,10 @@ int main(int argc, char* argv[]) {
     font.setUniformGaps(0.25);
   }
   store.update(font);
-  FontSettingsSheet sheet(store.binding(font.id), mode == "embedded" || sectionsMode, [&] { application.quit(); });
+  FontSettingsSheet sheet(store.binding(font.id), mode == "embedded" || sectionsMode, [] { QApplication::quit(); });
   if (mode == "embedded") sheet.resize(468, 800);
   if (sectionsMode) sheet.resize(468, 980);
-  sheet.setWindowTitle(QStringLiteral("Kadrill Lab"));
-  sheet.show();
+  ScreenHost::show(sheet);
   if (mode == "custom") {
     QTimer::singleShot(200, &sheet, [&sheet] {
       QWidget* block = sheet.control(QStringLiteral("customBlock"));
@@ -64,5 +60,5 @@ int main(int argc, char* argv[]) {
       }
     });
   }
-  return application.exec();
+  return host.run();
 }

@@ -4,31 +4,26 @@
 // to the example fonts; "picker" shows the example picker and "empty" the empty library screen
 // instead.
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
-#include "host_library.h"
+#include "../../support/screen_host.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "screens/learning/empty_library_view.h"
 #include "screens/learning/example_picker_sheet.h"
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/tips_view.h"
-#include "ui/application_setup.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
-  QApplication application(argc, argv);
-  setUpApplication(application);
-  HostLibrary library;
-  if (!library.valid()) return 1;
-  FontStore& store = library.store;
+  ScreenHost host(argc, argv);
+  if (!host.valid()) return 1;
+  FontStore& store = host.library.store;
   const QByteArray start = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   QWidget window;
-  window.setWindowTitle(QStringLiteral("Kadrill Lab"));
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   if (start == "empty") {
@@ -51,6 +46,6 @@ int main(int argc, char* argv[]) {
     layout->addWidget(new TipsView(
         store, key, [] {}, &window));
   }
-  window.show();
-  return application.exec();
+  ScreenHost::show(window);
+  return host.run();
 }

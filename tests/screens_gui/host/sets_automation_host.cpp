@@ -10,34 +10,30 @@
 #include <memory>
 #include <string>
 
-#include "host_library.h"
+#include "../../support/screen_host.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"
-#include "ui/application_setup.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
-  QApplication application(argc, argv);
-  setUpApplication(application);
-  HostLibrary library;
-  if (!library.valid()) return 1;
-  FontStore& store = library.store;
-  PixelFontDocument font = library.starterFont();
+  ScreenHost host(argc, argv);
+  if (!host.valid()) return 1;
+  FontStore& store = host.library.store;
+  PixelFontDocument font = host.library.starterFont();
   font.enabledCharacterSets.insert("greek");
   store.update(font);
   const std::string mode = argc > 1 ? argv[1] : qEnvironmentVariable("KADRILL_HOST_MODE", QStringLiteral("sets")).toStdString();
   std::unique_ptr<QWidget> window;
   if (mode == "sets") {
-    window = std::make_unique<CharacterSetsSheet>(store.binding(font.id), [&] { application.quit(); });
+    window = std::make_unique<CharacterSetsSheet>(store.binding(font.id), [] { QApplication::quit(); });
   } else {
-    auto sheet = std::make_unique<AutomationSheet>(store.binding(font.id), mode == "tab", [&] { application.quit(); });
+    auto sheet = std::make_unique<AutomationSheet>(store.binding(font.id), mode == "tab", [] { QApplication::quit(); });
     if (mode == "tab") sheet->resize(468, 800);
     sheet->deriveAccentsButton()->click();
     window = std::move(sheet);
   }
-  window->setWindowTitle(QStringLiteral("Kadrill Lab"));
-  window->show();
-  return application.exec();
+  ScreenHost::show(*window);
+  return host.run();
 }

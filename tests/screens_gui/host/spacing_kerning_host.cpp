@@ -3,28 +3,24 @@
 // to this program): the starter alphabet with a few bearings, pairs and a group; the tab named
 // by the first argument or by KADRILL_HOST_TAB ("spacing" by default, or "kerning") open.
 
-#include <QApplication>
 #include <cstdlib>
 #include <memory>
 
-#include "host_library.h"
+#include "../../support/screen_host.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/kerning/kerning_editor_view.h"
 #include "screens/spacing/spacing_editor_view.h"
-#include "ui/application_setup.h"
 #include "ui/command_palette.h"
 
 int main(int argc, char* argv[]) {
   using namespace kadrill;
-  QApplication application(argc, argv);
-  setUpApplication(application);
-  HostLibrary library;
-  if (!library.valid()) return 1;
-  FontStore& store = library.store;
-  Settings& settings = library.settings;
-  PixelFontDocument font = library.starterFont();
+  ScreenHost host(argc, argv);
+  if (!host.valid()) return 1;
+  FontStore& store = host.library.store;
+  Settings& settings = host.library.settings;
+  PixelFontDocument font = host.library.starterFont();
   font.leftBearingQuarters["n"] = 2;
   font.rightBearingQuarters["n"] = -1;
   font.kerningQuarters["AV"] = -4;
@@ -43,9 +39,8 @@ int main(int argc, char* argv[]) {
     return FontDetailView::InspectorPage{.widget = editor, .documentChanged = [editor](const PixelFontDocument&) { editor->refresh(); }};
   });
   view.resize(1440, 900);
-  view.show();
-  view.setWindowTitle(QStringLiteral("Kadrill Lab"));
+  ScreenHost::show(view);
   const char* tab = argc > 1 ? argv[1] : std::getenv("KADRILL_HOST_TAB");
   view.model().selectInspector(fontInspectorTabNamed(tab ? tab : "spacing"));
-  return application.exec();
+  return host.run();
 }
