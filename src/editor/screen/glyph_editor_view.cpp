@@ -38,8 +38,8 @@ GlyphEditorView::GlyphEditorView(Services services, FontBinding font, std::strin
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
   d_->toolbar = new GlyphEditorToolbar(this);
-  connect(d_->toolbar->previousButton(), &QAbstractButton::clicked, this, [this] { d_->stepGlyph(-1); });
-  connect(d_->toolbar->nextButton(), &QAbstractButton::clicked, this, [this] { d_->stepGlyph(+1); });
+  connect(d_->toolbar->previousButton(), &QAbstractButton::clicked, this, [this] { d_->runCommand(EditorOperation::previousGlyph); });
+  connect(d_->toolbar->nextButton(), &QAbstractButton::clicked, this, [this] { d_->runCommand(EditorOperation::nextGlyph); });
   connect(d_->toolbar->positionButton(), &QAbstractButton::clicked, this, [this] { d_->toggleGlyphList(); });
   root->addWidget(d_->toolbar);
 
@@ -148,9 +148,9 @@ EditorCanvasSide::Setup GlyphEditorView::Parts::canvasSideSetup(Factories& facto
     // Said as a tool chosen is: only the swatch's ring shows which colour the next stroke draws in.
     if (changed) announce(&view, toQString(Text::colourHelp(slot, document.palette)));
   };
-  setup.docks.zoomOut = [this] { zoomOut(); };
-  setup.docks.resetZoom = [this] { resetZoom(); };
-  setup.docks.zoomIn = [this] { zoomIn(); };
+  setup.docks.zoomOut = [this] { runCommand(EditorOperation::zoomOut); };
+  setup.docks.resetZoom = [this] { runCommand(EditorOperation::resetZoom); };
+  setup.docks.zoomIn = [this] { runCommand(EditorOperation::zoomIn); };
   setup.docks.toggleProof = [this] {
     const bool shown = services.settings.boolValue(SettingsKey::editorProofStrip, false);
     services.settings.setBool(SettingsKey::editorProofStrip, !shown);
@@ -225,10 +225,8 @@ void GlyphEditorView::Parts::followSession() {
 }
 
 void GlyphEditorView::Parts::refreshZoom() {
-  EditorDockRow* docks = side->dockRow();
-  docks->refreshZoom(session->state().magnification);
-  zoomOutKey->setEnabled(docks->zoomOutButton()->isEnabled());
-  zoomInKey->setEnabled(docks->zoomInButton()->isEnabled());
+  side->dockRow()->refreshZoom(session->state().magnification);
+  syncKeys();
 }
 
 // ---- reading the session
@@ -256,8 +254,6 @@ void GlyphEditorView::refresh() {
   // The title, the navigator and the glyph label.
   const GlyphNavigation::Place navigation = d.session->navigationPlace();
   d.toolbar->refresh(userText(d.document.name), navigation);
-  d.previousKey->setEnabled(navigation.previous.has_value());
-  d.nextKey->setEnabled(navigation.next.has_value());
   d.glyphKey->setText(keyText(state.character));
   d.gridCaption->setText(toQString(Text::gridCaption(d.document, state.grid)));
   const QString summary = toQString(Text::accessibilitySummary(state.character, d.document, state.grid));

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "editor/editor_command_keys.h"
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view_parts.h"
@@ -62,19 +63,27 @@ void GlyphEditorView::Parts::buildShortcuts() {
     });
   });
   selectAll->setText(QStringLiteral("Select All"));
-  previousKey = action(QKeySequence(Qt::Key_Left), [this] { stepGlyph(-1); });
-  nextKey = action(QKeySequence(Qt::Key_Right), [this] { stepGlyph(+1); });
-  action(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { toggleGlyphList(); });
-  zoomOutKey = action(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });
-  zoomInKey = action(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
-  // Ctrl+= as well: the same key without Shift on common layouts.
-  zoomInKey->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  action(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { resetZoom(); });
+
+  // The screen's own keys, as the command table gives them: each runs its command as the session
+  // stands when the key comes.
+  for (const EditorCommand& command : editorCommands(*session)) {
+    if (command.keyScope != EditorKeyScope::screen) continue;
+    QAction* key = action(QKeySequence(), [this, operation = command.operation] { runCommand(operation); });
+    key->setShortcuts(keySequences(command));
+    key->setText(toQString(command.title));
+    keys.emplace_back(command.operation, key);
+  }
 }
 
-void GlyphEditorView::Parts::stepGlyph(int offset) {
-  session->stepGlyph(offset);
+void GlyphEditorView::Parts::runCommand(EditorOperation operation) {
+  const EditorCommand command = editorCommand(*session, operation);
+  if (command.enabled) command.run(*session);
   view.refresh();
+}
+
+void GlyphEditorView::Parts::syncKeys() {
+  // A key whose command may not run now passes to the control with the focus.
+  for (const auto& [operation, key] : keys) key->setEnabled(editorCommand(*session, operation).enabled);
 }
 
 void GlyphEditorView::Parts::toggleGlyphList() {
@@ -89,23 +98,6 @@ void GlyphEditorView::Parts::jumpToCharacter(const std::string& character) {
     session->commitGrid();
     session->setCharacter(character);
   }
-  view.refresh();
-}
-
-void GlyphEditorView::Parts::zoomIn() {
-  if (!Text::Zoom::canZoomIn(session->state().magnification)) return;
-  session->setMagnification(Text::Zoom::zoomedIn(session->state().magnification));
-  view.refresh();
-}
-
-void GlyphEditorView::Parts::zoomOut() {
-  if (!Text::Zoom::canZoomOut(session->state().magnification)) return;
-  session->setMagnification(Text::Zoom::zoomedOut(session->state().magnification));
-  view.refresh();
-}
-
-void GlyphEditorView::Parts::resetZoom() {
-  session->resetZoom();
   view.refresh();
 }
 

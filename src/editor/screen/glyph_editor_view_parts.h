@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "editor/editor_commands.h"
 #include "editor/screen/canvas_notice_timer.h"
 #include "editor/screen/editor_canvas_side.h"
 #include "editor/screen/glyph_editor_view.h"
@@ -46,12 +48,12 @@ struct GlyphEditorView::Parts {
   void refreshZoom();
 
   // ---- what the screen's controls run
-  void stepGlyph(int offset);
+  // Runs the command as the session stands now, if it may run, and shows what it changed.
+  void runCommand(EditorOperation operation);
+  // Enables each of the screen's keys as its command's rule says.
+  void syncKeys();
   void toggleGlyphList();
   void jumpToCharacter(const std::string& character);
-  void zoomIn();
-  void zoomOut();
-  void resetZoom();
   void openGlyphList();
   void closeGlyphList();
   void writeProofText(const std::string& text);
@@ -83,10 +85,8 @@ struct GlyphEditorView::Parts {
   QAction* undo = nullptr;
   QAction* redo = nullptr;
   QAction* selectAll = nullptr;
-  QAction* previousKey = nullptr;
-  QAction* nextKey = nullptr;
-  QAction* zoomOutKey = nullptr;
-  QAction* zoomInKey = nullptr;
+  // The screen's keys from the command table, by the operation each runs.
+  std::vector<std::pair<EditorOperation, QAction*>> keys;
   ConfirmationToast* toast = nullptr;
   bool appeared = false;
   Qt::FocusReason focusReason = Qt::OtherFocusReason;  // of the latest focus change in the application
