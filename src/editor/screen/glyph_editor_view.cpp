@@ -204,7 +204,8 @@ std::vector<PaletteCommand> GlyphEditorView::Parts::paletteCommands() {
 
 void GlyphEditorView::Parts::followSession() {
   GlyphEditorSession* followed = session.get();
-  QObject::connect(followed, &GlyphEditorSession::magnificationChanged, &view, [this] { refreshZoom(); });
+  QObject::connect(followed, &GlyphEditorSession::magnificationChanged, &view,
+                   [this] { side->dockRow()->refreshZoom(session->state().magnification); });
   QObject::connect(followed, &GlyphEditorSession::toastPosted, &view, [this](const std::string& text) {
     // Each event shows its toast: the same text again announces again and waits anew.
     toast->setMessage(std::nullopt);
@@ -222,11 +223,6 @@ void GlyphEditorView::Parts::followSession() {
     session->setShowReferenceImporter(false);
     chooseReferenceImage(&view, services.scheduler, *session, [this] { view.refresh(); });
   });
-}
-
-void GlyphEditorView::Parts::refreshZoom() {
-  side->dockRow()->refreshZoom(session->state().magnification);
-  syncKeys();
 }
 
 // ---- reading the session
@@ -266,7 +262,6 @@ void GlyphEditorView::refresh() {
   // The docks, the bottom stack and the hint.
   const bool proofVisible = d.services.settings.boolValue(SettingsKey::editorProofStrip, false);
   d.side->dockRow()->refresh({tool, state.activeColor, state.magnification, proofVisible});
-  d.refreshZoom();
   EditorCanvasSide::Shown shown;
   shown.offer = Text::offersStartFromLetter(state.grid, state.editingItalic, d.document, state.character);
   shown.hint = tool == EditorTool::raster;

@@ -58,6 +58,11 @@ bool GlyphEditorView::eventFilter(QObject* watched, QEvent* event) {
       placeInTabOrder(this, d_->tabStops());
   }
   switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // Before the key looks for its shortcut: the rules are read now rather than at every
+      // re-read, each of which would copy the font out of the store again.
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && isVisible() && (widget == this || isAncestorOf(widget))) d_->syncKeys();
+      break;
     case QEvent::FocusIn:
       // Sent before the application says where the focus went (enteredByTab).
       d_->focusReason = static_cast<QFocusEvent*>(event)->reason();

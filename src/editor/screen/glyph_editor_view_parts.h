@@ -45,12 +45,11 @@ struct GlyphEditorView::Parts {
   void syncHistoryActions() const;
   // Connects the screen to the session's announcements of its view state.
   void followSession();
-  void refreshZoom();
 
   // ---- what the screen's controls run
   // Runs the command as the session stands now, if it may run, and shows what it changed.
   void runCommand(EditorOperation operation);
-  // Enables each of the screen's keys as its command's rule says.
+  // Enables each of the screen's keys as its command's rule says, as a key comes.
   void syncKeys();
   void toggleGlyphList();
   void jumpToCharacter(const std::string& character);
