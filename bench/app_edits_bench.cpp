@@ -263,7 +263,7 @@ void BM_ClearGlyph(benchmark::State& state, BenchFont which, char first, bool wa
   for (auto _ : state) {
     clickAndSettle(world, clear, state);
     state.PauseTiming();
-    world.editor()->undoAction()->trigger();
+    world.editor()->editAction(EditCommand::undo)->trigger();
     world.settleOffTheClock();
     if (walk) {
       world.editor()->session().setCharacter(std::string(1, ++letter));

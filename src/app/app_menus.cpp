@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "app/software_updates.h"
+#include "editor/editor_command_keys.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_tool.h"
 #include "library/settings.h"
@@ -34,18 +35,18 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   QMenuBar* bar = window.menuBar();
 
   file_ = bar->addMenu(QStringLiteral("&File"));
-  commands_ = file_->addAction(QStringLiteral("Commands \u2026"));
+  commands_ = file_->addAction(text(commandsItem.fallbackTitle));
   connect(commands_, &QAction::triggered, this, [this] { palette_.setPresented(true); });
   file_->addSeparator();
   addPaletteItem(file_, importItem);
   file_->addSeparator();
   addPaletteItem(file_, syncItem);
   file_->addSeparator();
-  QAction* settingsItem = file_->addAction(QStringLiteral("Settings \u2026"));
-  settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-  settingsItem->setMenuRole(QAction::NoRole);
-  SheetHost::letShortcutPassSheets(settingsItem);
-  connect(settingsItem, &QAction::triggered, this, actions.openSettings);
+  QAction* openSettings = file_->addAction(text(settingsItem.fallbackTitle));
+  openSettings->setShortcut(QKeySequence(text(settingsItem.shortcut)));
+  openSettings->setMenuRole(QAction::NoRole);
+  SheetHost::letShortcutPassSheets(openSettings);
+  connect(openSettings, &QAction::triggered, this, actions.openSettings);
   file_->addSeparator();
   QAction* mcp = file_->addAction(QStringLiteral("MCP Server \u2026"));
   connect(mcp, &QAction::triggered, this, actions.showMCPServer);
@@ -77,7 +78,7 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
       QAction* item = tools_->addAction(text(editorToolTitle(tool)));
       item->setCheckable(true);
       item->setActionGroup(toolGroup);
-      item->setShortcut(QKeySequence(QString(QLatin1Char(editorToolShortcut(tool)))));
+      item->setShortcuts(keySequences(editorToolCommand(tool)));
       connect(item, &QAction::triggered, this, [this, tool] {
         selection_.pick(tool);
         refreshTools();
@@ -89,9 +90,8 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   tools_->addSeparator();
   canvasView_ = tools_->addAction(QString());
   canvasView_->setCheckable(true);
-  canvasView_->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-  connect(canvasView_, &QAction::triggered, this,
-          [this] { settings_.setBool(SettingsKey::editorHideSilhouette, !settings_.boolValue(SettingsKey::editorHideSilhouette, false)); });
+  canvasView_->setShortcuts(keySequences(silhouetteCommand(false)));
+  connect(canvasView_, &QAction::triggered, this, [this] { toggleSilhouette(settings_); });
 
   help_ = bar->addMenu(QStringLiteral("&Help"));
   addPaletteItem(help_, tipsItem);
@@ -148,7 +148,7 @@ void AppMenus::refreshTools() {
     item->setIcon(tool == selected ? QIcon() : menuSymbol(editorToolSymbol(tool)));
   }
   const bool hidden = settings_.boolValue(SettingsKey::editorHideSilhouette, false);
-  canvasView_->setText(text(silhouetteCommandTitle(hidden)));
+  canvasView_->setText(QString::fromStdString(silhouetteCommand(hidden).title));
   canvasView_->setChecked(hidden);
   canvasView_->setIcon(hidden ? QIcon() : menuSymbol("square.grid.3x3.fill"));
 }

@@ -48,10 +48,8 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   actions.about = [this] { showAbout(); };
   actions.quit = [this] { quit(); };
   menus_ = new AppMenus(*window_, *services_.palette, *services_.tools, settings_, *services_.updates, std::move(actions));
-  // The palette sheet's own action, when the window has one, opens the palette from the menu.
-  for (QAction* action : window_->findChildren<QAction*>()) {
-    if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+K"))) menus_->setCommandsAction(action);
-  }
+  // The window's own action opens the palette from the menu too.
+  menus_->setCommandsAction(window_->commandsAction());
   window_->installEventFilter(this);
   projectTransfer_ = new ProjectTransferAlerts(*services_.store, window_.get(), &scheduler);
   auto* library = new LibraryWindow(*services_.store, services_.palette.get(), scheduler, window_->sheetHost(),

@@ -5,10 +5,12 @@
 #include <QVBoxLayout>
 
 #include "app/command_palette_view.h"
+#include "app/menu_commands.h"
 #include "runtime/qt_scheduler.h"
 #include "ui/activation_return.h"
 #include "ui/command_palette.h"
 #include "ui/focus_heard.h"
+#include "ui/qt_text.h"
 #include "ui/sheet_host.h"
 #include "ui/studio_fill.h"
 
@@ -51,8 +53,8 @@ void MainWindow::setUp() {
   sheets_ = new SheetHost(content);
   new ActivationReturn(this);
 
-  commandsAction_ = new QAction(QStringLiteral("Commands …"), this);
-  commandsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  commandsAction_ = new QAction(toQString(commandsItem.fallbackTitle), this);
+  commandsAction_->setShortcut(QKeySequence(toQString(commandsItem.shortcut)));
   connect(commandsAction_, &QAction::triggered, this, [this] { palette_->setPresented(true); });
   addAction(commandsAction_);
 

@@ -38,6 +38,10 @@ inline constexpr PaletteMenuItem importItem{"lib.import", "Import project \u2026
 inline constexpr PaletteMenuItem syncItem{"lib.sync", "Sync with the sync folder now", "Ctrl+Shift+R"};
 inline constexpr PaletteMenuItem tipsItem{"lib.tips", "Guides and tips", ""};
 
+// The window's own items, which no screen registers: the palette, the settings window.
+inline constexpr PaletteMenuItem commandsItem{"app.commands", "Commands \u2026", "Ctrl+K"};
+inline constexpr PaletteMenuItem settingsItem{"app.settings", "Settings \u2026", "Ctrl+,"};
+
 // The Font menu, in order; an empty id stands for a separator.
 const std::vector<PaletteMenuItem>& fontMenuItems();
 

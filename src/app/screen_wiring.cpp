@@ -12,6 +12,7 @@
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "library/font_store.h"
 #include "screens/automation/automation_sheet.h"

@@ -18,8 +18,8 @@ std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   std::vector<PaletteCommand> commands;
   for (EditorCommand& command : editorCommands(*this)) {
     if (!command.listed || command.id.empty()) continue;
-    commands.push_back(PaletteCommand{std::move(command.id), std::move(command.title), group, std::move(command.symbol),
-                                      std::move(command.shortcut), std::move(command.keywords), [guard, run = std::move(command.run)] {
+    commands.push_back(PaletteCommand{std::move(command.id), std::move(command.title), group, std::move(command.symbol), shownKeys(command),
+                                      std::move(command.keywords), [guard, run = std::move(command.run)] {
                                         if (guard) run(*guard);
                                       }});
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/editor_clipboards.h"
+#include "editor/editor_commands.h"
 #include "editor/gestures/tool_gestures.h"
 #include "editor/glyph_underlay.h"
 #include "library/font_store.h"
@@ -463,9 +464,7 @@ void GlyphEditorSession::releaseCuts() {
   replaceGrid(std::move(edited));
 }
 
-void GlyphEditorSession::toggleSilhouette() {
-  settings_.setBool(SettingsKey::editorHideSilhouette, !settings_.boolValue(SettingsKey::editorHideSilhouette, false));
-}
+void GlyphEditorSession::toggleSilhouette() { kadrill::toggleSilhouette(settings_); }
 
 void GlyphEditorSession::resetZoom() { setMagnification(1.0); }
 

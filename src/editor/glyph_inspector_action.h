@@ -1,7 +1,8 @@
 #pragma once
 // The inspector's requests to the glyph editor that no command of the editor's table makes: the
-// area tiles, the picked-up shape's removal, the underlay's and the reference image's buttons and
-// the path draft's. Copy, paste, the underlay's eye and the transforms run their commands.
+// area's flips, the picked-up shape's removal, the underlay's and the reference image's buttons
+// and the path draft's. Copy, paste, duplicating an area, the underlay's eye and the transforms
+// run their commands (the area's commands perform the requests of the same names).
 
 namespace kadrill {
 

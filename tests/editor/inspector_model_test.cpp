@@ -151,7 +151,7 @@ TEST(GlyphInspectorModel, ShowingAndEnablingRules) {
   model.hasArea = false;
   model.hasAreaClipboard = true;
   ASSERT_EQ(model.areaTiles().size(), 1u);
-  EXPECT_EQ(model.areaTiles()[0].route, GlyphInspectorModel::TileRoute(GlyphInspectorAction(Kind::pasteArea)));
+  EXPECT_EQ(model.areaTiles()[0].route, GlyphInspectorModel::TileRoute(EditorOperation::pasteArea));
   EXPECT_TRUE(model.showsAreaTools());
   model.tool = EditorTool::toggle;
   EXPECT_FALSE(model.showsAreaTools());

@@ -19,6 +19,8 @@
 #include "editor/chrome/editor_chrome.h"
 #include "editor/editor_test_support.h"
 #include "editor/inspector/glyph_inspector_view.h"
+#include "editor/screen/editor_canvas_side.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "support/accessibility_events.h"
 #include "ui/command_palette.h"
@@ -76,13 +78,13 @@ struct KeysWorld : test_support::EditorWorld {
   }
   // Tab from the toolbar into the canvas, which shows the cursor at its first place.
   void tabIntoCanvas() {
-    view->nextButton()->setFocus(Qt::OtherFocusReason);
+    view->toolbar()->nextButton()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(tabTo(host()));
     ASSERT_TRUE(canvas->cursorShown());
   }
   // Picks a tool as a keyboard user does: Tab to its button, Space, Tab on to the canvas.
   void pickTool(EditorTool tool) {
-    ASSERT_TRUE(tabTo(view->toolButton(tool)));
+    ASSERT_TRUE(tabTo(view->canvasSide()->dockRow()->toolButton(tool)));
     press(Qt::Key_Space);
     ASSERT_TRUE(tabTo(host()));
   }
@@ -418,7 +420,7 @@ TEST(CanvasKeys, TheCanvasNamesItsGlyphAndDescribesTheCursorsCell) {
                                       "Column 4, row 2, inked", "Column 4, row 2, empty"}));
   // Moving through the glyphs renames the canvas.
   world.press(Qt::Key_Tab, Qt::ShiftModifier);  // back to the navigator's next button
-  ASSERT_EQ(QApplication::focusWidget(), world.view->nextButton());
+  ASSERT_EQ(QApplication::focusWidget(), world.view->toolbar()->nextButton());
   world.press(Qt::Key_Space);
   EXPECT_EQ(canvas->text(QAccessible::Name), "Glyph b, 8 by 10 grid");
   EXPECT_TRUE(events.contains(world.host(), QAccessible::NameChanged));
@@ -440,7 +442,7 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
   world.settle();
   world.changeOutside([](PixelFontDocument& font) { font.palette = {PixelColor(0xFF, 0x3B, 0x30)}; });
   world.settle();
-  ASSERT_EQ(view.swatchButtons().size(), 2u);
+  ASSERT_EQ(view.canvasSide()->dockRow()->swatchButtons().size(), 2u);
   world.host()->setFocus(Qt::OtherFocusReason);
   world.settle();
   std::vector<QWidget*> stops;
@@ -465,17 +467,18 @@ TEST(CanvasKeys, TheEditorsTabOrder) {
   for (const EditorTool tool : {EditorTool::toggle, EditorTool::round, EditorTool::chamfer, EditorTool::quarter, EditorTool::triangle,
                                 EditorTool::half, EditorTool::inverted, EditorTool::erase, EditorTool::line, EditorTool::stroke,
                                 EditorTool::cut, EditorTool::select, EditorTool::raster})
-    expected.push_back(view.toolButton(tool));
-  for (EditorChromeButton* swatch : view.swatchButtons()) expected.push_back(swatch);
-  for (QWidget* widget : {static_cast<QWidget*>(view.zoomPercentButton()), static_cast<QWidget*>(view.zoomInButton()),
-                          static_cast<QWidget*>(view.proofToggle())})
+    expected.push_back(view.canvasSide()->dockRow()->toolButton(tool));
+  for (EditorChromeButton* swatch : view.canvasSide()->dockRow()->swatchButtons()) expected.push_back(swatch);
+  for (QWidget* widget : {static_cast<QWidget*>(view.canvasSide()->dockRow()->zoomPercentButton()),
+                          static_cast<QWidget*>(view.canvasSide()->dockRow()->zoomInButton()),
+                          static_cast<QWidget*>(view.canvasSide()->dockRow()->proofToggle())})
     expected.push_back(widget);
   ASSERT_GE(stops.size(), expected.size() + 4);
   EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
   // Then the inspector, and the toolbar (the way back and the navigator) last, just before the
   // canvas again.
-  const std::vector<QWidget*> toolbar = {view.toolbar()->widgetForAction(back), view.previousButton(), view.positionButton(),
-                                         view.nextButton()};
+  const std::vector<QWidget*> toolbar = {view.toolbar()->widgetForAction(back), view.toolbar()->previousButton(),
+                                         view.toolbar()->positionButton(), view.toolbar()->nextButton()};
   EXPECT_EQ(std::vector<QWidget*>(stops.end() - 4, stops.end()), toolbar);
   const auto inInspector = [&](QWidget* widget) { return world.inspector->isAncestorOf(widget); };
   EXPECT_TRUE(std::all_of(stops.begin() + static_cast<std::ptrdiff_t>(expected.size()), stops.end() - 4, inInspector));

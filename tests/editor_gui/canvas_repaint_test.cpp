@@ -19,6 +19,7 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/chrome/editor_chrome.h"
 #include "editor/editor_test_support.h"
+#include "editor/screen/editor_canvas_side.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "support/wheel_notch.h"
 #include "ui/command_palette.h"
@@ -274,7 +275,7 @@ TEST(CanvasRepaint, AnAreaMoveRedrawsTheCanvasWithoutStrokingTheGridLinesAgain) 
 
   // Zoomed in and scrolled, the lines lie elsewhere on the screen: they are stroked again, where
   // they now are.
-  QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+  QTest::mouseClick(world.view->canvasSide()->dockRow()->zoomInButton(), Qt::LeftButton);
   world.settle();
   ASSERT_GT(world.view->session().state().magnification, 1);
   const int zoomed = world.canvas->gridLinesStrokes();
@@ -302,7 +303,7 @@ TEST(CanvasRepaint, ARepaintInPartsDrawsThePixelsOfTheWholeCanvas) {
   QWidget* viewport = world.canvas->host()->viewport();
   for (const bool zoomed : {false, true}) {
     if (zoomed) {
-      QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+      QTest::mouseClick(world.view->canvasSide()->dockRow()->zoomInButton(), Qt::LeftButton);
       world.settle();
       ASSERT_GT(world.view->session().state().magnification, 1);
     }

@@ -146,7 +146,7 @@ TEST(EditorCommandRoutes, PaletteInspectorAndMenuShowOneTitleShortcutAndEnabledR
       ASSERT_EQ(entry != palette.end(), command.listed);
       if (entry != palette.end()) {
         EXPECT_EQ(entry->title, command.title);
-        EXPECT_EQ(entry->shortcut, command.shortcut);
+        EXPECT_EQ(entry->shortcut, shownKeys(command));
       }
 
       // The inspector's control: shown while the command applies, titled and enabled by it.
@@ -156,7 +156,8 @@ TEST(EditorCommandRoutes, PaletteInspectorAndMenuShowOneTitleShortcutAndEnabledR
       if (control == nullptr) continue;
       EXPECT_EQ(control->isEnabled(), command.enabled);
       const QString title = toQString(command.title);
-      const QString titleAndKeys = command.shortcut ? title + QStringLiteral(" \u00B7 ") + toQString(*command.shortcut) : title;
+      const std::optional<std::string> keys = shownKeys(command);
+      const QString titleAndKeys = keys ? title + QStringLiteral(" \u00B7 ") + toQString(*keys) : title;
       if (auto* button = qobject_cast<QPushButton*>(control)) {
         EXPECT_EQ(button->text(), title);
       } else if (route.transform && route.transform != GlyphAction::clear) {
@@ -171,8 +172,9 @@ TEST(EditorCommandRoutes, PaletteInspectorAndMenuShowOneTitleShortcutAndEnabledR
         editor.edit.refresh();
         QAction* item = editor.edit.item(*route.menu);
         EXPECT_EQ(item->isEnabled(), command.enabled);
-        ASSERT_TRUE(command.shortcut);
-        EXPECT_TRUE(item->shortcuts().contains(QKeySequence(toQString(*command.shortcut))));
+        ASSERT_EQ(command.keyScope, EditorKeyScope::editMenu);
+        ASSERT_FALSE(command.keys.empty());
+        for (const std::string& keys : command.keys) EXPECT_TRUE(item->shortcuts().contains(QKeySequence(toQString(keys))));
         EXPECT_EQ(editor.view.editAction(*route.menu)->text(), title);
       }
     }

@@ -24,6 +24,8 @@
 
 #include "../editor/editor_test_support.h"
 #include "editor/chrome/editor_chrome.h"
+#include "editor/screen/editor_canvas_side.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "editor/screen/glyph_list_popover.h"
 #include "editor/screen/proof_strip.h"
@@ -88,31 +90,31 @@ TEST(GlyphEditorView, DockOrderAndSizes) {
   const std::vector<QString> expected = {"tool.toggle", "tool.round",    "tool.chamfer", "tool.quarter", "tool.triangle",
                                          "tool.half",   "tool.inverted", "dockDivider",  "tool.erase",   "tool.line",
                                          "tool.stroke", "tool.cut",      "tool.select",  "dockDivider",  "tool.raster"};
-  EXPECT_EQ(dockItems(view.toolDock()->row()), expected);  // an empty palette adds nothing
-  EXPECT_TRUE(view.swatchButtons().empty());
-  for (const EditorTool tool : allEditorTools) EXPECT_EQ(view.toolButton(tool)->size(), QSize(36, 36));
-  EXPECT_EQ(view.toolDock()->height(), 48);
-  EXPECT_EQ(view.proofDock()->height(), 48);
-  EXPECT_EQ(view.proofToggle()->size(), QSize(36, 36));
-  EXPECT_EQ(dockItems(view.dockRow()->layout()), (std::vector<QString>{"toolDock", "zoomDock", "proofDock"}));
-  EXPECT_EQ(view.toolButton(EditorTool::line)->toolTip(), QString::fromUtf8("Line \u00B7 l"));
-  EXPECT_EQ(view.toolButton(EditorTool::half)->accessibleName(), "Half circle");
-  EXPECT_TRUE(view.toolButton(EditorTool::toggle)->isSelected());
+  EXPECT_EQ(dockItems(view.canvasSide()->dockRow()->toolDock()->row()), expected);  // an empty palette adds nothing
+  EXPECT_TRUE(view.canvasSide()->dockRow()->swatchButtons().empty());
+  for (const EditorTool tool : allEditorTools) EXPECT_EQ(view.canvasSide()->dockRow()->toolButton(tool)->size(), QSize(36, 36));
+  EXPECT_EQ(view.canvasSide()->dockRow()->toolDock()->height(), 48);
+  EXPECT_EQ(view.canvasSide()->dockRow()->proofDock()->height(), 48);
+  EXPECT_EQ(view.canvasSide()->dockRow()->proofToggle()->size(), QSize(36, 36));
+  EXPECT_EQ(dockItems(view.canvasSide()->dockRow()->layout()), (std::vector<QString>{"toolDock", "zoomDock", "proofDock"}));
+  EXPECT_EQ(view.canvasSide()->dockRow()->toolButton(EditorTool::line)->toolTip(), QString::fromUtf8("Line \u00B7 l"));
+  EXPECT_EQ(view.canvasSide()->dockRow()->toolButton(EditorTool::half)->accessibleName(), "Half circle");
+  EXPECT_TRUE(view.canvasSide()->dockRow()->toolButton(EditorTool::toggle)->isSelected());
 
   // The zoom dock: out is disabled at 100 %, in steps to 150 %.
-  EXPECT_FALSE(view.zoomOutButton()->isEnabled());
-  EXPECT_EQ(view.zoomPercentButton()->text(), "100 %");
-  view.zoomInButton()->click();
-  EXPECT_EQ(view.zoomPercentButton()->text(), "150 %");
-  EXPECT_TRUE(view.zoomOutButton()->isEnabled());
-  view.zoomPercentButton()->click();
+  EXPECT_FALSE(view.canvasSide()->dockRow()->zoomOutButton()->isEnabled());
+  EXPECT_EQ(view.canvasSide()->dockRow()->zoomPercentButton()->text(), "100 %");
+  view.canvasSide()->dockRow()->zoomInButton()->click();
+  EXPECT_EQ(view.canvasSide()->dockRow()->zoomPercentButton()->text(), "150 %");
+  EXPECT_TRUE(view.canvasSide()->dockRow()->zoomOutButton()->isEnabled());
+  view.canvasSide()->dockRow()->zoomPercentButton()->click();
   EXPECT_EQ(view.session().state().magnification, 1.0);
 }
 
 TEST(GlyphEditorView, ToolButtonsFollowTheSharedSelection) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("a");
-  EditorChromeButton* quarter = view.toolButton(EditorTool::quarter);
+  EditorChromeButton* quarter = view.canvasSide()->dockRow()->toolButton(EditorTool::quarter);
   quarter->click();
   EXPECT_EQ(world.tools.tool(), EditorTool::quarter);
   EXPECT_TRUE(quarter->isSelected());
@@ -125,14 +127,14 @@ TEST(GlyphEditorView, ToolButtonsFollowTheSharedSelection) {
 
   // A tool picked elsewhere (a menu, the palette, a key) moves the highlight.
   world.tools.setTool(EditorTool::select);
-  EXPECT_TRUE(view.toolButton(EditorTool::select)->isSelected());
+  EXPECT_TRUE(view.canvasSide()->dockRow()->toolButton(EditorTool::select)->isSelected());
   EXPECT_FALSE(quarter->isSelected());
   // The stretch grid's hint stands above the canvas only with its tool, taking room from it.
-  EXPECT_FALSE(view.stretchGridHint()->isVisible());
+  EXPECT_FALSE(view.canvasSide()->stretchGridHint()->isVisible());
   const int canvasHeight = world.canvas->height();
   world.tools.setTool(EditorTool::raster);
-  EXPECT_TRUE(view.stretchGridHint()->isVisible());
-  EXPECT_EQ(world.canvas->height(), canvasHeight - view.stretchGridHint()->height() - 16);
+  EXPECT_TRUE(view.canvasSide()->stretchGridHint()->isVisible());
+  EXPECT_EQ(world.canvas->height(), canvasHeight - view.canvasSide()->stretchGridHint()->height() - 16);
 }
 
 TEST(GlyphEditorView, ColourSwatches) {
@@ -141,57 +143,60 @@ TEST(GlyphEditorView, ColourSwatches) {
     font.palette = {PixelColor(9, 0, 255), PixelColor(0x20, 0xA0, 0x40), PixelColor(0xFF, 0x3B, 0x30, 0x80)};
   });
   GlyphEditorView& view = world.open("a");
-  ASSERT_EQ(view.swatchButtons().size(), 4u);
-  EXPECT_EQ(dockItems(view.toolDock()->row()).back(), "colourSection");
-  EXPECT_TRUE(view.swatchButtons()[0]->isSelected());
-  EXPECT_EQ(view.swatchButtons()[0]->toolTip(), "Text colour");
-  EXPECT_EQ(view.swatchButtons()[3]->toolTip(), QString::fromUtf8("Colour 3 \u00B7 #FF3B3080"));
-  EXPECT_EQ(view.swatchButtons()[2]->accessibleName(), "Colour 2");
-  for (auto* swatch : view.swatchButtons()) EXPECT_EQ(swatch->size(), QSize(36, 36));
+  ASSERT_EQ(view.canvasSide()->dockRow()->swatchButtons().size(), 4u);
+  EXPECT_EQ(dockItems(view.canvasSide()->dockRow()->toolDock()->row()).back(), "colourSection");
+  EXPECT_TRUE(view.canvasSide()->dockRow()->swatchButtons()[0]->isSelected());
+  EXPECT_EQ(view.canvasSide()->dockRow()->swatchButtons()[0]->toolTip(), "Text colour");
+  EXPECT_EQ(view.canvasSide()->dockRow()->swatchButtons()[3]->toolTip(), QString::fromUtf8("Colour 3 \u00B7 #FF3B3080"));
+  EXPECT_EQ(view.canvasSide()->dockRow()->swatchButtons()[2]->accessibleName(), "Colour 2");
+  for (auto* swatch : view.canvasSide()->dockRow()->swatchButtons()) EXPECT_EQ(swatch->size(), QSize(36, 36));
 
-  view.swatchButtons()[3]->click();
+  view.canvasSide()->dockRow()->swatchButtons()[3]->click();
   EXPECT_EQ(view.session().state().activeColor, 3);
-  EXPECT_TRUE(view.swatchButtons()[3]->isSelected());
-  EXPECT_FALSE(view.swatchButtons()[0]->isSelected());
+  EXPECT_TRUE(view.canvasSide()->dockRow()->swatchButtons()[3]->isSelected());
+  EXPECT_FALSE(view.canvasSide()->dockRow()->swatchButtons()[0]->isSelected());
 
   // A palette shortened below the active slot highlights nothing and leaves the slot alone.
   world.changeOutside([](PixelFontDocument& font) { font.palette.resize(2); });
-  ASSERT_EQ(view.swatchButtons().size(), 3u);
-  for (auto* swatch : view.swatchButtons()) EXPECT_FALSE(swatch->isSelected());
+  ASSERT_EQ(view.canvasSide()->dockRow()->swatchButtons().size(), 3u);
+  for (auto* swatch : view.canvasSide()->dockRow()->swatchButtons()) EXPECT_FALSE(swatch->isSelected());
   EXPECT_EQ(view.session().state().activeColor, 3);
 }
 
 TEST(GlyphEditorView, ProofToggleAndStripWidth) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("a");
-  EXPECT_FALSE(view.proofPanel()->isVisible());
-  EXPECT_FALSE(view.proofToggle()->isSelected());
-  EXPECT_EQ(view.proofToggle()->toolTip(), "Show the glyph in words");
-  const auto accessibleValue = [&] { return QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Value); };
+  EXPECT_FALSE(view.canvasSide()->proofPanel()->isVisible());
+  EXPECT_FALSE(view.canvasSide()->dockRow()->proofToggle()->isSelected());
+  EXPECT_EQ(view.canvasSide()->dockRow()->proofToggle()->toolTip(), "Show the glyph in words");
+  const auto accessibleValue = [&] {
+    return QAccessible::queryAccessibleInterface(view.canvasSide()->dockRow()->proofToggle())->text(QAccessible::Value);
+  };
   EXPECT_EQ(accessibleValue(), "Hidden");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.proofToggle())->text(QAccessible::Name), "Proof line");
-  const double stackBefore = view.dockStackHeight();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.canvasSide()->dockRow()->proofToggle())->text(QAccessible::Name), "Proof line");
+  const double stackBefore = view.canvasSide()->dockStackHeight();
   // The docks, and above them the room the offer to start from another letter keeps while hidden.
-  EXPECT_FALSE(view.startOffer()->isVisible());
-  EXPECT_EQ(stackBefore, 48 + view.startOffer()->height() + 10);
+  EXPECT_FALSE(view.canvasSide()->startOffer()->isVisible());
+  EXPECT_EQ(stackBefore, 48 + view.canvasSide()->startOffer()->height() + 10);
 
-  view.proofToggle()->click();
+  view.canvasSide()->dockRow()->proofToggle()->click();
   EXPECT_TRUE(world.settings.boolValue(SettingsKey::editorProofStrip, false));
-  EXPECT_TRUE(view.proofPanel()->isVisible());
-  EXPECT_TRUE(view.proofToggle()->isSelected());
-  EXPECT_EQ(view.proofToggle()->toolTip(), "Hide the proof line");
+  EXPECT_TRUE(view.canvasSide()->proofPanel()->isVisible());
+  EXPECT_TRUE(view.canvasSide()->dockRow()->proofToggle()->isSelected());
+  EXPECT_EQ(view.canvasSide()->dockRow()->proofToggle()->toolTip(), "Hide the proof line");
   EXPECT_EQ(accessibleValue(), "Shown");
-  EXPECT_EQ(view.proofPanel()->width(), view.dockRow()->width());
-  EXPECT_EQ(view.dockWidth(), view.dockRow()->width());
-  EXPECT_EQ(view.dockStackHeight(), stackBefore + view.proofPanel()->height() + 10);
+  EXPECT_EQ(view.canvasSide()->proofPanel()->width(), view.canvasSide()->dockRow()->width());
+  EXPECT_EQ(view.canvasSide()->dockWidth(), view.canvasSide()->dockRow()->width());
+  EXPECT_EQ(view.canvasSide()->dockStackHeight(), stackBefore + view.canvasSide()->proofPanel()->height() + 10);
   // The canvas keeps clear of the whole bottom stack.
-  EXPECT_EQ(world.canvas->geometry().bottom() + 1, view.canvasSide()->height() - static_cast<int>(view.dockStackHeight()) - 28);
+  EXPECT_EQ(world.canvas->geometry().bottom() + 1,
+            view.canvasSide()->height() - static_cast<int>(view.canvasSide()->dockStackHeight()) - 28);
 
   // With the colour dock the row and the strip grow together.
-  const int narrow = view.dockRow()->width();
+  const int narrow = view.canvasSide()->dockRow()->width();
   world.changeOutside([](PixelFontDocument& font) { font.palette = {PixelColor(9, 0, 255), PixelColor(1, 2, 3)}; });
-  EXPECT_GT(view.dockRow()->width(), narrow);
-  EXPECT_EQ(view.proofPanel()->width(), view.dockRow()->width());
+  EXPECT_GT(view.canvasSide()->dockRow()->width(), narrow);
+  EXPECT_EQ(view.canvasSide()->proofPanel()->width(), view.canvasSide()->dockRow()->width());
 }
 
 TEST(GlyphEditorView, ProofStripModes) {
@@ -202,7 +207,7 @@ TEST(GlyphEditorView, ProofStripModes) {
   world.settings.setBool(SettingsKey::editorProofStrip, true);
   world.settings.setString(SettingsKey::editorProofMode, "spacing");
   GlyphEditorView& view = world.open("o");
-  ProofStrip* strip = view.proofStrip();
+  ProofStrip* strip = view.canvasSide()->proofStrip();
   EXPECT_EQ(strip->line()->text(), "HHoHH  nnonn");
   EXPECT_TRUE(strip->caption()->isVisible());
   EXPECT_EQ(strip->caption()->text(), "The same stems around every glyph");
@@ -242,7 +247,7 @@ TEST(GlyphEditorView, ProofStripModes) {
 TEST(GlyphEditorView, GlyphListPopover) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("z");
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   GlyphListPopover* list = view.glyphList();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
@@ -272,7 +277,7 @@ TEST(GlyphEditorView, GlyphListPopover) {
   EXPECT_FALSE(view.session().state().showGlyphList);
 
   // Reopening starts with an empty field; the current tile only closes the list.
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   list = view.glyphList();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->searchField()->text().isEmpty());
@@ -293,7 +298,7 @@ TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys)
   ScreenWorld world;
   world.draw("b");
   GlyphEditorView& view = world.open("c");
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   GlyphListPopover* list = view.glyphList();
   ASSERT_NE(list, nullptr);
   GlyphListGrid* grid = list->grid();
@@ -347,7 +352,7 @@ TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys)
   EXPECT_EQ(view.session().state().character, second);
   EXPECT_EQ(view.glyphList(), nullptr);
 
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   list = view.glyphList();
   ASSERT_NE(list, nullptr);
   access = QAccessible::queryAccessibleInterface(list->grid());
@@ -364,7 +369,7 @@ TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys)
 TEST(GlyphEditorView, GlyphListUpAndDownGoToTheNearestTileOfTheNextRow) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("A");
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   GlyphListPopover* list = view.glyphList();
   ASSERT_NE(list, nullptr);
   GlyphListGrid* grid = list->grid();
@@ -409,7 +414,7 @@ TEST(GlyphEditorView, GlyphListBuildsThumbnailsForVisibleTilesOnly) {
   });
   // Opened in the middle of the drawn characters, so that every tile in view has a drawing.
   GlyphEditorView& view = world.open(Unicode::fromScalar(0x100 + 200));
-  view.positionButton()->click();
+  view.toolbar()->positionButton()->click();
   GlyphListPopover* list = view.glyphList();
   ASSERT_NE(list, nullptr);
   list->grid()->repaint();
@@ -427,7 +432,7 @@ TEST(GlyphEditorView, UndoAndRedoKeys) {
   EditMenu edit(view);  // the keys are the Edit menu's, as in the application's window
   world.canvas->setFocus();
   const PixelGrid drawn = view.session().state().grid;
-  EXPECT_FALSE(view.undoAction()->isEnabled());
+  EXPECT_FALSE(view.editAction(EditCommand::undo)->isEnabled());
   QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view.session().state().grid, drawn);
@@ -436,11 +441,11 @@ TEST(GlyphEditorView, UndoAndRedoKeys) {
   view.refresh();
   const PixelGrid shifted = view.session().state().grid;
   ASSERT_NE(shifted, drawn);
-  EXPECT_TRUE(view.undoAction()->isEnabled());
+  EXPECT_TRUE(view.editAction(EditCommand::undo)->isEnabled());
   QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(view.session().state().grid, drawn);
-  EXPECT_FALSE(view.undoAction()->isEnabled());
-  EXPECT_TRUE(view.redoAction()->isEnabled());
+  EXPECT_FALSE(view.editAction(EditCommand::undo)->isEnabled());
+  EXPECT_TRUE(view.editAction(EditCommand::redo)->isEnabled());
   QTest::keyClick(world.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view.session().state().grid, shifted);
 }
@@ -473,18 +478,18 @@ TEST(GlyphEditorView, ZoomKeysTakeCtrlEqualsAsCtrlPlus) {
 TEST(GlyphEditorView, ToolbarAndArrowKeys) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("B");
-  EXPECT_EQ(view.navigatorCapsule()->parentWidget(), view.toolbar());
-  EXPECT_EQ(view.toolbarSpacer()->size(), QSize(272, 1));
-  EXPECT_EQ(view.toolbarSpacer()->parentWidget(), view.toolbar());
-  EXPECT_EQ(view.positionButton()->text(), "2 / " + QString::number(view.session().allCharacters().size()));
-  EXPECT_EQ(view.previousButton()->toolTip(), QString::fromUtf8("Previous glyph: A \u00B7 \u2190"));
-  EXPECT_EQ(view.positionButton()->toolTip(), QString::fromUtf8("Jump to a glyph \u00B7 Ctrl+G"));
+  EXPECT_EQ(view.toolbar()->navigatorCapsule()->parentWidget(), view.toolbar());
+  EXPECT_EQ(view.toolbar()->spacer()->size(), QSize(272, 1));
+  EXPECT_EQ(view.toolbar()->spacer()->parentWidget(), view.toolbar());
+  EXPECT_EQ(view.toolbar()->positionButton()->text(), "2 / " + QString::number(view.session().allCharacters().size()));
+  EXPECT_EQ(view.toolbar()->previousButton()->toolTip(), QString::fromUtf8("Previous glyph: A \u00B7 \u2190"));
+  EXPECT_EQ(view.toolbar()->positionButton()->toolTip(), QString::fromUtf8("Jump to a glyph \u00B7 Ctrl+G"));
   EXPECT_EQ(view.glyphKeyLabel()->text(), "B");
   EXPECT_EQ(view.glyphLabel()->accessibleName(), "Glyph B, 8 by 10 grid, 0 pixels");
 
   // In a text field the arrows move the cursor.
   world.settings.setBool(SettingsKey::editorProofStrip, true);
-  QLineEdit* field = view.proofStrip()->textField();
+  QLineEdit* field = view.canvasSide()->proofStrip()->textField();
   field->setFocus();
   QTest::keyClicks(field, "abc");
   QTest::keyClick(field, Qt::Key_Left);
@@ -495,8 +500,8 @@ TEST(GlyphEditorView, ToolbarAndArrowKeys) {
   world.canvas->setFocus();
   QTest::keyClick(world.canvas, Qt::Key_Left);
   EXPECT_EQ(view.session().state().character, "A");
-  EXPECT_FALSE(view.previousButton()->isEnabled());
-  EXPECT_EQ(view.previousButton()->toolTip(), "No previous glyph");
+  EXPECT_FALSE(view.toolbar()->previousButton()->isEnabled());
+  EXPECT_EQ(view.toolbar()->previousButton()->toolTip(), "No previous glyph");
   QTest::keyClick(world.canvas, Qt::Key_Left);
   EXPECT_EQ(view.session().state().character, "A");
   QTest::keyClick(world.canvas, Qt::Key_Right);
@@ -634,12 +639,12 @@ TEST(GlyphEditorView, EveryCopyShowsItsToast) {
 TEST(GlyphEditorView, OfferAndPaletteScope) {
   ScreenWorld world;
   GlyphEditorView& view = world.open("a");
-  EXPECT_FALSE(view.startOffer()->isVisible());
+  EXPECT_FALSE(view.canvasSide()->startOffer()->isVisible());
   world.draw("o");
-  EXPECT_TRUE(view.startOffer()->isVisible());
+  EXPECT_TRUE(view.canvasSide()->startOffer()->isVisible());
   view.session().setEditingItalic(true);
   view.refresh();
-  EXPECT_FALSE(view.startOffer()->isVisible());
+  EXPECT_FALSE(view.canvasSide()->startOffer()->isVisible());
 
   const auto editorScope = [&]() -> const CommandPalette::Scope* {
     for (const auto& scope : world.palette.scopes())

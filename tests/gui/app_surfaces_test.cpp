@@ -39,8 +39,11 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/chrome/editor_chrome.h"
 #include "editor/picker/glyph_source_picker.h"
+#include "editor/screen/editor_canvas_side.h"
 #include "editor/screen/editor_screen_texts.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
+#include "editor/screen/glyph_list_popover.h"
 #include "library/font_store.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
@@ -234,7 +237,7 @@ QWidget* surfacesFontPageBeneath(SurfacesApp& app) {
 }
 QWidget* surfacesEditorBeneath(SurfacesApp& app) {
   GlyphEditorView* editor = app.openEditor();
-  return editor ? editor->zoomInButton() : nullptr;
+  return editor ? editor->canvasSide()->dockRow()->zoomInButton() : nullptr;
 }
 
 QWidget* surfacesOpenEditorChild(SurfacesApp& app, const std::function<QWidget*(GlyphEditorView&)>& control) {
@@ -331,7 +334,9 @@ const std::vector<SurfaceRow>& surfaceRows() {
        },
        surfacesTitled(QStringLiteral("Done"))},
       {"StartFromAnotherLetter", surfacesEditorBeneath,
-       [](SurfacesApp& app) { return surfacesOpenEditorChild(app, [](GlyphEditorView& editor) { return editor.startOffer(); }); },
+       [](SurfacesApp& app) {
+         return surfacesOpenEditorChild(app, [](GlyphEditorView& editor) { return editor.canvasSide()->startOffer(); });
+       },
        surfacesTitled(QStringLiteral("Cancel"))},
       {"UnderlayALetter", surfacesEditorBeneath,
        [](SurfacesApp& app) {
@@ -344,7 +349,7 @@ const std::vector<SurfaceRow>& surfaceRows() {
        [](SurfacesApp& app) -> QWidget* {
          GlyphEditorView* editor = app.editor();
          if (!editor) return nullptr;
-         EXPECT_TRUE(surfacesClick(editor->positionButton()));
+         EXPECT_TRUE(surfacesClick(editor->toolbar()->positionButton()));
          return editor->glyphList();
        },
        nullptr, true},
@@ -435,7 +440,7 @@ TEST(SurfacesEditor, StartingFromALetterToastsTheMomentTheLetterIsPicked) {
   SurfacesApp app;
   GlyphEditorView* editor = app.openEditor();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(surfacesClick(editor->startOffer()));
+  ASSERT_TRUE(surfacesClick(editor->canvasSide()->startOffer()));
   auto* picker = qobject_cast<GlyphSourcePickerView*>(app.sheets().topSheet());
   ASSERT_NE(picker, nullptr);
   QPushButton* tile = nullptr;
@@ -452,7 +457,7 @@ TEST(SurfacesEditor, TheEditorsTitleIsTheFontsNameAndFollowsIt) {
   SurfacesApp app;
   GlyphEditorView* editor = app.openEditor();
   ASSERT_NE(editor, nullptr);
-  QLabel* title = editor->titleLabel();
+  QLabel* title = editor->toolbar()->titleLabel();
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(), "Halle");
   EXPECT_TRUE(title->isVisible());
@@ -536,7 +541,7 @@ TEST(SurfacesControls, EveryButtonSegmentAndToolShowsInsideTheWindowAtTheDefault
   surfacesSettle();
   expectSurfacesControlsInside(&app.window(), "editor, stretch grid");
   for (const EditorTool tool : allEditorTools) {
-    EditorChromeButton* button = editor->toolButton(tool);
+    EditorChromeButton* button = editor->canvasSide()->dockRow()->toolButton(tool);
     ASSERT_NE(button, nullptr) << editorToolName(tool);
     EXPECT_TRUE(button->isVisible()) << editorToolName(tool);
   }
@@ -586,14 +591,19 @@ TEST(SurfacesZoom, EveryWayOfZoomingLeavesCanvasDockAndButtonsAgreeing) {
       {"Ctrl+wheel up", [](GlyphEditorView&, ZoomableScrollView& h) { surfacesWheel(h, 120); }, 1.1},
       {"Ctrl+wheel up again", [](GlyphEditorView&, ZoomableScrollView& h) { surfacesWheel(h, 120); }, 1.21},
       {"pinch open", [](GlyphEditorView&, ZoomableScrollView& h) { surfacesPinch(h, 1.0); }, 1.21 * 1.5},
-      {"zoom-in button", [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.zoomInButton())); }, 1.21 * 1.5 * 1.5},
+      {"zoom-in button",
+       [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.canvasSide()->dockRow()->zoomInButton())); },
+       1.21 * 1.5 * 1.5},
       {"Ctrl+Plus", [&](GlyphEditorView&, ZoomableScrollView&) { key(Qt::Key_Plus); }, 1.21 * 1.5 * 1.5 * 1.5},
-      {"zoom-in button again", [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.zoomInButton())); },
+      {"zoom-in button again",
+       [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.canvasSide()->dockRow()->zoomInButton())); },
        1.21 * 1.5 * 1.5 * 1.5 * 1.5},
-      {"zoom-in button to the top", [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.zoomInButton())); }, 8},
+      {"zoom-in button to the top",
+       [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.canvasSide()->dockRow()->zoomInButton())); }, 8},
       {"Ctrl+Minus", [&](GlyphEditorView&, ZoomableScrollView&) { key(Qt::Key_Minus); }, 8 * 2.0 / 3.0},
       {"pinch closed", [](GlyphEditorView&, ZoomableScrollView& h) { surfacesPinch(h, -0.5); }, 8 * 2.0 / 3.0 * 0.75},
-      {"percentage button", [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.zoomPercentButton())); }, 1},
+      {"percentage button",
+       [](GlyphEditorView& e, ZoomableScrollView&) { EXPECT_TRUE(surfacesClick(e.canvasSide()->dockRow()->zoomPercentButton())); }, 1},
       {"Ctrl+wheel down at the bottom", [](GlyphEditorView&, ZoomableScrollView& h) { surfacesWheel(h, -120); }, 1},
       {"Ctrl+wheel up, then Ctrl+0",
        [&](GlyphEditorView&, ZoomableScrollView& h) {
@@ -601,7 +611,8 @@ TEST(SurfacesZoom, EveryWayOfZoomingLeavesCanvasDockAndButtonsAgreeing) {
          key(Qt::Key_0);
        },
        1},
-      {"zoom-out button, disabled at the bottom", [](GlyphEditorView& e, ZoomableScrollView&) { e.zoomOutButton()->click(); }, 1},
+      {"zoom-out button, disabled at the bottom",
+       [](GlyphEditorView& e, ZoomableScrollView&) { e.canvasSide()->dockRow()->zoomOutButton()->click(); }, 1},
   };
   for (const ZoomStep& step : steps) {
     SCOPED_TRACE(step.name);
@@ -613,9 +624,10 @@ TEST(SurfacesZoom, EveryWayOfZoomingLeavesCanvasDockAndButtonsAgreeing) {
       const double stored = editor->session().state().magnification;
       EXPECT_NEAR(stored, step.expected, 1e-9);
       EXPECT_NEAR(host.shownMagnification(), stored, 1e-9);
-      EXPECT_EQ(editor->zoomPercentButton()->text(), QString::fromStdString(EditorScreenText::Zoom::percentText(stored)));
-      EXPECT_EQ(editor->zoomInButton()->isEnabled(), EditorScreenText::Zoom::canZoomIn(stored));
-      EXPECT_EQ(editor->zoomOutButton()->isEnabled(), EditorScreenText::Zoom::canZoomOut(stored));
+      EXPECT_EQ(editor->canvasSide()->dockRow()->zoomPercentButton()->text(),
+                QString::fromStdString(EditorScreenText::Zoom::percentText(stored)));
+      EXPECT_EQ(editor->canvasSide()->dockRow()->zoomInButton()->isEnabled(), EditorScreenText::Zoom::canZoomIn(stored));
+      EXPECT_EQ(editor->canvasSide()->dockRow()->zoomOutButton()->isEnabled(), EditorScreenText::Zoom::canZoomOut(stored));
     }
   }
 }

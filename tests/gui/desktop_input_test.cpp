@@ -28,6 +28,8 @@
 #include "app/main_window.h"
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/editor_tool.h"
+#include "editor/screen/editor_canvas_side.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
@@ -282,14 +284,14 @@ TEST(EditorPlaces, TheFirstStrokeLeavesTheCanvasAndItsCellsInPlace) {
   ASSERT_TRUE(editor);
   auto* host = editor->findChild<ZoomableScrollView*>();
   ASSERT_TRUE(host);
-  ASSERT_TRUE(editor->startOffer()->isVisible()) << "an empty glyph offers to start from another letter";
+  ASSERT_TRUE(editor->canvasSide()->startOffer()->isVisible()) << "an empty glyph offers to start from another letter";
 
   const QRect canvas(editor->canvas()->mapTo(editor, QPoint()), editor->canvas()->size());
   const QPoint press = host->viewport()->rect().center();
   QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, press);
   QTest::qWait(0);
   ASSERT_FALSE(editor->session().state().grid.isEmpty());
-  EXPECT_FALSE(editor->startOffer()->isVisible());
+  EXPECT_FALSE(editor->canvasSide()->startOffer()->isVisible());
   EXPECT_EQ(QRect(editor->canvas()->mapTo(editor, QPoint()), editor->canvas()->size()), canvas);
   // The next click at the same place lands on the same cell and takes its ink away again.
   QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, press);
@@ -333,7 +335,7 @@ TEST(SheetShortcuts, NoShortcutReachesTheScreenBeneathASheet) {
        [](EditingApp& app) {
          GlyphEditorView* editor = app.openEditor();
          ASSERT_TRUE(editor);
-         QTest::mouseClick(editor->startOffer(), Qt::LeftButton);
+         QTest::mouseClick(editor->canvasSide()->startOffer(), Qt::LeftButton);
        }},
   };
   for (const Case& each : cases) {

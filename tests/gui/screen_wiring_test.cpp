@@ -23,6 +23,7 @@
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/inspector/glyph_inspector_view.h"
+#include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "screens/automation/automation_sheet.h"
 #include "screens/character_sets/character_sets_sheet.h"

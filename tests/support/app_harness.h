@@ -33,6 +33,14 @@
 
 namespace kadrill::test_support {
 
+// Runs what the event loop would between two user actions: the posted events, the deletions they
+// leave, and what those post in turn.
+inline void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
 struct AppHarnessOptions {
   // Writes files into the library folder before the store first reads it.
   std::function<void(const std::filesystem::path& libraryFolder)> fillFolder = nullptr;

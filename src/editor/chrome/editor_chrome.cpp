@@ -11,6 +11,7 @@
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
+#include "ui/symbols.h"
 
 namespace kadrill {
 
@@ -219,6 +220,14 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
   QPen border(studioPrimary(palette(), 0.08), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   painter.setPen(border);
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 19.5, 19.5);
+}
+
+EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side) {
+  return [name, side](QPainter& painter, const QRectF& rect, const QColor& color) {
+    const int pixels = static_cast<int>(side * 2);
+    if (const auto image = symbolImage(name, color, QSize(pixels, pixels)))
+      painter.drawImage(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), *image);
+  };
 }
 
 QWidget* makeDockDivider(QWidget* parent) {

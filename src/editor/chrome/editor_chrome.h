@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QHBoxLayout;
 
@@ -119,6 +120,9 @@ class FloatingPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// A button label that paints a symbol of `side` pixels centred in the label's rectangle.
+EditorChromeButton::LabelPainter symbolLabel(std::string_view name, double side);
 
 // The docks' divider: a vertical hairline 24 high with 3 pixels beside it.
 QWidget* makeDockDivider(QWidget* parent);

@@ -183,8 +183,7 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::glyphTiles() const {
       Tile{"doc.on.doc", QStringLiteral("Copy"), EditorOperation::copyGlyph, QString(),
            QStringLiteral("Copy glyph \u201C") + keyText(character) + QStringLiteral("\u201D")},
       Tile{"doc.on.clipboard", QStringLiteral("Paste"), EditorOperation::pasteGlyph},
-      Tile{"trash", QStringLiteral("Clear"), GlyphAction::clear, QStringLiteral("Clear glyph"), QStringLiteral("Clear glyph"), QString(),
-           true},
+      Tile{"trash", QStringLiteral("Clear"), GlyphAction::clear, QStringLiteral("Clear glyph"), QStringLiteral("Clear glyph"), true},
   };
 }
 
@@ -192,17 +191,17 @@ std::vector<GlyphInspectorModel::Tile> GlyphInspectorModel::areaTiles() const {
   using Kind = GlyphInspectorAction::Kind;
   std::vector<Tile> tiles;
   if (hasArea) {
-    tiles.push_back(Tile{"plus.square.on.square", QStringLiteral("Duplicate"), Kind::duplicateArea,
-                         QStringLiteral("Duplicate area \u00B7 Ctrl+D"), QString(), QStringLiteral("Ctrl+D")});
+    tiles.push_back(
+        Tile{"plus.square.on.square", QStringLiteral("Duplicate"), EditorOperation::duplicateArea, QString(), QStringLiteral("Duplicate")});
     tiles.push_back(Tile{"arrow.left.and.right.righttriangle.left.righttriangle.right",
                          toQString(glyphActionTitle(GlyphAction::flipHorizontal)), Kind::flipAreaHorizontally,
                          QStringLiteral("Mirror the area left to right")});
     tiles.push_back(Tile{"arrow.up.and.down.righttriangle.up.righttriangle.down", toQString(glyphActionTitle(GlyphAction::flipVertical)),
                          Kind::flipAreaVertically, QStringLiteral("Mirror the area top to bottom")});
-    tiles.push_back(Tile{"doc.on.doc", QStringLiteral("Copy"), Kind::copyArea, QStringLiteral("Copy area \u00B7 Ctrl+C")});
+    tiles.push_back(Tile{"doc.on.doc", QStringLiteral("Copy"), EditorOperation::copyArea, QString(), QStringLiteral("Copy")});
   }
   if (hasAreaClipboard) {
-    tiles.push_back(Tile{"doc.on.clipboard", QStringLiteral("Paste"), Kind::pasteArea, QStringLiteral("Paste area \u00B7 Ctrl+V")});
+    tiles.push_back(Tile{"doc.on.clipboard", QStringLiteral("Paste"), EditorOperation::pasteArea, QString(), QStringLiteral("Paste")});
   }
   return tiles;
 }

@@ -131,25 +131,23 @@ struct GlyphInspectorModel {
   // ---- action tiles
   // What a tile runs: a command of the editor's table, named by its operation or by the transform
   // it applies, or an inspector action where no command exists. A command's tile takes its
-  // enabled rule, its shortcut and the title its tooltip shows from the command.
+  // enabled rule, and the title and keys its tooltip shows, from the command, whose keys are bound
+  // where the command table says.
   using TileRoute = std::variant<EditorOperation, GlyphAction, GlyphInspectorAction>;
   struct Tile {
     std::string_view symbol;
     QString title;
     TileRoute route;
-    QString help;            // an inspector action's tooltip; a command's is its title and shortcut
+    QString help;            // an inspector action's tooltip; a command's is its title and keys
     QString accessibleName;  // empty: the tooltip
-    QString shortcut;        // an inspector action's key sequence, empty: none
     bool destructive = false;
 
-    Tile(std::string_view symbol, QString title, TileRoute route, QString help = {}, QString accessibleName = {}, QString shortcut = {},
-         bool destructive = false)
+    Tile(std::string_view symbol, QString title, TileRoute route, QString help = {}, QString accessibleName = {}, bool destructive = false)
         : symbol(symbol),
           title(std::move(title)),
           route(route),
           help(std::move(help)),
           accessibleName(std::move(accessibleName)),
-          shortcut(std::move(shortcut)),
           destructive(destructive) {}
   };
   std::vector<Tile> glyphTiles() const;

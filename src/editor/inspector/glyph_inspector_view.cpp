@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,20 +85,27 @@ QGridLayout* tileGrid() {
   return grid;
 }
 
+// The request an area tile makes, by which it is named: the commands of the area perform the
+// requests of the same names.
+GlyphInspectorAction::Kind areaRequest(const GlyphInspectorModel::TileRoute& route) {
+  using Kind = GlyphInspectorAction::Kind;
+  if (const auto* request = std::get_if<GlyphInspectorAction>(&route)) return request->kind;
+  switch (std::get<EditorOperation>(route)) {
+    case EditorOperation::duplicateArea:
+      return Kind::duplicateArea;
+    case EditorOperation::copyArea:
+      return Kind::copyArea;
+    default:
+      return Kind::pasteArea;
+  }
+}
+
 QPushButton* destructiveButton(const QString& title, QWidget* parent) {
   auto* button = new QPushButton(title, parent);
   QPalette palette = button->palette();
   palette.setColor(QPalette::ButtonText, Qt::red);
   button->setPalette(palette);
   return button;
-}
-
-// The key acts at once while the panel is on screen, and not at all while the tile is disabled.
-// The Edit menu's keys (Copy, Paste) are the menu's: it runs the tiles through editAction.
-void bindShortcut(QAbstractButton* button, const QString& keys) {
-  if (isEditMenuKey(QKeySequence(keys))) return;
-  auto* shortcut = new QShortcut(QKeySequence(keys), button);
-  QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
 }
 
 }  // namespace
@@ -254,19 +260,14 @@ void GlyphInspectorView::showTile(InspectorTile* button, const GlyphInspectorMod
   }
   const EditorCommand command = editorCommand(session_, *operation);
   const QString title = toQString(command.title);
-  button->setToolTip(command.shortcut ? title + QStringLiteral(" \u00B7 ") + toQString(*command.shortcut) : title);
+  const std::optional<std::string> keys = shownKeys(command);
+  button->setToolTip(keys ? title + QStringLiteral(" \u00B7 ") + toQString(*keys) : title);
   button->setAccessibleName(tile.accessibleName.isEmpty() ? title : tile.accessibleName);
   button->setEnabled(command.enabled);
 }
 
 void GlyphInspectorView::wireTile(InspectorTile* button, const GlyphInspectorModel::Tile& tile) {
   const GlyphInspectorModel::TileRoute route = tile.route;
-  if (const auto* operation = std::get_if<EditorOperation>(&route)) {
-    const std::optional<std::string> shortcut = editorCommand(session_, *operation).shortcut;
-    if (shortcut) bindShortcut(button, toQString(*shortcut));
-  } else if (!tile.shortcut.isEmpty()) {
-    bindShortcut(button, tile.shortcut);
-  }
   connect(button, &QAbstractButton::clicked, this, [this, route] {
     if (const auto* operation = std::get_if<EditorOperation>(&route)) {
       runCommand(*operation);
@@ -337,8 +338,7 @@ QWidget* GlyphInspectorView::buildToolSection() {
     int index = 0;
     for (const auto& tile : model_.areaTiles()) {
       auto* button = new InspectorTile(tile.symbol, tile.title, false, area);
-      const auto kind = std::get<GlyphInspectorAction>(tile.route).kind;
-      button->setObjectName(QStringLiteral("area.") + QString::fromStdString(std::to_string(static_cast<int>(kind))));
+      button->setObjectName(QStringLiteral("area.") + QString::number(static_cast<int>(areaRequest(tile.route))));
       wireTile(button, tile);
       grid->addWidget(button, index / 3, index % 3);
       ++index;
