@@ -581,7 +581,7 @@ void GlyphEditorView::toggleGlyphList() {
 
 void GlyphEditorView::jumpToCharacter(const std::string& character) {
   session_->setShowGlyphList(false);
-  const std::vector<std::string>& order = session_->allCharacters();
+  const CharacterList& order = session_->allCharacters();
   if (character != session_->state().character && std::find(order.begin(), order.end(), character) != order.end()) {
     session_->commitGrid();
     session_->setCharacter(character);
