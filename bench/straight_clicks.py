@@ -41,6 +41,7 @@ in the same process needs it.
 """
 
 import argparse
+import ctypes
 import glob
 import json
 import os
@@ -389,12 +390,24 @@ def glyph_list(run):
     run.prep(tour.press(run.app, "ctrl+g"))
     run.measure("list-key", tour.press(run.app, "x"))
     run.prep(tour.press(run.app, "ctrl+a", "BackSpace"))
+    keep_in_keymap(0x1004E00)
     run.prep(lambda: tour.xdo("type", "--delay", "50", "\u4e00"))
     run.prep(tour.press(run.app, "Return"), lambda: run.app.wait("Glyph \u4e00, 16 by 16 grid\u2026"))
-    # xdotool's typing of a character the keymap lacks now and then loses it: the saved font
-    # tells whether \u4e00 was the glyph cleared.
+    # The saved font tells whether \u4e00 was the glyph cleared (the keys went where they should).
     run.measure("clear-han", click(run.locate("Clear glyph", "push button")), lambda: run.app.wait("Glyph \u4e00, 16 by 16 grid, 0 pixels"),
                 verify=lambda: han_cleared(run.app))
+
+
+def keep_in_keymap(keysym, keycode=252):
+    """Binds the keysym to a spare keycode of the display for good. Typing a character the keymap
+    lacks, xdotool binds one for the key and takes it back at once: an app slowed down by callgrind
+    reads the key after that and gets nothing."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(xlib.XOpenDisplay(None))
+    xlib.XChangeKeyboardMapping(display, keycode, 1, (ctypes.c_ulong * 1)(keysym), 1)
+    xlib.XSync(display, 0)
+    xlib.XCloseDisplay(display)
 
 
 def han_cleared(app):
