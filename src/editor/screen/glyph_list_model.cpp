@@ -26,17 +26,31 @@ struct FoldedChunk : CharacterList::ChunkMemo {
 // tests, as Qt reads such bytes its own way.
 constexpr char32_t anyScalar = 0xFFFFFFFF;
 
-// The scalars of well-formed UTF-8, or anyScalar alone.
+// The scalars of well-formed UTF-8 (checked as it is read), or anyScalar alone.
 void appendScalars(std::string_view text, std::vector<char32_t>& out) {
-  if (!Unicode::isValidUTF8(text)) {
-    out.push_back(anyScalar);
-    return;
-  }
+  const std::size_t from = out.size();
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t scalar = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) scalar = (scalar << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    char32_t scalar = lead & (0x7Fu >> length);
+    bool formed = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; formed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      formed = (next & 0xC0) == 0x80;
+      scalar = (scalar << 6) | (next & 0x3Fu);
+    }
+    // No overlong form, surrogate or scalar past the last.
+    formed = formed && scalar >= (length == 3 ? 0x800u : length == 4 ? 0x10000u : 0x80u) && (scalar < 0xD800 || scalar > 0xDFFF) && scalar <= 0x10FFFF;
+    if (!formed) {
+      out.resize(from);
+      out.push_back(anyScalar);
+      return;
+    }
     out.push_back(scalar);
     i += length;
   }
@@ -45,7 +59,9 @@ void appendScalars(std::string_view text, std::vector<char32_t>& out) {
 std::unique_ptr<FoldedChunk> foldChunk(const std::vector<std::string>& characters) {
   auto folded = std::make_unique<FoldedChunk>();
   folded->ends.reserve(characters.size());
-  folded->scalars.reserve(characters.size());
+  std::size_t bytes = 0;
+  for (const std::string& character : characters) bytes += character.size();
+  folded->scalars.reserve(bytes);
   for (const std::string& character : characters) {
     const std::size_t from = folded->scalars.size();
     appendScalars(character, folded->scalars);
