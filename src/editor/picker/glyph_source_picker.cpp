@@ -34,8 +34,8 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
 
 GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
-  // stored under that very text (no canonical matching here). The keys are placed by the index the
-  // sections already hold.
+  // stored under that very text (no canonical matching here). The keys are placed as the sections
+  // place them (CharacterSections::forEachListedKey).
   std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
   const CharacterList& characters = sections->characters();
   std::vector<bool> drawn(characters.size(), false);  // at each character's first place

@@ -110,8 +110,9 @@ int FontDetailModel::columnCount(double width) {
 namespace {
 
 // The characters of the font's sections, in order, that isDrawn finds drawn. The glyphs are
-// placed by the index the sections hold: a key stored exactly as a section lists it is found by
-// its bytes, any other character by canonical equivalence as isDrawn finds it.
+// placed as the sections place them (CharacterSections::forEachListedKey): a key stored exactly as
+// a section lists it is found by its bytes, any other character by canonical equivalence as
+// isDrawn finds it.
 std::vector<std::string> drawnGlyphKeys(const PixelFontDocument& document) {
   const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(document);
   const CharacterList& characters = sections->characters();
