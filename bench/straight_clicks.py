@@ -7,8 +7,10 @@ Each row runs in fresh app processes (three by default), each pinned with taskse
 on a library prepared in a HOME of its own, on a virtual display with a D-Bus session (the driver
 runs itself again inside xvfb-run and dbus-run-session). The libraries: Unifont (xfonts-unifont
 through pcf2bdf and `kadrill import`, 56,585 glyphs), a 100-glyph font cut from it, twenty copies
-of Unifont, 200 copies of the small font under different names; the version histories are
-written as the tour writes them. The steps that lead to the measured action (opening the font,
+of Unifont, 200 copies of the small font under different names, a copy of Unifont whose first
+1,000 letters are kerned each against each (10\u2076 pairs, as the tour writes it); the version
+histories are written as the tour writes them.
+The steps that lead to the measured action (opening the font,
 the editor) run first in the same process, unmeasured. Before the measured input the pointer
 rests off the window and the app has been idle a while; the figure is the main thread's CPU time
 (/proc/<pid>/task/<pid>/schedstat) from the input until no thread of the app has worked for the
@@ -31,13 +33,17 @@ bridge and click the remembered places.
   bench/straight_clicks.py build-release/src/app/KadrillLab build-release/src/tool/kadrill [--instructions]
       [--runs 3] [--ir-runs 1] [--core N]
 
+KEEP_CALLGRIND=folder keeps callgrind's dumps there (callgrind_annotate --inclusive=yes reads them).
+
 ONLY="clear-uni,versions-200,3" runs only the rows with those ids or item numbers (the first
 column of ROWS below); a row left out still runs as an unmeasured step where a row after it
 in the same process needs it.
 """
 
 import argparse
+import ctypes
 import glob
+import json
 import os
 import shlex
 import shutil
@@ -70,9 +76,13 @@ ROWS = [
     ("4", "editor-uni", "glyph editor first show (B), Unifont"),
     ("4", "filter", "library filter, first key, 200 fonts"),
     ("5", "twenty", "twenty Unifonts, start to end of load"),
+    ("6", "list-key", "glyph list, first query key (x), Unifont"),
+    ("6", "clear-han", "Clear glyph (\u4e00), Unifont"),
+    ("6", "kerning", "Kerning tab, first opening, 10\u2076 pairs"),
+    ("6", "specimen", "specimen, first opening (Unifont)"),
 ]
 LABELS = {row: label for _, row, label in ROWS}
-RATIOS = [("clear-uni", "clear-100"), ("versions-200", "versions-5"), ("restore-200", "restore-5"), ("editor-uni", "editor-100")]
+RATIOS = [("clear-uni", "clear-100"), ("clear-han", "clear-uni"), ("versions-200", "versions-5"), ("restore-200", "restore-5"), ("editor-uni", "editor-100")]
 
 # Off the window (1440 × 900 at the screen's corner): where the pointer waits before an input.
 PARK = (1590, 990)
@@ -89,6 +99,8 @@ IDLE_MS = {"cpu": 10.0, "locate": 20.0, "ir": 40.0}
 HUNDRED = [chr(c) for c in range(0x21, 0x7F)] + [chr(c) for c in range(0xA1, 0xA7)]
 VERSIONS_FEW, VERSIONS_MANY = 5, 200
 FILTER_FONTS = 200
+# What tells that the specimen is shown.
+SPECIMEN_SHOWN = "Type specimen"
 FILTER_STEMS = ["Tabular", "Grotesk", "Caf\u00e9 Mono", "R\u00e9sum\u00e9 Sans", "Pixel", "Kestrel", "Arcade", "LAB Serif"]
 
 
@@ -241,8 +253,9 @@ class Run:
         tour.xdo("mousemove", "--sync", *PARK)
         self.idle(settle=1.0)
 
-    def measure(self, row, act, check=None):
-        """The main thread's cost of `act`: CPU ms, or instructions under callgrind."""
+    def measure(self, row, act, check=None, verify=None):
+        """The main thread's cost of `act`: CPU ms, or instructions under callgrind. `verify`, asked
+        in every run (the accessibility bridge off), says whether the act did what the row means."""
         if not selected(row):
             return self.prep(act, check)
         self.ready()
@@ -253,6 +266,9 @@ class Run:
         act()
         quiet_from = self.idle()
         counted = self.callgrind.stop(self.pid) if self.callgrind else quiet_from - before
+        if verify and not verify():
+            print(f"  {LABELS[row]:<46} not counted: the act did not do what the row measures", flush=True)
+            return
         self.record(row, counted, load_at)
         if check and self.locating:
             check()
@@ -363,6 +379,60 @@ def underlay(run):
                 lambda: run.app.wait("Underlay a letter:\u2026"))
 
 
+def glyph_list(run):
+    """The glyph list's first query key on Unifont; then, from the list, the editor on \u4e00 (a
+    glyph the font alone lists) and Clear glyph there."""
+    run.idle()
+    open_font(run, "Unifont")
+    open_editor_on_b(run, "editor-uni")
+    # The list is a popup the accessibility snapshot does not reach: the editor's canvas named
+    # after the character Return opened tells that the keys went there.
+    run.prep(tour.press(run.app, "ctrl+g"))
+    run.measure("list-key", tour.press(run.app, "x"))
+    run.prep(tour.press(run.app, "ctrl+a", "BackSpace"))
+    keep_in_keymap(0x1004E00)
+    run.prep(lambda: tour.xdo("type", "--delay", "50", "\u4e00"))
+    run.prep(tour.press(run.app, "Return"), lambda: run.app.wait("Glyph \u4e00, 16 by 16 grid\u2026"))
+    # The saved font tells whether \u4e00 was the glyph cleared (the keys went where they should).
+    run.measure("clear-han", click(run.locate("Clear glyph", "push button")), lambda: run.app.wait("Glyph \u4e00, 16 by 16 grid, 0 pixels"),
+                verify=lambda: han_cleared(run.app))
+
+
+def keep_in_keymap(keysym, keycode=252):
+    """Binds the keysym to a spare keycode of the display for good. Typing a character the keymap
+    lacks, xdotool binds one for the key and takes it back at once: an app slowed down by callgrind
+    reads the key after that and gets nothing."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(xlib.XOpenDisplay(None))
+    xlib.XChangeKeyboardMapping(display, keycode, 1, (ctypes.c_ulong * 1)(keysym), 1)
+    xlib.XSync(display, 0)
+    xlib.XCloseDisplay(display)
+
+
+def han_cleared(app):
+    """Whether the library's copy of Unifont has no glyph \u4e00 left (and still its B)."""
+    for path in glob.glob(os.path.join(app.home, "Documents", "KadrillFonts", "*.json")):
+        with open(path, encoding="utf-8") as saved:
+            glyphs = json.load(saved).get("glyphs", {})
+        if "B" in glyphs:
+            return "\u4e00" not in glyphs
+    return False
+
+
+def kerning(run):
+    run.idle()
+    open_font(run, "Unifont Kerned")
+    run.measure("kerning", click(run.locate("Kerning", "check box")), lambda: run.app.wait("Left character", "list"))
+
+
+def specimen(run):
+    run.idle()
+    open_font(run, "Unifont")
+    run.measure("specimen", click(run.locate("Preview", "push button")), lambda: run.app.wait(SPECIMEN_SHOWN))
+    run.prep(tour.press(run.app, "Escape"))
+
+
 def library_filter(run):
     run.idle()
     run.prep(click(run.locate("Search fonts", "text")))
@@ -388,20 +458,24 @@ def prepare_fonts(root):
     if any(selected(row) for row in ("twenty", "rest-twenty", "still-twenty")):
         os.makedirs(twenty)
         tour.library_of_twenty(unifont, twenty)
+    kerned = os.path.join(root, "kerned")
+    if selected("kerning"):
+        os.makedirs(kerned)
+        tour.write_kerning_font(unifont, os.path.join(kerned, "Kerned.json"))
     many = os.path.join(root, "many")
     if selected("filter"):
         os.makedirs(many)
         for n in range(FILTER_FONTS):
             name = f"{FILTER_STEMS[n % len(FILTER_STEMS)]} {n}"
             tour.write_font_copy(small, os.path.join(many, f"{n:03d}.json"), name, lambda document: None)
-    return unifont, small, twenty, many
+    return unifont, small, twenty, many, kerned
 
 
 def folder_files(folder):
     return [os.path.join(folder, name) for name in sorted(os.listdir(folder))] if os.path.isdir(folder) else []
 
 
-def kinds(unifont, small, twenty, many):
+def kinds(unifont, small, twenty, many, kerned):
     """(name, library files, HOME preparation, script, rows it measures, callgrind from the start)."""
     return [
         ("clear-100", [small], None, clear_glyph("Unifont 100", "editor-100", "clear-100", False), ["editor-100", "clear-100"], False),
@@ -416,6 +490,9 @@ def kinds(unifont, small, twenty, many):
         ("export", [unifont], None, export, ["export", "save"], False),
         ("underlay", [unifont], None, underlay, ["underlay"], False),
         ("filter", folder_files(many), None, library_filter, ["filter"], False),
+        ("glyph-list", [unifont], None, glyph_list, ["list-key", "clear-han"], False),
+        ("kerning", folder_files(kerned), None, kerning, ["kerning"], False),
+        ("specimen", [unifont], None, specimen, ["specimen"], False),
     ]
 
 
@@ -466,7 +543,7 @@ def table(results, kind, title, width, number):
 def summary(results):
     table(results, "cpu", "main thread CPU ms (a fresh process per run, pinned to one core; 'per s' rows in ms per second)", 9, ".1f")
     table(results, "ir", "main thread instructions (callgrind, thread 1; 'per s' rows per second)", 16, ",.0f")
-    print("\n== Unifont (200 versions) / 100-glyph font (5 versions), medians")
+    print("\n== Unifont (200 versions) / 100-glyph font (5 versions), \u4e00 / B on Unifont, medians")
     for large, small in RATIOS:
         parts = []
         for kind, unit in (("cpu", "CPU"), ("ir", "instructions")):
@@ -512,6 +589,8 @@ def main():
         summary(results)
         print(f"\nwhole run {(time.monotonic() - started) / 60:.1f} min", flush=True)
     finally:
+        if ARGS.instructions and os.environ.get("KEEP_CALLGRIND"):
+            shutil.copytree(os.path.join(ROOT, "callgrind"), os.environ["KEEP_CALLGRIND"], dirs_exist_ok=True)
         shutil.rmtree(ROOT, ignore_errors=True)
 
 

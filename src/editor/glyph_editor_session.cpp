@@ -96,7 +96,7 @@ void GlyphEditorSession::documentChanged() {
   externalGlyphChanged();
 }
 
-const std::vector<std::string>& GlyphEditorSession::allCharacters() const { return sections_.characters(font_.get()); }
+const CharacterList& GlyphEditorSession::allCharacters() const { return sections_.characters(font_.get()); }
 
 GlyphNavigation::Place GlyphEditorSession::navigationPlace() const {
   const PixelFontDocument font = font_.get();

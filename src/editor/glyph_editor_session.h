@@ -140,7 +140,7 @@ class GlyphEditorSession : public QObject {
   void documentChanged();
   // The characters of all sections of the font, in section order; valid until the next call.
   // Made again only when the font's glyph keys or its character sets changed.
-  const std::vector<std::string>& allCharacters() const;
+  const CharacterList& allCharacters() const;
   // Where the edited character stands among them, with its neighbours.
   GlyphNavigation::Place navigationPlace() const;
   // Commits, then moves to the previous (−1) or next (+1) character; nothing at either end. A

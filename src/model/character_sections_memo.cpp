@@ -44,17 +44,18 @@ class CharacterSectionsShelf {
 
   static std::shared_ptr<const CharacterSections> made(const PixelFontDocument& font) {
     auto body = std::make_shared<CharacterSections::Body>();
-    auto fixed = std::make_shared<CharacterSections::CanonicalTextSet>();
-    body->sections = CharacterSections::make(font, *fixed);
-    body->fixed = std::move(fixed);
+    auto fixed = std::make_shared<CharacterSections::Fixed>();
+    body->sections = CharacterSections::make(font, fixed->listed);
     body->fixedSections = body->sections.size();
     if (!body->sections.empty() && body->sections.back().title == customTitle) --body->fixedSections;
-    std::size_t count = 0;
-    for (const PixelFontDocument::Section& section : body->sections) count += section.characters.size();
-    body->characters.reserve(count);
-    for (const PixelFontDocument::Section& section : body->sections)
-      body->characters.insert(body->characters.end(), section.characters.begin(), section.characters.end());
-    body->index();
+    for (std::size_t i = 0; i < body->fixedSections; ++i) fixed->characters.append(body->sections[i].characters);
+    fixed->index();
+    // The custom characters repeat as the text holds them; the glyph keys never do.
+    std::unordered_set<std::string> seen;
+    for (std::string& character : Unicode::graphemes(font.customCharacters))
+      if (!seen.insert(character).second) fixed->repeatedCustom.insert(std::move(character));
+    body->fixed = std::move(fixed);
+    body->joinCharacters();
     auto sections = std::make_shared<CharacterSections>();
     sections->body_ = std::move(body);
     return sections;
@@ -131,17 +132,16 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnCharacte
   // Which characters have a glyph depends on the glyph keys alone, and sections are made per set
   // of keys: one list serves every font the sections serve.
   std::call_once(sections->drawnMade_, [&] {
-    // Most characters are listed as their glyph's key is stored: those are found by their bytes
-    // in the index the sections already hold, the others by the glyph table's canonical lookup.
-    const std::vector<std::string>& characters = sections->characters();
+    // Most characters are listed as their glyph's key is stored: those are placed by the walk of
+    // forEachListedKey, the others found by the glyph table's canonical lookup.
+    const CharacterList& characters = sections->characters();
     std::vector<bool> stored(characters.size(), false);
     sections->drawn_.reserve(characters.size());
-    for (const auto& [key, grid] : font.glyphs)
-      if (const std::optional<std::size_t> found = sections->position(key)) stored[*found] = true;
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      const std::string& character = characters[i];
-      if (character != " " && (stored[sections->firstPosition(i)] || font.glyphs.contains(character))) sections->drawn_.push_back(character);
-    }
+    sections->forEachListedKey(font.glyphs, [&](std::size_t at, const PixelGrid&) { stored[at] = true; });
+    std::size_t i = 0;
+    for (auto character = characters.begin(); character != characters.end(); ++character, ++i)
+      if (*character != " " && (stored[sections->firstPosition(i)] || font.glyphs.contains(*character)))
+        sections->drawn_.push_back(*character);
     sections->drawnReady_.store(true, std::memory_order_release);
   });
   return {sections, &sections->drawn_};
@@ -153,17 +153,68 @@ std::shared_ptr<const std::vector<std::string>> CharacterSections::drawnAtHand(c
   return {sections, &sections->drawn_};
 }
 
-void CharacterSections::Body::index() {
+void CharacterSections::Fixed::index() {
+  flat = characters.toVector();
   std::size_t size = 16;
-  while (size < 2 * characters.size()) size *= 2;
+  while (size < 2 * flat.size()) size *= 2;
   table.assign(size, 0);
   firstOf.clear();
-  firstOf.reserve(characters.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    std::uint32_t& slot = table[slotOf(characters[i])];
+  firstOf.reserve(flat.size());
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    std::uint32_t& slot = table[slotOf(flat[i])];
     if (slot == 0) slot = static_cast<std::uint32_t>(i + 1);
     firstOf.push_back(slot - 1);
   }
+}
+
+std::size_t CharacterSections::Fixed::slotOf(std::string_view character) const {
+  const std::size_t mask = table.size() - 1;
+  std::size_t slot = std::hash<std::string_view>{}(character)&mask;
+  while (table[slot] != 0 && flat[table[slot] - 1] != character) slot = (slot + 1) & mask;
+  return slot;
+}
+
+std::optional<std::size_t> CharacterSections::Fixed::position(std::string_view character) const {
+  if (table.empty()) return std::nullopt;
+  const std::uint32_t found = table[slotOf(character)];
+  if (found == 0) return std::nullopt;
+  return found - 1;
+}
+
+namespace {
+
+bool canonicallyLess(std::string_view a, std::string_view b) { return Unicode::canonicalCompare(a, b) < 0; }
+
+}  // namespace
+
+void CharacterSections::Body::joinCharacters() {
+  characters = fixed->characters;
+  if (const CharacterList* keys = custom()) characters.append(*keys);
+}
+
+std::optional<std::size_t> CharacterSections::Body::position(std::string_view character) const {
+  if (const std::optional<std::size_t> found = fixed->position(character)) return found;
+  // "Custom" is in canonical order, and no character of it is among the fixed sections': the
+  // character is among the ones canonically equal to it there, if anywhere.
+  const CharacterList* keys = custom();
+  if (!keys) return std::nullopt;
+  std::size_t place = keys->lowerBound(character, canonicallyLess);
+  for (auto at = keys->iteratorAt(place); at != keys->end() && Unicode::canonicallyEqual(*at, character); ++at, ++place)
+    if (*at == character) return customStart() + place;
+  return std::nullopt;
+}
+
+std::size_t CharacterSections::Body::firstPosition(std::size_t index) const {
+  if (index < customStart()) return fixed->firstOf[index];
+  if (fixed->repeatedCustom.empty()) return index;
+  const std::string& character = characters[index];
+  return fixed->repeatedCustom.count(character) != 0 ? position(character).value_or(index) : index;
+}
+
+std::size_t CharacterSections::Body::placeOf(std::string_view character) const {
+  const CharacterList* keys = custom();
+  if (!keys) return characters.size();
+  return customStart() + keys->lowerBound(character, canonicallyLess);
 }
 
 bool CharacterSections::Body::addKey(const std::string& key) {
@@ -171,76 +222,46 @@ bool CharacterSections::Body::addKey(const std::string& key) {
   // The "Custom" section holds the custom characters and the other keys in canonical order, and is
   // the last; the key is none of them, so it has one place there.
   if (fixedSections == sections.size()) sections.push_back(PixelFontDocument::Section{"Custom", {}});
-  std::vector<std::string>& custom = sections.back().characters;
-  const auto place = std::lower_bound(custom.begin(), custom.end(), key, Unicode::CanonicalLess{});
-  if (place != custom.end() && Unicode::canonicallyEqual(*place, key)) return false;
-  const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
-  custom.insert(place, key);
-  characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(position), key);
-  if (2 * characters.size() > table.size()) {
-    index();
-    return true;
-  }
-  // The characters from the place on moved one further.
-  for (std::uint32_t& slot : table) slot += slot > position ? 1 : 0;
-  for (std::uint32_t& first : firstOf) first += first >= position ? 1 : 0;
-  firstOf.insert(firstOf.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(position));
-  table[slotOf(key)] = static_cast<std::uint32_t>(position + 1);
+  CharacterList& keys = sections.back().characters;
+  const std::size_t place = keys.lowerBound(key, canonicallyLess);
+  if (place < keys.size() && Unicode::canonicallyEqual(keys[place], key)) return false;
+  keys.insert(place, key);
+  joinCharacters();
   return true;
 }
 
 bool CharacterSections::Body::removeKey(const std::string& key) {
   if (listedWhateverTheKeys(key)) return true;
   if (fixedSections == sections.size()) return false;
-  std::vector<std::string>& custom = sections.back().characters;
-  const auto place = std::lower_bound(custom.begin(), custom.end(), key, Unicode::CanonicalLess{});
-  if (place == custom.end() || *place != key) return false;
-  const std::size_t position = characters.size() - custom.size() + static_cast<std::size_t>(place - custom.begin());
-  if (characters[position] != key) return false;
-  // Out of the index first (linear probing: the entries after it in its run move up where their
-  // own slot allows), while the positions still name the characters.
-  const std::size_t mask = table.size() - 1;
-  std::size_t hole = slotOf(key);
-  if (table[hole] != position + 1) return false;
-  table[hole] = 0;
-  for (std::size_t next = (hole + 1) & mask; table[next] != 0; next = (next + 1) & mask) {
-    const std::size_t home = std::hash<std::string_view>{}(characters[table[next] - 1]) & mask;
-    // It stays when its home lies after the hole, up to where it stands (cyclically).
-    const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-    if (stays) continue;
-    table[hole] = table[next];
-    table[next] = 0;
-    hole = next;
-  }
-  custom.erase(place);
-  if (custom.empty()) sections.pop_back();
-  characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(position));
-  firstOf.erase(firstOf.begin() + static_cast<std::ptrdiff_t>(position));
-  // The characters after the place moved one back.
-  for (std::uint32_t& slot : table) slot -= slot > position + 1 ? 1 : 0;
-  for (std::uint32_t& first : firstOf) first -= first > position ? 1 : 0;
+  CharacterList& keys = sections.back().characters;
+  const std::size_t place = keys.lowerBound(key, canonicallyLess);
+  if (place == keys.size() || keys[place] != key) return false;
+  keys.erase(place);
+  if (keys.empty()) sections.pop_back();
+  joinCharacters();
   return true;
 }
 
-std::size_t CharacterSections::Body::slotOf(std::string_view character) const {
-  const std::size_t mask = table.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(character)&mask;
-  while (table[slot] != 0 && characters[table[slot] - 1] != character) slot = (slot + 1) & mask;
-  return slot;
-}
-
-std::optional<std::size_t> CharacterSections::Body::position(std::string_view character) const {
-  if (table.empty()) return std::nullopt;
-  const std::uint32_t found = table[slotOf(character)];
-  if (found == 0) return std::nullopt;
-  return found - 1;
-}
-
-std::size_t CharacterSections::Body::placeOf(std::string_view character) const {
-  const std::vector<std::string>* keys = custom();
-  if (!keys) return characters.size();
-  const auto place = std::lower_bound(keys->begin(), keys->end(), character, Unicode::CanonicalLess{});
-  return characters.size() - keys->size() + static_cast<std::size_t>(place - keys->begin());
+void CharacterSections::forEachListedKey(const TextKeyedMap<PixelGrid>& glyphs,
+                                         const std::function<void(std::size_t, const PixelGrid&)>& visit) const {
+  // The last section lists the keys the others leave out in the glyphs' own order, so most keys
+  // stand right after the one before: compared there first, a large font's keys are placed by a
+  // walk through the characters in order rather than a look-up each. A key found elsewhere is
+  // looked up.
+  const CharacterList& all = characters();
+  std::size_t next = 0;
+  CharacterList::const_iterator at = all.begin();
+  for (const auto& [key, grid] : glyphs) {
+    std::optional<std::size_t> found;
+    if (at != all.end() && *at == key) {
+      found = next++;
+      ++at;
+    } else if ((found = position(key)) && *found >= next) {
+      next = *found + 1;
+      at = all.iteratorAt(next);
+    }
+    if (found) visit(firstPosition(*found), grid);
+  }
 }
 
 std::shared_ptr<const CharacterSections> CharacterSections::of(const PixelFontDocument& font) {
@@ -277,7 +298,7 @@ const std::vector<PixelFontDocument::Section>& CharacterSectionsMemo::sections(c
   return shared(font)->sections();
 }
 
-const std::vector<std::string>& CharacterSectionsMemo::characters(const PixelFontDocument& font) { return shared(font)->characters(); }
+const CharacterList& CharacterSectionsMemo::characters(const PixelFontDocument& font) { return shared(font)->characters(); }
 
 std::optional<std::size_t> CharacterSectionsMemo::position(const PixelFontDocument& font, std::string_view character) {
   return shared(font)->position(character);

@@ -3,12 +3,15 @@
 // list, made once per set of glyph keys, custom characters and switched-on sets, and shared by
 // every copy of the font that has them: an edit that changes drawn glyphs leaves them as they
 // are. An edit that adds or removes a glyph key changes at most the "Custom" section by that key:
-// the sections of the keys before it are carried forward by the keys that changed, so the walk
-// over every glyph is paid only for a font's first sections (or a change to most of its keys).
+// the sections of the keys before it are carried forward by the keys that changed, copying the
+// one chunk of the lists the key falls in, so the walk over every glyph is paid only for a font's
+// first sections (or a change to most of its keys), and a change costs the same in a font of
+// 100 glyphs as in one of 50,000.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,18 +27,22 @@ namespace kadrill {
 // The sections of one set of keys, made once and never changed after.
 struct CharacterSections {
   const std::vector<PixelFontDocument::Section>& sections() const { return body_->sections; }
-  // The characters of every section, in section order (repeats stay).
-  const std::vector<std::string>& characters() const { return body_->characters; }
+  // The characters of every section, in section order (repeats stay); they share the sections'
+  // chunks.
+  const CharacterList& characters() const { return body_->characters; }
 
   // The index of the first of those characters equal to the text (as stored), if any.
   std::optional<std::size_t> position(std::string_view character) const { return body_->position(character); }
   // The index of the first of the characters equal to the one at `index` (as stored).
-  std::size_t firstPosition(std::size_t index) const { return body_->firstOf[index]; }
+  std::size_t firstPosition(std::size_t index) const { return body_->firstPosition(index); }
   // Where a character the lists do not hold stands among them: the index of the character it
   // comes before (the count at the end). A glyph key the fixed sets do not list is listed in the
   // "Custom" section, last, in canonical order; so a glyph cleared there keeps its place between
   // the neighbours it had, and one never drawn stands where drawing it would list it.
   std::size_t placeOf(std::string_view character) const { return body_->placeOf(character); }
+  // Each glyph key the lists hold as it is stored, with the first place they hold it, in the
+  // glyphs' order; the keys they do not hold so are passed over.
+  void forEachListedKey(const TextKeyedMap<PixelGrid>& glyphs, const std::function<void(std::size_t, const PixelGrid&)>& visit) const;
 
   // The characters of the font's sections, in order, that have an upright glyph, the space left
   // out: the characters a spacing or kerning screen offers. Made the first time any screen asks
@@ -61,40 +68,58 @@ struct CharacterSections {
   static std::size_t madeCount();
 
  private:
+  // What stays the same for every set of keys with the same custom characters and switched-on
+  // sets: the sections before "Custom" (the basic and switched-on sets), which no glyph key
+  // changes, with an index of where their characters first stand.
+  struct Fixed {
+    // The characters listed whatever the glyph keys.
+    CanonicalTextSet listed;
+    // The characters of the sections before "Custom", in order.
+    CharacterList characters;
+    std::vector<std::string> flat;  // the same, for the index's comparisons
+    // Where each distinct one of them first stands, found by its bytes: an open table of
+    // positions plus one (0 is an empty slot), probed linearly from the text's hash.
+    std::vector<std::uint32_t> table;
+    // For each of them, the index of its first occurrence.
+    std::vector<std::uint32_t> firstOf;
+    // The custom characters listed more than once (as stored): the only repeats in "Custom".
+    std::unordered_set<std::string> repeatedCustom;
+
+    std::optional<std::size_t> position(std::string_view character) const;
+    // The slot that holds the character, or the empty one where it would go.
+    std::size_t slotOf(std::string_view character) const;
+    // Fills flat, table and firstOf for `characters`.
+    void index();
+  };
   // The lists themselves. Sets of keys that differ only in keys listed whatever the keys (a letter
   // of the basic set cleared, say) have equal lists, and share one body: a change of such a key
-  // costs nothing here, however many characters the font lists.
+  // costs nothing here, however many characters the font lists. A key the fixed sets do not list
+  // changes the "Custom" section, which lists the custom characters and those keys in canonical
+  // order, by the chunk it falls in.
   struct Body {
     std::vector<PixelFontDocument::Section> sections;
-    std::vector<std::string> characters;
-    // Where each distinct character first stands, found by its bytes: an open table of positions
-    // in `characters` plus one (0 is an empty slot), probed linearly from the text's hash. One
-    // block for tens of thousands of characters, where a node per character would cost a font's
-    // first opening an allocation each.
-    std::vector<std::uint32_t> table;
-    // For each character, the index of its first occurrence.
-    std::vector<std::uint32_t> firstOf;
-    // The characters listed whatever the glyph keys, shared by the sections carried forward.
-    std::shared_ptr<const CanonicalTextSet> fixed;
+    CharacterList characters;
+    std::shared_ptr<const Fixed> fixed;
     // How many sections come before the glyph keys' "Custom" section (all of them when it is missing).
     std::size_t fixedSections = 0;
 
     std::optional<std::size_t> position(std::string_view character) const;
+    std::size_t firstPosition(std::size_t index) const;
     std::size_t placeOf(std::string_view character) const;
     // The "Custom" section's characters, none when it is missing.
-    const std::vector<std::string>* custom() const { return fixedSections < sections.size() ? &sections.back().characters : nullptr; }
+    const CharacterList* custom() const { return fixedSections < sections.size() ? &sections.back().characters : nullptr; }
+    // Where the "Custom" section begins among the characters.
+    std::size_t customStart() const { return fixed->characters.size(); }
     // Whether the key stands in the lists whatever the glyph keys (so adding or removing its glyph
     // leaves them as they are).
-    bool listedWhateverTheKeys(const std::string& key) const { return key == " " || fixed->count(key) != 0; }
-    // The slot that holds the character, or the empty one where it would go.
-    std::size_t slotOf(std::string_view character) const;
-    // Fills table and firstOf for `characters`.
-    void index();
+    bool listedWhateverTheKeys(const std::string& key) const { return key == " " || fixed->listed.count(key) != 0; }
     // The glyph key added to or removed from the sections (a key the fixed characters do not list,
     // so one that stands in the "Custom" section alone, once). False when the sections are not as
     // the key's change expects (the caller makes them afresh then).
     bool addKey(const std::string& key);
     bool removeKey(const std::string& key);
+    // `characters` again from the sections' chunks.
+    void joinCharacters();
   };
   std::shared_ptr<const Body> body_;
   mutable std::once_flag drawnMade_;
@@ -108,7 +133,7 @@ class CharacterSectionsMemo {
  public:
   const std::vector<PixelFontDocument::Section>& sections(const PixelFontDocument& font);
   // The characters of every section, in section order (repeats stay).
-  const std::vector<std::string>& characters(const PixelFontDocument& font);
+  const CharacterList& characters(const PixelFontDocument& font);
   // The index of the first of those characters equal to the text, if any.
   std::optional<std::size_t> position(const PixelFontDocument& font, std::string_view character);
   // The shared sections of the font.

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/character_list.h"
 #include "model/character_set_group.h"
 #include "model/hasher.h"
 #include "model/kerning_group.h"
@@ -243,7 +244,9 @@ struct PixelFontDocument {
 
   struct Section {
     std::string title;
-    std::vector<std::string> characters;
+    // In chunks shared between the sections of the font's states: a glyph key added or removed
+    // copies the chunk it falls in, not the list.
+    CharacterList characters;
     friend bool operator==(const Section&, const Section&) = default;
   };
 

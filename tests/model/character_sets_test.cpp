@@ -369,7 +369,7 @@ TEST(CharacterSets, TheMemoMakesSectionsAgainOnlyWhenTheKeysOrSetsChange) {
   }
 
   // Positions are those of the first entry equal to the character.
-  const std::vector<std::string>& order = memo.characters(font);
+  const std::vector<std::string> order = memo.characters(font).toVector();
   EXPECT_EQ(memo.position(font, "A"), 0u);
   EXPECT_EQ(memo.position(font, "\u4E02"), static_cast<std::size_t>(std::find(order.begin(), order.end(), "\u4E02") - order.begin()));
   EXPECT_EQ(memo.position(font, "\u4E01"), std::nullopt);
@@ -580,5 +580,52 @@ TEST(CharacterSets, SectionsCarriedForwardByTheChangedKeysEqualSectionsMadeFromS
     undone.glyphs = c.start->glyphs;
     expectAsMadeAfresh(undone);
     EXPECT_EQ(CharacterSections::madeCount(), madeBeforeUndo);
+  }
+}
+
+// A font with several chunks of keys of its own: a key added or removed at a chunk's edges (or
+// one that splits a full chunk) gives sections equal to those made from scratch, sharing every
+// chunk but the one it touched with the sections before it, which hold what they held.
+TEST(CharacterSets, AKeyOfItsOwnChangedAtAChunksEdgesCopiesThatChunkAlone) {
+  constexpr std::size_t chunk = CharacterList::chunkCapacity;
+  PixelFontDocument base = fontWith({"A"});
+  for (char32_t scalar = 0x4E00; scalar < 0x4E00 + 2 * (3 * chunk); scalar += 2) base.setGlyph(drawnGrid(), Unicode::fromScalar(scalar));
+  base.customCharacters = "\u00DF";
+  const std::shared_ptr<const CharacterSections> before = CharacterSections::of(base);
+  const std::vector<PixelFontDocument::Section> sectionsBefore = CharacterSections::make(base);
+  const CharacterList& custom = before->sections().back().characters;
+  ASSERT_EQ(before->sections().back().title, "Custom");
+  ASSERT_GE(custom.chunkCount(), 3u);
+  const std::string firstOfSecond = custom[custom.chunkStart(1)];
+  const std::string lastOfFirst = custom[custom.chunkStart(1) - 1];
+  const auto after = [](const std::string& key) { return Unicode::fromScalar(Unicode::scalars(key).front() + 1); };
+  const PixelGrid blank(8, 11);
+  struct Case {
+    std::string name;
+    std::function<void(PixelFontDocument&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"the first chunk's last removed", [&](PixelFontDocument& f) { f.setGlyph(blank, lastOfFirst); }},
+      {"the second chunk's first removed", [&](PixelFontDocument& f) { f.setGlyph(blank, firstOfSecond); }},
+      {"one added after the first chunk's last", [&](PixelFontDocument& f) { f.setGlyph(drawnGrid(), after(lastOfFirst)); }},
+      {"one added before the first", [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\u4DFF"); }},
+      {"one added after the last", [](PixelFontDocument& f) { f.setGlyph(drawnGrid(), "\U0001F600"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(CharacterSections::of(base), before);  // the latest asked: carried forward from these
+    PixelFontDocument changed = base;
+    c.change(changed);
+    const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(changed);
+    ASSERT_EQ(sections->sections(), CharacterSections::make(changed));
+    const CharacterList& keys = sections->sections().back().characters;
+    EXPECT_GE(keys.sharedChunks(custom), custom.chunkCount() - 1);
+    EXPECT_GE(sections->characters().sharedChunks(before->characters()), before->characters().chunkCount() - 1);
+    for (const std::string& key : {lastOfFirst, firstOfSecond, std::string("\u00DF"), std::string("A")}) {
+      const std::optional<std::size_t> at = sections->position(key);
+      if (!at) continue;
+      EXPECT_EQ(sections->characters()[*at], key);
+    }
+    EXPECT_EQ(before->sections(), sectionsBefore);
   }
 }

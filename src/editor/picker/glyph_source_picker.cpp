@@ -34,29 +34,19 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
 
 GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
   // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
-  // stored under that very text (no canonical matching here). The keys are placed by the index the
-  // sections already hold.
+  // stored under that very text (no canonical matching here). The keys are placed as the sections
+  // place them (CharacterSections::forEachListedKey).
   std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
-  const std::vector<std::string>& characters = sections->characters();
+  const CharacterList& characters = sections->characters();
   std::vector<bool> drawn(characters.size(), false);  // at each character's first place
-  // The last section lists the keys the others leave out in the glyphs' own order, so most keys
-  // stand right after the one before: compared there first, a large font's keys are placed by a
-  // walk through the characters in order rather than a hash look-up each, far from each other in
-  // memory. A key found elsewhere is looked up.
-  std::size_t next = 0;
-  for (const auto& [key, grid] : font.glyphs) {
-    std::optional<std::size_t> at;
-    if (next < characters.size() && characters[next] == key) {
-      at = next++;
-    } else if ((at = sections->position(key)) && *at >= next) {
-      next = *at + 1;
-    }
-    if (at && isDrawn(grid)) drawn[sections->firstPosition(*at)] = true;
-  }
+  sections->forEachListedKey(font.glyphs, [&](std::size_t at, const PixelGrid& grid) {
+    if (isDrawn(grid)) drawn[at] = true;
+  });
   std::vector<std::uint32_t> places;
   places.reserve(characters.size());
-  for (std::size_t i = 0; i < characters.size(); ++i)
-    if (drawn[sections->firstPosition(i)] && characters[i] != target) places.push_back(static_cast<std::uint32_t>(i));
+  std::size_t i = 0;
+  for (auto character = characters.begin(); character != characters.end(); ++character, ++i)
+    if (drawn[sections->firstPosition(i)] && *character != target) places.push_back(static_cast<std::uint32_t>(i));
   return Offered(std::move(sections), std::move(places));
 }
 

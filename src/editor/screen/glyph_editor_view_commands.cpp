@@ -93,7 +93,7 @@ void GlyphEditorView::Parts::toggleGlyphList() {
 
 void GlyphEditorView::Parts::jumpToCharacter(const std::string& character) {
   session->setShowGlyphList(false);
-  const std::vector<std::string>& order = session->allCharacters();
+  const CharacterList& order = session->allCharacters();
   if (character != session->state().character && std::find(order.begin(), order.end(), character) != order.end()) {
     session->commitGrid();
     session->setCharacter(character);

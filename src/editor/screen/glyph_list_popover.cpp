@@ -40,9 +40,11 @@ GlyphListGrid::GlyphListGrid(PixelFontDocument font, std::string current, std::f
 
 int GlyphListGrid::indexOfTile(const std::string& character) const {
   for (const Block& block : blocks_) {
-    const std::vector<std::string>& characters = block.section->characters;
-    if (const auto found = std::find(characters.begin(), characters.end(), character); found != characters.end())
-      return static_cast<int>(block.first + static_cast<std::size_t>(found - characters.begin()));
+    std::size_t index = block.first;
+    for (const std::string& listed : block.section->characters) {
+      if (listed == character) return static_cast<int>(index);
+      ++index;
+    }
   }
   return -1;
 }
@@ -161,7 +163,7 @@ void GlyphListGrid::paintEvent(QPaintEvent* event) {
   const QColor accent = studioColor(StudioColor::accent, palette());
   const int pitch = tile + gap;
   for (const Block& block : blocks_) {
-    const std::vector<std::string>& characters = block.section->characters;
+    const CharacterList& characters = block.section->characters;
     // The rows of this section that the exposed area reaches, a ring's width around them.
     const int rows = static_cast<int>((characters.size() + columns - 1) / columns);
     const int firstRow = std::max(0, (exposed.top() - 2 - block.tilesTop) / pitch);

@@ -6,30 +6,10 @@
 
 namespace kadrill {
 
-namespace {
-
-std::optional<std::string> entryAt(const std::vector<std::string>& order, std::ptrdiff_t index) {
-  if (index < 0 || index >= static_cast<std::ptrdiff_t>(order.size())) return std::nullopt;
-  return order[static_cast<std::size_t>(index)];
-}
-
-}  // namespace
-
 GlyphNavigation::Place GlyphNavigation::place() const {
   const auto at = std::find(order.begin(), order.end(), character);
   if (at == order.end()) return Place::outside(order, order.size(), character);
   return Place::at(order, static_cast<std::size_t>(at - order.begin()), character);
-}
-
-GlyphNavigation::Place GlyphNavigation::Place::at(const std::vector<std::string>& order, std::size_t position, std::string character) {
-  const auto index = static_cast<std::ptrdiff_t>(position);
-  return Place{std::move(character), position, order.size(), entryAt(order, index - 1), entryAt(order, index + 1)};
-}
-
-GlyphNavigation::Place GlyphNavigation::Place::outside(const std::vector<std::string>& order, std::size_t before, std::string character) {
-  // Counted in, at its place: the entries from `before` on stand one further than their index.
-  const auto index = static_cast<std::ptrdiff_t>(before);
-  return Place{std::move(character), before, order.size() + 1, entryAt(order, index - 1), entryAt(order, index)};
 }
 
 std::string GlyphNavigation::Place::previousAccessibilityLabel() const {

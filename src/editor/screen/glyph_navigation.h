@@ -24,11 +24,18 @@ struct GlyphNavigation {
     std::optional<std::string> previous;
     std::optional<std::string> next;
 
-    // The place of the entry at a known position.
-    static Place at(const std::vector<std::string>& order, std::size_t position, std::string character);
+    // The place of the entry at a known position (in a std::vector or a CharacterList).
+    template <typename Order>
+    static Place at(const Order& order, std::size_t position, std::string character) {
+      return Place{std::move(character), position, order.size(), entryAt(order, position, -1), entryAt(order, position, 1)};
+    }
     // The place of a character missing from the order that stands just before the entry at
     // `before` (the order's size: after the last).
-    static Place outside(const std::vector<std::string>& order, std::size_t before, std::string character);
+    template <typename Order>
+    static Place outside(const Order& order, std::size_t before, std::string character) {
+      // Counted in, at its place: the entries from `before` on stand one further than their index.
+      return Place{std::move(character), before, order.size() + 1, entryAt(order, before, -1), entryAt(order, before, 0)};
+    }
 
     // "Previous glyph: A · ←" or "No previous glyph"; the accessible label leaves the arrow out.
     std::string previousHelp() const;
@@ -54,6 +61,16 @@ struct GlyphNavigation {
   std::string positionLabel() const { return place().positionLabel(); }
   std::string positionAccessibilityLabel() const { return place().positionAccessibilityLabel(); }
   static constexpr const char* jumpHelp = "Jump to a glyph \u00B7 Ctrl+G";
+
+ private:
+  // The entry `offset` away from the index, if the order has one there.
+  template <typename Order>
+  static std::optional<std::string> entryAt(const Order& order, std::size_t index, int offset) {
+    if (offset < 0 && index < static_cast<std::size_t>(-offset)) return std::nullopt;
+    const std::size_t at = offset < 0 ? index - static_cast<std::size_t>(-offset) : index + static_cast<std::size_t>(offset);
+    if (at >= order.size()) return std::nullopt;
+    return order[at];
+  }
 };
 
 }  // namespace kadrill

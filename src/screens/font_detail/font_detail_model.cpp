@@ -110,23 +110,24 @@ int FontDetailModel::columnCount(double width) {
 namespace {
 
 // The characters of the font's sections, in order, that isDrawn finds drawn. The glyphs are
-// placed by the index the sections hold: a key stored exactly as a section lists it is found by
-// its bytes, any other character by canonical equivalence as isDrawn finds it.
+// placed as the sections place them (CharacterSections::forEachListedKey): a key stored exactly as
+// a section lists it is found by its bytes, any other character by canonical equivalence as
+// isDrawn finds it.
 std::vector<std::string> drawnGlyphKeys(const PixelFontDocument& document) {
   const std::shared_ptr<const CharacterSections> sections = CharacterSections::of(document);
-  const std::vector<std::string>& characters = sections->characters();
+  const CharacterList& characters = sections->characters();
   std::vector<const PixelGrid*> stored(characters.size(), nullptr);  // at each character's first place
-  for (const auto& [key, grid] : document.glyphs)
-    if (const std::optional<std::size_t> at = sections->position(key)) stored[*at] = &grid;
+  sections->forEachListedKey(document.glyphs, [&](std::size_t at, const PixelGrid& grid) { stored[at] = &grid; });
   std::vector<std::string> keys;
   keys.reserve(characters.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
+  std::size_t i = 0;
+  for (auto character = characters.begin(); character != characters.end(); ++character, ++i) {
     const PixelGrid* grid = stored[sections->firstPosition(i)];
     if (!grid) {
-      const auto equivalent = document.glyphs.find(characters[i]);
+      const auto equivalent = document.glyphs.find(*character);
       grid = equivalent != document.glyphs.end() ? &equivalent->second : nullptr;
     }
-    if (grid && !grid->isEmpty()) keys.push_back(characters[i]);
+    if (grid && !grid->isEmpty()) keys.push_back(*character);
   }
   return keys;
 }

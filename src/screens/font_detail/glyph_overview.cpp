@@ -125,9 +125,9 @@ void GlyphOverview::addCharacter() {
 
 void GlyphOverview::showTile(const std::string& key) {
   for (GlyphTileGrid* grid : grids_) {
-    const std::vector<std::string>& characters = grid->characters();
-    for (std::size_t index = 0; index < characters.size(); ++index) {
-      if (!Unicode::canonicallyEqual(characters[index], key)) continue;
+    std::size_t index = 0;
+    for (auto character = grid->characters().begin(); character != grid->characters().end(); ++character, ++index) {
+      if (!Unicode::canonicallyEqual(*character, key)) continue;
       const QRect tile = grid->tileRect(index);
       const QPoint centre = grid->mapTo(scroll_.widget(), tile.center());
       scroll_.ensureVisible(centre.x(), centre.y(), tile.width() / 2 + 16, tile.height() / 2 + 16);
@@ -214,7 +214,7 @@ GlyphTileGrid* GlyphOverview::makeSectionGrid(const PixelFontDocument::Section& 
   layout->addWidget(
       makeLabel(QString::fromStdString(section.title), studioFont(13, QFont::DemiBold), shadeOf(StudioForeground::secondary), block));
   // The grid shows the section's characters where the font's sections hold them, uncopied.
-  auto* grid = new GlyphTileGrid(std::shared_ptr<const std::vector<std::string>>(owner, &section.characters), block);
+  auto* grid = new GlyphTileGrid(std::shared_ptr<const CharacterList>(owner, &section.characters), block);
   grid->setAccessibleName(QString::fromStdString(section.title));
   grid->setFont(font);
   connect(grid, &GlyphTileGrid::tileActivated, this, [this](const std::string& character) { model_.openGlyph(character); });

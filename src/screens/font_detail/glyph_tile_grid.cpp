@@ -55,10 +55,10 @@ QFont captionFont(const QWidget& widget) {
 
 QColor GlyphTileGrid::darkFill() { return QColor::fromRgbF(0.055f, 0.058f, 0.068f); }
 
-GlyphTileGrid::GlyphTileGrid(std::vector<std::string> characters, QWidget* parent)
-    : GlyphTileGrid(std::make_shared<const std::vector<std::string>>(std::move(characters)), parent) {}
+GlyphTileGrid::GlyphTileGrid(CharacterList characters, QWidget* parent)
+    : GlyphTileGrid(std::make_shared<const CharacterList>(std::move(characters)), parent) {}
 
-GlyphTileGrid::GlyphTileGrid(std::shared_ptr<const std::vector<std::string>> characters, QWidget* parent)
+GlyphTileGrid::GlyphTileGrid(std::shared_ptr<const CharacterList> characters, QWidget* parent)
     : QWidget(parent),
       characters_(std::move(characters)),
       press_(std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] {
@@ -126,11 +126,12 @@ void GlyphTileGrid::setFont(const PixelFontDocument& font) {
   invalidate(rect());
 }
 
-std::shared_ptr<const GlyphTileGrid::TileIndex> GlyphTileGrid::makeTileIndex(std::shared_ptr<const std::vector<std::string>> characters) {
+std::shared_ptr<const GlyphTileGrid::TileIndex> GlyphTileGrid::makeTileIndex(std::shared_ptr<const CharacterList> characters) {
   auto index = std::make_shared<TileIndex>();
   // Room for every tile at once: each growth of the table would hash every key again.
   index->tiles.reserve(characters->size());
-  for (std::size_t i = 0; i < characters->size(); ++i) index->tiles.emplace((*characters)[i], i);
+  std::size_t i = 0;
+  for (const std::string& character : *characters) index->tiles.emplace(character, i++);
   index->characters = std::move(characters);
   return index;
 }
@@ -138,8 +139,8 @@ std::shared_ptr<const GlyphTileGrid::TileIndex> GlyphTileGrid::makeTileIndex(std
 namespace {
 // The tile indexes in use, by the list they index (grids live on the main thread only): a grid
 // over a list another grid has indexed (the same sections shown again) takes its index.
-std::map<const std::vector<std::string>*, std::weak_ptr<const GlyphTileGrid::TileIndex>>& tileIndexesInUse() {
-  static std::map<const std::vector<std::string>*, std::weak_ptr<const GlyphTileGrid::TileIndex>> indexes;
+std::map<const CharacterList*, std::weak_ptr<const GlyphTileGrid::TileIndex>>& tileIndexesInUse() {
+  static std::map<const CharacterList*, std::weak_ptr<const GlyphTileGrid::TileIndex>> indexes;
   return indexes;
 }
 }  // namespace

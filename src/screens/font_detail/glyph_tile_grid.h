@@ -45,23 +45,23 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   // The dark fill of the tiles and the live proof.
   static QColor darkFill();
 
-  explicit GlyphTileGrid(std::vector<std::string> characters, QWidget* parent = nullptr);
+  explicit GlyphTileGrid(CharacterList characters, QWidget* parent = nullptr);
   // Over a list held elsewhere (a font's sections), not copied.
-  explicit GlyphTileGrid(std::shared_ptr<const std::vector<std::string>> characters, QWidget* parent = nullptr);
+  explicit GlyphTileGrid(std::shared_ptr<const CharacterList> characters, QWidget* parent = nullptr);
   ~GlyphTileGrid() override;
 
-  const std::vector<std::string>& characters() const { return *characters_; }
-  const std::shared_ptr<const std::vector<std::string>>& sharedCharacters() const { return characters_; }
+  const CharacterList& characters() const { return *characters_; }
+  const std::shared_ptr<const CharacterList>& sharedCharacters() const { return characters_; }
 
   // The tiles of each character, by canonical equivalence: what a change of glyphs looks its keys
   // up in. Its keys are views of the characters, which it keeps.
   struct TileIndex {
-    std::shared_ptr<const std::vector<std::string>> characters;
+    std::shared_ptr<const CharacterList> characters;
     std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual> tiles;
   };
   // The index of the characters, made anywhere (a section of tens of thousands of tiles has it
   // made off the main thread before its first change needs it).
-  static std::shared_ptr<const TileIndex> makeTileIndex(std::shared_ptr<const std::vector<std::string>> characters);
+  static std::shared_ptr<const TileIndex> makeTileIndex(std::shared_ptr<const CharacterList> characters);
   // Takes an index made ahead for the grid's characters (another list's is passed over); a grid
   // without one makes its own when it first needs it. Every grid over the same list shares one.
   void takeTileIndex(std::shared_ptr<const TileIndex> index);
@@ -137,7 +137,7 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   // The upright glyph the tile shows, when it is drawn.
   const PixelGrid* drawn(std::size_t index) const;
 
-  std::shared_ptr<const std::vector<std::string>> characters_;
+  std::shared_ptr<const CharacterList> characters_;
   // The document's settings without its glyphs: what every thumbnail draws with.
   std::shared_ptr<const PixelFontDocument> settings_;
   // The font's glyphs as last given: a copy that shares the document's storage, so a new state
