@@ -616,7 +616,7 @@ TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDelet
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
 }
 
-TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenComesOnlyForALibraryWithoutFonts) {
+TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenIsMadeOnlyForALibraryWithoutFonts) {
   struct Case {
     std::string file;  // the one file of the library
     bool font;         // whether it holds a font
@@ -635,6 +635,8 @@ TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenCom
     EXPECT_EQ(window.library->sidebar()->listModel()->rowCount(), c.font ? 1 : 0);
     EXPECT_EQ(window.library->detailStack()->currentWidget(),
               c.font ? static_cast<QWidget*>(window.library->gallery()) : static_cast<QWidget*>(window.library->startScreen()));
+    // A library with fonts never builds the start screen at all.
+    EXPECT_EQ(window.library->findChild<EmptyLibraryView*>() != nullptr, !c.font);
   }
 }
 
