@@ -77,18 +77,36 @@ void SyncStatusControl::timerEvent(QTimerEvent* event) {
 
 void SyncStatusControl::paintEvent(QPaintEvent*) {
   if (face_ != Face::spinner) return;
-  // The small indeterminate spinner: eight spokes, the brightest turning.
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(width() / 2.0, height() / 2.0);
+  // The small indeterminate spinner: eight spokes, the brightest turning. Each of its eight steps
+  // is stroked once into a picture of its own and the picture drawn at every turn after: the
+  // spinner turns for as long as the library loads, and stroking eight antialiased spokes at each
+  // turn cost the main thread far more than the turn itself.
   const QColor ink = studioForeground(StudioForeground::primary, palette());
-  for (int i = 0; i < 8; ++i) {
-    QColor spoke = ink;
-    spoke.setAlphaF(0.15f + 0.85f * static_cast<float>((i + 8 - spinStep_) % 8) / 8.0f);
-    painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(0, -3), QPointF(0, -6));
-    painter.rotate(45);
+  const double ratio = devicePixelRatioF();
+  if (spinInk_ != ink || spinRatio_ != ratio || spinSize_ != size()) {
+    spinSteps_ = {};
+    spinInk_ = ink;
+    spinRatio_ = ratio;
+    spinSize_ = size();
   }
+  QPixmap& step = spinSteps_.at(static_cast<std::size_t>(spinStep_));
+  if (step.isNull()) {
+    step = QPixmap((QSizeF(size()) * ratio).toSize());
+    step.setDevicePixelRatio(ratio);
+    step.fill(Qt::transparent);
+    QPainter drawing(&step);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < 8; ++i) {
+      QColor spoke = ink;
+      spoke.setAlphaF(0.15f + 0.85f * static_cast<float>((i + 8 - spinStep_) % 8) / 8.0f);
+      drawing.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
+      drawing.drawLine(QPointF(0, -3), QPointF(0, -6));
+      drawing.rotate(45);
+    }
+  }
+  QPainter painter(this);
+  painter.drawPixmap(QPointF(0, 0), step);
 }
 
 }  // namespace kadrill

@@ -3,7 +3,10 @@
 // offers the one action that fits it: a spinner while a pass runs, a way to Settings while
 // syncing is off, a button that syncs at once otherwise. Its tooltip says what it means.
 
+#include <QColor>
+#include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "library/font_store_values.h"
@@ -39,6 +42,11 @@ class SyncStatusControl : public QWidget {
   Face face_ = Face::spinner;
   int spinTimer_ = 0;
   int spinStep_ = 0;
+  // The spinner's steps as drawn, in this ink at this pixel ratio and size.
+  std::array<QPixmap, 8> spinSteps_;
+  QColor spinInk_;
+  double spinRatio_ = 0;
+  QSize spinSize_;
 };
 
 }  // namespace kadrill
