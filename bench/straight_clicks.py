@@ -359,7 +359,9 @@ def export(run):
     run.measure("export", click(run.locate("Export", "check box")), lambda: run.app.wait("Save \u2026", "push button"))
     save = click(run.locate("Save \u2026", "push button"))
     # The click, and the dialog's showing in the event loop it runs.
-    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=300)))
+    # Under callgrind on a loaded machine the dialog's first showing has taken longer than five minutes.
+    shown_within = 900 if run.callgrind else 300
+    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=shown_within)))
     run.prep(tour.press(run.app, "Escape"))
 
 

@@ -6,6 +6,7 @@
 
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
+#include "ui/studio_fill.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -61,6 +62,9 @@ void SyncStatusControl::setState(CloudSyncStatus status, bool syncEnabled) {
   } else if (face_ == Face::syncButton) {
     followIcon(button_, "arrow.triangle.2.circlepath", StudioForeground::secondary);
   }
+  // The spinner fills its place with the colour of the fill beneath, so that a turn repaints its
+  // own few pixels and not the panel below them as well.
+  setAttribute(Qt::WA_OpaquePaintEvent, face_ == Face::spinner && fillBeneath());
   if (face_ == Face::spinner && spinTimer_ == 0) spinTimer_ = startTimer(80);
   if (face_ != Face::spinner && spinTimer_ != 0) {
     killTimer(spinTimer_);
@@ -106,7 +110,19 @@ void SyncStatusControl::paintEvent(QPaintEvent*) {
     }
   }
   QPainter painter(this);
+  if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    if (const StudioFill* fill = fillBeneath()) painter.fillRect(rect(), studioColor(fill->color(), fill->palette()));
+  }
   painter.drawPixmap(QPointF(0, 0), step);
+}
+
+const StudioFill* SyncStatusControl::fillBeneath() const {
+  for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    if (const auto* fill = qobject_cast<const StudioFill*>(up)) return fill;
+    // A widget that draws a background of its own lies between.
+    if (up->autoFillBackground() || up->testAttribute(Qt::WA_StyledBackground)) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace kadrill

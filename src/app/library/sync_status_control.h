@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace kadrill {
 
+class StudioFill;
+
 class SyncStatusControl : public QWidget {
   Q_OBJECT
 
@@ -36,6 +38,9 @@ class SyncStatusControl : public QWidget {
   void timerEvent(QTimerEvent* event) override;
 
  private:
+  // The studio fill the control lies on with nothing drawn between, if any.
+  const StudioFill* fillBeneath() const;
+
   std::function<void()> openSettings_;
   std::function<void()> syncNow_;
   QToolButton* button_ = nullptr;
