@@ -1,39 +1,24 @@
 // The editor's floating chrome (the dock capsules and panels over the canvas) lies on a soft
-// shadow, drawn without making a picture of the chrome: a repaint of one button on it asks the
-// capsule for that button's place only, not for the whole capsule once more.
+// shadow, drawn without making a picture of the chrome: each repaint draws the chrome itself.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QPaintEvent>
 #include <QRegion>
 #include <QTest>
 #include <cstdlib>
-#include <vector>
 
+#include "../support/counting_paint_device.h"
 #include "editor/chrome/editor_chrome.h"
 
 namespace kadrill {
 namespace {
 
-// The regions of the paint events that reach a widget.
-class PaintRegions final : public QObject {
- public:
-  explicit PaintRegions(QWidget* watched) { watched->installEventFilter(this); }
-  std::vector<QRegion> regions;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
-    return false;
-  }
-};
-
 int darkness(QRgb pixel) { return 3 * 255 - qRed(pixel) - qGreen(pixel) - qBlue(pixel); }
 
-TEST(ChromeShadow, ACapsuleLiesOnAShadowAndARepaintOfItsButtonAsksForThatButtonOnly) {
+TEST(ChromeShadow, ACapsuleLiesOnAShadowAndDrawsItselfNotAPictureOfItself) {
   QWidget window;
   window.resize(300, 160);
   window.setAutoFillBackground(true);
@@ -55,11 +40,10 @@ TEST(ChromeShadow, ACapsuleLiesOnAShadowAndARepaintOfItsButtonAsksForThatButtonO
   EXPECT_GT(darkness(shot.pixel(at.center().x(), at.bottom() + 4)), 6);
   EXPECT_EQ(darkness(shot.pixel(at.center().x(), at.bottom() + 40)), 0);
 
-  PaintRegions painted(capsule);
-  button->update();
-  QApplication::processEvents();
-  ASSERT_FALSE(painted.regions.empty());
-  for (const QRegion& region : painted.regions) EXPECT_TRUE(QRegion(button->geometry()).contains(region.boundingRect()));
+  // Drawn onto a device, the capsule draws its own shape there: no picture of it is made first.
+  test_support::CountingDevice device(window.size());
+  capsule->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_GT(device.engine.shapes, 0);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPaintEngine>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +34,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../support/counting_paint_device.h"
 #include "../support/event_count.h"
 #include "../support/font_store_internals.h"
 #include "../support/lock_holder.h"
@@ -444,69 +444,14 @@ TEST(LibraryWindowTest, TheSyncControlHasThreeFaces) {
   }
 }
 
-// A paint device that keeps count of what is drawn on it: strokes and shapes, and the pictures
-// (by their cache keys).
-class CountingEngine final : public QPaintEngine {
- public:
-  CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap& pixmap, const QRectF&) override { pictures.push_back(pixmap.cacheKey()); }
-  void drawImage(const QRectF&, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
-    pictures.push_back(image.cacheKey());
-  }
-  void drawLines(const QLineF*, int count) override { shapes += count; }
-  void drawPath(const QPainterPath&) override { ++shapes; }
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++shapes; }
-  Type type() const override { return QPaintEngine::User; }
-  int shapes = 0;
-  std::vector<qint64> pictures;
-};
-
-class CountingDevice final : public QPaintDevice {
- public:
-  explicit CountingDevice(QSize size) : size_(size) {}
-  QPaintEngine* paintEngine() const override { return &engine; }
-  mutable CountingEngine engine;
-
- protected:
-  int metric(PaintDeviceMetric metric) const override {
-    switch (metric) {
-      case PdmWidth:
-        return size_.width();
-      case PdmHeight:
-        return size_.height();
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY:
-        return 96;
-      case PdmDevicePixelRatio:
-        return 1;
-      case PdmDevicePixelRatioScaled:
-        return static_cast<int>(devicePixelRatioFScale());
-      case PdmDepth:
-        return 32;
-      case PdmNumColors:
-        return 0;
-      default:
-        return 0;
-    }
-  }
-
- private:
-  QSize size_;
-};
-
 TEST(LibraryWindowTest, TheSyncSpinnerDrawsAKeptPictureOfItsStepNotItsSpokesAgain) {
   SyncStatusControl control([] {}, [] {});
   control.setState(CloudSyncStatus::checking, true);
   control.show();
   ASSERT_EQ(control.face(), SyncStatusControl::Face::spinner);
-  CountingDevice first(control.size());
+  test_support::CountingDevice first(control.size());
   control.render(&first, QPoint(), QRegion(), QWidget::RenderFlags());
-  CountingDevice again(control.size());
+  test_support::CountingDevice again(control.size());
   control.render(&again, QPoint(), QRegion(), QWidget::RenderFlags());
   EXPECT_EQ(first.engine.shapes, 0);
   EXPECT_EQ(again.engine.shapes, 0);
