@@ -280,6 +280,22 @@ class Run:
         counted = self.callgrind.stop(self.pid) if self.callgrind else tour.main_thread_ms(self.pid) - before
         self.record(row, counted / seconds * per, load_at)
 
+    def blinks(self, row, act):
+        """The main thread's cost per blink while the cursor blinks after `act` (a click that
+        wakes it): read over BLINKING_SECONDS from a second after the click."""
+        if not selected(row):
+            return
+        self.ready()
+        act()
+        time.sleep(1.0)
+        load_at = load()
+        if self.callgrind:
+            self.callgrind.start(self.pid)
+        before = tour.main_thread_ms(self.pid)
+        time.sleep(BLINKING_SECONDS)
+        counted = self.callgrind.stop(self.pid) if self.callgrind else tour.main_thread_ms(self.pid) - before
+        self.record(row, counted / BLINKING_SECONDS * BLINK_SECONDS, load_at)
+
     def started(self, row):
         """The main thread's cost from the process's start until the library has loaded, and the
         process's peak resident size then."""
@@ -341,9 +357,10 @@ def rest_unifont(run):
     run.prep(click(run.locate("Search fonts", "text")))
     run.rest("rest-uni")
     run.rest("still-uni", CARET_REST_SECONDS + 1)
-    # A click that keeps the focus where it is wakes the cursor again: the blinks that follow.
-    run.prep(click(run.locate("Search fonts", "text")), settle=0.5)
-    run.rest("blink", seconds=BLINKING_SECONDS, per=BLINK_SECONDS)
+    # A click that keeps the focus where it is wakes the cursor again: the blinks that follow,
+    # read from a second after the click, well inside the blinking (an idle wait would take the
+    # reading past it under callgrind).
+    run.blinks("blink", click(run.locate("Search fonts", "text")))
 
 
 def twenty_fonts(run):
