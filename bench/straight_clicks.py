@@ -15,7 +15,8 @@ the editor) run first in the same process, unmeasured. Before the measured input
 rests off the window and the app has been idle a while; the figure is the main thread's CPU time
 (/proc/<pid>/task/<pid>/schedstat) from the input until no thread of the app has worked for the
 tour's SETTLE seconds, the idle wait itself left out. The rows at rest read the main thread over
-ten seconds. The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
+ten seconds; the blink row reads it over six seconds of the blinking that follows a click in the
+search field and gives the cost per blink (the cursor shown or hidden). The one-minute load (/proc/loadavg) is read as the input goes: the figures mean little
 without it.
 
 With --instructions each process runs once more (--ir-runs) under callgrind started with
@@ -37,7 +38,9 @@ KEEP_CALLGRIND=folder keeps callgrind's dumps there (callgrind_annotate --inclus
 
 ONLY="clear-uni,versions-200,3" runs only the rows with those ids or item numbers (the first
 column of ROWS below); a row left out still runs as an unmeasured step where a row after it
-in the same process needs it.
+in the same process needs it. KEEP_CALLGRIND=folder keeps callgrind's dumps there. The last table
+puts each row's instructions beside its CPU ms and the loads they met; the start's row gives the
+peak resident size (VmHWM) beside its CPU figure.
 """
 
 import argparse
@@ -80,6 +83,7 @@ ROWS = [
     ("6", "clear-han", "Clear glyph (\u4e00), Unifont"),
     ("6", "kerning", "Kerning tab, first opening, 10\u2076 pairs"),
     ("6", "specimen", "specimen, first opening (Unifont)"),
+    ("6", "blink", "one blink of the search field's cursor, Unifont"),
 ]
 LABELS = {row: label for _, row, label in ROWS}
 RATIOS = [("clear-uni", "clear-100"), ("clear-han", "clear-uni"), ("versions-200", "versions-5"), ("restore-200", "restore-5"), ("editor-uni", "editor-100")]
@@ -89,6 +93,10 @@ PARK = (1590, 990)
 REST_SECONDS = 10.0
 # The text cursor blinks this long after the last input (the application's caretRestAfter).
 CARET_REST_SECONDS = 10.0
+# The cursor shows or hides every half of Qt's flash time (1 s where no desktop sets it): a blink.
+BLINK_SECONDS = 0.5
+# The blink row reads this long, inside the blinking that follows its click.
+BLINKING_SECONDS = 6.0
 # The app counts as idle while all its threads together spend less than this in a quarter second
 # (on its own, with the accessibility bridge on, under callgrind). Higher than the tour's: a
 # focused search field over twenty Unifonts blinks for some 6 ms a blink, which is what one of the
@@ -245,7 +253,7 @@ class Run:
             return
         kind = "ir" if self.callgrind else "cpu"
         self.results.setdefault((row, kind), []).append((value, load_at))
-        shown = f"{value:14,.0f} Ir" if self.callgrind else f"{value:9.1f} ms"
+        shown = f"{value:14,.0f} Ir" if self.callgrind else f"{value:9.2f} ms"
         print(f"  {LABELS[row]:<46} {shown}  load {load_at:5.2f}{note}", flush=True)
 
     def ready(self):
@@ -273,8 +281,8 @@ class Run:
         if check and self.locating:
             check()
 
-    def rest(self, row, after=0.0):
-        """The main thread's cost per second while the app sits still for REST_SECONDS, from
+    def rest(self, row, after=0.0, seconds=REST_SECONDS, per=1.0):
+        """The main thread's cost per `per` seconds while the app sits still for `seconds`, from
         `after` seconds on."""
         if not selected(row):
             return
@@ -284,17 +292,34 @@ class Run:
         if self.callgrind:
             self.callgrind.start(self.pid)
         before = tour.main_thread_ms(self.pid)
-        time.sleep(REST_SECONDS)
+        time.sleep(seconds)
         counted = self.callgrind.stop(self.pid) if self.callgrind else tour.main_thread_ms(self.pid) - before
-        self.record(row, counted / REST_SECONDS, load_at)
+        self.record(row, counted / seconds * per, load_at)
+
+    def blinks(self, row, act):
+        """The main thread's cost per blink while the cursor blinks after `act` (a click that
+        wakes it): read over BLINKING_SECONDS from a second after the click."""
+        if not selected(row):
+            return
+        self.ready()
+        act()
+        time.sleep(1.0)
+        load_at = load()
+        if self.callgrind:
+            self.callgrind.start(self.pid)
+        before = tour.main_thread_ms(self.pid)
+        time.sleep(BLINKING_SECONDS)
+        counted = self.callgrind.stop(self.pid) if self.callgrind else tour.main_thread_ms(self.pid) - before
+        self.record(row, counted / BLINKING_SECONDS * BLINK_SECONDS, load_at)
 
     def started(self, row):
-        """The main thread's cost from the process's start until the library has loaded."""
+        """The main thread's cost from the process's start until the library has loaded, and the
+        process's peak resident size then."""
         quiet_from = self.idle()
         if not selected(row):
             return
         counted = self.callgrind.stop(self.pid) if self.callgrind else quiet_from
-        self.record(row, counted, load())
+        self.record(row, counted, load(), "" if self.callgrind else f"  VmHWM {tour.peak_mb(self.pid):6.0f} MB")
 
 
 def click(element, dx=0, dy=0):
@@ -348,6 +373,10 @@ def rest_unifont(run):
     run.prep(click(run.locate("Search fonts", "text")))
     run.rest("rest-uni")
     run.rest("still-uni", CARET_REST_SECONDS + 1)
+    # A click that keeps the focus where it is wakes the cursor again: the blinks that follow,
+    # read from a second after the click, well inside the blinking (an idle wait would take the
+    # reading past it under callgrind).
+    run.blinks("blink", click(run.locate("Search fonts", "text")))
 
 
 def twenty_fonts(run):
@@ -363,7 +392,9 @@ def export(run):
     run.measure("export", click(run.locate("Export", "check box")), lambda: run.app.wait("Save \u2026", "push button"))
     save = click(run.locate("Save \u2026", "push button"))
     # The click, and the dialog's showing in the event loop it runs.
-    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=300)))
+    # Under callgrind on a loaded machine the dialog's first showing has taken longer than five minutes.
+    shown_within = 900 if run.callgrind else 300
+    run.measure("save", lambda: (save(), e2e.wait_for("the save dialog with the focus", tour.export_dialog_open, timeout=shown_within)))
     run.prep(tour.press(run.app, "Escape"))
 
 
@@ -485,7 +516,7 @@ def kinds(unifont, small, twenty, many, kerned):
          versions("Unifont 100", VERSIONS_FEW, "versions-5", "restore-5"), ["versions-5", "restore-5"], False),
         ("versions-200", [unifont], lambda home: tour.write_versions(home, unifont, VERSIONS_MANY),
          versions("Unifont", VERSIONS_MANY, "versions-200", "restore-200"), ["versions-200", "restore-200"], False),
-        ("rest-uni", [unifont], None, rest_unifont, ["rest-uni", "still-uni"], False),
+        ("rest-uni", [unifont], None, rest_unifont, ["rest-uni", "still-uni", "blink"], False),
         ("twenty", folder_files(twenty), None, twenty_fonts, ["twenty", "rest-twenty", "still-twenty"], True),
         ("export", [unifont], None, export, ["export", "save"], False),
         ("underlay", [unifont], None, underlay, ["underlay"], False),
@@ -540,9 +571,25 @@ def table(results, kind, title, width, number):
               + f"   {min(loads):.2f}\u2013{max(loads):.2f}")
 
 
+def side_by_side(results):
+    """Each row's median instructions beside its median CPU ms, with the loads they met."""
+    shown = [(item, row, label) for item, row, label in ROWS if results.get((row, "ir")) or results.get((row, "cpu"))]
+    if not shown:
+        return
+    print("\n== instructions and CPU side by side (medians; the one-minute load the runs met)")
+    print(f"{'item':<5}{'row':<14}{'what':<50}{'instructions':>16}{'n':>3}{'CPU ms':>10}{'n':>3}   load")
+    for item, row, label in shown:
+        ir, cpu = results.get((row, "ir"), []), results.get((row, "cpu"), [])
+        loads = [at for _, at in ir + cpu]
+        instructions = f"{spread([v for v, _ in ir])[0]:16,.0f}" if ir else f"{'-':>16}"
+        ms = f"{spread([v for v, _ in cpu])[0]:10.2f}" if cpu else f"{'-':>10}"
+        print(f"{item:<5}{row:<14}{label:<50}{instructions}{len(ir):>3}{ms}{len(cpu):>3}   {min(loads):.2f}\u2013{max(loads):.2f}")
+
+
 def summary(results):
     table(results, "cpu", "main thread CPU ms (a fresh process per run, pinned to one core; 'per s' rows in ms per second)", 9, ".1f")
     table(results, "ir", "main thread instructions (callgrind, thread 1; 'per s' rows per second)", 16, ",.0f")
+    side_by_side(results)
     print("\n== Unifont (200 versions) / 100-glyph font (5 versions), \u4e00 / B on Unifont, medians")
     for large, small in RATIOS:
         parts = []
@@ -589,8 +636,10 @@ def main():
         summary(results)
         print(f"\nwhole run {(time.monotonic() - started) / 60:.1f} min", flush=True)
     finally:
-        if ARGS.instructions and os.environ.get("KEEP_CALLGRIND"):
-            shutil.copytree(os.path.join(ROOT, "callgrind"), os.environ["KEEP_CALLGRIND"], dirs_exist_ok=True)
+        # KEEP_CALLGRIND=folder keeps the callgrind dumps there, for callgrind_annotate.
+        keep = os.environ.get("KEEP_CALLGRIND")
+        if keep and os.path.isdir(os.path.join(ROOT, "callgrind")):
+            shutil.copytree(os.path.join(ROOT, "callgrind"), keep, dirs_exist_ok=True)
         shutil.rmtree(ROOT, ignore_errors=True)
 
 

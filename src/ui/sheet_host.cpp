@@ -4,9 +4,6 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsPathItem>
-#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +18,7 @@
 #include "ui/activation_return.h"
 #include "ui/edit_menu.h"
 #include "ui/form_kit.h"
+#include "ui/rounded_shadow.h"
 #include "ui/studio_colors.h"
 
 namespace kadrill {
@@ -28,66 +26,12 @@ namespace kadrill {
 namespace {
 
 constexpr int sheetRadius = 12;
-constexpr int shadowMargin = 40;  // room around the card for the shadow's blur and offset
-
-// The card's drop shadow (black at 60 of 255, blurred 24, 6 down) on its own, to be drawn below
-// the card: drawn by a graphics effect on the card itself, it would make the whole card again into
-// a blurred picture at every repaint of anything on it (each press of a button or a toggle).
-QPixmap blurredCardShadow(QSize card, double pixelRatio) {
-  QGraphicsScene scene;
-  QPainterPath shape;
-  // A little inside the card's outline, so the card covers all of the shape itself.
-  shape.addRoundedRect(QRectF(QPointF(), card).adjusted(1, 1, -1, -1), sheetRadius, sheetRadius);
-  QGraphicsPathItem* item = scene.addPath(shape, Qt::NoPen, Qt::black);
-  auto* shadow = new QGraphicsDropShadowEffect;
-  shadow->setColor(QColor(0, 0, 0, 60));
-  shadow->setBlurRadius(24);
-  shadow->setOffset(0, 6);
-  item->setGraphicsEffect(shadow);
-  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
-  QPixmap pixmap(size * pixelRatio);
-  pixmap.setDevicePixelRatio(pixelRatio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF area(-shadowMargin, -shadowMargin, size.width(), size.height());
-  scene.render(&painter, QRectF(QPointF(), QSizeF(size)), area);
-  return pixmap;
-}
-
-// The side of the small card whose shadow is blurred: along a straight edge, beyond the reach of
-// the corners and the blur, the shadow is alike at every place.
-constexpr int corner = shadowMargin + sheetRadius + shadowMargin;  // from the picture's edge: margin, rounding, blur
-constexpr int smallSide = 2 * (corner - shadowMargin) + 2;
-
-// The card whose shadow is blurred for a card of the size: the card itself when it is small.
-QSize blurredCard(QSize card) { return {std::min(card.width(), smallSide), std::min(card.height(), smallSide)}; }
-
-// Draws the shadow of a card of the size with the picture's top left corner at `at`: the small
-// card's blurred shadow (`piece`) with its middle stretched, so a sheet as large as the window
-// neither blurs nor holds a picture as large as the window.
-void drawCardShadow(QPainter& painter, QPoint at, QSize card, const QPixmap& piece) {
-  const QSize small = blurredCard(card);
-  if (small == card) {
-    painter.drawPixmap(at, piece);
-    return;
-  }
-  const double pixelRatio = piece.devicePixelRatio();
-  // Along one axis: the parts of the small picture (start, length) and where they go.
-  struct Part {
-    int from, length, to, toLength;
-  };
-  const auto parts = [&](int pieceLength, int length) -> std::vector<Part> {
-    if (pieceLength == length) return {{0, length, 0, length}};
-    return {{0, corner, 0, corner},
-            {corner, pieceLength - 2 * corner, corner, length - 2 * corner},
-            {pieceLength - corner, corner, length - corner, corner}};
-  };
-  const QSize size = card + QSize(2 * shadowMargin, 2 * shadowMargin);
-  for (const Part& x : parts(small.width() + 2 * shadowMargin, size.width()))
-    for (const Part& y : parts(small.height() + 2 * shadowMargin, size.height()))
-      painter.drawPixmap(QRectF(at.x() + x.to, at.y() + y.to, x.toLength, y.toLength), piece,
-                         QRectF(x.from * pixelRatio, y.from * pixelRatio, x.length * pixelRatio, y.length * pixelRatio));
+// The card's drop shadow (black at 60 of 255, blurred 24, 6 down, a little inside the card's
+// outline so that the card covers all of the shape itself), drawn below the card: drawn by a
+// graphics effect on the card itself, it would make the whole card again into a blurred picture at
+// every repaint of anything on it (each press of a button or a toggle).
+RoundedShadowLook cardShadow() {
+  return {.radius = sheetRadius, .colour = QColor(0, 0, 0, 60), .blur = 24, .offset = QPointF(0, 6), .inset = 1};
 }
 
 constexpr const char* sheetRoleProperty = "kadrillSheetRole";
@@ -175,12 +119,7 @@ class SheetLayer final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 56));
-    const QSize blurred = blurredCard(frame_->size());
-    if (shadowSize_ != blurred || shadow_.devicePixelRatio() != devicePixelRatioF()) {
-      shadow_ = blurredCardShadow(blurred, devicePixelRatioF());
-      shadowSize_ = blurred;
-    }
-    drawCardShadow(painter, frame_->pos() - QPoint(shadowMargin, shadowMargin), frame_->size(), shadow_);
+    shadow_.draw(painter, QRectF(frame_->geometry()), devicePixelRatioF());
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -284,8 +223,7 @@ class SheetLayer final : public QWidget {
   QWidget* frame_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* confirm_ = nullptr;
-  QPixmap shadow_;  // the blurred shadow of a card of shadowSize_
-  QSize shadowSize_;
+  RoundedShadow shadow_{cardShadow()};
 };
 
 namespace {

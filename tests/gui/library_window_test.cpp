@@ -34,6 +34,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../support/counting_paint_device.h"
 #include "../support/event_count.h"
 #include "../support/font_store_internals.h"
 #include "../support/lock_holder.h"
@@ -443,6 +444,21 @@ TEST(LibraryWindowTest, TheSyncControlHasThreeFaces) {
   }
 }
 
+TEST(LibraryWindowTest, TheSyncSpinnerDrawsAKeptPictureOfItsStepNotItsSpokesAgain) {
+  SyncStatusControl control([] {}, [] {});
+  control.setState(CloudSyncStatus::checking, true);
+  control.show();
+  ASSERT_EQ(control.face(), SyncStatusControl::Face::spinner);
+  test_support::CountingDevice first(control.size());
+  control.render(&first, QPoint(), QRegion(), QWidget::RenderFlags());
+  test_support::CountingDevice again(control.size());
+  control.render(&again, QPoint(), QRegion(), QWidget::RenderFlags());
+  EXPECT_EQ(first.engine.shapes, 0);
+  EXPECT_EQ(again.engine.shapes, 0);
+  ASSERT_EQ(first.engine.pictures.size(), 1u);
+  EXPECT_EQ(again.engine.pictures, first.engine.pictures);
+}
+
 TEST(LibraryWindowTest, AFolderTheAppMayNotWriteShowsNotSavedWithThePermissionSentence) {
   UnwritableCoding coding;
   Window window(coding);
@@ -616,7 +632,7 @@ TEST(LibraryWindowTest, TheSidebarFiltersMarksTheOpenRowAndTheDetailFollowsDelet
   EXPECT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
 }
 
-TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenComesOnlyForALibraryWithoutFonts) {
+TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenIsMadeOnlyForALibraryWithoutFonts) {
   struct Case {
     std::string file;  // the one file of the library
     bool font;         // whether it holds a font
@@ -635,6 +651,8 @@ TEST(LibraryWindowTest, WhileTheLibraryIsReadTheGalleryWaitsAndTheStartScreenCom
     EXPECT_EQ(window.library->sidebar()->listModel()->rowCount(), c.font ? 1 : 0);
     EXPECT_EQ(window.library->detailStack()->currentWidget(),
               c.font ? static_cast<QWidget*>(window.library->gallery()) : static_cast<QWidget*>(window.library->startScreen()));
+    // A library with fonts never builds the start screen at all.
+    EXPECT_EQ(window.library->findChild<EmptyLibraryView*>() != nullptr, !c.font);
   }
 }
 

@@ -421,6 +421,28 @@ TEST(ExportFileDialogTest, TheNameOfAnEarlierFolderExportIsReplacedOnceConfirmed
   EXPECT_EQ(FileDialogSaveDialog::startPath(QStringLiteral("Pixel.ttf")), QDir(place.path()).filePath(QStringLiteral("Pixel.ttf")));
 }
 
+// A press that comes with the pointer's arrival on "Save …" opens its own dialog: none is made
+// ahead for it as well. The pointer resting on the button makes one ahead (once in a process).
+TEST(ExportFileDialogTest, APressArrivingWithThePointerMakesNoDialogAheadAndARestDoes) {
+  ASSERT_FALSE(FileDialogSaveDialog::prepared());
+  ManualScheduler scheduler;
+  ExportSheet sheet(export_test::drawnFont(), scheduler, nullptr);
+  sheet.resize(468, 900);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  QPushButton* save = sheet.saveButton();
+  QTest::mouseMove(save, save->rect().center());
+  QTest::mousePress(save, Qt::LeftButton, {}, save->rect().center());
+  // Released off the button: no click, no dialog of its own either.
+  QTest::mouseRelease(save, Qt::LeftButton, {}, QPoint(-10, -10));
+  QTest::qWait(ExportSheet::restBeforePreparing * 4);
+  EXPECT_FALSE(FileDialogSaveDialog::prepared());
+
+  QTest::mouseMove(&sheet, QPoint(5, 5));
+  QTest::mouseMove(save, save->rect().center());
+  EXPECT_TRUE(QTest::qWaitFor([] { return FileDialogSaveDialog::prepared(); }));
+}
+
 // The pointer reaching "Save …" makes the first file dialog's machinery ahead of the click and
 // leaves no dialog behind; the dialog's buttons carry their words alone.
 TEST(ExportFileDialogTest, HeadingForSavePreparesTheDialogAndLeavesNoneBehind) {

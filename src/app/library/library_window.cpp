@@ -100,9 +100,6 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   detail_ = new QStackedWidget(splitter_);
   gallery_ = new LibraryGallery(model_, detail_);
   detail_->addWidget(gallery_);
-  startScreen_ = new EmptyLibraryView([this] { model_.newFontAction(); }, [this] { model_.openExamplePicker(); },
-                                      [this](const std::string& key) { model_.openGuide(key); }, detail_);
-  detail_->addWidget(startScreen_);
   model_.setExampleSource([] { return ExampleAlphabets::fonts(); });
   splitter_->addWidget(detail_);
   splitter_->setStretchFactor(0, 0);
@@ -182,13 +179,13 @@ void LibraryWindow::showEvent(QShowEvent* event) {
   if (shownBefore_ || event->spontaneous()) return;
   shownBefore_ = true;
   // The first screen's keyboard: an empty library's "Create a font", not the search field.
-  if (detail_->currentWidget() == startScreen_)
+  if (startScreen_ && detail_->currentWidget() == startScreen_)
     if (QWidget* target = focusTargetIn(this)) target->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryWindow::keyPressEvent(QKeyEvent* event) {
   const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier;
-  if (plainReturn && detail_->currentWidget() == startScreen_) {
+  if (plainReturn && startScreen_ && detail_->currentWidget() == startScreen_) {
     startScreen_->createButton()->click();
     return;
   }
@@ -309,7 +306,7 @@ void LibraryWindow::showDetail() {
       return;
     }
     case LibraryWindowModel::Detail::emptyLibrary:
-      showDetailPage(startScreen_);
+      showDetailPage(madeStartScreen());
       break;
     case LibraryWindowModel::Detail::gallery:
       showDetailPage(gallery_);
@@ -321,6 +318,16 @@ void LibraryWindow::showDetail() {
     fontPage_ = nullptr;
     fontPageId_.reset();
   }
+}
+
+EmptyLibraryView* LibraryWindow::madeStartScreen() {
+  // Made when first needed: a library with fonts, as most are at the start, never shows it.
+  if (!startScreen_) {
+    startScreen_ = new EmptyLibraryView([this] { model_.newFontAction(); }, [this] { model_.openExamplePicker(); },
+                                        [this](const std::string& key) { model_.openGuide(key); }, detail_);
+    detail_->addWidget(startScreen_);
+  }
+  return startScreen_;
 }
 
 void LibraryWindow::showDetailPage(QWidget* page) {
@@ -339,7 +346,7 @@ void LibraryWindow::showDetailPage(QWidget* page) {
     focus->clearFocus();
   }
   detail_->setCurrentWidget(page);
-  if (inside || (page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) focusPage(page);
+  if (inside || (startScreen_ && page == startScreen_ && !sheets_.isNull() && sheets_->sheetCount() == 0)) focusPage(page);
 }
 
 void LibraryWindow::focusPage(QWidget* page) {

@@ -76,6 +76,7 @@ class LibraryWindow : public QWidget {
   QSplitter* splitter() const { return splitter_; }
   QStackedWidget* detailStack() const { return detail_; }
   QWidget* fontPage() const { return fontPage_; }
+  // The empty library's screen; none until the library is first shown empty.
   EmptyLibraryView* startScreen() const { return startScreen_; }
   QWidget* tipsSheet() const { return tipsSheet_; }
   QWidget* examplesSheet() const { return examplesSheet_; }
@@ -112,6 +113,7 @@ class LibraryWindow : public QWidget {
   std::string troubleTitle() const;
   void showDetail();
   void showDetailPage(QWidget* page);
+  EmptyLibraryView* madeStartScreen();
   // Gives the keyboard to the shown page's place for it (the font's first tile, "Create a font").
   void focusPage(QWidget* page);
   void followSheets();

@@ -6,6 +6,7 @@
 
 #include "ui/live_shade.h"
 #include "ui/studio_colors.h"
+#include "ui/studio_fill.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
@@ -61,6 +62,9 @@ void SyncStatusControl::setState(CloudSyncStatus status, bool syncEnabled) {
   } else if (face_ == Face::syncButton) {
     followIcon(button_, "arrow.triangle.2.circlepath", StudioForeground::secondary);
   }
+  // The spinner fills its place with the colour of the fill beneath, so that a turn repaints its
+  // own few pixels and not the panel below them as well.
+  setAttribute(Qt::WA_OpaquePaintEvent, face_ == Face::spinner && fillBeneath());
   if (face_ == Face::spinner && spinTimer_ == 0) spinTimer_ = startTimer(80);
   if (face_ != Face::spinner && spinTimer_ != 0) {
     killTimer(spinTimer_);
@@ -77,18 +81,48 @@ void SyncStatusControl::timerEvent(QTimerEvent* event) {
 
 void SyncStatusControl::paintEvent(QPaintEvent*) {
   if (face_ != Face::spinner) return;
-  // The small indeterminate spinner: eight spokes, the brightest turning.
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(width() / 2.0, height() / 2.0);
+  // The small indeterminate spinner: eight spokes, the brightest turning. Each of its eight steps
+  // is stroked once into a picture of its own and the picture drawn at every turn after: the
+  // spinner turns for as long as the library loads, and stroking eight antialiased spokes at each
+  // turn cost the main thread far more than the turn itself.
   const QColor ink = studioForeground(StudioForeground::primary, palette());
-  for (int i = 0; i < 8; ++i) {
-    QColor spoke = ink;
-    spoke.setAlphaF(0.15f + 0.85f * static_cast<float>((i + 8 - spinStep_) % 8) / 8.0f);
-    painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(0, -3), QPointF(0, -6));
-    painter.rotate(45);
+  const double ratio = devicePixelRatioF();
+  if (spinInk_ != ink || spinRatio_ != ratio || spinSize_ != size()) {
+    spinSteps_ = {};
+    spinInk_ = ink;
+    spinRatio_ = ratio;
+    spinSize_ = size();
   }
+  QPixmap& step = spinSteps_.at(static_cast<std::size_t>(spinStep_));
+  if (step.isNull()) {
+    step = QPixmap((QSizeF(size()) * ratio).toSize());
+    step.setDevicePixelRatio(ratio);
+    step.fill(Qt::transparent);
+    QPainter drawing(&step);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < 8; ++i) {
+      QColor spoke = ink;
+      spoke.setAlphaF(0.15f + 0.85f * static_cast<float>((i + 8 - spinStep_) % 8) / 8.0f);
+      drawing.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
+      drawing.drawLine(QPointF(0, -3), QPointF(0, -6));
+      drawing.rotate(45);
+    }
+  }
+  QPainter painter(this);
+  if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    if (const StudioFill* fill = fillBeneath()) painter.fillRect(rect(), studioColor(fill->color(), fill->palette()));
+  }
+  painter.drawPixmap(QPointF(0, 0), step);
+}
+
+const StudioFill* SyncStatusControl::fillBeneath() const {
+  for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    if (const auto* fill = qobject_cast<const StudioFill*>(up)) return fill;
+    // A widget that draws a background of its own lies between.
+    if (up->autoFillBackground() || up->testAttribute(Qt::WA_StyledBackground)) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace kadrill

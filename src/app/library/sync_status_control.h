@@ -3,7 +3,10 @@
 // offers the one action that fits it: a spinner while a pass runs, a way to Settings while
 // syncing is off, a button that syncs at once otherwise. Its tooltip says what it means.
 
+#include <QColor>
+#include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "library/font_store_values.h"
@@ -11,6 +14,8 @@
 class QToolButton;
 
 namespace kadrill {
+
+class StudioFill;
 
 class SyncStatusControl : public QWidget {
   Q_OBJECT
@@ -33,12 +38,20 @@ class SyncStatusControl : public QWidget {
   void timerEvent(QTimerEvent* event) override;
 
  private:
+  // The studio fill the control lies on with nothing drawn between, if any.
+  const StudioFill* fillBeneath() const;
+
   std::function<void()> openSettings_;
   std::function<void()> syncNow_;
   QToolButton* button_ = nullptr;
   Face face_ = Face::spinner;
   int spinTimer_ = 0;
   int spinStep_ = 0;
+  // The spinner's steps as drawn, in this ink at this pixel ratio and size.
+  std::array<QPixmap, 8> spinSteps_;
+  QColor spinInk_;
+  double spinRatio_ = 0;
+  QSize spinSize_;
 };
 
 }  // namespace kadrill

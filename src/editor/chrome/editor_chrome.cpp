@@ -2,13 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
+#include "ui/rounded_shadow.h"
 #include "ui/studio_colors.h"
 #include "ui/studio_style.h"
 #include "ui/symbols.h"
@@ -17,12 +17,11 @@ namespace kadrill {
 
 namespace {
 
-void addShadow(QWidget& widget) {
-  auto* shadow = new QGraphicsDropShadowEffect(&widget);
-  shadow->setColor(QColor(0, 0, 0, static_cast<int>(0.12 * 255)));
-  shadow->setBlurRadius(12);
-  shadow->setOffset(0, 5);
-  widget.setGraphicsEffect(shadow);
+// The floating chrome's shadow, below a shape rounded by `radius` of its size: drawn from a
+// picture blurred once, not by blurring the whole chrome at each of its repaints.
+void addShadow(QWidget& widget, std::function<double(QSizeF)> radius) {
+  widget.setGraphicsEffect(
+      new RoundedShadowEffect(std::move(radius), QColor(0, 0, 0, static_cast<int>(0.12 * 255)), 12, QPointF(0, 5), &widget));
 }
 
 QColor transparent() { return QColor(0, 0, 0, 0); }
@@ -187,7 +186,7 @@ DockCapsule::DockCapsule(QWidget* parent) : QWidget(parent), row_(new QHBoxLayou
   row_->setContentsMargins(6, 6, 6, 6);
   row_->setSpacing(4);
   row_->setSizeConstraint(QLayout::SetFixedSize);
-  addShadow(*this);
+  addShadow(*this, [](QSizeF size) { return size.height() / 2; });
 }
 
 void strokeCapsuleBorder(QPainter& painter, const QRectF& rect, const QColor& color, double lineWidth) {
@@ -208,7 +207,9 @@ void DockCapsule::paintEvent(QPaintEvent*) {
   strokeCapsuleBorder(painter, bounds, studioPrimary(palette(), 0.08), 1);
 }
 
-FloatingPanel::FloatingPanel(QWidget* parent) : QWidget(parent) { addShadow(*this); }
+FloatingPanel::FloatingPanel(QWidget* parent) : QWidget(parent) {
+  addShadow(*this, [](QSizeF) { return 20.0; });
+}
 
 void FloatingPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QTimer>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -219,10 +220,18 @@ QString FileDialogSaveDialog::startPath(const QString& suggestedName) {
 
 void FileDialogSaveDialog::rememberExport(const QString& path) { lastExportFolder() = QFileInfo(path).absolutePath(); }
 
-void FileDialogSaveDialog::prepare() {
+namespace {
+bool& preparedAhead() {
   static bool prepared = false;
-  if (prepared) return;
-  prepared = true;
+  return prepared;
+}
+}  // namespace
+
+bool FileDialogSaveDialog::prepared() { return preparedAhead(); }
+
+void FileDialogSaveDialog::prepare() {
+  if (preparedAhead()) return;
+  preparedAhead() = true;
   // Made as a file export's dialog is, in the folder the next one opens in; off the screen, it
   // focuses nothing a screen reader should hear of.
   const UnheardStrayFocus quiet;
@@ -666,9 +675,33 @@ void ExportSheet::enableSave(bool enabled) {
 }
 
 bool ExportSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == saveButton_ && fileDialog_ && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)) {
-    saveButton_->removeEventFilter(this);
-    fileDialog_->prepare();
+  if (watched == saveButton_ && fileDialog_) {
+    switch (event->type()) {
+      case QEvent::Enter:
+      case QEvent::FocusIn:
+        // Made once the pointer or the keyboard rests on the button: a click that comes with the
+        // pointer opens its own dialog at once, and one made ahead too would only double it.
+        if (!prepareTimer_) {
+          prepareTimer_ = new QTimer(this);
+          prepareTimer_->setSingleShot(true);
+          prepareTimer_->setInterval(restBeforePreparing);
+          connect(prepareTimer_, &QTimer::timeout, this, [this] {
+            if (saveButton_->isDown() || QApplication::activeModalWidget()) return;
+            saveButton_->removeEventFilter(this);
+            fileDialog_->prepare();
+          });
+        }
+        prepareTimer_->start();
+        break;
+      case QEvent::Leave:
+      case QEvent::FocusOut:
+      case QEvent::MouseButtonPress:
+      case QEvent::KeyPress:
+        if (prepareTimer_) prepareTimer_->stop();
+        break;
+      default:
+        break;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

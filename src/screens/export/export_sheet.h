@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace kadrill {
@@ -64,6 +65,8 @@ class FileDialogSaveDialog : public ExportSaveDialog {
   // user heads for "Save …", it makes one dialog and drops it, once in a process, so that the
   // click opens the dialog without that wait.
   void prepare();
+  // Whether a dialog was made ahead in this process.
+  static bool prepared();
 
  private:
   QPointer<QWidget> parent_;
@@ -73,6 +76,8 @@ class ExportSheet : public QWidget {
   Q_OBJECT
 
  public:
+  // How long the pointer or the keyboard rests on "Save …" before its dialog is made ahead.
+  static constexpr int restBeforePreparing = 60;  // ms
   // `activation` may be null (no registration is shown or kept); `dialog` null: the platform's
   // file dialog. `embedded` off is the sheet frame: title "Export", "Cancel" and a "Save …"
   // without Return, no bottom bar; `dismiss` closes it.
@@ -166,6 +171,7 @@ class ExportSheet : public QWidget {
   QLabel* activationError_ = nullptr;
   PixelTextPreviewWidget* preview_ = nullptr;
   QPushButton* saveButton_ = nullptr;
+  QTimer* prepareTimer_ = nullptr;  // the file dialog's making ahead, while the pointer rests
   ConfirmationToast* toast_ = nullptr;
   QPointer<QMessageBox> alert_;
   bool lineHeightShown_ = false;

@@ -146,22 +146,18 @@ void ExportSheetModel::setFormat(FontFormat format) {
   assign(format_, format);
 }
 void ExportSheetModel::setVariable(bool on) {
-  pixelExact_.reset();
-  assign(variable_, on);
+  assignShaping(variable_, on);
 }
 void ExportSheetModel::setConnected(bool on) {
-  pixelExact_.reset();
-  assign(connected_, on);
+  assignShaping(connected_, on);
 }
 void ExportSheetModel::setExportItalic(bool on) {
-  pixelExact_.reset();
-  assign(exportItalic_, on);
+  assignShaping(exportItalic_, on);
 }
 void ExportSheetModel::setAtlasSize(std::int64_t size) { assign(atlasSize_, size); }
 void ExportSheetModel::setColorFallback(ColorFallback fallback) { assign(colorFallback_, fallback); }
 void ExportSheetModel::setExportWeight(double weight) {
-  pixelExact_.reset();
-  assign(exportWeight_, weight);
+  assignShaping(exportWeight_, weight);
 }
 void ExportSheetModel::setFamilyName(std::string name) { assign(familyName_, std::move(name)); }
 void ExportSheetModel::clearErrorMessage() {

@@ -192,6 +192,14 @@ class ExportSheetModel {
     field = std::move(value);
     changed();
   }
+  // An option the outlines follow: whether they draw whole pixels is read again only when it
+  // changes (the controls set their options once more as they are made).
+  template <class T>
+  void assignShaping(T& field, T value) {
+    if (field == value) return;
+    pixelExact_.reset();
+    assign(field, std::move(value));
+  }
   Captured capture() const;
   // Reads what the screen derives from font_.
   void readFont();
