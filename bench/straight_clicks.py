@@ -463,9 +463,25 @@ def table(results, kind, title, width, number):
               + f"   {min(loads):.2f}\u2013{max(loads):.2f}")
 
 
+def side_by_side(results):
+    """Each row's median instructions beside its median CPU ms and the load the CPU runs met: the
+    instructions hold whatever the load, the CPU ms mean what they say only on a calm core."""
+    shown = [(item, row, label) for item, row, label in ROWS if results.get((row, "ir")) and results.get((row, "cpu"))]
+    if not shown:
+        return
+    print("\n== instructions and CPU side by side (medians)")
+    print(f"{'item':<5}{'row':<14}{'what':<46}{'instructions':>16}{'CPU ms':>9}   load (1 min)")
+    for item, row, label in shown:
+        cpu = results[(row, "cpu")]
+        loads = [at for _, at in cpu]
+        print(f"{item:<5}{row:<14}{label:<46}{spread([v for v, _ in results[(row, 'ir')]])[0]:16,.0f}"
+              f"{spread([v for v, _ in cpu])[0]:9.1f}   {min(loads):.2f}\u2013{max(loads):.2f}")
+
+
 def summary(results):
     table(results, "cpu", "main thread CPU ms (a fresh process per run, pinned to one core; 'per s' rows in ms per second)", 9, ".1f")
     table(results, "ir", "main thread instructions (callgrind, thread 1; 'per s' rows per second)", 16, ",.0f")
+    side_by_side(results)
     print("\n== Unifont (200 versions) / 100-glyph font (5 versions), medians")
     for large, small in RATIOS:
         parts = []
