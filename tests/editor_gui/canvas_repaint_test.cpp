@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -19,10 +21,12 @@
 #include "editor/canvas/zoomable_scroll_view.h"
 #include "editor/chrome/editor_chrome.h"
 #include "editor/editor_test_support.h"
+#include "editor/picker/glyph_source_picker.h"
 #include "editor/screen/editor_canvas_side.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "support/wheel_notch.h"
 #include "ui/command_palette.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
@@ -57,6 +61,16 @@ struct StrokeWorld : test_support::EditorWorld {
   void settle() {
     for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
   }
+  // Ink in row 12 at both sides of the grid, where the glyph's advance lines then stay.
+  void inkBothSides() {
+    changeOutside([](PixelFontDocument& font) {
+      PixelGrid grid = font.glyph("a");
+      grid.setInk(true, 1, 12);
+      grid.setInk(true, 14, 12);
+      font.setGlyph(grid, "a");
+    });
+    settle();
+  }
   // Where the centre of cell (x, y) lies in the host's viewport, and the cell's size there.
   QPoint cellCentre(std::int64_t x, std::int64_t y) const {
     const CanvasLayout::Frame& frame = canvas->frame();
@@ -86,13 +100,7 @@ struct StrokeWorld : test_support::EditorWorld {
 TEST(CanvasRepaint, EachPointerEventOfAStrokeRepaintsTheCellsItChangedAndNoChrome) {
   StrokeWorld world;
   // Ink at both sides, so that the stroke between them leaves the advance lines where they are.
-  world.changeOutside([](PixelFontDocument& font) {
-    PixelGrid grid = font.glyph("a");
-    grid.setInk(true, 1, 12);
-    grid.setInk(true, 14, 12);
-    font.setGlyph(grid, "a");
-  });
-  world.settle();
+  world.inkBothSides();
   QWidget* viewport = world.canvas->host()->viewport();
   QTest::mousePress(viewport, Qt::LeftButton, {}, world.cellCentre(4, 6));
   world.settle();
@@ -331,6 +339,89 @@ TEST(CanvasRepaint, ARepaintInPartsDrawsThePixelsOfTheWholeCanvas) {
     EXPECT_GT(compared, 0) << zoomed;
     EXPECT_EQ(differing, 0) << "of " << compared << " pixels, zoomed " << zoomed;
   }
+}
+
+// The largest difference in a colour channel between two pictures of the view, leaving out a band
+// along its edges (where the focus ring lies over the view) and, with `opaqueOnly`, the pixels the
+// first leaves partly clear (the canvas's rounded edge, which the window shows over what lies
+// behind it).
+int largestDifference(const QImage& a, const QImage& b, int band, bool opaqueOnly) {
+  const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int largest = 0;
+  for (int y = band; y < first.height() - band; ++y) {
+    for (int x = band; x < first.width() - band; ++x) {
+      const QRgb p = first.pixel(x, y), q = second.pixel(x, y);
+      if (opaqueOnly && qAlpha(p) != 255) continue;
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return largest;
+}
+
+// A click that inks one cell, committed to the font as every edit is, repaints that cell and the
+// neighbours it touches, not the canvas; what the window then shows is what the canvas draws afresh
+// and what a whole repaint shows: at the first zoom, zoomed in, and zoomed in twice and scrolled.
+TEST(CanvasRepaint, AnEditOfOneCellRepaintsAroundItAndShowsWhatAWholeRepaintShows) {
+  StrokeWorld world;
+  // Ink at both sides, so that the advance lines stay where they are.
+  world.inkBothSides();
+  QWidget* viewport = world.canvas->host()->viewport();
+  struct Step {
+    int zoomIns;
+    int scrollNotches;
+    std::int64_t x, y;
+  };
+  for (const Step& step : {Step{0, 0, 6, 6}, Step{1, 0, 7, 5}, Step{1, -2, 8, 9}}) {
+    for (int i = 0; i < step.zoomIns; ++i) QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+    for (int i = 0; i > step.scrollNotches; --i) test_support::wheelNotch(viewport, -1);
+    world.settle();
+    PaintRecorder recorder;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, world.cellCentre(step.x, step.y));
+    world.settle();
+    ASSERT_TRUE(world.font().glyph("a").isInk(step.x, step.y)) << step.x;
+
+    const QRegion repainted = recorder.painted[viewport];
+    EXPECT_TRUE(repainted.contains(world.cellCentre(step.x, step.y))) << step.x;
+    EXPECT_LE(repainted.boundingRect().width(), 3.5 * world.cellSide()) << step.x;
+    EXPECT_LE(repainted.boundingRect().height(), 3.5 * world.cellSide()) << step.x;
+    // What the window shows is what the canvas draws afresh (grab() draws it anew), and what a
+    // whole repaint shows; where lines cross, a pixel may differ by one level of a channel, as
+    // the lines laid from their pictures blend in another order than stroked straight.
+    const QImage partly = shownOnScreen(viewport);
+    EXPECT_LE(largestDifference(viewport->grab().toImage(), partly, 8, true), 1) << step.x;
+    QEvent restyled(QEvent::StyleChange);
+    QApplication::sendEvent(world.canvas, &restyled);
+    world.settle();
+    EXPECT_LE(largestDifference(partly, shownOnScreen(viewport), 0, false), 1) << step.x;
+  }
+}
+
+// A sheet over the editor (the underlay picker) repaints the canvas's view beneath its backdrop,
+// and neither its coming nor its going draws the canvas again: the view shows its picture.
+TEST(CanvasRepaint, ASheetOverTheCanvasDrawsNoneOfIt) {
+  StrokeWorld world;
+  world.changeOutside([](PixelFontDocument& font) {
+    PixelGrid grid = font.glyph("a");
+    grid.setInk(true, 4, 4);
+    font.setGlyph(grid, "a");
+  });
+  world.settle();
+  QWidget* viewport = world.canvas->host()->viewport();
+  const QImage before = shownOnScreen(viewport);
+  const long long drawn = world.canvas->viewAreaDrawn();
+  ASSERT_GT(drawn, 0);
+  SheetHost sheets(world.view.get());
+  PaintRecorder recorder;
+  const SheetHost::Dismiss dismiss = presentUnderlayPicker(sheets, world.view->session());
+  world.settle();
+  ASSERT_EQ(sheets.sheetCount(), 1);
+  EXPECT_TRUE(recorder.painted[viewport].contains(viewport->rect().center()));
+  EXPECT_EQ(world.canvas->viewAreaDrawn(), drawn);
+  dismiss();
+  world.settle();
+  EXPECT_EQ(world.canvas->viewAreaDrawn(), drawn);
+  EXPECT_EQ(shownOnScreen(viewport), before);
 }
 
 }  // namespace

@@ -3,17 +3,21 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "editor/canvas/draw_canvas.h"
 #include "editor/canvas/zoomable_scroll_view.h"
@@ -78,129 +82,17 @@ QAccessibleInterface* weightHandleAccessible(const QString&, QObject* object) {
 
 }  // namespace
 
-// ---- the grid lines, kept
-
-// A large grid's hundred grid lines, antialiased, cost most of a redraw to stroke; a drag redraws
-// the canvas at every pointer event while they stay as they are. During a gesture they are stroked
-// once into an image of the view and the image is drawn in their place until they, the view's size
-// or its transform (a zoom, a scroll) change. Other redraws (the editor's first showing, a zoom's
-// steps, a key's edit) stroke them straight onto the view unless the image already holds them: a
-// fresh image of the whole view to fill, stroke and lay over it costs more than the stroke.
-// The image's antialiased pixels may differ from the straight stroke's in the last bit: a gesture's
-// first redraw is a whole one (repaintChanges), so that no partial one shows the two side by side.
-struct GlyphEditorCanvas::GridLinesImage {
-  DisplayList::Stroke stroke;
-  QTransform transform;
-  QImage image;
-  bool lastFromImage = false;  // whether the last redraw drew the lines from the image
-  int strokes = 0;
-
-  void draw(QPainter& painter, const DisplayList::Stroke& lines, bool gesture, const QRegion& exposed) {
-    const QPaintDevice* device = painter.device();
-    const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
-    const QSize size(std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->width() : 1) * ratio))),
-                     std::max(1, static_cast<int>(std::ceil((device != nullptr ? device->height() : 1) * ratio))));
-    if (image.size() != size || image.devicePixelRatio() != ratio || transform != painter.transform() || !(stroke == lines)) {
-      ++strokes;
-      if (!gesture) {
-        strokeInParts(painter, lines, exposed);
-        lastFromImage = false;
-        return;
-      }
-      if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-      image.setDevicePixelRatio(ratio);
-      image.fill(Qt::transparent);
-      QPainter lined(&image);
-      lined.setRenderHint(QPainter::Antialiasing, true);
-      lined.setTransform(painter.transform());
-      strokeOn(lined, lines);
-      stroke = lines;
-      transform = painter.transform();
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(0, 0), image);
-    painter.restore();
-    lastFromImage = true;
-  }
-
-  // The lines stroked within each part of what is drawn (in viewport coordinates) rather than
-  // whole: the rasteriser walks every line over its whole length whatever the clip, so a band
-  // along the canvas's edges (the focus ring coming or going, the docks laid over it) cost as much
-  // as the whole canvas. Each part takes the pieces of the lines that reach it, cut a few pixels
-  // beyond it where no pixel of the part is near, and is clipped to itself, so each pixel is
-  // drawn once and takes the coverage it takes from the whole lines.
-  static void strokeInParts(QPainter& painter, const DisplayList::Stroke& lines, const QRegion& exposed) {
-    constexpr int mostParts = 16;
-    constexpr int beyond = 4;  // pixels past a part where a piece ends: more than a stroke's soft edge
-    const QRect box = exposed.boundingRect();
-    const auto area = [](const QRect& r) { return static_cast<long long>(r.width()) * r.height(); };
-    long long partsArea = 0;
-    for (const QRect& part : exposed) partsArea += area(part);
-    const QTransform transform = painter.transform();
-    if (exposed.rectCount() <= 1 || exposed.rectCount() > mostParts || partsArea * 2 > area(box) ||
-        transform.type() > QTransform::TxScale || !lines.dash.empty() || !axisAlignedSegments(lines.path)) {
-      strokeOn(painter, lines);
-      return;
-    }
-    const QTransform toContent = transform.inverted();
-    for (const QRect& part : exposed) {
-      const QRectF reach = toContent.mapRect(QRectF(part.adjusted(-beyond, -beyond, beyond, beyond)));
-      DisplayList::Stroke pieces = lines;
-      pieces.path = RenderPath();
-      const std::vector<RenderPath::Element>& elements = lines.path.elements();
-      for (std::size_t i = 0; i + 1 < elements.size(); i += 2) {
-        const PointF from = elements[i].points[0];
-        const PointF to = elements[i + 1].points[0];
-        if (from.x == to.x) {
-          const double top = std::max(std::min(from.y, to.y), reach.top());
-          const double bottom = std::min(std::max(from.y, to.y), reach.bottom());
-          if (from.x < reach.left() || from.x > reach.right() || top >= bottom) continue;
-          pieces.path.moveTo({from.x, from.y <= to.y ? top : bottom});
-          pieces.path.lineTo({from.x, from.y <= to.y ? bottom : top});
-        } else {
-          const double left = std::max(std::min(from.x, to.x), reach.left());
-          const double right = std::min(std::max(from.x, to.x), reach.right());
-          if (from.y < reach.top() || from.y > reach.bottom() || left >= right) continue;
-          pieces.path.moveTo({from.x <= to.x ? left : right, from.y});
-          pieces.path.lineTo({from.x <= to.x ? right : left, from.y});
-        }
-      }
-      if (pieces.path.isEmpty()) continue;
-      painter.save();
-      painter.resetTransform();
-      painter.setClipRect(part, Qt::IntersectClip);
-      painter.setTransform(transform);
-      strokeOn(painter, pieces);
-      painter.restore();
-    }
-  }
-
-  // Whether the path is a run of separate straight segments, each across or down.
-  static bool axisAlignedSegments(const RenderPath& path) {
-    const std::vector<RenderPath::Element>& elements = path.elements();
-    if (elements.size() % 2 != 0) return false;
-    for (std::size_t i = 0; i < elements.size(); i += 2) {
-      const RenderPath::Element& from = elements[i];
-      const RenderPath::Element& to = elements[i + 1];
-      if (from.verb != RenderPath::Verb::move || to.verb != RenderPath::Verb::line) return false;
-      if (from.points[0].x != to.points[0].x && from.points[0].y != to.points[0].y) return false;
-    }
-    return true;
-  }
-};
-
 // ---- the canvas
 
 GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)), gridLines_(std::make_unique<GridLinesImage>()) {
+    : QWidget(parent), session_(session), host_(new ZoomableScrollView(this)) {
   host_->setRange(CanvasLayout::minMagnification, CanvasLayout::maxMagnification);
   host_->setMagnificationBinding({[this] { return session_.state().magnification; },
                                   [this](double magnification) {
                                     session_.setMagnification(magnification);
                                     refresh();
                                   }});
-  host_->setContentPainter([this](QPainter& painter) { paintContent(painter); });
+  host_->setContentPainter([this](QPainter& painter) { paintView(painter); });
   host_->setOnDrag([this](QPointF point, bool ended, DragKeys keys) {
     const GlyphHitTest::Point at = CanvasLayout::canvasPoint(frame_, point.x(), point.y());
     if (ended) {
@@ -258,8 +150,6 @@ GlyphEditorCanvas::GlyphEditorCanvas(GlyphEditorSession& session, QWidget* paren
 
 GlyphEditorCanvas::~GlyphEditorCanvas() = default;
 
-int GlyphEditorCanvas::gridLinesStrokes() const { return gridLines_->strokes; }
-
 void GlyphEditorCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refresh();
@@ -309,6 +199,11 @@ bool GlyphEditorCanvas::takesKey(const QKeyEvent& event) const {
 }
 
 bool GlyphEditorCanvas::event(QEvent* event) {
+  // The picture of the view holds the colours it was drawn in.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    shown_.markAllStale();
+    host_->viewport()->update();
+  }
   // The cursor's keys are the canvas's while it has the focus, not a shortcut's elsewhere.
   if (event->type() == QEvent::ShortcutOverride && takesKey(*static_cast<QKeyEvent*>(event))) {
     event->accept();
@@ -434,7 +329,17 @@ QPainterPath GlyphEditorCanvas::cursorShape() const {
 
 GlyphEditorCanvas::Marks GlyphEditorCanvas::currentMarks() const {
   const GlyphEditorSession::State& state = session_.state();
-  Marks marks{session_.font(),
+  PixelFontDocument font = session_.font();
+  std::vector<PixelFontDocument::MetricLine> metricLines = font.metricLines();
+  std::optional<PixelGrid> underlayGrid;
+  if (state.underlayCharacter)
+    if (const auto found = font.glyphs.find(*state.underlayCharacter); found != font.glyphs.end()) underlayGrid = found->second;
+  font.glyphs = {};
+  font.modifiedAt = {};
+  font.revision = 0;
+  Marks marks{std::move(font),
+              std::move(metricLines),
+              std::move(underlayGrid),
               frame_,
               session_.tools().tool(),
               session_.settings().boolValue(SettingsKey::editorHideSilhouette, false),
@@ -471,8 +376,7 @@ void GlyphEditorCanvas::repaintChanges() {
   Marks marks = currentMarks();
   const PixelGrid& grid = session_.state().grid;
   std::optional<QRegion> region;
-  const bool gridLinesAsShown = !session_.isGestureActive() || gridLines_->lastFromImage;
-  if (paintedMarks_ && marks.quiet && paintedMarks_->quiet && gridLinesAsShown) {
+  if (paintedMarks_ && marks.quiet && paintedMarks_->quiet) {
     // The badge follows the pointer during a gesture, and an area moves with its cells: their old
     // and new places repaint.
     Marks painted = *paintedMarks_;
@@ -509,8 +413,10 @@ void GlyphEditorCanvas::repaintChanges() {
     }
   }
   if (!region) {
+    shown_.markAllStale();
     host_->viewport()->update();
   } else if (!region->isEmpty()) {
+    shown_.markStale(*region);
     host_->viewport()->update(*region);
   }
   paintedGrid_ = grid;
@@ -588,10 +494,103 @@ const Codec::RgbaImage* GlyphEditorCanvas::referencePixels() {
   return &referencePixels_;
 }
 
-void GlyphEditorCanvas::paintContent(QPainter& painter) {
+void GlyphEditorCanvas::paintContent(QPainter& painter) { drawContent(painter, drawing(), nullptr); }
+
+void GlyphEditorCanvas::paintView(QPainter& painter) {
+  QWidget* viewport = host_->viewport();
+  QBackingStore* store = viewport->backingStore();
+  const QPaintEngine* engine = painter.paintEngine();
+  if (store == nullptr || engine == nullptr || engine->paintDevice() != store->paintDevice()) {
+    paintContent(painter);
+    return;
+  }
+  // Made once for the parts inside the canvas's outline and on it, which are drawn apart.
+  std::optional<Drawing> made;
+  shown_.paint(painter, host_->exposed(), viewport->size(), viewport->devicePixelRatioF(), painter.transform(), opaqueArea(),
+               [&](QPainter& on, const QRegion& part) {
+                 if (!made) made = drawing();
+                 drawContent(on, *made, &part);
+               });
+}
+
+GlyphEditorCanvas::Drawing GlyphEditorCanvas::drawing() {
+  Drawing made;
+  if (!(frame_.scale > 0)) return made;
+  const PixelFontDocument font = session_.font();
+  const CanvasScene scene{session_.state(),
+                          font,
+                          session_.tools().tool(),
+                          session_.settings().boolValue(SettingsKey::editorHideSilhouette, false),
+                          fromQColor(studioColor(StudioColor::accent, palette())),
+                          referencePixels(),
+                          &underlayMerge_};
+  made.guidesAt = drawCanvas(made.list, scene, frame_);
+  return made;
+}
+
+QPainterPath GlyphEditorCanvas::outlineWithin(const QRegion& part) const {
+  // Clipping rasterises the clip's path over every row it spans, the canvas's whole height for its
+  // outline; the outline within a band of rows is the same path cut off above and below it (its
+  // corners drawn as the rounded rectangle draws them), so only the bands the part takes, each a
+  // little wider than its rows, are clipped to.
+  std::vector<std::pair<int, int>> rows;
+  for (const QRect& rect : part) rows.emplace_back(rect.top() - 2, rect.bottom() + 3);
+  std::ranges::sort(rows);
+  std::vector<std::pair<int, int>> bands;
+  for (const auto& [top, bottom] : rows) {
+    if (!bands.empty() && top <= bands.back().second + 1) {
+      bands.back().second = std::max(bands.back().second, bottom);
+    } else {
+      bands.emplace_back(top, bottom);
+    }
+  }
+  const double w = frame_.width;
+  const double h = frame_.height;
+  const double d = 2 * CanvasLayout::cornerRadius;
+  const auto canvasY = [this](int y) { return host_->viewportToContent(QPointF(0, y)).y() - frame_.margin; };
+  QPainterPath outline;
+  for (const auto& [from, to] : bands) {
+    const double top = std::max(0.0, canvasY(from));
+    const double bottom = std::min(h, canvasY(to));
+    if (top >= bottom) continue;
+    if (top < d / 2) {
+      outline.arcMoveTo(0, 0, d, d, 180);
+      outline.arcTo(0, 0, d, d, 180, -90);
+      outline.arcTo(w - d, 0, d, d, 90, -90);
+    } else {
+      outline.moveTo(0, top);
+      outline.lineTo(w, top);
+    }
+    if (bottom > h - d / 2) {
+      outline.arcTo(w - d, h - d, d, d, 0, -90);
+      outline.arcTo(0, h - d, d, d, 270, -90);
+    } else {
+      outline.lineTo(w, bottom);
+      outline.lineTo(0, bottom);
+    }
+    outline.closeSubpath();
+  }
+  return outline;
+}
+
+QRegion GlyphEditorCanvas::opaqueArea() const {
+  if (!(frame_.scale > 0)) return {};
+  const double r = CanvasLayout::cornerRadius;
+  const double m = frame_.margin;
+  const auto inViewport = [this](const QRectF& content) {
+    const QRectF shown(host_->contentToViewport(content.topLeft()), host_->contentToViewport(content.bottomRight()));
+    // The pixels wholly inside.
+    return QRect(QPoint(static_cast<int>(std::ceil(shown.left())), static_cast<int>(std::ceil(shown.top()))),
+                 QPoint(static_cast<int>(std::floor(shown.right())) - 1, static_cast<int>(std::floor(shown.bottom())) - 1));
+  };
+  QRegion area = inViewport(QRectF(m + r, m, frame_.width - 2 * r, frame_.height));
+  area += inViewport(QRectF(m, m + r, frame_.width, frame_.height - 2 * r));
+  return area & host_->viewport()->rect();
+}
+
+void GlyphEditorCanvas::drawContent(QPainter& painter, const Drawing& drawing, const QRegion* pictured) {
   if (!(frame_.scale > 0)) return;
   const GlyphEditorSession::State& state = session_.state();
-  const PixelFontDocument font = session_.font();
   const EditorTool tool = session_.tools().tool();
   const double magnification = state.magnification > 0 ? state.magnification : 1;
   const double w = frame_.width;
@@ -604,23 +603,28 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
   QPainterPath rounded;
   rounded.addRoundedRect(QRectF(0, 0, w, h), CanvasLayout::cornerRadius, CanvasLayout::cornerRadius);
   painter.save();
-  painter.setClipPath(rounded);
+  // Within what the painter is clipped to already: the part of the view's picture being drawn.
+  // A part all inside the outline needs none.
+  if (pictured == nullptr) {
+    painter.setClipPath(rounded, Qt::IntersectClip);
+  } else if (!(*pictured - opaqueArea()).isEmpty()) {
+    painter.setClipPath(outlineWithin(*pictured), Qt::IntersectClip);
+  }
   painter.fillRect(QRectF(0, 0, w, h), Qt::black);
-  DisplayList list;
-  const CanvasScene scene{state,
-                          font,
-                          tool,
-                          session_.settings().boolValue(SettingsKey::editorHideSilhouette, false),
-                          fromQColor(accent),
-                          referencePixels(),
-                          &underlayMerge_};
-  const std::optional<std::size_t> gridLines = drawCanvas(list, scene, frame_);
-  replay(list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
-    if (index != gridLines || !std::holds_alternative<DisplayList::Stroke>(command)) return false;
-    // The parts drawn are the viewport's, where the canvas's own painter draws (not a layer's).
-    gridLines_->draw(on, std::get<DisplayList::Stroke>(command), session_.isGestureActive(),
-                     &on == &painter ? host_->exposed() : QRegion());
-    return true;
+  const std::optional<std::size_t> guidesAt = drawing.guidesAt;
+  if (pictured != nullptr && guidesAt) guides_.expect(drawing.list.commands.size() - *guidesAt);
+  const QWidget* viewport = host_->viewport();
+  replay(drawing.list, painter, [&](std::size_t index, const DisplayList::Command& command, QPainter& on) {
+    if (pictured == nullptr || &on != &painter) return false;
+    if (const auto* text = std::get_if<DisplayList::Text>(&command)) {
+      // A label away from the part is left out: laying out its text costs more than most parts.
+      const double reach = 3 * text->pointSize * static_cast<double>(1 + text->text.size());
+      const QRectF around(text->anchorPoint.x - reach, text->anchorPoint.y - reach, 2 * reach, 2 * reach);
+      return !pictured->intersects(on.transform().mapRect(around).toAlignedRect());
+    }
+    // Laid from their pictures where the canvas's own painter draws the view (not into a layer).
+    if (!guidesAt || index < *guidesAt) return false;
+    return guides_.draw(on, index - *guidesAt, command, viewport->size(), viewport->devicePixelRatioF(), *pictured);
   });
   painter.restore();
 
@@ -659,7 +663,7 @@ void GlyphEditorCanvas::paintContent(QPainter& painter) {
     // On ink of a colour near the ring's (a palette colour), the ring would vanish into the cells
     // around: a dark line on the edge and a light one inside it show on any colour.
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(shown);
+    painter.setClipPath(shown, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 4));
     painter.drawPath(shown);

@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 
 #include "editor/canvas/canvas_cursor.h"
 #include "editor/canvas/canvas_layout.h"
+#include "editor/canvas/canvas_pictures.h"
 #include "editor/glyph_editor_session.h"
 #include "editor/glyph_underlay.h"
 #include "platform/codec.h"
@@ -59,12 +61,16 @@ class GlyphEditorCanvas : public QWidget {
   // The handles shown now (only with the stretch-grid tool), columns first.
   std::vector<WeightHandleWidget*> weightHandleWidgets() const;
 
-  // Paints the canvas content (drawing, frame, badge and cell cursor) in content coordinates;
-  // what the host paints magnified.
+  // Paints the canvas content (drawing, frame, badge and cell cursor) in content coordinates,
+  // all of it afresh: what the host shows magnified, and what a picture of the canvas shows.
   void paintContent(QPainter& painter);
-  // How many times the grid lines have been stroked (instrumentation): at every redraw, but during
-  // a gesture once for as long as they, the view's size and its transform stay as they are.
-  int gridLinesStrokes() const;
+  // How many times the grid lines have been stroked for the view on screen (instrumentation):
+  // once for as long as they, the view's size and its transform stay as they are.
+  int gridLinesStrokes() const { return guides_.drawings(0); }
+  // How much of the view (in its pixels) has been drawn afresh on screen (instrumentation): what a
+  // change asked for, and the whole view after a change of its size or transform; never what
+  // something laid over it uncovers.
+  long long viewAreaDrawn() const { return shown_.drawnArea(); }
 
   const CanvasCursor& cursor() const { return cursor_; }
   // Whether the cell cursor shows: the keys have taken it up and the canvas has the focus.
@@ -94,7 +100,12 @@ class GlyphEditorCanvas : public QWidget {
   // Everything the drawing reads beside the edited grid; when it is unchanged, a change of the
   // grid repaints only the cells it touches.
   struct Marks {
+    // The font without its glyphs and dates: beside the edited grid the drawing reads of them only
+    // the metric lines and the underlay's glyph, so that an edit of another glyph (the edited
+    // one's own commit among them) changes nothing here.
     PixelFontDocument font;
+    std::vector<PixelFontDocument::MetricLine> metricLines;
+    std::optional<PixelGrid> underlayGrid;
     CanvasLayout::Frame frame;
     EditorTool tool = EditorTool::toggle;
     bool hideSilhouette = false;
@@ -118,6 +129,23 @@ class GlyphEditorCanvas : public QWidget {
   QRectF badgeRect(const std::optional<std::string>& badge, GlyphHitTest::Point position) const;
   // Asks the host to repaint what differs from what it last painted.
   void repaintChanges();
+  // The host's paint on screen: from the picture of the view, drawing into it first what changed.
+  // Any other paint (a picture of the widget) is drawn afresh.
+  void paintView(QPainter& painter);
+  // The canvas's drawing as a display list, with where its guides (the grid lines and what is
+  // drawn over them) start.
+  struct Drawing {
+    DisplayList list;
+    std::optional<std::size_t> guidesAt;
+  };
+  Drawing drawing();
+  // The content; with `pictured` (the part of the view drawn, into its picture) the guides are
+  // laid from their pictures.
+  void drawContent(QPainter& painter, const Drawing& drawing, const QRegion* pictured);
+  // The canvas's outline (in canvas coordinates) as a clip for the part of the view.
+  QPainterPath outlineWithin(const QRegion& part) const;
+  // Where the view's pixels are all opaque (inside the canvas's rounded corners), in its coordinates.
+  QRegion opaqueArea() const;
 
   // What the host was last asked to paint.
   std::optional<Marks> paintedMarks_;
@@ -128,9 +156,10 @@ class GlyphEditorCanvas : public QWidget {
   CanvasLayout::Frame frame_;
   std::vector<QPointer<WeightHandleWidget>> handles_;
   GlyphUnderlay::ComponentMerge underlayMerge_;
-  // The grid lines as last stroked, kept over repaints that leave them as they are.
-  struct GridLinesImage;
-  std::unique_ptr<GridLinesImage> gridLines_;
+  // The guides as last drawn (the grid lines first), and the view as last drawn, kept over
+  // repaints on screen.
+  GuidePictures guides_;
+  ViewPicture shown_;
   // The last reference image converted to pixels, by the image's cache key.
   std::optional<std::int64_t> referenceKey_;
   Codec::RgbaImage referencePixels_;
