@@ -228,7 +228,9 @@ function(kadrill_library name)
   foreach(dir IN LISTS ARG_DIRS)
     kadrill_folder_layer_check(${name} ${dir})
   endforeach()
-  kadrill_library_link_check(${name})
+  # After the rest of the folder's CMakeLists.txt, which may link the library with more.
+  # (A deferred call's arguments are read when it runs: the name is written into it now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kadrill_library_link_check ${name})")
 endfunction()
 
 # Many tests run the built `kadrill` (from the build folder) as a real process: building a test
