@@ -1,28 +1,236 @@
+# The layers. src/README.md has one row per source folder naming what it may include: folders
+# above it in the table and Qt modules ("Qt Widgets" brings Qt Gui, every module Qt Core). The
+# build keeps them:
+#   - every source folder's code is compiled against an include root of its own
+#     (<build>/include_roots/<folder>/), which holds a link to its own folder and to each folder its
+#     row names, and nothing else: `#include "library/x.h"` from a folder whose row does not name
+#     library/ is not found, however the line is spelled;
+#   - the target layers_includes_<folder> preprocesses every file of the folder, headers too, with
+#     its library's flags and its own root, and reads the compiler's list of the files it read
+#     (-M): a file of a folder the row does not name, reached by a path that goes round the root
+#     (`"../store/x.h"`, a linked folder, a walk through tests/), a file outside src/ in the
+#     source tree, or a header of a Qt module the row does not name, fails the build;
+#   - each library is linked once more as a shared object that must define or find every symbol
+#     it uses (-Wl,--no-undefined) in the libraries of the folders its row names, the Qt modules
+#     it names and the outside libraries its CMakeLists.txt links (layers_link_<library>): a call
+#     upwards, even through a declaration written by hand, fails to link. Not in sanitizer builds,
+#     whose runtime only an executable links.
+# The table itself is read when the build is configured, which stops on a row that names a folder
+# not above it or something that is neither a folder nor a Qt module, on a folder without a row,
+# and on a file lying in src/ outside the folders.
+set(KADRILL_LAYERS_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
+function(kadrill_read_layers)
+  set(src "${PROJECT_SOURCE_DIR}/src")
+  file(STRINGS "${src}/README.md" rows ENCODING UTF-8 REGEX "^\\| `[a-z_]+/` \\|")
+  set(folders)
+  set(faults)
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^\\| `([a-z_]+)/` \\|[^|]*\\| *([^|]*[^ |]) *\\|$")
+      message(FATAL_ERROR "src/README.md: a row is not | `folder/` | what it holds | may include |: ${row}")
+    endif()
+    set(folder "${CMAKE_MATCH_1}")
+    set(may "${CMAKE_MATCH_2}")
+    set(allowed)
+    set(modules)
+    if(NOT may STREQUAL "none")
+      string(REPLACE ", " ";" items "${may}")
+      foreach(item IN LISTS items)
+        if(item MATCHES "^Qt ([A-Z][A-Za-z]+)$")
+          list(APPEND modules Qt${CMAKE_MATCH_1})
+        elseif(item MATCHES "^[a-z_]+$")
+          if(NOT item IN_LIST folders)
+            list(APPEND faults "the row of ${folder}/ names ${item}/, which is not above it in the table")
+          endif()
+          list(APPEND allowed ${item})
+        else()
+          list(APPEND faults "the row of ${folder}/ names \"${item}\", neither a folder nor a Qt module")
+        endif()
+      endforeach()
+    endif()
+    # A module's headers include those of the modules it is built on.
+    if(QtWidgets IN_LIST modules)
+      list(APPEND modules QtGui)
+    endif()
+    if(modules)
+      list(APPEND modules QtCore)
+      list(REMOVE_DUPLICATES modules)
+    endif()
+    list(APPEND folders ${folder})
+    set_property(GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder} ${allowed})
+    set_property(GLOBAL PROPERTY KADRILL_LAYER_MODULES_${folder} ${modules})
+  endforeach()
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE "${src}" CONFIGURE_DEPENDS "${src}/*")
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${src}/${entry}")
+      if(NOT entry IN_LIST folders)
+        list(APPEND faults "src/${entry}/ has no row")
+      endif()
+    elseif(NOT entry STREQUAL "README.md")
+      list(APPEND faults "src/${entry} lies in no folder")
+    endif()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "The source folders break their layers (src/README.md):\n  ${text}")
+  endif()
+  set_property(GLOBAL PROPERTY KADRILL_LAYER_FOLDERS ${folders})
+  # Each folder's include root: links to its own folder and to those its row names.
+  foreach(folder IN LISTS folders)
+    set(root "${PROJECT_BINARY_DIR}/include_roots/${folder}")
+    file(REMOVE_RECURSE "${root}")
+    file(MAKE_DIRECTORY "${root}")
+    get_property(allowed GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder})
+    foreach(seen IN LISTS folder allowed)
+      file(CREATE_LINK "${src}/${seen}" "${root}/${seen}" SYMBOLIC)
+    endforeach()
+  endforeach()
+  # Qt's header root, where a header's folder names its module.
+  find_package(Qt6 QUIET COMPONENTS Core)
+  set(qt_root "")
+  if(TARGET Qt6::Core)
+    get_target_property(qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER qt_core_includes INCLUDE REGEX "/QtCore$")
+    if(qt_core_includes)
+      list(GET qt_core_includes 0 qt_core_include)
+      get_filename_component(qt_root "${qt_core_include}" DIRECTORY)
+    endif()
+  endif()
+  set_property(GLOBAL PROPERTY KADRILL_QT_INCLUDE_ROOT "${qt_root}")
+endfunction()
+kadrill_read_layers()
+
+# kadrill_folder_includes(<target> <folder>): compiles a target's sources (a program's main, a
+# generator) against the include root of the folder they lie in.
+function(kadrill_folder_includes target folder)
+  target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/include_roots/${folder})
+endfunction()
+
+# The library a folder's code is in (model and geometry share kadrill_core).
+function(kadrill_library_of out folder)
+  get_property(library GLOBAL PROPERTY KADRILL_LIBRARY_OF_${folder})
+  if(NOT library)
+    set(library kadrill_${folder})
+  endif()
+  set(${out} ${library} PARENT_SCOPE)
+endfunction()
+
+# The check of one folder's includes by the compiler's own list of what it read (see above).
+function(kadrill_folder_layer_check library folder)
+  set(src "${PROJECT_SOURCE_DIR}/src")
+  set(work "${PROJECT_BINARY_DIR}/layers/${folder}")
+  get_property(allowed GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder})
+  get_property(modules GLOBAL PROPERTY KADRILL_LAYER_MODULES_${folder})
+  get_property(qt_root GLOBAL PROPERTY KADRILL_QT_INCLUDE_ROOT)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false CONFIGURE_DEPENDS "${src}/${folder}/*")
+  list(FILTER files EXCLUDE REGEX "/CMakeLists\\.txt$|\\.md$")
+  # The library's include folders and definitions as the build gives them (CMake lists).
+  file(GENERATE OUTPUT "${work}/includes.txt" CONTENT "$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>")
+  file(GENERATE OUTPUT "${work}/definitions.txt" CONTENT "$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>")
+  set(settings "${work}/settings.cmake")
+  file(WRITE "${settings}.in"
+    "set(FOLDER \"${folder}\")\nset(ALLOWED \"${allowed}\")\nset(MODULES \"${modules}\")\n"
+    "set(SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\nset(BINARY_DIR \"${PROJECT_BINARY_DIR}\")\n"
+    "set(QT_INCLUDE_DIR \"${qt_root}\")\nset(COMPILER \"${CMAKE_CXX_COMPILER}\")\n"
+    "set(STANDARD \"-std=c++${CMAKE_CXX_STANDARD}\")\nset(FILES \"${files}\")\n"
+    "set(AUTOGEN_INCLUDE \"${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/include\")\n")
+  configure_file("${settings}.in" "${settings}" COPYONLY)
+  set(stamp "${work}/checked")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${settings} -DSTAMP=${stamp} -P ${KADRILL_LAYERS_CHECK}
+    DEPENDS ${KADRILL_LAYERS_CHECK} ${PROJECT_SOURCE_DIR}/src/README.md ${settings}
+            "${work}/includes.txt" "${work}/definitions.txt" ${files}
+    DEPFILE "${stamp}.d"
+    COMMENT "Checking what src/${folder}/ reads against its row in src/README.md"
+    VERBATIM)
+  add_custom_target(layers_includes_${folder} ALL DEPENDS "${stamp}")
+  # Generated headers (moc's, a generator's) exist once the library is built.
+  add_dependencies(layers_includes_${folder} ${library})
+endfunction()
+
+# The link check of one library (see above): its own objects, linked as a shared object against
+# only what its folders' rows allow.
+function(kadrill_library_link_check library)
+  if(KADRILL_SANITIZE OR KADRILL_FUZZ)
+    return()
+  endif()
+  get_target_property(dirs ${library} KADRILL_FOLDERS)
+  set(allowed)
+  set(modules)
+  foreach(folder IN LISTS dirs)
+    get_property(folders GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder})
+    get_property(named GLOBAL PROPERTY KADRILL_LAYER_MODULES_${folder})
+    list(APPEND allowed ${folders})
+    list(APPEND modules ${named})
+  endforeach()
+  set(links)
+  foreach(folder IN LISTS allowed)
+    kadrill_library_of(lower ${folder})
+    if(NOT lower STREQUAL library)
+      list(APPEND links layers_link_${lower})
+    endif()
+  endforeach()
+  foreach(module IN LISTS modules)
+    string(REGEX REPLACE "^Qt" "Qt6::" module_target "${module}")
+    list(APPEND links ${module_target})
+  endforeach()
+  # The outside libraries the library links itself; a Qt module (or its private part) only when
+  # the row names it, and no library of a source folder.
+  get_property(own_links TARGET ${library} PROPERTY LINK_LIBRARIES)
+  foreach(link IN LISTS own_links)
+    get_property(is_folder_library GLOBAL PROPERTY KADRILL_FOLDERS_OF_${link} SET)
+    if(is_folder_library)
+      continue()
+    elseif(link MATCHES "^Qt6::([A-Za-z]+)$")
+      string(REGEX REPLACE "Private$" "" module "Qt${CMAKE_MATCH_1}")
+      if(NOT module IN_LIST modules)
+        continue()
+      endif()
+    endif()
+    list(APPEND links ${link})
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  add_library(layers_link_${library} SHARED $<TARGET_OBJECTS:${library}>)
+  target_link_libraries(layers_link_${library} PRIVATE ${links})
+  target_link_options(layers_link_${library} PRIVATE -Wl,--no-undefined)
+  set_target_properties(layers_link_${library} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/layers)
+endfunction()
+
 # One static library per source folder; every .cpp of the folder belongs to it, so adding a
-# file needs no edit here.
+# file needs no edit here. Its code sees only its folders' include roots; whoever links it and
+# lies outside src/ (tests, benchmarks) includes from src/ by its own include folder.
 function(kadrill_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
     list(APPEND sources ${found})
+    set_property(GLOBAL PROPERTY KADRILL_LIBRARY_OF_${dir} ${name})
   endforeach()
+  set_property(GLOBAL PROPERTY KADRILL_FOLDERS_OF_${name} ${ARG_DIRS})
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   if(NOT sources)
     # A folder with nothing built yet still stands in the dependency chain.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(${name} PROPERTIES KADRILL_FOLDERS "${ARG_DIRS}")
+  foreach(dir IN LISTS ARG_DIRS)
+    kadrill_folder_includes(${name} ${dir})
+  endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   if(name IN_LIST KADRILL_UNOPTIMISED_LIBRARIES)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  foreach(dir IN LISTS ARG_DIRS)
+    kadrill_folder_layer_check(${name} ${dir})
+  endforeach()
+  # After the rest of the folder's CMakeLists.txt, which may link the library with more.
+  # (A deferred call's arguments are read when it runs: the name is written into it now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kadrill_library_link_check ${name})")
 endfunction()
 
 # Many tests run the built `kadrill` (from the build folder) as a real process: building a test

@@ -1,0 +1,4 @@
+#include "base.h"
+#include "base/base.h"
+
+int layers::baseValue() { return 1; }
