@@ -373,7 +373,7 @@ TEST(CanvasRepaint, AnEditOfOneCellRepaintsAroundItAndShowsWhatAWholeRepaintShow
     std::int64_t x, y;
   };
   for (const Step& step : {Step{0, 0, 6, 6}, Step{1, 0, 7, 5}, Step{1, -2, 8, 9}}) {
-    for (int i = 0; i < step.zoomIns; ++i) QTest::mouseClick(world.view->zoomInButton(), Qt::LeftButton);
+    for (int i = 0; i < step.zoomIns; ++i) QTest::mouseClick(world.view->canvasSide()->dockRow()->zoomInButton(), Qt::LeftButton);
     for (int i = 0; i > step.scrollNotches; --i) test_support::wheelNotch(viewport, -1);
     world.settle();
     PaintRecorder recorder;
