@@ -240,42 +240,38 @@ struct Device {
 
 // ---- the carrier between the devices' copies of the sync folder
 
+// As a sync tool carries files: each change of a copy goes to every other copy, late, now and
+// then twice or in two parts; of two changes of one file made before either reached the other
+// side, every copy ends on the same one (the later, else the first device's), as a sync tool
+// resolves a conflict, so that the copies agree once it is idle.
 class Carrier {
  public:
   explicit Carrier(std::vector<Device>& devices) : devices_(devices) {}
 
-  // Sends on what changed in each copy since the last look, each to every other device, late
-  // by a draw of the step's, now and then twice or in two parts.
+  // Sends on what changed in each copy since the last look.
   void look(double now, Random& random) {
     for (Device& device : devices_) {
       std::map<std::string, std::string> present;
       if (fs::exists(device.sync)) {
         for (const auto& entry : fs::recursive_directory_iterator(device.sync)) {
           if (!entry.is_regular_file()) continue;
-          const std::string relative = fs::relative(entry.path(), device.sync).string();
           if (entry.path().filename().string().starts_with(".")) continue;
           std::ifstream in(entry.path(), std::ios::binary);
           std::ostringstream bytes;
           bytes << in.rdbuf();
-          present[relative] = bytes.str();
+          present[fs::relative(entry.path(), device.sync).string()] = bytes.str();
         }
       }
-      auto& known = known_[device.index];
+      auto& held = held_[device.index];
       for (const auto& [relative, bytes] : present) {
-        auto seen = known.find(relative);
-        if (seen != known.end() && seen->second == bytes) continue;
-        known[relative] = bytes;
-        send(device.index, relative, bytes, now, random);
+        auto seen = held.find(relative);
+        if (seen != held.end() && seen->second.bytes == bytes) continue;
+        changed(device.index, relative, bytes, now, random);
       }
-      for (auto seen = known.begin(); seen != known.end();) {
-        if (present.count(seen->first) != 0 || !seen->second) {
-          ++seen;
-          continue;
-        }
-        seen->second = std::nullopt;
-        send(device.index, seen->first, std::nullopt, now, random);
-        ++seen;
-      }
+      std::vector<std::string> gone;
+      for (const auto& [relative, copy] : held)
+        if (copy.bytes && present.count(relative) == 0) gone.push_back(relative);
+      for (const std::string& relative : gone) changed(device.index, relative, std::nullopt, now, random);
     }
   }
 
@@ -287,58 +283,75 @@ class Carrier {
       if (next == shipments_.end() || (!whole && next->due > now)) return;
       Shipment shipment = *next;
       shipments_.erase(next);
-      Device& device = devices_[shipment.to];
-      auto& newest = delivered_[shipment.to][shipment.relative];
-      if (newest > shipment.version) continue;  // never an older version over a newer one
-      newest = shipment.version;
-      const fs::path path = device.sync / shipment.relative;
+      Copy& copy = held_[shipment.to][shipment.relative];
+      // Only a later change lands, or the same one again (a duplicate); the second part of one
+      // only over its first.
+      const bool again = !(copy.tag != shipment.tag) && copy.bytes == shipment.bytes;
+      if (shipment.secondPart ? copy.tag != shipment.tag : !(copy.tag < shipment.tag || again)) continue;
+      copy.tag = shipment.tag;
+      const fs::path path = devices_[shipment.to].sync / shipment.relative;
       if (!shipment.bytes) {
         std::error_code ignored;
         fs::remove(path, ignored);
-        known_[shipment.to][shipment.relative] = std::nullopt;
+        copy.bytes = std::nullopt;
         continue;
       }
       fs::create_directories(path.parent_path());
       std::string landed = *shipment.bytes;
-      if (shipment.inParts && !whole) {
+      if (shipment.inParts && !shipment.secondPart && !whole) {
         landed = shipment.bytes->substr(0, shipment.bytes->size() / 2);
-        shipment.inParts = false;
+        shipment.secondPart = true;
         shipment.due = now + 0.5;
         shipments_.push_back(shipment);
       }
       // In place, as a sync tool that writes into the file does.
       std::ofstream(path, std::ios::binary | std::ios::trunc) << landed;
-      known_[shipment.to][shipment.relative] = landed;
+      copy.bytes = landed;
     }
   }
   bool idle() const { return shipments_.empty(); }
 
  private:
+  // Orders the changes of one file: a change made where the file's newest change is known comes
+  // after it; of changes made side by side, the one of the higher count, then of the lower device.
+  struct Tag {
+    std::uint64_t count = 0;
+    int device = 0;
+    bool operator<(const Tag& other) const { return count != other.count ? count < other.count : device > other.device; }
+    bool operator!=(const Tag& other) const { return count != other.count || device != other.device; }
+  };
+  struct Copy {
+    std::optional<std::string> bytes;  // none: not there
+    Tag tag;
+  };
   struct Shipment {
     int to;
     std::string relative;
     std::optional<std::string> bytes;  // none: removed
     double due;
-    std::uint64_t version;
+    Tag tag;
     std::uint64_t order;
     bool inParts;
+    bool secondPart = false;
   };
-  void send(int from, const std::string& relative, const std::optional<std::string>& bytes, double now, Random& random) {
-    const std::uint64_t version = ++versions_;
+  void changed(int from, const std::string& relative, const std::optional<std::string>& bytes, double now, Random& random) {
+    std::uint64_t newest = 0;
+    for (auto& [device, copies] : held_)
+      if (auto copy = copies.find(relative); copy != copies.end()) newest = std::max(newest, copy->second.tag.count);
+    const Tag tag{newest + 1, from};
+    held_[from][relative] = Copy{bytes, tag};
     for (const Device& device : devices_) {
       if (device.index == from) continue;
       const int copies = random.chance(15) ? 2 : 1;
       for (int copy = 0; copy < copies; ++copy) {
         const double delay = random.chance(30) ? random.between(0, 1) : random.between(1, 30);
-        shipments_.push_back(Shipment{device.index, relative, bytes, now + delay, version, ++order_, bytes && random.chance(20)});
+        shipments_.push_back(Shipment{device.index, relative, bytes, now + delay, tag, ++order_, bytes && random.chance(20)});
       }
     }
   }
   std::vector<Device>& devices_;
-  std::map<int, std::map<std::string, std::optional<std::string>>> known_;
-  std::map<int, std::map<std::string, std::uint64_t>> delivered_;
+  std::map<int, std::map<std::string, Copy>> held_;
   std::vector<Shipment> shipments_;
-  std::uint64_t versions_ = 0;
   std::uint64_t order_ = 0;
 };
 
