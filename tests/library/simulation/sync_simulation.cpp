@@ -12,11 +12,15 @@
 // was told in true words (a "replaced by a newer copy" notice names a state that is not older
 // than the one it replaced, and each such version was told).
 //
-//   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--quiet]
+//   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened]
 // runs the seeds from `first`, `count` of them or until `seconds` have passed, and for a seed that
-// fails prints its schedule cut down to the fewest steps that still fail. Exit status 1 then.
+// fails prints its schedule cut down to the fewest steps that still fail (`--unshortened`: only
+// the seed and what broke). Exit status 1 then. SYNC_SIMULATION_TRACE=1 prints, for the shortest
+// schedule, what each device holds after every step.
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -67,13 +71,14 @@ const std::string syncReplacedNote = "Before sync replaced it";
 
 struct Random {
   std::uint64_t state;
-  explicit Random(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  // Seeds next to each other start far apart, not one draw apart.
+  explicit Random(std::uint64_t seed) : state(mixed(seed ^ 0x632BE59BD9B4E019ull)) {}
+  static std::uint64_t mixed(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   }
+  std::uint64_t next() { return mixed(state += 0x9E3779B97F4A7C15ull); }
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
   double between(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) / 9007199254740992.0; }
   bool chance(int percent) { return below(100) < percent; }
@@ -94,10 +99,14 @@ enum class Kind {
   kill,        // the app is killed after a few more file operations
   clockJump,   // the device's clock jumps
   wait,        // time passes
+  unmount,     // the library's disk goes away (the folder under its mount point shows), or comes back
+  otherDisk,   // another disk with the same files is mounted in the library's place
+  readOnly,    // the library's disk turns read-only, or writable again
 };
 const char* kindName(Kind kind) {
-  static const char* names[] = {"app edit", "tool edit", "mcp edit", "older build", "hand edit",  "slow write",
-                                "watcher",  "sync pass", "restart",  "kill",        "clock jump", "wait"};
+  static const char* names[] = {"app edit",   "tool edit", "mcp edit",         "older build",  "hand edit",
+                                "slow write", "watcher",   "sync pass",        "restart",      "kill",
+                                "clock jump", "wait",      "unmount or mount", "another disk", "read-only or writable"};
   return names[static_cast<int>(kind)];
 }
 
@@ -155,7 +164,8 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   };
   static const Weighted weights[] = {{Kind::appEdit, 20}, {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
                                      {Kind::handEdit, 4}, {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
-                                     {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6}};
+                                     {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
+                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2}};
   int total = 0;
   for (const Weighted& w : weights) total += w.weight;
   for (int index = 0; index < stepCount; ++index) {
@@ -200,6 +210,7 @@ class RecordingHistory final : public VersionHistory {
 struct Told {
   SyncNotice::Kind kind;
   std::optional<PixelFontDocument> stateThen;
+  bool heldBefore = false;  // that very state (content, count and date) was the font's here before
 };
 
 // The glyph of an edit: its own character, and ink no other edit draws.
@@ -216,15 +227,6 @@ std::optional<PixelGrid> glyphIn(const PixelFontDocument& document, const std::s
   if (found == document.glyphs.end()) return std::nullopt;
   return found->second;
 }
-std::set<std::string> keysOf(const PixelFontDocument& document) {
-  std::set<std::string> keys;
-  for (const auto& [key, grid] : document.glyphs) keys.insert(key);
-  return keys;
-}
-bool isSubset(const std::set<std::string>& small, const std::set<std::string>& large) {
-  return std::includes(large.begin(), large.end(), small.begin(), small.end());
-}
-
 struct Device {
   int index = 0;
   fs::path library, sync;
@@ -235,8 +237,25 @@ struct Device {
   std::unique_ptr<FontStore> store;
   std::vector<Told> told;
   int outsideChangesTold = 0;
-  std::vector<int> unconfirmed;  // app edits not yet on disk
+  std::vector<int> unconfirmed;   // app edits not yet on disk
+  std::vector<std::size_t> held;  // every state the font had here in this run, in turn (hashes)
+  // The library folder is the mount point of a disk of its own (a folder bound there), where the
+  // system allows mounts: which disk, and whether it is there and writable.
+  fs::path disk;
+  int disks = 0;
+  bool mounted = false;
+  bool readOnly = false;
 };
+
+// Mounts in a namespace of the process's own, so that none outlives it; without the right to make
+// one, the library folders are plain folders and the mount steps do nothing.
+bool mountsAllowed = false;
+void allowMounts() { mountsAllowed = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; }
+bool bind(const fs::path& disk, const fs::path& at, bool readOnly) {
+  if (::mount(disk.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  if (readOnly) ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+  return true;
+}
 
 // ---- the carrier between the devices' copies of the sync folder
 
@@ -384,7 +403,18 @@ class World {
     font.createdAt = Date{startSeconds - 100};
     font.modifiedAt = Date{startSeconds - 100};
     font.revision = 1;
-    fs::create_directories(devices_[0].library);
+    for (Device& device : devices_) {
+      fs::create_directories(device.library);
+      if (!mountsAllowed) continue;
+      // Under A's mount point, an older copy of the font, hidden while the disk is there.
+      if (device.index == 0) FileIO::writeAtomically(fontFile(device), DocumentFileCoding::shared().encode(font));
+      device.disk = folder_ / ("disk-" + std::string(1, static_cast<char>('a' + device.index)) + "-0");
+      fs::create_directories(device.disk);
+      device.mounted = bind(device.disk, device.library, false);
+    }
+    font.setGlyph(gridOf(9999), keyOf(9999));  // the disk's state is newer than the one under it
+    font.revision = 2;
+    font.modifiedAt = Date{startSeconds - 50};
     FileIO::writeAtomically(fontFile(devices_[0]), DocumentFileCoding::shared().encode(font));
     for (Device& device : devices_) start(device);
   }
@@ -393,6 +423,7 @@ class World {
       if (device.store) on(device, [&] { device.store.reset(); });
       std::error_code ignored;
       for (const fs::path& sync : {device.sync}) fs::remove(FolderCloudDatabase::lockFileFor(sync / "DedirAriza"), ignored);
+      if (device.mounted) ::umount2(device.library.c_str(), MNT_DETACH);
     }
   }
 
@@ -485,14 +516,34 @@ class World {
     }
   }
 
+  // The app is not started while its library's disk is away: it would take the folder under the
+  // mount point for the library, which nothing can tell from it.
   void start(Device& device) {
+    if (mountsAllowed && !device.mounted) return;
     device.scheduler = std::make_unique<ManualScheduler>();
+    device.held.clear();
     on(device, [&] {
       device.store = std::make_unique<FontStore>(device.library, true, *device.scheduler, *device.settings);
       device.store->syncEngine().setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
       device.store->setHistory(&device.history);
       QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&device](const std::vector<SyncNotice>& notices) {
-        for (const SyncNotice& notice : notices) device.told.push_back({notice.kind, device.store->fontWithID(notice.id)});
+        for (const SyncNotice& notice : notices) {
+          const auto state = device.store->fontWithID(notice.id);
+          bool before = false;
+          if (state) {
+            const std::size_t now = std::hash<PixelFontDocument>()(*state);
+            const std::size_t end = !device.held.empty() && device.held.back() == now ? device.held.size() - 1 : device.held.size();
+            before = std::find(device.held.begin(), device.held.begin() + static_cast<std::ptrdiff_t>(end), now) !=
+                     device.held.begin() + static_cast<std::ptrdiff_t>(end);
+          }
+          device.told.push_back({notice.kind, state, before});
+        }
+      });
+      QObject::connect(device.store.get(), &FontStore::fontsChanged, [this, &device](const FontChange&) {
+        if (const auto state = device.store->fontWithID(fontId_)) {
+          const std::size_t now = std::hash<PixelFontDocument>()(*state);
+          if (device.held.empty() || device.held.back() != now) device.held.push_back(now);
+        }
       });
       QObject::connect(device.store.get(), &FontStore::outsideChangeTaken,
                        [&device](const Uuid&, const std::string&) { ++device.outsideChangesTold; });
@@ -503,6 +554,10 @@ class World {
     if (!device.store) return;
     on(device, [&] {
       device.store->flushPendingSaves();
+      // A font whose last state did not reach the disk (its disk away, read-only) is one the app
+      // names when it quits: those edits were never reported done.
+      const auto unsaved = device.store->unsavedFonts();
+      if (std::find(unsaved.begin(), unsaved.end(), fontId_) != unsaved.end()) device.unconfirmed.clear();
       device.store.reset();
     });
     device.scheduler.reset();
@@ -521,9 +576,17 @@ class World {
   // An edit a writer reported done: its glyph must survive.
   void reported(int edit, const std::string& by) { done_.push_back({edit, by}); }
 
+  // Another program writes the library folder only while its disk is there: what it wrote into
+  // the folder under the mount point would be hidden from everyone once the disk is back.
+  bool writableByOthers(const Device& device) const { return !mountsAllowed || device.mounted; }
+
   void perform(const Step& step) {
     Device& device = devices_[step.device];
     const fs::path file = fontFile(device);
+    const bool outsideWriter = step.kind == Kind::toolEdit || step.kind == Kind::mcpEdit || step.kind == Kind::olderBuild ||
+                               step.kind == Kind::handEdit || step.kind == Kind::slowWrite;
+    if (outsideWriter && !writableByOthers(device)) return;
+    if (step.kind == Kind::slowWrite && device.readOnly) return;
     switch (step.kind) {
       case Kind::appEdit: {
         if (!device.store) return;
@@ -596,7 +659,11 @@ class World {
         });
         const std::string bytes = DocumentFileCoding::shared().encode(*document);
         if (step.kind != Kind::slowWrite) {
-          FileIO::writeAtomically(file, bytes);
+          try {
+            FileIO::writeAtomically(file, bytes);
+          } catch (const FileError&) {
+            return;  // a read-only disk
+          }
           reported(step.edit, step.kind == Kind::olderBuild ? "an older build" : "a hand edit");
           return;
         }
@@ -641,6 +708,28 @@ class World {
         return;
       case Kind::wait:
         return;
+      case Kind::unmount:
+        if (!mountsAllowed) return;
+        if (device.mounted)
+          device.mounted = ::umount2(device.library.c_str(), MNT_DETACH) != 0;
+        else
+          device.mounted = bind(device.disk, device.library, device.readOnly);
+        return;
+      case Kind::otherDisk: {
+        if (!mountsAllowed || !device.mounted) return;
+        const fs::path other =
+            folder_ / ("disk-" + std::string(1, static_cast<char>('a' + device.index)) + "-" + std::to_string(++device.disks));
+        fs::copy(device.disk, other, fs::copy_options::recursive);
+        ::umount2(device.library.c_str(), MNT_DETACH);
+        device.disk = other;
+        device.mounted = bind(device.disk, device.library, device.readOnly);
+        return;
+      }
+      case Kind::readOnly:
+        if (!mountsAllowed || !device.mounted) return;
+        device.readOnly = !device.readOnly;
+        ::mount(nullptr, device.library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (device.readOnly ? MS_RDONLY : 0), nullptr);
+        return;
     }
   }
 
@@ -659,8 +748,12 @@ class World {
 
   std::optional<std::string> settleAndCheck() {
     Random random(schedule_.seed ^ 0xC0FFEE);
-    for (Device& device : devices_)
+    for (Device& device : devices_) {
+      if (mountsAllowed && !device.mounted) device.mounted = bind(device.disk, device.library, false);
+      if (mountsAllowed && device.readOnly) ::mount(nullptr, device.library.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
+      device.readOnly = false;
       if (!device.store) start(device);
+    }
     std::vector<std::optional<PixelFontDocument>> before;
     bool settled = false;
     for (int round = 0; round < 12 && !settled; ++round) {
@@ -727,10 +820,12 @@ class World {
                << "; ";
       } else {
         for (std::size_t index = 0; index < replaced.size(); ++index) {
-          const auto& state = replacedTold[index]->stateThen;
-          if (!state) continue;
-          if (isSubset(keysOf(*state), keysOf(replaced[index]->document)))
-            broken << "device " << name << " said a newer copy replaced a state that held all of it; ";
+          const Told& told = *replacedTold[index];
+          if (!told.stateThen) continue;
+          if (DocumentDifference::between(*told.stateThen, replaced[index]->document).empty())
+            broken << "device " << name << " kept and told of a state the copy that replaced it holds unchanged; ";
+          if (told.heldBefore)
+            broken << "device " << name << " said a newer copy replaced a state, but that copy was the font here before; ";
         }
       }
       int outsideVersions = 0;
@@ -809,12 +904,13 @@ void print(const Schedule& schedule, const std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  allowMounts();  // before any thread starts
   QCoreApplication application(argc, argv);
   std::uint64_t first = 1;
   std::uint64_t count = 100;
   double seconds = 0;
   int stepCount = 40;
-  bool quiet = false;
+  bool shortened = true;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
     auto value = [&] { return index + 1 < argc ? std::string(argv[++index]) : std::string("0"); };
@@ -826,10 +922,10 @@ int main(int argc, char** argv) {
       seconds = std::stod(value());
     else if (argument == "--steps")
       stepCount = std::stoi(value());
-    else if (argument == "--quiet")
-      quiet = true;
+    else if (argument == "--unshortened")
+      shortened = false;
     else {
-      std::cerr << "usage: sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--quiet]\n";
+      std::cerr << "usage: sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened]\n";
       return 2;
     }
   }
@@ -843,6 +939,10 @@ int main(int argc, char** argv) {
     ++ran;
     if (const auto failure = runSchedule(schedule)) {
       ++failed;
+      if (!shortened) {
+        std::cout << "seed " << seed << " fails: " << *failure << std::endl;
+        continue;
+      }
       const Schedule shortest = shorten(schedule);
       print(shortest, runSchedule(shortest).value_or(*failure));
       if (std::getenv("SYNC_SIMULATION_TRACE")) {
@@ -850,10 +950,11 @@ int main(int argc, char** argv) {
         runSchedule(shortest);
         tracingRun = false;
       }
-      if (!quiet) std::cout.flush();
+      std::cout.flush();
     }
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  std::cout << ran << " schedules from seed " << first << ", " << failed << " failed, in " << took << " s\n";
+  std::cout << ran << " schedules from seed " << first << ", " << failed << " failed, in " << took << " s"
+            << (mountsAllowed ? "" : " (no mounts allowed: the disk steps did nothing)") << "\n";
   return failed == 0 ? 0 : 1;
 }
