@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -102,11 +103,13 @@ enum class Kind {
   unmount,     // the library's disk goes away (the folder under its mount point shows), or comes back
   otherDisk,   // another disk with the same files is mounted in the library's place
   readOnly,    // the library's disk turns read-only, or writable again
+  exportPair,  // an export writes its two files together, and may be killed between their renames
 };
 const char* kindName(Kind kind) {
   static const char* names[] = {"app edit",   "tool edit", "mcp edit",         "older build",  "hand edit",
                                 "slow write", "watcher",   "sync pass",        "restart",      "kill",
-                                "clock jump", "wait",      "unmount or mount", "another disk", "read-only or writable"};
+                                "clock jump", "wait",      "unmount or mount", "another disk", "read-only or writable",
+                                "export"};
   return names[static_cast<int>(kind)];
 }
 
@@ -134,6 +137,9 @@ std::string describe(const Step& step) {
       break;
     case Kind::kill:
       out << " after " << step.operations << " file operations";
+      break;
+    case Kind::exportPair:
+      if (step.operations < 3) out << ", killed before rename " << step.operations;
       break;
     case Kind::clockJump:
       out << " by " << step.jump << "s";
@@ -165,7 +171,7 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   static const Weighted weights[] = {{Kind::appEdit, 20}, {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
                                      {Kind::handEdit, 4}, {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
                                      {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
-                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2}};
+                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4}};
   int total = 0;
   for (const Weighted& w : weights) total += w.weight;
   for (int index = 0; index < stepCount; ++index) {
@@ -378,6 +384,31 @@ class Carrier {
 
 void noWarning(const std::string&) {}
 
+// In the child process that writes an export: the rename before which it is killed.
+long killBeforeRename = -1;
+void killAtRename(std::size_t named) {
+  if (static_cast<long>(named) == killBeforeRename) ::_exit(0);
+}
+
+// Writes the export's two files together in a process of its own, killed (as `kill -9` would:
+// nothing of it runs on) before its rename number `killAt` (0, 1, or 2: once both have their
+// names), or not at all.
+void writeExport(const fs::path& folder, int edit, long killAt) {
+  const std::string atlas = "export " + std::to_string(edit) + "\n", image = "image of export " + std::to_string(edit) + "\n";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    killBeforeRename = killAt;
+    FileIO::setGroupStepCallForTesting(&killAtRename);
+    try {
+      FileIO::writeTogether({{folder / "Simulated.fnt", atlas}, {folder / "Simulated_0.png", image}});
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+}
+
 // Set while the shortest failing schedule runs once more under SYNC_SIMULATION_TRACE=1: what each
 // device holds is printed after every step.
 bool tracingRun = false;
@@ -394,6 +425,7 @@ class World {
       device.sync = folder_ / ("sync-" + std::string(1, static_cast<char>('a' + index)));
       device.skew = schedule.skews[index];
       fs::create_directories(device.sync);
+      fs::create_directories(exportFolder(device));
       device.settings = std::make_unique<Settings>(std::make_unique<MemorySettingsStorage>());
       device.settings->setString(SettingsKey::cloudFolder, QString::fromStdString(device.sync.string()));
     }
@@ -479,6 +511,9 @@ class World {
     return text;
   }
   fs::path fontFile(const Device& device) const { return device.library / (fontId_.string() + ".json"); }
+  fs::path exportFolder(const Device& device) const {
+    return folder_ / ("export-" + std::string(1, static_cast<char>('a' + device.index)));
+  }
 
   template <class Action>
   void on(Device& device, Action action) {
@@ -725,6 +760,9 @@ class World {
         device.mounted = bind(device.disk, device.library, device.readOnly);
         return;
       }
+      case Kind::exportPair:
+        writeExport(exportFolder(device), step.edit, step.operations);
+        return;
       case Kind::readOnly:
         if (!mountsAllowed || !device.mounted) return;
         device.readOnly = !device.readOnly;
@@ -795,7 +833,9 @@ class World {
         }
       }
       if (!device.store->unreadableFiles().empty()) broken << "device " << name << " lists an unreadable file; ";
-      for (const fs::path& folder : {device.library, device.sync}) {
+      // The next export into the folder finishes or undoes one that was killed between its renames.
+      writeExport(exportFolder(device), 100000, 3);
+      for (const fs::path& folder : {device.library, device.sync, exportFolder(device)}) {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
           const std::string leaf = entry.path().filename().string();
           if (leaf.starts_with(".") || leaf.find(".damaged") != std::string::npos || leaf.find(".tmp") != std::string::npos)
