@@ -284,7 +284,7 @@ class Carrier {
           std::ifstream in(entry.path(), std::ios::binary);
           std::ostringstream bytes;
           bytes << in.rdbuf();
-          present[fs::relative(entry.path(), device.sync).string()] = bytes.str();
+          present[entry.path().string().substr(device.sync.string().size() + 1)] = bytes.str();
         }
       }
       auto& held = held_[device.index];
@@ -945,6 +945,8 @@ void print(const Schedule& schedule, const std::string& failure) {
 
 int main(int argc, char** argv) {
   allowMounts();  // before any thread starts
+  // The schedules make and remove thousands of small files: in memory, where the system offers it.
+  if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
   QCoreApplication application(argc, argv);
   std::uint64_t first = 1;
   std::uint64_t count = 100;
