@@ -788,11 +788,19 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         setBase(record);  // the folder holds this state
         continue;
       }
+      // Taken from the folder only when the state here was: the folder may hold this device's
+      // own change, sent before, which lives nowhere else.
+      const bool wasTaken = replacingLosesNothing(local, std::nullopt);
       saver_.cancelPendingSave(id);
       list_.replace(*index, decoded);
       changed = true;
       saver_.persistInBackground(decoded);
-      take(record);
+      if (wasTaken) {
+        take(record);
+      } else {
+        noteFolderState(decoded);
+        setBase(record);
+      }
       continue;
     }
     countPastWhatWasSeen(*index);
