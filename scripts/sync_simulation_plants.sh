@@ -42,7 +42,9 @@ for patch in "$root"/tests/library/simulation/plants/*.patch; do
   failing=$(grep -c '^seed ' <<<"$output" || true)
   if [ "$failing" -gt 0 ]; then
     firstSeed=$(grep -m1 '^seed ' <<<"$output" | cut -d' ' -f2)
-    echo "$name: found by $failing of $count schedules, first after $((firstSeed - first + 1)) ($((SECONDS - started)) s)"
+    ended=""
+    grep -q ' schedules from seed ' <<<"$output" || ended=", where the run stopped: its work never settled"
+    echo "$name: found by $failing of $count schedules, first after $((firstSeed - first + 1))$ended ($((SECONDS - started)) s)"
     grep -m1 '^seed ' <<<"$output" | sed 's/^/  /'
   else
     echo "$name: NOT FOUND in $count schedules"

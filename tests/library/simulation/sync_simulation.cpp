@@ -27,9 +27,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -468,6 +470,7 @@ class World {
       confirmSavedEdits();
       carrier_.look(now_, random);
       if (tracing()) trace(describe(step));
+      if (unsettled_) return "the work of a device never settled";
     }
     return settleAndCheck();
   }
@@ -527,6 +530,7 @@ class World {
         device.scheduler->advance(0);
         if (!device.scheduler->runNextBackgroundJob()) return;
       }
+      unsettled_ = true;
     });
   }
   void advance(Device& device, double seconds) {
@@ -895,11 +899,27 @@ class World {
   Uuid fontId_;
   double now_ = startSeconds;
   std::vector<std::pair<int, std::string>> done_;
+  bool unsettled_ = false;
 };
 
+// A schedule whose work runs on for ever (a task that posts itself again at once) never returns:
+// after this long the process says which seed it was and ends.
+constexpr unsigned scheduleSecondsAtMost = 60;
+char hangNote[96];
+void hung(int) {
+  ::write(STDOUT_FILENO, hangNote, std::strlen(hangNote));
+  ::_exit(3);
+}
+
 std::optional<std::string> runSchedule(const Schedule& schedule) {
+  std::snprintf(hangNote, sizeof hangNote, "seed %llu fails: the work of a device never settled (no end in %u s)\n",
+                static_cast<unsigned long long>(schedule.seed), scheduleSecondsAtMost);
+  ::signal(SIGALRM, hung);
+  ::alarm(scheduleSecondsAtMost);
   World world(schedule);
-  return world.run();
+  auto failure = world.run();
+  ::alarm(0);
+  return failure;
 }
 
 // The fewest steps that still fail (delta debugging over the step list).
