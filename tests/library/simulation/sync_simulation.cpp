@@ -12,7 +12,7 @@
 // was told in true words (a "replaced by a newer copy" notice names a state that is not older
 // than the one it replaced, and each such version was told).
 //
-//   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened]
+//   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened] [--without-disk-faults]
 // runs the seeds from `first`, `count` of them or until `seconds` have passed, and for a seed that
 // fails prints its schedule cut down to the fewest steps that still fail (`--unshortened`: only
 // the seed and what broke). Exit status 1 then. SYNC_SIMULATION_TRACE=1 prints, for the shortest
@@ -158,6 +158,9 @@ struct Schedule {
   std::vector<Step> steps;
 };
 
+// Whether schedules take the library's disk away, put another in its place or make it read-only.
+bool diskFaults = true;
+
 Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   Random random(seed);
   Schedule schedule;
@@ -174,17 +177,21 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
                                      {Kind::handEdit, 4}, {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
                                      {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
                                      {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4}};
+  const auto weightOf = [](const Weighted& w) {
+    const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly;
+    return disk && !diskFaults ? 0 : w.weight;
+  };
   int total = 0;
-  for (const Weighted& w : weights) total += w.weight;
+  for (const Weighted& w : weights) total += weightOf(w);
   for (int index = 0; index < stepCount; ++index) {
     int pick = random.below(total);
     Kind kind = Kind::wait;
     for (const Weighted& w : weights) {
-      if (pick < w.weight) {
+      if (pick < weightOf(w)) {
         kind = w.kind;
         break;
       }
-      pick -= w.weight;
+      pick -= weightOf(w);
     }
     Step step{kind, random.below(deviceCount), index, 0, 0, 0, random.next()};
     const int pace = random.below(10);
@@ -986,8 +993,10 @@ int main(int argc, char** argv) {
       stepCount = std::stoi(value());
     else if (argument == "--unshortened")
       shortened = false;
+    else if (argument == "--without-disk-faults")
+      diskFaults = false;
     else {
-      std::cerr << "usage: sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened]\n";
+      std::cerr << "usage: sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened] [--without-disk-faults]\n";
       return 2;
     }
   }
