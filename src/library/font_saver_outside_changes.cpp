@@ -176,9 +176,16 @@ bool FontSaver::libraryFolderInPlace() {
     return false;
   }
   // Another folder in its place (moved away and another put there, another disk mounted): the
-  // library from now on, its files compared with what the saver knows.
+  // library from now on, its files compared with what the saver knows. No file there was written
+  // over a state the saver knew in the folder before: taken for a change over it, the file would
+  // undo unseen what this side saved there since.
   libraryFolder_ = now;
   diskAway_ = false;
+  for (auto& [id, known] : knownFiles_) {
+    known.content.reset();
+    known.current = false;
+    known.generation = ++knownGeneration_;
+  }
   postOutsideCheck(0);
   return true;
 }

@@ -139,6 +139,11 @@ std::vector<SyncEngine::FetchedRecord> SyncEngine::readFetchedRecords(const std:
     // A file cut short does not decode; whether it is damaged or a document that never decoded,
     // the record's own account of the file tells.
     if (item.content == Content::undecodable && asset->damaged) item.content = Content::damaged;
+    // A whole document left from another save than the record's (a sync tool that brought the
+    // one file and not yet the other) is a state of the font, but not the one the record says it
+    // was made from: taken for a hand-over from that state, it would replace a change made here
+    // without a version.
+    if (item.content == Content::document && asset->damaged) item.basedOn.reset();
     item.document = entry.document;
     item.fingerprint = entry.fingerprint;
     next.documents.insert_or_assign(record.recordName, std::move(entry));
@@ -246,10 +251,18 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         setBase(record);  // the folder holds this state
         continue;
       }
+      // Taken from the folder only when the state here was: the folder may hold this device's
+      // own change, sent before, which lives nowhere else.
+      const bool wasTaken = replacingLosesNothing(local, std::nullopt);
       writes_.cancelPendingSave(id);
       list_.replace(*index, decoded);
       writes_.persistInBackground(decoded);
-      take(record);
+      if (wasTaken) {
+        take(record);
+      } else {
+        noteFolderState(decoded);
+        setBase(record);
+      }
       continue;
     }
     countPastWhatWasSeen(*index);

@@ -78,6 +78,14 @@ std::atomic<GroupStepCall> groupStepCall{nullptr};
 // The flush to disk every write makes, through the seam a test may set.
 std::atomic<SyncCall> syncCall{nullptr};
 std::atomic<NamingCall> beforeNaming{nullptr};
+// How many more writes and moves may reach the disk, as a test asked (negative: all of them).
+std::atomic<long> operationsLeft{-1};
+void spendOperation() {
+  long left = operationsLeft.load(std::memory_order_relaxed);
+  if (left < 0) return;
+  if (left == 0) throw FileError("Stopped before this write, as the test asked", EIO);
+  operationsLeft.store(left - 1, std::memory_order_relaxed);
+}
 int syncToDisk(int fd) {
   const SyncCall call = syncCall.load();
   return call ? call(fd) : ::fsync(fd);
@@ -343,6 +351,7 @@ void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
 
 void setGroupStepCallForTesting(GroupStepCall call) { groupStepCall.store(call); }
 void setBeforeNamingForTesting(NamingCall call) { beforeNaming.store(call); }
+void stopOperationsAfterForTesting(long count) { operationsLeft.store(count); }
 
 std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar) {
   std::uint64_t hash = hashSoFar;
@@ -576,6 +585,7 @@ void flushFolder(const Target& target) {
 }  // namespace
 
 std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested, std::string_view bytes, const WriteOptions& options) {
+  spendOperation();
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
   const Target target = lookAt(requested, options);
   if (target.stream) {
@@ -615,6 +625,7 @@ std::optional<FileStamp> writeAtomically(const std::filesystem::path& requested,
 }
 
 void writeTogether(const std::vector<FileToWrite>& files, const WriteOptions& options) {
+  spendOperation();
   const FailureStep planned = injectedFailure.exchange(FailureStep::none);
   struct Staged {
     Target target;
@@ -819,6 +830,7 @@ bool isMountRoot(const std::filesystem::path& folder) {
 }
 
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  spendOperation();
   const std::string couldNotMove = "The item " + quoted(from) + " couldn\u2019t be moved to " + quoted(to);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) fail(couldNotMove, errno);
@@ -846,6 +858,7 @@ void moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
 }
 
 void exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
+  spendOperation();
   if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) return;
   const int code = errno;
   fail("The items " + quoted(first) + " and " + quoted(second) + " couldn\u2019t be swapped", code);

@@ -236,6 +236,10 @@ void setGroupStepCallForTesting(GroupStepCall call);
 // (where another program's file may still come).
 using NamingCall = void (*)();
 void setBeforeNamingForTesting(NamingCall call);
+// Test seam: after `count` more writes and moves (negative: never), each one fails with EIO
+// before it touches the disk, so that a test can end a writer between two of its file operations
+// as a kill would and then drop it.
+void stopOperationsAfterForTesting(long count);
 }  // namespace FileIO
 
 }  // namespace kadrill

@@ -319,6 +319,45 @@ TEST_F(FontStoreOutsideChangeTest, AnOlderStateThatComesBackDoesNotUndoTheEditsS
   EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "A", 2));
 }
 
+// A folder that takes the library's place (moved there, or the library's disk mounted after the
+// app started on the folder under its mount point) holds files that were not written over the
+// states the store knew in the folder before it, whatever they count: what differs counts as
+// changed on both sides, so an edit saved in the folder before is kept as a version and told,
+// never undone unseen.
+TEST_F(FontStoreOutsideChangeTest, AFolderInTheLibrarysPlaceHoldsNoChangeOverTheStatesOfTheOneBefore) {
+  struct Case {
+    const char* what;
+    std::int64_t pastTheEdit;  // how many changes the file there counts past the edit's state
+  };
+  const std::vector<Case> cases = {{"its file counts as many changes as the edit's state", 0}, {"its file counts one change more", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    toasts = 0;
+    const PixelFontDocument before = onDisk();
+    editInTheApp("A");
+    settle();
+    ASSERT_TRUE(drawnAt(onDisk(), "A", 2));
+    PixelFontDocument other = before;
+    other.setGlyph(inked(5), "B");
+    other.stampAsChangeOf(onDisk().revision - 1 + c.pastTheEdit, before.modifiedAt, Clock::now());
+    const fs::path library = store->directory(), away = folder.path() / "KadrillFonts away";
+    fs::rename(library, away);
+    fs::create_directories(library);
+    FileIO::writeAtomically(file(), DocumentFileCoding::shared().encode(other));
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    settle();
+    settle();
+    EXPECT_TRUE(drawnAt(onDisk(), "B", 5));
+    EXPECT_EQ(*store->fontWithID(id), onDisk());
+    ASSERT_EQ(keptVersions().size(), 1u);
+    EXPECT_TRUE(drawnAt(*history->document(keptVersions().front()), "A", 2));
+    EXPECT_EQ(toasts, 1);
+    store.reset();
+    fs::remove_all(away);
+  }
+}
+
 // Another program's change that the store takes in is later than every state the store had of
 // the font, whatever that program counted (nothing, as an older program; a count from a file put
 // back by hand; or several changes past the state here): counted past both the state here and

@@ -1454,6 +1454,80 @@ TEST(FontStoreSyncTest, APassKeepsAVersionAndSaysSoOnlyWhenItReplacesAChangeMade
   }
 }
 
+// A sync tool brings a record's files one by one: another device's document may sit beside this
+// device's own record, sent again, which names this device's state as the one it was made from.
+// The document is not of that record's save, so it is no hand-over: the state here is kept as a
+// version and told, whichever record the document came with.
+TEST(FontStoreSyncTest, ADocumentBesideAnotherSavesRecordReplacesAChangeOnlyWithAVersion) {
+  struct Case {
+    const char* what;
+    bool besideOwnRecord;  // A's record, sent again, is back beside B's document
+  };
+  const std::vector<Case> cases = {
+      {"B's document with its own record", false},
+      {"B's document beside A's record sent again", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    devices.now += 10;
+    devices.rename(devices.a, "Edited on A");
+    FontStoreInternals::sync(*devices.a.store).pushFont(*devices.a.only());
+    driveUntilSettled(devices.scheduler);
+    const std::string recordOfA = syncFileText(devices.recordFile(id));
+    devices.now += 10;
+    devices.rename(devices.b, "Edited on B");
+    if (c.besideOwnRecord) writeFile(devices.recordFile(id), recordOfA);
+
+    devices.pass(devices.a);
+    EXPECT_EQ(devices.a.only()->name, "Edited on B");
+    EXPECT_EQ(devices.a.noteNames(), std::vector<std::string>{"Edited on A"});
+    EXPECT_EQ(devices.a.heard(), std::vector<std::string>{"replaced Edited on B"});
+  }
+}
+
+// A device that finds in the sync folder its own change, sent before it quit, where its file holds
+// the same without a count (an older build wrote it meanwhile) has not taken another device's
+// state: the change lives nowhere else. When another device's later change takes the folder's
+// place (a sync tool keeps one side of a conflict), the change here is kept as a version and told.
+TEST(FontStoreSyncTest, AChangeSentFromHereIsNotTakenForAnotherDevicesStateWhenItComesBack) {
+  struct Case {
+    const char* what;
+    bool withoutCount;  // B's file is written again without its count while B is closed
+  };
+  const std::vector<Case> cases = {
+      {"B's file as B saved it", false},
+      {"B's file without its count", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    devices.now += 10;
+    devices.rename(devices.b, "Edited on B");
+    devices.b.quit();
+    if (c.withoutCount) {
+      const fs::path file = devices.b.library / (id.string() + ".json");
+      PixelFontDocument document = coding().decode(syncFileText(file), "font.json");
+      document.revision = 0;
+      writeFile(file, coding().encode(document));
+    }
+    devices.b.start();
+    driveUntilSettled(devices.scheduler);
+    ASSERT_EQ(devices.b.only()->name, "Edited on B");
+    devices.now += 10;
+    devices.rename(devices.a, "Edited on A");  // sent over B's record unseen
+    devices.now += 10;
+    devices.pass(devices.b);
+    EXPECT_EQ(devices.b.only()->name, "Edited on A");
+    EXPECT_EQ(devices.b.noteNames(), std::vector<std::string>{"Edited on B"});
+    EXPECT_EQ(devices.b.heard(), std::vector<std::string>{"replaced Edited on A"});
+  }
+}
+
 // The sidebar says the next sync makes an emptied sync area again: it does, and fills it.
 TEST(FontStoreSyncTest, AnEmptiedSyncFolderIsMadeAgainByTheNextPass) {
   TwoDevices devices(1.7e9);
