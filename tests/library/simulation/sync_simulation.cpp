@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/font_store_internals.h"
 #include "../../support/scratch_folder.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
@@ -570,7 +571,7 @@ class World {
     device.held.clear();
     on(device, [&] {
       device.store = std::make_unique<FontStore>(device.library, true, *device.scheduler, *device.settings);
-      device.store->syncEngine().setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
+      FontStoreInternals::sync(*device.store).setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
       device.store->setHistory(&device.history);
       QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&device](const std::vector<SyncNotice>& notices) {
         for (const SyncNotice& notice : notices) {
@@ -720,7 +721,7 @@ class World {
         }
         now_ += 0.3;
         advance(device, 0.3);
-        if (device.store) on(device, [&] { device.store->saver().checkForOutsideChanges(); });
+        if (device.store) on(device, [&] { FontStoreInternals::saver(*device.store).checkForOutsideChanges(); });
         drive(device);
         now_ += 0.3;
         advance(device, 0.3);
@@ -733,7 +734,7 @@ class World {
       }
       case Kind::look:
         if (!device.store) return;
-        on(device, [&] { device.store->saver().checkForOutsideChanges(); });
+        on(device, [&] { FontStoreInternals::saver(*device.store).checkForOutsideChanges(); });
         drive(device);
         return;
       case Kind::pass:
@@ -809,7 +810,7 @@ class World {
       for (Device& device : devices_) {
         now_ += 3;
         for (Device& other : devices_) advance(other, 3);
-        on(device, [&] { device.store->saver().checkForOutsideChanges(); });
+        on(device, [&] { FontStoreInternals::saver(*device.store).checkForOutsideChanges(); });
         drive(device);
         advance(device, 3);
         on(device, [&] { device.store->refresh(); });
