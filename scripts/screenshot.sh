@@ -60,6 +60,9 @@ sleep 1
 import -window root "$out"
 '
 
+# A session bus of its own, ended with the script: without one, the settings backend's worker
+# thread in the application forks a bus of its own onto the display (autolaunch), a process that
+# may outlive the application.
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" LANG="${LANG:-C.UTF-8}" QT_QPA_PLATFORM=xcb \
-  "$(dirname "$0")/on_display.sh" bash -c "$inner" screenshot "$app" "$out" "$@"
+  "$(dirname "$0")/on_display.sh" dbus-run-session -- bash -c "$inner" screenshot "$app" "$out" "$@"

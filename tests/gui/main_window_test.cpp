@@ -121,7 +121,14 @@ TEST(ScreenshotTest, TheBuiltAppShowsItsWindowUnderXvfbAndLeavesNoProcessBehind)
   // The window's background is the light studio background: the virtual display has no dark theme.
   EXPECT_TRUE(colours.contains(qRgb(237, 237, 239)));
 
-  EXPECT_EQ(processesInSession(session).join(", ").toStdString(), "");
+  // The session bus the script ran is told to end as the script ends, not waited for: a moment
+  // for it to go. A process still there after that was left behind.
+  QStringList left = processesInSession(session);
+  for (int tries = 0; !left.isEmpty() && tries < 50; ++tries) {
+    ::usleep(100'000);
+    left = processesInSession(session);
+  }
+  EXPECT_EQ(left.join(", ").toStdString(), "");
 }
 
 }  // namespace
