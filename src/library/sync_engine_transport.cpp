@@ -236,6 +236,15 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
           if (done) done();
           return;
         }
+        // A state this device could not save (its library's disk away or read-only) is not sent
+        // either: the memory of what was sent is kept beside the fonts, so a state sent now would
+        // come back after a restart as another device's, and be replaced without a version. It
+        // goes with the first pass after its save has gone through.
+        if (writes_.saveFailures().count(document.id) != 0) {
+          asset->remove();
+          if (done) done();
+          return;
+        }
         ensureZoneExists([self, this, database, asset, document, fingerprint, done](std::exception_ptr error) {
           auto finish = [&] {
             asset->remove();

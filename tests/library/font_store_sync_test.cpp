@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../support/font_store_internals.h"
+#include "../support/lock_holder.h"
 #include "../support/settled_work.h"
 #include "../support/unforeseen_failure.h"
 #include "library/cloud_access.h"
@@ -1840,4 +1841,30 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
     EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
     EXPECT_EQ(devices.b.heard(), std::vector<std::string>{});
   }
+}
+
+// A state this device could not save (another program holds its file; the library's disk away
+// or read-only) is not sent: the memory of what was sent lives beside the fonts, and a state sent
+// without it came back after a restart as another device's and was replaced with no version.
+// Once the save goes through, the next pass sends it.
+TEST(FontStoreSyncTest, AStateThatCouldNotBeSavedHereIsSentOnlyOnceItIsSaved) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  ASSERT_TRUE(devices.b.only());
+  devices.now += 10;
+  {
+    test_support::LockHolder holder(devices.a.library / (id.string() + ".json"));
+    devices.a.store->stopWaitingForLocks();  // the save gives up on the lock at once
+    devices.rename(devices.a, "Edited on A");
+    ASSERT_TRUE(devices.a.store->saveFailures().contains(id));
+    devices.pass(devices.a);
+    devices.pass(devices.b);
+    EXPECT_EQ(devices.b.only()->name, "Alpha") << "a state A could not save was sent";
+  }
+  devices.scheduler.advance(FontStore::lockLookSeconds);
+  devices.save();
+  ASSERT_TRUE(devices.a.store->saveFailures().empty());
+  devices.pass(devices.a);
+  devices.pass(devices.b);
+  EXPECT_EQ(devices.b.only()->name, "Edited on A");
 }
