@@ -54,6 +54,8 @@ class FontWrites {
   // Writes every pending save now: on return every edit is on disk, or its save failed.
   virtual void flushPendingSaves() = 0;
   virtual const std::map<Uuid, SaveFailure>& saveFailures() const = 0;
+  // A save of the font waits for its quiet moment: the state in the list is not on disk yet.
+  virtual bool hasPendingSave(const Uuid& id) const = 0;
   // Whether the library folder's path names the folder the saver writes in (a disk of its own
   // that is away does not).
   virtual bool libraryFolderInPlace() = 0;

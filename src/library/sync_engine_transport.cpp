@@ -236,11 +236,13 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
           if (done) done();
           return;
         }
-        // A state this device could not save (its library's disk away or read-only) is not sent
-        // either: the memory of what was sent is kept beside the fonts, so a state sent now would
-        // come back after a restart as another device's, and be replaced without a version. It
-        // goes with the first pass after its save has gone through.
-        if (writes_.saveFailures().count(document.id) != 0) {
+        // A state is sent once it is on disk here. One this device could not save (its
+        // library's disk away or read-only), or whose save still waits for its quiet moment, is
+        // not sent yet: the memory of what was sent is kept beside the fonts, so a state sent
+        // without it would come back after a restart as another device's, and be replaced without
+        // a version. It goes when its save has gone through (the save starts its upload), or with
+        // the first pass after that.
+        if (writes_.saveFailures().count(document.id) != 0 || writes_.hasPendingSave(document.id)) {
           asset->remove();
           if (done) done();
           return;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "../support/font_store_internals.h"
@@ -1843,28 +1844,39 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
   }
 }
 
-// A state this device could not save (another program holds its file; the library's disk away
-// or read-only) is not sent: the memory of what was sent lives beside the fonts, and a state sent
-// without it came back after a restart as another device's and was replaced with no version.
-// Once the save goes through, the next pass sends it.
-TEST(FontStoreSyncTest, AStateThatCouldNotBeSavedHereIsSentOnlyOnceItIsSaved) {
-  TwoDevices devices(1.7e9);
-  const Uuid id = devices.shareNewFont();
-  ASSERT_TRUE(devices.b.only());
-  devices.now += 10;
-  {
-    test_support::LockHolder holder(devices.a.library / (id.string() + ".json"));
-    devices.a.store->stopWaitingForLocks();  // the save gives up on the lock at once
-    devices.rename(devices.a, "Edited on A");
-    ASSERT_TRUE(devices.a.store->saveFailures().contains(id));
+// A state is sent once it is on disk here. One this device could not save (another program holds
+// its file; the library's disk away or read-only), or whose save still waits, is not: the memory of
+// what was sent lives beside the fonts, and a state sent without it came back after a restart as
+// another device's and was replaced with no version. Once the save goes through, it is sent.
+TEST(FontStoreSyncTest, AStateIsSentOnlyOnceItIsSavedHere) {
+  for (const bool lockHeld : {true, false}) {
+    SCOPED_TRACE(lockHeld ? "another program holds the file" : "a pass before the save's quiet moment");
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    ASSERT_TRUE(devices.b.only());
+    devices.now += 10;
+    {
+      std::optional<test_support::LockHolder> holder;
+      if (lockHeld) {
+        holder.emplace(devices.a.library / (id.string() + ".json"));
+        devices.a.store->stopWaitingForLocks();  // the save gives up on the lock at once
+        devices.rename(devices.a, "Edited on A");
+        ASSERT_TRUE(devices.a.store->saveFailures().contains(id));
+      } else {
+        PixelFontDocument edited = *devices.a.only();
+        edited.name = "Edited on A";
+        devices.a.store->update(edited);
+        ASSERT_TRUE(devices.a.store->hasPendingSave(id));
+      }
+      devices.pass(devices.a);
+      devices.pass(devices.b);
+      EXPECT_EQ(devices.b.only()->name, "Alpha") << "a state not saved on A was sent";
+    }
+    devices.scheduler.advance(FontStore::lockLookSeconds);
+    devices.save();
+    ASSERT_TRUE(devices.a.store->saveFailures().empty());
     devices.pass(devices.a);
     devices.pass(devices.b);
-    EXPECT_EQ(devices.b.only()->name, "Alpha") << "a state A could not save was sent";
+    EXPECT_EQ(devices.b.only()->name, "Edited on A");
   }
-  devices.scheduler.advance(FontStore::lockLookSeconds);
-  devices.save();
-  ASSERT_TRUE(devices.a.store->saveFailures().empty());
-  devices.pass(devices.a);
-  devices.pass(devices.b);
-  EXPECT_EQ(devices.b.only()->name, "Edited on A");
 }

@@ -29,6 +29,7 @@ class MergeWrites final : public FontWrites {
   bool cancelPendingSave(const Uuid&) override { return false; }
   void flushPendingSaves() override {}
   const std::map<Uuid, SaveFailure>& saveFailures() const override { return failures; }
+  bool hasPendingSave(const Uuid&) const override { return false; }
   bool libraryFolderInPlace() override { return true; }
   void runOnWorker(WorkerJob work, std::function<void()> done) override {
     const std::atomic<bool> closing{false};
