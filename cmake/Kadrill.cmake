@@ -17,6 +17,8 @@
 #     it names and the outside libraries its CMakeLists.txt links (layers_link_<library>): a call
 #     upwards, even through a declaration written by hand, fails to link. Not in sanitizer builds,
 #     whose runtime only an executable links.
+# A fuzzing build (KADRILL_FUZZ) runs neither check: a build of the same sources without the
+# fuzzer runs them (./test.sh's release build does).
 # The table itself is read when the build is configured, which stops on a row that names a folder
 # not above it or something that is neither a folder nor a Qt module, on a folder without a row,
 # and on a file lying in src/ outside the folders.
@@ -118,6 +120,9 @@ endfunction()
 
 # The check of one folder's includes by the compiler's own list of what it read (see above).
 function(kadrill_folder_layer_check library folder)
+  if(KADRILL_FUZZ)
+    return()
+  endif()
   set(src "${PROJECT_SOURCE_DIR}/src")
   set(work "${PROJECT_BINARY_DIR}/layers/${folder}")
   get_property(allowed GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder})
