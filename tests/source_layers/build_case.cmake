@@ -1,23 +1,23 @@
 # Runs one case of cases.cmake, and fails unless the build fails at the case's stage (or, for the
 # tree itself, builds).
 #
-# The cases that configure are folders of one tree, WORK_DIR/tree, configured once: tree/ with a
-# folder of its own for each case, named after the case, holding the case's file and a source (so
-# that the folder is a library even when the case's file is a header); its row is that of base/ or
-# store/, whichever folder the table puts the file in. Each case builds only its own library's
-# targets, one stage after the other, so a case fails or passes by its own file alone. The case
-# that keeps its layers writes and configures that tree and builds its own folders; the others
-# need it first (ctest runs them after it, one at a time). A case that must fail at configuring
-# gets a tree of its own, and so does a case with a link: a link to a folder in src/ makes every
-# folder's check preprocess all its files (cmake/check_layers.cmake).
+# The cases that get past configuring are folders of one tree, WORK_DIR/tree, configured once:
+# tree/ with a folder of its own for each case, named after the case, holding the case's file and
+# a source (so that the folder is a library even when the case's file is a header); its row is
+# that of base/ or store/, whichever folder the table puts the file in. Each case builds only its
+# own library's targets, one stage after the other, so a case fails or passes by its own file
+# alone. The case that keeps its layers writes and configures that tree and builds its own
+# folders; the others need it first (ctest runs them after it, one at a time). A case that must
+# fail at configuring gets a tree of its own, and so does a case with a link: a link to a folder
+# in src/ makes every folder's check preprocess all its files (cmake/check_layers.cmake).
 #
 #   cmake -DCASE=<name> -DWORK_DIR=<scratch folder> -DKADRILL_CMAKE=<cmake/Kadrill.cmake>
 #         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> -P tests/source_layers/build_case.cmake
 
 cmake_minimum_required(VERSION 3.25)
 set(tree "${WORK_DIR}/tree")
-set(rows_of_base "none")
-set(rows_of_store "base, Qt Core")
+set(row_of_base "none")
+set(row_of_store "base, Qt Core")
 
 # configure(<root>): configures a tree, setting `status` and `output`.
 function(configure root)
@@ -36,10 +36,11 @@ function(build root)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-# The case's folder in the shared tree: the table's file is <base or store>/<name>.
+# Where a case's file goes in its folder, and whose row the folder takes: the table's file is
+# <base or store>/<name>.
 function(case_folder name file)
   if(NOT file MATCHES "^(base|store)/([^/]+)$")
-    message(FATAL_ERROR "${name}: a case that configures puts its file in base/ or store/, not ${file}")
+    message(FATAL_ERROR "${name}: a case past configuring puts its file in base/ or store/, not ${file}")
   endif()
   set(like "${CMAKE_MATCH_1}" PARENT_SCOPE)
   set(inner "${CMAKE_MATCH_2}" PARENT_SCOPE)
@@ -54,7 +55,7 @@ function(add_case root name stage file text)
     string(REGEX REPLACE "^${like}/" "" link "${ARGV5}")
     file(CREATE_LINK "${ARGV6}" "${root}/src/${name}/${link}" SYMBOLIC)
   endif()
-  file(APPEND "${root}/src/README.md" "| `${name}/` | the case ${name} | ${rows_of_${like}} |\n")
+  file(APPEND "${root}/src/README.md" "| `${name}/` | the case ${name} | ${row_of_${like}} |\n")
   if(like STREQUAL "store")
     file(APPEND "${root}/CMakeLists.txt" "kadrill_library(kadrill_${name} DIRS ${name} PUBLIC_LIBS kadrill_base Qt6::Core)\n")
   else()
