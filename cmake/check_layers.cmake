@@ -148,6 +148,7 @@ if(NINJA AND trusted AND EXISTS "${BINARY_DIR}/.ninja_deps")
   set(deps_dir "${work}/deps")
   file(MAKE_DIRECTORY "${deps_dir}")
   file(COPY_FILE "${BINARY_DIR}/.ninja_deps" "${deps_dir}/.ninja_deps")
+  # Ninja asks for a build file; the log alone names the objects and what they read.
   file(WRITE "${deps_dir}/build.ninja" "")
   set(names)
   foreach(object IN LISTS objects)
@@ -162,6 +163,7 @@ if(NINJA AND trusted AND EXISTS "${BINARY_DIR}/.ninja_deps")
       set(listed "")
     endif()
   endif()
+  file(REMOVE_RECURSE "${deps_dir}")
   # "object: #deps N, deps mtime T (VALID)", then one path a line, indented; "object: deps not
   # found" for an object Ninja holds nothing of.
   string(REPLACE ";" "\\;" listed "${listed}")
