@@ -5,16 +5,20 @@
 #     (<build>/include_roots/<folder>/), which holds a link to its own folder and to each folder its
 #     row names, and nothing else: `#include "library/x.h"` from a folder whose row does not name
 #     library/ is not found, however the line is spelled;
-#   - the target layers_includes_<folder> preprocesses every file of the folder, headers too, with
-#     its library's flags and its own root, and reads the compiler's list of the files it read
-#     (-M): a file of a folder the row does not name, reached by a path that goes round the root
-#     (`"../store/x.h"`, a linked folder, a walk through tests/), a file outside src/ in the
-#     source tree, or a header of a Qt module the row does not name, fails the build;
+#   - the target layers_includes_<folder> reads the compiler's own lists of the files it read for
+#     every file of the folder, headers too: a file of a folder the row does not name, reached by a
+#     path that goes round the root (`"../store/x.h"`, a linked folder, a walk through tests/), a
+#     file outside src/ in the source tree, or a header of a Qt module the row does not name,
+#     fails the build. Under Ninja the lists of the library's compiling serve (Ninja keeps them);
+#     the files no compiled source of the folder reads, and under another generator all of them,
+#     are preprocessed again with the library's flags and the folder's own root (-M);
 #   - each library is linked once more as a shared object that must define or find every symbol
 #     it uses (-Wl,--no-undefined) in the libraries of the folders its row names, the Qt modules
 #     it names and the outside libraries its CMakeLists.txt links (layers_link_<library>): a call
 #     upwards, even through a declaration written by hand, fails to link. Not in sanitizer builds,
 #     whose runtime only an executable links.
+# A fuzzing build (KADRILL_FUZZ) runs neither check: a build of the same sources without the
+# fuzzer runs them (./test.sh's release build does).
 # The table itself is read when the build is configured, which stops on a row that names a folder
 # not above it or something that is neither a folder nor a Qt module, on a folder without a row,
 # and on a file lying in src/ outside the folders.
@@ -116,6 +120,9 @@ endfunction()
 
 # The check of one folder's includes by the compiler's own list of what it read (see above).
 function(kadrill_folder_layer_check library folder)
+  if(KADRILL_FUZZ)
+    return()
+  endif()
   set(src "${PROJECT_SOURCE_DIR}/src")
   set(work "${PROJECT_BINARY_DIR}/layers/${folder}")
   get_property(allowed GLOBAL PROPERTY KADRILL_LAYER_FOLDERS_${folder})
@@ -126,25 +133,35 @@ function(kadrill_folder_layer_check library folder)
   # The library's include folders and definitions as the build gives them (CMake lists).
   file(GENERATE OUTPUT "${work}/includes.txt" CONTENT "$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>")
   file(GENERATE OUTPUT "${work}/definitions.txt" CONTENT "$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>")
+  # Its objects, whose lists of what they read Ninja keeps (the other generators keep none that a
+  # script can ask for).
+  file(GENERATE OUTPUT "${work}/objects.txt" CONTENT "$<JOIN:$<TARGET_OBJECTS:${library}>,\n>\n")
+  set(ninja "")
+  if(CMAKE_GENERATOR STREQUAL "Ninja")
+    set(ninja "${CMAKE_MAKE_PROGRAM}")
+  endif()
   set(settings "${work}/settings.cmake")
   file(WRITE "${settings}.in"
     "set(FOLDER \"${folder}\")\nset(ALLOWED \"${allowed}\")\nset(MODULES \"${modules}\")\n"
     "set(SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\nset(BINARY_DIR \"${PROJECT_BINARY_DIR}\")\n"
     "set(QT_INCLUDE_DIR \"${qt_root}\")\nset(COMPILER \"${CMAKE_CXX_COMPILER}\")\n"
     "set(STANDARD \"-std=c++${CMAKE_CXX_STANDARD}\")\nset(FILES \"${files}\")\n"
-    "set(AUTOGEN_INCLUDE \"${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/include\")\n")
+    "set(AUTOGEN_INCLUDE \"${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/include\")\n"
+    "set(NINJA \"${ninja}\")\n")
   configure_file("${settings}.in" "${settings}" COPYONLY)
   set(stamp "${work}/checked")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${settings} -DSTAMP=${stamp} -P ${KADRILL_LAYERS_CHECK}
     DEPENDS ${KADRILL_LAYERS_CHECK} ${PROJECT_SOURCE_DIR}/src/README.md ${settings}
-            "${work}/includes.txt" "${work}/definitions.txt" ${files}
+            "${work}/includes.txt" "${work}/definitions.txt" "${work}/objects.txt" ${files}
+            # Built again, its objects read anew.
+            ${library}
     DEPFILE "${stamp}.d"
     COMMENT "Checking what src/${folder}/ reads against its row in src/README.md"
     VERBATIM)
+  # Generated headers (moc's, a generator's) exist, and the objects' lists are kept, once the
+  # library is built (DEPENDS on a library waits for it).
   add_custom_target(layers_includes_${folder} ALL DEPENDS "${stamp}")
-  # Generated headers (moc's, a generator's) exist once the library is built.
-  add_dependencies(layers_includes_${folder} ${library})
 endfunction()
 
 # The link check of one library (see above): its own objects, linked as a shared object against

@@ -6,7 +6,9 @@
 #   compile    compiling the library (the include root holds no such folder)
 #   check      the folder's check of what the compiler read (cmake/check_layers.cmake)
 #   link       linking the library alone against what its row allows
-# The first case is the tree itself, which must build.
+# The first case is the tree itself, which must build. A case that gets past configuring lies in a
+# folder of its own named after the case, beside base/ and store/, with the row of the folder its
+# file is given in (build_case.cmake).
 #
 #   layer_case(<name> <stage> <file under src/> <its text> [<link under src/> <where it points>])
 
@@ -27,7 +29,7 @@ layer_case(other_qt_module compile "store/fooled.cpp" "#include <QWidget>\n")
 
 # Paths that go round the include root: they compile, and the check sees where they landed.
 layer_case(parent_folder check "base/fooled.cpp" "#include \"../store/value.h\"\n")
-layer_case(through_own_folder check "base/fooled.cpp" "#include \"base/../store/value.h\"\n")
+layer_case(through_own_folder check "base/fooled.cpp" "#include \"through_own_folder/../store/value.h\"\n")
 layer_case(folder_link check "base/fooled.cpp" "#include \"linked/value.h\"\n" "base/linked" "../store")
 layer_case(through_tests_support check "base/fooled.cpp" "#include \"../../tests/support/../../src/store/value.h\"\n")
 layer_case(header_of_tests check "base/fooled.cpp" "#include \"../../tests/support/probe.h\"\n")
