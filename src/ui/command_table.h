@@ -1,9 +1,10 @@
 #pragma once
 // The application's commands, one table of rows: what each is called, shown as and bound to, when
 // it may run and what it runs. Every layer gives its rows in this one type (the editor its
-// operations, the window its menus, the sheets their own keys); the menus, buttons, the palette's
-// entries and every key binding are made from rows, and each binding made from a row puts the row
-// in the table for as long as the binding lives, so the table at any moment holds every key bound.
+// operations, the window its menus, the sheets their own keys); the menus, the editor's buttons and
+// palette entries and every key binding are made from rows, and each binding made from a row puts
+// the row in the table for as long as the binding lives, so the table at any moment holds every
+// key bound.
 
 #include <QKeySequence>
 #include <QList>
