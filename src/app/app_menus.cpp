@@ -11,19 +11,17 @@
 #include <QUrl>
 
 #include "app/software_updates.h"
-#include "editor/editor_command_keys.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_tool.h"
 #include "library/settings.h"
 #include "ui/command_palette.h"
+#include "ui/command_table.h"
 #include "ui/edit_menu.h"
 #include "ui/sheet_host.h"
 #include "ui/symbols.h"
 
 namespace kadrill {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 QIcon menuSymbol(std::string_view name) { return symbolIcon(name, QGuiApplication::palette().color(QPalette::Text)).value_or(QIcon()); }
 
@@ -35,33 +33,35 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   QMenuBar* bar = window.menuBar();
 
   file_ = bar->addMenu(QStringLiteral("&File"));
-  commands_ = file_->addAction(text(commandsItem.fallbackTitle));
+  commands_ = file_->addAction(QString::fromStdString(commandsItem.title));
   connect(commands_, &QAction::triggered, this, [this] { palette_.setPresented(true); });
   file_->addSeparator();
   addPaletteItem(file_, importItem);
   file_->addSeparator();
   addPaletteItem(file_, syncItem);
   file_->addSeparator();
-  QAction* openSettings = file_->addAction(text(settingsItem.fallbackTitle));
-  openSettings->setShortcut(QKeySequence(text(settingsItem.shortcut)));
+  CommandRow settingsRow = settingsItem;
+  settingsRow.run = actions.openSettings;
+  QAction* openSettings = commandAction(std::move(settingsRow), this);
   openSettings->setMenuRole(QAction::NoRole);
   SheetHost::letShortcutPassSheets(openSettings);
-  connect(openSettings, &QAction::triggered, this, actions.openSettings);
+  file_->addAction(openSettings);
   file_->addSeparator();
   QAction* mcp = file_->addAction(QStringLiteral("MCP Server \u2026"));
   connect(mcp, &QAction::triggered, this, actions.showMCPServer);
   file_->addSeparator();
-  QAction* quit = file_->addAction(QStringLiteral("Quit"));
-  quit->setShortcut(QKeySequence::Quit);
+  CommandRow quitRow = quitItem();
+  quitRow.run = actions.quit;
+  QAction* quit = commandAction(std::move(quitRow), this);
   quit->setMenuRole(QAction::NoRole);
   SheetHost::letShortcutPassSheets(quit);
-  connect(quit, &QAction::triggered, this, actions.quit);
+  file_->addAction(quit);
 
   edit_ = new EditMenu(window);
   bar->addMenu(edit_->menu());
 
   font_ = bar->addMenu(QStringLiteral("F&ont"));
-  for (const PaletteMenuItem& item : fontMenuItems()) {
+  for (const CommandRow& item : fontMenuItems()) {
     if (item.id.empty())
       font_->addSeparator();
     else
@@ -75,23 +75,20 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
     if (!first) tools_->addSeparator();
     first = false;
     for (EditorTool tool : group) {
-      QAction* item = tools_->addAction(text(editorToolTitle(tool)));
+      QAction* item = commandAction(editorToolCommand(selection_, tool), this);
+      tools_->addAction(item);
       item->setCheckable(true);
       item->setActionGroup(toolGroup);
-      item->setShortcuts(keySequences(editorToolCommand(tool)));
-      connect(item, &QAction::triggered, this, [this, tool] {
-        selection_.pick(tool);
-        refreshTools();
-      });
+      // Picking the selected tool again turns it, which the title tells.
+      connect(item, &QAction::triggered, this, [this] { refreshTools(); });
       toolItems_.emplace_back(tool, item);
     }
   }
   toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
   tools_->addSeparator();
-  canvasView_ = tools_->addAction(QString());
+  canvasView_ = commandAction(silhouetteCommand(settings_), this);
+  tools_->addAction(canvasView_);
   canvasView_->setCheckable(true);
-  canvasView_->setShortcuts(keySequences(silhouetteCommand(false)));
-  connect(canvasView_, &QAction::triggered, this, [this] { toggleSilhouette(settings_); });
 
   help_ = bar->addMenu(QStringLiteral("&Help"));
   addPaletteItem(help_, tipsItem);
@@ -119,15 +116,16 @@ AppMenus::AppMenus(QMainWindow& window, CommandPalette& palette, EditorToolSelec
   refreshTools();
 }
 
-QAction* AppMenus::addPaletteItem(QMenu* menu, const PaletteMenuItem& item) {
-  QAction* action = menu->addAction(text(item.fallbackTitle));
-  if (!item.shortcut.empty()) action->setShortcut(QKeySequence(text(item.shortcut)));
+QAction* AppMenus::addPaletteItem(QMenu* menu, const CommandRow& item) {
   const std::size_t index = paletteItems_.size();
-  paletteItems_.push_back({item, action, {}});
-  connect(action, &QAction::triggered, this, [this, index] {
+  CommandRow row = item;
+  row.run = [this, index] {
     // The command found when the menu was last brought up to date.
     if (auto run = paletteItems_[index].run) run();
-  });
+  };
+  QAction* action = commandAction(std::move(row), this);
+  menu->addAction(action);
+  paletteItems_.push_back({item, action, {}});
   return action;
 }
 
@@ -148,7 +146,7 @@ void AppMenus::refreshTools() {
     item->setIcon(tool == selected ? QIcon() : menuSymbol(editorToolSymbol(tool)));
   }
   const bool hidden = settings_.boolValue(SettingsKey::editorHideSilhouette, false);
-  canvasView_->setText(QString::fromStdString(silhouetteCommand(hidden).title));
+  canvasView_->setText(QString::fromStdString(silhouetteCommand(settings_).title));
   canvasView_->setChecked(hidden);
   canvasView_->setIcon(hidden ? QIcon() : menuSymbol("square.grid.3x3.fill"));
 }

@@ -54,11 +54,11 @@ class AppMenus : public QObject {
 
  private:
   struct PaletteBacked {
-    PaletteMenuItem item;
+    CommandRow item;
     QAction* action = nullptr;
     std::function<void()> run;
   };
-  QAction* addPaletteItem(QMenu* menu, const PaletteMenuItem& item);
+  QAction* addPaletteItem(QMenu* menu, const CommandRow& item);
   void refreshPaletteItems();
   void refreshTools();
 

@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
 #include "library/font_store.h"
 #include "library/settings.h"
 #include "ui/accessible_role.h"
+#include "ui/command_table.h"
 #include "ui/form_kit.h"
 #include "ui/plain_text.h"
 
@@ -70,11 +70,8 @@ AppSettingsWindow::AppSettingsWindow(FontStore& store, Settings& settings, QWidg
   });
   // A window of its own with no button that closes it: without a window manager's title bar these
   // keys are the only way out.
-  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-  }
+  commandShortcut({"settings.close", "Close", {}, {"Esc", "Ctrl+W"}, KeyScope::window, {}, false, true, [this] { close(); }}, *this,
+                  Qt::WindowShortcut);
   refresh();
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/scheduler.h"
 #include "ui/announcement.h"
 #include "ui/command_palette.h"
+#include "ui/command_table.h"
 #include "ui/focus_heard.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -280,7 +281,7 @@ CommandPaletteView::CommandPaletteView(CommandPalette& palette, Scheduler& sched
   closeButton->setFont(studioFont(TextStyle::caption));
   closeButton->setFocusPolicy(Qt::NoFocus);
   // Escape reaches it only through the key filter, which closes the same way.
-  closeButton->setShortcut(QKeySequence(Qt::Key_Escape));
+  bindButtonKey(*closeButton, {.id = "palette.close", .title = "Close", .keys = {"Esc"}, .keyScope = KeyScope::sheet, .listed = false});
   connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
   footerRow->addWidget(closeButton);
   column->addWidget(footer);

@@ -9,6 +9,7 @@
 #include "runtime/qt_scheduler.h"
 #include "ui/activation_return.h"
 #include "ui/command_palette.h"
+#include "ui/command_table.h"
 #include "ui/focus_heard.h"
 #include "ui/qt_text.h"
 #include "ui/sheet_host.h"
@@ -53,9 +54,9 @@ void MainWindow::setUp() {
   sheets_ = new SheetHost(content);
   new ActivationReturn(this);
 
-  commandsAction_ = new QAction(toQString(commandsItem.fallbackTitle), this);
-  commandsAction_->setShortcut(QKeySequence(toQString(commandsItem.shortcut)));
-  connect(commandsAction_, &QAction::triggered, this, [this] { palette_->setPresented(true); });
+  CommandRow commands = commandsItem;
+  commands.run = [this] { palette_->setPresented(true); };
+  commandsAction_ = commandAction(std::move(commands), this);
   addAction(commandsAction_);
 
   // The sheet follows the flag both ways: however the sheet goes, the flag ends false.

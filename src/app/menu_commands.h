@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "editor/editor_tool.h"
+#include "ui/command_table.h"
 #include "ui/palette_command.h"
 
 namespace kadrill {
 
-// A menu item backed by a palette command: its id, the title shown while no screen registered
-// the id, and its key sequence as Qt writes it ("" for none).
-struct PaletteMenuItem {
-  std::string_view id;
-  std::string_view fallbackTitle;
-  std::string_view shortcut;
-};
+// A menu item backed by a palette command is a row of the command table: the palette command's id,
+// the title shown while no screen registered the id, and the keys the menu item binds.
 
 // What such an item shows and does now.
 struct PaletteMenuState {
@@ -30,20 +26,23 @@ struct PaletteMenuState {
 
 // The first registered command with the item's id wins (so an earlier scope wins over a later
 // one); none found: the fallback title, disabled.
-PaletteMenuState lookUpMenuItem(const std::vector<PaletteCommand>& registered, const PaletteMenuItem& item);
+PaletteMenuState lookUpMenuItem(const std::vector<PaletteCommand>& registered, const CommandRow& item);
 // The same, given the first registered command with the item's id, if any.
-PaletteMenuState menuItemState(const std::optional<PaletteCommand>& found, const PaletteMenuItem& item);
+PaletteMenuState menuItemState(const std::optional<PaletteCommand>& found, const CommandRow& item);
 
-inline constexpr PaletteMenuItem importItem{"lib.import", "Import project \u2026", "Ctrl+O"};
-inline constexpr PaletteMenuItem syncItem{"lib.sync", "Sync with the sync folder now", "Ctrl+Shift+R"};
-inline constexpr PaletteMenuItem tipsItem{"lib.tips", "Guides and tips", ""};
+inline const CommandRow importItem{.id = "lib.import", .title = "Import project \u2026", .keys = {"Ctrl+O"}, .keyScope = KeyScope::menu};
+inline const CommandRow syncItem{
+    .id = "lib.sync", .title = "Sync with the sync folder now", .keys = {"Ctrl+Shift+R"}, .keyScope = KeyScope::menu};
+inline const CommandRow tipsItem{.id = "lib.tips", .title = "Guides and tips"};
 
-// The window's own items, which no screen registers: the palette, the settings window.
-inline constexpr PaletteMenuItem commandsItem{"app.commands", "Commands \u2026", "Ctrl+K"};
-inline constexpr PaletteMenuItem settingsItem{"app.settings", "Settings \u2026", "Ctrl+,"};
+// The window's own items, which no screen registers: the palette, the settings window, quitting.
+inline const CommandRow commandsItem{.id = "app.commands", .title = "Commands \u2026", .keys = {"Ctrl+K"}, .keyScope = KeyScope::menu};
+inline const CommandRow settingsItem{.id = "app.settings", .title = "Settings \u2026", .keys = {"Ctrl+,"}, .keyScope = KeyScope::menu};
+// The platform's key for quitting.
+CommandRow quitItem();
 
 // The Font menu, in order; an empty id stands for a separator.
-const std::vector<PaletteMenuItem>& fontMenuItems();
+const std::vector<CommandRow>& fontMenuItems();
 
 // A tool item's title: the tool's title, and " — press again to turn" while it is the selected
 // tool and has two or more orientations.

@@ -11,34 +11,32 @@
 namespace kadrill {
 namespace {
 
-EditorCommand toolCommand(EditorTool tool) {
+CommandRow toolCommand(EditorToolSelection& tools, EditorTool tool) {
   const std::string title(editorToolTitle(tool));
-  return {EditorOperation::pickTool,
-          "editor.tool." + std::string(editorToolName(tool)),
+  return {"editor.tool." + std::string(editorToolName(tool)),
           "Tool: " + title,
           std::string(editorToolSymbol(tool)),
           {std::string(1, editorToolShortcut(tool))},
-          EditorKeyScope::toolsMenu,
+          KeyScope::menu,
           {title, "tool"},
           true,
           true,
-          [tool](GlyphEditorSession& s) { s.pickTool(tool); }};
+          [&tools, tool] { tools.pick(tool); }};
 }
 
 }  // namespace
 
-EditorCommand editorTransformCommand(GlyphAction action) {
+CommandRow editorTransformCommand(GlyphEditorSession& session, GlyphAction action) {
   const std::string title(glyphActionTitle(action));
-  return {EditorOperation::transform,
-          "editor.transform." + std::string(glyphActionName(action)),
+  return {"editor.transform." + std::string(glyphActionName(action)),
           "Transform: " + title,
           std::string(glyphActionSystemImage(action)),
           {},
-          EditorKeyScope::none,
+          KeyScope::none,
           {"transform", "glyph", title},
           true,
           true,
-          [action](GlyphEditorSession& s) { s.applyTransform(action); }};
+          [s = &session, action] { s->applyTransform(action); }};
 }
 
 namespace {
@@ -50,207 +48,185 @@ constexpr EditorOperation singleOperations[] = {
     EditorOperation::resetGridWeights, EditorOperation::pasteGlyph,
 };
 
-EditorCommand singleCommand(const GlyphEditorSession& session, EditorOperation operation) {
+CommandRow singleCommand(GlyphEditorSession& session, EditorOperation operation) {
   const auto& state = session.state();
   // Read only by the commands that need it: the font is copied out of the store.
   const auto weightsEven = [&session] { return GlyphInspectorModel::gridWeightsEven(session.font()); };
   switch (operation) {
     case EditorOperation::jumpToGlyph:
-      return {operation,
-              "editor.jumpglyph",
+      return {"editor.jumpglyph",
               "Jump to a glyph \u2026",
               "square.grid.3x3",
               {"Ctrl+G"},
-              EditorKeyScope::screen,
+              KeyScope::screen,
               {"go to", "list", "switch"},
               true,
               true,
-              [](GlyphEditorSession& s) { s.setShowGlyphList(true); }};
+              [s = &session] { s->setShowGlyphList(true); }};
     case EditorOperation::toggleUnderlay: {
       const bool hidden = state.underlayHidden;
       const bool listed = state.underlayCharacter.has_value();
-      return {operation,
-              "editor.underlay",
+      return {"editor.underlay",
               hidden ? "Show underlay" : "Hide underlay",
               hidden ? "eye" : "eye.slash",
               {},
-              EditorKeyScope::none,
+              KeyScope::none,
               {"underlay", "letter", "reference", "template"},
               listed,
               listed,
-              [](GlyphEditorSession& s) { s.toggleUnderlay(); }};
+              [s = &session] { s->toggleUnderlay(); }};
     }
     case EditorOperation::copyGlyph:
-      return {operation,
-              "editor.copyglyph",
+      return {"editor.copyglyph",
               "Copy glyph",
               "doc.on.doc",
               {"Ctrl+C"},
-              EditorKeyScope::editMenu,
+              KeyScope::editMenu,
               {"clipboard", "duplicate"},
               true,
               true,
-              [](GlyphEditorSession& s) { s.copyGlyph(); }};
+              [s = &session] { s->copyGlyph(); }};
     case EditorOperation::toggleSilhouette:
-      return silhouetteCommand(session.settings().boolValue(SettingsKey::editorHideSilhouette, false));
+      return silhouetteCommand(session.settings());
     case EditorOperation::resetZoom:
-      return {operation,      "editor.zoomreset",
-              "Reset zoom",   "minus.magnifyingglass",
-              {"Ctrl+0"},     EditorKeyScope::screen,
-              {"fit", "100"}, true,
-              true,           [](GlyphEditorSession& s) { s.resetZoom(); }};
+      return {"editor.zoomreset",
+              "Reset zoom",
+              "minus.magnifyingglass",
+              {"Ctrl+0"},
+              KeyScope::screen,
+              {"fit", "100"},
+              true,
+              true,
+              [s = &session] { s->resetZoom(); }};
     case EditorOperation::resetShapes:
-      return {operation,
-              "editor.clearstyles",
+      return {"editor.clearstyles",
               "Reset shapes",
               "arrow.uturn.backward",
               {},
-              EditorKeyScope::none,
+              KeyScope::none,
               {"styles", "reset"},
               true,
               !state.grid.styles.empty(),
-              [](GlyphEditorSession& s) { s.resetShapes(); }};
+              [s = &session] { s->resetShapes(); }};
     case EditorOperation::releaseCuts:
-      return {operation,
-              "editor.clearcuts",
-              "Release cuts",
-              "scissors",
-              {},
-              EditorKeyScope::none,
-              {"seams"},
-              true,
-              !state.grid.cuts.empty(),
-              [](GlyphEditorSession& s) { s.releaseCuts(); }};
+      return {
+          "editor.clearcuts", "Release cuts", "scissors", {}, KeyScope::none, {"seams"}, true, !state.grid.cuts.empty(), [s = &session] {
+            s->releaseCuts();
+          }};
     case EditorOperation::evenGrid:
-      return {operation,
-              "editor.gridreset",
+      return {"editor.gridreset",
               "Even grid",
               "square.grid.3x3",
               {},
-              EditorKeyScope::none,
+              KeyScope::none,
               {"weights", "columns", "rows"},
               true,
               !weightsEven(),
-              [](GlyphEditorSession& s) { s.evenGrid(); }};
+              [s = &session] { s->evenGrid(); }};
     case EditorOperation::resetGridWeights:
-      return {operation,
-              {},
-              "Reset to even",
-              "square.grid.3x3",
-              {},
-              EditorKeyScope::none,
-              {},
-              false,
-              !weightsEven(),
-              [](GlyphEditorSession& s) { s.resetGridWeights(); }};
+      return {
+          {}, "Reset to even", "square.grid.3x3", {}, KeyScope::none, {}, false, !weightsEven(), [s = &session] { s->resetGridWeights(); }};
     case EditorOperation::pasteGlyph: {
       // The palette lists it for a copied glyph; it runs, from any control, whenever there is
       // something to paste (with the Select tool, an area that was copied).
       const bool filled = session.clipboards().glyphClipboard().has_value();
-      return {operation,
-              "editor.pasteglyph",
+      return {"editor.pasteglyph",
               "Paste glyph",
               "doc.on.clipboard",
               {"Ctrl+V"},
-              EditorKeyScope::editMenu,
+              KeyScope::editMenu,
               {"clipboard", "insert"},
               filled,
               GlyphInspectorModel::pasteAvailable(session.clipboards(), session.tools().tool()),
-              [](GlyphEditorSession& s) { s.pasteGlyph(); }};
+              [s = &session] { s->pasteGlyph(); }};
     }
     case EditorOperation::previousGlyph: {
       const bool listed = session.navigationPlace().previous.has_value();
-      return {operation,
-              "editor.previousglyph",
+      return {"editor.previousglyph",
               "Previous character",
               "chevron.left",
               {"Left"},
-              EditorKeyScope::screen,
+              KeyScope::screen,
               {"back"},
               listed,
               listed,
-              [](GlyphEditorSession& s) { s.stepGlyph(-1); }};
+              [s = &session] { s->stepGlyph(-1); }};
     }
     case EditorOperation::nextGlyph: {
       const bool listed = session.navigationPlace().next.has_value();
-      return {operation,        "editor.nextglyph",
-              "Next character", "chevron.right",
-              {"Right"},        EditorKeyScope::screen,
-              {"forward"},      listed,
-              listed,           [](GlyphEditorSession& s) { s.stepGlyph(+1); }};
+      return {
+          "editor.nextglyph", "Next character", "chevron.right", {"Right"}, KeyScope::screen, {"forward"}, listed, listed, [s = &session] {
+            s->stepGlyph(+1);
+          }};
     }
     case EditorOperation::zoomIn:
     case EditorOperation::zoomOut: {
       // Offered by the dock's buttons and the keys, not the palette.
       const bool in = operation == EditorOperation::zoomIn;
-      return {operation,
-              in ? "editor.zoomin" : "editor.zoomout",
+      return {in ? "editor.zoomin" : "editor.zoomout",
               in ? "Zoom in" : "Zoom out",
               in ? "plus.magnifyingglass" : "minus.magnifyingglass",
               // Ctrl+= as well: the same key without Shift on common layouts.
               in ? std::vector<std::string>{"Ctrl++", "Ctrl+="} : std::vector<std::string>{"Ctrl+-"},
-              EditorKeyScope::screen,
+              KeyScope::screen,
               {},
               false,
               in ? EditorScreenText::Zoom::canZoomIn(state.magnification) : EditorScreenText::Zoom::canZoomOut(state.magnification),
-              [in](GlyphEditorSession& s) {
-                const double magnification = s.state().magnification;
+              [s = &session, in] {
+                const double magnification = s->state().magnification;
                 if (in && EditorScreenText::Zoom::canZoomIn(magnification))
-                  s.setMagnification(EditorScreenText::Zoom::zoomedIn(magnification));
+                  s->setMagnification(EditorScreenText::Zoom::zoomedIn(magnification));
                 if (!in && EditorScreenText::Zoom::canZoomOut(magnification))
-                  s.setMagnification(EditorScreenText::Zoom::zoomedOut(magnification));
+                  s->setMagnification(EditorScreenText::Zoom::zoomedOut(magnification));
               }};
     }
     // The area's commands, which the inspector's area tiles run. Copy and Paste are the glyph's
     // keys too: the glyph's commands copy and paste the area when there is one.
     case EditorOperation::duplicateArea:
-      return {operation,
-              {},
+      return {{},
               "Duplicate area",
               "plus.square.on.square",
               {"Ctrl+D"},
-              EditorKeyScope::screen,
+              KeyScope::screen,
               {},
               false,
               GlyphInspectorModel::areaHoldsDrawing(state.grid, state.area),
-              [](GlyphEditorSession& s) { s.perform(GlyphInspectorAction::Kind::duplicateArea); }};
+              [s = &session] { s->perform(GlyphInspectorAction::Kind::duplicateArea); }};
     case EditorOperation::copyArea:
-      return {operation,
-              {},
+      return {{},
               "Copy area",
               "doc.on.doc",
               {"Ctrl+C"},
-              EditorKeyScope::editMenu,
+              KeyScope::editMenu,
               {},
               false,
               GlyphInspectorModel::areaHoldsDrawing(state.grid, state.area),
-              [](GlyphEditorSession& s) { s.perform(GlyphInspectorAction::Kind::copyArea); }};
+              [s = &session] { s->perform(GlyphInspectorAction::Kind::copyArea); }};
     case EditorOperation::pasteArea:
-      return {operation,
-              {},
+      return {{},
               "Paste area",
               "doc.on.clipboard",
               {"Ctrl+V"},
-              EditorKeyScope::editMenu,
+              KeyScope::editMenu,
               {},
               false,
               session.clipboards().areaClipboard().has_value(),
-              [](GlyphEditorSession& s) { s.perform(GlyphInspectorAction::Kind::pasteArea); }};
+              [s = &session] { s->perform(GlyphInspectorAction::Kind::pasteArea); }};
     case EditorOperation::pickTool:
-      return toolCommand(session.tools().tool());
+      return toolCommand(session.tools(), session.tools().tool());
     case EditorOperation::transform:
-      return editorTransformCommand(allGlyphActions.front());
+      return editorTransformCommand(session, allGlyphActions.front());
   }
   return {};
 }
 
 }  // namespace
 
-std::vector<EditorCommand> editorCommands(const GlyphEditorSession& session) {
-  std::vector<EditorCommand> commands;
-  for (const EditorTool tool : allEditorTools) commands.push_back(toolCommand(tool));
+std::vector<CommandRow> editorCommands(GlyphEditorSession& session) {
+  std::vector<CommandRow> commands;
+  for (const EditorTool tool : allEditorTools) commands.push_back(toolCommand(session.tools(), tool));
   for (const EditorOperation operation : singleOperations) commands.push_back(singleCommand(session, operation));
-  for (const GlyphAction action : allGlyphActions) commands.push_back(editorTransformCommand(action));
+  for (const GlyphAction action : allGlyphActions) commands.push_back(editorTransformCommand(session, action));
   commands.push_back(singleCommand(session, EditorOperation::previousGlyph));
   commands.push_back(singleCommand(session, EditorOperation::nextGlyph));
   commands.push_back(singleCommand(session, EditorOperation::zoomIn));
@@ -260,7 +236,7 @@ std::vector<EditorCommand> editorCommands(const GlyphEditorSession& session) {
   return commands;
 }
 
-EditorCommand editorCommand(const GlyphEditorSession& session, EditorOperation operation) { return singleCommand(session, operation); }
+CommandRow editorCommand(GlyphEditorSession& session, EditorOperation operation) { return singleCommand(session, operation); }
 
 std::string_view silhouetteCommandTitle(bool hideSilhouette) { return hideSilhouette ? "Show shape" : "Show cells"; }
 
@@ -268,27 +244,18 @@ void toggleSilhouette(Settings& settings) {
   settings.setBool(SettingsKey::editorHideSilhouette, !settings.boolValue(SettingsKey::editorHideSilhouette, false));
 }
 
-EditorCommand editorToolCommand(EditorTool tool) { return toolCommand(tool); }
+CommandRow editorToolCommand(EditorToolSelection& tools, EditorTool tool) { return toolCommand(tools, tool); }
 
-EditorCommand silhouetteCommand(bool hideSilhouette) {
-  return {EditorOperation::toggleSilhouette,
-          "editor.silhouette",
-          std::string(silhouetteCommandTitle(hideSilhouette)),
+CommandRow silhouetteCommand(Settings& settings) {
+  return {"editor.silhouette",
+          std::string(silhouetteCommandTitle(settings.boolValue(SettingsKey::editorHideSilhouette, false))),
           "square.grid.3x3.fill",
           {"Ctrl+R"},
-          EditorKeyScope::toolsMenu,
+          KeyScope::menu,
           {"rounding", "chamfer", "corners", "silhouette", "cells"},
           true,
           true,
-          [](GlyphEditorSession& s) { s.toggleSilhouette(); }};
-}
-
-std::optional<std::string> shownKeys(const EditorCommand& command) {
-  if (command.keys.empty()) return std::nullopt;
-  const std::string& first = command.keys.front();
-  if (first == "Left") return "\u2190";
-  if (first == "Right") return "\u2192";
-  return first;
+          [&settings] { toggleSilhouette(settings); }};
 }
 
 }  // namespace kadrill

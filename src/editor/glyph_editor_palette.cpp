@@ -16,11 +16,11 @@ std::vector<PaletteCommand> GlyphEditorSession::paletteCommands() {
   // A command run after the session is gone does nothing.
   const QPointer<GlyphEditorSession> guard(this);
   std::vector<PaletteCommand> commands;
-  for (EditorCommand& command : editorCommands(*this)) {
+  for (CommandRow& command : editorCommands(*this)) {
     if (!command.listed || command.id.empty()) continue;
     commands.push_back(PaletteCommand{std::move(command.id), std::move(command.title), group, std::move(command.symbol), shownKeys(command),
                                       std::move(command.keywords), [guard, run = std::move(command.run)] {
-                                        if (guard) run(*guard);
+                                        if (guard) run();
                                       }});
   }
   return commands;

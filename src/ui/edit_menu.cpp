@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "ui/command_table.h"
+
 namespace kadrill {
 namespace {
 
@@ -157,11 +159,18 @@ EditMenu::EditMenu(QWidget& window) : QObject(&window), window_(&window) {
   menu_ = new QMenu(QStringLiteral("&Edit"), &window);
   for (const EditCommand command : allEditCommands) {
     if (command == EditCommand::cut || command == EditCommand::selectAll) menu_->addSeparator();
-    QAction* item = menu_->addAction(editTitleOf(command));
-    item->setShortcuts(standardKeyOf(command));
+    QAction* item = commandAction({{},
+                                   editTitleOf(command).toStdString(),
+                                   {},
+                                   platformKeys(standardKeyOf(command)),
+                                   KeyScope::editMenu,
+                                   {},
+                                   false,
+                                   false,
+                                   [this, command] { run(command); }},
+                                  menu_);
+    menu_->addAction(item);
     item->setMenuRole(QAction::NoRole);
-    item->setEnabled(false);
-    connect(item, &QAction::triggered, this, [this, command] { run(command); });
     // The keys work in the whole window, with or without a menu bar.
     window.addAction(item);
     items_[static_cast<std::size_t>(command)] = item;

@@ -55,11 +55,10 @@ TEST(EditorCommands, TheResetsAreEnabledByWhatTheyResetAndRunOneOperation) {
     EditorWorld world;
     world.changeOutside(c.prepare);
     auto session = world.open("a");
-    const EditorCommand command = editorCommand(*session, c.operation);
-    EXPECT_EQ(command.operation, c.operation);
+    const CommandRow command = editorCommand(*session, c.operation);
     EXPECT_EQ(command.enabled, c.enabled);
     const PixelGrid before = world.font().glyph("a");
-    command.run(*session);
+    command.run();
     EXPECT_EQ(session->state().history.undoEntries.size(), c.entries);
     EXPECT_EQ(world.font().glyph("a") != before, c.glyphWritten);
     EXPECT_EQ(GlyphInspectorModel::gridWeightsEven(world.font()), c.weightsEven);

@@ -101,9 +101,9 @@ void request(GlyphEditorSession& session, InspectorRequest what) {
   if (const auto* action = std::get_if<GlyphInspectorAction>(&what)) {
     session.perform(*action);
   } else if (const auto* operation = std::get_if<EditorOperation>(&what)) {
-    editorCommand(session, *operation).run(session);
+    editorCommand(session, *operation).run();
   } else {
-    editorTransformCommand(std::get<GlyphAction>(what)).run(session);
+    editorTransformCommand(session, std::get<GlyphAction>(what)).run();
   }
 }
 

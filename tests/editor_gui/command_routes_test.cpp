@@ -93,8 +93,8 @@ std::string controlName(const Route& route) {
   return route.control ? route.control : "transform." + std::string(glyphActionName(*route.transform));
 }
 
-EditorCommand commandOf(const GlyphEditorSession& session, const Route& route) {
-  return route.transform ? editorTransformCommand(*route.transform) : editorCommand(session, route.operation);
+CommandRow commandOf(GlyphEditorSession& session, const Route& route) {
+  return route.transform ? editorTransformCommand(session, *route.transform) : editorCommand(session, route.operation);
 }
 
 // An inspector of one glyph in a window of its own, with the window's Edit menu.
@@ -136,7 +136,7 @@ TEST(EditorCommandRoutes, PaletteInspectorAndMenuShowOneTitleShortcutAndEnabledR
       SCOPED_TRACE(std::string(state.name) + " / " + name);
       EditorWorld world;
       RoutedEditor editor(world, state);
-      const EditorCommand command = commandOf(*editor.session, route);
+      const CommandRow command = commandOf(*editor.session, route);
 
       // The palette lists the command by its title and shortcut (the resets always, though a
       // button greys out while there is nothing to reset).
@@ -172,7 +172,7 @@ TEST(EditorCommandRoutes, PaletteInspectorAndMenuShowOneTitleShortcutAndEnabledR
         editor.edit.refresh();
         QAction* item = editor.edit.item(*route.menu);
         EXPECT_EQ(item->isEnabled(), command.enabled);
-        ASSERT_EQ(command.keyScope, EditorKeyScope::editMenu);
+        ASSERT_EQ(command.keyScope, KeyScope::editMenu);
         ASSERT_FALSE(command.keys.empty());
         for (const std::string& keys : command.keys) EXPECT_TRUE(item->shortcuts().contains(QKeySequence(toQString(keys))));
         EXPECT_EQ(editor.view.editAction(*route.menu)->text(), title);
@@ -191,15 +191,15 @@ TEST(EditorCommandRoutes, EveryRouteRunsTheSameOperation) {
       const auto runDirectly = [&](bool always) {
         EditorWorld world;
         RoutedEditor editor(world, state);
-        const EditorCommand command = commandOf(*editor.session, route);
-        if (always || command.enabled) command.run(*editor.session);
+        const CommandRow command = commandOf(*editor.session, route);
+        if (always || command.enabled) command.run();
         return outcomeOf(world, *editor.session);
       };
       const Outcome expected = runDirectly(false);
 
       // The palette's entry.
       EditorWorld first;
-      const EditorCommand command = commandOf(*RoutedEditor(first, state).session, route);
+      const CommandRow command = commandOf(*RoutedEditor(first, state).session, route);
       if (command.listed && !command.id.empty()) {
         EditorWorld world;
         RoutedEditor editor(world, state);

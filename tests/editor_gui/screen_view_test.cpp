@@ -294,6 +294,17 @@ TEST(GlyphEditorView, GlyphListPopover) {
   EXPECT_NE(view.glyphList(), nullptr);
 }
 
+// The position button runs "Jump to a glyph", which only ever opens the list.
+TEST(GlyphEditorView, ThePositionButtonRunsJumpToAGlyph) {
+  ScreenWorld world;
+  GlyphEditorView& view = world.open("z");
+  for (int click = 0; click < 2; ++click) {
+    view.toolbar()->positionButton()->click();
+    EXPECT_NE(view.glyphList(), nullptr);
+    EXPECT_TRUE(view.session().state().showGlyphList);
+  }
+}
+
 TEST(GlyphEditorView, GlyphListTilesAreButtonsToAssistiveTechnologyAndToTheKeys) {
   ScreenWorld world;
   world.draw("b");

@@ -27,12 +27,12 @@ TEST(FontDetailMenu, TheFontMenuRunsTheScreensCommandsWhileItShows) {
   QApplication::processEvents();
 
   const auto item = [&](std::string_view id) {
-    for (const PaletteMenuItem& entry : fontMenuItems())
+    for (const CommandRow& entry : fontMenuItems())
       if (entry.id == id) return lookUpMenuItem(world.palette.allCommands(), entry);
     ADD_FAILURE() << "no Font menu item " << id;
     return PaletteMenuState{};
   };
-  for (const PaletteMenuItem& entry : fontMenuItems()) {
+  for (const CommandRow& entry : fontMenuItems()) {
     if (entry.id.empty()) continue;
     EXPECT_TRUE(lookUpMenuItem(world.palette.allCommands(), entry).enabled) << entry.id;
   }
@@ -44,7 +44,7 @@ TEST(FontDetailMenu, TheFontMenuRunsTheScreensCommandsWhileItShows) {
   EXPECT_EQ(view.model().inspector(), FontInspectorTab::export_);
 
   view.openGlyph("A");
-  for (const PaletteMenuItem& entry : fontMenuItems()) {
+  for (const CommandRow& entry : fontMenuItems()) {
     if (entry.id.empty()) continue;
     EXPECT_FALSE(lookUpMenuItem(world.palette.allCommands(), entry).enabled) << entry.id;
   }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/menu_commands.h"
+
 namespace kadrill {
 
 std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDocument>& fonts, const LibraryCommandActions& actions,
@@ -13,7 +15,7 @@ std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDo
        "Import project …",
        group,
        "square.and.arrow.down",
-       "Ctrl+O",
+       shownKeys(importItem),
        {"open", "load", "file", "json", "Tindle"},
        actions.importProject},
       {"lib.examples", "Load examples", group, "square.grid.3x3.topleft.filled", std::nullopt, {"demo", "samples"}, actions.loadExamples},
@@ -23,7 +25,7 @@ std::vector<PaletteCommand> libraryPaletteCommands(const std::vector<PixelFontDo
        "Sync with the sync folder now",
        group,
        "arrow.triangle.2.circlepath",
-       "Ctrl+Shift+R",
+       shownKeys(syncItem),
        {"cloud", "icloud", "refresh", "reload", "update", "fetch", "pull"},
        actions.syncNow},
   };

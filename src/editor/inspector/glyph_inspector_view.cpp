@@ -148,8 +148,7 @@ QAction* GlyphInspectorView::editAction(EditCommand command) const {
   QAction* action = command == EditCommand::copy ? copyGlyph_ : command == EditCommand::paste ? pasteGlyph_ : nullptr;
   if (action == nullptr) return nullptr;
   // Read now: the clipboards and the tool may have changed since the panel last looked.
-  const EditorCommand now =
-      editorCommand(session_, command == EditCommand::copy ? EditorOperation::copyGlyph : EditorOperation::pasteGlyph);
+  const CommandRow now = editorCommand(session_, command == EditCommand::copy ? EditorOperation::copyGlyph : EditorOperation::pasteGlyph);
   action->setText(toQString(now.title));
   action->setEnabled(now.enabled);
   return action;
@@ -231,9 +230,9 @@ void GlyphInspectorView::perform(GlyphInspectorAction action) {
   afterChange();
 }
 
-void GlyphInspectorView::runCommand(const EditorCommand& command) {
+void GlyphInspectorView::runCommand(const CommandRow& command) {
   if (!command.enabled) return;
-  command.run(session_);
+  command.run();
   afterChange();
 }
 
@@ -244,7 +243,7 @@ QPushButton* GlyphInspectorView::commandButton(const QString& name, EditorOperat
   push->setObjectName(name);
   connect(push, &QPushButton::clicked, this, [this, operation] { runCommand(operation); });
   updaters_.push_back([this, push, operation](const GlyphInspectorModel&) {
-    const EditorCommand command = editorCommand(session_, operation);
+    const CommandRow command = editorCommand(session_, operation);
     push->setText(toQString(command.title));
     push->setEnabled(command.enabled);
   });
@@ -258,7 +257,7 @@ void GlyphInspectorView::showTile(InspectorTile* button, const GlyphInspectorMod
     button->setAccessibleName(tile.accessibleName.isEmpty() ? tile.title : tile.accessibleName);
     return;
   }
-  const EditorCommand command = editorCommand(session_, *operation);
+  const CommandRow command = editorCommand(session_, *operation);
   const QString title = toQString(command.title);
   const std::optional<std::string> keys = shownKeys(command);
   button->setToolTip(keys ? title + QStringLiteral(" \u00B7 ") + toQString(*keys) : title);
@@ -272,7 +271,7 @@ void GlyphInspectorView::wireTile(InspectorTile* button, const GlyphInspectorMod
     if (const auto* operation = std::get_if<EditorOperation>(&route)) {
       runCommand(*operation);
     } else if (const auto* transform = std::get_if<GlyphAction>(&route)) {
-      runCommand(editorTransformCommand(*transform));
+      runCommand(editorTransformCommand(session_, *transform));
     } else {
       perform(std::get<GlyphInspectorAction>(route));
     }
@@ -498,7 +497,7 @@ QWidget* GlyphInspectorView::buildReferenceSection() {
     eye->setObjectName(QStringLiteral("reference.eye"));
     connect(eye, &QToolButton::clicked, this, [this] { runCommand(EditorOperation::toggleUnderlay); });
     updaters_.push_back([this, eye](const GlyphInspectorModel& model) {
-      const EditorCommand command = editorCommand(session_, EditorOperation::toggleUnderlay);
+      const CommandRow command = editorCommand(session_, EditorOperation::toggleUnderlay);
       followIcon(eye, model.underlayEyeSymbol(), StudioForeground::primary);
       eye->setToolTip(toQString(command.title));
       eye->setAccessibleName(toQString(command.title));

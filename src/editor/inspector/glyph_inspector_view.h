@@ -65,7 +65,7 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   void updateControls();
   void perform(GlyphInspectorAction action);
   // Runs a command of the editor's table, as the palette and the menus run it, if it is enabled.
-  void runCommand(const EditorCommand& command);
+  void runCommand(const CommandRow& command);
   void runCommand(EditorOperation operation);
   // A button that shows the editor command's title, runs it and is enabled while the command is.
   QPushButton* commandButton(const QString& name, EditorOperation operation, QWidget* parent);

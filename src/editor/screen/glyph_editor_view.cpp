@@ -40,7 +40,7 @@ GlyphEditorView::GlyphEditorView(Services services, FontBinding font, std::strin
   d_->toolbar = new GlyphEditorToolbar(this);
   connect(d_->toolbar->previousButton(), &QAbstractButton::clicked, this, [this] { d_->runCommand(EditorOperation::previousGlyph); });
   connect(d_->toolbar->nextButton(), &QAbstractButton::clicked, this, [this] { d_->runCommand(EditorOperation::nextGlyph); });
-  connect(d_->toolbar->positionButton(), &QAbstractButton::clicked, this, [this] { d_->toggleGlyphList(); });
+  connect(d_->toolbar->positionButton(), &QAbstractButton::clicked, this, [this] { d_->runCommand(EditorOperation::jumpToGlyph); });
   root->addWidget(d_->toolbar);
 
   d_->body = new QWidget(this);

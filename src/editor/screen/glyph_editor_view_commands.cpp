@@ -11,12 +11,12 @@
 #include <QTextEdit>
 #include <algorithm>
 
-#include "editor/editor_command_keys.h"
 #include "editor/screen/editor_screen_texts.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view_parts.h"
 #include "editor/screen/glyph_list_popover.h"
 #include "ui/announcement.h"
+#include "ui/command_table.h"
 #include "ui/form_kit.h"
 #include "ui/qt_text.h"
 
@@ -64,31 +64,27 @@ void GlyphEditorView::Parts::buildShortcuts() {
   });
   selectAll->setText(QStringLiteral("Select All"));
 
-  // The screen's own keys, as the command table gives them: each runs its command as the session
-  // stands when the key comes.
-  for (const EditorCommand& command : editorCommands(*session)) {
-    if (command.keyScope != EditorKeyScope::screen) continue;
-    QAction* key = action(QKeySequence(), [this, operation = command.operation] { runCommand(operation); });
-    key->setShortcuts(keySequences(command));
-    key->setText(toQString(command.title));
-    keys.emplace_back(command.operation, key);
+  // The screen's own keys, made from the command table's rows: each runs its command as the
+  // session stands when the key comes.
+  for (const EditorOperation operation : allEditorOperations) {
+    CommandRow row = editorCommand(*session, operation);
+    if (row.keyScope != KeyScope::screen) continue;
+    row.run = [this, operation] { runCommand(operation); };
+    QAction* key = commandAction(std::move(row), &view, Qt::WidgetWithChildrenShortcut);
+    view.addAction(key);
+    keys.emplace_back(operation, key);
   }
 }
 
 void GlyphEditorView::Parts::runCommand(EditorOperation operation) {
-  const EditorCommand command = editorCommand(*session, operation);
-  if (command.enabled) command.run(*session);
+  const CommandRow command = editorCommand(*session, operation);
+  if (command.enabled) command.run();
   view.refresh();
 }
 
 void GlyphEditorView::Parts::syncKeys() {
   // A key whose command may not run now passes to the control with the focus.
   for (const auto& [operation, key] : keys) key->setEnabled(editorCommand(*session, operation).enabled);
-}
-
-void GlyphEditorView::Parts::toggleGlyphList() {
-  session->setShowGlyphList(!session->state().showGlyphList);
-  view.refresh();
 }
 
 void GlyphEditorView::Parts::jumpToCharacter(const std::string& character) {

@@ -51,7 +51,6 @@ struct GlyphEditorView::Parts {
   void runCommand(EditorOperation operation);
   // Enables each of the screen's keys as its command's rule says, as a key comes.
   void syncKeys();
-  void toggleGlyphList();
   void jumpToCharacter(const std::string& character);
   void openGlyphList();
   void closeGlyphList();

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTimer>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,8 +13,8 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <map>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "render_widgets/text_view_widgets.h"
 #include "ui/accessibility_hidden.h"
 #include "ui/activation_return.h"
+#include "ui/command_table.h"
 #include "ui/confirmation_toast.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
@@ -501,13 +501,18 @@ void ExportSheet::addSaveButton(QVBoxLayout* below, QHBoxLayout* titleBar) {
   row->addWidget(saveButton_);
   below->addWidget(bar);
   saveButton_->setDefault(true);
-  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (saveButton_->isEnabled()) saveButton_->click();
-    });
-  }
+  commandShortcut({"export.save",
+                   "Save \u2026",
+                   {},
+                   {"Return", "Enter"},
+                   KeyScope::sheet,
+                   {},
+                   false,
+                   true,
+                   [this] {
+                     if (saveButton_->isEnabled()) saveButton_->click();
+                   }},
+                  *this, Qt::WidgetWithChildrenShortcut);
 }
 
 ExportSheet::~ExportSheet() { model_->setOnChange({}); }

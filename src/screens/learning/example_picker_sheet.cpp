@@ -13,6 +13,7 @@
 #include "screens/learning/lazy_grid.h"
 #include "screens/learning/learning_content.h"
 #include "screens/learning/learning_widgets.h"
+#include "ui/command_table.h"
 #include "ui/focus_ring.h"
 #include "ui/live_shade.h"
 #include "ui/studio_fill.h"
@@ -93,7 +94,7 @@ ExamplePickerSheet::ExamplePickerSheet(FontStore& store, std::function<void(cons
   auto* cancelStyle = new StudioControlStyle(false, QMargins(12, 0, 12, 0), 28);
   cancelStyle->setParent(cancel_);
   cancel_->setStyle(cancelStyle);
-  cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
+  bindButtonKey(*cancel_, {.id = "examples.cancel", .title = "Cancel", .keys = {"Esc"}, .keyScope = KeyScope::sheet, .listed = false});
   connect(cancel_, &QPushButton::clicked, this, [this] {
     if (dismiss_) dismiss_();
   });

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "screens/version_history/version_row.h"
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
+#include "ui/command_table.h"
 #include "ui/plain_text.h"
 #include "ui/qt_text.h"
 #include "ui/sheet_host.h"
@@ -125,10 +125,18 @@ VersionHistoryView::VersionHistoryView(FontBinding font, FontVersionStore& histo
   connect(noteField_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setNote(text.toStdString()); });
   connect(saveButton_, &QPushButton::clicked, this, [this] { model_.saveVersion(); });
   // The save is the default action: Return saves wherever the focus is in the view.
-  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, saveButton_, &QPushButton::click);
-  }
+  commandShortcut({"versions.save",
+                   "Save version",
+                   {},
+                   {"Return", "Enter"},
+                   KeyScope::sheet,
+                   {},
+                   false,
+                   true,
+                   [button = QPointer<QPushButton>(saveButton_)] {
+                     if (button) button->click();
+                   }},
+                  *this, Qt::WidgetWithChildrenShortcut);
 
   // However the preview sheet goes, the preview state goes with it.
   connect(&sheets, &SheetHost::dismissed, this, [this](QWidget* gone) {

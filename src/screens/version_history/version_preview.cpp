@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "render_widgets/text_view_widgets.h"
 #include "screens/version_history/unavailable_notice.h"
+#include "ui/command_table.h"
 #include "ui/elided_label.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -87,8 +87,8 @@ VersionPreview::VersionPreview(const FontVersion& version, const FontVersionStor
                          if (self) self->showContent(VersionPreviewContent::make(version, std::move(snapshot), dates));
                        });
 
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(escape, &QShortcut::activated, this, [this] { closeSheet(); });
+  commandShortcut({"versions.preview.close", "Close", {}, {"Esc"}, KeyScope::sheet, {}, false, true, [this] { closeSheet(); }}, *this,
+                  Qt::WidgetWithChildrenShortcut);
 }
 
 QLabel* VersionPreview::valueLabel(const QString& label) const { return findChild<QLabel*>(label); }
