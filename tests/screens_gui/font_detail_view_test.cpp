@@ -68,6 +68,12 @@ struct Shown {
   void clickTab(Tab tab) { QTest::mouseClick(view->tabButton(tab), Qt::LeftButton); }
 };
 
+// Whether the panel, or anything drawn inside it, is still drawn through a graphics effect.
+bool fading(QWidget* panel) {
+  const QList<QWidget*> inside = panel->findChildren<QWidget*>();
+  return panel->graphicsEffect() || std::any_of(inside.begin(), inside.end(), [](QWidget* widget) { return widget->graphicsEffect(); });
+}
+
 }  // namespace
 
 TEST(FontDetailView, ATabOpensThePanelAndInsetsTheColumnAtOnce) {
@@ -117,6 +123,7 @@ TEST(FontDetailView, ThePanelFadesInAsItSlides) {
   ASSERT_NE(slide, nullptr);
   slide->pause();
   QWidget* panel = view.inspectorPanel();
+  EXPECT_TRUE(fading(panel));
   const auto panelColour = [&](int ms) {
     slide->setCurrentTime(ms);
     QApplication::processEvents();
@@ -128,7 +135,7 @@ TEST(FontDetailView, ThePanelFadesInAsItSlides) {
   const int later = qGray(panelColour(120).rgb());
   slide->setCurrentTime(slide->duration());
   QApplication::processEvents();
-  EXPECT_EQ(panel->graphicsEffect(), nullptr);
+  EXPECT_FALSE(fading(panel));
   const QPoint inPanel = panel->mapTo(view.body(), QPoint(30, panel->height() - 40));
   const int full = qGray(view.body()->grab().toImage().pixelColor(inPanel).rgb());
   const int ground = qGray(under.rgb());
@@ -139,6 +146,38 @@ TEST(FontDetailView, ThePanelFadesInAsItSlides) {
   EXPECT_LT(std::abs(later - full), std::abs(early - full));
 }
 
+// The page slides in as a picture drawn once. In place, the column draws as itself again: a page
+// that did not change meanwhile is not drawn a second time; one that did is.
+TEST(FontDetailView, ThePageIsDrawnAgainAfterItsSlideOnlyWhenItChanged) {
+  for (const bool changes : {false, true}) {
+    SCOPED_TRACE(changes ? "changed during the slide" : "unchanged");
+    MotionSetting motion(false);
+    Shown shown;
+    FontDetailView& view = *shown.view;
+    const auto settle = [] {
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    shown.clickTab(Tab::versions);
+    auto* slide = view.findChild<QVariantAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    slide->pause();
+    auto* page = qobject_cast<QLabel*>(view.inspectorContent());
+    ASSERT_NE(page, nullptr);
+    const test_support::EventCount paints(page, QEvent::Paint);
+    slide->setCurrentTime(40);
+    settle();
+    ASSERT_EQ(paints.count(), 1);
+    if (changes) page->setText(QStringLiteral("Versions, changed"));
+    slide->setCurrentTime(120);
+    settle();
+    EXPECT_EQ(paints.count(), 1);  // the slide draws its picture
+    slide->setCurrentTime(slide->duration());
+    settle();
+    EXPECT_FALSE(fading(view.inspectorPanel()));
+    EXPECT_EQ(paints.count(), changes ? 2 : 1);
+  }
+}
+
 TEST(FontDetailView, UnderReducedMotionThePanelComesAndGoesAtOnce) {
   MotionSetting motion(true);
   Shown shown;
@@ -146,7 +185,7 @@ TEST(FontDetailView, UnderReducedMotionThePanelComesAndGoesAtOnce) {
   shown.clickTab(Tab::versions);
   ASSERT_NE(view.inspectorPanel(), nullptr);
   EXPECT_EQ(view.inspectorPanel()->geometry().right(), view.body()->width() - 1);
-  EXPECT_EQ(view.inspectorPanel()->graphicsEffect(), nullptr);
+  EXPECT_FALSE(fading(view.inspectorPanel()));
   EXPECT_FALSE(view.tabButton(Tab::versions)->title()->isAnimating());
   EXPECT_EQ(view.tabButton(Tab::versions)->title()->progress(), 1.0);
   shown.clickTab(Tab::versions);

@@ -37,9 +37,13 @@
 namespace kadrill {
 
 // Fades the inspector column while it slides. Qt's opacity effect draws a widget anew for every
-// frame, the whole tab's contents each time; this one draws the column once, into an image of its
-// own, and draws that at each frame's opacity. In place, the column is drawn as itself again, with
-// whatever changed in it during the slide.
+// frame, the whole tab's contents each time; this one draws the column once, into a picture of its
+// own, and draws that at each frame's opacity.
+//
+// The picture is the one Qt's effect machinery makes of its source, which also keeps it in the
+// pixmap cache and drops it from there as soon as anything in the column asks to be drawn anew. So
+// long as the cache still holds it (the picture is shared, not detached), the picture is what the
+// column would draw now.
 class SlideFadeEffect : public QGraphicsEffect {
  public:
   using QGraphicsEffect::QGraphicsEffect;
@@ -50,92 +54,50 @@ class SlideFadeEffect : public QGraphicsEffect {
     update();
   }
 
+  // Whether the picture still shows the column as it is: nothing in it changed since it was taken.
+  bool pictureCurrent() const { return !picture_.isNull() && !picture_.isDetached(); }
+
  protected:
   void draw(QPainter* painter) override {
-    auto* column = qobject_cast<QWidget*>(parent());
-    if (!column) return drawSource(painter);
-    if (drawing_.isNull()) {
-      // Drawn from inside the effect's own drawing, the column draws as itself, not through here.
-      drawing_ = wholePageImage(column->size() * column->devicePixelRatioF(), column->devicePixelRatioF());
-      column->render(&drawing_, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    if (!qobject_cast<QWidget*>(parent())) return drawSource(painter);
+    // Drawn from inside the effect's own drawing, the column draws as itself, not through here.
+    if (picture_.isNull()) picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, QGraphicsEffect::NoPad);
     const double before = painter->opacity();
     painter->setOpacity(before * opacity_);
-    painter->drawImage(QPoint(), drawing_);
+    painter->drawPixmap(offset_, picture_);
     painter->setOpacity(before);
   }
 
  private:
   double opacity_ = 1;
-  QImage drawing_;
+  QPixmap picture_;
+  QPoint offset_;
 };
 
-// The floating panel of the open inspector tab: a 468-wide rounded panel with a shadow, 8 pixels
-// from every edge of its area, sliding in from the trailing edge.
-class InspectorColumn : public QWidget {
+// The panel of the open inspector tab: a 468-wide rounded ground with a shadow, 8 pixels from
+// every edge, and the page inside it clipped to its rounded shape.
+class InspectorSurface : public QWidget {
  public:
   static constexpr double radius = 20;
 
-  explicit InspectorColumn(QWidget* parent) : QWidget(parent), holder_(new QWidget(this)) {
+  explicit InspectorSurface(QWidget* parent) : QWidget(parent), holder_(new QWidget(this)) {
     auto* layout = new QVBoxLayout(holder_);
     layout->setContentsMargins(0, 0, 0, 0);
     setAttribute(Qt::WA_NoSystemBackground);
   }
 
-  // The size a page takes in the column over an area of this size.
+  // The size a page takes in a panel of this size.
   static QSize contentSize(QSize area) {
     const int m = FontInspectorDock::margin;
     return {FontInspectorDock::inset - 2 * m - 2, std::max(0, area.height() - 2 * m - 2)};
   }
 
-  QWidget* content() const { return content_; }
-  void setContent(QWidget* content) {
-    delete content_.data();
-    content_ = content;
-    if (content_) {
-      content_->setParent(holder_);
-      holder_->layout()->addWidget(content_);
-      repaintWhenScrolled(content_);
-      content_->show();
-    }
-  }
-
-  // 0 off the trailing edge, 1 in place.
-  double slide() const { return slide_; }
-  void setSlide(double slide) {
-    slide_ = slide;
-    if (auto* effect = dynamic_cast<SlideFadeEffect*>(graphicsEffect())) effect->setOpacity(slide);
-    place();
-  }
-  bool closing = false;
-
-  // The holder is clipped to a rounded mask. A scroll area below it that scrolls by copying its
-  // pixels would copy the masked corners along on every step (grey wedges down the edge): a
-  // scrolled part that is not opaque is painted anew instead.
-  static void repaintWhenScrolled(QWidget* content) {
-    QList<QAbstractScrollArea*> areas = content->findChildren<QAbstractScrollArea*>();
-    if (auto* own = qobject_cast<QAbstractScrollArea*>(content)) areas.append(own);
-    for (QAbstractScrollArea* area : areas) {
-      if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget()) {
-        scroll->widget()->setAutoFillBackground(false);
-      } else {
-        area->viewport()->setAutoFillBackground(false);
-      }
-    }
-  }
-
-  void place() {
-    QWidget* area = parentWidget();
-    if (!area) return;
-    const int inset = FontInspectorDock::inset;
-    const int x = area->width() - inset + static_cast<int>(std::lround((1.0 - slide_) * inset));
-    setGeometry(x, 0, inset, area->height());
-  }
+  QWidget* holder() const { return holder_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
     const int m = FontInspectorDock::margin;
-    holder_->setGeometry(QRect(QPoint(m + 1, m + 1), contentSize(size())));
+    holder_->setGeometry(QRect(QPoint(m + 1, m + 1), InspectorSurface::contentSize(size())));
     // Every opening makes a new column of the window's height: the mask is kept for that size.
     static QSize maskSize;
     static QRegion mask;
@@ -228,6 +190,91 @@ class InspectorColumn : public QWidget {
   }
 
   QWidget* holder_;
+};
+
+// The floating panel in its place, sliding in from the trailing edge. The column only moves; its
+// panel draws inside it, and it is the panel that fades while the column slides: the column's
+// moves leave the panel's picture standing.
+class InspectorColumn : public QWidget {
+ public:
+  explicit InspectorColumn(QWidget* parent) : QWidget(parent), surface_(new InspectorSurface(this)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+  // The size a page takes in the column over an area of this size.
+  static QSize contentSize(QSize area) { return InspectorSurface::contentSize(area); }
+
+  QWidget* content() const { return content_; }
+  void setContent(QWidget* content) {
+    delete content_.data();
+    content_ = content;
+    if (content_) {
+      content_->setParent(surface_->holder());
+      surface_->holder()->layout()->addWidget(content_);
+      repaintWhenScrolled(content_);
+      content_->show();
+    }
+  }
+
+  // 0 off the trailing edge, 1 in place.
+  double slide() const { return slide_; }
+  void setSlide(double slide) {
+    slide_ = slide;
+    if (SlideFadeEffect* effect = fade()) effect->setOpacity(slide);
+    place();
+  }
+  bool closing = false;
+
+  // The panel fades as the column slides, or draws as itself.
+  void startFading() { surface_->setGraphicsEffect(new SlideFadeEffect(surface_)); }
+  void stopFading() { surface_->setGraphicsEffect(nullptr); }
+
+  // In place at the end of its slide, the panel draws as itself again. When nothing in it changed
+  // during the slide, its picture is what it would draw: the last frame goes to the screen now, and
+  // the effect comes off without the page being drawn a second time.
+  void settle() {
+    SlideFadeEffect* effect = fade();
+    if (!effect || !effect->pictureCurrent()) {
+      stopFading();
+      return;
+    }
+    surface_->repaint();
+    // Taken off with updates held, the effect leaves the screen as the last frame drew it.
+    surface_->setAttribute(Qt::WA_UpdatesDisabled, true);
+    stopFading();
+    surface_->setAttribute(Qt::WA_UpdatesDisabled, false);
+  }
+
+  // The holder is clipped to a rounded mask. A scroll area below it that scrolls by copying its
+  // pixels would copy the masked corners along on every step (grey wedges down the edge): a
+  // scrolled part that is not opaque is painted anew instead.
+  static void repaintWhenScrolled(QWidget* content) {
+    QList<QAbstractScrollArea*> areas = content->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(content)) areas.append(own);
+    for (QAbstractScrollArea* area : areas) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget()) {
+        scroll->widget()->setAutoFillBackground(false);
+      } else {
+        area->viewport()->setAutoFillBackground(false);
+      }
+    }
+  }
+
+  void place() {
+    QWidget* area = parentWidget();
+    if (!area) return;
+    const int inset = FontInspectorDock::inset;
+    const int x = area->width() - inset + static_cast<int>(std::lround((1.0 - slide_) * inset));
+    setGeometry(x, 0, inset, area->height());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { surface_->setGeometry(rect()); }
+
+ private:
+  SlideFadeEffect* fade() const { return dynamic_cast<SlideFadeEffect*>(surface_->graphicsEffect()); }
+
+  InspectorSurface* surface_;
   QPointer<QWidget> content_;
   double slide_ = 1;
 };
@@ -406,7 +453,7 @@ void FontInspectorDock::changed(InspectorAnimation animation) {
     if (pageTab_ != tab) showPage(*tab);
     inspector_->raise();
     if (opening && animation.curve != InspectorAnimation::Curve::none) {
-      inspector_->setGraphicsEffect(new SlideFadeEffect(inspector_));
+      inspector_->startFading();
       auto* slide = new QVariantAnimation(this);
       slide->setDuration(static_cast<int>(animation.seconds * 1000));
       slide->setEasingCurve(QEasingCurve::OutQuad);
@@ -417,13 +464,13 @@ void FontInspectorDock::changed(InspectorAnimation animation) {
         if (column) column->setSlide(value.toDouble());
       });
       connect(slide, &QAbstractAnimation::finished, this, [column] {
-        if (column && !column->closing) column->setGraphicsEffect(nullptr);
+        if (column && !column->closing) column->settle();
       });
       inspector_->setSlide(0);
       animation_ = slide;
       slide->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
-      inspector_->setGraphicsEffect(nullptr);
+      inspector_->stopFading();
       inspector_->setSlide(1);
     }
   } else if (inspector_) {
@@ -434,7 +481,7 @@ void FontInspectorDock::changed(InspectorAnimation animation) {
       delete column.data();
     } else {
       column->closing = true;
-      column->setGraphicsEffect(new SlideFadeEffect(column));
+      column->startFading();
       auto* slide = new QVariantAnimation(this);
       slide->setDuration(static_cast<int>(animation.seconds * 1000));
       slide->setEasingCurve(QEasingCurve::InQuad);
