@@ -44,13 +44,18 @@ void FontSaver::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
 }
 
 void FontSaver::removeFilesOf(const Uuid& id) {
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
+  // A file that stays would bring the deleted font back at the next look at the folder.
+  const auto remove = [this](const std::string& name) {
+    std::error_code error;
+    seenFiles_.erase(name);
+    if (fs::remove(directory_ / name, error) || !error) return;
+    const std::optional<FileStamp> stamp = FileStamp::of(directory_ / name);
+    leftBehind_[name] = stamp;
+    seenFiles_[name] = stamp;
+  };
+  remove(fileFor(id).filename().string());
   if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) {
-      fs::remove(directory_ / name, ignored);
-      seenFiles_.erase(name);
-    }
+    for (const std::string& name : others->second) remove(name);
     // The copies listed as such go from the list with their files.
     std::vector<UnreadableFile> remaining;
     for (const UnreadableFile& entry : list_.unreadableFiles())

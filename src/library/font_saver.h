@@ -262,6 +262,10 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // The other library files the store has looked at (a font's older duplicates, unreadable files),
   // as they were then.
   std::map<std::string, std::optional<FileStamp>> seenFiles_;
+  // Files of deleted fonts that could not be removed then (a read-only disk), as they were: each
+  // goes at a later look while it is still so, and joins the library once another program
+  // writes it.
+  std::map<std::string, std::optional<FileStamp>> leftBehind_;
   std::set<std::string> newFileReads_;
   // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
   // whose merge waits for the version of their state here.

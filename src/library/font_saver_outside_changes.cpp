@@ -660,6 +660,17 @@ void FontSaver::scanFolder() {
     fontFiles.insert(fileFor(font.id).filename().string());
     if (const auto known = knownFiles_.find(font.id); known != knownFiles_.end()) fontFiles.insert(known->second.name);
   }
+  for (auto left = leftBehind_.begin(); left != leftBehind_.end();) {
+    std::error_code error;
+    const bool stays = !fontFiles.contains(left->first) && FileStamp::of(directory_ / left->first) == left->second &&
+                       !fs::remove(directory_ / left->first, error) && error;
+    if (stays) {
+      ++left;
+      continue;
+    }
+    if (!fs::exists(directory_ / left->first)) seenFiles_.erase(left->first);
+    left = leftBehind_.erase(left);
+  }
   std::set<std::string> listed;
   std::error_code error;
   fs::directory_iterator listing(directory_, error);

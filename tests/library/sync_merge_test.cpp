@@ -90,13 +90,15 @@ struct MergeEngine {
     return record;
   }
   // The folder's deletion of the font, made from the state of that date and count (none: not said).
-  static CloudRecord deletion(const Uuid& id, double deletedAt, std::optional<std::pair<double, std::int64_t>> basedOn = {}) {
+  static CloudRecord deletion(const Uuid& id, double deletedAt, std::optional<std::pair<double, std::int64_t>> basedOn = {},
+                              std::optional<std::uint64_t> fingerprint = std::nullopt) {
     CloudRecord record{SyncEngine::recordType, id.string(), SyncEngine::zoneID(), {}};
     record.fields["deletedAt"] = Date{deletedAt};
     if (basedOn) {
       record.fields[SyncEngine::basedOnField] = Date{basedOn->first};
       record.fields[SyncEngine::basedOnRevisionField] = DeletionsFile::countText(basedOn->second);
     }
+    if (fingerprint) record.fields[SyncEngine::basedOnFingerprintField] = DeletionsFile::fingerprintText(*fingerprint);
     return record;
   }
   int assets = 0;
@@ -136,6 +138,29 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
     std::vector<SyncNotice::Kind> notices;
     for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
     EXPECT_EQ(notices, each.notices) << each.what;
+  }
+}
+
+// A deletion that names a state of a higher count than the one here: a state taken from the folder
+// goes with it, one made here stays (the deleting device may never have had it).
+TEST(SyncMergeTest, ADeletionCountedPastTheStateHereRemovesItOnlyWhenTakenFromTheFolder) {
+  const Uuid id = Uuid::random();
+  struct Case {
+    const char* what;
+    bool taken;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {"taken from the folder", true, {}},
+      {"made here", false, {"Here"}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    const PixelFontDocument here = mergeFont("Here", mergeDay + 30, 3, id);
+    engine.list.list.push_back(each.taken ? mergeFont("Before", mergeDay, 2, id) : here);
+    if (each.taken) engine.sync.mergeCloudRecords({engine.copy(here)});
+    engine.sync.mergeCloudRecords({MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}), 0x5EEDull)});
+    EXPECT_EQ(engine.list.names(), each.after) << each.what;
   }
 }
 
