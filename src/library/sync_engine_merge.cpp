@@ -302,6 +302,9 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
+  // The very state the deletion removed: nothing here is unknown to the deleting device, whatever
+  // this device remembers of what it last took or sent (a memory it could not write is older).
+  if (basedOn && basedOn->fingerprint && *basedOn->fingerprint == fingerprintOf(local)) return true;
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;

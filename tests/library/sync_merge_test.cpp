@@ -12,6 +12,7 @@
 #include "library/document_file_coding.h"
 #include "library/settings.h"
 #include "library/sync_engine.h"
+#include "library/sync_engine_shared.h"
 #include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
@@ -141,25 +142,32 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
   }
 }
 
-// A deletion that names a state of a higher count than the one here: a state taken from the folder
-// goes with it, one made here stays (the deleting device may never have had it).
-TEST(SyncMergeTest, ADeletionCountedPastTheStateHereRemovesItOnlyWhenTakenFromTheFolder) {
+// A deletion that names the state here goes through whatever this device remembers of the folder;
+// one that names a state of a higher count removes a state taken from the folder, and keeps one
+// made here (the deleting device may never have had it).
+TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTakenFromTheFolder) {
   const Uuid id = Uuid::random();
   struct Case {
     const char* what;
-    bool taken;
+    std::optional<PixelFontDocument> taken;  // the state this device last took from the folder
+    bool namesHere;                          // the deletion names the state here; else one counted past it
     std::vector<std::string> after;
   };
+  const PixelFontDocument here = mergeFont("Here", mergeDay + 30, 3, id);
   const std::vector<Case> cases{
-      {"taken from the folder", true, {}},
-      {"made here", false, {"Here"}},
+      {"taken from the folder", here, false, {}},
+      {"made here", std::nullopt, false, {"Here"}},
+      {"named, this device remembering an older state", mergeFont("Older", mergeDay, 2, id), true, {}},
   };
   for (const Case& each : cases) {
     MergeEngine engine;
-    const PixelFontDocument here = mergeFont("Here", mergeDay + 30, 3, id);
-    engine.list.list.push_back(each.taken ? mergeFont("Before", mergeDay, 2, id) : here);
-    if (each.taken) engine.sync.mergeCloudRecords({engine.copy(here)});
-    engine.sync.mergeCloudRecords({MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}), 0x5EEDull)});
+    engine.list.list.push_back(mergeFont("Before", mergeDay - 30, 1, id));
+    if (each.taken) engine.sync.mergeCloudRecords({engine.copy(*each.taken)});
+    engine.list.list[0] = here;
+    engine.sync.mergeCloudRecords({each.namesHere ? MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 30, std::int64_t{3}),
+                                                                          fingerprintOf(here))
+                                                  : MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}),
+                                                                          0x5EEDull)});
     EXPECT_EQ(engine.list.names(), each.after) << each.what;
   }
 }

@@ -299,9 +299,10 @@ struct Deletion {
   std::size_t step;
   PixelFontDocument state;
   std::set<int> seen;  // the edits in that state or in a version of it there
-  // Another device held a state of its own making then (one with an edit made there) that is
-  // not the one deleted: the deletion names only the state it removed, so that device cannot
-  // tell whether the deleting one ever had its state, and keeps it.
+  // A device held a state of its own making then (one with an edit made there) that is not the
+  // one deleted: another device, or this one on a disk it could not write. The deletion names
+  // only the state it removed, so that device cannot tell whether the deleting one ever had its
+  // state, and keeps it.
   bool othersOwnState = false;
 };
 
@@ -572,6 +573,8 @@ class World {
     return text;
   }
   fs::path fontFile(const Device& device) const { return device.library / (fontId_.string() + ".json"); }
+  // The font's file on the device's disk, mounted or not.
+  fs::path diskFile(const Device& device) const { return (mountsAllowed ? device.disk : device.library) / (fontId_.string() + ".json"); }
   fs::path exportFolder(const Device& device) const {
     return folder_ / ("export-" + std::string(1, static_cast<char>('a' + device.index)));
   }
@@ -610,6 +613,7 @@ class World {
       for (Device& device : devices_) advance(device, stride);
       carrier_.look(now_, random);
       carrier_.deliver(now_, false);
+      if (tracing() && std::getenv("SYNC_SIMULATION_STRIDES")) trace("a stride");
     }
   }
 
@@ -841,12 +845,16 @@ class World {
         const auto font = device.store->fontWithID(fontId_);
         if (!font) return;
         Deletion deletion{step.device, step_, *font, editsIn(*font), false};
+        // A device that cannot write its disk keeps the deletion only in memory; after a kill its
+        // file there is the state it holds, as another device's is.
+        const bool lasting = !mountsAllowed || (device.mounted && !device.readOnly && !device.cramped);
         for (Device& other : devices_) {
-          if (other.index == device.index) continue;
-          std::optional<PixelFontDocument> state = other.store ? other.store->fontWithID(fontId_) : std::nullopt;
-          if (!other.store && writableByOthers(other)) {
+          if (other.index == device.index && lasting) continue;
+          std::optional<PixelFontDocument> state =
+              other.store && other.index != device.index ? other.store->fontWithID(fontId_) : std::nullopt;
+          if (!state) {
             try {
-              state = DocumentFileCoding::shared().decode(FileIO::readFile(fontFile(other)), "file");
+              state = DocumentFileCoding::shared().decode(FileIO::readFile(diskFile(other)), "file");
             } catch (const std::exception&) {
             }
           }
@@ -1019,7 +1027,7 @@ class World {
       // after its deletion here comes back changed.
       for (const Told& told : device.told) {
         if (!told.stateThen) continue;
-        const auto sameAs = [&](const Deletion& deletion) { return DocumentDifference::between(*told.stateThen, deletion.state).empty(); };
+        const auto sameAs = [&](const Deletion& deletion) { return *told.stateThen == deletion.state; };
         if (told.kind == SyncNotice::Kind::keptOverDeletion) {
           bool anyOther = false, allSame = true;
           for (const Deletion& deletion : deletions_) {
@@ -1029,11 +1037,13 @@ class World {
           }
           if (anyOther && allSame) broken << "device " << name << " said it kept the font over a deletion, but held the state deleted; ";
         }
+        // (Unless a device kept a state of its own over the deletion: a third that had the state
+        // deleted then takes that one for older and sends it again.)
         if (told.kind == SyncNotice::Kind::broughtBack) {
           const Deletion* last = nullptr;
           for (const Deletion& deletion : deletions_)
             if (deletion.device == device.index && deletion.step <= told.step) last = &deletion;
-          if (last && sameAs(*last)) broken << "device " << name << " said the font came back changed, but it came back as deleted; ";
+          if (last && !last->othersOwnState && sameAs(*last)) broken << "device " << name << " said the font came back changed, but it came back as deleted; ";
         }
       }
       int outsideVersions = 0;
@@ -1043,17 +1053,16 @@ class World {
                << device.outsideChangesTold << "; ";
     }
     // A deletion takes what its device held (in the font or its versions) and what was written
-    // there before it, and another device's deletion the versions of states a pass replaced there
-    // (the user was told they live on only as versions of the font); any other edit reported done
-    // lives on.
+    // there before it, and another device's deletion the versions of states a pass or another
+    // program replaced there (the user was told they live on only as versions of the font); any
+    // other edit reported done lives on.
     for (const Edit& done : done_) {
       const std::string key = keyOf(done.edit);
       const PixelGrid grid = gridOf(done.edit);
       bool kept = converged && glyphIn(*converged, key) == grid;
       for (const Device& device : devices_) {
         for (const auto& version : device.history.kept) {
-          const bool taken = version.removed == RecordingHistory::Removed::elsewhere && version.note == syncReplacedNote;
-          kept = kept || ((version.removed == RecordingHistory::Removed::no || taken) && glyphIn(version.document, key) == grid);
+          kept = kept || (version.removed != RecordingHistory::Removed::here && glyphIn(version.document, key) == grid);
         }
       }
       for (const Deletion& deletion : deletions_)
