@@ -21,7 +21,8 @@
 // runs the seeds from `first`, `count` of them or until `seconds` have passed, and for a seed that
 // fails prints its schedule cut down to the fewest steps that still fail (`--unshortened`: only
 // the seed and what broke). Exit status 1 then. SYNC_SIMULATION_TRACE=1 prints, for the shortest
-// schedule, what each device holds after every step.
+// schedule, what each device holds after every step (with SYNC_SIMULATION_STRIDES=1 also after
+// every second that passes).
 
 #include <fcntl.h>
 #include <sched.h>
