@@ -43,14 +43,39 @@ void FontSaver::setSaveWorker(std::unique_ptr<SaveWorker> worker) {
   saveWorker_ = std::move(worker);
 }
 
-void FontSaver::removeFilesOf(const Uuid& id) {
-  std::error_code ignored;
-  fs::remove(fileFor(id), ignored);
-  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
-    for (const std::string& name : others->second) {
-      fs::remove(directory_ / name, ignored);
-      seenFiles_.erase(name);
+std::optional<std::uint64_t> FontSaver::bytesHashOf(const fs::path& path) {
+  try {
+    return FileIO::contentHash(readLibraryFile(path));
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+void FontSaver::removeFilesOf(const Uuid& id, bool keepChanged) {
+  // While the library's disk is away, the folder under its mount point is not the library: the
+  // files go once the disk is back.
+  const bool away = !libraryFolderInPlace();
+  const std::optional<std::string> changed = keepChanged && !away ? changedFileOf(id) : std::nullopt;
+  const auto known = knownFiles_.find(id);
+  // A file that stays would bring the deleted font back at the next look at the folder.
+  const auto remove = [&](const std::string& name) {
+    const auto seen = seenFiles_.find(name);
+    LeftBehind left{seen == seenFiles_.end() ? std::nullopt : seen->second, std::nullopt};
+    if (known != knownFiles_.end() && known->second.name == name) left = LeftBehind{known->second.stamp, known->second.bytesHash};
+    seenFiles_.erase(name);
+    if (name == changed) return;
+    if (!away) {
+      std::error_code error;
+      if (fs::remove(directory_ / name, error) || !error) return;
+      left = LeftBehind{FileStamp::of(directory_ / name), bytesHashOf(directory_ / name)};
     }
+    if (!left.stamp) return;
+    leftBehind_[name] = left;
+    seenFiles_[name] = left.stamp;
+  };
+  remove(fileFor(id).filename().string());
+  if (auto others = otherFilesHolding_.find(id); others != otherFilesHolding_.end()) {
+    for (const std::string& name : others->second) remove(name);
     // The copies listed as such go from the list with their files.
     std::vector<UnreadableFile> remaining;
     for (const UnreadableFile& entry : list_.unreadableFiles())
@@ -449,7 +474,7 @@ void FontSaver::persistAndPush(const Uuid& id) {
 }
 
 void FontSaver::forgetFont(const Uuid& id, Files files) {
-  if (files == Files::remove) removeFilesOf(id);
+  if (files != Files::keep) removeFilesOf(id, files == Files::removeUnchanged);
   lockedOut_.erase(id);
   knownFiles_.erase(id);
   outsideReads_.erase(id);

@@ -110,8 +110,10 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // (quitting without waiting for that program).
   void stopWaitingForLocks() { stopWaiting_->store(true); }
   // The font left the list: what the saver knew of it goes, and with Files::remove every file that
-  // held it (or it would come back at the next start).
-  enum class Files : std::uint8_t { keep, remove };
+  // held it (or it would come back at the next start). With Files::removeUnchanged, all but a file
+  // another program changed since the saver last read or wrote it: that change was made after
+  // the state removed, and the file joins the library again at the next look.
+  enum class Files : std::uint8_t { keep, remove, removeUnchanged };
   void forgetFont(const Uuid& id, Files files);
   // Forgets the font's save failure; whether it had one.
   bool dropSaveFailure(const Uuid& id);
@@ -148,8 +150,11 @@ class FontSaver final : public KnownFiles, public FontWrites {
 
  private:
   struct SaveJob;
-  // Removes every file that held the font (its own and any it was loaded from).
-  void removeFilesOf(const Uuid& id);
+  // Removes every file that held the font (its own and any it was loaded from), but the one
+  // another program changed since when `keepChanged`.
+  void removeFilesOf(const Uuid& id, bool keepChanged);
+  // The hash of the file's bytes, when it reads.
+  static std::optional<std::uint64_t> bytesHashOf(const std::filesystem::path& path);
   void startSave(const PixelFontDocument& document);
   void finishSave(const std::shared_ptr<SaveJob>& job);
   // `lockHeld`: the save failed because another program held the file's lock.
@@ -262,6 +267,14 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // The other library files the store has looked at (a font's older duplicates, unreadable files),
   // as they were then.
   std::map<std::string, std::optional<FileStamp>> seenFiles_;
+  // Files of deleted fonts that could not be removed then (a read-only disk), as they were (their
+  // stamp, and the hash of their bytes when they read): each goes at a later look while it still
+  // holds those bytes, and joins the library once another program has written it.
+  struct LeftBehind {
+    std::optional<FileStamp> stamp;
+    std::optional<std::uint64_t> bytesHash;
+  };
+  std::map<std::string, LeftBehind> leftBehind_;
   std::set<std::string> newFileReads_;
   // Fonts whose changed file is being read, those whose file changed again meanwhile, and those
   // whose merge waits for the version of their state here.

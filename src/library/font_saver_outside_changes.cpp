@@ -660,6 +660,20 @@ void FontSaver::scanFolder() {
     fontFiles.insert(fileFor(font.id).filename().string());
     if (const auto known = knownFiles_.find(font.id); known != knownFiles_.end()) fontFiles.insert(known->second.name);
   }
+  for (auto left = leftBehind_.begin(); left != leftBehind_.end();) {
+    const fs::path path = directory_ / left->first;
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    // The same bytes under another stamp: the folder's files copied to another disk put in its place.
+    const bool asLeft = stamp && (stamp == left->second.stamp || (left->second.bytesHash && bytesHashOf(path) == left->second.bytesHash));
+    std::error_code error;
+    if (!fontFiles.contains(left->first) && asLeft && !fs::remove(path, error) && error) {
+      seenFiles_[left->first] = stamp;
+      ++left;
+      continue;
+    }
+    if (!fs::exists(directory_ / left->first)) seenFiles_.erase(left->first);
+    left = leftBehind_.erase(left);
+  }
   std::set<std::string> listed;
   std::error_code error;
   fs::directory_iterator listing(directory_, error);
@@ -777,6 +791,9 @@ void FontSaver::scheduleSaveRetry() {
 }
 
 void FontSaver::retryFailedSaves() {
+  // The folder under the mount point of a disk that is away holds no change of the library's
+  // files (its older files would be taken for one); the saves go when the disk is back.
+  if (!libraryFolderInPlace()) return;
   std::vector<Uuid> failed;
   for (const auto& [id, failure] : saveFailures_) failed.push_back(id);
   for (const Uuid& id : failed) {

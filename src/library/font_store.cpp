@@ -447,8 +447,9 @@ void FontStore::forgetFont(const Uuid& id, FontRemoval reason, const std::option
   if (saver_->dropSaveFailure(id)) emit saveFailuresChanged();
   if (sync_->dropPushFailure(id)) emit pushFailuresChanged();
   if (history_) history_->removeVersions(id);
-  // Every file that held the font goes, or the font would come back at the next start.
-  saver_->forgetFont(id, FontSaver::Files::remove);
+  // Every file that held the font goes, or the font would come back at the next start; but a
+  // deletion made on another device never saw what another program wrote here since.
+  saver_->forgetFont(id, reason == FontRemoval::deletedElsewhere ? FontSaver::Files::removeUnchanged : FontSaver::Files::remove);
   sync_->fontRemoved(id, reason, last);
 }
 

@@ -302,6 +302,9 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
+  // The very state the deletion removed: nothing here is unknown to the deleting device, whatever
+  // this device remembers of what it last took or sent (a memory it could not write is older).
+  if (basedOn && basedOn->fingerprint && *basedOn->fingerprint == fingerprintOf(local)) return true;
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
@@ -310,9 +313,13 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
     return false;
   // The deletion names the state it removed: a later state here is one the deleting device
   // never saw (it may have been sent, then lost to the deletion in the sync engine's conflict),
-  // and so is one made beside it from the same state.
+  // and so is one made beside it from the same state. Of an earlier count, a state this device
+  // took from the folder is one the deleting device could have had; one made here and sent may
+  // have lost to another device's state in the sync engine's conflict and reached nobody, and a
+  // count alone does not tell it from a state the deleted one was made from.
   if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision > 0)
-    return *basedOn->fingerprint == fingerprintOf(local) || local.revision < *basedOn->revision;
+    return *basedOn->fingerprint == fingerprintOf(local) ||
+           (local.revision < *basedOn->revision && replacingLosesNothing(local, std::nullopt));
   const StateOrder order = localStateComparedWith(local, basedOn ? *basedOn : FolderState{deletedAt, std::nullopt, std::nullopt});
   return order == StateOrder::earlier || order == StateOrder::same;
 }

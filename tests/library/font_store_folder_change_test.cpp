@@ -171,4 +171,59 @@ TEST(FontStoreFolderChangeTest, APassWhileTheLibrarysDiskIsAwayWritesNothingUnde
   device.store.reset();
 }
 
+// A font deleted while the library's disk is away (an older copy of its file under the mount
+// point, and an edit not saved meanwhile) or read-only: its file goes once the disk can be
+// written, and the font does not come back from it.
+TEST(FontStoreFolderChangeTest, AFontDeletedWhileItsFileCannotGoDoesNotComeBackFromIt) {
+  for (const bool away : {true, false}) {
+    SCOPED_TRACE(away ? "the disk away" : "the disk read-only");
+    test_support::TemporaryFolder root;
+    ManualScheduler scheduler;
+    const fs::path disk = root.path() / "disk", library = root.path() / "library";
+    fs::create_directories(disk);
+    fs::create_directories(library);
+    bool mounted = false;
+    const auto mount = [&] { return mounted = ::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) == 0; };
+    const auto writable = [&](bool yes) {
+      ::mount(nullptr, library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (yes ? 0 : MS_RDONLY), nullptr);
+    };
+    const auto unmount = [&] {
+      if (mounted) mounted = ::umount2(library.c_str(), MNT_DETACH) != 0;
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+    PixelFontDocument older("Doomed", 8, 11, 2);
+    const fs::path file = library / (older.id.string() + ".json");
+    FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(older));
+    if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+    PixelFontDocument font = older;
+    font.name = "Doomed on the disk";
+    FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(font));
+    Settings settings{std::make_unique<MemorySettingsStorage>()};
+    FontStore store(library, false, scheduler, settings);
+    driveUntilSettled(scheduler);
+    ASSERT_EQ(store.fonts().size(), 1u);
+
+    if (away) {
+      unmount();
+      font.name = "Doomed, renamed";
+      store.update(font);
+      for (int second = 0; second < 8; ++second) {
+        scheduler.advance(1);
+        driveUntilSettled(scheduler);
+      }
+    } else {
+      writable(false);
+    }
+    store.deleteFont(*store.fontWithID(font.id));
+    FontStoreInternals::saver(store).checkForOutsideChanges();
+    driveUntilSettled(scheduler);
+    if (away) ASSERT_TRUE(mount());
+    writable(true);
+    FontStoreInternals::saver(store).checkForOutsideChanges();
+    driveUntilSettled(scheduler);
+    EXPECT_TRUE(store.fonts().empty());
+    EXPECT_FALSE(fs::exists(disk / file.filename()));
+  }
+}
+
 }  // namespace

@@ -479,6 +479,30 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
   EXPECT_EQ(syncFileText(rig.library() / "deletions.json"), "[]");
 }
 
+// Another device's deletion removes the font's file as this device last read or wrote it; one
+// another program wrote since, unseen, holds a change the deletion never saw: it stays, and the
+// font comes back from it at the next look at the folder.
+TEST(FontStoreSyncTest, ADeletionFromElsewhereLeavesAFileAnotherProgramChangedSince) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed by another program" : "as last read");
+    Rig rig;
+    PixelFontDocument gone = font("Gone", 1000);
+    rig.putLocal(gone);
+    FontStore& store = rig.openAndSettle();
+    if (changed) {
+      gone.name = "Changed by another program";
+      FileIO::writeAtomically(rig.library() / (gone.id.string() + ".json"), coding().encode(gone));
+    }
+    rig.database->putTombstone(gone.id, Date{1000});
+    FontStoreInternals::sync(store).mergeCloudRecords({rig.database->stored.at(gone.id.string())});
+    EXPECT_TRUE(store.fonts().empty());
+    FontStoreInternals::saver(store).checkForOutsideChanges();
+    driveUntilSettled(rig.scheduler);
+    EXPECT_EQ(rig.names(), changed ? std::vector<std::string>{"Changed by another program"} : std::vector<std::string>{});
+    EXPECT_EQ(fs::exists(rig.library() / (gone.id.string() + ".json")), changed);
+  }
+}
+
 // A font changed here since the state another device deleted is kept over the deletion and goes
 // up again over it, whatever the deletion's date or count says of the order of the two: dated
 // before the font, in its second, or after it, or counting past it.

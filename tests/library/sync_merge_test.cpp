@@ -12,6 +12,7 @@
 #include "library/document_file_coding.h"
 #include "library/settings.h"
 #include "library/sync_engine.h"
+#include "library/sync_engine_shared.h"
 #include "runtime/manual_scheduler.h"
 
 using namespace kadrill;
@@ -90,13 +91,15 @@ struct MergeEngine {
     return record;
   }
   // The folder's deletion of the font, made from the state of that date and count (none: not said).
-  static CloudRecord deletion(const Uuid& id, double deletedAt, std::optional<std::pair<double, std::int64_t>> basedOn = {}) {
+  static CloudRecord deletion(const Uuid& id, double deletedAt, std::optional<std::pair<double, std::int64_t>> basedOn = {},
+                              std::optional<std::uint64_t> fingerprint = std::nullopt) {
     CloudRecord record{SyncEngine::recordType, id.string(), SyncEngine::zoneID(), {}};
     record.fields["deletedAt"] = Date{deletedAt};
     if (basedOn) {
       record.fields[SyncEngine::basedOnField] = Date{basedOn->first};
       record.fields[SyncEngine::basedOnRevisionField] = DeletionsFile::countText(basedOn->second);
     }
+    if (fingerprint) record.fields[SyncEngine::basedOnFingerprintField] = DeletionsFile::fingerprintText(*fingerprint);
     return record;
   }
   int assets = 0;
@@ -136,6 +139,36 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
     std::vector<SyncNotice::Kind> notices;
     for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
     EXPECT_EQ(notices, each.notices) << each.what;
+  }
+}
+
+// A deletion that names the state here goes through whatever this device remembers of the folder;
+// one that names a state of a higher count removes a state taken from the folder, and keeps one
+// made here (the deleting device may never have had it).
+TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTakenFromTheFolder) {
+  const Uuid id = Uuid::random();
+  struct Case {
+    const char* what;
+    std::optional<PixelFontDocument> taken;  // the state this device last took from the folder
+    bool namesHere;                          // the deletion names the state here; else one counted past it
+    std::vector<std::string> after;
+  };
+  const PixelFontDocument here = mergeFont("Here", mergeDay + 30, 3, id);
+  const std::vector<Case> cases{
+      {"taken from the folder", here, false, {}},
+      {"made here", std::nullopt, false, {"Here"}},
+      {"named, this device remembering an older state", mergeFont("Older", mergeDay, 2, id), true, {}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.list.list.push_back(mergeFont("Before", mergeDay - 30, 1, id));
+    if (each.taken) engine.sync.mergeCloudRecords({engine.copy(*each.taken)});
+    engine.list.list[0] = here;
+    engine.sync.mergeCloudRecords({each.namesHere ? MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 30, std::int64_t{3}),
+                                                                          fingerprintOf(here))
+                                                  : MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}),
+                                                                          0x5EEDull)});
+    EXPECT_EQ(engine.list.names(), each.after) << each.what;
   }
 }
 

@@ -1,22 +1,28 @@
-// A seeded simulation of the library store as users meet it: two devices, each with its own
-// store (loader, saver, sync engine) on its own manual clock and its own copy of the sync folder,
-// a carrier between those copies (late, out of order, twice, a file in two parts), the
+// A seeded simulation of the library store as users meet it: two or three devices, each with its
+// own store (loader, saver, sync engine) on its own manual clock and its own copy of the sync
+// folder, a carrier between those copies (late, out of order, twice, a file in two parts), the
 // command-line tool, the MCP server, an older build that keeps no count, hand edits and a slow
-// writer in place on each device's font file, clocks set wrong and jumping, restarts and kills
-// between two file operations. The code is the real one: only the clocks, the carrier and the
-// order of things are the simulation's.
+// writer in place on each device's font file, the user deleting the font, clocks set wrong and
+// jumping, restarts and kills between two file operations, and the library's disk going away,
+// swapped, read-only or nearly full. The code is the real one: only the clocks, the carrier and
+// the order of things are the simulation's.
 //
 // After every schedule one invariant: every edit a writer reported done is in the font all
-// devices converged on, or in a version of some device with a note that says what changed; the
-// devices converge; no hidden or set-aside file is left; and every state a sync pass displaced
-// was told in true words (a "replaced by a newer copy" notice names a state that is not older
-// than the one it replaced, and each such version was told).
+// devices converged on, or in a version of some device with a note that says what changed,
+// unless a deletion took it (its device held it, or it was written there before); the last
+// deletion, when no device made an edit its device did not have, holds everywhere; the devices
+// converge, each font file holding its font and no file a font not listed; an edit the app had
+// saved is in its file at that moment; no hidden or set-aside file is left; and every state a sync
+// pass displaced was told in true words (a "replaced by a newer copy" notice names a state that is
+// not older than the one it replaced, and each such version was told; a font kept over a deletion
+// or brought back after one is not the state deleted).
 //
 //   sync_simulation [--first N] [--count N] [--seconds S] [--steps N] [--unshortened] [--without-disk-faults]
 // runs the seeds from `first`, `count` of them or until `seconds` have passed, and for a seed that
 // fails prints its schedule cut down to the fewest steps that still fail (`--unshortened`: only
 // the seed and what broke). Exit status 1 then. SYNC_SIMULATION_TRACE=1 prints, for the shortest
-// schedule, what each device holds after every step.
+// schedule, what each device holds after every step (with SYNC_SIMULATION_STRIDES=1 also after
+// every second that passes).
 
 #include <fcntl.h>
 #include <sched.h>
@@ -67,7 +73,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int deviceCount = 2;
 constexpr double startSeconds = 1.7e9;
 const std::string syncReplacedNote = "Before sync replaced it";
 
@@ -107,12 +112,14 @@ enum class Kind {
   otherDisk,   // another disk with the same files is mounted in the library's place
   readOnly,    // the library's disk turns read-only, or writable again
   exportPair,  // an export writes its two files together, and may be killed between their renames
+  deleteFont,  // the user deletes the font in the app
+  fullDisk,    // the library's disk turns into one with little room left (writes stop midway), or room is freed
 };
 const char* kindName(Kind kind) {
   static const char* names[] = {"app edit",   "tool edit", "mcp edit",         "older build",  "hand edit",
                                 "slow write", "watcher",   "sync pass",        "restart",      "kill",
                                 "clock jump", "wait",      "unmount or mount", "another disk", "read-only or writable",
-                                "export"};
+                                "export",     "delete",    "full disk or room freed"};
   return names[static_cast<int>(kind)];
 }
 
@@ -144,6 +151,9 @@ std::string describe(const Step& step) {
     case Kind::exportPair:
       if (step.operations < 3) out << ", killed before rename " << step.operations;
       break;
+    case Kind::fullDisk:
+      out << " (" << step.operations << " pages to spare)";
+      break;
     case Kind::clockJump:
       out << " by " << step.jump << "s";
       break;
@@ -155,6 +165,7 @@ std::string describe(const Step& step) {
 
 struct Schedule {
   std::uint64_t seed = 0;
+  int devices = 2;
   std::vector<double> skews;  // each device's clock against true time, at the start
   std::vector<Step> steps;
 };
@@ -166,7 +177,8 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   Random random(seed);
   Schedule schedule;
   schedule.seed = seed;
-  for (int device = 0; device < deviceCount; ++device) {
+  schedule.devices = random.chance(35) ? 3 : 2;
+  for (int device = 0; device < schedule.devices; ++device) {
     const int how = random.below(4);
     schedule.skews.push_back(how == 0 ? 0 : how == 1 ? random.between(-1, 1) : how == 2 ? random.between(-7200, 7200) : -3600);
   }
@@ -177,9 +189,10 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   static const Weighted weights[] = {{Kind::appEdit, 20}, {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
                                      {Kind::handEdit, 4}, {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
                                      {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
-                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4}};
+                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4},
+                                     {Kind::deleteFont, 2}, {Kind::fullDisk, 3}};
   const auto weightOf = [](const Weighted& w) {
-    const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly;
+    const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly || w.kind == Kind::fullDisk;
     return disk && !diskFaults ? 0 : w.weight;
   };
   int total = 0;
@@ -194,7 +207,7 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
       }
       pick -= weightOf(w);
     }
-    Step step{kind, random.below(deviceCount), index, 0, 0, 0, random.next()};
+    Step step{kind, random.below(schedule.devices), index, 0, 0, 0, random.next()};
     const int pace = random.below(10);
     step.seconds = pace < 4 ? random.between(0, 0.5) : pace < 8 ? random.between(0.5, 3) : random.between(3, 40);
     step.operations = random.below(4);
@@ -206,19 +219,27 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
 
 // ---- what the devices keep and tell
 
-// Versions as the store asks for them, kept in memory across restarts of the device.
+// Versions as the store asks for them, kept in memory across restarts of the device; those the
+// store removes with their font stay listed, marked removed (by a deletion here or by another
+// device's), so that what was told can be checked.
 class RecordingHistory final : public VersionHistory {
  public:
+  enum class Removed { no, here, elsewhere };
   struct Kept {
     PixelFontDocument document;
     std::string note;
+    Removed removed = Removed::no;
   };
   std::optional<FontVersion> recordAutomaticVersion(const PixelFontDocument&) override { return std::nullopt; }
   std::optional<FontVersion> saveNamedVersion(const PixelFontDocument& document, const std::string& note) override {
-    kept.push_back({document, note});
+    kept.push_back({document, note, Removed::no});
     return FontVersion{Uuid::random(), document.id, Clock::now(), note, "", true};
   }
-  void removeVersions(const Uuid&) override {}
+  void removeVersions(const Uuid& id) override {
+    for (Kept& version : kept)
+      if (version.removed == Removed::no && version.document.id == id) version.removed = deletingHere ? Removed::here : Removed::elsewhere;
+  }
+  bool deletingHere = false;
   std::vector<Kept> kept;
 };
 
@@ -227,6 +248,7 @@ struct Told {
   SyncNotice::Kind kind;
   std::optional<PixelFontDocument> stateThen;
   bool heldBefore = false;  // that very state (content, count and date) was the font's here before
+  std::size_t step = 0;     // the step during which it was told
 };
 
 // The glyph of an edit: its own character, and ink no other edit draws.
@@ -242,6 +264,14 @@ std::optional<PixelGrid> glyphIn(const PixelFontDocument& document, const std::s
   const auto found = document.glyphs.find(key);
   if (found == document.glyphs.end()) return std::nullopt;
   return found->second;
+}
+std::set<int> editsIn(const PixelFontDocument& document) {
+  std::set<int> edits;
+  for (const auto& [key, grid] : document.glyphs) {
+    const int edit = static_cast<int>(Unicode::scalars(key).front()) - 0xE000;
+    if (grid == gridOf(edit)) edits.insert(edit);
+  }
+  return edits;
 }
 struct Device {
   int index = 0;
@@ -261,12 +291,31 @@ struct Device {
   int disks = 0;
   bool mounted = false;
   bool readOnly = false;
+  bool cramped = false;  // the disk is a small one of its own, nearly full
+};
+
+// A font the user deleted on a device, and what that device held of it then.
+struct Deletion {
+  int device;
+  std::size_t step;
+  PixelFontDocument state;
+  std::set<int> seen;  // the edits in that state or in a version of it there
+  // A device held a state of its own making then (one with an edit made there) that is not the
+  // one deleted: another device, or this one on a disk it could not write. The deletion names
+  // only the state it removed, so that device cannot tell whether the deleting one ever had its
+  // state, and keeps it.
+  bool othersOwnState = false;
 };
 
 // Mounts in a namespace of the process's own, so that none outlives it; without the right to make
 // one, the library folders are plain folders and the mount steps do nothing.
 bool mountsAllowed = false;
 void allowMounts() { mountsAllowed = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; }
+// A disk of `bytes` (rounded up to whole pages) at `at`, in memory.
+bool mountSmallDisk(const fs::path& at, std::uintmax_t bytes) {
+  const std::string size = "size=" + std::to_string((bytes + 4095) / 4096 * 4096);
+  return ::mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
 bool bind(const fs::path& disk, const fs::path& at, bool readOnly) {
   if (::mount(disk.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
   if (readOnly) ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
@@ -427,8 +476,8 @@ class World {
  public:
   World(const Schedule& schedule) : schedule_(schedule), carrier_(devices_) {
     fontId_ = *Uuid::parse("5E1F0000-0000-4000-8000-" + hex12(schedule.seed));
-    devices_.resize(deviceCount);
-    for (int index = 0; index < deviceCount; ++index) {
+    devices_.resize(static_cast<std::size_t>(schedule.devices));
+    for (int index = 0; index < schedule.devices; ++index) {
       Device& device = devices_[index];
       device.index = index;
       device.library = folder_ / ("library-" + std::string(1, static_cast<char>('a' + index)));
@@ -459,6 +508,7 @@ class World {
     font.modifiedAt = Date{startSeconds - 50};
     FileIO::writeAtomically(fontFile(devices_[0]), DocumentFileCoding::shared().encode(font));
     for (Device& device : devices_) start(device);
+    attempted_.push_back({9999, "", 0, 0});  // the font was made on A
   }
   ~World() {
     for (Device& device : devices_) {
@@ -467,11 +517,13 @@ class World {
       for (const fs::path& sync : {device.sync}) fs::remove(FolderCloudDatabase::lockFileFor(sync / "DedirAriza"), ignored);
       if (device.mounted) ::umount2(device.library.c_str(), MNT_DETACH);
     }
+    for (const fs::path& disk : smallDisks_) ::umount2(disk.c_str(), MNT_DETACH);
   }
 
   // Runs the schedule and settles; the first broken rule, or nothing.
   std::optional<std::string> run() {
     for (const Step& step : schedule_.steps) {
+      ++step_;
       Random random(step.salt);
       passTime(step.seconds, random);
       perform(step);
@@ -522,6 +574,8 @@ class World {
     return text;
   }
   fs::path fontFile(const Device& device) const { return device.library / (fontId_.string() + ".json"); }
+  // The font's file on the device's disk, mounted or not.
+  fs::path diskFile(const Device& device) const { return (mountsAllowed ? device.disk : device.library) / (fontId_.string() + ".json"); }
   fs::path exportFolder(const Device& device) const {
     return folder_ / ("export-" + std::string(1, static_cast<char>('a' + device.index)));
   }
@@ -560,6 +614,7 @@ class World {
       for (Device& device : devices_) advance(device, stride);
       carrier_.look(now_, random);
       carrier_.deliver(now_, false);
+      if (tracing() && std::getenv("SYNC_SIMULATION_STRIDES")) trace("a stride");
     }
   }
 
@@ -573,7 +628,7 @@ class World {
       device.store = std::make_unique<FontStore>(device.library, true, *device.scheduler, *device.settings);
       FontStoreInternals::sync(*device.store).setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
       device.store->setHistory(&device.history);
-      QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&device](const std::vector<SyncNotice>& notices) {
+      QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&device, &step = step_](const std::vector<SyncNotice>& notices) {
         for (const SyncNotice& notice : notices) {
           const auto state = device.store->fontWithID(notice.id);
           bool before = false;
@@ -583,7 +638,7 @@ class World {
             before = std::find(device.held.begin(), device.held.begin() + static_cast<std::ptrdiff_t>(end), now) !=
                      device.held.begin() + static_cast<std::ptrdiff_t>(end);
           }
-          device.told.push_back({notice.kind, state, before});
+          device.told.push_back({notice.kind, state, before, step});
         }
       });
       QObject::connect(device.store.get(), &FontStore::fontsChanged, [this, &device](const FontChange&) {
@@ -620,8 +675,10 @@ class World {
     device.unconfirmed.clear();  // never reported done
   }
 
-  // An edit a writer reported done: its glyph must survive.
-  void reported(int edit, const std::string& by) { done_.push_back({edit, by}); }
+  // An edit a writer reported done: its glyph must survive (unless a deletion took it).
+  void reported(int edit, const std::string& by, int device) { done_.push_back({edit, by, device, step_}); }
+  // An edit a writer set out to make, reported done or not.
+  void attempted(int edit, int device) { attempted_.push_back({edit, "", device, step_}); }
 
   // Another program writes the library folder only while its disk is there: what it wrote into
   // the folder under the mount point would be hidden from everyone once the disk is back.
@@ -645,10 +702,12 @@ class World {
           device.store->update(edited);
         });
         device.unconfirmed.push_back(step.edit);
+        attempted(step.edit, step.device);
         return;
       }
       case Kind::toolEdit: {
         if (!fs::exists(file)) return;
+        attempted(step.edit, step.device);
         on(device, [&] {
           try {
             runChangingDocuments(&noWarning, [&] {
@@ -656,7 +715,7 @@ class World {
               document.setGlyph(gridOf(step.edit), keyOf(step.edit));
               writeDocument(document, file.string());
             });
-            reported(step.edit, "the tool");
+            reported(step.edit, "the tool", step.device);
           } catch (const std::exception&) {
           }
         });
@@ -664,6 +723,7 @@ class World {
       }
       case Kind::mcpEdit: {
         if (!fs::exists(file)) return;
+        attempted(step.edit, step.device);
         on(device, [&] {
           std::string ink;
           const PixelGrid grid = gridOf(step.edit);
@@ -677,7 +737,7 @@ class World {
               {"method", "tools/call"},
               {"params", {{"name", "set_glyph"}, {"arguments", {{"path", file.string()}, {"character", keyOf(step.edit)}, {"ink", ink}}}}}};
           const auto answer = MCPService::handleMessage(call);
-          if (answer && answer->contains("result") && !(*answer)["result"].contains("isError")) reported(step.edit, "the MCP server");
+          if (answer && answer->contains("result") && !(*answer)["result"].contains("isError")) reported(step.edit, "the MCP server", step.device);
         });
         return;
       }
@@ -690,6 +750,7 @@ class World {
         } catch (const std::exception&) {
           return;
         }
+        attempted(step.edit, step.device);
         on(device, [&] {
           const Date before = document->modifiedAt;
           const std::int64_t count = document->revision;
@@ -711,7 +772,7 @@ class World {
           } catch (const FileError&) {
             return;  // a read-only disk
           }
-          reported(step.edit, step.kind == Kind::olderBuild ? "an older build" : "a hand edit");
+          reported(step.edit, step.kind == Kind::olderBuild ? "an older build" : "a hand edit", step.device);
           return;
         }
         // In place, in two halves with the app looking in between.
@@ -729,7 +790,7 @@ class World {
           std::ofstream out(file, std::ios::binary | std::ios::app);
           out << bytes.substr(bytes.size() / 2);
         }
-        reported(step.edit, "a slow writer");
+        reported(step.edit, "a slow writer", step.device);
         return;
       }
       case Kind::look:
@@ -780,10 +841,73 @@ class World {
         device.readOnly = !device.readOnly;
         ::mount(nullptr, device.library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (device.readOnly ? MS_RDONLY : 0), nullptr);
         return;
+      case Kind::deleteFont: {
+        if (!device.store) return;
+        const auto font = device.store->fontWithID(fontId_);
+        if (!font) return;
+        Deletion deletion{step.device, step_, *font, editsIn(*font), false};
+        // A device that cannot write its disk keeps the deletion only in memory; after a kill its
+        // file there is the state it holds, as another device's is.
+        const bool lasting = !mountsAllowed || (device.mounted && !device.readOnly && !device.cramped);
+        for (Device& other : devices_) {
+          if (other.index == device.index && lasting) continue;
+          std::optional<PixelFontDocument> state =
+              other.store && other.index != device.index ? other.store->fontWithID(fontId_) : std::nullopt;
+          if (!state) {
+            try {
+              state = DocumentFileCoding::shared().decode(FileIO::readFile(diskFile(other)), "file");
+            } catch (const std::exception&) {
+            }
+          }
+          if (!state || DocumentDifference::between(*state, *font).empty()) continue;
+          for (const int edit : editsIn(*state))
+            for (const Edit& made : attempted_) deletion.othersOwnState = deletion.othersOwnState || (made.edit == edit && made.device == other.index);
+        }
+        for (const auto& version : device.history.kept) {
+          if (version.removed != RecordingHistory::Removed::no) continue;
+          const std::set<int> edits = editsIn(version.document);
+          deletion.seen.insert(edits.begin(), edits.end());
+        }
+        device.history.deletingHere = true;
+        on(device, [&] { device.store->deleteFont(*font); });
+        device.history.deletingHere = false;
+        device.unconfirmed.clear();  // deleted before they were saved: never reported done
+        deletions_.push_back(std::move(deletion));
+        return;
+      }
+      case Kind::fullDisk:
+        if (!mountsAllowed || !device.mounted) return;
+        if (device.cramped) {
+          device.cramped = !freeRoom(device);
+          return;
+        }
+        crampDisk(device, static_cast<std::uintmax_t>(step.operations) * 4096);
+        return;
     }
   }
 
-  // App edits count as done once the font's last state is on disk.
+  // Puts the library's files on a disk of their own with `spare` bytes left beyond them.
+  void crampDisk(Device& device, std::uintmax_t spare) {
+    std::uintmax_t used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(device.disk))
+      if (entry.is_regular_file()) used += (entry.file_size() + 4095) / 4096 * 4096;
+    const fs::path small = folder_ / ("disk-" + std::string(1, static_cast<char>('a' + device.index)) + "-" + std::to_string(++device.disks));
+    fs::create_directories(small);
+    if (!mountSmallDisk(small, used + spare)) return;
+    smallDisks_.push_back(small);
+    std::error_code full;
+    fs::copy(device.disk, small, fs::copy_options::recursive, full);
+    ::umount2(device.library.c_str(), MNT_DETACH);
+    device.disk = small;
+    device.mounted = bind(device.disk, device.library, device.readOnly);
+    device.cramped = true;
+  }
+  static bool freeRoom(const Device& device) {
+    return ::mount(nullptr, device.disk.c_str(), nullptr, MS_REMOUNT, "size=64m") == 0;
+  }
+
+  // App edits count as done once the font's last state is on disk: the file there holds them
+  // then, unless a pass replaced them and kept them as a version.
   void confirmSavedEdits() {
     for (Device& device : devices_) {
       if (device.unconfirmed.empty()) continue;
@@ -791,14 +915,31 @@ class World {
         const auto unsaved = device.store->unsavedFonts();
         if (std::find(unsaved.begin(), unsaved.end(), fontId_) != unsaved.end()) continue;
       }
-      for (int edit : device.unconfirmed) reported(edit, "the app");
+      // (A font another device's deletion removed meanwhile has no file to hold them.)
+      const bool listed = !device.store || device.store->fontWithID(fontId_);
+      if (listed && (!mountsAllowed || device.mounted)) {
+        std::optional<PixelFontDocument> file;
+        try {
+          file = DocumentFileCoding::shared().decode(FileIO::readFile(fontFile(device)), "file");
+        } catch (const std::exception&) {
+        }
+        for (int edit : device.unconfirmed) {
+          bool there = file && glyphIn(*file, keyOf(edit)) == gridOf(edit);
+          for (const auto& version : device.history.kept)
+            there = there || (version.removed == RecordingHistory::Removed::no && glyphIn(version.document, keyOf(edit)) == gridOf(edit));
+          if (!there) falseClaims_ << "device " << static_cast<char>('A' + device.index) << " had edit #" << edit << " saved while its file lacks it; ";
+        }
+      }
+      for (int edit : device.unconfirmed) reported(edit, "the app", device.index);
       device.unconfirmed.clear();
     }
   }
 
   std::optional<std::string> settleAndCheck() {
     Random random(schedule_.seed ^ 0xC0FFEE);
+    ++step_;
     for (Device& device : devices_) {
+      if (device.cramped) device.cramped = !freeRoom(device);
       if (mountsAllowed && !device.mounted) device.mounted = bind(device.disk, device.library, false);
       if (mountsAllowed && device.readOnly) ::mount(nullptr, device.library.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
       device.readOnly = false;
@@ -830,6 +971,7 @@ class World {
     if (tracing()) trace("settling");
 
     std::ostringstream broken;
+    broken << falseClaims_.str();
     if (!settled) broken << "the devices never settled; ";
     const std::optional<PixelFontDocument> converged = devices_[0].store->fontWithID(fontId_);
     for (Device& device : devices_) {
@@ -843,6 +985,8 @@ class World {
         } catch (const std::exception& failure) {
           broken << "device " << name << "'s file does not read: " << failure.what() << "; ";
         }
+      } else if (fs::exists(fontFile(device))) {
+        broken << "device " << name << " keeps a file of the font it does not list; ";
       }
       if (!device.store->unreadableFiles().empty()) broken << "device " << name << " lists an unreadable file; ";
       // The next export into the folder finishes or undoes one that was killed between its renames.
@@ -880,20 +1024,62 @@ class World {
             broken << "device " << name << " said a newer copy replaced a state, but that copy was the font here before; ";
         }
       }
+      // A font kept over a deletion holds what the deleting device never had; one brought back
+      // after its deletion here comes back changed.
+      for (const Told& told : device.told) {
+        if (!told.stateThen) continue;
+        const auto sameAs = [&](const Deletion& deletion) { return *told.stateThen == deletion.state; };
+        if (told.kind == SyncNotice::Kind::keptOverDeletion) {
+          bool anyOther = false, allSame = true;
+          for (const Deletion& deletion : deletions_) {
+            if (deletion.device == device.index || deletion.step > told.step) continue;
+            anyOther = true;
+            allSame = allSame && sameAs(deletion);
+          }
+          if (anyOther && allSame) broken << "device " << name << " said it kept the font over a deletion, but held the state deleted; ";
+        }
+        // (Unless a device kept a state of its own over the deletion: a third that had the state
+        // deleted then takes that one for older and sends it again.)
+        if (told.kind == SyncNotice::Kind::broughtBack) {
+          const Deletion* last = nullptr;
+          for (const Deletion& deletion : deletions_)
+            if (deletion.device == device.index && deletion.step <= told.step) last = &deletion;
+          if (last && !last->othersOwnState && sameAs(*last)) broken << "device " << name << " said the font came back changed, but it came back as deleted; ";
+        }
+      }
       int outsideVersions = 0;
       for (const auto& kept : device.history.kept) outsideVersions += kept.note.starts_with(FontStore::beforeOutsideChangeNote);
       if (outsideVersions != device.outsideChangesTold)
         broken << "device " << name << " kept " << outsideVersions << " versions before another program changed it and told "
                << device.outsideChangesTold << "; ";
     }
-    for (const auto& [edit, by] : done_) {
-      const std::string key = keyOf(edit);
-      const PixelGrid grid = gridOf(edit);
+    // A deletion takes what its device held (in the font or its versions) and what was written
+    // there before it, and another device's deletion the versions of states a pass or another
+    // program replaced there (the user was told they live on only as versions of the font); any
+    // other edit reported done lives on.
+    for (const Edit& done : done_) {
+      const std::string key = keyOf(done.edit);
+      const PixelGrid grid = gridOf(done.edit);
       bool kept = converged && glyphIn(*converged, key) == grid;
       for (const Device& device : devices_) {
-        for (const auto& version : device.history.kept) kept = kept || glyphIn(version.document, key) == grid;
+        for (const auto& version : device.history.kept) {
+          kept = kept || (version.removed != RecordingHistory::Removed::here && glyphIn(version.document, key) == grid);
+        }
       }
-      if (!kept) broken << "edit #" << edit << " by " << by << " is lost; ";
+      for (const Deletion& deletion : deletions_)
+        kept = kept || deletion.seen.count(done.edit) != 0 || (deletion.device == done.device && done.step < deletion.step);
+      if (!kept) broken << "edit #" << done.edit << " by " << done.by << " is lost; ";
+    }
+    // The last deletion, when no edit was made that its device did not have and no other device
+    // held a state of its own: the font is gone everywhere.
+    if (!deletions_.empty() && converged) {
+      const Deletion& last = deletions_.back();
+      const std::set<int> deleted = editsIn(last.state);
+      const bool contested = last.othersOwnState || std::any_of(attempted_.begin(), attempted_.end(), [&](const Edit& edit) {
+        return deleted.count(edit.edit) == 0 && !(edit.device == last.device && edit.step < last.step);
+      });
+      if (!contested)
+        broken << "the font deleted on device " << static_cast<char>('A' + last.device) << ", changed nowhere else, is back; ";
     }
     const std::string text = broken.str();
     if (text.empty()) return std::nullopt;
@@ -906,7 +1092,17 @@ class World {
   Carrier carrier_;
   Uuid fontId_;
   double now_ = startSeconds;
-  std::vector<std::pair<int, std::string>> done_;
+  struct Edit {
+    int edit;
+    std::string by;
+    int device;
+    std::size_t step;
+  };
+  std::vector<Edit> done_, attempted_;
+  std::vector<Deletion> deletions_;
+  std::ostringstream falseClaims_;
+  std::vector<fs::path> smallDisks_;  // mounted, until the world goes
+  std::size_t step_ = 0;              // the step under way (past the last: settling)
   bool unsettled_ = false;
 };
 
