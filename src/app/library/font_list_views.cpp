@@ -25,15 +25,75 @@ namespace {
 // The fixed near-black behind every font preview, in both appearances.
 const QColor previewBackground = QColor::fromRgbF(0.055f, 0.058f, 0.068f);
 
+// The previews drawn last, by what they draw: fonts whose samples look alike (copies of a font, a
+// font renamed) share one picture, drawn once. Each holds the preview on its dark fill, which
+// lies under every preview, so that it is copied as it would be drawn there.
+class KeptPreviews {
+ public:
+  const QImage& image(DisplayList list, QSizeF size, QPointF offset, qreal ratio) {
+    const QSize pixels((QSizeF(std::ceil(offset.x() + size.width()), std::ceil(offset.y() + size.height())) * ratio).toSize());
+    for (Kept& kept : kept_) {
+      if (kept.pixels == pixels && kept.size == size && kept.offset == offset && kept.ratio == ratio && kept.list.commands == list.commands) {
+        kept.used = ++uses_;
+        return kept.image;
+      }
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(previewBackground);
+    {
+      QPainter onto(&image);
+      onto.translate(offset);
+      onto.setClipRect(QRectF(QPointF(0, 0), size));
+      replay(list, onto);
+    }
+    if (kept_.size() == keptCount)
+      kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; }));
+    kept_.push_back({std::move(list), pixels, size, offset, ratio, std::move(image), ++uses_});
+    return kept_.back().image;
+  }
+
+ private:
+  struct Kept {
+    DisplayList list;
+    QSize pixels;
+    QSizeF size;
+    QPointF offset;
+    qreal ratio;
+    QImage image;
+    std::uint64_t used;
+  };
+  static constexpr std::size_t keptCount = 24;
+  std::vector<Kept> kept_;
+  std::uint64_t uses_ = 0;
+};
+
+// Draws the preview into `rect`, which lies on the dark preview fill.
 void drawPreview(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const std::string& text) {
   if (rect.width() <= 0 || rect.height() <= 0) return;
   PixelTextPreview preview{font, text, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading};
   DisplayList list;
   preview.draw(list, rect.width(), rect.height());
+  const QTransform& transform = painter.transform();
+  if (transform.type() > QTransform::TxTranslate) {
+    // Scaled, as a pressed tile is: drawn as it is.
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
+    replay(list, painter);
+    painter.restore();
+    return;
+  }
+  // The picture starts at the whole device pixel at or before the preview's corner.
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QPointF corner = transform.map(rect.topLeft());
+  const QPointF whole = QPointF(std::floor(corner.x() * ratio), std::floor(corner.y() * ratio)) / ratio;
+  static KeptPreviews kept;
+  const QImage& image = kept.image(std::move(list), rect.size(), corner - whole, ratio);
   painter.save();
-  painter.translate(rect.topLeft());
-  painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
-  replay(list, painter);
+  painter.resetTransform();
+  painter.setClipRect(QRectF(corner, rect.size()), Qt::IntersectClip);
+  painter.drawImage(whole, image);
   painter.restore();
 }
 
