@@ -297,7 +297,7 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
   if (shownRect_ != visible || shown_.size() != pixels || shown_.devicePixelRatio() != ratio) {
     QImage before = std::exchange(shown_, QImage(pixels, QImage::Format_ARGB32_Premultiplied));
     shown_.setDevicePixelRatio(ratio);
-    shown_.fill(Qt::transparent);
+    // Left as it comes: what is not copied is stale, and cleared where it is drawn.
     QRegion fresh(visible);
     const QRect kept = visible & shownRect_;
     if (!kept.isEmpty() && before.devicePixelRatio() == ratio) {
