@@ -11,6 +11,7 @@
 
 #include "ui/caret_rest.h"
 #include "ui/combo_box_accessible.h"
+#include "ui/compose_ahead.h"
 #include "ui/focus_ring.h"
 #include "ui/form_wheel_rule.h"
 #include "ui/symbols.h"
@@ -117,6 +118,7 @@ void setUpApplication(QApplication& application) {
   installFocusRing(application);
   installComboBoxAccessible();
   installCaretRest(application);
+  installComposeAhead(application);
 }
 
 void followDesktopMotion(const QString& gsettings) {

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -319,6 +321,43 @@ TEST(LibraryWindowTest, TheSearchFieldsBlinkingCursorRepaintsTheFieldAloneWithTh
   // The field still shows on the box's colour, its placeholder drawn.
   const QImage field = search->grab().toImage();
   EXPECT_EQ(field.pixelColor(field.width() - 2, field.height() / 2), studioColor(StudioColor::control, search->palette()));
+}
+
+// The search field shows its prompt as a QLineEdit with that placeholder would, whole or cut short
+// in a narrow field, and hides it under a text; a screen reader hears it as the description.
+TEST(LibraryWindowTest, TheSearchFieldsPromptLooksAndIsHeardAsAPlaceholderWould) {
+  Window window;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.main.get()));
+  QLineEdit* search = window.library->sidebar()->searchField();
+  search->clearFocus();  // no cursor, which blinks
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(search);
+  EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Search fonts"));
+  EXPECT_EQ(heard->text(QAccessible::Description), QStringLiteral("Search fonts"));
+
+  class Reference : public QLineEdit {
+   public:
+    using QLineEdit::QLineEdit;
+    void paintEvent(QPaintEvent* event) override {
+      QPainter(this).fillRect(event->rect(), studioColor(StudioColor::control, palette()));
+      QLineEdit::paintEvent(event);
+    }
+  };
+  Reference reference;
+  reference.setFrame(false);
+  reference.setPlaceholderText(QStringLiteral("Search fonts"));
+  reference.setFont(search->font());
+  reference.setPalette(search->palette());
+  reference.setStyle(search->style());
+  const int widths[] = {search->width(), 40};
+  for (const int width : widths) {
+    search->resize(width, search->height());
+    reference.resize(search->size());
+    EXPECT_EQ(search->grab().toImage(), reference.grab().toImage()) << width;
+  }
+  search->setText(QStringLiteral("ab"));
+  reference.setText(QStringLiteral("ab"));
+  reference.resize(search->size());
+  EXPECT_EQ(search->grab().toImage(), reference.grab().toImage());
 }
 
 // A tile is painted as it comes into view: of a long library only the tiles on show are painted,

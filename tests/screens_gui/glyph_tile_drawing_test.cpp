@@ -1,11 +1,12 @@
 // What a glyph tile of the font home draws: the glyph as a line of text draws it, palette colours
 // included, also right after cells are coloured; and a caption whole, marks above capitals
-// included.
+// included. A repaint the grid did not ask for draws no tile again.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include "screens/font_detail/glyph_tile_grid.h"
 
@@ -96,6 +97,38 @@ TEST(GlyphTileDrawing, CaptionsOfAccentedCapitalsKeepTheirMarks) {
     EXPECT_EQ(image.pixelColor(controlTile.left(), y), background);
     EXPECT_EQ(image.pixelColor(controlTile.right(), y), background);
   }
+}
+
+// A repaint the grid did not ask for (a sheet laid over it, a window uncovering it) copies the
+// tiles as they were drawn; a tile whose glyph changed is drawn again, and it alone.
+TEST(GlyphTileDrawing, ARepaintTheGridDidNotAskForDrawsNoTileAgain) {
+  PixelFontDocument font("Kept", 5, 7, 1);
+  PixelGrid stem(5, 7);
+  for (std::int64_t y = 1; y <= 5; ++y) stem.setInk(true, 0, y);
+  font.setGlyph(stem, "H");
+  font.setGlyph(stem, "I");
+  GlyphTileGrid grid({"H", "I", "J"});
+  grid.resize(400, 200);
+  grid.setFont(font);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  const QImage before = grabOf(grid);
+  const std::int64_t drawn = grid.tilesDrawn();
+  EXPECT_GE(drawn, 3);
+  grid.repaint();
+  EXPECT_EQ(grid.tilesDrawn(), drawn);
+  EXPECT_EQ(grabOf(grid), before);
+
+  PixelGrid bar = stem;
+  for (std::int64_t x = 1; x <= 4; ++x) bar.setInk(true, x, 3);
+  font.setGlyph(bar, "I");
+  grid.setGlyphs(font, {"I"});
+  grid.repaint();
+  EXPECT_EQ(grid.tilesDrawn(), drawn + 1);
+  const QImage after = grabOf(grid);
+  const QRect changed = grid.tileRect(1);
+  EXPECT_NE(after.copy(changed), before.copy(changed));
+  EXPECT_EQ(after.copy(grid.tileRect(0)), before.copy(grid.tileRect(0)));
 }
 
 }  // namespace

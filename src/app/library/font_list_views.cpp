@@ -25,15 +25,75 @@ namespace {
 // The fixed near-black behind every font preview, in both appearances.
 const QColor previewBackground = QColor::fromRgbF(0.055f, 0.058f, 0.068f);
 
+// The previews drawn last, by what they draw: fonts whose samples look alike (copies of a font, a
+// font renamed) share one picture, drawn once. Each holds the preview on its dark fill, which
+// lies under every preview, so that it is copied as it would be drawn there.
+class KeptPreviews {
+ public:
+  const QImage& image(DisplayList list, QSizeF size, QPointF offset, qreal ratio) {
+    const QSize pixels((QSizeF(std::ceil(offset.x() + size.width()), std::ceil(offset.y() + size.height())) * ratio).toSize());
+    for (Kept& kept : kept_) {
+      if (kept.pixels == pixels && kept.size == size && kept.offset == offset && kept.ratio == ratio && kept.list.commands == list.commands) {
+        kept.used = ++uses_;
+        return kept.image;
+      }
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(previewBackground);
+    {
+      QPainter onto(&image);
+      onto.translate(offset);
+      onto.setClipRect(QRectF(QPointF(0, 0), size));
+      replay(list, onto);
+    }
+    if (kept_.size() == keptCount)
+      kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; }));
+    kept_.push_back({std::move(list), pixels, size, offset, ratio, std::move(image), ++uses_});
+    return kept_.back().image;
+  }
+
+ private:
+  struct Kept {
+    DisplayList list;
+    QSize pixels;
+    QSizeF size;
+    QPointF offset;
+    qreal ratio;
+    QImage image;
+    std::uint64_t used;
+  };
+  static constexpr std::size_t keptCount = 24;
+  std::vector<Kept> kept_;
+  std::uint64_t uses_ = 0;
+};
+
+// Draws the preview into `rect`, which lies on the dark preview fill.
 void drawPreview(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const std::string& text) {
   if (rect.width() <= 0 || rect.height() <= 0) return;
   PixelTextPreview preview{font, text, 400, RenderColor{1, 1, 1, 1}, HorizontalAlignment::leading};
   DisplayList list;
   preview.draw(list, rect.width(), rect.height());
+  const QTransform& transform = painter.transform();
+  if (transform.type() > QTransform::TxTranslate) {
+    // Scaled, as a pressed tile is: drawn as it is.
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
+    replay(list, painter);
+    painter.restore();
+    return;
+  }
+  // The picture starts at the whole device pixel at or before the preview's corner.
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QPointF corner = transform.map(rect.topLeft());
+  const QPointF whole = QPointF(std::floor(corner.x() * ratio), std::floor(corner.y() * ratio)) / ratio;
+  static KeptPreviews kept;
+  const QImage& image = kept.image(std::move(list), rect.size(), corner - whole, ratio);
   painter.save();
-  painter.translate(rect.topLeft());
-  painter.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
-  replay(list, painter);
+  painter.resetTransform();
+  painter.setClipRect(QRectF(corner, rect.size()), Qt::IntersectClip);
+  painter.drawImage(whole, image);
   painter.restore();
 }
 
@@ -175,10 +235,8 @@ void FontSidebarRowDelegate::paintRow(QPainter& painter, const QRect& rect, cons
   QPainterPath clip;
   clip.addRoundedRect(thumb, 6, 6);
   painter.fillPath(clip, previewBackground);
-  painter.save();
-  painter.setClipPath(clip);
+  // Inside the thumbnail's rounded corners, under a clip of its own.
   drawPreview(painter, thumb.adjusted(4, 4, -4, -4), font, shown(font).sample);
-  painter.restore();
 
   const double textLeft = thumb.right() + 10;
   const double textWidth = rect.right() - 8 - textLeft;
@@ -224,10 +282,26 @@ void FontGalleryTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   // The tile and its shadow below it, from the cell's corner.
   const QSize size(static_cast<int>(std::ceil(cell.width())), static_cast<int>(std::ceil(cell.height())) + tileShadowOffset + 1);
   const QPalette& palette = option.palette;
-  painter->drawImage(cell.topLeft(),
-                     painted_.image(model, *font, size, painter->device()->devicePixelRatioF(), palette, 0,
-                                    [&](QPainter& onTile) { paintTile(onTile, QRectF(QPointF(0, 0), cell.size()), *font, palette, 0); }));
+  const qreal ratio = painter->device()->devicePixelRatioF();
+  painter->drawImage(cell.topLeft(), painted_.image(model, *font, size, ratio, palette, 0, [&](QPainter& onTile) {
+    onTile.drawImage(QPointF(0, 0), frame(size, cell.size(), ratio, palette));
+    paintTileContent(onTile, QRectF(QPointF(0, 0), cell.size()), *font, palette);
+  }));
   ringIfCurrent();
+}
+
+const QImage& FontGalleryTileDelegate::frame(QSize size, QSizeF tile, qreal pixelRatio, const QPalette& palette) const {
+  if (frame_.isNull() || frame_.deviceIndependentSize() != QSizeF(size) || frame_.devicePixelRatio() != pixelRatio ||
+      frameTile_ != tile || framePalette_ != palette.cacheKey()) {
+    frameTile_ = tile;
+    framePalette_ = palette.cacheKey();
+    frame_ = QImage(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(pixelRatio);
+    frame_.fill(Qt::transparent);
+    QPainter onFrame(&frame_);
+    paintTileFrame(onFrame, QRectF(QPointF(0, 0), tile), palette);
+  }
+  return frame_;
 }
 
 const QImage& KeptItemImages::image(const FontListModel* model, const PixelFontDocument& font, QSize size, qreal pixelRatio,
@@ -278,28 +352,56 @@ double FontGalleryTileDelegate::pressProgress(const QModelIndex& index) const { 
 void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
                                         double pressProgress) {
   painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
   if (pressProgress > 0) {
     const double scale = PressAnimatedStyle::pressScale(pressProgress);
     painter.translate(rect.center());
     painter.scale(scale, scale);
     painter.translate(-rect.center());
   }
+  paintTileFrame(painter, rect, palette);
+  paintTileContent(painter, rect, font, palette);
+  // The press's highlight over everything, kept inside the card's rounded corners.
+  if (pressProgress > 0) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, 14, 14);
+    painter.setClipPath(shape);
+    PressableChipStyle::paintPressOverlay(painter, rect, palette, pressProgress);
+  }
+  painter.restore();
+}
+
+void FontGalleryTileDelegate::paintTileFrame(QPainter& painter, const QRectF& rect, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(rect, 14, 14);
   // The soft shadow: black at 6 %, 5 below.
   painter.fillPath(shape.translated(0, tileShadowOffset), QColor::fromRgbF(0, 0, 0, 0.06f));
   painter.save();
   painter.setClipPath(shape);
+  painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), previewHeight), previewBackground);
+  painter.fillRect(QRectF(rect.left(), rect.top() + previewHeight, rect.width(), rect.height() - previewHeight),
+                   studioColor(StudioColor::surface, palette));
+  painter.restore();
+  // The border inside the shape: the primary colour at 8 %. What the tile shows lies well inside it.
+  painter.setPen(QPen(studioPrimary(palette, 0.08), 1));
+  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+  painter.restore();
+}
+
+void FontGalleryTileDelegate::paintTileContent(QPainter& painter, const QRectF& rect, const PixelFontDocument& font,
+                                               const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setClipRect(rect);
   const QRectF panel(rect.left(), rect.top(), rect.width(), previewHeight);
-  painter.fillRect(panel, previewBackground);
   drawPreview(painter, panel.adjusted(20, 20, -20, -20), font, shown(font).sample);
   painter.setFont(monospaced(10, QFont::DemiBold));
   painter.setPen(QColor::fromRgbF(1, 1, 1, 0.52f));
   painter.drawText(panel.adjusted(10, 10, -10, -10), Qt::AlignTop | Qt::AlignRight, QString::fromStdString(galleryTileGridSize(font)));
 
   const QRectF footer(rect.left(), panel.bottom(), rect.width(), rect.height() - previewHeight);
-  painter.fillRect(footer, studioColor(StudioColor::surface, palette));
   const QRectF inner = footer.adjusted(14, 14, -14, -14);
   const double arrowSize = 12;
   QFont nameFont = studioFont(16, QFont::DemiBold);
@@ -324,15 +426,6 @@ void FontGalleryTileDelegate::paintTile(QPainter& painter, const QRectF& rect, c
                    QString::fromStdString(galleryTileFacts(font)));
   if (auto arrow = symbolIcon("arrow.up.right", studioColor(StudioColor::accent, palette)))
     arrow->paint(&painter, QRectF(inner.right() - arrowSize, inner.center().y() - arrowSize / 2, arrowSize, arrowSize).toRect());
-  painter.restore();
-  // The border inside the shape: the primary colour at 8 %.
-  painter.setPen(QPen(studioPrimary(palette, 0.08), 1));
-  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
-  // The press's highlight over everything, kept inside the card's rounded corners.
-  if (pressProgress > 0) {
-    painter.setClipPath(shape);
-    PressableChipStyle::paintPressOverlay(painter, rect, palette, pressProgress);
-  }
   painter.restore();
 }
 

@@ -144,14 +144,25 @@ class FontGalleryTileDelegate : public QStyledItemDelegate {
   ItemPressTracker* pressTracker() const { return press_; }
   static void paintTile(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette,
                         double pressProgress);
+  // The parts of a tile: what every tile of a size shows (its shadow, the preview's dark panel,
+  // the footer and the border) and what shows the font on them.
+  static void paintTileFrame(QPainter& painter, const QRectF& rect, const QPalette& palette);
+  static void paintTileContent(QPainter& painter, const QRectF& rect, const PixelFontDocument& font, const QPalette& palette);
   // The tile's two sample lines and its facts.
   static FontListModel::Shown shown(const PixelFontDocument& font);
   // For tests: whether the tile of the font has been painted and is kept.
   bool holdsTile(const Uuid& id) const { return painted_.holds(id); }
 
  private:
+  // The frame of a tile of `tile` size at the cell's corner, in an image of `size`: drawn once for
+  // all the tiles, and again after a change of size or colours.
+  const QImage& frame(QSize size, QSizeF tile, qreal pixelRatio, const QPalette& palette) const;
+
   ItemPressTracker* press_;
   mutable KeptItemImages painted_{24, this};
+  mutable QImage frame_;
+  mutable QSizeF frameTile_;
+  mutable qint64 framePalette_ = 0;
 };
 
 }  // namespace kadrill

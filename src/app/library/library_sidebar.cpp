@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "app/library/font_list_views.h"
@@ -57,18 +61,72 @@ class SearchBox : public QWidget {
 // rectangle with that colour itself (it lies on the box's straight part, clear of the rounded
 // ends), so that a repaint of the field alone, such as the text cursor's blinking, draws the
 // field's pixels and nothing behind it.
+// Its prompt, shown while it is empty, is drawn where and as QLineEdit draws a placeholder, but
+// from a text layout kept until the field's size, font or style changes: QLineEdit lays its
+// placeholder out anew on every paint, three times over, and the cursor's blinking repaints the
+// field twice a second. A screen reader hears the prompt as the field's description, as it would
+// hear a placeholder.
 class SearchField : public QLineEdit {
  public:
-  explicit SearchField(QWidget* parent) : QLineEdit(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  SearchField(const QString& prompt, QWidget* parent) : QLineEdit(parent), prompt_(prompt) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleDescription(prompt);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     {
       QPainter painter(this);
       painter.fillRect(event->rect(), studioColor(StudioColor::control, palette()));
+      if (text().isEmpty() && !composing_) {
+        if (promptFor_ != size()) layOutPrompt();
+        painter.setClipRect(promptClip_);
+        painter.setPen(palette().placeholderText().color());
+        promptLayout_.draw(&painter, promptAt_);
+      }
     }
     QLineEdit::paintEvent(event);
   }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    composing_ = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) promptFor_ = QSize();
+    QLineEdit::changeEvent(event);
+  }
+
+ private:
+  // The prompt in the text's rectangle, vertically centred in the line the text takes, cut short
+  // with an ellipsis where the field is too narrow for it.
+  void layOutPrompt() {
+    promptFor_ = size();
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    promptClip_ = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    const QFontMetrics metrics = fontMetrics();
+    const int height = std::max(metrics.boundingRect(prompt_).height(), metrics.height());
+    const QRect line(promptClip_.x() + horizontalMargin, promptClip_.y() + (promptClip_.height() - height + 1) / 2,
+                     promptClip_.width() - 2 * horizontalMargin, height);
+    promptLayout_.setText(metrics.elidedText(prompt_, Qt::ElideRight, line.width()));
+    promptLayout_.setFont(QFont(font(), this));
+    promptLayout_.setCacheEnabled(true);
+    promptLayout_.beginLayout();
+    const QTextLine only = promptLayout_.createLine();
+    promptLayout_.endLayout();
+    promptAt_ = QPointF(line.x(), line.y() + (line.height() - (only.ascent() + only.descent())) / 2);
+  }
+
+  // QLineEdit's space between the text's rectangle and its first character.
+  static constexpr int horizontalMargin = 2;
+  const QString prompt_;
+  QTextLayout promptLayout_;
+  QSize promptFor_;
+  QRect promptClip_;
+  QPointF promptAt_;
+  bool composing_ = false;
 };
 
 QPushButton* actionButton(const QString& title, const char* symbol, bool selected, QFont::Weight weight, int padding, QWidget* parent) {
@@ -118,9 +176,8 @@ LibrarySidebar::LibrarySidebar(LibraryWindowModel& model, std::function<void()> 
   auto* glass = plainLabel(box);
   followSymbol(glass, "magnifyingglass", QSize(12, 12), shadeOf(StudioForeground::secondary));
   searchRow->addWidget(glass);
-  search_ = new SearchField(box);
+  search_ = new SearchField(QStringLiteral("Search fonts"), box);
   search_->setFrame(false);
-  search_->setPlaceholderText(QStringLiteral("Search fonts"));
   search_->setAccessibleName(QStringLiteral("Search fonts"));
   search_->setFont(studioFont(12));
   QPalette clear = search_->palette();

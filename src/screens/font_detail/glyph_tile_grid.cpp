@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -62,7 +63,7 @@ GlyphTileGrid::GlyphTileGrid(std::shared_ptr<const CharacterList> characters, QW
     : QWidget(parent),
       characters_(std::move(characters)),
       press_(std::make_unique<PressProgress>(PressableChipStyle::pressMilliseconds, [this] {
-        if (animated_) update(tileRect(*animated_));
+        if (animated_) redraw(tileRect(*animated_));
       })) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -186,7 +187,7 @@ void GlyphTileGrid::invalidate(const QRect& area) {
   // Nobody may take the record for a long while: it stays a handful of rectangles.
   invalidated_ += area;
   if (invalidated_.rectCount() > 64) invalidated_ = invalidated_.boundingRect();
-  update(area);
+  redraw(area);
 }
 
 QRegion GlyphTileGrid::takeInvalidated() { return std::exchange(invalidated_, QRegion()); }
@@ -287,8 +288,53 @@ const QImage* GlyphTileGrid::thumbnail(std::size_t index, QSize box, qreal ratio
 void GlyphTileGrid::paintEvent(QPaintEvent* event) {
   if (characters_->empty()) return;
   QPainter painter(this);
+  // What shows of the grid is kept as it was drawn: a repaint the grid did not ask for (a sheet
+  // laid over it, a window uncovering it) copies it. The parts of the grid that scroll into view
+  // and the tiles the grid marked for redrawing are drawn into it first.
+  const QRect visible = visibleRegion().boundingRect();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(visible.size()) * ratio).toSize();
+  if (shownRect_ != visible || shown_.size() != pixels || shown_.devicePixelRatio() != ratio) {
+    QImage before = std::exchange(shown_, QImage(pixels, QImage::Format_ARGB32_Premultiplied));
+    shown_.setDevicePixelRatio(ratio);
+    // Left as it comes: what is not copied is stale, and cleared where it is drawn.
+    QRegion fresh(visible);
+    const QRect kept = visible & shownRect_;
+    if (!kept.isEmpty() && before.devicePixelRatio() == ratio) {
+      QPainter onto(&shown_);
+      onto.setCompositionMode(QPainter::CompositionMode_Source);
+      onto.drawImage(QRectF(kept.translated(-visible.topLeft())), before, QRectF(QPointF(kept.topLeft() - shownRect_.topLeft()) * ratio,
+                                                                                  QSizeF(kept.size()) * ratio));
+      fresh -= QRegion(kept) - stale_;
+    }
+    shownRect_ = visible;
+    stale_ = fresh;
+  }
+  const QRegion exposed = event->region();
+  const QRegion part = stale_ & exposed & shownRect_;
+  if (!part.isEmpty()) {
+    QPainter onto(&shown_);
+    onto.translate(-shownRect_.topLeft());
+    onto.setClipRegion(part);
+    onto.setCompositionMode(QPainter::CompositionMode_Source);
+    onto.fillRect(part.boundingRect(), Qt::transparent);
+    onto.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paintTiles(onto, part.boundingRect());
+    stale_ -= part;
+  }
+  for (const QRect& rect : exposed & shownRect_)
+    painter.drawImage(QRectF(rect), shown_, QRectF(QPointF(rect.topLeft() - shownRect_.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+  // Outside what shows (the grid drawn into a picture of it): drawn as it is.
+  const QRegion beyond = exposed - shownRect_;
+  if (!beyond.isEmpty()) {
+    painter.setClipRegion(beyond);
+    paintTiles(painter, beyond.boundingRect());
+  }
+}
+
+void GlyphTileGrid::paintTiles(QPainter& painter, const QRect& exposed) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRect exposed = event->rect();
   const int rowHeight = tileHeight() + rowSpacing;
   const int columns = this->columns();
   const int firstRow = std::max(0, exposed.top() / rowHeight);
@@ -308,6 +354,7 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       const QRect tile = tileRect(index);
       if (!tile.intersects(exposed)) continue;
       const QString text = keyText((*characters_)[index]);
+      ++tilesDrawn_;
       painter.save();
       const double press = pressProgress(index);
       if (press > 0) {
@@ -356,6 +403,7 @@ void GlyphTileGrid::paintEvent(QPaintEvent* event) {
       painter.restore();
     }
   }
+  painter.restore();
 }
 
 double GlyphTileGrid::pressProgress(std::size_t index) const { return animated_ == index ? press_->progress() : 0.0; }
@@ -368,7 +416,7 @@ void GlyphTileGrid::mousePressEvent(QMouseEvent* event) {
     // Another tile still easing out lets go at once.
     const std::size_t before = *animated_;
     animated_.reset();
-    update(tileRect(before));
+    redraw(tileRect(before));
     press_->moveTo(0);
   }
   animated_ = pressed_;
@@ -414,8 +462,8 @@ void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
     default:
       return QWidget::keyPressEvent(event);
   }
-  update(tileRect(before));
-  update(tileRect(focusIndex_));
+  redraw(tileRect(before));
+  redraw(tileRect(focusIndex_));
   if (focusIndex_ != before) {
     bringIntoView(this, tileRect(focusIndex_));
     currentItemMoved(this);
@@ -425,7 +473,7 @@ void GlyphTileGrid::keyPressEvent(QKeyEvent* event) {
 void GlyphTileGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   if (focusIndex_ >= characters_->size()) focusIndex_ = 0;
-  update(tileRect(focusIndex_));
+  redraw(tileRect(focusIndex_));
   // Tab into a long section: its current tile comes into view, not only the section's top.
   if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) bringIntoView(this, tileRect(focusIndex_));
   focusEnteredItems(this);
@@ -433,12 +481,26 @@ void GlyphTileGrid::focusInEvent(QFocusEvent* event) {
 
 void GlyphTileGrid::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  update(tileRect(focusIndex_));
+  redraw(tileRect(focusIndex_));
 }
 
 void GlyphTileGrid::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) updateGeometry();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    redraw(rect());
   QWidget::changeEvent(event);
+}
+
+void GlyphTileGrid::resizeEvent(QResizeEvent* event) {
+  // The tiles flow into another number of columns.
+  if (event->size().width() != event->oldSize().width()) redraw(rect());
+  QWidget::resizeEvent(event);
+}
+
+void GlyphTileGrid::redraw(const QRect& area) {
+  stale_ += area;
+  if (stale_.rectCount() > 64) stale_ = stale_.boundingRect();
+  update(area);
 }
 
 }  // namespace kadrill

@@ -86,6 +86,8 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   // How many thumbnails this grid has made, and in all grids of the process (instrumentation).
   std::int64_t thumbnailsMade() const { return thumbnailsMade_; }
   static std::int64_t totalThumbnailsMade();
+  // How many times this grid has drawn a tile, not copied it as drawn before (instrumentation).
+  std::int64_t tilesDrawn() const { return tilesDrawn_; }
   // The tiles whose thumbnail is made and kept.
   std::vector<std::size_t> tilesWithThumbnails() const;
   // How far the tile is pressed: 0 released, 1 pressed, in between while the press eases (the
@@ -118,8 +120,13 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Marks the area to be drawn again, not copied from what was drawn, and asks for its repaint.
+  void redraw(const QRect& area);
+  // Draws the tiles that meet `exposed` (the grid's coordinates).
+  void paintTiles(QPainter& painter, const QRect& exposed);
   int columnsFor(int width) const;
   struct CaptionMetrics {
     int ascent = 0;
@@ -158,7 +165,12 @@ class GlyphTileGrid : public QWidget, public PaintedItems {
   const std::unordered_multimap<std::string_view, std::size_t, Unicode::CanonicalHash, Unicode::CanonicalEqual>& tilesOf();
   QRegion invalidated_;
   void invalidate(const QRect& rect);
+  // The part of the grid on show (`shownRect_`) as last drawn, and what of it to draw again.
+  QImage shown_;
+  QRect shownRect_;
+  QRegion stale_;
   std::int64_t thumbnailsMade_ = 0;
+  std::int64_t tilesDrawn_ = 0;
   std::optional<std::size_t> pressed_;
   // The tile the press animation belongs to; it keeps it while easing back out.
   std::optional<std::size_t> animated_;
