@@ -275,6 +275,64 @@ TEST(FormKitTest, AWrappingLabelsHeightFollowsItsTextFontMarginsAndWidth) {
   EXPECT_EQ(label->heightForWidth(120), fresh(*label, 120));
 }
 
+// A label's size hints and heights are those of Qt's own label with the same text, font,
+// margins, indent, alignment and limits, wrapped or not.
+TEST(FormKitTest, ALabelsSizesAreThoseOfQtsLabel) {
+  const QString sentence = QStringLiteral("Every multiple of 16 px puts each cell edge on a whole pixel. In between, the letters soften.");
+  struct Case {
+    const char* what;
+    QString text;
+    std::function<void(QLabel&)> setUp;
+  };
+  QFont large;
+  large.setPixelSize(23);
+  const std::vector<Case> cases{
+      {"short", QStringLiteral("one two"), [](QLabel&) {}},
+      {"long", sentence, [](QLabel&) {}},
+      {"lines", QStringLiteral("first line\nsecond line\r\n\nafter a gap"), [](QLabel&) {}},
+      {"tabs", QStringLiteral("first\tsecond\tthird and more words to wrap"), [](QLabel&) {}},
+      {"spaces", QStringLiteral("  two  spaces  between and after the words     "), [](QLabel&) {}},
+      {"empty", QString(), [](QLabel&) {}},
+      {"one long word", QStringLiteral("Supercalifragilisticexpialidocious-and-then-some"), [](QLabel&) {}},
+      {"right to left", QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D6\u05D4 \u05D8\u05E7\u05E1\u05D8"),
+       [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+      {"large font", sentence, [large](QLabel& l) { l.setFont(large); }},
+      {"margins and indent", sentence,
+       [](QLabel& l) {
+         l.setContentsMargins(3, 5, 7, 11);
+         l.setMargin(2);
+         l.setIndent(9);
+         l.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+       }},
+      {"frame", sentence,
+       [](QLabel& l) {
+         l.setFrameShape(QFrame::Box);
+         l.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+       }},
+      {"limits", sentence,
+       [](QLabel& l) {
+         l.setMinimumWidth(150);
+         l.setMaximumWidth(260);
+       }},
+  };
+  for (const bool wrap : {true, false}) {
+    for (const Case& c : cases) {
+      const std::unique_ptr<QLabel> ours(plainLabel(c.text));
+      QLabel theirs;
+      showAsPlainText(&theirs);
+      theirs.setText(c.text);
+      for (QLabel* label : {ours.get(), &theirs}) {
+        label->setWordWrap(wrap);
+        c.setUp(*label);
+      }
+      EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << c.what << " " << wrap;
+      EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << c.what << " " << wrap;
+      for (const int width : {0, 1, 37, 120, 333, 2000})
+        EXPECT_EQ(ours->heightForWidth(width), theirs.heightForWidth(width)) << c.what << " " << wrap << " at " << width;
+    }
+  }
+}
+
 TEST(FormKitTest, AScrollingFormsBarPlacesItsTitleAndButtonsAndRunsThem) {
   struct Case {
     const char* what;

@@ -538,6 +538,20 @@ TEST(ExportSheetModel, LargeFontFindingsComeFromTheBackground) {
   EXPECT_FALSE(screen.model.checking());
 }
 
+// A large font's pixel-exact sizes come from the background with its findings: none are named
+// until the answer comes. A changed weight asks again, and the shown answer stays meanwhile.
+TEST(ExportSheetModel, LargeFontPixelExactSizesComeFromTheBackground) {
+  Screen screen(export_test::largeFont());
+  EXPECT_FALSE(screen.model.pixelExactTitle().has_value());
+  screen.finishBuild();
+  EXPECT_EQ(screen.model.pixelExactTitle(), "Pixel-exact at 16, 32, 48 px");
+  screen.model.setExportWeight(700);
+  EXPECT_EQ(screen.scheduler.waitingBackgroundJobs(), 1u);
+  EXPECT_TRUE(screen.model.pixelExactTitle().has_value());
+  screen.finishBuild();
+  EXPECT_FALSE(screen.model.pixelExactTitle().has_value());
+}
+
 // Choosing BDF for a large font reads its losses in the background, once however often BDF is
 // chosen meanwhile; the note shows when they come.
 TEST(ExportSheetModel, LargeFontBitmapLossesComeFromTheBackground) {

@@ -73,9 +73,8 @@ void ExportSheetModel::setFont(PixelFontDocument font) {
 }
 
 void ExportSheetModel::readFont() {
-  readIssues();
   h_ = ExportBuild::wholePixelHeight(font_);
-  pixelExact_.reset();
+  readIssues();
   colored_ = font_.isColored();
   hasItalic_ = font_.hasItalic();
   // What BDF loses depends on the drawings alone, and shows only with BDF chosen: it is read when
@@ -94,15 +93,42 @@ void ExportSheetModel::readIssues() {
   };
   if (readsOnTheSpot()) {
     takeIssues(find(font_), reading);
+    readWholePixels();
+    return;
+  }
+  // Whether the font draws whole pixels is read in the same pass.
+  const std::uint64_t wholePixels = ++wholePixelsReading_;
+  scheduler_.runInBackground(
+      lifetime_,
+      [font = font_, find, options = shapingOptions()] {
+        return std::pair{find(font), ExportBuild::drawsWholePixels(font, options)};
+      },
+      [this, reading, wholePixels](BackgroundResult<std::pair<std::vector<FontIssue>, bool>> read) {
+        // A later font has taken its place. A check that failed is not taken for a font without
+        // issues: the sheet stays checking, and saving stays off.
+        if (issuesReading_ != reading || !read) return;
+        takeIssues(std::move(read->first), reading);
+        if (wholePixelsReading_ == wholePixels) pixelExact_ = read->second;
+        changed();
+      });
+}
+
+ExportBuild::Options ExportSheetModel::shapingOptions() const {
+  return ExportBuild::Options{
+      .familyName = {}, .variable = variable_, .connected = connected_, .italic = exportItalic_, .weight = exportWeight_};
+}
+
+void ExportSheetModel::readWholePixels() {
+  const std::uint64_t reading = ++wholePixelsReading_;
+  if (readsOnTheSpot()) {
+    pixelExact_.reset();
     return;
   }
   scheduler_.runInBackground(
-      lifetime_, [font = font_, find] { return find(font); },
-      [this, reading](BackgroundResult<std::vector<FontIssue>> issues) {
-        // A later font has taken its place. A check that failed is not taken for a font without
-        // issues: the sheet stays checking, and saving stays off.
-        if (issuesReading_ != reading || !issues) return;
-        takeIssues(std::move(*issues), reading);
+      lifetime_, [font = font_, options = shapingOptions()] { return ExportBuild::drawsWholePixels(font, options); },
+      [this, reading](BackgroundResult<bool> exact) {
+        if (wholePixelsReading_ != reading || !exact) return;
+        pixelExact_ = *exact;
         changed();
       });
 }
@@ -333,14 +359,11 @@ std::string ExportSheetModel::characterLine(const std::vector<std::string>& char
 }
 
 // Sizes are named only where they are true: where the export draws every glyph on whole pixels.
-// Read once for each font and set of options that changes the outlines.
+// Read once for each font and set of options that changes the outlines; a large font's answer
+// comes from the background, and until the first comes no sizes are named.
 bool ExportSheetModel::showsPixelExactSizes() const {
-  if (!pixelExact_) {
-    const ExportBuild::Options options{
-        .familyName = {}, .variable = variable_, .connected = connected_, .italic = exportItalic_, .weight = exportWeight_};
-    pixelExact_ = h_ >= 1 && ExportBuild::drawsWholePixels(font_, options);
-  }
-  return *pixelExact_;
+  if (!pixelExact_ && readsOnTheSpot()) pixelExact_ = ExportBuild::drawsWholePixels(font_, shapingOptions());
+  return pixelExact_.value_or(false);
 }
 
 std::optional<std::string> ExportSheetModel::pixelExactTitle() const {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fontfile/bdf_writer.h"
+#include "fontfile/export_build.h"
 #include "fontfile/font_issue.h"
 #include "fontfile/true_type_builder.h"
 #include "library/exported_payload.h"
@@ -197,13 +198,18 @@ class ExportSheetModel {
   template <class T>
   void assignShaping(T& field, T value) {
     if (field == value) return;
-    pixelExact_.reset();
-    assign(field, std::move(value));
+    field = std::move(value);
+    readWholePixels();
+    changed();
   }
   Captured capture() const;
   // Reads what the screen derives from font_.
   void readFont();
   void readIssues();
+  // Asks again whether the export draws whole pixels: a small font when it is asked, a large
+  // one in the background (the shown answer stays until the new one comes).
+  void readWholePixels();
+  ExportBuild::Options shapingOptions() const;
   void takeIssues(std::vector<FontIssue> issues, std::uint64_t reading);
   void readBitmapLossesInBackground();
   bool readsOnTheSpot() const { return font_.glyphs.size() <= readOnTheSpotUpTo; }
@@ -228,8 +234,11 @@ class ExportSheetModel {
   std::uint64_t bdfReading_ = 0;  // counts the fonts handed in, so a late read finds itself out of date
   std::uint64_t bdfStarted_ = 0;  // the font whose losses are being read in the background (0: none)
   std::int64_t h_ = 0;
-  // Whether the export as now chosen draws on whole pixels at h; read when first asked.
+  // Whether the export as now chosen draws on whole pixels at h; read when first asked, or for a
+  // large font in the background.
   mutable std::optional<bool> pixelExact_;
+  // Counts the fonts and outline options handed in; a late answer for an older one is dropped.
+  std::uint64_t wholePixelsReading_ = 0;
   bool colored_ = false;
   bool hasItalic_ = false;
 
