@@ -6,9 +6,12 @@
 # server after: two runs started together chose the same number, and one of them found the other's
 # display, or none.
 #
-# A server that said its number is still asked once, as a client would, before the command runs:
-# a CI run once had the application refused by the display its own server had just named. When
-# the display does not answer, that server ends and another starts, and what /tmp held is shown.
+# The server runs with -noreset. Without it, an X server starts over each time its last client
+# leaves, and a client connecting meanwhile is refused: the application, starting while a script's
+# `xdotool search` had just come and gone, ended with "could not connect to display" about one
+# start in ten on a loaded machine. A server that said its number is still asked once, as a client
+# would, before the command runs; one that does not answer ends, another starts, and what /tmp
+# held is shown.
 set -euo pipefail
 
 command -v Xvfb >/dev/null || { echo "on_display.sh: Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
@@ -27,7 +30,7 @@ trap 'stop_server; rm -f "$numbers"' EXIT
 # Starts a server and waits until it says its number; 0 once DISPLAY names a display that answers.
 start_server() {
   : >"$numbers"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numbers" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numbers" 2>/dev/null &
   server=$!
   # The server writes its number once it listens.
   for _ in $(seq 1 300); do
