@@ -24,6 +24,7 @@ Date atLeastOneSecondAfter(Date date, Date last) {
 void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
+  unsavedTakes_.erase(id);
   if (reason == FontRemoval::deletedElsewhere) {
     syncMemory_.forgetState(id);
     rememberSyncState();
@@ -53,7 +54,7 @@ void SyncEngine::loadDeletions() {
 }
 
 void SyncEngine::saveDeletions() {
-  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
+  DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk());
   syncMemoryUnwritten_ = false;
 }
 

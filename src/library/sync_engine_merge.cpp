@@ -168,6 +168,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     rememberBase(record.id, record.document->modifiedAt, record.document->revision, record.fingerprint);
   };
   auto take = [this, &setBase](const FetchedRecord& record) {
+    holdMemoryUntilSaved(record.id);
     takenFromFolder_.insert_or_assign(record.id, *record.document);
     noteFolderState(*record.document);
     syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
@@ -260,6 +261,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (wasTaken) {
         take(record);
       } else {
+        holdMemoryUntilSaved(id);
         noteFolderState(decoded);
         setBase(record);
       }

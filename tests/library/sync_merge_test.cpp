@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "../support/fake_font_list.h"
 #include "../support/scratch_folder.h"
@@ -25,12 +26,14 @@ class MergeWrites final : public FontWrites {
  public:
   std::vector<std::string> written;  // the names of the states written
   std::map<Uuid, SaveFailure> failures;
+  std::set<Uuid> unsaved;  // fonts whose file does not hold the state in the list
 
   void persistInBackground(const PixelFontDocument& document) override { written.push_back(document.name); }
   bool cancelPendingSave(const Uuid&) override { return false; }
   void flushPendingSaves() override {}
   const std::map<Uuid, SaveFailure>& saveFailures() const override { return failures; }
   bool hasPendingSave(const Uuid&) const override { return false; }
+  bool fileHoldsListState(const Uuid& id) const override { return unsaved.count(id) == 0; }
   bool libraryFolderInPlace() override { return true; }
   void runOnWorker(WorkerJob work, std::function<void()> done) override {
     const std::atomic<bool> closing{false};
@@ -169,6 +172,44 @@ TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTak
                                                   : MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}),
                                                                           0x5EEDull)});
     EXPECT_EQ(engine.list.names(), each.after) << each.what;
+  }
+}
+
+// The sync memory on disk names as the folder's state only a state whose file is written here: a
+// device killed before its merge is saved would else send its older file up as made from the
+// folder's state, and the other device's change in that state would be replaced without a version.
+TEST(SyncMergeTest, TheMemoryOnDiskNamesATakenStateOnlyOnceItsFileIsWritten) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument before = mergeFont("Before", mergeDay, 1, id);
+  const PixelFontDocument later = mergeFont("Later", mergeDay + 60, 2, id);
+  struct Case {
+    const char* what;
+    bool here;     // the font was here, taken from the folder before
+    bool written;  // the later state's file is written
+    std::optional<std::uint64_t> named;
+  };
+  const std::vector<Case> cases{
+      {"a later state not written yet", true, false, fingerprintOf(before)},
+      {"a later state written", true, true, fingerprintOf(later)},
+      {"a new font not written yet", false, false, std::nullopt},
+      {"a new font written", false, true, fingerprintOf(later)},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    if (each.here) {
+      engine.list.list.push_back(mergeFont("Made here", mergeDay - 60, 1, id));
+      engine.sync.mergeCloudRecords({engine.copy(before)});
+      engine.sync.saveDeletions();
+    }
+    if (!each.written) engine.writes.unsaved.insert(id);
+    engine.sync.mergeCloudRecords({engine.copy(later)});
+    ASSERT_EQ(engine.list.names(), std::vector<std::string>{"Later"}) << each.what;
+    engine.sync.saveDeletions();
+    Tombstones tombstones;
+    SyncMemory memory;
+    DeletionsFile::load(engine.folder / "library", tombstones, memory, [] {});
+    const auto named = memory.baseFingerprints.find(id);
+    EXPECT_EQ(named == memory.baseFingerprints.end() ? std::nullopt : std::optional<std::uint64_t>(named->second), each.named) << each.what;
   }
 }
 
