@@ -175,6 +175,33 @@ TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTak
   }
 }
 
+// A state no writer counted, dated before the state a deletion names: one taken from the folder
+// goes with the deletion; one this device knows nothing of in the folder (its memory could not be
+// written) may be a later change by a writer whose clock is wrong, and stays.
+TEST(SyncMergeTest, ADeletionRemovesAStateNotCountedOnlyWhenThisDeviceKnowsItFromTheFolder) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument uncounted = mergeFont("Uncounted", mergeDay - 600, 0, id);
+  const PixelFontDocument deleted = mergeFont("Deleted", mergeDay, 2, id);
+  struct Case {
+    const char* what;
+    bool taken;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {"taken from the folder", true, {}},
+      {"nothing known of the folder", false, {"Uncounted"}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    if (each.taken)
+      engine.sync.mergeCloudRecords({engine.copy(uncounted)});
+    else
+      engine.list.list.push_back(uncounted);
+    engine.sync.mergeCloudRecords({MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay, std::int64_t{2}), fingerprintOf(deleted))});
+    EXPECT_EQ(engine.list.names(), each.after) << each.what;
+  }
+}
+
 // The sync memory on disk names as the folder's state only a state whose file is written here: a
 // device killed before its merge is saved would else send its older file up as made from the
 // folder's state, and the other device's change in that state would be replaced without a version.
