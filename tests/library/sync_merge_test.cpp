@@ -106,6 +106,13 @@ struct MergeEngine {
     return record;
   }
   int assets = 0;
+  // The sync memory as a restart would read it.
+  SyncMemory memoryOnDisk() const {
+    Tombstones tombstones;
+    SyncMemory memory;
+    DeletionsFile::load(folder / "library", tombstones, memory, [] {});
+    return memory;
+  }
 };
 
 constexpr double mergeDay = 1.7e9;
@@ -202,6 +209,40 @@ TEST(SyncMergeTest, ADeletionRemovesAStateNotCountedOnlyWhenThisDeviceKnowsItFro
   }
 }
 
+// A deletion here names the state deleted by a count past the state this device last knew in the
+// folder when another writer changed it since without counting: a device holding its own change
+// of that count keeps it, whatever the clocks that dated the two.
+TEST(SyncMergeTest, ADeletionCountsAStateNotCountedPastWhatThisDeviceKnewOfTheFolder) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument known = mergeFont("Known", mergeDay, 2, id);
+  const PixelFontDocument uncounted = mergeFont("Uncounted", mergeDay + 600, 0, id);
+  struct Case {
+    const char* what;
+    std::optional<PixelFontDocument> deletedBefore;  // deleted here first, then back from the disk
+    PixelFontDocument deleted;
+    std::int64_t named;
+  };
+  const std::vector<Case> cases{
+      {"the state taken", std::nullopt, known, 2},
+      {"a counted change of it", std::nullopt, mergeFont("Counted", mergeDay + 60, 3, id), 3},
+      {"a change not counted", std::nullopt, uncounted, 3},
+      {"a change not counted, back after the state taken was deleted", known, uncounted, 3},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.sync.mergeCloudRecords({engine.copy(known)});
+    if (each.deletedBefore) {
+      engine.list.list.clear();
+      engine.sync.fontRemoved(id, FontRemoval::deletedHere, *each.deletedBefore);
+    }
+    engine.list.list.clear();
+    engine.sync.fontRemoved(id, FontRemoval::deletedHere, each.deleted);
+    const SyncMemory memory = engine.memoryOnDisk();
+    ASSERT_EQ(memory.deleted.count(id), 1u) << each.what;
+    EXPECT_EQ(memory.deleted.at(id).revision, each.named) << each.what;
+  }
+}
+
 // The sync memory on disk names as the folder's state only a state whose file is written here: a
 // device killed before its merge is saved would else send its older file up as made from the
 // folder's state, and the other device's change in that state would be replaced without a version.
@@ -232,9 +273,7 @@ TEST(SyncMergeTest, TheMemoryOnDiskNamesATakenStateOnlyOnceItsFileIsWritten) {
     engine.sync.mergeCloudRecords({engine.copy(later)});
     ASSERT_EQ(engine.list.names(), std::vector<std::string>{"Later"}) << each.what;
     engine.sync.saveDeletions();
-    Tombstones tombstones;
-    SyncMemory memory;
-    DeletionsFile::load(engine.folder / "library", tombstones, memory, [] {});
+    const SyncMemory memory = engine.memoryOnDisk();
     const auto named = memory.baseFingerprints.find(id);
     EXPECT_EQ(named == memory.baseFingerprints.end() ? std::nullopt : std::optional<std::uint64_t>(named->second), each.named) << each.what;
   }
