@@ -122,6 +122,9 @@ class SyncEngine {
   void fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
   void loadDeletions();
   void saveDeletions();
+  // The saves asked for are written (at quit, say): the sync memory goes to disk now, naming the
+  // states taken from the folder whose files hold them since.
+  void savesWritten();
   // Forgets the font's push failure; whether it had one.
   bool dropPushFailure(const Uuid& id);
 

@@ -104,6 +104,11 @@ void SyncEngine::holdMemoryUntilSaved(const Uuid& id) {
                       });
 }
 
+void SyncEngine::savesWritten() {
+  if (unsavedTakes_.empty()) return;
+  if (DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) syncMemoryUnwritten_ = false;
+}
+
 SyncMemory SyncEngine::memoryOnDisk(bool savesKnown) {
   SyncMemory memory = syncMemory_;
   for (auto held = unsavedTakes_.begin(); held != unsavedTakes_.end();) {

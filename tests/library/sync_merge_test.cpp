@@ -252,15 +252,17 @@ TEST(SyncMergeTest, TheMemoryOnDiskNamesATakenStateOnlyOnceItsFileIsWritten) {
   const PixelFontDocument later = mergeFont("Later", mergeDay + 60, 2, id);
   struct Case {
     const char* what;
-    bool here;     // the font was here, taken from the folder before
-    bool written;  // the later state's file is written
+    bool here;         // the font was here, taken from the folder before
+    bool written;      // the later state's file is written
+    bool flushedLate;  // it is written only when the saves are flushed (at quit), and the memory with them
     std::optional<std::uint64_t> named;
   };
   const std::vector<Case> cases{
-      {"a later state not written yet", true, false, fingerprintOf(before)},
-      {"a later state written", true, true, fingerprintOf(later)},
-      {"a new font not written yet", false, false, std::nullopt},
-      {"a new font written", false, true, fingerprintOf(later)},
+      {"a later state not written yet", true, false, false, fingerprintOf(before)},
+      {"a later state written", true, true, false, fingerprintOf(later)},
+      {"a new font not written yet", false, false, false, std::nullopt},
+      {"a new font written", false, true, false, fingerprintOf(later)},
+      {"a later state written at quit", true, false, true, fingerprintOf(later)},
   };
   for (const Case& each : cases) {
     MergeEngine engine;
@@ -273,6 +275,10 @@ TEST(SyncMergeTest, TheMemoryOnDiskNamesATakenStateOnlyOnceItsFileIsWritten) {
     engine.sync.mergeCloudRecords({engine.copy(later)});
     ASSERT_EQ(engine.list.names(), std::vector<std::string>{"Later"}) << each.what;
     engine.sync.saveDeletions();
+    if (each.flushedLate) {
+      engine.writes.unsaved.clear();
+      engine.sync.savesWritten();
+    }
     const SyncMemory memory = engine.memoryOnDisk();
     const auto named = memory.baseFingerprints.find(id);
     EXPECT_EQ(named == memory.baseFingerprints.end() ? std::nullopt : std::optional<std::uint64_t>(named->second), each.named) << each.what;
