@@ -79,6 +79,10 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // The fonts with a save waiting for its quiet moment.
   std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
   bool hasPendingSave(const Uuid& id) const override { return pendingSaves_.isPending(id); }
+  bool fileHoldsListState(const Uuid& id) const override {
+    const auto font = list_.fontWithID(id);
+    return font && fileHoldsFont(*font);
+  }
   const std::map<Uuid, SaveFailure>& saveFailures() const override { return saveFailures_; }
   // Writes the document's file now, after the save of the font under way; records or clears its
   // save failure. A state of the font waiting to be written after that save is dropped.

@@ -189,8 +189,15 @@ std::vector<Uuid> FontStore::unsavedFontsLockedByOthers() const { return saver_-
 void FontStore::saveUnsavedInBackground() { saver_->saveUnsavedInBackground(); }
 void FontStore::stopWaitingForLocks() { saver_->stopWaitingForLocks(); }
 
-void FontStore::flushPendingSaves() { saver_->flushPendingSaves(); }
-bool FontStore::flushPendingSavesWithoutWaiting() { return saver_->flushPendingSavesWithoutWaiting(); }
+void FontStore::flushPendingSaves() {
+  saver_->flushPendingSaves();
+  sync_->savesWritten();
+}
+bool FontStore::flushPendingSavesWithoutWaiting() {
+  const bool lockedOut = saver_->flushPendingSavesWithoutWaiting();
+  sync_->savesWritten();
+  return lockedOut;
+}
 
 CloudSyncStatus FontStore::cloudSyncStatus() const { return sync_->cloudSyncStatus(); }
 

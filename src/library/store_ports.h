@@ -56,6 +56,8 @@ class FontWrites {
   virtual const std::map<Uuid, SaveFailure>& saveFailures() const = 0;
   // A save of the font waits for its quiet moment: the state in the list is not on disk yet.
   virtual bool hasPendingSave(const Uuid& id) const = 0;
+  // The font's file holds the state the list has of it: written, or read there, and not changed since.
+  virtual bool fileHoldsListState(const Uuid& id) const = 0;
   // Whether the library folder's path names the folder the saver writes in (a disk of its own
   // that is away does not).
   virtual bool libraryFolderInPlace() = 0;

@@ -37,7 +37,8 @@ SyncEngine::SyncEngine(FontList& list, FontWrites& writes, LoadState& loading, S
 }
 
 SyncEngine::~SyncEngine() {
-  if (syncMemoryUnwritten_) saveDeletions();
+  // The saver goes first: a state whose file was not known written by then stays unnamed.
+  if (syncMemoryUnwritten_) DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(false));
 }
 
 bool SyncEngine::dropPushFailure(const Uuid& id) { return pushFailures_.erase(id) != 0; }

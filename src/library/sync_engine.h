@@ -122,6 +122,9 @@ class SyncEngine {
   void fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last);
   void loadDeletions();
   void saveDeletions();
+  // The saves asked for are written (at quit, say): the sync memory goes to disk now, naming the
+  // states taken from the folder whose files hold them since.
+  void savesWritten();
   // Forgets the font's push failure; whether it had one.
   bool dropPushFailure(const Uuid& id);
 
@@ -223,6 +226,14 @@ class SyncEngine {
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
+  // The font's state taken from the folder replaces the one here, and is written in the background:
+  // until its file holds it (or a state made from it), the sync memory on disk keeps what it said
+  // before, so that after a kill it never names a state this device does not hold as the one its
+  // file was made from.
+  void holdMemoryUntilSaved(const Uuid& id);
+  // The sync memory as it may be written: for each font held so, what it said before.
+  // `savesKnown`: the saver is still there to tell which files are written since.
+  SyncMemory memoryOnDisk(bool savesKnown = true);
   // A state of the font at `index` that another writer made here since the state this device
   // last took from the folder or sent there (the tool while the app was closed, an older build, a
   // file put in place by hand) may count from its own older state or from none: it is a change
@@ -263,6 +274,15 @@ class SyncEngine {
   // the fingerprint of the state taken; fonts deleted here with the state deleted, which their
   // tombstones name.
   SyncMemory syncMemory_;
+  // Per font whose taken state is not on disk yet, what the sync memory said of it before (none:
+  // nothing).
+  struct FontMemory {
+    std::optional<Date> base;
+    std::optional<std::int64_t> revision;
+    std::optional<std::uint64_t> fingerprint;
+    std::optional<std::uint64_t> taken;
+  };
+  std::map<Uuid, FontMemory> unsavedTakes_;
   bool syncMemoryWritePosted_ = false;
   bool syncMemoryUnwritten_ = false;
   // Per font, the states of one second (the last) that this device took from the sync folder or

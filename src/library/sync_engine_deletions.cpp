@@ -24,6 +24,7 @@ Date atLeastOneSecondAfter(Date date, Date last) {
 void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
+  unsavedTakes_.erase(id);
   if (reason == FontRemoval::deletedElsewhere) {
     syncMemory_.forgetState(id);
     rememberSyncState();
@@ -53,15 +54,29 @@ void SyncEngine::loadDeletions() {
 }
 
 void SyncEngine::saveDeletions() {
-  DeletionsFile::save(directory_, pendingDeletions_, syncMemory_);
+  DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk());
   syncMemoryUnwritten_ = false;
 }
 
 void SyncEngine::rememberDeletion(const PixelFontDocument& deleted, Date at) {
+  // A state another writer made here since the state this device last took from the folder, sent
+  // there or deleted (an older build that keeps no count, say) is a change of that state all the
+  // same, as a pass would count it: the deletion names it one past that count, so that a device
+  // holding a change of its own of that count keeps it rather than order the two by their dates.
+  const std::uint64_t fingerprint = fingerprintOf(deleted);
+  // (A state no writer counted, sent since, names no count: the one deleted before still does.)
+  std::optional<std::int64_t> seen;
+  if (const auto counted = syncMemory_.baseRevisions.find(deleted.id); counted != syncMemory_.baseRevisions.end()) {
+    const auto base = syncMemory_.baseFingerprints.find(deleted.id);
+    if (base == syncMemory_.baseFingerprints.end() || base->second != fingerprint) seen = counted->second;
+  } else if (const auto before = syncMemory_.deleted.find(deleted.id);
+             before != syncMemory_.deleted.end() && before->second.revision > 0 && before->second.fingerprint != fingerprint) {
+    seen = before->second.revision;
+  }
+  const std::int64_t revision = seen && deleted.revision <= *seen ? *seen + 1 : deleted.revision;
   takenFromFolder_.erase(deleted.id);
   syncMemory_.forgetState(deleted.id);
-  syncMemory_.deleted.insert_or_assign(deleted.id,
-                                       SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted), at});
+  syncMemory_.deleted.insert_or_assign(deleted.id, SyncMemory::Deleted{deleted.modifiedAt, deleted.name, revision, fingerprint, at});
   rememberSyncState();
 }
 

@@ -168,6 +168,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     rememberBase(record.id, record.document->modifiedAt, record.document->revision, record.fingerprint);
   };
   auto take = [this, &setBase](const FetchedRecord& record) {
+    holdMemoryUntilSaved(record.id);
     takenFromFolder_.insert_or_assign(record.id, *record.document);
     noteFolderState(*record.document);
     syncMemory_.taken.insert_or_assign(record.id, record.fingerprint);
@@ -260,6 +261,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       if (wasTaken) {
         take(record);
       } else {
+        holdMemoryUntilSaved(id);
         noteFolderState(decoded);
         setBase(record);
       }
@@ -317,6 +319,11 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
   // took from the folder is one the deleting device could have had; one made here and sent may
   // have lost to another device's state in the sync engine's conflict and reached nobody, and a
   // count alone does not tell it from a state the deleted one was made from.
+  // Nothing known here of the font's state in the folder (a memory that could not be written): a
+  // state no writer counted may be a change made after the deleted one by a writer whose clock is
+  // wrong, and its date does not tell; it is kept, as a counted one is.
+  if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision == 0 && syncMemory_.bases.count(local.id) == 0)
+    return false;
   if (basedOn && basedOn->fingerprint && basedOn->revision.value_or(0) > 0 && local.revision > 0)
     return *basedOn->fingerprint == fingerprintOf(local) ||
            (local.revision < *basedOn->revision && replacingLosesNothing(local, std::nullopt));

@@ -83,8 +83,50 @@ void SyncEngine::rememberSyncState() {
     if (!self) return;
     syncMemoryWritePosted_ = false;
     if (!syncMemoryUnwritten_) return;
-    if (DeletionsFile::save(directory_, pendingDeletions_, syncMemory_, false)) syncMemoryUnwritten_ = false;
+    if (DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) syncMemoryUnwritten_ = false;
   });
+}
+
+void SyncEngine::holdMemoryUntilSaved(const Uuid& id) {
+  if (unsavedTakes_.count(id) == 0) {
+    FontMemory before;
+    if (auto base = syncMemory_.bases.find(id); base != syncMemory_.bases.end()) before.base = base->second;
+    if (auto revision = syncMemory_.baseRevisions.find(id); revision != syncMemory_.baseRevisions.end()) before.revision = revision->second;
+    if (auto known = syncMemory_.baseFingerprints.find(id); known != syncMemory_.baseFingerprints.end()) before.fingerprint = known->second;
+    if (auto taken = syncMemory_.taken.find(id); taken != syncMemory_.taken.end()) before.taken = taken->second;
+    unsavedTakes_.emplace(id, before);
+  }
+  // Once the save asked for before is done, the memory is written again with what it holds.
+  const auto self = lifetime_.guard();
+  writes_.runOnWorker([](const std::atomic<bool>&) {},
+                      [self, this] {
+                        if (self) rememberSyncState();
+                      });
+}
+
+void SyncEngine::savesWritten() {
+  if (unsavedTakes_.empty()) return;
+  if (DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) syncMemoryUnwritten_ = false;
+}
+
+SyncMemory SyncEngine::memoryOnDisk(bool savesKnown) {
+  SyncMemory memory = syncMemory_;
+  for (auto held = unsavedTakes_.begin(); held != unsavedTakes_.end();) {
+    // The file holds the state here, which is the one taken or one made from it since.
+    if (savesKnown && writes_.fileHoldsListState(held->first)) {
+      held = unsavedTakes_.erase(held);
+      continue;
+    }
+    const Uuid& id = held->first;
+    const FontMemory& before = held->second;
+    memory.forgetState(id);
+    if (before.base) memory.bases.insert_or_assign(id, *before.base);
+    if (before.revision) memory.baseRevisions.insert_or_assign(id, *before.revision);
+    if (before.fingerprint) memory.baseFingerprints.insert_or_assign(id, *before.fingerprint);
+    if (before.taken) memory.taken.insert_or_assign(id, *before.taken);
+    ++held;
+  }
+  return memory;
 }
 
 }  // namespace kadrill

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "../support/fake_font_list.h"
 #include "../support/scratch_folder.h"
@@ -25,12 +26,14 @@ class MergeWrites final : public FontWrites {
  public:
   std::vector<std::string> written;  // the names of the states written
   std::map<Uuid, SaveFailure> failures;
+  std::set<Uuid> unsaved;  // fonts whose file does not hold the state in the list
 
   void persistInBackground(const PixelFontDocument& document) override { written.push_back(document.name); }
   bool cancelPendingSave(const Uuid&) override { return false; }
   void flushPendingSaves() override {}
   const std::map<Uuid, SaveFailure>& saveFailures() const override { return failures; }
   bool hasPendingSave(const Uuid&) const override { return false; }
+  bool fileHoldsListState(const Uuid& id) const override { return unsaved.count(id) == 0; }
   bool libraryFolderInPlace() override { return true; }
   void runOnWorker(WorkerJob work, std::function<void()> done) override {
     const std::atomic<bool> closing{false};
@@ -103,6 +106,13 @@ struct MergeEngine {
     return record;
   }
   int assets = 0;
+  // The sync memory as a restart would read it.
+  SyncMemory memoryOnDisk() const {
+    Tombstones tombstones;
+    SyncMemory memory;
+    DeletionsFile::load(folder / "library", tombstones, memory, [] {});
+    return memory;
+  }
 };
 
 constexpr double mergeDay = 1.7e9;
@@ -169,6 +179,109 @@ TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTak
                                                   : MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}),
                                                                           0x5EEDull)});
     EXPECT_EQ(engine.list.names(), each.after) << each.what;
+  }
+}
+
+// A state no writer counted, dated before the state a deletion names: one taken from the folder
+// goes with the deletion; one this device knows nothing of in the folder (its memory could not be
+// written) may be a later change by a writer whose clock is wrong, and stays.
+TEST(SyncMergeTest, ADeletionRemovesAStateNotCountedOnlyWhenThisDeviceKnowsItFromTheFolder) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument uncounted = mergeFont("Uncounted", mergeDay - 600, 0, id);
+  const PixelFontDocument deleted = mergeFont("Deleted", mergeDay, 2, id);
+  struct Case {
+    const char* what;
+    bool taken;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {"taken from the folder", true, {}},
+      {"nothing known of the folder", false, {"Uncounted"}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    if (each.taken)
+      engine.sync.mergeCloudRecords({engine.copy(uncounted)});
+    else
+      engine.list.list.push_back(uncounted);
+    engine.sync.mergeCloudRecords({MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay, std::int64_t{2}), fingerprintOf(deleted))});
+    EXPECT_EQ(engine.list.names(), each.after) << each.what;
+  }
+}
+
+// A deletion here names the state deleted by a count past the state this device last knew in the
+// folder when another writer changed it since without counting: a device holding its own change
+// of that count keeps it, whatever the clocks that dated the two.
+TEST(SyncMergeTest, ADeletionCountsAStateNotCountedPastWhatThisDeviceKnewOfTheFolder) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument known = mergeFont("Known", mergeDay, 2, id);
+  const PixelFontDocument uncounted = mergeFont("Uncounted", mergeDay + 600, 0, id);
+  struct Case {
+    const char* what;
+    std::optional<PixelFontDocument> deletedBefore;  // deleted here first, then back from the disk
+    PixelFontDocument deleted;
+    std::int64_t named;
+  };
+  const std::vector<Case> cases{
+      {"the state taken", std::nullopt, known, 2},
+      {"a counted change of it", std::nullopt, mergeFont("Counted", mergeDay + 60, 3, id), 3},
+      {"a change not counted", std::nullopt, uncounted, 3},
+      {"a change not counted, back after the state taken was deleted", known, uncounted, 3},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.sync.mergeCloudRecords({engine.copy(known)});
+    if (each.deletedBefore) {
+      engine.list.list.clear();
+      engine.sync.fontRemoved(id, FontRemoval::deletedHere, *each.deletedBefore);
+    }
+    engine.list.list.clear();
+    engine.sync.fontRemoved(id, FontRemoval::deletedHere, each.deleted);
+    const SyncMemory memory = engine.memoryOnDisk();
+    ASSERT_EQ(memory.deleted.count(id), 1u) << each.what;
+    EXPECT_EQ(memory.deleted.at(id).revision, each.named) << each.what;
+  }
+}
+
+// The sync memory on disk names as the folder's state only a state whose file is written here: a
+// device killed before its merge is saved would else send its older file up as made from the
+// folder's state, and the other device's change in that state would be replaced without a version.
+TEST(SyncMergeTest, TheMemoryOnDiskNamesATakenStateOnlyOnceItsFileIsWritten) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument before = mergeFont("Before", mergeDay, 1, id);
+  const PixelFontDocument later = mergeFont("Later", mergeDay + 60, 2, id);
+  struct Case {
+    const char* what;
+    bool here;         // the font was here, taken from the folder before
+    bool written;      // the later state's file is written
+    bool flushedLate;  // it is written only when the saves are flushed (at quit), and the memory with them
+    std::optional<std::uint64_t> named;
+  };
+  const std::vector<Case> cases{
+      {"a later state not written yet", true, false, false, fingerprintOf(before)},
+      {"a later state written", true, true, false, fingerprintOf(later)},
+      {"a new font not written yet", false, false, false, std::nullopt},
+      {"a new font written", false, true, false, fingerprintOf(later)},
+      {"a later state written at quit", true, false, true, fingerprintOf(later)},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    if (each.here) {
+      engine.list.list.push_back(mergeFont("Made here", mergeDay - 60, 1, id));
+      engine.sync.mergeCloudRecords({engine.copy(before)});
+      engine.sync.saveDeletions();
+    }
+    if (!each.written) engine.writes.unsaved.insert(id);
+    engine.sync.mergeCloudRecords({engine.copy(later)});
+    ASSERT_EQ(engine.list.names(), std::vector<std::string>{"Later"}) << each.what;
+    engine.sync.saveDeletions();
+    if (each.flushedLate) {
+      engine.writes.unsaved.clear();
+      engine.sync.savesWritten();
+    }
+    const SyncMemory memory = engine.memoryOnDisk();
+    const auto named = memory.baseFingerprints.find(id);
+    EXPECT_EQ(named == memory.baseFingerprints.end() ? std::nullopt : std::optional<std::uint64_t>(named->second), each.named) << each.what;
   }
 }
 
