@@ -664,7 +664,12 @@ def main():
         # The keyboard is back on the button that opened the dialog, and the toast is heard.
         focus_on(heard, "Save again", named("Save \u2026", "push button"))
         no_detour(heard, pressed, "the save dialog and back")
+        # The toast is heard once, before or after the focus comes back: on a loaded machine the
+        # file can be written before the closing dialog's window has handed the focus back.
+        back = heard.read
+        heard.read = pressed
         announced(heard, "\u201cweek.ttf\u201d saved")
+        heard.read = max(back, heard.read)
         e2e.run(["ots-sanitize", ttf, os.path.join(root, "sanitized.ttf")])
         e2e.shot("exported")
 
