@@ -240,7 +240,13 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       list_.insert(list_.fonts().size(), decoded);
       writes_.persistInBackground(decoded);
       take(record);
-      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
+      // Back as it was deleted (the folder's copy of it came again over the deletion sent): no
+      // other device changed it, and saying so would be untrue.
+      if (auto deleted = syncMemory_.deleted.find(id); deleted != syncMemory_.deleted.end()) {
+        const bool asDeleted = deleted->second.fingerprint == record.fingerprint;
+        syncMemory_.deleted.erase(deleted);
+        if (!asDeleted) notify(SyncNotice::Kind::broughtBack, decoded);
+      }
       continue;
     }
     // The folder holds what is here, under another date or count (a file written without a

@@ -152,6 +152,34 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
   }
 }
 
+// A font deleted here whose deletion reached the folder, and whose copy then came again: it is
+// back either way, and said to have come back changed only when it did.
+TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument deleted = mergeFont("Deleted", mergeDay, 2, id);
+  struct Case {
+    const char* what;
+    PixelFontDocument back;
+    std::vector<SyncNotice::Kind> notices;
+  };
+  const std::vector<Case> cases{
+      {"as deleted", deleted, {}},
+      {"changed elsewhere", mergeFont("Changed", mergeDay + 60, 3, id), {SyncNotice::Kind::broughtBack}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    SyncMemory memory;
+    memory.deleted[id] = SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted), Date{mergeDay + 30}};
+    DeletionsFile::save(engine.folder / "library", {}, memory);
+    engine.sync.loadDeletions();
+    engine.sync.mergeCloudRecords({engine.copy(each.back)});
+    EXPECT_EQ(engine.list.names(), std::vector<std::string>{each.back.name}) << each.what;
+    std::vector<SyncNotice::Kind> notices;
+    for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
+    EXPECT_EQ(notices, each.notices) << each.what;
+  }
+}
+
 // A deletion that names the state here goes through whatever this device remembers of the folder;
 // one that names a state of a higher count removes a state taken from the folder, and keeps one
 // made here (the deleting device may never have had it).
