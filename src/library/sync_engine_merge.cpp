@@ -274,6 +274,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       continue;
     }
     countPastWhatWasSeen(*index);
+    countPastOwnCopy(*index, decoded, record.fingerprint);
     const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
@@ -347,6 +348,17 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   // Counted one past that state, and dated by its writer unless that date is before it.
   PixelFontDocument lifted = local;
   lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
+  list_.replace(index, lifted);
+  writes_.persistInBackground(lifted);
+}
+
+void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {
+  const PixelFontDocument& local = list_.fonts()[index];
+  const auto exchanged = statesExchanged_.find(local.id);
+  if (exchanged == statesExchanged_.end() || exchanged->second.count(fingerprint) == 0) return;
+  if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
+  PixelFontDocument lifted = local;
+  lifted.stampAsChangeOf(copy.revision, copy.modifiedAt, local.modifiedAt);
   list_.replace(index, lifted);
   writes_.persistInBackground(lifted);
 }

@@ -180,6 +180,35 @@ TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
   }
 }
 
+// A copy of a state this device took from the folder comes again after the font here, holding
+// another of no higher count (another program's file brought an older count back, and it was
+// edited since), was sent: the device moved on from that copy, so its state is counted past it
+// and sent again, not replaced by it. A copy it never had of that count is another device's, and is taken.
+TEST(SyncMergeTest, ACopyThisDeviceMovedOnFromDoesNotReplaceTheStateHere) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument had = mergeFont("Had", mergeDay, 4, id);
+  struct Case {
+    const char* what;
+    PixelFontDocument copy;
+    std::string after;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases{
+      {"the copy taken before", had, "Edited", 5},
+      {"a copy never had", mergeFont("Other", mergeDay, 4, id), "Other", 4},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.sync.mergeCloudRecords({engine.copy(had)});
+    const PixelFontDocument edited = mergeFont("Edited", mergeDay + 60, 3, id);
+    engine.list.list[0] = edited;
+    engine.sync.mergeCloudRecords({engine.copy(edited)});  // sent, and found in the folder
+    engine.sync.mergeCloudRecords({engine.copy(each.copy)});
+    ASSERT_EQ(engine.list.names(), std::vector<std::string>{each.after}) << each.what;
+    EXPECT_EQ(engine.list.list[0].revision, each.count) << each.what;
+  }
+}
+
 // A deletion that names the state here goes through whatever this device remembers of the folder;
 // one that names a state of a higher count removes a state taken from the folder, and keeps one
 // made here (the deleting device may never have had it).
