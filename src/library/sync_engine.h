@@ -300,7 +300,7 @@ class SyncEngine {
   std::map<Uuid, FolderSecond> folderSeconds_;
   // Per font, the fingerprints of every state this device took from the sync folder or sent there
   // in this run: a copy of one of them that comes again is none newer than what the font here
-  // moved on to since.
+  // moved on to since, also when the font was deleted here and came back from its file.
   std::map<Uuid, std::set<std::uint64_t>> statesExchanged_;
   // Tombstones a font stood against already, by font: a pass tells of each once.
   std::map<Uuid, Date> toldKeptOverDeletion_;

@@ -24,7 +24,6 @@ Date atLeastOneSecondAfter(Date date, Date last) {
 void SyncEngine::fontRemoved(const Uuid& id, FontRemoval reason, const std::optional<PixelFontDocument>& last) {
   takenFromFolder_.erase(id);
   folderSeconds_.erase(id);
-  statesExchanged_.erase(id);
   unsavedTakes_.erase(id);
   if (reason == FontRemoval::deletedElsewhere) {
     syncMemory_.forgetState(id);

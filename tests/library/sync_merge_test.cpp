@@ -190,16 +190,19 @@ TEST(SyncMergeTest, ACopyThisDeviceMovedOnFromDoesNotReplaceTheStateHere) {
   struct Case {
     const char* what;
     PixelFontDocument copy;
+    bool deletedBetween;  // deleted here, then back from its file
     std::string after;
     std::int64_t count;
   };
   const std::vector<Case> cases{
-      {"the copy taken before", had, "Edited", 5},
-      {"a copy never had", mergeFont("Other", mergeDay, 4, id), "Other", 4},
+      {"the copy taken before", had, false, "Edited", 5},
+      {"the copy taken before the font was deleted here", had, true, "Edited", 5},
+      {"a copy never had", mergeFont("Other", mergeDay, 4, id), false, "Other", 4},
   };
   for (const Case& each : cases) {
     MergeEngine engine;
     engine.sync.mergeCloudRecords({engine.copy(had)});
+    if (each.deletedBetween) engine.sync.fontRemoved(id, FontRemoval::deletedHere, had);
     const PixelFontDocument edited = mergeFont("Edited", mergeDay + 60, 3, id);
     engine.list.list[0] = edited;
     engine.sync.mergeCloudRecords({engine.copy(edited)});  // sent, and found in the folder
