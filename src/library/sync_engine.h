@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,11 @@ class SyncEngine {
   // file put in place by hand) may count from its own older state or from none: it is a change
   // of that state all the same, so it is counted one past it, here and on disk.
   void countPastWhatWasSeen(std::size_t index);
+  // The folder's copy `copy` is a state this device took or sent in this run, and the font at
+  // `index` holds another of no higher count: the device moved on from that copy here (an edit,
+  // or another writer's file that brought an older count back), so the state here is counted one
+  // past it rather than be taken for an earlier one.
+  void countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint);
   // A font deleted here at `at`: its state leaves the sync memory, and the deletion enters it.
   void rememberDeletion(const PixelFontDocument& deleted, Date at);
   // The folder holds this state of the font (taken, sent, or found there): the sync memory notes
@@ -292,6 +298,10 @@ class SyncEngine {
     std::vector<PixelFontDocument> states;
   };
   std::map<Uuid, FolderSecond> folderSeconds_;
+  // Per font, the fingerprints of every state this device took from the sync folder or sent there
+  // in this run: a copy of one of them that comes again is none newer than what the font here
+  // moved on to since, also when the font was deleted here and came back from its file.
+  std::map<Uuid, std::set<std::uint64_t>> statesExchanged_;
   // Tombstones a font stood against already, by font: a pass tells of each once.
   std::map<Uuid, Date> toldKeptOverDeletion_;
   // What the pass under way has to tell.

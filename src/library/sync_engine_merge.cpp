@@ -240,7 +240,13 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       list_.insert(list_.fonts().size(), decoded);
       writes_.persistInBackground(decoded);
       take(record);
-      if (syncMemory_.deleted.erase(id) != 0) notify(SyncNotice::Kind::broughtBack, decoded);
+      // Back as it was deleted (the folder's copy of it came again over the deletion sent): no
+      // other device changed it, and saying so would be untrue.
+      if (auto deleted = syncMemory_.deleted.find(id); deleted != syncMemory_.deleted.end()) {
+        const bool asDeleted = deleted->second.fingerprint == record.fingerprint;
+        syncMemory_.deleted.erase(deleted);
+        if (!asDeleted) notify(SyncNotice::Kind::broughtBack, decoded);
+      }
       continue;
     }
     // The folder holds what is here, under another date or count (a file written without a
@@ -268,6 +274,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       continue;
     }
     countPastWhatWasSeen(*index);
+    countPastOwnCopy(*index, decoded, record.fingerprint);
     const PixelFontDocument& local = list_.fonts()[*index];
     const StateOrder order = localStateComparedWith(local, cloudDates[id], &decoded);
     // Later here: sent up. Of one second and not changed here: another device's edit, taken.
@@ -341,6 +348,17 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   // Counted one past that state, and dated by its writer unless that date is before it.
   PixelFontDocument lifted = local;
   lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
+  list_.replace(index, lifted);
+  writes_.persistInBackground(lifted);
+}
+
+void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {
+  const PixelFontDocument& local = list_.fonts()[index];
+  const auto exchanged = statesExchanged_.find(local.id);
+  if (exchanged == statesExchanged_.end() || exchanged->second.count(fingerprint) == 0) return;
+  if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
+  PixelFontDocument lifted = local;
+  lifted.stampAsChangeOf(copy.revision, copy.modifiedAt, local.modifiedAt);
   list_.replace(index, lifted);
   writes_.persistInBackground(lifted);
 }

@@ -16,6 +16,7 @@ std::uint64_t fingerprintOf(const PixelFontDocument& document) {
 }
 
 void SyncEngine::noteFolderState(const PixelFontDocument& state) {
+  statesExchanged_[state.id].insert(fingerprintOf(state));
   FolderSecond& second = folderSeconds_[state.id];
   if (second.date != state.modifiedAt) second = FolderSecond{state.modifiedAt, {}};
   for (const PixelFontDocument& known : second.states)

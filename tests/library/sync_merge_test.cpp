@@ -152,6 +152,66 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
   }
 }
 
+// A font deleted here whose deletion reached the folder, and whose copy then came again: it is
+// back either way, and said to have come back changed only when it did.
+TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument deleted = mergeFont("Deleted", mergeDay, 2, id);
+  struct Case {
+    const char* what;
+    PixelFontDocument back;
+    std::vector<SyncNotice::Kind> notices;
+  };
+  const std::vector<Case> cases{
+      {"as deleted", deleted, {}},
+      {"changed elsewhere", mergeFont("Changed", mergeDay + 60, 3, id), {SyncNotice::Kind::broughtBack}},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    SyncMemory memory;
+    memory.deleted[id] = SyncMemory::Deleted{deleted.modifiedAt, deleted.name, deleted.revision, fingerprintOf(deleted), Date{mergeDay + 30}};
+    DeletionsFile::save(engine.folder / "library", {}, memory);
+    engine.sync.loadDeletions();
+    engine.sync.mergeCloudRecords({engine.copy(each.back)});
+    EXPECT_EQ(engine.list.names(), std::vector<std::string>{each.back.name}) << each.what;
+    std::vector<SyncNotice::Kind> notices;
+    for (const SyncNotice& notice : engine.list.notices) notices.push_back(notice.kind);
+    EXPECT_EQ(notices, each.notices) << each.what;
+  }
+}
+
+// A copy of a state this device took from the folder comes again after the font here, holding
+// another of no higher count (another program's file brought an older count back, and it was
+// edited since), was sent: the device moved on from that copy, so its state is counted past it
+// and sent again, not replaced by it. A copy it never had of that count is another device's, and is taken.
+TEST(SyncMergeTest, ACopyThisDeviceMovedOnFromDoesNotReplaceTheStateHere) {
+  const Uuid id = Uuid::random();
+  const PixelFontDocument had = mergeFont("Had", mergeDay, 4, id);
+  struct Case {
+    const char* what;
+    PixelFontDocument copy;
+    bool deletedBetween;  // deleted here, then back from its file
+    std::string after;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases{
+      {"the copy taken before", had, false, "Edited", 5},
+      {"the copy taken before the font was deleted here", had, true, "Edited", 5},
+      {"a copy never had", mergeFont("Other", mergeDay, 4, id), false, "Other", 4},
+  };
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.sync.mergeCloudRecords({engine.copy(had)});
+    if (each.deletedBetween) engine.sync.fontRemoved(id, FontRemoval::deletedHere, had);
+    const PixelFontDocument edited = mergeFont("Edited", mergeDay + 60, 3, id);
+    engine.list.list[0] = edited;
+    engine.sync.mergeCloudRecords({engine.copy(edited)});  // sent, and found in the folder
+    engine.sync.mergeCloudRecords({engine.copy(each.copy)});
+    ASSERT_EQ(engine.list.names(), std::vector<std::string>{each.after}) << each.what;
+    EXPECT_EQ(engine.list.list[0].revision, each.count) << each.what;
+  }
+}
+
 // A deletion that names the state here goes through whatever this device remembers of the folder;
 // one that names a state of a higher count removes a state taken from the folder, and keeps one
 // made here (the deleting device may never have had it).
