@@ -89,4 +89,17 @@ void bindButtonKey(QAbstractButton& button, CommandRow row) {
   CommandTable::shared().hold(button, std::move(row));
 }
 
+std::vector<QWidget*> bindingPlaces(QObject* binder) {
+  std::vector<QWidget*> places;
+  if (auto* shortcut = qobject_cast<QShortcut*>(binder)) {
+    if (auto* parent = qobject_cast<QWidget*>(shortcut->parent())) places.push_back(parent);
+  } else if (auto* action = qobject_cast<QAction*>(binder)) {
+    for (QObject* object : action->associatedObjects())
+      if (auto* widget = qobject_cast<QWidget*>(object)) places.push_back(widget);
+  } else if (auto* widget = qobject_cast<QWidget*>(binder)) {
+    places.push_back(widget);
+  }
+  return places;
+}
+
 }  // namespace kadrill

@@ -83,5 +83,8 @@ QAction* commandAction(CommandRow row, QObject* parent, Qt::ShortcutContext cont
 QShortcut* commandShortcut(CommandRow row, QWidget& widget, Qt::ShortcutContext context);
 // The button's key is the row's first; clicking it stays the button's own.
 void bindButtonKey(QAbstractButton& button, CommandRow row);
+// The widgets whose keyboard a binder's keys answer in: a shortcut's widget, an action's widgets, a
+// button itself.
+std::vector<QWidget*> bindingPlaces(QObject* binder);
 
 }  // namespace kadrill

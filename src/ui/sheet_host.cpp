@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/activation_return.h"
+#include "ui/command_table.h"
 #include "ui/edit_menu.h"
 #include "ui/form_kit.h"
 #include "ui/rounded_shadow.h"
@@ -97,6 +98,7 @@ class SheetLayer final : public QWidget {
     column->setSpacing(0);
     if (!options_.title.isEmpty() || options_.onCancel || options_.onConfirm) column->addWidget(makeTitleBar());
     column->addWidget(sheet);
+    bindKeys();
   }
 
   QWidget* sheet() const { return sheet_; }
@@ -155,20 +157,43 @@ class SheetLayer final : public QWidget {
     return true;  // the only control: the keyboard stays on it
   }
 
-  void keyPressEvent(QKeyEvent* event) override {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && confirm_ && confirm_->isEnabled()) {
-      confirm_->click();
-      return;
-    }
-    if (plain && event->key() == Qt::Key_Escape) {
-      escape();
-      return;
-    }
-    QWidget::keyPressEvent(event);
+ private:
+  // The sheet's Return and Escape are rows of the command table, bound on the layer for the card
+  // and everything in it: Return and keypad Enter press the title bar's confirm button, Escape
+  // leaves. A key the sheet binds itself stays its own. A control that takes one of these keys
+  // itself claims it before any shortcut, as a multi-line editor does Return.
+  void bindKeys() {
+    if (confirm_ && !sheetBinds(QKeySequence(Qt::Key_Return)))
+      commandShortcut({.id = "sheet.confirm",
+                       .title = confirm_->text().toStdString(),
+                       .keys = {"Return", "Enter"},
+                       .keyScope = KeyScope::sheet,
+                       .listed = false,
+                       .run =
+                           [this] {
+                             if (confirm_->isEnabled()) confirm_->click();
+                           }},
+                      *this, Qt::WidgetWithChildrenShortcut);
+    if (!sheetBinds(QKeySequence(Qt::Key_Escape)))
+      commandShortcut({.id = "sheet.leave",
+                       .title = "Close",
+                       .keys = {"Esc"},
+                       .keyScope = KeyScope::sheet,
+                       .listed = false,
+                       .run = [this] { escape(); }},
+                      *this, Qt::WidgetWithChildrenShortcut);
   }
 
- private:
+  // Whether a binding made inside the sheet holds the key.
+  bool sheetBinds(const QKeySequence& key) const {
+    for (const CommandTable::Entry& entry : CommandTable::shared().entries()) {
+      if (!keySequences(entry.row).contains(key)) continue;
+      for (QWidget* place : bindingPlaces(entry.binder))
+        if (place == sheet_ || sheet_->isAncestorOf(place)) return true;
+    }
+    return false;
+  }
+
   // Escape leaves every sheet as its own way out would: "Cancel", else its "Done", else the host
   // takes it away (its presenter hears of that as of any other dismissal).
   void escape() {
@@ -228,8 +253,8 @@ class SheetLayer final : public QWidget {
 
 namespace {
 
-// The focus goes to the sheet's first widget that takes it by Tab, else to the layer itself, which
-// handles Return and Escape.
+// The focus goes to the sheet's first widget that takes it by Tab, else to the layer itself, where
+// the sheet's Return and Escape answer.
 void focusFirstIn(SheetLayer* layer) {
   QWidget* frame = layer->frame();
   for (QWidget* candidate = frame->nextInFocusChain(); candidate && frame->isAncestorOf(candidate);
@@ -339,15 +364,10 @@ bool SheetHost::reachesBeneathTopSheet(QObject* owner) const {
   SheetLayer* top = nullptr;
   for (auto it = layers_.rbegin(); it != layers_.rend() && !top; ++it) top = *it;
   if (!top || !content_ || owner->property(passesSheets).toBool()) return false;
-  std::vector<QWidget*> places;
-  if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
-    if (auto* parent = qobject_cast<QWidget*>(shortcut->parent())) places.push_back(parent);
-  } else if (auto* action = qobject_cast<QAction*>(owner)) {
-    for (QObject* object : action->associatedObjects())
-      if (auto* widget = qobject_cast<QWidget*>(object)) places.push_back(widget);
-  }
+  // Only shortcuts and actions are held back; a button's own key is not.
+  if (!qobject_cast<QShortcut*>(owner) && !qobject_cast<QAction*>(owner)) return false;
   bool inThisWindow = false;
-  for (QWidget* place : places) {
+  for (QWidget* place : bindingPlaces(owner)) {
     if (place == top || top->isAncestorOf(place)) return false;  // the sheet's own
     // A menu's items live in the window the menu drops from.
     QWidget* widget = place;

@@ -3,7 +3,8 @@
 // button's) is a key of the row its binder holds in the table, every row is bound by its binder,
 // no key that can come is bound twice, and every key of the editor's rows is bound where its
 // command is reachable — the screen's own on the editor, the tools and the canvas's view in the
-// Tools menu, Copy and Paste as the Edit menu's. A few then go through as real key presses.
+// Tools menu, Copy and Paste as the Edit menu's; a sheet's way out by Escape, and its Return where it
+// confirms, are rows of its own. A few then go through as real key presses.
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,11 @@
 #include "app/app_settings_window.h"
 #include "app/command_palette_view.h"
 #include "app/library/library_window.h"
+#include "app/library/new_font_sheet.h"
 #include "app/main_window.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_tool.h"
+#include "editor/screen/editor_canvas_side.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "library/font_version_store.h"
 #include "library/settings.h"
@@ -137,6 +140,9 @@ struct AppWindow {
 struct WalkState {
   const char* name;
   std::function<QWidget*(AppWindow&)> open;
+  // Of a sheet: the keys it takes while it is up (its way out, its confirmation), each of which
+  // must be a key of a sheet's row bound in the sheet or around it.
+  std::vector<std::string> sheetKeys{};
 };
 
 GlyphEditorView* editorIn(AppWindow& window) { return window.app.main->findChild<GlyphEditorView*>(); }
@@ -172,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   versions->model().setPreview(versions->model().versions().front());
                                   settle();
                                   return versions->previewSheet();
-                                }},
+                                },
+                                {"Esc"}},
                       WalkState{"SettingsWindow",
                                 [](AppWindow& window) -> QWidget* {
                                   window.settingsWindow = std::make_unique<AppSettingsWindow>(*window.app.store, window.app.settings);
@@ -185,7 +192,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   window.app.palette.setPresented(true);
                                   settle();
                                   return window.app.main->findChild<CommandPaletteView*>();
-                                }}),
+                                },
+                                {"Esc"}},
+                      // Each of the sheet host's ways out: the sheet's own keys, its "Done", its
+                      // title bar's "Cancel".
+                      WalkState{"NewFontSheet",
+                                [](AppWindow& window) -> QWidget* {
+                                  window.app.library->model().setShowNewFontDialog(true);
+                                  settle();
+                                  return window.app.library->newFontSheet();
+                                },
+                                {"Esc", "Return", "Enter"}},
+                      WalkState{"CharacterSetsSheet",
+                                [](AppWindow& window) -> QWidget* {
+                                  auto* home = window.app.home();
+                                  home->characterSetsButton()->click();
+                                  settle();
+                                  return home->sheets().topSheet();
+                                },
+                                {"Esc"}},
+                      WalkState{"StartFromAnotherLetter",
+                                [](AppWindow& window) -> QWidget* {
+                                  GlyphEditorView* editor = window.openEditor();
+                                  editor->canvasSide()->startOffer()->click();
+                                  settle();
+                                  return window.app.main->sheetHost().topSheet();
+                                },
+                                {"Esc"}}),
     [](const ::testing::TestParamInfo<WalkState>& info) { return std::string(info.param.name); });
 
 TEST_P(KeyBindingWalk, EveryBindingComesFromTheTableAndEveryRowIsBoundByItsBinder) {
@@ -234,12 +267,29 @@ TEST_P(KeyBindingWalk, EveryBindingComesFromTheTableAndEveryRowIsBoundByItsBinde
     }
   }
 
-  // What the state opened binds keys of its own, and they are rows of the table.
+  // What the state opened binds keys of its own, and they are rows of the table: in it, or, a
+  // sheet's, around it.
   EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const CommandTable::Entry& entry) {
     auto* binder = qobject_cast<QWidget*>(entry.binder);
     if (!binder) binder = qobject_cast<QWidget*>(entry.binder ? entry.binder->parent() : nullptr);
-    return binder && (binder == opened || opened->isAncestorOf(binder));
+    const bool around = entry.row.keyScope == KeyScope::sheet && binder && binder->isAncestorOf(opened);
+    return binder && (binder == opened || opened->isAncestorOf(binder) || around);
   })) << "no key of its own";
+
+  // The sheet's own keys are rows of a sheet bound in it or around it, and answer there.
+  for (const std::string& key : GetParam().sheetKeys) {
+    SCOPED_TRACE("the sheet's " + key);
+    const auto [from, to] = bound.equal_range(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
+    EXPECT_TRUE(std::any_of(from, to, [&](const auto& binding) {
+      const std::vector<const CommandRow*> rows = rowsOf(binding.second);
+      const bool sheetRow = std::any_of(rows.begin(), rows.end(), [](const CommandRow* row) { return row->keyScope == KeyScope::sheet; });
+      const std::vector<QWidget*> places = bindingPlaces(binding.second);
+      const bool there = std::any_of(places.begin(), places.end(), [&](QWidget* place) {
+        return place == opened || opened->isAncestorOf(place) || place->isAncestorOf(opened);
+      });
+      return sheetRow && there && answers(binding.second);
+    }));
+  }
 
   // Every key of the editor's rows is bound by the owner its scope names.
   GlyphEditorView* editor = editorIn(window);

@@ -207,6 +207,21 @@ TEST(LibraryWindowTest, ReturnInTheNameFieldCreatesExactlyOneFontAndEscapeNone) 
   QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
   EXPECT_EQ(window.store->fonts().size(), 1U);
   EXPECT_FALSE(window.model().showNewFontDialog());
+
+  // Return on a button of the sheet presses that button; keypad Enter in the field creates.
+  QTRY_VERIFY(!window.library->newFontSheet());
+  sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  sheet->cancelButton()->setFocus();
+  QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+  EXPECT_EQ(window.store->fonts().size(), 1U);
+  EXPECT_FALSE(window.model().showNewFontDialog());
+  QTRY_VERIFY(!window.library->newFontSheet());
+  sheet = window.openNewFontSheet();
+  ASSERT_TRUE(sheet);
+  QTest::keyClick(sheet->nameField(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(window.store->fonts().size(), 2U);
+  EXPECT_FALSE(window.model().showNewFontDialog());
 }
 
 TEST(LibraryWindowTest, TheGridPreviewDrawsTheBoardAndTheRedBaseline) {
@@ -1043,6 +1058,8 @@ TEST(LibraryWindowTest, DeletingAFontAsksFirstAndOnlyDeleteDeletesIt) {
       {"Cancel", [&] { clickInWindow(main, alert()->cancelButton()->mapTo(main, alert()->cancelButton()->rect().center())); }},
       {"Escape",
        [&] {
+         // A key comes to the window with the keyboard; the offscreen menu's closing left none.
+         QApplication::setActiveWindow(main);
          QTest::keyClick(main->focusWidget(), Qt::Key_Escape);
          turn();
        }},

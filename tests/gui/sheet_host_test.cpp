@@ -4,11 +4,17 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <vector>
+
+#include "ui/command_table.h"
 
 namespace kadrill {
 namespace {
@@ -171,19 +177,42 @@ TEST_F(SheetHostFixture, TheTitleBarConfirmsWithReturnAndCancelsWithItsButton) {
   int confirmed = 0;
   int cancelled = 0;
   QWidget* sheet = makeSheet(QStringLiteral("new"));
+  auto* notes = new QPlainTextEdit(sheet);
+  sheet->layout()->addWidget(notes);
   host->present(sheet, {.title = QStringLiteral("New font"),
                         .onCancel = [&] { ++cancelled; },
                         .confirmTitle = QStringLiteral("Create"),
                         .onConfirm = [&] { ++confirmed; }});
   ASSERT_NE(host->confirmButton(sheet), nullptr);
   EXPECT_EQ(host->confirmButton(sheet)->text(), "Create");
+
+  // Its keys are rows of the command table, bound around the sheet.
+  for (const char* key : {"Return", "Enter", "Esc"}) {
+    const std::vector<CommandTable::Entry> table = CommandTable::shared().entries();
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const CommandTable::Entry& entry) {
+      auto* shortcut = qobject_cast<QShortcut*>(entry.binder);
+      auto* on = shortcut ? qobject_cast<QWidget*>(shortcut->parent()) : nullptr;
+      return on && on->isAncestorOf(sheet) && entry.row.keyScope == KeyScope::sheet &&
+             shortcut->keys().contains(QKeySequence(QString::fromLatin1(key))) &&
+             keySequences(entry.row).contains(QKeySequence(QString::fromLatin1(key)));
+    })) << key;
+  }
+
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(confirmed, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(confirmed, 2);
+  // A multi-line editor keeps its Return.
+  notes->setFocus();
+  QTest::keyClick(notes, Qt::Key_Return);
+  EXPECT_EQ(confirmed, 2);
+  EXPECT_EQ(notes->toPlainText(), "\n");
   host->confirmButton(sheet)->setEnabled(false);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(confirmed, 1);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(cancelled, 1);
+  sheet->findChild<QLineEdit*>()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(confirmed, 2);
 }
 
 }  // namespace

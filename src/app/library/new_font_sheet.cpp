@@ -11,6 +11,7 @@
 
 #include "app/library/grid_shape_preview.h"
 #include "app/rounded_control_box.h"
+#include "ui/command_table.h"
 #include "ui/form_kit.h"
 #include "ui/live_shade.h"
 #include "ui/plain_text.h"
@@ -180,6 +181,22 @@ NewFontSheet::NewFontSheet(std::string name, std::function<void(std::string)> se
   cancel_->setAutoDefault(true);
   create_->setAutoDefault(true);
   connect(cancel_, &QPushButton::clicked, this, &NewFontSheet::cancel);
+  cancel_->installEventFilter(this);
+  create_->installEventFilter(this);
+  commandShortcut({.id = "newfont.create",
+                   .title = "Create and start drawing",
+                   .keys = {"Return", "Enter"},
+                   .keyScope = KeyScope::sheet,
+                   .listed = false,
+                   .run = [this] { confirm(); }},
+                  *this, Qt::WidgetWithChildrenShortcut);
+  commandShortcut({.id = "newfont.cancel",
+                   .title = "Cancel",
+                   .keys = {"Esc"},
+                   .keyScope = KeyScope::sheet,
+                   .listed = false,
+                   .run = [this] { cancel(); }},
+                  *this, Qt::WidgetWithChildrenShortcut);
   buttons->addWidget(cancel_);
   buttons->addSpacing(12);
   buttons->addStretch(1);
@@ -213,17 +230,16 @@ void NewFontSheet::cancel() {
   if (dismiss_) dismiss_();
 }
 
-void NewFontSheet::keyPressEvent(QKeyEvent* event) {
-  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    confirm();
-    return;
+bool NewFontSheet::eventFilter(QObject* watched, QEvent* event) {
+  // Return on a button presses that button, before the sheet's Return creates the font.
+  if (event->type() == QEvent::ShortcutOverride && (watched == cancel_ || watched == create_)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      event->accept();
+      return true;
+    }
   }
-  if (plain && event->key() == Qt::Key_Escape) {
-    cancel();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  return QWidget::eventFilter(watched, event);
 }
 
 void NewFontSheet::showEvent(QShowEvent* event) {
