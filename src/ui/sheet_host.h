@@ -5,7 +5,9 @@
 // right press on its backdrop runs its outside-click action, and the press reaches nothing else.
 // While a sheet is shown, no shortcut of the window reaches what lies beneath it: only the sheet's
 // own, the Edit menu's keys (which act on the focus, inside the sheet) and actions marked as
-// reaching no screen (quitting, opening Settings) run.
+// reaching no screen (quitting, opening Settings) run. A sheet's Escape, and its Return where the
+// title bar confirms, are rows of the command table bound for the sheet and all inside it; a sheet
+// that binds one of those keys itself keeps its own.
 //
 // Assistive technology reads each sheet as a dialog (or an alert) named by its title, the title
 // bar's or, without one, the sheet's window title, so that a screen reader says what opened.
