@@ -1,4 +1,4 @@
-"""How many keys five everyday tasks take in Kadrill Lab by keys alone, each from where a user
+"""How many keys everyday tasks take in Kadrill Lab by keys alone, each from where a user
 starts it. Not a test: it drives the real program as the keyboard week does (xdotool keys on a
 virtual display, AT-SPI for where the keyboard went and what was said), checks that each task
 was done, and prints the keys each took, one by one.
@@ -12,9 +12,12 @@ Each task runs in a program of its own, started on a library of two fonts made b
   restore a version      from the font's home as opening the font leaves it (a pair kerned
                          since the font's first version)
   choose a palette colour  from the glyph editor as opening a glyph leaves it (the canvas)
+  add a palette colour   from the font's home as opening the font leaves it (Other Sans, whose
+                         palette is empty)
 
-The keys that bring the program to where a task starts are not counted. Where the way goes by
-Tab, it is walked both ways and the shorter counted.
+The keys that bring the program to where a task starts are not counted. A font is reached from
+the library by its card in the gallery or by its row in the sidebar; where the way goes on by
+Tab, it is walked both ways. The fewest keys of each task's ways are printed last.
 
   scripts/on_display.sh dbus-run-session -- /usr/bin/python3 tests/e2e/task_keys.py \\
     build/src/app/KadrillLab build/src/tool/kadrill SHOTS_FOLDER
@@ -91,6 +94,23 @@ def card_of(heard):
     return week.focus_on(heard, "a font's card", lambda e: e["role"] == "list item" and e.get("parent") == "Fonts")
 
 
+def in_sidebar(event):
+    """A row of the sidebar's font list (the gallery's cards are a list of the same name, right of it)."""
+    return event["role"] == "list item" and event.get("parent") == "Fonts" and event["x"] < 300
+
+
+def to_a_font(app, heard, sidebar):
+    """The keyboard on a font of the library, from where the program starts: the gallery's current
+    card by Shift+Tab, or the sidebar's current row by Tab."""
+    if not sidebar:
+        key(app, "shift+Tab")
+        return card_of(heard)
+    before = week.keys_per_step.get(e2e.step_name, 0)
+    row = week.focus_by_tab(app, heard, "the sidebar's row", in_sidebar)
+    pressed.extend(["Tab"] * (week.keys_per_step[e2e.step_name] - before))
+    return row
+
+
 def open_keys_serif(app, heard):
     """From the library as the program starts to the font's home of Keys Serif (not counted)."""
     week.key(app, "shift+Tab")
@@ -101,18 +121,19 @@ def open_keys_serif(app, heard):
     return week.focus_on(heard, "the first glyph", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph A"))
 
 
-def open_a_font(app, heard):
-    key(app, "shift+Tab")
-    card = card_of(heard)
+def open_a_font(app, heard, sidebar):
+    card = to_a_font(app, heard, sidebar)
     key(app, "Return")
-    week.focus_on(heard, "the font's glyphs", lambda e: e.get("parent") == "Uppercase")
+    # From a card the keyboard goes on to the font's glyphs; on a row it stays, for the next row.
+    if not sidebar:
+        week.focus_on(heard, "the font's glyphs", lambda e: e.get("parent") == "Uppercase")
     app.wait(card["name"], "label")
+    app.wait("Uppercase")
     return f"opened {card['name']}"
 
 
-def delete_a_font(app, heard):
-    key(app, "shift+Tab")
-    card = card_of(heard)
+def delete_a_font(app, heard, sidebar):
+    card = to_a_font(app, heard, sidebar)
     windows = week.visible_windows(app)
     key(app, "Menu")
     e2e.wait_for("the font's menu", lambda: week.visible_windows(app) > windows)
@@ -169,6 +190,27 @@ def colour_1(app, heard, backwards):
     e2e.wait_for("colour 1 chosen", lambda: (app.find("Colour 1", "push button") or {}).get("selected"))
 
 
+def add_a_palette_colour(app, heard, backwards):
+    """From the font's home of Other Sans, whose palette is empty, to "Add colour" in its settings."""
+    week.key(app, "shift+Tab")
+    card_of(heard)
+    week.key(app, "Right")
+    week.focus_on(heard, "the card of Other Sans", week.named("Other Sans", "list item"))
+    week.key(app, "Return")
+    week.focus_on(heard, "the first glyph", lambda e: e.get("parent") == "Uppercase" and e["name"].startswith("Glyph A"))
+    app.wait("Other Sans", "label")
+    pressed.clear()
+    key(app, "ctrl+i")
+    week.focus_on(heard, "the name field", week.named("Font name", "text"))
+    before = week.keys_per_step.get(e2e.step_name, 0)
+    week.focus_by_tab(app, heard, "Add colour", week.named("Add colour", "push button"), backwards=backwards, limit=200)
+    pressed.extend(["shift+Tab" if backwards else "Tab"] * (week.keys_per_step[e2e.step_name] - before))
+    key(app, "space")
+    week.announced(heard, "Slot 1 added")
+    e2e.wait_for("the colour in the library", lambda: len(stored(app, "Other Sans")["palette"]) == 1)
+    return "slot 1 added"
+
+
 def choose_a_palette_colour(app, heard, backwards):
     open_keys_serif(app, heard)
     week.key(app, "Return")
@@ -179,12 +221,16 @@ def choose_a_palette_colour(app, heard, backwards):
 
 
 TASKS = [
-    ("open a font", open_a_font),
-    ("delete a font", delete_a_font),
+    ("open a font, from its card", lambda app, heard: open_a_font(app, heard, False)),
+    ("open a font, from its sidebar row", lambda app, heard: open_a_font(app, heard, True)),
+    ("delete a font, from its card", lambda app, heard: delete_a_font(app, heard, False)),
+    ("delete a font, from its sidebar row", lambda app, heard: delete_a_font(app, heard, True)),
     ("kern a pair", kern_a_pair),
     ("restore a version", restore_a_version),
     ("choose a palette colour, Tab", lambda app, heard: choose_a_palette_colour(app, heard, False)),
     ("choose a palette colour, Shift+Tab", lambda app, heard: choose_a_palette_colour(app, heard, True)),
+    ("add a palette colour, Tab", lambda app, heard: add_a_palette_colour(app, heard, False)),
+    ("add a palette colour, Shift+Tab", lambda app, heard: add_a_palette_colour(app, heard, True)),
 ]
 
 
@@ -220,10 +266,9 @@ def main():
                 if app:
                     app.stop()
         e2e.begin("done")
-        colour = min((counts[t] for t in counts if t.startswith("choose a palette colour")), key=len)
-        for task in ("open a font", "restore a version", "kern a pair", "delete a font"):
-            print(f"fewest keys: {task}: {len(counts[task])}")
-        print(f"fewest keys: choose a palette colour: {len(colour)}")
+        for task in ("open a font", "restore a version", "kern a pair", "delete a font", "choose a palette colour",
+                     "add a palette colour"):
+            print(f"fewest keys: {task}: {min(len(keys) for done, keys in counts.items() if done.split(',')[0] == task)}")
         return 0
     except (e2e.StepFailed, OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
         print(f"task keys: {e2e.step_name} failed: {error}", file=sys.stderr)
