@@ -223,10 +223,19 @@ def straight_to(heard, since, what, target):
     return event
 
 
+def unmarked(text):
+    """A text read past the marks that set a user's text apart."""
+    return text.replace("\u2068", "").replace("\u2069", "")
+
+
 def announced(heard, text):
     """Waits for the announcement, read past the marks that set a user's text apart."""
-    return heard.wait(f"the announcement \"{text}\"",
-                      lambda e: e["role"] == "notification" and e["name"].replace("\u2068", "").replace("\u2069", "") == text)
+    return heard.wait(f"the announcement \"{text}\"", lambda e: e["role"] == "notification" and unmarked(e["name"]) == text)
+
+
+def notices(events):
+    """What the announcements among the events said, in order, read past the marks."""
+    return [unmarked(e["name"]) for e in events if e.get("role") == "notification"]
 
 
 def no_detour(heard, since, what):
@@ -514,10 +523,9 @@ def main():
             holder.wait()
         announced(heard, "Saved: Keys Serif")
         e2e.wait_for("the held-up change in the library", lambda: stored(document)["pixelShape"] != settings["pixelShape"])
-        notices = [e["name"].replace("\u2068", "").replace("\u2069", "") for e in heard.all()[heard_before:heard.read]
-                   if e["role"] == "notification"]
-        if notices.count(not_saved) != 1 or notices.count("Saved: Keys Serif") != 1:
-            e2e.fail(f"the held-up save was heard as {notices}")
+        held_up = notices(heard.all()[heard_before:heard.read])
+        if held_up.count(not_saved) != 1 or held_up.count("Saved: Keys Serif") != 1:
+            e2e.fail(f"the held-up save was heard as {held_up}")
         # And the shape back as it was, saved at once now.
         key(app, "Up")
         e2e.wait_for("the shape back in the library", lambda: stored(document)["pixelShape"] == settings["pixelShape"])
@@ -769,6 +777,10 @@ def main():
                     "spaceWidth": settings["spaceWidth"], "pixelShape": settings["pixelShape"]}
         if any(final[field] != value for field, value in expected.items()):
             e2e.fail(f"the library's font has {({field: final[field] for field in expected})}, expected {expected}")
+        # The held-up save was said once each in the whole week: nothing said either again later.
+        heard_all = notices(heard.all())
+        if heard_all.count(not_saved) != 1 or heard_all.count("Saved: Keys Serif") != 1:
+            e2e.fail(f"over the week the held-up save was heard as {[n for n in heard_all if 'saved' in n.lower()]}")
 
         e2e.begin("done")
         for step, count in keys_per_step.items():
