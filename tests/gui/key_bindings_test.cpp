@@ -88,7 +88,7 @@ bool answers(QObject* binder) {
   }
   if (auto* shortcut = qobject_cast<QShortcut*>(binder)) {
     auto* on = qobject_cast<QWidget*>(shortcut->parent());
-    return on && on->isVisible();
+    return shortcut->isEnabled() && on && on->isVisible();
   }
   auto* button = qobject_cast<QAbstractButton*>(binder);
   return button && button->isVisible();

@@ -1181,6 +1181,22 @@ TEST(LibraryWindowLearningTest, PickingAnExampleAddsItSelectsItAndSaysSo) {
   EXPECT_EQ(window.model().toast(), "\u201C\u2068Kadrill Dots\u2069\u201D added");
 }
 
+// Over an empty library, Return is the start screen's "Create a font" wherever the focus is, except
+// on the banner, which is pressed by its own keys.
+TEST(LibraryWindowTest, ReturnOnTheBannerOverTheEmptyLibraryOpensTheTroubleSheetAndCreatesNothing) {
+  Window window(DocumentFileCoding::shared(),
+                [](const std::filesystem::path& folder) { std::ofstream(folder / "x.json") << "not a font {"; });
+  turn();
+  ASSERT_EQ(window.library->detailStack()->currentWidget(), window.library->startScreen());
+  auto banners = window.library->sidebar()->bannerViews();
+  ASSERT_EQ(banners.size(), 1U);
+  banners[0]->setFocus();
+  QTest::keyClick(banners[0], Qt::Key_Return);
+  turn();
+  EXPECT_TRUE(window.model().showTrouble());
+  EXPECT_FALSE(window.model().showNewFontDialog());
+}
+
 TEST(LibraryWindowLearningTest, ReturnOnTheEmptyLibraryOpensTheNewFontSheet) {
   Window window;
   turn();

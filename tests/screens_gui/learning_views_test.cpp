@@ -329,16 +329,14 @@ TEST(ExamplePickerSheetTest, CancelOnlyDismissesEvenBeforeTheExamplesLoad) {
   EXPECT_TRUE(library.store->fonts().empty());
 }
 
-TEST(EmptyLibraryViewTest, ReturnCreatesAndTheLinksCallBack) {
+TEST(EmptyLibraryViewTest, TheButtonsCallBack) {
   int created = 0;
   int examples = 0;
   std::vector<std::string> guides;
   EmptyLibraryView view([&] { ++created; }, [&] { ++examples; }, [&](const std::string& key) { guides.push_back(key); });
   view.resize(800, 600);
   view.show();
-  view.activateWindow();
-  view.setFocus();
-  QTest::keyClick(&view, Qt::Key_Return);
+  view.createButton()->click();
   EXPECT_EQ(created, 1);
   view.exampleButton()->click();
   EXPECT_EQ(examples, 1);

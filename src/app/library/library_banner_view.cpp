@@ -105,10 +105,23 @@ void LibraryBannerView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), studioMaterial(palette()));
 }
 
+bool LibraryBannerView::pressesOn(const QKeyEvent& event) const {
+  const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const int key = event.key();
+  return press_ && plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+bool LibraryBannerView::event(QEvent* event) {
+  // The banner's own keys come before a shortcut of the window's (Return on the start screen).
+  if (event->type() == QEvent::ShortcutOverride && pressesOn(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void LibraryBannerView::keyPressEvent(QKeyEvent* event) {
-  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-  const int key = event->key();
-  if (press_ && plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+  if (pressesOn(*event)) {
     auto press = press_;
     press();
     return;

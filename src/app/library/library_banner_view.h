@@ -30,9 +30,11 @@ class LibraryBannerView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // Space, Return and Enter press a banner that is a button as a whole.
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  bool pressesOn(const QKeyEvent& event) const;
   LibraryBannerModel model_;
   std::function<void()> press_;
   QLabel* title_ = nullptr;

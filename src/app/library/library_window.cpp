@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,6 +29,7 @@
 #include "ui/activation_return.h"
 #include "ui/announcement.h"
 #include "ui/command_palette.h"
+#include "ui/command_table.h"
 #include "ui/confirmation_toast.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
@@ -98,6 +100,22 @@ LibraryWindow::LibraryWindow(FontStore& store, CommandPalette* palette, Schedule
   splitter_->addWidget(sidebarPanel);
 
   detail_ = new QStackedWidget(splitter_);
+  // Over an empty library, Return is its start screen's "Create a font" wherever the focus is in the
+  // window (the search field has no action of its own for it); a control that acts on Return itself
+  // keeps it, and a sheet up over the library answers its own keys.
+  QShortcut* startCreate = commandShortcut({.id = "lib.startcreate",
+                                            .title = "Create a font",
+                                            .keys = {"Return"},
+                                            .keyScope = KeyScope::screen,
+                                            .listed = false,
+                                            .run =
+                                                [this] {
+                                                  if (startScreen_) startScreen_->createButton()->click();
+                                                }},
+                                           *this, Qt::WidgetWithChildrenShortcut);
+  startCreate->setEnabled(false);
+  connect(detail_, &QStackedWidget::currentChanged, startCreate,
+          [this, startCreate] { startCreate->setEnabled(startScreen_ && detail_->currentWidget() == startScreen_); });
   gallery_ = new LibraryGallery(model_, detail_);
   detail_->addWidget(gallery_);
   model_.setExampleSource([] { return ExampleAlphabets::fonts(); });
@@ -181,15 +199,6 @@ void LibraryWindow::showEvent(QShowEvent* event) {
   // The first screen's keyboard: an empty library's "Create a font", not the search field.
   if (startScreen_ && detail_->currentWidget() == startScreen_)
     if (QWidget* target = focusTargetIn(this)) target->setFocus(Qt::OtherFocusReason);
-}
-
-void LibraryWindow::keyPressEvent(QKeyEvent* event) {
-  const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier;
-  if (plainReturn && startScreen_ && detail_->currentWidget() == startScreen_) {
-    startScreen_->createButton()->click();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 LibraryWindow::~LibraryWindow() {

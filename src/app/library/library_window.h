@@ -99,9 +99,6 @@ class LibraryWindow : public QWidget {
   std::vector<LibraryBannerModel> currentBanners() const;
 
  protected:
-  // Return that no widget took (the search field passes it on) runs the start screen's main
-  // action while that screen is shown.
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -1,7 +1,6 @@
 #include "screens/learning/empty_library_view.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -47,8 +46,8 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   createRow->addStretch(1);
   column->addLayout(createRow);
   column->addSpacing(14);
-  // The screen's keyboard is its main action's: Tab and a screen reader meet "Create a font", and
-  // Return, which the button passes on, creates.
+  // The screen's keyboard is its main action's: Tab and a screen reader meet "Create a font" (the
+  // library window gives Return to it too).
   setFocusProxy(create_);
   example_ = new QPushButton(QStringLiteral("or start from an example"), this);
   example_->setFlat(true);
@@ -96,15 +95,6 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> createFont, std::functi
   guideLine->addStretch(1);
   column->addLayout(guideLine);
   column->addSpacing(28);
-}
-
-void EmptyLibraryView::keyPressEvent(QKeyEvent* event) {
-  // Return runs the main action while the focus is on this screen (a sheet keeps the focus).
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-    create_->click();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kadrill

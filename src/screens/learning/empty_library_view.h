@@ -21,9 +21,6 @@ class EmptyLibraryView : public QWidget {
   QPushButton* exampleButton() const { return example_; }
   QPushButton* guideButton() const { return guide_; }
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   PrimaryActionButton* create_ = nullptr;
   QPushButton* example_ = nullptr;
