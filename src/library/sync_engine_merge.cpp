@@ -311,9 +311,18 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
-  // The very state the deletion removed: nothing here is unknown to the deleting device, whatever
-  // this device remembers of what it last took or sent (a memory it could not write is older).
+  // The very state the deletion removed, or one that holds just what it held under another count
+  // and date (this device's own older copy of it, which the deleting device counted past when its
+  // own save failed and it took its file back, say): nothing here is unknown to the deleting
+  // device, whatever this device remembers of what it last took or sent (a memory it could not
+  // write is older).
   if (basedOn && basedOn->fingerprint && *basedOn->fingerprint == fingerprintOf(local)) return true;
+  if (basedOn && basedOn->fingerprint) {
+    PixelFontDocument asDeleted = local;
+    asDeleted.revision = basedOn->revision.value_or(0);
+    asDeleted.modifiedAt = basedOn->date;
+    if (*basedOn->fingerprint == fingerprintOf(asDeleted)) return true;
+  }
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;
