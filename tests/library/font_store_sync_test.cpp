@@ -2,9 +2,7 @@
 // legacy folder, first against a fake database whose answers each test chooses, then as two
 // devices on one real sync folder.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -501,13 +499,7 @@ TEST(FontStoreSyncTest, ADeletionFromElsewhereLeavesAFileAnotherProgramChangedSi
       gone.name = "Kept";
       FileIO::writeAtomically(file, coding().encode(gone));
     } else if (change == Change::inPlaceUnderItsOldStamp) {
-      const std::optional<FileStamp> stamp = FileStamp::of(file);
-      std::string theirs = syncFileText(file);
-      theirs.replace(theirs.find("\"Gone\""), 6, "\"Kept\"");
-      std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
-      const timespec times[2] = {{0, UTIME_OMIT}, {stamp->modifiedSeconds, stamp->modifiedNanoseconds}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-      ASSERT_EQ(FileStamp::of(file), stamp);
+      ASSERT_TRUE(test_support::rewriteUnderItsStamp(file, "\"Gone\"", "\"Kept\""));
     }
     rig.database->putTombstone(gone.id, Date{1000});
     FontStoreInternals::sync(store).mergeCloudRecords({rig.database->stored.at(gone.id.string())});
