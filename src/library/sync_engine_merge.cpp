@@ -212,7 +212,12 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         cloudDates[id] = FolderState{list_.fonts()[*index].modifiedAt, std::nullopt, std::nullopt};
       continue;
     }
-    if (record.content == Content::undecodable && record.recordDate)
+    // A record whose document is not there (yet) stands for a state of its date all the same: a
+    // sync tool brings a record and its document file one at a time, and a deletion under way may
+    // have removed the file before its record came. Taken for a folder that lacks the font, the
+    // record would get this device's state of that date sent over it, which undoes the deletion
+    // (or an older state over another device's newer upload).
+    if ((record.content == Content::undecodable || record.content == Content::noDocument) && record.recordDate)
       cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // Cut short, or left from another save: a device that holds the state the record names whole,
     // or a later one, sends it again; an older state is not sent over it.

@@ -152,6 +152,30 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
   }
 }
 
+// A record whose document file is not there (a sync tool that brought the removal of the file of
+// a deletion before the record's own change, or an upload's record before its file) stands for a
+// state of its date: a pass sends a later state here over it, never one of that date or earlier.
+TEST(SyncMergeTest, ARecordWithoutItsDocumentStandsForAStateOfItsDate) {
+  const Uuid id = Uuid::random();
+  struct Case {
+    const char* what;
+    double here;  // the date of the state here; the record's is mergeDay
+    bool sent;
+  };
+  const std::vector<Case> cases{{"an earlier state", mergeDay - 60, false}, {"the state of its date", mergeDay, false}, {"a later state", mergeDay + 60, true}};
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.list.list.push_back(mergeFont("Here", each.here, 0, id));
+    CloudRecord record = engine.copy(mergeFont("Here", mergeDay, 0, id));
+    fs::remove(std::get<CloudAsset>(record.fields["document"]).fileURL);
+    const auto states = engine.sync.mergeCloudRecords({record});
+    const auto state = states.find(id);
+    const bool sent = state == states.end() || engine.sync.localStateComparedWith(engine.list.list[0], state->second) == SyncEngine::StateOrder::later;
+    EXPECT_EQ(sent, each.sent) << each.what;
+    EXPECT_EQ(engine.list.names(), std::vector<std::string>{"Here"}) << each.what;
+  }
+}
+
 // A font deleted here whose deletion reached the folder, and whose copy then came again: it is
 // back either way, and said to have come back changed only when it did.
 TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
