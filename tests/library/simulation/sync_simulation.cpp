@@ -222,9 +222,13 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
                                      {Kind::restart, 4},    {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
                                      {Kind::unmount, 3},    {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4},
                                      {Kind::deleteFont, 2}, {Kind::fullDisk, 3},  {Kind::statLag, 3},   {Kind::quietWrite, 4}};
-  const auto weightOf = [](const Weighted& w) {
+  // A folder whose stat lags and the program that puts a file's time back come in a share of the
+  // schedules, told by a draw of their own: the others are drawn as they were before these came.
+  const bool staleStats = Random(seed ^ 0x57A1E57A75ull).chance(40);
+  const auto weightOf = [staleStats](const Weighted& w) {
     const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly || w.kind == Kind::fullDisk;
-    return disk && !diskFaults ? 0 : w.weight;
+    const bool stale = w.kind == Kind::statLag || w.kind == Kind::quietWrite;
+    return (disk && !diskFaults) || (stale && !staleStats) ? 0 : w.weight;
   };
   int total = 0;
   for (const Weighted& w : weights) total += weightOf(w);
