@@ -55,8 +55,15 @@ void FontSaver::removeFilesOf(const Uuid& id, bool keepChanged) {
   // While the library's disk is away, the folder under its mount point is not the library: the
   // files go once the disk is back.
   const bool away = !libraryFolderInPlace();
-  const std::optional<std::string> changed = keepChanged && !away ? changedFileOf(id) : std::nullopt;
+  std::optional<std::string> changed = keepChanged && !away ? changedFileOf(id) : std::nullopt;
   const auto known = knownFiles_.find(id);
+  // A stat answered from a cache (FUSE, a network folder), or a write in place that put the file's
+  // time back, shows the stamp the saver knows over another program's change: before a file goes
+  // for good, its bytes tell. (One read, of one font's file, only when a deletion removes it.)
+  if (keepChanged && !away && !changed && known != knownFiles_.end() && known->second.bytesHash) {
+    const std::optional<std::uint64_t> now = bytesHashOf(directory_ / known->second.name);
+    if (now && *now != *known->second.bytesHash) changed = known->second.name;
+  }
   // A file that stays would bring the deleted font back at the next look at the folder.
   const auto remove = [&](const std::string& name) {
     const auto seen = seenFiles_.find(name);

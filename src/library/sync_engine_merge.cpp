@@ -212,7 +212,12 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         cloudDates[id] = FolderState{list_.fonts()[*index].modifiedAt, std::nullopt, std::nullopt};
       continue;
     }
-    if (record.content == Content::undecodable && record.recordDate)
+    // A record whose document is not there (yet) stands for a state of its date all the same: a
+    // sync tool brings a record and its document file one at a time, and a deletion under way may
+    // have removed the file before its record came. Taken for a folder that lacks the font, the
+    // record would get this device's state of that date sent over it, which undoes the deletion
+    // (or an older state over another device's newer upload).
+    if ((record.content == Content::undecodable || record.content == Content::noDocument) && record.recordDate)
       cloudDates[id] = FolderState{*record.recordDate, std::nullopt, std::nullopt};
     // Cut short, or left from another save: a device that holds the state the record names whole,
     // or a later one, sends it again; an older state is not sent over it.
@@ -311,9 +316,18 @@ bool SyncEngine::replacingLosesNothing(const PixelFontDocument& local, const std
 }
 
 bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt, const std::optional<FolderState>& basedOn) const {
-  // The very state the deletion removed: nothing here is unknown to the deleting device, whatever
-  // this device remembers of what it last took or sent (a memory it could not write is older).
+  // The very state the deletion removed, or one that holds just what it held under another count
+  // and date (this device's own older copy of it, which the deleting device counted past when its
+  // own save failed and it took its file back, say): nothing here is unknown to the deleting
+  // device, whatever this device remembers of what it last took or sent (a memory it could not
+  // write is older).
   if (basedOn && basedOn->fingerprint && *basedOn->fingerprint == fingerprintOf(local)) return true;
+  if (basedOn && basedOn->fingerprint) {
+    PixelFontDocument asDeleted = local;
+    asDeleted.revision = basedOn->revision.value_or(0);
+    asDeleted.modifiedAt = basedOn->date;
+    if (*basedOn->fingerprint == fingerprintOf(asDeleted)) return true;
+  }
   // Changed here since this device last took or sent it: the deleting device never saw the
   // change, and a change wins over a deletion.
   if (auto base = syncMemory_.bases.find(local.id); base != syncMemory_.bases.end() && base->second != local.modifiedAt) return false;

@@ -27,6 +27,11 @@
 
 namespace kadrill {
 
+namespace {
+// Answers every stamp in place of the system, when a test sets it.
+std::atomic<FileIO::StampCall> stampCall{nullptr};
+}  // namespace
+
 FileStamp FileStamp::of(const struct stat& info) {
   FileStamp stamp;
   stamp.device = static_cast<std::uint64_t>(info.st_dev);
@@ -34,7 +39,8 @@ FileStamp FileStamp::of(const struct stat& info) {
   stamp.size = static_cast<std::int64_t>(info.st_size);
   stamp.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   stamp.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-  return stamp;
+  const FileIO::StampCall call = stampCall.load(std::memory_order_relaxed);
+  return call ? call(stamp) : stamp;
 }
 
 std::optional<FileStamp> FileStamp::of(const std::filesystem::path& path, SymbolicLinks links) {
@@ -352,6 +358,7 @@ void setSyncCallForTesting(SyncCall call) { syncCall.store(call); }
 void setGroupStepCallForTesting(GroupStepCall call) { groupStepCall.store(call); }
 void setBeforeNamingForTesting(NamingCall call) { beforeNaming.store(call); }
 void stopOperationsAfterForTesting(long count) { operationsLeft.store(count); }
+void setStampCallForTesting(StampCall call) { stampCall.store(call); }
 
 std::uint64_t contentHash(std::string_view bytes, std::uint64_t hashSoFar) {
   std::uint64_t hash = hashSoFar;

@@ -240,6 +240,10 @@ void setBeforeNamingForTesting(NamingCall call);
 // before it touches the disk, so that a test can end a writer between two of its file operations
 // as a kill would and then drop it.
 void stopOperationsAfterForTesting(long count);
+// Test seam: every stamp of a file (FileStamp::of) is the answer of this call to what the system
+// said, so that a test can answer as a file system that answers stat from a cache for a while.
+using StampCall = FileStamp (*)(const FileStamp& truth);
+void setStampCallForTesting(StampCall call);
 }  // namespace FileIO
 
 }  // namespace kadrill

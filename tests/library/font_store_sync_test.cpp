@@ -481,25 +481,33 @@ TEST(FontStoreSyncTest, TombstonesDeleteFontsNotNewerThanTheDeletion) {
 
 // Another device's deletion removes the font's file as this device last read or wrote it; one
 // another program wrote since, unseen, holds a change the deletion never saw: it stays, and the
-// font comes back from it at the next look at the folder.
+// font comes back from it at the next look at the folder. Also when that program wrote in place,
+// as many bytes, and put the modification time back (or a file system that answers stat from a
+// cache shows the stamp of before): the bytes tell.
 TEST(FontStoreSyncTest, ADeletionFromElsewhereLeavesAFileAnotherProgramChangedSince) {
-  for (const bool changed : {false, true}) {
-    SCOPED_TRACE(changed ? "changed by another program" : "as last read");
+  enum class Change { none, renamedOver, inPlaceUnderItsOldStamp };
+  for (const Change change : {Change::none, Change::renamedOver, Change::inPlaceUnderItsOldStamp}) {
+    SCOPED_TRACE(change == Change::none          ? "as last read"
+                 : change == Change::renamedOver ? "renamed over"
+                                                 : "in place, under its old stamp");
     Rig rig;
     PixelFontDocument gone = font("Gone", 1000);
     rig.putLocal(gone);
     FontStore& store = rig.openAndSettle();
-    if (changed) {
-      gone.name = "Changed by another program";
-      FileIO::writeAtomically(rig.library() / (gone.id.string() + ".json"), coding().encode(gone));
+    const fs::path file = rig.library() / (gone.id.string() + ".json");
+    if (change == Change::renamedOver) {
+      gone.name = "Kept";
+      FileIO::writeAtomically(file, coding().encode(gone));
+    } else if (change == Change::inPlaceUnderItsOldStamp) {
+      ASSERT_TRUE(test_support::rewriteUnderItsStamp(file, "\"Gone\"", "\"Kept\""));
     }
     rig.database->putTombstone(gone.id, Date{1000});
     FontStoreInternals::sync(store).mergeCloudRecords({rig.database->stored.at(gone.id.string())});
     EXPECT_TRUE(store.fonts().empty());
     FontStoreInternals::saver(store).checkForOutsideChanges();
     driveUntilSettled(rig.scheduler);
-    EXPECT_EQ(rig.names(), changed ? std::vector<std::string>{"Changed by another program"} : std::vector<std::string>{});
-    EXPECT_EQ(fs::exists(rig.library() / (gone.id.string() + ".json")), changed);
+    EXPECT_EQ(rig.names(), change == Change::none ? std::vector<std::string>{} : std::vector<std::string>{"Kept"});
+    EXPECT_EQ(fs::exists(file), change != Change::none);
   }
 }
 

@@ -369,13 +369,7 @@ TEST_F(FontStoreTest, ASaveComparesTheBytesItWroteOrReadWhereTheStampIsTheOneItK
     }
     FontStore& fonts = *store;
     const fs::path file = library / fileName(font.id);
-    const std::optional<FileStamp> stamp = FileStamp::of(file);
-    std::string theirs = contents(file);
-    theirs.replace(theirs.find("Mine A"), 6, "Them A");
-    std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << theirs;
-    const timespec times[2] = {{0, UTIME_OMIT}, {stamp->modifiedSeconds, stamp->modifiedNanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    ASSERT_EQ(FileStamp::of(file), stamp);
+    ASSERT_TRUE(test_support::rewriteUnderItsStamp(file, "Mine A", "Them A"));
 
     history.calls.clear();
     font.name = "Mine B";

@@ -152,6 +152,30 @@ TEST(SyncMergeTest, WhatTheFolderHoldsMeetsTheFontsHere) {
   }
 }
 
+// A record whose document file is not there (a sync tool that brought the removal of the file of
+// a deletion before the record's own change, or an upload's record before its file) stands for a
+// state of its date: a pass sends a later state here over it, never one of that date or earlier.
+TEST(SyncMergeTest, ARecordWithoutItsDocumentStandsForAStateOfItsDate) {
+  const Uuid id = Uuid::random();
+  struct Case {
+    const char* what;
+    double here;  // the date of the state here; the record's is mergeDay
+    bool sent;
+  };
+  const std::vector<Case> cases{{"an earlier state", mergeDay - 60, false}, {"the state of its date", mergeDay, false}, {"a later state", mergeDay + 60, true}};
+  for (const Case& each : cases) {
+    MergeEngine engine;
+    engine.list.list.push_back(mergeFont("Here", each.here, 0, id));
+    CloudRecord record = engine.copy(mergeFont("Here", mergeDay, 0, id));
+    fs::remove(std::get<CloudAsset>(record.fields["document"]).fileURL);
+    const auto states = engine.sync.mergeCloudRecords({record});
+    const auto state = states.find(id);
+    const bool sent = state == states.end() || engine.sync.localStateComparedWith(engine.list.list[0], state->second) == SyncEngine::StateOrder::later;
+    EXPECT_EQ(sent, each.sent) << each.what;
+    EXPECT_EQ(engine.list.names(), std::vector<std::string>{"Here"}) << each.what;
+  }
+}
+
 // A font deleted here whose deletion reached the folder, and whose copy then came again: it is
 // back either way, and said to have come back changed only when it did.
 TEST(SyncMergeTest, AFontDeletedHereThatComesBackIsToldOnlyWhenChanged) {
@@ -214,30 +238,34 @@ TEST(SyncMergeTest, ACopyThisDeviceMovedOnFromDoesNotReplaceTheStateHere) {
 
 // A deletion that names the state here goes through whatever this device remembers of the folder;
 // one that names a state of a higher count removes a state taken from the folder, and keeps one
-// made here (the deleting device may never have had it).
+// made here (the deleting device may never have had it) unless the state named holds just what
+// is here.
 TEST(SyncMergeTest, ADeletionRemovesTheStateItNamesAndOfAnEarlierCountOnlyOneTakenFromTheFolder) {
   const Uuid id = Uuid::random();
   struct Case {
     const char* what;
     std::optional<PixelFontDocument> taken;  // the state this device last took from the folder
-    bool namesHere;                          // the deletion names the state here; else one counted past it
+    PixelFontDocument named;                 // the state the deletion names
     std::vector<std::string> after;
   };
   const PixelFontDocument here = mergeFont("Here", mergeDay + 30, 3, id);
+  const PixelFontDocument countedPast = mergeFont("Later", mergeDay + 60, 4, id);
+  PixelFontDocument hereCountedPast = here;  // what is here, under a later count and date
+  hereCountedPast.revision = 4;
+  hereCountedPast.modifiedAt = Date{mergeDay + 60};
   const std::vector<Case> cases{
-      {"taken from the folder", here, false, {}},
-      {"made here", std::nullopt, false, {"Here"}},
-      {"named, this device remembering an older state", mergeFont("Older", mergeDay, 2, id), true, {}},
+      {"taken from the folder", here, countedPast, {}},
+      {"made here", std::nullopt, countedPast, {"Here"}},
+      {"named, this device remembering an older state", mergeFont("Older", mergeDay, 2, id), here, {}},
+      {"made here, the state named holding just what is here", std::nullopt, hereCountedPast, {}},
   };
   for (const Case& each : cases) {
     MergeEngine engine;
     engine.list.list.push_back(mergeFont("Before", mergeDay - 30, 1, id));
     if (each.taken) engine.sync.mergeCloudRecords({engine.copy(*each.taken)});
     engine.list.list[0] = here;
-    engine.sync.mergeCloudRecords({each.namesHere ? MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 30, std::int64_t{3}),
-                                                                          fingerprintOf(here))
-                                                  : MergeEngine::deletion(id, mergeDay + 90, std::make_pair(mergeDay + 60, std::int64_t{4}),
-                                                                          0x5EEDull)});
+    const auto named = std::make_pair(each.named.modifiedAt.secondsSince1970, each.named.revision);
+    engine.sync.mergeCloudRecords({MergeEngine::deletion(id, mergeDay + 90, named, fingerprintOf(each.named))});
     EXPECT_EQ(engine.list.names(), each.after) << each.what;
   }
 }

@@ -2,10 +2,12 @@
 // own store (loader, saver, sync engine) on its own manual clock and its own copy of the sync
 // folder, a carrier between those copies (late, out of order, twice, a file in two parts), the
 // command-line tool, the MCP server, an older build that keeps no count, hand edits and a slow
-// writer in place on each device's font file, the user deleting the font, clocks set wrong and
-// jumping, restarts and kills between two file operations, and the library's disk going away,
-// swapped, read-only or nearly full. The code is the real one: only the clocks, the carrier and
-// the order of things are the simulation's.
+// writer in place on each device's font file, another program that rewrites it in place and puts
+// its modification time back, the user deleting the font, clocks set wrong and jumping, restarts
+// and kills between two file operations, and the library's disk going away, swapped, read-only,
+// nearly full, or one whose stat answers lag behind writes in place (a FUSE or network folder).
+// The code is the real one: only the clocks, the carrier and the order of things are the
+// simulation's.
 //
 // After every schedule one invariant: every edit a writer reported done is in the font all
 // devices converged on, or in a version of some device with a note that says what changed,
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,12 +117,30 @@ enum class Kind {
   exportPair,  // an export writes its two files together, and may be killed between their renames
   deleteFont,  // the user deletes the font in the app
   fullDisk,    // the library's disk turns into one with little room left (writes stop midway), or room is freed
+  statLag,     // the library's folder turns into one whose stat answers lag behind writes in place, or answers true again
+  quietWrite,  // another program rewrites the file in place and puts its modification time back
 };
 const char* kindName(Kind kind) {
-  static const char* names[] = {"app edit",   "tool edit", "mcp edit",         "older build",  "hand edit",
-                                "slow write", "watcher",   "sync pass",        "restart",      "kill",
-                                "clock jump", "wait",      "unmount or mount", "another disk", "read-only or writable",
-                                "export",     "delete",    "full disk or room freed"};
+  static const char* names[] = {"app edit",
+                                "tool edit",
+                                "mcp edit",
+                                "older build",
+                                "hand edit",
+                                "slow write",
+                                "watcher",
+                                "sync pass",
+                                "restart",
+                                "kill",
+                                "clock jump",
+                                "wait",
+                                "unmount or mount",
+                                "another disk",
+                                "read-only or writable",
+                                "export",
+                                "delete",
+                                "full disk or room freed",
+                                "stat lag on or off",
+                                "quiet rewrite"};
   return names[static_cast<int>(kind)];
 }
 
@@ -133,6 +154,12 @@ struct Step {
   std::uint64_t salt;  // the carrier's draws during this step
 };
 
+// How long a lagging folder answers a file's older stat after another program wrote it in place.
+double statLagSeconds(const Step& step) {
+  static const double lags[] = {1, 5, 20, 60};
+  return lags[step.operations];
+}
+
 std::string describe(const Step& step) {
   std::ostringstream out;
   out << "+" << step.seconds << "s device " << static_cast<char>('A' + step.device) << ": " << kindName(step.kind);
@@ -143,7 +170,11 @@ std::string describe(const Step& step) {
     case Kind::olderBuild:
     case Kind::handEdit:
     case Kind::slowWrite:
+    case Kind::quietWrite:
       out << " #" << step.edit;
+      break;
+    case Kind::statLag:
+      out << " (for " << statLagSeconds(step) << "s after a write)";
       break;
     case Kind::kill:
       out << " after " << step.operations << " file operations";
@@ -186,14 +217,18 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
     Kind kind;
     int weight;
   };
-  static const Weighted weights[] = {{Kind::appEdit, 20}, {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
-                                     {Kind::handEdit, 4}, {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
-                                     {Kind::restart, 4},  {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
-                                     {Kind::unmount, 3},  {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4},
-                                     {Kind::deleteFont, 2}, {Kind::fullDisk, 3}};
-  const auto weightOf = [](const Weighted& w) {
+  static const Weighted weights[] = {{Kind::appEdit, 20},   {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
+                                     {Kind::handEdit, 4},   {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
+                                     {Kind::restart, 4},    {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
+                                     {Kind::unmount, 3},    {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4},
+                                     {Kind::deleteFont, 2}, {Kind::fullDisk, 3},  {Kind::statLag, 3},   {Kind::quietWrite, 4}};
+  // A folder whose stat lags and the program that puts a file's time back come in a share of the
+  // schedules, told by a draw of their own: the others are drawn as they were before these came.
+  const bool staleStats = Random(seed ^ 0x57A1E57A75ull).chance(40);
+  const auto weightOf = [staleStats](const Weighted& w) {
     const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly || w.kind == Kind::fullDisk;
-    return disk && !diskFaults ? 0 : w.weight;
+    const bool stale = w.kind == Kind::statLag || w.kind == Kind::quietWrite;
+    return (disk && !diskFaults) || (stale && !staleStats) ? 0 : w.weight;
   };
   int total = 0;
   for (const Weighted& w : weights) total += weightOf(w);
@@ -292,6 +327,7 @@ struct Device {
   bool mounted = false;
   bool readOnly = false;
   bool cramped = false;  // the disk is a small one of its own, nearly full
+  double statLag = 0;    // how long its folder answers a file's older stat after a write in place (0: it answers true)
 };
 
 // A font the user deleted on a device, and what that device held of it then.
@@ -320,6 +356,29 @@ bool bind(const fs::path& disk, const fs::path& at, bool readOnly) {
   if (::mount(disk.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
   if (readOnly) ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
   return true;
+}
+
+// ---- a folder whose stat answers lag
+
+// A file another program wrote in place in a lagging folder: what its stat still answers (the
+// stamp before that write), while the file is as that write left it, until the simulation's
+// clock passes `until`.
+struct StaleStamp {
+  FileStamp answered, written;
+  double until;
+};
+std::map<std::pair<std::uint64_t, std::uint64_t>, StaleStamp> staleStamps;  // by device and inode
+const double* simulationClock = nullptr;
+FileStamp trueStamp(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+FileStamp laggingStamp(const FileStamp& truth) {
+  const auto stale = staleStamps.find({truth.device, truth.inode});
+  if (stale == staleStamps.end() || !simulationClock || *simulationClock >= stale->second.until || stale->second.written != truth)
+    return truth;
+  return stale->second.answered;
 }
 
 // ---- the carrier between the devices' copies of the sync folder
@@ -475,6 +534,8 @@ bool tracingRun = false;
 class World {
  public:
   World(const Schedule& schedule) : schedule_(schedule), carrier_(devices_) {
+    staleStamps.clear();
+    simulationClock = &now_;
     fontId_ = *Uuid::parse("5E1F0000-0000-4000-8000-" + hex12(schedule.seed));
     devices_.resize(static_cast<std::size_t>(schedule.devices));
     for (int index = 0; index < schedule.devices; ++index) {
@@ -518,6 +579,8 @@ class World {
       if (device.mounted) ::umount2(device.library.c_str(), MNT_DETACH);
     }
     for (const fs::path& disk : smallDisks_) ::umount2(disk.c_str(), MNT_DETACH);
+    staleStamps.clear();
+    simulationClock = nullptr;
   }
 
   // Runs the schedule and settles; the first broken rule, or nothing.
@@ -688,9 +751,10 @@ class World {
     Device& device = devices_[step.device];
     const fs::path file = fontFile(device);
     const bool outsideWriter = step.kind == Kind::toolEdit || step.kind == Kind::mcpEdit || step.kind == Kind::olderBuild ||
-                               step.kind == Kind::handEdit || step.kind == Kind::slowWrite;
+                               step.kind == Kind::handEdit || step.kind == Kind::slowWrite || step.kind == Kind::quietWrite;
+    const bool inPlace = step.kind == Kind::slowWrite || step.kind == Kind::quietWrite;
     if (outsideWriter && !writableByOthers(device)) return;
-    if (step.kind == Kind::slowWrite && device.readOnly) return;
+    if (inPlace && device.readOnly) return;
     switch (step.kind) {
       case Kind::appEdit: {
         if (!device.store) return;
@@ -743,7 +807,8 @@ class World {
       }
       case Kind::olderBuild:
       case Kind::handEdit:
-      case Kind::slowWrite: {
+      case Kind::slowWrite:
+      case Kind::quietWrite: {
         std::optional<PixelFontDocument> document;
         try {
           document = DocumentFileCoding::shared().decode(FileIO::readFile(file), "file");
@@ -761,11 +826,29 @@ class World {
           } else if (step.kind == Kind::handEdit) {
             document->revision = std::max<std::int64_t>(1, count - 1 - step.edit % 3);
             document->modifiedAt = before;
+          } else if (step.kind == Kind::quietWrite && step.edit % 2 == 0) {
+            // A program that puts back the count and date it found, as it puts back the file's time.
+            document->revision = count;
+            document->modifiedAt = before;
           } else {
             document->stampAsChangeOf(count, before, Clock::now());
           }
         });
         const std::string bytes = DocumentFileCoding::shared().encode(*document);
+        if (step.kind == Kind::quietWrite) {
+          struct stat was {};
+          if (::stat(file.c_str(), &was) != 0) return;
+          const std::optional<FileStamp> answered = FileStamp::of(file);
+          std::ofstream out(file, std::ios::binary | std::ios::trunc);
+          out << bytes;
+          out.close();
+          if (!out) return;  // a full disk: the program says it failed
+          const timespec times[2] = {was.st_atim, was.st_mtim};
+          ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+          wroteInPlace(device, file, answered);
+          reported(step.edit, "a quiet rewrite", step.device);
+          return;
+        }
         if (step.kind != Kind::slowWrite) {
           try {
             FileIO::writeAtomically(file, bytes);
@@ -777,8 +860,12 @@ class World {
         }
         // In place, in two halves with the app looking in between.
         {
-          std::ofstream out(file, std::ios::binary | std::ios::trunc);
-          out << bytes.substr(0, bytes.size() / 2);
+          const std::optional<FileStamp> answered = FileStamp::of(file);
+          {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << bytes.substr(0, bytes.size() / 2);
+          }
+          wroteInPlace(device, file, answered);
         }
         now_ += 0.3;
         advance(device, 0.3);
@@ -787,8 +874,12 @@ class World {
         now_ += 0.3;
         advance(device, 0.3);
         {
-          std::ofstream out(file, std::ios::binary | std::ios::app);
-          out << bytes.substr(bytes.size() / 2);
+          const std::optional<FileStamp> answered = FileStamp::of(file);
+          {
+            std::ofstream out(file, std::ios::binary | std::ios::app);
+            out << bytes.substr(bytes.size() / 2);
+          }
+          wroteInPlace(device, file, answered);
         }
         reported(step.edit, "a slow writer", step.device);
         return;
@@ -875,6 +966,9 @@ class World {
         deletions_.push_back(std::move(deletion));
         return;
       }
+      case Kind::statLag:
+        device.statLag = device.statLag > 0 ? 0 : statLagSeconds(step);
+        return;
       case Kind::fullDisk:
         if (!mountsAllowed || !device.mounted) return;
         if (device.cramped) {
@@ -884,6 +978,18 @@ class World {
         crampDisk(device, static_cast<std::uintmax_t>(step.operations) * 4096);
         return;
     }
+  }
+
+  // Another program wrote the file in place: a lagging folder answers its stat as before the write
+  // (`answered`) for a while.
+  void wroteInPlace(const Device& device, const fs::path& file, const std::optional<FileStamp>& answered) {
+    struct stat info {};
+    if (device.statLag <= 0 || !answered || ::stat(file.c_str(), &info) != 0) return;
+    const FileStamp written = trueStamp(info);
+    staleStamps[{written.device, written.inode}] = StaleStamp{*answered, written, now_ + device.statLag};
+  }
+  bool statsLag() const {
+    return std::any_of(staleStamps.begin(), staleStamps.end(), [this](const auto& stale) { return stale.second.until > now_; });
   }
 
   // Puts the library's files on a disk of their own with `spare` bytes left beyond them.
@@ -948,6 +1054,9 @@ class World {
     std::vector<std::optional<PixelFontDocument>> before;
     bool settled = false;
     for (int round = 0; round < 12 && !settled; ++round) {
+      // Not settled before every device has looked once more after the last lagging stat answered
+      // true: until then nothing could see the writes it hid.
+      const bool lagged = statsLag();
       for (Device& device : devices_) {
         now_ += 3;
         for (Device& other : devices_) advance(other, 3);
@@ -964,7 +1073,7 @@ class World {
       }
       std::vector<std::optional<PixelFontDocument>> states;
       for (Device& device : devices_) states.push_back(device.store->fontWithID(fontId_));
-      settled = states == before && carrier_.idle();
+      settled = states == before && carrier_.idle() && !lagged;
       before = states;
     }
     confirmSavedEdits();
@@ -1199,6 +1308,7 @@ int main(int argc, char** argv) {
   }
   // Flushes to disk change nothing the simulation looks at, and cost most of its time.
   FileIO::setSyncCallForTesting([](int) { return 0; });
+  FileIO::setStampCallForTesting(&laggingStamp);
   const auto began = std::chrono::steady_clock::now();
   std::uint64_t ran = 0, failed = 0;
   for (std::uint64_t seed = first; seconds > 0 || seed < first + count; ++seed) {
