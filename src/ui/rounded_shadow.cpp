@@ -58,7 +58,8 @@ QPixmap blurredShadow(const RoundedShadowLook& look, QSize card, double pixelRat
 QPixmap sharedShadow(const RoundedShadowLook& look, QSize card, double pixelRatio) {
   using Key = std::tuple<double, QRgb, double, double, double, double, int, int, double>;
   static std::map<Key, QPixmap> made;
-  const Key key{look.radius, look.colour.rgba(), look.blur, look.offset.x(), look.offset.y(), look.inset, card.width(), card.height(), pixelRatio};
+  const Key key{look.radius, look.colour.rgba(), look.blur,     look.offset.x(), look.offset.y(),
+                look.inset,  card.width(),       card.height(), pixelRatio};
   if (const auto found = made.find(key); found != made.end()) return found->second;
   if (made.size() >= 64) made.clear();
   return made.emplace(key, blurredShadow(look, card, pixelRatio)).first->second;
