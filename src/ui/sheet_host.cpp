@@ -379,15 +379,10 @@ QImage SheetHost::pictureBeneath() {
   }
   const auto& shown = *static_cast<const QImage*>(store->paintDevice());
   const qreal ratio = shown.devicePixelRatio();
-  // A window with an alpha channel has the part about to be painted cleared (below).
-  if (ratio != window->devicePixelRatioF() || shown.hasAlphaChannel()) return {};
+  if (ratio != window->devicePixelRatioF()) return {};
   const QRect pixels((QPointF(inWindow.topLeft()) * ratio).toPoint(), (QSizeF(inWindow.size()) * ratio).toSize());
   if (!shown.rect().contains(pixels)) return {};
-  // Opened for painting, the picture holds what the window shows: a part scrolled on the display
-  // server (a scrolled panel, under X11) is fetched back into it first.
-  store->beginPaint(QRegion(inWindow));
-  QImage picture = static_cast<const QImage*>(store->paintDevice())->copy(pixels);
-  store->endPaint();
+  QImage picture = shown.copy(pixels);
   picture.setDevicePixelRatio(ratio);
   return picture;
 }

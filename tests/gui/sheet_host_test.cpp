@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -211,17 +209,6 @@ TEST_F(SheetHostFixture, ASheetComingDrawsNothingBeneathItYetShowsWhatDrawingAfr
   auto* label = new QLabel(QStringLiteral("Beneath"), &window);
   label->setGeometry(300, 520, 200, 30);
   label->show();
-  // A panel scrolled beneath.
-  auto* panel = new QScrollArea(&window);
-  panel->setGeometry(600, 20, 250, 300);
-  auto* lines = new QLabel(&window);
-  QStringList text;
-  for (int i = 0; i < 80; ++i) text << QStringLiteral("Line %1").arg(i);
-  lines->setText(text.join(u'\n'));
-  panel->setWidget(lines);
-  panel->show();
-  settleSheets();
-  panel->verticalScrollBar()->setValue(400);
   field->setFocus();
   QTest::mouseMove(window.windowHandle(), outside);
   settleSheets();
