@@ -4,11 +4,8 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
-#include <QBackingStore>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -16,7 +13,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "ui/activation_return.h"
@@ -88,15 +84,8 @@ QAccessibleInterface* sheetFrameFactory(const QString&, QObject* object) {
 // One presented sheet: the backdrop over everything below, the card centred on it.
 class SheetLayer final : public QWidget {
  public:
-  SheetLayer(QWidget* parent, QWidget* sheet, SheetHost::Options options, QImage beneath)
-      : QWidget(parent), sheet_(sheet), options_(std::move(options)), beneath_(std::move(beneath)) {
+  SheetLayer(QWidget* parent, QWidget* sheet, SheetHost::Options options) : QWidget(parent), sheet_(sheet), options_(std::move(options)) {
     setAttribute(Qt::WA_NoMousePropagation);
-    // Laid over a picture of what it covers, the backdrop draws every pixel of its first showing
-    // itself: nothing beneath it is drawn again for it to cover.
-    if (!beneath_.isNull()) {
-      setAttribute(Qt::WA_OpaquePaintEvent);
-      qApp->installEventFilter(this);
-    }
     static const bool installed = [] {
       QAccessible::installFactory(sheetFrameFactory);
       return true;
@@ -120,11 +109,6 @@ class SheetLayer final : public QWidget {
 
   void layOut() {
     setGeometry(parentWidget()->rect());
-    // The picture beneath shows the content at the size it had.
-    if (!beneath_.isNull() && beneath_.deviceIndependentSize().toSize() != size()) {
-      forgetBeneath();
-      parentWidget()->update();
-    }
     QSize size = frame_->sizeHint().expandedTo(frame_->minimumSizeHint());
     size = size.boundedTo(this->size());
     frame_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
@@ -134,18 +118,8 @@ class SheetLayer final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const QPaintEngine* engine = painter.paintEngine();
-    const bool onScreen = backingStore() != nullptr && engine != nullptr && engine->paintDevice() == backingStore()->paintDevice();
-    if (!beneath_.isNull()) {
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(QPointF(0, 0), beneath_);
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     painter.fillRect(rect(), QColor(0, 0, 0, 56));
     shadow_.draw(painter, QRectF(frame_->geometry()), devicePixelRatioF());
-    // Once on screen, what lies beneath shows through the backdrop again as it draws itself: a
-    // change there (a spinner turning, a row coming) is drawn under it.
-    if (onScreen) forgetBeneath();
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -244,74 +218,8 @@ class SheetLayer final : public QWidget {
     return bar;
   }
 
-  // What changes beneath between the picture and its showing (the pointer leaving a button for the
-  // backdrop, a control disabled), which drawing it afresh would show, is drawn as the picture
-  // goes: the widgets whose look it changes, or all of the content when something beneath moved.
-  // The pointer's coming and going changes the look of the widgets that follow it (hover), the
-  // others only hear of it.
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (beneath_.isNull() || widget == nullptr || !liesBeneath(widget)) return false;
-    switch (event->type()) {
-      case QEvent::HoverEnter:
-      case QEvent::HoverLeave:
-      case QEvent::FocusIn:
-      case QEvent::FocusOut:
-      case QEvent::EnabledChange:
-      case QEvent::PaletteChange:
-      case QEvent::StyleChange:
-      case QEvent::FontChange:
-        changedBeneath_.emplace_back(widget);
-        break;
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::ZOrderChange:
-        movedBeneath_ = true;
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
-  // Whether the widget is the content or lies in it below this layer (not over it, as a focus ring
-  // raised over the sheet does).
-  bool liesBeneath(QWidget* widget) const {
-    QWidget* content = parentWidget();
-    if (widget == content) return true;
-    QWidget* child = widget;
-    while (child && child->parentWidget() != content) child = child->isWindow() ? nullptr : child->parentWidget();
-    if (child == nullptr || child == this) return false;
-    const QObjectList& stack = content->children();
-    return stack.indexOf(child) < stack.indexOf(this);
-  }
-
-  void forgetBeneath() {
-    beneath_ = QImage();
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    qApp->removeEventFilter(this);
-    QMetaObject::invokeMethod(
-        this,
-        [this, changed = std::exchange(changedBeneath_, {}), moved = std::exchange(movedBeneath_, false)] {
-          if (moved) {
-            parentWidget()->update();
-            return;
-          }
-          for (const QPointer<QWidget>& widget : changed)
-            if (widget) widget->update();
-        },
-        Qt::QueuedConnection);
-  }
-
   QWidget* sheet_;
   SheetHost::Options options_;
-  // What the layer covered as the window showed it when the layer came, until the layer's first
-  // showing is on screen.
-  QImage beneath_;
-  std::vector<QPointer<QWidget>> changedBeneath_;
-  bool movedBeneath_ = false;
   QWidget* frame_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* confirm_ = nullptr;
@@ -354,43 +262,9 @@ SheetHost::~SheetHost() {
   if (content_) content_->removeEventFilter(this);
 }
 
-QImage SheetHost::pictureBeneath() {
-  if (!content_ || !content_->isVisible()) return {};
-  QWidget* window = content_->window();
-  QBackingStore* store = window->backingStore();
-  if (store == nullptr || store->paintDevice() == nullptr || store->paintDevice()->devType() != QInternal::Image) return {};
-  // The focus leaves the content (its ring with it), and what waits to be laid out and drawn
-  // there is, before the picture is taken: the picture holds what drawing the content afresh would
-  // show under the sheet.
-  if (QWidget* focus = QApplication::focusWidget(); focus && content_->isAncestorOf(focus)) focus->clearFocus();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-  const QRect inWindow(content_->mapTo(window, QPoint(0, 0)), content_->size());
-  // Nothing outside the content may lie over it: the picture would hold that too, under the
-  // backdrop, where the backdrop lies under it.
-  for (QWidget* widget = content_; widget != window; widget = widget->parentWidget()) {
-    const QObjectList& siblings = widget->parentWidget()->children();
-    for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
-      auto* above = qobject_cast<QWidget*>(siblings[i]);
-      if (above && !above->isWindow() && above->isVisible() &&
-          QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(inWindow))
-        return {};
-    }
-  }
-  const auto& shown = *static_cast<const QImage*>(store->paintDevice());
-  const qreal ratio = shown.devicePixelRatio();
-  if (ratio != window->devicePixelRatioF()) return {};
-  const QRect pixels((QPointF(inWindow.topLeft()) * ratio).toPoint(), (QSizeF(inWindow.size()) * ratio).toSize());
-  if (!shown.rect().contains(pixels)) return {};
-  QImage picture = shown.copy(pixels);
-  picture.setDevicePixelRatio(ratio);
-  return picture;
-}
-
 SheetHost::Dismiss SheetHost::present(QWidget* sheet, Options options) {
-  QWidget* focusBefore = QApplication::focusWidget();
-  auto* layer = new SheetLayer(content_, sheet, std::move(options), pictureBeneath());
-  layer->focusBefore = focusBefore;
+  auto* layer = new SheetLayer(content_, sheet, std::move(options));
+  layer->focusBefore = QApplication::focusWidget();
   layer->onEscape = [host = QPointer<SheetHost>(this), guarded = QPointer<QWidget>(sheet)] {
     if (host && guarded) host->dismiss(guarded);
   };

@@ -10,7 +10,6 @@
 // Assistive technology reads each sheet as a dialog (or an alert) named by its title, the title
 // bar's or, without one, the sheet's window title, so that a screen reader says what opened.
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,9 +72,6 @@ class SheetHost : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The content as the window shows it, for a new sheet's backdrop to lie over rather than have the
-  // content drawn again beneath it; null where the window holds no such picture.
-  QImage pictureBeneath();
   void keepFocusInTopSheet(QWidget* now);
   bool reachesBeneathTopSheet(QObject* owner) const;
   SheetLayer* layerOf(QWidget* sheet) const;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +9,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-#include "support/event_count.h"
 
 namespace kadrill {
 namespace {
@@ -188,43 +184,6 @@ TEST_F(SheetHostFixture, TheTitleBarConfirmsWithReturnAndCancelsWithItsButton) {
   EXPECT_EQ(confirmed, 1);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(cancelled, 1);
-}
-
-// What the window shows: its backing store's picture.
-QImage onScreen(QWidget& window) {
-  return static_cast<QImage*>(window.backingStore()->paintDevice())->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage drawnAfresh(QWidget& window) { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
-
-void settleSheets() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// A sheet coming lays its backdrop over what the window showed of the content: nothing beneath is
-// drawn again to be covered, yet the window shows what drawing it afresh shows (the field beneath
-// without its focus, the button under the pointer no longer hovered). A change beneath later is
-// drawn under the backdrop.
-TEST_F(SheetHostFixture, ASheetComingDrawsNothingBeneathItYetShowsWhatDrawingAfreshShows) {
-  auto* label = new QLabel(QStringLiteral("Beneath"), &window);
-  label->setGeometry(300, 520, 200, 30);
-  label->show();
-  field->setFocus();
-  QTest::mouseMove(window.windowHandle(), outside);
-  settleSheets();
-  ASSERT_TRUE(below->underMouse());
-  const test_support::EventCount paints(label, QEvent::Paint);
-  host->present(makeSheet(QStringLiteral("over")));
-  settleSheets();
-  EXPECT_EQ(paints.count(), 0);
-  EXPECT_FALSE(field->hasFocus());
-  const QImage shown = onScreen(window);
-  EXPECT_TRUE(shown == drawnAfresh(window));
-  label->setText(QStringLiteral("Changed beneath"));
-  settleSheets();
-  EXPECT_GE(paints.count(), 1);
-  EXPECT_FALSE(onScreen(window) == shown);
-  EXPECT_TRUE(onScreen(window) == drawnAfresh(window));
 }
 
 }  // namespace
