@@ -90,6 +90,12 @@ class PlainLabel final : public QLabel {
   struct Sizes {
     Key key;
     QRect line;  // the text's bounds with no width limit
+    // Wrapped at widths from `from` to `to`, the text takes the same lines, of these bounds.
+    struct Wrapped {
+      int from, to;
+      QRect bounds;
+    };
+    std::vector<Wrapped> wrapped;
     QSize hint, minimum;
     std::vector<std::pair<int, int>> heights;  // width, height
   };
@@ -130,14 +136,22 @@ class PlainLabel final : public QLabel {
     return flags;
   }
 
-  // The bounds of the text wrapped at `width`: those of its one line wherever that line fits.
-  QRect textBounds(const Sizes& sizes, int width) const {
+  // The bounds of the text wrapped at `width`: those of its one line wherever that line fits, and
+  // those of its lines at a width already laid out wherever they all fit and the width is no
+  // wider. Lines are filled word by word: a narrower width that still holds the widest line breaks
+  // each line where the next word did not fit the wider one either.
+  QRect textBounds(Sizes& sizes, int width) const {
     if (!wordWrap() || sizes.line.width() <= width) return sizes.line;
-    return fontMetrics().boundingRect(0, 0, width, 2000, flags(), text());
+    for (const Sizes::Wrapped& known : sizes.wrapped)
+      if (known.from <= width && width <= known.to) return known.bounds;
+    const QRect bounds = fontMetrics().boundingRect(0, 0, width, 2000, flags(), text());
+    if (sizes.wrapped.size() == 8) sizes.wrapped.erase(sizes.wrapped.begin());
+    sizes.wrapped.push_back({std::min(bounds.width(), width), width, bounds});
+    return bounds;
   }
 
   // The label's size when `width` wide (-1: the width it would choose), as Qt's label works it out.
-  QSize sizeForWidth(const Sizes& sizes, int width) const {
+  QSize sizeForWidth(Sizes& sizes, int width) const {
     if (minimumWidth() > 0) width = std::max(width, minimumWidth());
     const QMargins contents = contentsMargins();
     const QSize contentsMargin(contents.left() + contents.right(), contents.top() + contents.bottom());

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,13 +52,26 @@ QPixmap blurredShadow(const RoundedShadowLook& look, QSize card, double pixelRat
   return pixmap;
 }
 
+// The pictures blurred so far, by look, card and pixel ratio: the cards of a look (the editor's
+// floating capsules, each sheet's card) share theirs rather than each blurring its own. A few
+// looks at one or two ratios; the store starts over should a window's moves between screens fill it.
+QPixmap sharedShadow(const RoundedShadowLook& look, QSize card, double pixelRatio) {
+  using Key = std::tuple<double, QRgb, double, double, double, double, int, int, double>;
+  static std::map<Key, QPixmap> made;
+  const Key key{look.radius, look.colour.rgba(), look.blur,     look.offset.x(), look.offset.y(),
+                look.inset,  card.width(),       card.height(), pixelRatio};
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  if (made.size() >= 64) made.clear();
+  return made.emplace(key, blurredShadow(look, card, pixelRatio)).first->second;
+}
+
 }  // namespace
 
 void RoundedShadow::draw(QPainter& painter, const QRectF& card, double pixelRatio) {
   const QSize whole = card.size().toSize();
   const QSize small = smallCard(whole);
   if (piece_.isNull() || pieceCard_ != small || piece_.devicePixelRatio() != pixelRatio) {
-    piece_ = blurredShadow(look_, small, pixelRatio);
+    piece_ = sharedShadow(look_, small, pixelRatio);
     pieceCard_ = small;
   }
   const int margin = look_.margin();

@@ -30,7 +30,8 @@ struct RoundedShadowLook {
 };
 
 // The blurred picture of the shadow of a card of the look, no larger than `smallCard()` of its
-// size, with `margin()` around it.
+// size, with `margin()` around it: blurred once in the process for each look, size and pixel
+// ratio, and shared by every shadow that draws it.
 class RoundedShadow {
  public:
   explicit RoundedShadow(RoundedShadowLook look) : look_(look) {}

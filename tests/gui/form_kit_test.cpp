@@ -327,7 +327,8 @@ TEST(FormKitTest, ALabelsSizesAreThoseOfQtsLabel) {
       }
       EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << c.what << " " << wrap;
       EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << c.what << " " << wrap;
-      for (const int width : {0, 1, 37, 120, 333, 2000})
+      // Some widths again narrower, within the lines laid out at a wider one.
+      for (const int width : {0, 1, 37, 120, 333, 2000, 330, 300, 250, 119, 100})
         EXPECT_EQ(ours->heightForWidth(width), theirs.heightForWidth(width)) << c.what << " " << wrap << " at " << width;
     }
   }
