@@ -229,6 +229,12 @@ bool& preparedAhead() {
 
 bool FileDialogSaveDialog::prepared() { return preparedAhead(); }
 
+void FileDialogSaveDialog::findIconsAhead() {
+  // Asked for as the dialog's model asks, through the standard provider and the style.
+  const QIcon computer = QFileIconProvider().icon(QAbstractFileIconProvider::Computer);
+  static_cast<void>(computer.isNull());  // the theme is searched at the first question
+}
+
 void FileDialogSaveDialog::prepare() {
   if (preparedAhead()) return;
   preparedAhead() = true;
