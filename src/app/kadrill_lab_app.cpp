@@ -21,6 +21,8 @@
 #include "library/save_failure_message.h"
 #include "platform/isolated_name.h"
 #include "platform/memory_advice.h"
+#include "screens/export/export_sheet.h"
+#include "ui/at_rest.h"
 #include "ui/plain_text.h"
 #include "ui/sheet_host.h"
 
@@ -68,6 +70,9 @@ KadrillLabApp::KadrillLabApp(ApplicationServices services, Settings& settings, S
   services_.store->whenLoaded([this, &scheduler] {
     scheduler.runInBackground(
         lifetime_, [] { MemoryAdvice::releaseFreedMemory(); }, [](const BackgroundResult<void>&) {});
+    // The first file dialog's icon lookups, once the library has come and the window has been
+    // still a while, the user resting.
+    runOnceAtRest(this, [] { FileDialogSaveDialog::findIconsAhead(); });
   });
 
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

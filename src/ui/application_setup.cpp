@@ -8,6 +8,11 @@
 #include <QProcess>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "ui/caret_rest.h"
 #include "ui/combo_box_accessible.h"
@@ -58,6 +63,12 @@ class DeferredStandardIcon final : public QIconEngine {
   bool read_ = false;
 };
 
+// The icons of a file dialog's tool buttons.
+constexpr QStyle::StandardPixmap fileDialogButtons[] = {
+    QStyle::SP_ArrowBack,           QStyle::SP_ArrowForward,       QStyle::SP_FileDialogToParent,
+    QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
+};
+
 // Tool tips appear after 250 ms. The buttons of Qt's own dialogs (file dialogs, message boxes)
 // show their words alone, as the app's own buttons do and as on a GNOME desktop: without a desktop
 // theme Qt gave them icons, and looking those up in the icon theme was a fifth of the first file
@@ -71,10 +82,23 @@ class ApplicationStyle final : public QProxyStyle {
   }
 
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
-      return QIcon(new DeferredStandardIcon(*baseStyle(), which, option ? option->direction : QGuiApplication::layoutDirection()));
-    return QProxyStyle::standardIcon(which, option, widget);
+      return QIcon(new DeferredStandardIcon(*baseStyle(), which, direction));
+    if (std::find(std::begin(fileDialogButtons), std::end(fileDialogButtons), which) == std::end(fileDialogButtons))
+      return QProxyStyle::standardIcon(which, option, widget);
+    // The base style reads these from image files each time it is asked (only the direction picks
+    // between them), and each file dialog asks as it is made: the icons are kept once read.
+    // A file dialog's folder reader asks the style for icons from a thread of its own.
+    const std::lock_guard lock(keptMutex_);
+    QIcon& kept = keptIcons_[{which, direction}];
+    if (kept.isNull()) kept = QProxyStyle::standardIcon(which, option, widget);
+    return kept;
   }
+
+ private:
+  mutable std::mutex keptMutex_;
+  mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> keptIcons_;
 };
 
 // X11 key bindings give a text field Emacs keys, Ctrl+E and Ctrl+K among them, which the field

@@ -39,6 +39,7 @@
 #include "screens/export/export_sheet.h"
 #include "screens/font_detail/font_detail_view.h"
 #include "screens/version_history/version_history_view.h"
+#include "screens/version_history/version_preview.h"
 #include "support/app_harness.h"
 #include "ui/command_table.h"
 #include "ui/edit_menu.h"

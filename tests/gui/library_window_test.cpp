@@ -367,8 +367,34 @@ TEST(LibraryWindowTest, TheSearchFieldsPromptLooksAndIsHeardAsAPlaceholderWould)
   for (const int width : widths) {
     search->resize(width, search->height());
     reference.resize(search->size());
-    EXPECT_EQ(search->grab().toImage(), reference.grab().toImage()) << width;
+    // The first painting after a new size and the ones after it.
+    const QImage expected = reference.grab().toImage();
+    EXPECT_EQ(search->grab().toImage(), expected) << width;
+    EXPECT_EQ(search->grab().toImage(), expected) << width;
   }
+
+  // With the keyboard, the text cursor shown (steady, as at rest), likewise.
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
+  const QImage unfocused = search->grab().toImage();
+  search->resize(widths[0], search->height());
+  reference.resize(search->size());
+  search->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+  const QImage first = search->grab().toImage();
+  const QImage again = search->grab().toImage();
+  reference.show();
+  reference.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&reference));
+  reference.setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reference.hasFocus(); }));
+  const QImage focused = reference.grab().toImage();
+  QApplication::setCursorFlashTime(flashTime);
+  EXPECT_NE(focused, unfocused);
+  EXPECT_EQ(first, focused);
+  EXPECT_EQ(again, focused);
+  reference.hide();
+
   search->setText(QStringLiteral("ab"));
   reference.setText(QStringLiteral("ab"));
   reference.resize(search->size());

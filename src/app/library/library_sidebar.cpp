@@ -1,7 +1,9 @@
 #include "app/library/library_sidebar.h"
 
+#include <QBackingStore>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtWidgets/private/qlineedit_p.h>
+#include <QtWidgets/private/qwidgetlinecontrol_p.h>
 #include <algorithm>
 #include <optional>
 
@@ -62,10 +66,15 @@ class SearchBox : public QWidget {
 // ends), so that a repaint of the field alone, such as the text cursor's blinking, draws the
 // field's pixels and nothing behind it.
 // Its prompt, shown while it is empty, is drawn where and as QLineEdit draws a placeholder, but
-// from a text layout kept until the field's size, font or style changes: QLineEdit lays its
-// placeholder out anew on every paint, three times over, and the cursor's blinking repaints the
-// field twice a second. A screen reader hears the prompt as the field's description, as it would
-// hear a placeholder.
+// once, into a picture of the whole field on its fill, and once more with the text cursor shown,
+// both kept until the field's size, font, style or colours change: the cursor's blinking repaints
+// the field twice a second, and drawing the prompt's letter under the cursor each time cost more
+// than the rest of the blink (a letter cut by the repainted rectangle makes the painter set up
+// clipping as tall as the window). A blink copies the pixels under the cursor from the one picture
+// or the other. QLineEdit's own painting, with the first picture as its panel's fill, still runs
+// where the line's place in the field may have changed (a new size, font or style, a text), since
+// the cursor is drawn where that painting last put the line. A screen reader hears the prompt as
+// the field's description, as it would hear a placeholder.
 class SearchField : public QLineEdit {
  public:
   SearchField(const QString& prompt, QWidget* parent) : QLineEdit(parent), prompt_(prompt) {
@@ -75,17 +84,28 @@ class SearchField : public QLineEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    {
-      QPainter painter(this);
-      painter.fillRect(event->rect(), studioColor(StudioColor::control, palette()));
-      if (text().isEmpty() && !composing_) {
-        if (promptFor_ != size()) layOutPrompt();
-        painter.setClipRect(promptClip_);
-        painter.setPen(palette().placeholderText().color());
-        promptLayout_.draw(&painter, promptAt_);
-      }
+    if (!promptShown()) {
+      linePlacedFor_ = QSize();
+      QPainter(this).fillRect(event->rect(), studioColor(StudioColor::control, palette()));
+      QLineEdit::paintEvent(event);
+      return;
     }
-    QLineEdit::paintEvent(event);
+    keepPromptPicture();
+    if (linePlacedFor_ != size()) {
+      QLineEdit::paintEvent(event);  // places the line; its panel is the picture (initStyleOption)
+      linePlacedFor_ = size();
+      return;
+    }
+    const QImage& picture = cursorShown() ? pictureWithCursor() : picture_;
+    const QRect area = event->rect();
+    const qreal ratio = picture.devicePixelRatio();
+    QPainter(this).drawImage(area, picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  }
+
+  void initStyleOption(QStyleOptionFrame* option) const override {
+    QLineEdit::initStyleOption(option);
+    // The panel is filled with the option's base brush; the palette is the field's own otherwise.
+    if (promptShown() && pictureFor_ == size() && option->palette.cacheKey() == pictureFrom_.cacheKey()) option->palette = withPicture_;
   }
 
   void inputMethodEvent(QInputMethodEvent* event) override {
@@ -94,25 +114,97 @@ class SearchField : public QLineEdit {
   }
 
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) promptFor_ = QSize();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+      pictureFor_ = QSize();
+      linePlacedFor_ = QSize();
+    }
     QLineEdit::changeEvent(event);
   }
 
  private:
-  // The prompt in the text's rectangle, vertically centred in the line the text takes, cut short
-  // with an ellipsis where the field is too narrow for it.
+  bool promptShown() const { return text().isEmpty() && !composing_; }
+
+  const QLineEditPrivate* lineEdit() const { return static_cast<const QLineEditPrivate*>(QObjectPrivate::get(this)); }
+
+  // Whether QLineEdit would draw the text cursor now: it blinks while the field has the keyboard.
+  bool cursorShown() const {
+    const QLineEditPrivate* d = lineEdit();
+    return d->cursorVisible && d->control->cursorBlinkStatus() && !isReadOnly() && inputMask().isEmpty();
+  }
+
+  void keepPromptPicture() {
+    const QPalette colours = palette();
+    const QColor fill = studioColor(StudioColor::control, colours);
+    const QColor ink = colours.placeholderText().color();
+    const qreal ratio = devicePixelRatioF();
+    if (pictureFor_ == size() && pictureRatio_ == ratio && pictureFill_ == fill && pictureInk_ == ink &&
+        pictureFrom_.cacheKey() == colours.cacheKey())
+      return;
+    picture_ = QImage(size() * ratio, pictureFormat(fill));
+    picture_.setDevicePixelRatio(ratio);
+    {
+      QPainter painter(&picture_);
+      painter.fillRect(rect(), fill);
+      layOutPrompt();
+      painter.setClipRect(textArea_);
+      painter.setPen(ink);
+      promptLayout_.draw(&painter, promptAt_);
+    }
+    withCursor_ = QImage();
+    pictureFor_ = size();
+    pictureRatio_ = ratio;
+    pictureFill_ = fill;
+    pictureInk_ = ink;
+    pictureFrom_ = colours;
+    withPicture_ = colours;
+    withPicture_.setBrush(QPalette::Base, QBrush(picture_));
+  }
+
+  // The picture with the text cursor drawn on it as QLineEdit draws it, where its painting last
+  // put the line.
+  const QImage& pictureWithCursor() {
+    const QLineEditPrivate* d = lineEdit();
+    const QWidgetLineControl* control = d->control;
+    const QColor ink = palette().text().color();
+    const QPoint lineAt(textArea_.x() + horizontalMargin - d->hscroll, d->vscroll - (control->ascent() - fontMetrics().ascent()));
+    if (!withCursor_.isNull() && withCursorAt_ == lineAt && withCursorWidth_ == control->cursorWidth() && withCursorInk_ == ink &&
+        withCursorPosition_ == control->cursor())
+      return withCursor_;
+    withCursor_ = picture_.copy();
+    {
+      QPainter painter(&withCursor_);
+      painter.setClipRect(textArea_);
+      painter.setPen(ink);
+      const_cast<QWidgetLineControl*>(control)->draw(&painter, lineAt, textArea_, QWidgetLineControl::DrawCursor);
+    }
+    withCursorAt_ = lineAt;
+    withCursorWidth_ = control->cursorWidth();
+    withCursorInk_ = ink;
+    withCursorPosition_ = control->cursor();
+    return withCursor_;
+  }
+
+  // The window's own pixel format, so that the prompt's letters come out as drawn on the window.
+  QImage::Format pictureFormat(const QColor& fill) const {
+    if (QBackingStore* store = window()->backingStore()) {
+      if (QPaintDevice* device = store->paintDevice(); device && device->devType() == QInternal::Image)
+        return static_cast<QImage*>(device)->format();
+    }
+    return fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  }
+
+  // The text's rectangle, and the prompt laid out in it, vertically centred in the line the text
+  // takes, cut short with an ellipsis where the field is too narrow for it.
   void layOutPrompt() {
-    promptFor_ = size();
     QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    promptClip_ = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    QLineEdit::initStyleOption(&panel);
+    textArea_ = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
     const QFontMetrics metrics = fontMetrics();
     const int height = std::max(metrics.boundingRect(prompt_).height(), metrics.height());
-    const QRect line(promptClip_.x() + horizontalMargin, promptClip_.y() + (promptClip_.height() - height + 1) / 2,
-                     promptClip_.width() - 2 * horizontalMargin, height);
+    const QRect line(textArea_.x() + horizontalMargin, textArea_.y() + (textArea_.height() - height + 1) / 2,
+                     textArea_.width() - 2 * horizontalMargin, height);
     promptLayout_.setText(metrics.elidedText(prompt_, Qt::ElideRight, line.width()));
     promptLayout_.setFont(QFont(font(), this));
-    promptLayout_.setCacheEnabled(true);
     promptLayout_.beginLayout();
     const QTextLine only = promptLayout_.createLine();
     promptLayout_.endLayout();
@@ -123,9 +215,25 @@ class SearchField : public QLineEdit {
   static constexpr int horizontalMargin = 2;
   const QString prompt_;
   QTextLayout promptLayout_;
-  QSize promptFor_;
-  QRect promptClip_;
+  QRect textArea_;
   QPointF promptAt_;
+  // The picture of the field with its prompt, what it was made for, and the field's palette with
+  // it as the base brush.
+  QImage picture_;
+  QSize pictureFor_;
+  qreal pictureRatio_ = 0;
+  QColor pictureFill_;
+  QColor pictureInk_;
+  QPalette pictureFrom_;
+  QPalette withPicture_;
+  // The picture with the cursor, and where and how the cursor was drawn on it.
+  QImage withCursor_;
+  QPoint withCursorAt_;
+  int withCursorWidth_ = 0;
+  QColor withCursorInk_;
+  int withCursorPosition_ = 0;
+  // The field's size when QLineEdit's painting last placed the empty line.
+  QSize linePlacedFor_;
   bool composing_ = false;
 };
 

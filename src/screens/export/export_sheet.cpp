@@ -1,5 +1,6 @@
 #include "screens/export/export_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -228,6 +229,17 @@ bool& preparedAhead() {
 }  // namespace
 
 bool FileDialogSaveDialog::prepared() { return preparedAhead(); }
+
+void FileDialogSaveDialog::findIconsAhead() {
+  // Asked for as the dialog's model asks, through the standard provider and the style.
+  const QIcon computer = QFileIconProvider().icon(QAbstractFileIconProvider::Computer);
+  static_cast<void>(computer.isNull());  // the theme is searched at the first question
+  // The tool buttons' icons, as the dialog asks the style for them; the application's style keeps
+  // them.
+  for (const QStyle::StandardPixmap button : {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent,
+                                              QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView})
+    static_cast<void>(QApplication::style()->standardIcon(button));
+}
 
 void FileDialogSaveDialog::prepare() {
   if (preparedAhead()) return;

@@ -67,6 +67,11 @@ class FileDialogSaveDialog : public ExportSaveDialog {
   void prepare();
   // Whether a dialog was made ahead in this process.
   static bool prepared();
+  // The dialog's list of places starts with the computer, whose icon is the first thing a process
+  // asks the icon theme for: reading the theme's index and finding the icon in its folders was a
+  // third of the first dialog's making, and reading its tool buttons' image files a sixth. Asked
+  // for ahead, the icons are kept, and the dialog takes them as they are.
+  static void findIconsAhead();
 
  private:
   QPointer<QWidget> parent_;

@@ -1,0 +1,24 @@
+#pragma once
+// Work done once, ahead of the user, at a moment when the user has left the keyboard and mouse
+// alone for a while: what the first use of some part of the application would otherwise do after
+// the user's click (the file dialog's icon theme), done in time nobody waits on, and never between
+// two keys of a word.
+
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace kadrill {
+
+// How long the user must leave the keyboard and mouse alone before such work runs: long enough
+// that what the last input or the event that asked for the work set going has been drawn and the
+// window is still.
+inline constexpr std::chrono::milliseconds restBeforeWorkAhead = std::chrono::seconds(5);
+
+// Runs `work` once, on this thread, after `rest` without a key, a click, the wheel or a text
+// input anywhere in the application; any of them starts the wait again. Nothing runs when `owner`
+// goes first.
+void runOnceAtRest(QObject* owner, std::function<void()> work, std::chrono::milliseconds rest = restBeforeWorkAhead);
+
+}  // namespace kadrill
