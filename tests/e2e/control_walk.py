@@ -34,7 +34,7 @@ import time
 import uuid
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, Gio, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 APP, TOOL, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
@@ -143,34 +143,155 @@ def intersect(a, b):
     return (x0, y0, max(0, x1 - x0), max(0, y1 - y0))
 
 
+# Each element is read by calls of its own on the accessibility bus, straight to the program (no
+# library in between that caches, or asks for an element's interfaces before each call on one of
+# them): the program's bridge and the bus daemon work for every call, and the walk makes thousands.
+# A parent's children come in one call (GetChildren), not one call for their count and one each.
+BUS_TIMEOUT_MS = 800  # what libatspi waits for an answer; an element that does not answer is gone
+NULL_PATH = "/org/a11y/atspi/null"
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+
+
+class Bus:
+    """The accessibility bus of this session, as one connection."""
+
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                                     Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.nodes = {}
+
+    def call(self, name, path, interface, method, arguments=None):
+        return self.connection.call_sync(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE, BUS_TIMEOUT_MS,
+                                         None).unpack()
+
+    def node(self, name, path):
+        """The one Node of an element (the walk compares elements by identity), or None for none."""
+        if path == NULL_PATH or not name:
+            return None
+        key = (name, path)
+        if key not in self.nodes:
+            self.nodes[key] = Node(self, name, path)
+        return self.nodes[key]
+
+
+class States:
+    def __init__(self, words):
+        self.bits = words[0] | (words[1] << 32)
+
+    def contains(self, state):
+        return bool(self.bits >> int(state) & 1)
+
+
+class Extents:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+
+class Node:
+    """An element of the program's tree, read afresh at every call (the names are pyatspi's)."""
+
+    def __init__(self, bus, name, path):
+        self.bus, self.bus_name, self.path = bus, name, path
+
+    def _call(self, interface, method, arguments=None):
+        return self.bus.call(self.bus_name, self.path, interface, method, arguments)
+
+    def _property(self, interface, name):
+        return self._call("org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (interface, name)))[0]
+
+    def getState(self):
+        return States(self._call(ACCESSIBLE, "GetState")[0])
+
+    def getRoleName(self):
+        # As libatspi names it: a known role by its own name, without asking the program.
+        role = self._call(ACCESSIBLE, "GetRole")[0]
+        if 0 <= role < int(Atspi.Role.LAST_DEFINED) and role != int(Atspi.Role.EXTENDED):
+            return Atspi.role_get_name(Atspi.Role(role))
+        return self._call(ACCESSIBLE, "GetRoleName")[0]
+
+    @property
+    def name(self):
+        return self._property(ACCESSIBLE, "Name")
+
+    @property
+    def description(self):
+        return self._property(ACCESSIBLE, "Description")
+
+    @property
+    def childCount(self):
+        return self._property(ACCESSIBLE, "ChildCount")
+
+    @property
+    def parent(self):
+        return self.bus.node(*self._property(ACCESSIBLE, "Parent"))
+
+    def getIndexInParent(self):
+        return self._call(ACCESSIBLE, "GetIndexInParent")[0]
+
+    def getChildAtIndex(self, index):
+        return self.bus.node(*self._call(ACCESSIBLE, "GetChildAtIndex", GLib.Variant("(i)", (index,)))[0])
+
+    def children(self):
+        """Every child, in one call (None for a child the program gives as none)."""
+        return [self.bus.node(*child) for child in self._call(ACCESSIBLE, "GetChildren")[0]]
+
+    def queryComponent(self):
+        return self
+
+    def getExtents(self, coordinates):
+        return Extents(*self._call("org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (int(coordinates),)))[0])
+
+    def grabFocus(self):
+        return self._call("org.a11y.atspi.Component", "GrabFocus")[0]
+
+    def queryValue(self):
+        return Value(self)
+
+
+class Value:
+    """An element's value (a stepper's, a scroll bar's), each part read afresh."""
+
+    def __init__(self, node):
+        self.__dict__["node"] = node
+
+    def __getattr__(self, attribute):
+        return self.node._property("org.a11y.atspi.Value", attribute[0].upper() + attribute[1:])
+
+    def __setattr__(self, attribute, value):
+        self.node._call("org.freedesktop.DBus.Properties", "Set",
+                        GLib.Variant("(ssv)", ("org.a11y.atspi.Value", attribute[0].upper() + attribute[1:], GLib.Variant("d", value))))
+
+
 class Tree:
     def __init__(self, pid):
         self.pid = pid
-        self.desktop = pyatspi.Registry.getDesktop(0)
+        self.bus = Bus()
         self.app = None
 
     def application(self):
         if self.app is None:
-            for index in range(self.desktop.childCount):
-                candidate = self.desktop.getChildAtIndex(index)
+            registry = self.bus.node("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+            for candidate in registry.children():
                 try:
-                    if candidate is not None and candidate.get_process_id() == self.pid:
+                    if candidate is not None and self.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                               "GetConnectionUnixProcessID",
+                                                               GLib.Variant("(s)", (candidate.bus_name,)))[0] == self.pid:
                         self.app = candidate
-                        self.app.set_cache_mask(Atspi.Cache.NONE)
                         break
                 except Exception:
                     continue
         if self.app is None:
             fail("the program is not on the accessibility bus")
-        self.app.clear_cache()
         return self.app
 
     def frames(self):
         """The program's windows that show, as (node, name)."""
         app = self.application()
         shown = []
-        for index in range(app.childCount):
-            node = app.getChildAtIndex(index)
+        for node in app.children():
             try:
                 if node is not None and node.getState().contains(pyatspi.STATE_SHOWING):
                     shown.append(node)
@@ -211,7 +332,7 @@ class Tree:
                     return
                 extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                 role, name = node.getRoleName(), node.name
-                count = node.childCount
+                children = node.children()
             except Exception:  # gone while being read
                 return
             above, index = where
@@ -226,11 +347,7 @@ class Tree:
             out.append(element)
             # A zero-sized holder (a collapsed row) still holds what it lays out elsewhere.
             child_clip = inside if rect[2] > 0 and rect[3] > 0 else clip
-            for index in range(count):
-                try:
-                    child = node.getChildAtIndex(index)
-                except Exception:
-                    continue
+            for index, child in enumerate(children):
                 if child is not None:
                     walk(child, child_clip, role, element.path, dialog, (place, index))
 
@@ -253,7 +370,7 @@ class Tree:
                     continue
                 if node is not root and node_role not in HOLDERS:
                     continue
-                queue += [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+                queue += [c for c in node.children() if c is not None]
             except Exception:
                 continue
 
@@ -280,7 +397,7 @@ class Tree:
                     found.append((role, node.name, node))
                 elif role not in HOLDERS:
                     return
-                children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+                children = node.children()
             except Exception:
                 return
             for child in children:
@@ -305,7 +422,7 @@ def focused(node):
             return True
         if node.getRoleName() not in ITEM_PARENTS:
             return False
-        return any(node.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED) for i in range(min(node.childCount, 200)))
+        return any(child.getState().contains(pyatspi.STATE_FOCUSED) for child in node.children()[:200])
     except Exception:
         return False
 
@@ -846,7 +963,7 @@ class Walker:
             if node.childCount != 1:
                 return []
             listing = node.getChildAtIndex(0)
-            return [listing.getChildAtIndex(i).name for i in range(listing.childCount)]
+            return [child.name for child in listing.children()]
         except Exception:
             return []
 
