@@ -42,6 +42,7 @@ APP, TOOL, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
 sys.argv = [sys.argv[0], APP, TOOL, "0", SHOTS, os.path.join(HERE, "..", "..")]
 sys.path.insert(0, HERE)
 import kadrill_lab_e2e as e2e  # noqa: E402
+from a11y_snapshot import matches  # noqa: E402
 
 # A sanitizer's report ends the program at its first finding, and leaves these words in its log.
 # Leaks are not looked for: Qt, fontconfig and the accessibility bridge keep memory to the end of
@@ -314,8 +315,11 @@ class Tree:
         """The place of an element in its window (see Element.place)."""
         place = []
         try:
-            while node is not None and node.getRoleName() != "application":
-                place.append((node.getRoleName(), node.name, node.getIndexInParent()))
+            while node is not None:
+                role = node.getRoleName()
+                if role == "application":
+                    break
+                place.append((role, node.name, node.getIndexInParent()))
                 node = node.parent
         except Exception:
             pass
@@ -323,7 +327,11 @@ class Tree:
 
     def elements(self, root):
         """Every element under root that shows, with its rectangle clipped by its ancestors'."""
-        out = []
+        return list(self.each_element(root))
+
+    def each_element(self, root):
+        """The elements of elements(root), in the same order, each read as it is asked for: a search
+        that stops at the first it wants reads no further."""
 
         def walk(node, clip, parent_role, parent_path, dialog, where):
             try:
@@ -344,27 +352,29 @@ class Tree:
             element = Element(node, role, name, {s for s in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED, pyatspi.STATE_SENSITIVE,
                                                              pyatspi.STATE_ACTIVE, pyatspi.STATE_CHECKED) if states.contains(s)},
                               rect, inside, parent_role, parent_path, dialog, place)
-            out.append(element)
+            yield element
             # A zero-sized holder (a collapsed row) still holds what it lays out elsewhere.
             child_clip = inside if rect[2] > 0 and rect[3] > 0 else clip
             for index, child in enumerate(children):
                 if child is not None:
-                    walk(child, child_clip, role, element.path, dialog, (place, index))
+                    yield from walk(child, child_clip, role, element.path, dialog, (place, index))
 
         root_place = self.place_of(root)
-        walk(root, None, None, None, None, (root_place[:-1], root_place[-1][2] if root_place else -1))
-        return out
+        yield from walk(root, None, None, None, None, (root_place[:-1], root_place[-1][2] if root_place else -1))
 
     def through_holders(self, root, role, name=None):
         """The elements shown under root with that role (and name, if given), nearest first, read down
-        through the holders of other elements only (the landmarks of the screens are among them)."""
+        through the holders of other elements only (the landmarks of the screens are among them). An
+        element's role is read first: whether any other element shows is not asked."""
         queue = [root]
         while queue:
             node = queue.pop(0)
             try:
+                node_role = node.getRoleName()
+                if node_role != role and node is not root and node_role not in HOLDERS:
+                    continue
                 if not node.getState().contains(pyatspi.STATE_SHOWING):
                     continue
-                node_role = node.getRoleName()
                 if node_role == role and name in (None, node.name):
                     yield node
                     continue
@@ -385,18 +395,19 @@ class Tree:
     def sheets(self, frame):
         """The sheets shown in a window, as (role, name, element), in the order of the tree. A sheet
         may cover any part of the window (the font's page has sheets of its own), so the search
-        goes down through every holder of other elements, but not into controls and lists."""
+        goes down through every holder of other elements, but not into controls and lists (whether
+        one of those shows is not asked)."""
         found = []
 
         def walk(node):
             try:
+                role = node.getRoleName()
+                if role not in HOLDERS and role not in ("dialog", "alert"):
+                    return
                 if not node.getState().contains(pyatspi.STATE_SHOWING):
                     return
-                role = node.getRoleName()
                 if role in ("dialog", "alert"):
                     found.append((role, node.name, node))
-                elif role not in HOLDERS:
-                    return
                 children = node.children()
             except Exception:
                 return
@@ -460,6 +471,56 @@ def rect_of(node):
 
 # ---- the program
 
+class Program(e2e.App):
+    """The program the walk drives. An element it looks for by name is read in this process, over
+    the walk's own calls on the bus: the end-to-end test starts a reader process for each look,
+    and the walk looks hundreds of times."""
+
+    @property
+    def tree(self):
+        if "tree" not in self.__dict__:
+            self.__dict__["tree"] = Tree(self.process.pid)
+        return self.__dict__["tree"]
+
+    def snapshot(self, *query):
+        if not query:
+            return super().snapshot()
+        name, role = query[0], (query[1] if len(query) > 1 else None)
+        try:
+            frames = self.tree.application().children()
+        except Exception:  # not on the bus yet
+            return None
+
+        def look(node):
+            """As a11y_snapshot.py finds it: the first element shown, its own rectangle not empty."""
+            try:
+                states = node.getState()
+                if not states.contains(pyatspi.STATE_SHOWING):
+                    return None
+                extents = node.getExtents(pyatspi.DESKTOP_COORDS)
+                element = {"role": node.getRoleName(), "name": node.name, "x": extents.x, "y": extents.y, "w": extents.width,
+                           "h": extents.height, "active": states.contains(pyatspi.STATE_ACTIVE),
+                           "focused": states.contains(pyatspi.STATE_FOCUSED), "checked": states.contains(pyatspi.STATE_CHECKED),
+                           "selected": states.contains(pyatspi.STATE_SELECTED)}
+                if element["w"] > 0 and matches(element, name, role):
+                    element["description"] = node.description
+                    return element
+                children = node.children()
+            except Exception:  # gone while being read
+                return None
+            for child in children:
+                found = look(child) if child is not None else None
+                if found:
+                    return found
+            return None
+
+        for frame in frames:
+            found = look(frame) if frame is not None else None
+            if found:
+                return found
+        return None
+
+
 class Walker:
     def __init__(self, root):
         self.root = root
@@ -479,8 +540,8 @@ class Walker:
 
     def start(self):
         """Starts the program on the walk's library (again after each screen, whose walk ends it)."""
-        self.app = e2e.App(self.root, "walker", extra_env=SANITIZER_OPTIONS)
-        self.tree = Tree(self.app.process.pid)
+        self.app = Program(self.root, "walker", extra_env=SANITIZER_OPTIONS)
+        self.tree = self.app.tree
 
     def quit(self, screen, how):
         """Ends the program from where the screen's walk left it, its sheet or window still open: by
@@ -684,10 +745,7 @@ class Walker:
         self.bring_into_view(screen)
 
     def find(self, frame, what):
-        for element in self.tree.elements(frame):
-            if (element.role, element.name) == what and element.clip[2] > 0:
-                return element
-        return None
+        return next((e for e in self.tree.each_element(frame) if (e.role, e.name) == what and e.clip[2] > 0), None)
 
     # -- the controls of a screen
 
@@ -1124,7 +1182,7 @@ def tab_to(name, role):
         for _ in range(20):
             walker.key("Tab")
             walker.settle(f"Tab on the way to {role} \"{name}\"")
-            if any(e.has(pyatspi.STATE_FOCUSED) and e.role == role and name in (None, e.name) for e in walker.tree.elements(frame)):
+            if any(e.has(pyatspi.STATE_FOCUSED) and e.role == role and name in (None, e.name) for e in walker.tree.each_element(frame)):
                 return
         fail(f"Tab never reached {role} \"{name}\"")
     return opener
@@ -1145,9 +1203,10 @@ def underlay_button(walker):
     """The inspector's underlay button by the keyboard (it lies below the inspector's fold, where
     a click would miss it): "Underlay a letter …", or "Underlay: X …" once the walk chose one."""
     frame = walker.tree.frame("Kadrill Lab")
-    found = e2e.wait_for("the underlay button", lambda: [
-        e for e in walker.tree.elements(frame) if e.role == "push button" and e.name.startswith("Underlay") and e.name.endswith("\u2026")])
-    focus(found[0].name, "push button")(walker)
+    found = e2e.wait_for("the underlay button", lambda: next((
+        e for e in walker.tree.each_element(frame) if e.role == "push button" and e.name.startswith("Underlay") and e.name.endswith("\u2026")),
+        None))
+    focus(found.name, "push button")(walker)
     walker.key("space")
 
 
