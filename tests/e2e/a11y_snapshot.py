@@ -84,4 +84,5 @@ def main():
     json.dump(out if name is None else None, sys.stdout)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -34,7 +34,7 @@ import time
 import uuid
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, Gio, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 APP, TOOL, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
@@ -42,6 +42,7 @@ APP, TOOL, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
 sys.argv = [sys.argv[0], APP, TOOL, "0", SHOTS, os.path.join(HERE, "..", "..")]
 sys.path.insert(0, HERE)
 import kadrill_lab_e2e as e2e  # noqa: E402
+from a11y_snapshot import matches  # noqa: E402
 
 # A sanitizer's report ends the program at its first finding, and leaves these words in its log.
 # Leaks are not looked for: Qt, fontconfig and the accessibility bridge keep memory to the end of
@@ -143,34 +144,155 @@ def intersect(a, b):
     return (x0, y0, max(0, x1 - x0), max(0, y1 - y0))
 
 
+# Each element is read by calls of its own on the accessibility bus, straight to the program (no
+# library in between that caches, or asks for an element's interfaces before each call on one of
+# them): the program's bridge and the bus daemon work for every call, and the walk makes thousands.
+# A parent's children come in one call (GetChildren), not one call for their count and one each.
+BUS_TIMEOUT_MS = 800  # what libatspi waits for an answer; an element that does not answer is gone
+NULL_PATH = "/org/a11y/atspi/null"
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+
+
+class Bus:
+    """The accessibility bus of this session, as one connection."""
+
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                                     Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.nodes = {}
+
+    def call(self, name, path, interface, method, arguments=None):
+        return self.connection.call_sync(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE, BUS_TIMEOUT_MS,
+                                         None).unpack()
+
+    def node(self, name, path):
+        """The one Node of an element (the walk compares elements by identity), or None for none."""
+        if path == NULL_PATH or not name:
+            return None
+        key = (name, path)
+        if key not in self.nodes:
+            self.nodes[key] = Node(self, name, path)
+        return self.nodes[key]
+
+
+class States:
+    def __init__(self, words):
+        self.bits = words[0] | (words[1] << 32)
+
+    def contains(self, state):
+        return bool(self.bits >> int(state) & 1)
+
+
+class Extents:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+
+class Node:
+    """An element of the program's tree, read afresh at every call (the names are pyatspi's)."""
+
+    def __init__(self, bus, name, path):
+        self.bus, self.bus_name, self.path = bus, name, path
+
+    def _call(self, interface, method, arguments=None):
+        return self.bus.call(self.bus_name, self.path, interface, method, arguments)
+
+    def _property(self, interface, name):
+        return self._call("org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (interface, name)))[0]
+
+    def getState(self):
+        return States(self._call(ACCESSIBLE, "GetState")[0])
+
+    def getRoleName(self):
+        # As libatspi names it: a known role by its own name, without asking the program.
+        role = self._call(ACCESSIBLE, "GetRole")[0]
+        if 0 <= role < int(Atspi.Role.LAST_DEFINED) and role != int(Atspi.Role.EXTENDED):
+            return Atspi.role_get_name(Atspi.Role(role))
+        return self._call(ACCESSIBLE, "GetRoleName")[0]
+
+    @property
+    def name(self):
+        return self._property(ACCESSIBLE, "Name")
+
+    @property
+    def description(self):
+        return self._property(ACCESSIBLE, "Description")
+
+    @property
+    def childCount(self):
+        return self._property(ACCESSIBLE, "ChildCount")
+
+    @property
+    def parent(self):
+        return self.bus.node(*self._property(ACCESSIBLE, "Parent"))
+
+    def getIndexInParent(self):
+        return self._call(ACCESSIBLE, "GetIndexInParent")[0]
+
+    def getChildAtIndex(self, index):
+        return self.bus.node(*self._call(ACCESSIBLE, "GetChildAtIndex", GLib.Variant("(i)", (index,)))[0])
+
+    def children(self):
+        """Every child, in one call (None for a child the program gives as none)."""
+        return [self.bus.node(*child) for child in self._call(ACCESSIBLE, "GetChildren")[0]]
+
+    def queryComponent(self):
+        return self
+
+    def getExtents(self, coordinates):
+        return Extents(*self._call("org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (int(coordinates),)))[0])
+
+    def grabFocus(self):
+        return self._call("org.a11y.atspi.Component", "GrabFocus")[0]
+
+    def queryValue(self):
+        return Value(self)
+
+
+class Value:
+    """An element's value (a stepper's, a scroll bar's), each part read afresh."""
+
+    def __init__(self, node):
+        self.__dict__["node"] = node
+
+    def __getattr__(self, attribute):
+        return self.node._property("org.a11y.atspi.Value", attribute[0].upper() + attribute[1:])
+
+    def __setattr__(self, attribute, value):
+        self.node._call("org.freedesktop.DBus.Properties", "Set",
+                        GLib.Variant("(ssv)", ("org.a11y.atspi.Value", attribute[0].upper() + attribute[1:], GLib.Variant("d", value))))
+
+
 class Tree:
     def __init__(self, pid):
         self.pid = pid
-        self.desktop = pyatspi.Registry.getDesktop(0)
+        self.bus = Bus()
         self.app = None
 
     def application(self):
         if self.app is None:
-            for index in range(self.desktop.childCount):
-                candidate = self.desktop.getChildAtIndex(index)
+            registry = self.bus.node("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+            for candidate in registry.children():
                 try:
-                    if candidate is not None and candidate.get_process_id() == self.pid:
+                    if candidate is not None and self.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                               "GetConnectionUnixProcessID",
+                                                               GLib.Variant("(s)", (candidate.bus_name,)))[0] == self.pid:
                         self.app = candidate
-                        self.app.set_cache_mask(Atspi.Cache.NONE)
                         break
                 except Exception:
                     continue
         if self.app is None:
             fail("the program is not on the accessibility bus")
-        self.app.clear_cache()
         return self.app
 
     def frames(self):
         """The program's windows that show, as (node, name)."""
         app = self.application()
         shown = []
-        for index in range(app.childCount):
-            node = app.getChildAtIndex(index)
+        for node in app.children():
             try:
                 if node is not None and node.getState().contains(pyatspi.STATE_SHOWING):
                     shown.append(node)
@@ -193,8 +315,11 @@ class Tree:
         """The place of an element in its window (see Element.place)."""
         place = []
         try:
-            while node is not None and node.getRoleName() != "application":
-                place.append((node.getRoleName(), node.name, node.getIndexInParent()))
+            while node is not None:
+                role = node.getRoleName()
+                if role == "application":
+                    break
+                place.append((role, node.name, node.getIndexInParent()))
                 node = node.parent
         except Exception:
             pass
@@ -202,7 +327,11 @@ class Tree:
 
     def elements(self, root):
         """Every element under root that shows, with its rectangle clipped by its ancestors'."""
-        out = []
+        return list(self.each_element(root))
+
+    def each_element(self, root):
+        """The elements of elements(root), in the same order, each read as it is asked for: a search
+        that stops at the first it wants reads no further."""
 
         def walk(node, clip, parent_role, parent_path, dialog, where):
             try:
@@ -211,7 +340,7 @@ class Tree:
                     return
                 extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                 role, name = node.getRoleName(), node.name
-                count = node.childCount
+                children = node.children()
             except Exception:  # gone while being read
                 return
             above, index = where
@@ -223,37 +352,35 @@ class Tree:
             element = Element(node, role, name, {s for s in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED, pyatspi.STATE_SENSITIVE,
                                                              pyatspi.STATE_ACTIVE, pyatspi.STATE_CHECKED) if states.contains(s)},
                               rect, inside, parent_role, parent_path, dialog, place)
-            out.append(element)
+            yield element
             # A zero-sized holder (a collapsed row) still holds what it lays out elsewhere.
             child_clip = inside if rect[2] > 0 and rect[3] > 0 else clip
-            for index in range(count):
-                try:
-                    child = node.getChildAtIndex(index)
-                except Exception:
-                    continue
+            for index, child in enumerate(children):
                 if child is not None:
-                    walk(child, child_clip, role, element.path, dialog, (place, index))
+                    yield from walk(child, child_clip, role, element.path, dialog, (place, index))
 
         root_place = self.place_of(root)
-        walk(root, None, None, None, None, (root_place[:-1], root_place[-1][2] if root_place else -1))
-        return out
+        yield from walk(root, None, None, None, None, (root_place[:-1], root_place[-1][2] if root_place else -1))
 
     def through_holders(self, root, role, name=None):
         """The elements shown under root with that role (and name, if given), nearest first, read down
-        through the holders of other elements only (the landmarks of the screens are among them)."""
+        through the holders of other elements only (the landmarks of the screens are among them). An
+        element's role is read first: whether any other element shows is not asked."""
         queue = [root]
         while queue:
             node = queue.pop(0)
             try:
+                node_role = node.getRoleName()
+                if node_role != role and node is not root and node_role not in HOLDERS:
+                    continue
                 if not node.getState().contains(pyatspi.STATE_SHOWING):
                     continue
-                node_role = node.getRoleName()
                 if node_role == role and name in (None, node.name):
                     yield node
                     continue
                 if node is not root and node_role not in HOLDERS:
                     continue
-                queue += [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+                queue += [c for c in node.children() if c is not None]
             except Exception:
                 continue
 
@@ -268,19 +395,20 @@ class Tree:
     def sheets(self, frame):
         """The sheets shown in a window, as (role, name, element), in the order of the tree. A sheet
         may cover any part of the window (the font's page has sheets of its own), so the search
-        goes down through every holder of other elements, but not into controls and lists."""
+        goes down through every holder of other elements, but not into controls and lists (whether
+        one of those shows is not asked)."""
         found = []
 
         def walk(node):
             try:
+                role = node.getRoleName()
+                if role not in HOLDERS and role not in ("dialog", "alert"):
+                    return
                 if not node.getState().contains(pyatspi.STATE_SHOWING):
                     return
-                role = node.getRoleName()
                 if role in ("dialog", "alert"):
                     found.append((role, node.name, node))
-                elif role not in HOLDERS:
-                    return
-                children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+                children = node.children()
             except Exception:
                 return
             for child in children:
@@ -305,7 +433,7 @@ def focused(node):
             return True
         if node.getRoleName() not in ITEM_PARENTS:
             return False
-        return any(node.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED) for i in range(min(node.childCount, 200)))
+        return any(child.getState().contains(pyatspi.STATE_FOCUSED) for child in node.children()[:200])
     except Exception:
         return False
 
@@ -343,6 +471,56 @@ def rect_of(node):
 
 # ---- the program
 
+class Program(e2e.App):
+    """The program the walk drives. An element it looks for by name is read in this process, over
+    the walk's own calls on the bus: the end-to-end test starts a reader process for each look,
+    and the walk looks hundreds of times."""
+
+    @property
+    def tree(self):
+        if "tree" not in self.__dict__:
+            self.__dict__["tree"] = Tree(self.process.pid)
+        return self.__dict__["tree"]
+
+    def snapshot(self, *query):
+        if not query:
+            return super().snapshot()
+        name, role = query[0], (query[1] if len(query) > 1 else None)
+        try:
+            frames = self.tree.application().children()
+        except Exception:  # not on the bus yet
+            return None
+
+        def look(node):
+            """As a11y_snapshot.py finds it: the first element shown, its own rectangle not empty."""
+            try:
+                states = node.getState()
+                if not states.contains(pyatspi.STATE_SHOWING):
+                    return None
+                extents = node.getExtents(pyatspi.DESKTOP_COORDS)
+                element = {"role": node.getRoleName(), "name": node.name, "x": extents.x, "y": extents.y, "w": extents.width,
+                           "h": extents.height, "active": states.contains(pyatspi.STATE_ACTIVE),
+                           "focused": states.contains(pyatspi.STATE_FOCUSED), "checked": states.contains(pyatspi.STATE_CHECKED),
+                           "selected": states.contains(pyatspi.STATE_SELECTED)}
+                if element["w"] > 0 and matches(element, name, role):
+                    element["description"] = node.description
+                    return element
+                children = node.children()
+            except Exception:  # gone while being read
+                return None
+            for child in children:
+                found = look(child) if child is not None else None
+                if found:
+                    return found
+            return None
+
+        for frame in frames:
+            found = look(frame) if frame is not None else None
+            if found:
+                return found
+        return None
+
+
 class Walker:
     def __init__(self, root):
         self.root = root
@@ -362,8 +540,8 @@ class Walker:
 
     def start(self):
         """Starts the program on the walk's library (again after each screen, whose walk ends it)."""
-        self.app = e2e.App(self.root, "walker", extra_env=SANITIZER_OPTIONS)
-        self.tree = Tree(self.app.process.pid)
+        self.app = Program(self.root, "walker", extra_env=SANITIZER_OPTIONS)
+        self.tree = self.app.tree
 
     def quit(self, screen, how):
         """Ends the program from where the screen's walk left it, its sheet or window still open: by
@@ -567,10 +745,7 @@ class Walker:
         self.bring_into_view(screen)
 
     def find(self, frame, what):
-        for element in self.tree.elements(frame):
-            if (element.role, element.name) == what and element.clip[2] > 0:
-                return element
-        return None
+        return next((e for e in self.tree.each_element(frame) if (e.role, e.name) == what and e.clip[2] > 0), None)
 
     # -- the controls of a screen
 
@@ -846,7 +1021,7 @@ class Walker:
             if node.childCount != 1:
                 return []
             listing = node.getChildAtIndex(0)
-            return [listing.getChildAtIndex(i).name for i in range(listing.childCount)]
+            return [child.name for child in listing.children()]
         except Exception:
             return []
 
@@ -1007,7 +1182,7 @@ def tab_to(name, role):
         for _ in range(20):
             walker.key("Tab")
             walker.settle(f"Tab on the way to {role} \"{name}\"")
-            if any(e.has(pyatspi.STATE_FOCUSED) and e.role == role and name in (None, e.name) for e in walker.tree.elements(frame)):
+            if any(e.has(pyatspi.STATE_FOCUSED) and e.role == role and name in (None, e.name) for e in walker.tree.each_element(frame)):
                 return
         fail(f"Tab never reached {role} \"{name}\"")
     return opener
@@ -1028,9 +1203,10 @@ def underlay_button(walker):
     """The inspector's underlay button by the keyboard (it lies below the inspector's fold, where
     a click would miss it): "Underlay a letter …", or "Underlay: X …" once the walk chose one."""
     frame = walker.tree.frame("Kadrill Lab")
-    found = e2e.wait_for("the underlay button", lambda: [
-        e for e in walker.tree.elements(frame) if e.role == "push button" and e.name.startswith("Underlay") and e.name.endswith("\u2026")])
-    focus(found[0].name, "push button")(walker)
+    found = e2e.wait_for("the underlay button", lambda: next((
+        e for e in walker.tree.each_element(frame) if e.role == "push button" and e.name.startswith("Underlay") and e.name.endswith("\u2026")),
+        None))
+    focus(found.name, "push button")(walker)
     walker.key("space")
 
 
