@@ -43,6 +43,7 @@
 #include "support/app_harness.h"
 #include "ui/command_table.h"
 #include "ui/edit_menu.h"
+#include "ui/sheet_host.h"
 
 namespace kadrill {
 namespace {
