@@ -256,7 +256,7 @@ void SyncEngine::continuePass(std::uint64_t pass, std::function<void()> end, boo
       setOutcome(CloudSyncStatus::unavailable, "The sync folder rejected the sync area: " + messageFor(error));
       return end();
     }
-    fetchAllCloudRecords([self, this, pass, end, zoneRemade](std::vector<CloudRecord> records, std::exception_ptr error) {
+    fetchAllCloudRecords([self, this, pass, end, zoneRemade](CloudZoneFetchResult fetched, std::exception_ptr error) {
       if (!self || !isLivePass(pass)) return end();
       if (error && isZoneGone(error) && !zoneRemade) {
         // The sync area is gone from the folder: this pass makes it again, as the sentence for
@@ -268,7 +268,7 @@ void SyncEngine::continuePass(std::uint64_t pass, std::function<void()> end, boo
         setOutcome(CloudSyncStatus::unavailable, "The sync folder could not be read: " + messageFor(error));
         return end();
       }
-      mergeAndPush(pass, std::move(records), end);
+      mergeAndPush(pass, std::move(fetched), end);
     });
   });
 }

@@ -47,6 +47,7 @@
 #include "library/store_ports.h"
 #include "model/pixel_font_document.h"
 #include "platform/cloud_database.h"
+#include "platform/cloud_zone_fetch.h"
 #include "platform/date.h"
 #include "platform/uuid.h"
 #include "runtime/lifetime_token.h"
@@ -144,8 +145,9 @@ class SyncEngine {
   void performRefresh(std::function<void()> done);
   // Makes sure the zone exists, saving it at most once per store; `done` gets the error or null.
   void ensureZoneExists(std::function<void(std::exception_ptr)> done);
-  // Every record of the zone, fetched in the background; `done` gets them or the error.
-  void fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done);
+  // Every record of the zone, fetched in the background; `done` gets them (and the names of those
+  // that could not be read) or the error.
+  void fetchAllCloudRecords(std::function<void(CloudZoneFetchResult, std::exception_ptr)> done);
   // A state of a font in the sync folder as this device knows it: a copy there, a deletion, or
   // the state another device's copy or deletion was made from. Its date; its count (0: a state
   // not counted; none: not known, and the state is ordered by its date alone); its fingerprint,
@@ -163,8 +165,9 @@ class SyncEngine {
   // state another writer changed since this device last took or sent it is first counted past
   // that state (countPastWhatWasSeen).
   std::map<Uuid, FolderState> mergeCloudRecords(const std::vector<CloudRecord>& records);
-  // Sends every pending deletion, then every font the sync folder lacks or holds older.
-  void pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done);
+  // Sends every pending deletion, then every font the sync folder lacks or holds older, except the
+  // fonts in `heldBack`.
+  void pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::set<Uuid> heldBack, std::function<void()> done);
   void pushFont(PixelFontDocument document, std::function<void()> done = {});
   void pushTombstone(Uuid id, std::function<void()> done = {});
   // Where one upload's asset goes: a fresh name in the temporary folder (nothing is written).
@@ -216,7 +219,7 @@ class SyncEngine {
   bool isLivePass(std::uint64_t pass) const { return pass != 0 && livePass_ == pass; }
   void checkAvailability(std::uint64_t pass, std::function<void()> end);
   void continuePass(std::uint64_t pass, std::function<void()> end, bool zoneRemade = false);
-  void mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end);
+  void mergeAndPush(std::uint64_t pass, CloudZoneFetchResult fetched, std::function<void()> end);
   // Whether the folder's newer copy, made from the state `basedOn` names, may replace the local
   // font without a "Before sync replaced it" version: nothing of the local state would be lost.
   bool replacingLosesNothing(const PixelFontDocument& local, const std::optional<FolderState>& basedOn) const;
@@ -307,6 +310,8 @@ class SyncEngine {
   // What the pass under way has to tell.
   std::vector<SyncNotice> notices_;
   std::shared_ptr<const RecordCache> recordCache_;
+  // The fonts whose record in the sync folder could not be read in the last pass.
+  std::set<Uuid> unreadLastPass_;
 
   std::function<void(const PixelFontDocument&)> upload_;
   std::function<void(const Uuid&)> pushTombstone_;

@@ -45,7 +45,7 @@ struct SyncEngine::RecordCache {
   std::map<std::string, Entry> documents;  // by record name
 };
 
-void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> records, std::function<void()> end) {
+void SyncEngine::mergeAndPush(std::uint64_t pass, CloudZoneFetchResult fetched, std::function<void()> end) {
   // The documents are read and decoded in the background, and only those whose bytes changed
   // since the last pass: a quiet pass costs the main thread next to nothing, whatever the size
   // of the fonts in the folder.
@@ -56,12 +56,12 @@ void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> recor
   const auto self = lifetime_.guard();
   scheduler_.runInBackground(
       lifetime_,
-      [records = std::move(records), coding = &coding_, previous = recordCache_] {
+      [records = std::move(fetched.records), coding = &coding_, previous = recordCache_] {
         Read read{{}, std::make_shared<RecordCache>()};
         read.records = readFetchedRecords(records, *coding, previous.get(), *read.cache);
         return read;
       },
-      [self, this, pass, end](BackgroundResult<Read> read) {
+      [self, this, pass, end, unreadNames = std::move(fetched.unreadRecordNames)](BackgroundResult<Read> read) {
         if (!isLivePass(pass)) return end();
         // A read that failed in a way of its own is a failed pass: nothing is merged or sent.
         if (!read) {
@@ -70,7 +70,18 @@ void SyncEngine::mergeAndPush(std::uint64_t pass, std::vector<CloudRecord> recor
         }
         recordCache_ = std::move(read->cache);
         auto cloudStates = mergeFetchedRecords(read->records);
-        pushLocalChanges(std::move(cloudStates), [self, this, pass, end] {
+        // A record that could not be read is most often one the sync tool is still writing: the
+        // folder may hold a newer state of that font, or its deletion, so nothing is sent over it
+        // in this pass. Unreadable again in the next pass, it is damaged, and the font here is
+        // sent to stand in its place.
+        std::set<Uuid> unread;
+        for (const std::string& name : unreadNames)
+          if (const auto id = Uuid::parse(name); id && name.size() == 36) unread.insert(*id);
+        std::set<Uuid> heldBack;
+        for (const Uuid& id : unread)
+          if (!unreadLastPass_.count(id)) heldBack.insert(id);
+        unreadLastPass_ = std::move(unread);
+        pushLocalChanges(std::move(cloudStates), std::move(heldBack), [self, this, pass, end] {
           if (self && isLivePass(pass)) setOutcome(CloudSyncStatus::available, std::nullopt);
           end();
         });

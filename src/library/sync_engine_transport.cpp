@@ -113,12 +113,12 @@ void SyncEngine::ensureZoneExists(std::function<void(std::exception_ptr)> done) 
       });
 }
 
-void SyncEngine::fetchAllCloudRecords(std::function<void(std::vector<CloudRecord>, std::exception_ptr)> done) {
+void SyncEngine::fetchAllCloudRecords(std::function<void(CloudZoneFetchResult, std::exception_ptr)> done) {
   auto database = container();
   if (!database) return done({}, std::make_exception_ptr(CloudUnavailable()));
   scheduler_.runInBackground(
-      lifetime_, [database] { return fetchZoneChanges(*database, zoneID()).records; },
-      [done = std::move(done)](BackgroundResult<std::vector<CloudRecord>> fetched) {
+      lifetime_, [database] { return fetchZoneChanges(*database, zoneID()); },
+      [done = std::move(done)](BackgroundResult<CloudZoneFetchResult> fetched) {
         if (fetched.failure()) return done({}, fetched.failure());
         done(std::move(*fetched), nullptr);
       });
@@ -144,15 +144,17 @@ struct SyncEngine::PushQueue {
   std::vector<PixelFontDocument> fonts;
   std::size_t nextFont = 0;
   std::map<Uuid, FolderState> cloudStates;
+  std::set<Uuid> heldBack;
   std::function<void()> done;
   std::uint64_t pass = 0;  // the pass that sends them; 0: no pass
 };
 
-void SyncEngine::pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::function<void()> done) {
+void SyncEngine::pushLocalChanges(std::map<Uuid, FolderState> cloudStates, std::set<Uuid> heldBack, std::function<void()> done) {
   auto queue = std::make_shared<PushQueue>();
   for (const auto& [id, at] : pendingDeletions_) queue->tombstones.push_back(id);
   std::sort(queue->tombstones.begin(), queue->tombstones.end(), [](const Uuid& a, const Uuid& b) { return a.string() < b.string(); });
   queue->cloudStates = std::move(cloudStates);
+  queue->heldBack = std::move(heldBack);
   queue->done = std::move(done);
   queue->pass = livePass_;
   pushNext(std::move(queue));
@@ -177,6 +179,7 @@ void SyncEngine::pushNext(std::shared_ptr<PushQueue> queue) {
   }
   while (queue->nextFont < queue->fonts.size()) {
     const PixelFontDocument& font = queue->fonts[queue->nextFont++];
+    if (queue->heldBack.count(font.id)) continue;
     auto cloud = queue->cloudStates.find(font.id);
     if (cloud == queue->cloudStates.end() || localStateComparedWith(font, cloud->second) == StateOrder::later) return pushFont(font, next);
   }

@@ -9,9 +9,12 @@ CloudZoneFetchResult fetchZoneChanges(CloudDatabase& database, const CloudZoneID
   bool completed = false;
 
   CloudZoneChangesCallbacks callbacks;
-  callbacks.recordWasChanged = [&](const std::string&, const CloudRecordOutcome& outcome) {
-    // A record that failed to arrive is skipped; the others still count.
-    if (const auto* record = std::get_if<CloudRecord>(&outcome)) collected.records.push_back(*record);
+  callbacks.recordWasChanged = [&](const std::string& recordName, const CloudRecordOutcome& outcome) {
+    // A record that failed to arrive is skipped and named; the others still count.
+    if (const auto* record = std::get_if<CloudRecord>(&outcome))
+      collected.records.push_back(*record);
+    else
+      collected.unreadRecordNames.push_back(recordName);
   };
   callbacks.recordWasDeleted = [&](const std::string& recordName, const std::string&) {
     collected.deletedRecordNames.push_back(recordName);

@@ -1752,6 +1752,44 @@ TEST(FontStoreSyncTest, ADocumentCutShortInTheSyncFolderIsRepairedFromAWholeCopy
   EXPECT_TRUE(devices.b.history.named.empty());
 }
 
+// A record the sync tool has only begun to write cannot be read: the folder may hold a newer state
+// of the font there, or its deletion, so a pass sends nothing over it. Unreadable at the next pass
+// too, it is damaged, and the font here is sent to take its place.
+TEST(FontStoreSyncTest, APassSendsNothingOverARecordItCannotReadUntilItIsUnreadableTwice) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  ASSERT_TRUE(devices.b.only());
+  devices.now += 10;
+  devices.a.store->deleteFont(*devices.a.only());
+  devices.save();
+  devices.pass(devices.a);
+  const std::string deletion = syncFileText(devices.recordFile(id));
+  ASSERT_NE(deletion.find("deletedAt"), std::string::npos);
+
+  const std::string arriving = deletion.substr(0, deletion.size() / 2);
+  writeFile(devices.recordFile(id), arriving);
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_EQ(syncFileText(devices.recordFile(id)), arriving);
+  ASSERT_TRUE(devices.b.only());
+
+  writeFile(devices.recordFile(id), deletion);  // the sync tool's write ends
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_FALSE(devices.b.only());
+  EXPECT_EQ(syncFileText(devices.recordFile(id)), deletion);
+
+  // A record that stays unreadable is damaged: the font of a device that holds it goes up again.
+  const Uuid other = devices.shareNewFont();
+  writeFile(devices.recordFile(other), "{\"recordType\": \"PixelF");
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_EQ(syncFileText(devices.recordFile(other)), "{\"recordType\": \"PixelF");
+  devices.now += 10;
+  devices.pass(devices.b);
+  EXPECT_NE(syncFileText(devices.recordFile(other)).find("document"), std::string::npos);
+}
+
 // A deletion is dated by the moment it was made, in the sync folder and in the library's own list:
 // never by the deleted font's last change, and never before the second after it, also where this
 // device's clock runs behind the one that dated that change.
