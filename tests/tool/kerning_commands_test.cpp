@@ -266,7 +266,8 @@ TEST_F(KerningCommands, AGroupIsTakenOnlyOnTheSideItIsKeptFor) {
   EXPECT_EQ(removal.status, 0) << removal.err;
   EXPECT_EQ(removal.out, "T @round: 0 quarters, the pair was removed\n");
   EXPECT_TRUE(read(path).kerningClassPairs.empty());
-  DocumentFile::write(document, path);
+  // The same bytes back, not a new write: a write stamps the second it happens in.
+  FileIO::writeAtomically(path, stranded);
   ASSERT_EQ(bytes(path), stranded);
   const auto toolRemoval = callTool("set_kerning", {{"path", path}, {"pair", "T @round"}, {"cells", 0}});
   EXPECT_FALSE(toolRemoval.isError) << toolRemoval.text;
