@@ -291,6 +291,7 @@ class FontSaver final : public KnownFiles, public FontWrites {
   struct QuietWait {
     std::string name;
     std::optional<FileStamp> stamp;
+    std::optional<std::uint64_t> bytesHash;  // of the bytes read: a stat cache may answer an older stamp
     bool quiet = false;
     bool lookPosted = false;
   };

@@ -417,12 +417,15 @@ bool FontSaver::quietSinceRead(const Uuid& id, const OutsideState& state) {
   // Half a file, written in pieces a moment apart (a shell's `>`, a program that writes as it
   // goes), is not set aside at once: the rest of the write would land in the file set aside, and
   // the font would keep its older state.
-  if (waiting != quietWaits_.end() && waiting->second.quiet && waiting->second.name == state.name && waiting->second.stamp == state.stamp) {
+  // Quiet means the same stamp and the same bytes: a folder whose stat answers from a cache gives
+  // the stamp of before the write for a while, and another write in place may have begun since.
+  if (waiting != quietWaits_.end() && waiting->second.quiet && waiting->second.name == state.name && waiting->second.stamp == state.stamp &&
+      waiting->second.bytesHash == state.bytesHash) {
     quietWaits_.erase(waiting);
     return true;
   }
   const bool posted = quietLookPosted(id);
-  quietWaits_.insert_or_assign(id, QuietWait{state.name, state.stamp, false, true});
+  quietWaits_.insert_or_assign(id, QuietWait{state.name, state.stamp, state.bytesHash, false, true});
   if (posted) return false;
   const auto self = lifetime_.guard();
   scheduler_.postAfter(unfinishedFileQuietSeconds, [self, this, id] {

@@ -817,6 +817,46 @@ TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBe
   }
 }
 
+// A folder whose stat answers from a cache (a FUSE or network folder) gives the stamp of before a
+// write in place for a while. A writer that begins again while the store waits for the first half
+// to be quiet changes no stamp the store sees: the bytes tell that the file was not quiet.
+FileStamp cachedStamp;
+FileStamp answerFromCache(const FileStamp& truth) { return truth.inode == cachedStamp.inode ? cachedStamp : truth; }
+
+TEST_F(FontStoreOutsideChangeTest, UnderAStatCacheAFileWrittenAgainDuringTheQuietWaitIsNotJudged) {
+  std::vector<std::string> setAside;
+  QObject::connect(store.get(), &FontStore::outsideFileSetAside, store.get(),
+                   [&](const Uuid&, const std::string&, const std::string& aside) { setAside.push_back(aside); });
+  const auto inPlace = [&](const std::string& bytes, std::ios::openmode mode) {
+    std::ofstream(file(), std::ios::binary | mode) << bytes;
+  };
+  PixelFontDocument first = onDisk(), second = onDisk();
+  first.setGlyph(inked(4), "B");
+  second.setGlyph(inked(6), "B");
+  first.modifiedAt = second.modifiedAt = Date{Clock::stamp().secondsSince1970 + 1};
+  const std::string firstBytes = DocumentFileCoding::shared().encode(first), secondBytes = DocumentFileCoding::shared().encode(second);
+  inPlace(firstBytes.substr(0, firstBytes.size() / 2), std::ios::trunc);
+  cachedStamp = *FileStamp::of(file());
+  FileIO::setStampCallForTesting(&answerFromCache);
+  const std::unique_ptr<void, void (*)(void*)> answerTrueAtEnd(&cachedStamp, [](void*) { FileIO::setStampCallForTesting(nullptr); });
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  runBackgroundWork();  // the half is read
+  // The first write is given up; another begins and pauses a third of the way while the store waits.
+  const std::size_t third = secondBytes.size() / 3;
+  inPlace(secondBytes.substr(0, third), std::ios::trunc);
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+  runBackgroundWork();
+  settle();
+  EXPECT_TRUE(setAside.empty());
+  inPlace(secondBytes.substr(third), std::ios::app);
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+  runBackgroundWork();
+  settle();
+  EXPECT_TRUE(setAside.empty());
+  EXPECT_TRUE(drawnAt(*store->fontWithID(id), "B", 6));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+}
+
 // The same on the application's threads: saves on their own thread, reads and versions in the
 // pool, the folder's news through the event loop. Another program writes while the store's save
 // is being made, once another glyph and once the same one.
