@@ -248,6 +248,9 @@ class SyncEngine {
   // or another writer's file that brought an older count back), so the state here is counted one
   // past it rather than be taken for an earlier one.
   void countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint);
+  // The font at `index` counted one past a state of count `revision` and date `date`, here and
+  // on disk.
+  void countPast(std::size_t index, std::int64_t revision, Date date);
   // A font deleted here at `at`: its state leaves the sync memory, and the deletion enters it.
   void rememberDeletion(const PixelFontDocument& deleted, Date at);
   // The folder holds this state of the font (taken, sent, or found there): the sync memory notes

@@ -204,7 +204,10 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
         list_.changed(StoreState::pendingDeletions);
         saveDeletions();
       }
-      // The font stays and goes up again over the deletion, whatever the dates and counts say.
+      // The font stays and goes up again over the deletion, counted past it: sent with a lower
+      // count or none, it would be ordered before the deletion on one device and after it on
+      // another, and the devices would send their states over each other for good.
+      if (deletion && list_.fonts()[*index].revision < *deletion) countPast(*index, *deletion, deletedAt);
       if (localStateComparedWith(list_.fonts()[*index], cloudDates[id]) != StateOrder::later) cloudDates.erase(id);
       if (auto told = toldKeptOverDeletion_.find(id); told == toldKeptOverDeletion_.end() || told->second != deletedAt) {
         toldKeptOverDeletion_.insert_or_assign(id, deletedAt);
@@ -370,11 +373,7 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   const auto date = syncMemory_.bases.find(local.id);
   if (base == syncMemory_.baseFingerprints.end() || counted == syncMemory_.baseRevisions.end() || date == syncMemory_.bases.end()) return;
   if (local.revision > counted->second || base->second == fingerprintOf(local)) return;
-  // Counted one past that state, and dated by its writer unless that date is before it.
-  PixelFontDocument lifted = local;
-  lifted.stampAsChangeOf(counted->second, date->second, local.modifiedAt);
-  list_.replace(index, lifted);
-  writes_.persistInBackground(lifted);
+  countPast(index, counted->second, date->second);
 }
 
 void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {
@@ -382,8 +381,13 @@ void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& co
   const auto exchanged = statesExchanged_.find(local.id);
   if (exchanged == statesExchanged_.end() || exchanged->second.count(fingerprint) == 0) return;
   if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
-  PixelFontDocument lifted = local;
-  lifted.stampAsChangeOf(copy.revision, copy.modifiedAt, local.modifiedAt);
+  countPast(index, copy.revision, copy.modifiedAt);
+}
+
+void SyncEngine::countPast(std::size_t index, std::int64_t revision, Date date) {
+  // Dated by its writer unless that date is before the state it counts past.
+  PixelFontDocument lifted = list_.fonts()[index];
+  lifted.stampAsChangeOf(revision, date, lifted.modifiedAt);
   list_.replace(index, lifted);
   writes_.persistInBackground(lifted);
 }

@@ -513,7 +513,9 @@ TEST(FontStoreSyncTest, ADeletionFromElsewhereLeavesAFileAnotherProgramChangedSi
 
 // A font changed here since the state another device deleted is kept over the deletion and goes
 // up again over it, whatever the deletion's date or count says of the order of the two: dated
-// before the font, in its second, or after it, or counting past it.
+// before the font, in its second, or after it, or counting past it. Where the deletion counts
+// past it, the font goes up counted past the deletion (and dated no earlier), so that every
+// device orders it after the deletion.
 TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDateOrCount) {
   struct Case {
     const char* what;
@@ -525,6 +527,7 @@ TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDat
       {"a deletion dated in the font's second", 1000, 0, 0},
       {"a deletion dated after the font", 1100, 0, 0},
       {"a deletion counting past the font", 1100, 5, 5},
+      {"a counted deletion of a font that no writer counted here", 1100, 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -545,7 +548,13 @@ TEST(FontStoreSyncTest, AFontKeptOverADeletionGoesUpAgainWhateverTheDeletionsDat
     const CloudRecord& record = rig.database->stored.at(kept.id.string());
     EXPECT_FALSE(record.field<Date>("deletedAt"));
     ASSERT_TRUE(record.field<CloudAsset>("document"));
-    EXPECT_EQ(coding().decode(syncFileText(record.field<CloudAsset>("document")->fileURL), "f"), kept);
+    PixelFontDocument sent = kept;
+    if (c.deletedCount > 0) {
+      sent.revision = c.deletedCount + 2;
+      sent.modifiedAt = Date{c.deletedAt};
+    }
+    EXPECT_EQ(coding().decode(syncFileText(record.field<CloudAsset>("document")->fileURL), "f"), sent);
+    EXPECT_EQ(*store.fontWithID(kept.id), sent);
   }
 }
 
