@@ -264,7 +264,10 @@ class FontSaver final : public KnownFiles, public FontWrites {
     std::optional<PixelFontDocument> content;
     std::optional<std::uint64_t> bytesHash;  // the hash of the bytes read or written there, when known
     bool current = false;                    // the file of that stamp holds that content
-    std::uint64_t generation = 0;            // grows with every change of what the saver knows
+    // Known in the folder before another took its place (another disk mounted there): the file
+    // of this name there holds that content only if it holds the same bytes.
+    bool inFolderBefore = false;
+    std::uint64_t generation = 0;  // grows with every change of what the saver knows
   };
   std::map<Uuid, KnownFile> knownFiles_;
   std::uint64_t knownGeneration_ = 0;

@@ -124,6 +124,7 @@ void FontSaver::knowFile(const Uuid& id, std::string name, std::optional<FileSta
   known.stamp = std::move(stamp);
   known.current = content.has_value();
   known.content = std::move(content);
+  known.inFolderBefore = false;
   known.generation = ++knownGeneration_;
 }
 
@@ -140,13 +141,14 @@ void FontSaver::lostFileOf(const Uuid& id, const std::optional<FileStamp>& whatI
     if (seen != seenFiles_.end()) seenFiles_.erase(seen);
   }
   known.current = false;
+  known.inFolderBefore = false;
   known.bytesHash.reset();
   known.generation = ++knownGeneration_;
 }
 
 bool FontSaver::fileHoldsFont(const PixelFontDocument& font) const {
   const auto known = knownFiles_.find(font.id);
-  return known != knownFiles_.end() && known->second.current && known->second.content &&
+  return known != knownFiles_.end() && known->second.current && !known->second.inFolderBefore && known->second.content &&
          known->second.content->modifiedAt == font.modifiedAt && known->second.content->revision == font.revision &&
          DocumentDifference::between(*known->second.content, font).empty();
 }
@@ -176,14 +178,14 @@ bool FontSaver::libraryFolderInPlace() {
     return false;
   }
   // Another folder in its place (moved away and another put there, another disk mounted): the
-  // library from now on, its files compared with what the saver knows. No file there was written
-  // over a state the saver knew in the folder before: taken for a change over it, the file would
-  // undo unseen what this side saved there since.
+  // library from now on, its files compared with what the saver knows. A file there that holds
+  // other bytes was not written over a state the saver knew in the folder before: taken for a
+  // change over it, it would undo unseen what this side saved there since. One that holds the
+  // same bytes (the folder copied to the other disk) is the state known, and no change at all.
   libraryFolder_ = now;
   diskAway_ = false;
   for (auto& [id, known] : knownFiles_) {
-    known.content.reset();
-    known.current = false;
+    known.inFolderBefore = true;
     known.generation = ++knownGeneration_;
   }
   postOutsideCheck(0);
@@ -448,7 +450,7 @@ bool FontSaver::quietSinceRead(const Uuid& id, const OutsideState& state) {
 
 const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideState& state) const {
   const auto known = knownFiles_.find(id);
-  if (known == knownFiles_.end() || !known->second.content || !state.changed || !state.document) return nullptr;
+  if (known == knownFiles_.end() || !known->second.content || known->second.inFolderBefore || !state.changed || !state.document) return nullptr;
   // A state that counts fewer changes than the one the file held was not made over it: an older
   // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
   // same time. Taken for a change over the state known, it would undo this side's later edits
@@ -503,9 +505,16 @@ bool FontSaver::adoptOutsideState(const Uuid& id, OutsideState state, VersionWri
   if (known.name.empty()) known.name = own;
   // A file that still holds what the store knows: its own save, or a change already taken. Where
   // the stamp may come from a cache, the bytes tell.
-  if (state.name == known.name && state.stamp == known.stamp &&
+  if (state.name == known.name && state.stamp == known.stamp && !known.inFolderBefore &&
       (!known.bytesHash || !state.bytesHash || *known.bytesHash == *state.bytesHash))
     return true;
+  // The folder's file copied to the disk now in its place: what the store knows, under a new stamp.
+  if (known.inFolderBefore && state.name == known.name && known.bytesHash && state.bytesHash && *known.bytesHash == *state.bytesHash) {
+    known.stamp = state.stamp;
+    known.inFolderBefore = false;
+    known.generation = ++knownGeneration_;
+    return true;
+  }
   if (!quietSinceRead(id, state)) {
     if (write == VersionWrite::inBackground) return true;
     // Written now (at quit): not over a file another program is still writing, and the user

@@ -752,6 +752,59 @@ TEST_F(FontStoreOutsideChangeTest, EditsMadeWhileTheLibrarysDiskIsAwayReachItWhe
   store.reset();
 }
 
+// Another disk mounted in the library's place while an edit waits for its save: one that holds
+// the library's files as they were (the folder copied there) changes nothing, and the edit is
+// saved there with no version and no word; one whose file holds another state of the font is
+// not taken for a change over the state known, and the edit is kept as a version before it.
+TEST_F(FontStoreOutsideChangeTest, AnotherDiskInTheLibrarysPlaceIsAChangeOnlyWhereItsFilesDiffer) {
+  const fs::path mountPoint = folder.path() / "KadrillFonts";
+  std::vector<fs::path> mounted;
+  const auto mount = [&](const fs::path& disk) {
+    if (::mount(disk.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    mounted.push_back(mountPoint);
+    return true;
+  };
+  const auto unmountAll = [&] {
+    for (; !mounted.empty(); mounted.pop_back()) ::umount2(mounted.back().c_str(), MNT_DETACH);
+  };
+  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmountAll(); });
+  for (const bool sameFiles : {true, false}) {
+    SCOPED_TRACE(sameFiles ? "the same files" : "another state of the font");
+    store.reset();
+    unmountAll();
+    const fs::path first = folder.path() / (sameFiles ? "first-a" : "first-b"), second = folder.path() / (sameFiles ? "second-a" : "second-b");
+    fs::remove_all(mountPoint);
+    fs::create_directories(mountPoint);
+    fs::create_directories(first);
+    if (!mount(first)) GTEST_SKIP() << "mounting is not permitted here";
+    toasts = 0;
+    begin();
+    editInTheApp("A");  // waiting for its save
+    fs::copy(first, second, fs::copy_options::recursive);
+    if (!sameFiles) {
+      PixelFontDocument other = onDisk();
+      other.setGlyph(inked(6), "C");
+      FileIO::writeAtomically(second / file().filename(), DocumentFileCoding::shared().encode(other));
+    }
+    unmountAll();
+    ASSERT_TRUE(mount(second));
+    settle();
+    const PixelFontDocument stored = onDisk();
+    EXPECT_EQ(*store->fontWithID(id), stored);
+    EXPECT_EQ(drawnAt(stored, "C", 6), !sameFiles);
+    if (sameFiles) {
+      EXPECT_TRUE(drawn(stored, "A"));
+      EXPECT_TRUE(keptVersions().empty());
+      EXPECT_EQ(toasts, 0);
+    } else {
+      ASSERT_EQ(keptVersions().size(), 1u);
+      EXPECT_TRUE(drawn(*history->document(keptVersions()[0]), "A"));
+      EXPECT_EQ(toasts, 1);
+    }
+  }
+  store.reset();
+}
+
 // Another program writes the font's file in place in two halves, a moment apart (a thread here,
 // stopped between them until the store has read the first half). Half a file is not judged: it
 // is read again once it has been quiet, and then it is the other program's font, taken in, with
