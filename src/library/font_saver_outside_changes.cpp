@@ -450,7 +450,8 @@ bool FontSaver::quietSinceRead(const Uuid& id, const OutsideState& state) {
 
 const PixelFontDocument* FontSaver::commonGround(const Uuid& id, const OutsideState& state) const {
   const auto known = knownFiles_.find(id);
-  if (known == knownFiles_.end() || !known->second.content || known->second.inFolderBefore || !state.changed || !state.document) return nullptr;
+  if (known == knownFiles_.end() || !known->second.content || known->second.inFolderBefore || !state.changed || !state.document)
+    return nullptr;
   // A state that counts fewer changes than the one the file held was not made over it: an older
   // copy come back (a disk mounted again, a backup put in place) or a change made elsewhere at the
   // same time. Taken for a change over the state known, it would undo this side's later edits
@@ -659,7 +660,13 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   } else {
     cancelPendingSave(id);
   }
-  if (!difference.empty()) neighbours_.startUpload(merge.merged);
+  // A state is sent once it is on disk here: the file's own state at once; one this side still
+  // writes (its changes, or a count past the file's alone) by its save or by the next pass. Sent
+  // before, a count the disk never got (a full disk, a kill) would come back after a restart as
+  // another device's and be ordered over the edits made here since.
+  const bool onDisk = merge.base.revision == merge.merged.revision && merge.base.modifiedAt == merge.merged.modifiedAt &&
+                      DocumentDifference::between(merge.base, merge.merged).empty();
+  if (!difference.empty() && onDisk) neighbours_.startUpload(merge.merged);
 }
 
 // ---- files the store did not know
