@@ -119,6 +119,7 @@ enum class Kind {
   fullDisk,    // the library's disk turns into one with little room left (writes stop midway), or room is freed
   statLag,     // the library's folder turns into one whose stat answers lag behind writes in place, or answers true again
   quietWrite,  // another program rewrites the file in place and puts its modification time back
+  copyIn,      // another device's font file copied over this one's (by hand, or a backup put back)
 };
 const char* kindName(Kind kind) {
   static const char* names[] = {"app edit",
@@ -140,7 +141,8 @@ const char* kindName(Kind kind) {
                                 "delete",
                                 "full disk or room freed",
                                 "stat lag on or off",
-                                "quiet rewrite"};
+                                "quiet rewrite",
+                                "copy from another device"};
   return names[static_cast<int>(kind)];
 }
 
@@ -172,6 +174,9 @@ std::string describe(const Step& step) {
     case Kind::slowWrite:
     case Kind::quietWrite:
       out << " #" << step.edit;
+      break;
+    case Kind::copyIn:
+      out << " (from the next device but " << step.operations << ")";
       break;
     case Kind::statLag:
       out << " (for " << statLagSeconds(step) << "s after a write)";
@@ -217,18 +222,20 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
     Kind kind;
     int weight;
   };
-  static const Weighted weights[] = {{Kind::appEdit, 20},   {Kind::toolEdit, 9},  {Kind::mcpEdit, 6},   {Kind::olderBuild, 5},
-                                     {Kind::handEdit, 4},   {Kind::slowWrite, 4}, {Kind::look, 10},     {Kind::pass, 14},
-                                     {Kind::restart, 4},    {Kind::kill, 4},      {Kind::clockJump, 3}, {Kind::wait, 6},
-                                     {Kind::unmount, 3},    {Kind::otherDisk, 2}, {Kind::readOnly, 2},  {Kind::exportPair, 4},
-                                     {Kind::deleteFont, 2}, {Kind::fullDisk, 3},  {Kind::statLag, 3},   {Kind::quietWrite, 4}};
+  static const Weighted weights[] = {
+      {Kind::appEdit, 20}, {Kind::toolEdit, 9},   {Kind::mcpEdit, 6},  {Kind::olderBuild, 5}, {Kind::handEdit, 4},   {Kind::slowWrite, 4},
+      {Kind::look, 10},    {Kind::pass, 14},      {Kind::restart, 4},  {Kind::kill, 4},       {Kind::clockJump, 3},  {Kind::wait, 6},
+      {Kind::unmount, 3},  {Kind::otherDisk, 2},  {Kind::readOnly, 2}, {Kind::exportPair, 4}, {Kind::deleteFont, 2}, {Kind::fullDisk, 3},
+      {Kind::statLag, 3},  {Kind::quietWrite, 4}, {Kind::copyIn, 4}};
   // A folder whose stat lags and the program that puts a file's time back come in a share of the
   // schedules, told by a draw of their own: the others are drawn as they were before these came.
   const bool staleStats = Random(seed ^ 0x57A1E57A75ull).chance(40);
-  const auto weightOf = [staleStats](const Weighted& w) {
+  // So do copies of another device's file, which came after both.
+  const bool copies = Random(seed ^ 0xC0B1E5C0B1E5ull).chance(30);
+  const auto weightOf = [staleStats, copies](const Weighted& w) {
     const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly || w.kind == Kind::fullDisk;
     const bool stale = w.kind == Kind::statLag || w.kind == Kind::quietWrite;
-    return (disk && !diskFaults) || (stale && !staleStats) ? 0 : w.weight;
+    return (disk && !diskFaults) || (stale && !staleStats) || (w.kind == Kind::copyIn && !copies) ? 0 : w.weight;
   };
   int total = 0;
   for (const Weighted& w : weights) total += weightOf(w);
@@ -589,6 +596,7 @@ class World {
       ++step_;
       Random random(step.salt);
       passTime(step.seconds, random);
+      confirmSavedEdits();  // before a copy put over the file takes what it held
       perform(step);
       confirmSavedEdits();
       carrier_.look(now_, random);
@@ -626,7 +634,11 @@ class World {
       }
       std::cout << "  " << static_cast<char>('A' + device.index) << (device.store ? "" : " (down)") << " memory "
                 << summary(device.store ? device.store->fontWithID(fontId_) : std::nullopt) << " | file " << summary(file) << " | folder "
-                << summary(record) << " | versions " << device.history.kept.size() << "\n";
+                << summary(record) << " | versions " << device.history.kept.size()
+                << (device.history.kept.empty()
+                        ? std::string()
+                        : " last: " + device.history.kept.back().note + " " + summary(device.history.kept.back().document))
+                << "\n";
     }
   }
 
@@ -689,7 +701,8 @@ class World {
     device.held.clear();
     on(device, [&] {
       device.store = std::make_unique<FontStore>(device.library, true, *device.scheduler, *device.settings);
-      FontStoreInternals::sync(*device.store).setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
+      FontStoreInternals::sync(*device.store)
+          .setCloudAccess(std::make_shared<FolderCloudAccess>(*device.settings, "iCloud.lab.kadrill.test"));
       device.store->setHistory(&device.history);
       QObject::connect(device.store.get(), &FontStore::syncNoticesPosted, [&device, &step = step_](const std::vector<SyncNotice>& notices) {
         for (const SyncNotice& notice : notices) {
@@ -751,7 +764,8 @@ class World {
     Device& device = devices_[step.device];
     const fs::path file = fontFile(device);
     const bool outsideWriter = step.kind == Kind::toolEdit || step.kind == Kind::mcpEdit || step.kind == Kind::olderBuild ||
-                               step.kind == Kind::handEdit || step.kind == Kind::slowWrite || step.kind == Kind::quietWrite;
+                               step.kind == Kind::handEdit || step.kind == Kind::slowWrite || step.kind == Kind::quietWrite ||
+                               step.kind == Kind::copyIn;
     const bool inPlace = step.kind == Kind::slowWrite || step.kind == Kind::quietWrite;
     if (outsideWriter && !writableByOthers(device)) return;
     if (inPlace && device.readOnly) return;
@@ -801,7 +815,8 @@ class World {
               {"method", "tools/call"},
               {"params", {{"name", "set_glyph"}, {"arguments", {{"path", file.string()}, {"character", keyOf(step.edit)}, {"ink", ink}}}}}};
           const auto answer = MCPService::handleMessage(call);
-          if (answer && answer->contains("result") && !(*answer)["result"].contains("isError")) reported(step.edit, "the MCP server", step.device);
+          if (answer && answer->contains("result") && !(*answer)["result"].contains("isError"))
+            reported(step.edit, "the MCP server", step.device);
         });
         return;
       }
@@ -952,7 +967,8 @@ class World {
           }
           if (!state || DocumentDifference::between(*state, *font).empty()) continue;
           for (const int edit : editsIn(*state))
-            for (const Edit& made : attempted_) deletion.othersOwnState = deletion.othersOwnState || (made.edit == edit && made.device == other.index);
+            for (const Edit& made : attempted_)
+              deletion.othersOwnState = deletion.othersOwnState || (made.edit == edit && made.device == other.index);
         }
         for (const auto& version : device.history.kept) {
           if (version.removed != RecordingHistory::Removed::no) continue;
@@ -969,6 +985,28 @@ class World {
       case Kind::statLag:
         device.statLag = device.statLag > 0 ? 0 : statLagSeconds(step);
         return;
+      case Kind::copyIn: {
+        // What the other device's library holds of the font in place of this device's file, when
+        // it holds every edit that file held: a later state of the font, which the app may not
+        // have yet. It is no edit: the other device's edits in it are its own. (A copy that takes
+        // edits away is the user undoing them, which no program can tell from an edit.)
+        const Device& other = devices_[(step.device + 1 + step.operations % (devices_.size() - 1)) % devices_.size()];
+        if (!writableByOthers(other) || !fs::exists(file)) return;
+        try {
+          const std::string bytes = FileIO::readFile(fontFile(other));
+          const std::set<int> overwritten = editsIn(DocumentFileCoding::shared().decode(FileIO::readFile(file), "file"));
+          const std::set<int> copied = editsIn(DocumentFileCoding::shared().decode(bytes, "copy"));
+          if (!std::includes(copied.begin(), copied.end(), overwritten.begin(), overwritten.end())) return;
+          FileIO::writeAtomically(file, bytes);
+        } catch (const std::exception&) {
+          return;
+        }
+        // The folder's watcher tells the app at once; a kill before it looks would take what
+        // only the file held, which no program could keep.
+        if (device.store) on(device, [&] { FontStoreInternals::saver(*device.store).checkForOutsideChanges(); });
+        drive(device);
+        return;
+      }
       case Kind::fullDisk:
         if (!mountsAllowed || !device.mounted) return;
         if (device.cramped) {
@@ -997,7 +1035,8 @@ class World {
     std::uintmax_t used = 0;
     for (const auto& entry : fs::recursive_directory_iterator(device.disk))
       if (entry.is_regular_file()) used += (entry.file_size() + 4095) / 4096 * 4096;
-    const fs::path small = folder_ / ("disk-" + std::string(1, static_cast<char>('a' + device.index)) + "-" + std::to_string(++device.disks));
+    const fs::path small =
+        folder_ / ("disk-" + std::string(1, static_cast<char>('a' + device.index)) + "-" + std::to_string(++device.disks));
     fs::create_directories(small);
     if (!mountSmallDisk(small, used + spare)) return;
     smallDisks_.push_back(small);
@@ -1008,9 +1047,7 @@ class World {
     device.mounted = bind(device.disk, device.library, device.readOnly);
     device.cramped = true;
   }
-  static bool freeRoom(const Device& device) {
-    return ::mount(nullptr, device.disk.c_str(), nullptr, MS_REMOUNT, "size=64m") == 0;
-  }
+  static bool freeRoom(const Device& device) { return ::mount(nullptr, device.disk.c_str(), nullptr, MS_REMOUNT, "size=64m") == 0; }
 
   // App edits count as done once the font's last state is on disk: the file there holds them
   // then, unless a pass replaced them and kept them as a version.
@@ -1033,7 +1070,9 @@ class World {
           bool there = file && glyphIn(*file, keyOf(edit)) == gridOf(edit);
           for (const auto& version : device.history.kept)
             there = there || (version.removed == RecordingHistory::Removed::no && glyphIn(version.document, keyOf(edit)) == gridOf(edit));
-          if (!there) falseClaims_ << "device " << static_cast<char>('A' + device.index) << " had edit #" << edit << " saved while its file lacks it; ";
+          if (!there)
+            falseClaims_ << "device " << static_cast<char>('A' + device.index) << " had edit #" << edit
+                         << " saved while its file lacks it; ";
         }
       }
       for (int edit : device.unconfirmed) reported(edit, "the app", device.index);
@@ -1131,6 +1170,14 @@ class World {
             broken << "device " << name << " kept and told of a state the copy that replaced it holds unchanged; ";
           if (told.heldBefore)
             broken << "device " << name << " said a newer copy replaced a state, but that copy was the font here before; ";
+          // Edits only add glyphs: a copy that lacks an edit of the state it replaced and adds none
+          // is that state's past, not a newer copy. (A deletion takes edits away: a state kept
+          // over it may be an older one.)
+          const bool deletedBefore =
+              std::any_of(deletions_.begin(), deletions_.end(), [&](const Deletion& deletion) { return deletion.step <= told.step; });
+          const std::set<int> after = editsIn(*told.stateThen), was = editsIn(replaced[index]->document);
+          if (!deletedBefore && after != was && std::includes(was.begin(), was.end(), after.begin(), after.end()))
+            broken << "device " << name << " said a newer copy replaced a state, but the copy holds only edits of that state; ";
         }
       }
       // A font kept over a deletion holds what the deleting device never had; one brought back
@@ -1153,7 +1200,8 @@ class World {
           const Deletion* last = nullptr;
           for (const Deletion& deletion : deletions_)
             if (deletion.device == device.index && deletion.step <= told.step) last = &deletion;
-          if (last && !last->othersOwnState && sameAs(*last)) broken << "device " << name << " said the font came back changed, but it came back as deleted; ";
+          if (last && !last->othersOwnState && sameAs(*last))
+            broken << "device " << name << " said the font came back changed, but it came back as deleted; ";
         }
       }
       int outsideVersions = 0;
@@ -1185,8 +1233,8 @@ class World {
       const Deletion& last = deletions_.back();
       const std::set<int> deleted = editsIn(last.state);
       const bool contested = last.othersOwnState || std::any_of(attempted_.begin(), attempted_.end(), [&](const Edit& edit) {
-        return deleted.count(edit.edit) == 0 && !(edit.device == last.device && edit.step < last.step);
-      });
+                               return deleted.count(edit.edit) == 0 && !(edit.device == last.device && edit.step < last.step);
+                             });
       if (!contested)
         broken << "the font deleted on device " << static_cast<char>('A' + last.device) << ", changed nowhere else, is back; ";
     }
