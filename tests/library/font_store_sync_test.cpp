@@ -1959,3 +1959,48 @@ TEST(FontStoreSyncTest, AStateIsSentOnlyOnceItIsSavedHere) {
     EXPECT_EQ(devices.b.only()->name, "Edited on A");
   }
 }
+
+// The same for a change another program made to the file that this device takes in over a state
+// whose save failed: its count, past the file's, goes to the file before the state goes out. Sent
+// first and never written (a full disk, then a kill), that count came back after a restart as
+// another device's state and was put over the edits made here since.
+TEST(FontStoreSyncTest, AChangeTakenInIsSentOnlyOnceItsCountIsOnDiskHere) {
+  TwoDevices devices(1.7e9);
+  const Uuid id = devices.shareNewFont();
+  devices.now += 10;
+  const fs::path file = devices.a.library / (id.string() + ".json");
+  PixelGrid ours(8, 11), theirs(8, 11);
+  ours.setInk(true, 2, 3);
+  theirs.setInk(true, 5, 3);
+  std::optional<test_support::LockHolder> holder(file);
+  devices.a.store->stopWaitingForLocks();
+  PixelFontDocument edited = *devices.a.only();
+  edited.setGlyph(ours, "B");
+  devices.a.store->update(edited);
+  devices.save();
+  ASSERT_TRUE(devices.a.store->saveFailures().contains(id));
+  // The other program draws B otherwise, counting one past the file, and keeps holding it.
+  PixelFontDocument written = coding().decode(syncFileText(file), "f");
+  written.setGlyph(theirs, "B");
+  written.revision += 1;
+  holder.reset();
+  FileIO::writeAtomically(file, coding().encode(written));
+  holder.emplace(file);
+  FontStoreInternals::saver(*devices.a.store).checkForOutsideChanges();
+  auto count = [](const fs::path& path) { return fs::exists(path) ? coding().decode(syncFileText(path), "f").revision : -1; };
+  do {
+    devices.scheduler.advance(0);
+    EXPECT_LE(count(devices.documentFile(id)), count(file)) << "a count A's disk did not have was sent";
+  } while (devices.scheduler.runNextBackgroundJob());
+  devices.pass(devices.a);
+  devices.pass(devices.b);
+  EXPECT_LE(devices.b.only()->revision, count(file)) << "a count A's disk did not have was sent";
+  // Once the file can be written, the state goes.
+  holder.reset();
+  devices.scheduler.advance(FontStore::lockLookSeconds);
+  devices.save();
+  devices.refreshBoth();
+  EXPECT_EQ(coding().decode(syncFileText(file), "f"), *devices.a.only());
+  EXPECT_EQ(devices.b.only()->glyphs.at("B"), theirs);
+  EXPECT_EQ(*devices.b.only(), *devices.a.only());
+}
