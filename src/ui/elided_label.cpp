@@ -6,14 +6,14 @@
 
 namespace kadrill {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : MeasuredLabel(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   // Plain before the text arrives: a text read as markup even once may load what it names.
   showAsPlainText(this);
   setText(text);
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+QSize ElidedLabel::minimumSizeHint() const { return {0, MeasuredLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::setShade(std::optional<StudioForeground> shade) {
   shade_ = shade;

@@ -1,16 +1,18 @@
 #pragma once
 // A one-line label that gives up width gracefully: it asks for no minimum width and, when
 // narrower than its text, ends it with an ellipsis. The whole text stays its text. It may draw
-// in one of the studio's foreground shades, worked out from the palette at each paint.
+// in one of the studio's foreground shades, worked out from the palette at each paint. Its text is
+// measured as a MeasuredLabel measures it: a list of rows of such labels lays each text out once
+// for its sizes, not three times.
 
-#include <QLabel>
 #include <optional>
 
+#include "ui/plain_text.h"
 #include "ui/studio_colors.h"
 
 namespace kadrill {
 
-class ElidedLabel : public QLabel {
+class ElidedLabel : public MeasuredLabel {
  public:
   explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
   QSize minimumSizeHint() const override;

@@ -38,150 +38,135 @@ void showAsPlainText(QLabel* label) {
   label->setOpenExternalLinks(false);
 }
 
-namespace {
-
-// A label that lays its text out as few times as its sizes need. Qt's label lays the text out
-// for each size it is asked: three to five times for its two size hints (the width of about 80
-// characters, narrowed while the text stays short; one line; the longest word) and once more for
-// each width a layout asks the height for, while a screen comes up many times over for the same
-// width. This one measures with the same font metrics in the same way, but a text that is not
-// wrapped is laid out once for all its sizes, and a wrapped text as one line, which answers every
-// width at which that line fits. A label that Qt measures another way (an interactive or rich
-// text, a buddy's shortcut, justified, empty, with tabs or length variants, a picture) is left to
-// Qt.
-class PlainLabel final : public QLabel {
- public:
-  using QLabel::QLabel;
-
-  QSize sizeHint() const override {
-    const Sizes* sizes = measured();
-    return sizes ? sizes->hint : QLabel::sizeHint();
-  }
-
-  QSize minimumSizeHint() const override {
-    const Sizes* sizes = measured();
-    return sizes ? sizes->minimum : QLabel::minimumSizeHint();
-  }
-
-  int heightForWidth(int width) const override {
-    Sizes* sizes = measured();
-    if (!sizes) return QLabel::heightForWidth(width);
-    if (!wordWrap()) return sizes->hint.height();
-    for (const auto& [known, height] : sizes->heights)
-      if (known == width) return height;
-    const int height = sizeForWidth(*sizes, width).height();
-    if (sizes->heights.size() == 4) sizes->heights.erase(sizes->heights.begin());
-    sizes->heights.emplace_back(width, height);
-    return height;
-  }
-
- private:
-  // What the sizes depend on.
-  struct Key {
-    QString text;
-    QFont font;
-    QMargins contents;
-    int margin, indent, frame;
-    Qt::Alignment alignment;
-    bool wrap;
-    QSize minimum, maximum;
-    bool operator==(const Key&) const = default;
-  };
-  struct Sizes {
-    Key key;
-    QRect line;  // the text's bounds with no width limit
-    // Wrapped at widths from `from` to `to`, the text takes the same lines, of these bounds.
-    struct Wrapped {
-      int from, to;
-      QRect bounds;
-    };
-    std::vector<Wrapped> wrapped;
-    QSize hint, minimum;
-    std::vector<std::pair<int, int>> heights;  // width, height
-  };
-
-  bool measuredByQt() const {
-    const QString& shown = text();
-    return shown.isEmpty() || textFormat() != Qt::PlainText || buddy() != nullptr || (alignment() & Qt::AlignJustify) ||
-           (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) || shown.contains(u'\t') ||
-           shown.contains(QChar(0x9c)) || !pixmap().isNull() || !picture().isNull() || movie() != nullptr;
-  }
-
-  Sizes* measured() const {
-    if (measuredByQt()) return nullptr;
-    ensurePolished();
-    Key key{text(), font(), contentsMargins(), margin(), indent(), frameWidth(), alignment(), wordWrap(), minimumSize(), maximumSize()};
-    if (sizes_ && sizes_->key == key) return sizes_.get();
-    sizes_ = std::make_unique<Sizes>();
-    sizes_->key = std::move(key);
-    sizes_->line = fontMetrics().boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, flags(), text());
-    sizes_->hint = sizeForWidth(*sizes_, -1);
-    if (!wordWrap()) {
-      // Unwrapped, the text's bounds are the same whatever the width.
-      sizes_->minimum = sizes_->hint;
-    } else {
-      QSize minimum(sizeForWidth(*sizes_, 0).width(), sizeForWidth(*sizes_, QWIDGETSIZE_MAX).height());
-      minimum.setHeight(std::min(minimum.height(), sizes_->hint.height()));
-      sizes_->minimum = minimum;
-    }
-    return sizes_.get();
-  }
-
-  // The flags the label measures its text with; centring left out, as the label does, since it
-  // only moves the bounds.
-  int flags() const {
-    const Qt::Alignment align = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
-    int flags = static_cast<int>(align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
-    if (wordWrap()) flags |= Qt::TextWordWrap;
-    return flags;
-  }
-
-  // The bounds of the text wrapped at `width`: those of its one line wherever that line fits, and
-  // those of its lines at a width already laid out wherever they all fit and the width is no
-  // wider. Lines are filled word by word: a narrower width that still holds the widest line breaks
-  // each line where the next word did not fit the wider one either.
-  QRect textBounds(Sizes& sizes, int width) const {
-    if (!wordWrap() || sizes.line.width() <= width) return sizes.line;
-    for (const Sizes::Wrapped& known : sizes.wrapped)
-      if (known.from <= width && width <= known.to) return known.bounds;
-    const QRect bounds = fontMetrics().boundingRect(0, 0, width, 2000, flags(), text());
-    if (sizes.wrapped.size() == 8) sizes.wrapped.erase(sizes.wrapped.begin());
-    sizes.wrapped.push_back({std::min(bounds.width(), width), width, bounds});
-    return bounds;
-  }
-
-  // The label's size when `width` wide (-1: the width it would choose), as Qt's label works it out.
-  QSize sizeForWidth(Sizes& sizes, int width) const {
-    if (minimumWidth() > 0) width = std::max(width, minimumWidth());
-    const QMargins contents = contentsMargins();
-    const QSize contentsMargin(contents.left() + contents.right(), contents.top() + contents.bottom());
-    int hextra = 2 * margin();
-    int vextra = hextra;
-    const QFontMetrics metrics = fontMetrics();
-    const Qt::Alignment align = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
-    int m = indent();
-    if (m < 0 && frameWidth()) m = metrics.horizontalAdvance(u'x') - margin() * 2;
-    if (m > 0) {
-      if ((align & Qt::AlignLeft) || (align & Qt::AlignRight)) hextra += m;
-      if ((align & Qt::AlignTop) || (align & Qt::AlignBottom)) vextra += m;
-    }
-    const bool tryWidth = width < 0 && wordWrap();
-    if (tryWidth) width = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
-    else if (width < 0) width = 2000;
-    width -= hextra + contentsMargin.width();
-    QRect bounds = textBounds(sizes, width);
-    if (tryWidth && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2) bounds = textBounds(sizes, width / 2);
-    if (tryWidth && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4) bounds = textBounds(sizes, width / 4);
-    return (QSize(bounds.width() + hextra, bounds.height() + vextra) + contentsMargin).expandedTo(minimumSize());
-  }
-
-  mutable std::unique_ptr<Sizes> sizes_;
+// What a label's sizes depend on.
+struct MeasuredLabel::Key {
+  QString text;
+  QFont font;
+  QMargins contents;
+  int margin, indent, frame;
+  Qt::Alignment alignment;
+  bool wrap;
+  QSize minimum, maximum;
+  bool operator==(const Key&) const = default;
 };
 
-}  // namespace
+struct MeasuredLabel::Sizes {
+  Key key;
+  QRect line;  // the text's bounds with no width limit
+  // Wrapped at widths from `from` to `to`, the text takes the same lines, of these bounds.
+  struct Wrapped {
+    int from, to;
+    QRect bounds;
+  };
+  std::vector<Wrapped> wrapped;
+  QSize hint, minimum;
+  std::vector<std::pair<int, int>> heights;  // width, height
+};
+
+MeasuredLabel::MeasuredLabel(QWidget* parent) : QLabel(parent) {}
+MeasuredLabel::~MeasuredLabel() = default;
+
+QSize MeasuredLabel::sizeHint() const {
+  const Sizes* sizes = measured();
+  return sizes ? sizes->hint : QLabel::sizeHint();
+}
+
+QSize MeasuredLabel::minimumSizeHint() const {
+  const Sizes* sizes = measured();
+  return sizes ? sizes->minimum : QLabel::minimumSizeHint();
+}
+
+int MeasuredLabel::heightForWidth(int width) const {
+  Sizes* sizes = measured();
+  if (!sizes) return QLabel::heightForWidth(width);
+  if (!wordWrap()) return sizes->hint.height();
+  for (const auto& [known, height] : sizes->heights)
+    if (known == width) return height;
+  const int height = sizeForWidth(*sizes, width).height();
+  if (sizes->heights.size() == 4) sizes->heights.erase(sizes->heights.begin());
+  sizes->heights.emplace_back(width, height);
+  return height;
+}
+
+bool MeasuredLabel::measuredByQt() const {
+  const QString& shown = text();
+  return shown.isEmpty() || textFormat() != Qt::PlainText || buddy() != nullptr || (alignment() & Qt::AlignJustify) ||
+         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) || shown.contains(u'\t') ||
+         shown.contains(QChar(0x9c)) || !pixmap().isNull() || !picture().isNull() || movie() != nullptr;
+}
+
+MeasuredLabel::Sizes* MeasuredLabel::measured() const {
+  if (measuredByQt()) return nullptr;
+  ensurePolished();
+  Key key{text(), font(), contentsMargins(), margin(), indent(), frameWidth(), alignment(), wordWrap(), minimumSize(), maximumSize()};
+  if (sizes_ && sizes_->key == key) return sizes_.get();
+  sizes_ = std::make_unique<Sizes>();
+  sizes_->key = std::move(key);
+  sizes_->line = fontMetrics().boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, flags(), text());
+  sizes_->hint = sizeForWidth(*sizes_, -1);
+  if (!wordWrap()) {
+    // Unwrapped, the text's bounds are the same whatever the width.
+    sizes_->minimum = sizes_->hint;
+  } else {
+    QSize minimum(sizeForWidth(*sizes_, 0).width(), sizeForWidth(*sizes_, QWIDGETSIZE_MAX).height());
+    minimum.setHeight(std::min(minimum.height(), sizes_->hint.height()));
+    sizes_->minimum = minimum;
+  }
+  return sizes_.get();
+}
+
+// The flags the label measures its text with; centring left out, as the label does, since it only
+// moves the bounds.
+int MeasuredLabel::flags() const {
+  const Qt::Alignment align = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+  int flags = static_cast<int>(align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
+  if (wordWrap()) flags |= Qt::TextWordWrap;
+  return flags;
+}
+
+// The bounds of the text wrapped at `width`: those of its one line wherever that line fits, and
+// those of its lines at a width already laid out wherever they all fit and the width is no wider.
+// Lines are filled word by word: a narrower width that still holds the widest line breaks each
+// line where the next word did not fit the wider one either.
+QRect MeasuredLabel::textBounds(Sizes& sizes, int width) const {
+  if (!wordWrap() || sizes.line.width() <= width) return sizes.line;
+  for (const Sizes::Wrapped& known : sizes.wrapped)
+    if (known.from <= width && width <= known.to) return known.bounds;
+  const QRect bounds = fontMetrics().boundingRect(0, 0, width, 2000, flags(), text());
+  if (sizes.wrapped.size() == 8) sizes.wrapped.erase(sizes.wrapped.begin());
+  sizes.wrapped.push_back({std::min(bounds.width(), width), width, bounds});
+  return bounds;
+}
+
+// The label's size when `width` wide (-1: the width it would choose), as Qt's label works it out.
+QSize MeasuredLabel::sizeForWidth(Sizes& sizes, int width) const {
+  if (minimumWidth() > 0) width = std::max(width, minimumWidth());
+  const QMargins contents = contentsMargins();
+  const QSize contentsMargin(contents.left() + contents.right(), contents.top() + contents.bottom());
+  int hextra = 2 * margin();
+  int vextra = hextra;
+  const QFontMetrics metrics = fontMetrics();
+  const Qt::Alignment align = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+  int m = indent();
+  if (m < 0 && frameWidth()) m = metrics.horizontalAdvance(u'x') - margin() * 2;
+  if (m > 0) {
+    if ((align & Qt::AlignLeft) || (align & Qt::AlignRight)) hextra += m;
+    if ((align & Qt::AlignTop) || (align & Qt::AlignBottom)) vextra += m;
+  }
+  const bool tryWidth = width < 0 && wordWrap();
+  if (tryWidth)
+    width = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
+  else if (width < 0)
+    width = 2000;
+  width -= hextra + contentsMargin.width();
+  QRect bounds = textBounds(sizes, width);
+  if (tryWidth && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2) bounds = textBounds(sizes, width / 2);
+  if (tryWidth && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4) bounds = textBounds(sizes, width / 4);
+  return (QSize(bounds.width() + hextra, bounds.height() + vextra) + contentsMargin).expandedTo(minimumSize());
+}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-  auto* label = new PlainLabel(parent);
+  auto* label = new MeasuredLabel(parent);
   showAsPlainText(label);
   label->setText(text);
   return label;

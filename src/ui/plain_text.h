@@ -5,10 +5,11 @@
 // "<img src=x>" would make Qt open the file x (and hang for good on a FIFO). Every widget that
 // shows such a text is made here, or goes through here, so that none of them reads markup.
 
+#include <QLabel>
 #include <QString>
+#include <memory>
 #include <string_view>
 
-class QLabel;
 class QMessageBox;
 class QWidget;
 
@@ -29,8 +30,38 @@ QString userLine(std::string_view text);
 QString isolatedName(std::string_view text, int maximumCharacters = 60);
 QString isolatedName(const QString& text, int maximumCharacters = 60);
 
+// A label that lays its text out as few times as its sizes need. Qt's label lays the text out
+// for each size it is asked: three to five times for its two size hints (the width of about 80
+// characters, narrowed while the text stays short; one line; the longest word) and once more for
+// each width a layout asks the height for, while a screen comes up many times over for the same
+// width. This one measures with the same font metrics in the same way, but a text that is not
+// wrapped is laid out once for all its sizes, and a wrapped text as one line, which answers every
+// width at which that line fits. A label that Qt measures another way (an interactive or rich
+// text, a buddy's shortcut, justified, empty, with tabs or length variants, a picture) is left to
+// Qt.
+class MeasuredLabel : public QLabel {
+ public:
+  explicit MeasuredLabel(QWidget* parent = nullptr);
+  ~MeasuredLabel() override;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  int heightForWidth(int width) const override;
+
+ private:
+  struct Key;
+  struct Sizes;
+  bool measuredByQt() const;
+  Sizes* measured() const;
+  int flags() const;
+  QRect textBounds(Sizes& sizes, int width) const;
+  QSize sizeForWidth(Sizes& sizes, int width) const;
+
+  mutable std::unique_ptr<Sizes> sizes_;
+};
+
 // A label that shows its text as plain text, whatever it holds (it never reads markup, opens no
-// link and loads no image).
+// link and loads no image), measured as MeasuredLabel measures.
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* plainLabel(QWidget* parent = nullptr);
 // Makes a label made elsewhere (a subclass, a header) show its text as plain text.

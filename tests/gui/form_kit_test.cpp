@@ -23,6 +23,7 @@
 
 #include "platform/numbers.h"
 #include "support/wheel_notch.h"
+#include "ui/elided_label.h"
 #include "ui/form_binding.h"
 #include "ui/plain_text.h"
 
@@ -327,6 +328,12 @@ TEST(FormKitTest, ALabelsSizesAreThoseOfQtsLabel) {
       }
       EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << c.what << " " << wrap;
       EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << c.what << " " << wrap;
+      // An elided label is measured the same way, and asks for no width.
+      ElidedLabel elided(c.text);
+      elided.setWordWrap(wrap);
+      c.setUp(elided);
+      EXPECT_EQ(elided.sizeHint(), theirs.sizeHint()) << c.what << " " << wrap;
+      EXPECT_EQ(elided.minimumSizeHint(), QSize(0, theirs.minimumSizeHint().height())) << c.what << " " << wrap;
       // Some widths again narrower, within the lines laid out at a wider one.
       for (const int width : {0, 1, 37, 120, 333, 2000, 330, 300, 250, 119, 100})
         EXPECT_EQ(ours->heightForWidth(width), theirs.heightForWidth(width)) << c.what << " " << wrap << " at " << width;

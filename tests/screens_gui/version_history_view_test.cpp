@@ -78,6 +78,16 @@ struct VersionHistoryViewTest : ::testing::Test {
     QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
   }
   int rowCount() const { return static_cast<int>(view->rows().size()); }
+  // Tab from the focused control: what it reaches, a row by its title, another control by its name.
+  static std::string tabOn() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    auto* focusedRow = qobject_cast<VersionRow*>(focus);
+    const QString reached =
+        focusedRow ? focusedRow->titleLabel()->text() : QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+    return reached.toStdString();
+  }
   // Lets new rows take their places in the list.
   static void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -659,13 +669,26 @@ TEST_F(VersionHistoryViewTest, TabGoesDownTheRowsInTheListsOrderAsTheyAreMade) {
   // What Tab reaches, from the first row: a row by its title, another control by its name.
   row(0)->setFocus(Qt::TabFocusReason);
   for (std::size_t step = 0; step < expected.size(); ++step) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    settle();
-    QWidget* focus = QApplication::focusWidget();
-    auto* focusedRow = qobject_cast<VersionRow*>(focus);
-    const QString reached =
-        focusedRow ? focusedRow->titleLabel()->text() : QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
-    ASSERT_EQ(reached.toStdString(), expected[step]) << "Tab " << step + 1;
+    ASSERT_EQ(tabOn(), expected[step]) << "Tab " << step + 1;
+  }
+}
+
+// A version of a kind the list has not shown yet (no note under named ones with notes) comes in
+// on a row first made to measure that kind: Tab reaches it in the list's order, before the rows
+// below it, not after the window's last control.
+TEST_F(VersionHistoryViewTest, ARowOfANewKindTakesItsPlaceInTheTabOrder) {
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  window.layout()->addWidget(before);
+  showNamedVersions(3);
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(view->model().versions().size(), 4u);
+  ASSERT_TRUE(view->model().versions().front().note.empty());
+  const std::string newest = VersionHistoryModel::versionTitle(view->model().versions().front());
+  const std::vector<std::string> expected{newest, "Back to " + newest, "Mark 2", "Back to Mark 2"};
+  before->setFocus(Qt::TabFocusReason);
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    ASSERT_EQ(tabOn(), expected[step]) << "Tab " << step + 1;
   }
 }
 

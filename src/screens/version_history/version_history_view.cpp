@@ -102,8 +102,6 @@ VersionHistoryView::VersionHistoryView(FontBinding font, FontVersionStore& histo
   });
   list_->viewport()->setAutoFillBackground(false);
   stack_->addWidget(list_);
-  empty_ = new UnavailableNotice(emptyTitle, emptySymbol, emptyDescription, stack_);
-  stack_->addWidget(empty_);
   column->addWidget(stack_, 1);
 
   auto* bar = new MaterialBar(this);
@@ -170,20 +168,27 @@ void VersionHistoryView::rebuildList() {
   const std::vector<FontVersion>& versions = model_.versions();
   rowTops_.assign(1, listMargin);
   rowTops_.reserve(versions.size() + 1);
-  for (const FontVersion& version : versions) rowTops_.push_back(rowTops_.back() + rowHeight(version));
+  for (const FontVersion& version : versions) rowTops_.push_back(rowTops_.back() + rowHeight(version, made));
   rowsHost_->setMinimumHeight(rowTops_.back() + listMargin);
+  // The empty state is made when a font first has no versions, which most never show.
+  if (versions.empty() && !empty_) {
+    empty_ = new UnavailableNotice(emptyTitle, emptySymbol, emptyDescription, stack_);
+    stack_->addWidget(empty_);
+  }
   stack_->setCurrentWidget(versions.empty() ? static_cast<QWidget*>(empty_) : list_);
   rebuiltNotice_->setVisible(history_.rebuiltFromSnapshots());
   showRowsInView(std::move(made));
   keepFocusInView();
 }
 
-int VersionHistoryView::rowHeight(const FontVersion& version) {
+int VersionHistoryView::rowHeight(const FontVersion& version, std::vector<VersionRow*>& made) {
   int& height = heights_[VersionHistoryModel::summaryLine(version) ? 1 : 0];
   if (height == 0) {
-    // One row of the kind, measured and dropped: every row of a kind is as tall (its texts elide).
-    VersionRow probe(version, toQString(model_.dateText(version)), {});
-    height = std::max(1, probe.sizeHint().height());
+    // The first row of the kind is made and measured: every row of a kind is as tall (its texts
+    // elide). The list shows it when its version is in view (the newest is, as the list opens).
+    VersionRow* row = makeRow(version);
+    height = std::max(1, row->sizeHint().height());
+    made.push_back(row);
   }
   return height;
 }
@@ -307,7 +312,9 @@ std::vector<VersionRow*> VersionHistoryView::layOutRowsInView(std::vector<Versio
     }
   }
   const int width = list_->viewport()->width();
-  bool madeRows = false;
+  // A row made here, or handed in (one measured for its height is new to the Tab order too), takes
+  // its place in the Tab order.
+  bool joined = false;
   for (std::size_t position = first; position < last; ++position) {
     VersionRow*& row = kept[position - first];
     if (!row) {
@@ -317,15 +324,15 @@ std::vector<VersionRow*> VersionHistoryView::layOutRowsInView(std::vector<Versio
         spare.erase(made);
       } else {
         row = makeRow(versions[position]);
-        madeRows = true;
       }
+      joined = true;
     }
     row->setGeometry(0, rowTops_[position], width, rowTops_[position + 1] - rowTops_[position]);
     row->show();
   }
   rows_ = std::move(kept);
   rowsStart_ = first;
-  if (madeRows) orderTabStops();
+  if (joined) orderTabStops();
   return spare;
 }
 

@@ -54,6 +54,7 @@ class VersionHistoryView : public QWidget {
   // first one among the versions.
   const std::vector<VersionRow*>& rows() const { return rows_; }
   std::size_t rowsStart() const { return rowsStart_; }
+  // The empty state, made when the font first has no versions (null until then).
   UnavailableNotice* emptyState() const { return empty_; }
   QLineEdit* noteField() const { return noteField_; }
   // Says that the list was rebuilt from the snapshots; shown only then.
@@ -76,7 +77,9 @@ class VersionHistoryView : public QWidget {
   // The same, but the rows that go are handed back rather than dropped.
   std::vector<VersionRow*> layOutRowsInView(std::vector<VersionRow*> spare = {});
   static void drop(const std::vector<VersionRow*>& rows);
-  int rowHeight(const FontVersion& version);
+  // The height of the version's row. The first of a kind is measured on a row made for it, which
+  // joins `made` for the list to show.
+  int rowHeight(const FontVersion& version, std::vector<VersionRow*>& made);
   VersionRow* makeRow(const FontVersion& version);
   // Puts the rows' controls, the note field and the save button in that order in the Tab order.
   void orderTabStops();
