@@ -124,6 +124,47 @@ TEST_F(ExportSheetViewTest, TheNotesCardGoesWithItsLastNote) {
   }
 }
 
+// A note hidden while the sheet was drawn off screen (as the inspector draws a page for its slide,
+// which sends every widget its first resize) lays out in full when it shows, each time it shows:
+// its heading and its lines take their height for the note's width, one below the other.
+TEST_F(ExportSheetViewTest, AHiddenNoteLaysOutWhenItShows) {
+  PixelFontDocument font = drawnFont();
+  PixelGrid b = font.glyph("B");
+  b.addPath({{0, 0}, {4, 4}}, false, false);  // lost in a bitmap font: the note shows with BDF
+  font.setGlyph(b, "B");
+  make(font);
+  QImage picture(sheet->size(), QImage::Format_ARGB32_Premultiplied);
+  sheet->render(&picture);
+  QPushButton* bitmap = sheet->formatPicker()->option(4);
+  QPushButton* trueType = sheet->formatPicker()->option(0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_FALSE(sheet->bitmapNote()->isVisibleTo(sheet.get()));
+    QTest::mouseClick(bitmap, Qt::LeftButton, {}, bitmap->rect().center());
+    runBuilds();
+    QApplication::processEvents();
+    QWidget* note = sheet->bitmapNote();
+    ASSERT_TRUE(note->isVisible());
+    int below = 0;
+    int shown = 0;
+    for (QLabel* label : note->findChildren<QLabel*>()) {
+      if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty()) continue;
+      SCOPED_TRACE(label->text().toStdString());
+      ++shown;
+      const QRect place(label->mapTo(note, QPoint()), label->size());
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      EXPECT_GT(label->width(), note->width() / 2);
+      EXPECT_TRUE(note->rect().contains(place));
+      EXPECT_GE(place.top(), below);
+      below = place.bottom();
+    }
+    EXPECT_GE(shown, 2);
+    QTest::mouseClick(trueType, Qt::LeftButton, {}, trueType->rect().center());
+    runBuilds();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(ExportSheetViewTest, TheColourFallbackPickerShowsItsTitle) {
   make(export_test::colouredFont());
   ASSERT_TRUE(sheet->colorNote()->isVisibleTo(sheet.get()));

@@ -105,6 +105,19 @@ QWidget* noteBlock(std::string_view symbol, const QString& name, const QString& 
   return note;
 }
 
+// Shows or hides a part of the sheet. A hidden part keeps its layouts off: the picture the
+// inspector takes of the page for its slide sends every widget its first resize, shown or not,
+// and each hidden note would lay out its wrapped text there for nothing. They are on again before
+// the part shows, which lays it out.
+void showPart(QWidget* part, bool shown) {
+  const auto enableLayouts = [part](bool enabled) {
+    for (QLayout* layout : part->findChildren<QLayout*>()) layout->setEnabled(enabled);
+  };
+  if (shown) enableLayouts(true);
+  part->setVisible(shown);
+  if (!shown) enableLayouts(false);
+}
+
 QString severityWord(FontIssue::Severity severity) {
   switch (severity) {
     case FontIssue::Severity::error:
@@ -236,8 +249,9 @@ void FileDialogSaveDialog::findIconsAhead() {
   static_cast<void>(computer.isNull());  // the theme is searched at the first question
   // The tool buttons' icons, as the dialog asks the style for them; the application's style keeps
   // them.
-  for (const QStyle::StandardPixmap button : {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent,
-                                              QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView})
+  for (const QStyle::StandardPixmap button :
+       {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView})
     static_cast<void>(QApplication::style()->standardIcon(button));
 }
 
@@ -597,25 +611,25 @@ void ExportSheet::refresh() {
   }
 
   const std::optional<std::string> exactTitle = m.pixelExactTitle();
-  pixelExact_->parentWidget()->setVisible(exactTitle.has_value());
+  showPart(pixelExact_->parentWidget(), exactTitle.has_value());
   if (exactTitle) {
     qobject_cast<QLabel*>(pixelExact_->property("titleLabel").value<QObject*>())->setText(toQString(*exactTitle));
     pixelExact_->setText(toQString(*m.pixelExactText()));
   }
-  colorNote_->setVisible(m.showsColorNote());
+  showPart(colorNote_, m.showsColorNote());
   fallback_->setCurrentIndex(m.colorFallback() == ColorFallback::mainLayer ? 1 : 0);
   fallbackText_->setText(toQString(m.colorFallbackText()));
-  bitmapNote_->setVisible(m.showsBitmapNote());
+  showPart(bitmapNote_, m.showsBitmapNote());
   const auto setLine = [](QLabel* label, const std::optional<std::string>& text) {
     QObject* row = label->property("lineRow").value<QObject*>();
-    (row ? qobject_cast<QWidget*>(row) : label)->setVisible(text.has_value());
+    showPart(row ? qobject_cast<QWidget*>(row) : label, text.has_value());
     if (text) label->setText(toQString(*text));
   };
   setLine(bitmapPaths_, m.bitmapPathsLine());
   setLine(bitmapShapes_, m.bitmapShapesLine());
   setLine(bitmapCuts_, m.bitmapCutsLine());
   // Without a note to show, the notes' card would stay behind as an empty strip.
-  notes_->setVisible(exactTitle || m.showsColorNote() || m.showsBitmapNote());
+  showPart(notes_, exactTitle || m.showsColorNote() || m.showsBitmapNote());
 
   familyName_->setPlaceholderText(userText(m.font().name));
   if (familyName_->text().toStdString() != m.familyName()) familyName_->setText(toQString(m.familyName()));
@@ -627,7 +641,7 @@ void ExportSheet::refresh() {
   if (help) formatSection_->footerLabel()->setText(toQString(*help));
 
   const bool atlas = m.format() == FontFormat::atlas;
-  lineHeightRow_->setVisible(atlas);
+  showPart(lineHeightRow_, atlas);
   if (atlas && !lineHeightShown_) {
     lineHeightShown_ = true;
     refreshing_ = false;
@@ -643,7 +657,7 @@ void ExportSheet::refresh() {
   }
   lineHeight_->setCurrentIndex(chosen);
 
-  weightBlock_->setVisible(m.showsWeightSlider());
+  showPart(weightBlock_, m.showsWeightSlider());
   weightValue_->setText(toQString(m.weightLabel()));
   if (weightSlider_->value() != m.exportWeight()) weightSlider_->setValue(m.exportWeight());
   setLine(weightNote_, m.weightNote());
@@ -658,7 +672,7 @@ void ExportSheet::refresh() {
     const QSignalBlocker quiet(testing_);
     testing_->setChecked(m.isTestActivated());
   }
-  savedNote_->setVisible(m.showsSavedWhileRegisteredNote());
+  showPart(savedNote_, m.showsSavedWhileRegisteredNote());
   setLine(registered_, m.registeredText());
   setLine(installHint_, m.installHint());
   setLine(unregistered_, m.unregisteredText());
