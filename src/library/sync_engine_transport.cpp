@@ -244,8 +244,13 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
         // not sent yet: the memory of what was sent is kept beside the fonts, so a state sent
         // without it would come back after a restart as another device's, and be replaced without
         // a version. It goes when its save has gone through (the save starts its upload), or with
-        // the first pass after that.
-        if (writes_.saveFailures().count(document.id) != 0 || writes_.hasPendingSave(document.id)) {
+        // the first pass after that. The list's state waiting behind a save still under way, or
+        // held back until another program's change is taken in, has neither a failure nor a
+        // waiting save: whether its file holds it tells.
+        const auto held = list_.fontWithID(document.id);
+        const bool listStateNotOnDisk = held && held->revision == document.revision && held->modifiedAt == document.modifiedAt &&
+                                        !writes_.fileHoldsListState(document.id);
+        if (writes_.saveFailures().count(document.id) != 0 || writes_.hasPendingSave(document.id) || listStateNotOnDisk) {
           asset->remove();
           if (done) done();
           return;
