@@ -80,8 +80,8 @@ class FontSaver final : public KnownFiles, public FontWrites {
   std::vector<Uuid> pendingPersists() const { return pendingSaves_.pendingKeys(); }
   bool hasPendingSave(const Uuid& id) const override { return pendingSaves_.isPending(id); }
   bool fileHoldsListState(const Uuid& id) const override {
-    const auto font = list_.fontWithID(id);
-    return font && fileHoldsFont(*font);
+    const auto index = list_.indexOf(id);
+    return index && fileHoldsFont(list_.fonts()[*index]);
   }
   const std::map<Uuid, SaveFailure>& saveFailures() const override { return saveFailures_; }
   // Writes the document's file now, after the save of the font under way; records or clears its

@@ -247,9 +247,9 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
         // the first pass after that. The list's state waiting behind a save still under way, or
         // held back until another program's change is taken in, has neither a failure nor a
         // waiting save: whether its file holds it tells.
-        const auto held = list_.fontWithID(document.id);
-        const bool listStateNotOnDisk = held && held->revision == document.revision && held->modifiedAt == document.modifiedAt &&
-                                        !writes_.fileHoldsListState(document.id);
+        const auto index = list_.indexOf(document.id);
+        const bool listStateNotOnDisk = index && list_.fonts()[*index].revision == document.revision &&
+                                        list_.fonts()[*index].modifiedAt == document.modifiedAt && !writes_.fileHoldsListState(document.id);
         if (writes_.saveFailures().count(document.id) != 0 || writes_.hasPendingSave(document.id) || listStateNotOnDisk) {
           asset->remove();
           if (done) done();
