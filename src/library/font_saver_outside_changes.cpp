@@ -660,13 +660,8 @@ void FontSaver::applyOutsideMerge(const Uuid& id, const OutsideState& state, con
   } else {
     cancelPendingSave(id);
   }
-  // A state is sent once it is on disk here: the file's own state at once; one this side still
-  // writes (its changes, or a count past the file's alone) by its save or by the next pass. Sent
-  // before, a count the disk never got (a full disk, a kill) would come back after a restart as
-  // another device's and be ordered over the edits made here since.
-  const bool onDisk = merge.base.revision == merge.merged.revision && merge.base.modifiedAt == merge.merged.modifiedAt &&
-                      DocumentDifference::between(merge.base, merge.merged).empty();
-  if (!difference.empty() && onDisk) neighbours_.startUpload(merge.merged);
+  // Sent once its file holds it: the upload waits for what this side still writes there.
+  if (!difference.empty()) neighbours_.startUpload(merge.merged);
 }
 
 // ---- files the store did not know
