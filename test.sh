@@ -18,11 +18,24 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 stages=()
+# The CPU seconds (user and system) of the children this shell has waited for: a stage's CPU time
+# is the difference across it, which shows what the two cores were busy with when wall times mix.
+# It sets the variable it names, reading the stat of this very shell (a command substitution would
+# read its own).
+ticks=$(getconf CLK_TCK)
+children_cpu() {  # children_cpu VARIABLE
+  local fields
+  read -ra fields <"/proc/$BASHPID/stat"
+  # cutime and cstime, in clock ticks; the name field before them holds no spaces here.
+  printf -v "$1" '%d' $(((fields[15] + fields[16]) / ticks))
+}
 stage() {  # stage NAME COMMAND…: runs the command and records how long it took
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS before after
+  children_cpu before
   shift
   "$@"
-  stages+=("$(printf '%-14s %5d s' "$name" $((SECONDS - start)))")
+  children_cpu after
+  stages+=("$(printf '%-14s %5d s, CPU %5d s' "$name" $((SECONDS - start)) $((after - before)))")
   echo "stage $name: $((SECONDS - start)) s" >&2
 }
 
@@ -36,7 +49,7 @@ beside() {  # beside NAME COMMAND…
   # The stage's own wall time is written when it ends: it may end long before it is joined.
   (
     start=$SECONDS
-    trap 'echo $((SECONDS - start)) >"build-logs/$name.seconds"' EXIT
+    trap 'children_cpu cpu; echo $((SECONDS - start)) "$cpu" >"build-logs/$name.seconds"' EXIT
     "$@"
   ) >"build-logs/$name.log" 2>&1 &
   beside_pid[$name]=$!
@@ -45,14 +58,14 @@ beside() {  # beside NAME COMMAND…
 joined() {  # joined NAME: waits for the stage started beside, fails the run if it failed
   local name=$1 status=0
   wait "${beside_pid[$name]}" || status=$?
-  local seconds
-  seconds=$(cat "build-logs/$name.seconds" 2>/dev/null || echo $((SECONDS - beside_start[$name])))
+  local seconds cpu
+  read -r seconds cpu <"build-logs/$name.seconds" || { seconds=$((SECONDS - beside_start[$name])) cpu=0; }
   if ((status != 0)); then
     tail -n 150 "build-logs/$name.log" >&2
     echo "stage $name failed (status $status) after $seconds s; its whole output: build-logs/$name.log" >&2
     return 1
   fi
-  stages+=("$(printf '%-14s %5d s (beside, joined at %d s)' "$name" "$seconds" "$SECONDS")")
+  stages+=("$(printf '%-14s %5d s, CPU %5d s (beside, joined at %d s)' "$name" "$seconds" "$cpu" "$SECONDS")")
   echo "stage $name: $seconds s" >&2
 }
 # Work that must not slow the tests beside it runs only on time they leave idle (the policy passes
@@ -217,3 +230,5 @@ joined readme-fuzz
 
 echo "Wall time of each stage:" >&2
 printf '  %s\n' "${stages[@]}" >&2
+children_cpu total_cpu
+echo "CPU time of the whole run: $total_cpu s" >&2
