@@ -138,6 +138,9 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // with folderGoneSaveFailure until the disk is back.
   bool libraryFolderInPlace() override;
   void checkForOutsideChanges();
+  // Whether the unreadable file of that name is still what was judged; one written again since is
+  // read again instead (it may be whole now) and not to be set aside for what it held then.
+  bool unreadableFileAsJudged(const std::string& name);
   // A write in place is looked at once its file has been quiet this long.
   static constexpr double writeInPlaceQuietSeconds = 0.25;
   // A font's file that does not read as a font may be one another program is still writing, in
@@ -239,6 +242,9 @@ class FontSaver final : public KnownFiles, public FontWrites {
   // new damaged files are listed, files gone are forgotten.
   void scanFolder();
   void takeNewFile(const std::string& name);
+  // Whether a new file read that is not a font is to be judged now: it has stayed as read for a
+  // quiet moment. Otherwise it is read again once it has (the rest of a write in pieces may come).
+  bool newFileQuietSinceRead(const std::string& name, const std::optional<FileStamp>& stamp, std::uint64_t bytesHash);
   // The fonts whose save failed are written again.
   void retryFailedSaves();
   void scheduleSaveRetry();
@@ -300,6 +306,8 @@ class FontSaver final : public KnownFiles, public FontWrites {
   };
   bool quietLookPosted(const Uuid& id) const;
   std::map<Uuid, QuietWait> quietWaits_;
+  // The same for new files that did not read as a font, by name.
+  std::map<std::string, QuietWait> newFileWaits_;
   // The library folder as recorded: its identity, and whether it was the root of a disk of its
   // own; and whether that disk is away now.
   struct FolderIdentity {

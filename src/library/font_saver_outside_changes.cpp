@@ -746,15 +746,24 @@ void FontSaver::takeNewFile(const std::string& name) {
         // Whatever escaped the reading lists the file as one that does not load; it is not noted
         // as seen, so that a later change reads it again.
         Read read = result ? std::move(*result) : Read{};
-        if (!result)
+        if (!result) {
           read.failure = result.failureText(unreadableFileText);
-        else if (!read.stamp)
+        } else if (!read.stamp) {
+          newFileWaits_.erase(name);
           return;  // gone again
+        }
         for (const PixelFontDocument& font : list_.fonts()) {
           const auto known = knownFiles_.find(font.id);
-          if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) return;
+          if (fileFor(font.id).filename() == name || (known != knownFiles_.end() && known->second.name == name)) {
+            newFileWaits_.erase(name);
+            return;
+          }
         }
         if (read.stamp) seenFiles_[name] = read.stamp;
+        // Half a font, the rest of it still to be written, is not listed as damaged (where the
+        // sync would set it aside, and the rest of the write land in the file set aside).
+        if (result && !read.document && !read.notAFont && !newFileQuietSinceRead(name, read.stamp, read.bytesHash)) return;
+        newFileWaits_.erase(name);
         std::vector<UnreadableFile> unreadable;
         for (const UnreadableFile& entry : list_.unreadableFiles())
           if (entry.name != name) unreadable.push_back(entry);
@@ -788,6 +797,32 @@ void FontSaver::takeNewFile(const std::string& name) {
         list_.insert(static_cast<std::size_t>(position - fonts.begin()), joined);
         neighbours_.startUpload(joined);
       });
+}
+
+bool FontSaver::newFileQuietSinceRead(const std::string& name, const std::optional<FileStamp>& stamp, std::uint64_t bytesHash) {
+  const auto waiting = newFileWaits_.find(name);
+  if (waiting != newFileWaits_.end() && waiting->second.quiet && waiting->second.stamp == stamp && waiting->second.bytesHash == bytesHash)
+    return true;
+  const bool posted = waiting != newFileWaits_.end() && waiting->second.lookPosted;
+  newFileWaits_.insert_or_assign(name, QuietWait{name, stamp, bytesHash, false, true});
+  if (posted) return false;
+  const auto self = lifetime_.guard();
+  scheduler_.postAfter(unfinishedFileQuietSeconds, [self, this, name] {
+    if (!self) return;
+    const auto wait = newFileWaits_.find(name);
+    if (wait == newFileWaits_.end()) return;
+    wait->second.lookPosted = false;
+    wait->second.quiet = FileStamp::of(directory_ / name) == wait->second.stamp;
+    takeNewFile(name);
+  });
+  return false;
+}
+
+bool FontSaver::unreadableFileAsJudged(const std::string& name) {
+  const auto seen = seenFiles_.find(name);
+  if (seen != seenFiles_.end() && seen->second && seen->second == FileStamp::of(directory_ / name)) return true;
+  takeNewFile(name);
+  return false;
 }
 
 // ---- failed saves

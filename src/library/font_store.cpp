@@ -502,6 +502,8 @@ std::optional<std::string> FontStore::moveDamagedFileAside(const UnreadableFile&
 bool FontStore::setAsideUnreadableFileNamed(const std::string& name) {
   for (const UnreadableFile& entry : unreadableFiles_) {
     if (entry.name != name) continue;
+    // Written again since it was judged: read again, not set aside for what it held then.
+    if (!saver_->unreadableFileAsJudged(name)) return false;
     const UnreadableFile file = entry;
     moveDamagedFileAside(file);
     return !std::filesystem::exists(directory_ / name);

@@ -631,6 +631,10 @@ TEST_F(FontStoreOutsideChangeTest, NewFilesJoinAndAFileOfAnotherNameKeepsItsEdit
   FontStoreInternals::saver(*store).checkForOutsideChanges();
   runBackgroundWork();
   ASSERT_TRUE(store->fontWithID(dropped.id));
+  // A file that does not read is listed once it has been quiet: it may be half a font.
+  EXPECT_TRUE(store->unreadableFiles().empty());
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+  runBackgroundWork();
   EXPECT_EQ(store->unreadableFiles().size(), 1u);
 
   // A font in "legacy name.json", as an older program named its files.
@@ -656,6 +660,52 @@ TEST_F(FontStoreOutsideChangeTest, NewFilesJoinAndAFileOfAnotherNameKeepsItsEdit
   ASSERT_TRUE(fs::exists(own));
   EXPECT_EQ(DocumentFileCoding::shared().decode(FileIO::readFile(own), "own"), stored);
   EXPECT_FALSE(fs::exists(legacyFile));  // gone once its state is in the font's own file
+}
+
+// A new font's file that another program writes in two halves (a font deleted here and written
+// again, a font dropped in by a slow copy). Half a file is not listed as damaged until it has been
+// quiet; and one listed as damaged that is written again since is read again, not set aside for
+// what it held then, when the sync asks for its place (a folder's copy of the font coming in).
+TEST_F(FontStoreOutsideChangeTest, ANewFileIsJudgedDamagedOnlyWhileItStaysAsItWasJudged) {
+  struct Case {
+    const char* what;
+    bool quietBeforeTheRest;  // the half stays long enough to be listed as damaged
+    bool writerFinishes;
+  };
+  for (const Case& c : {Case{"the rest comes during the quiet wait", false, true}, Case{"the rest comes after the half is listed", true, true},
+                        Case{"the writer stops half-way", true, false}}) {
+    SCOPED_TRACE(c.what);
+    PixelFontDocument theirs("Slow", 8, 11, 2);
+    theirs.setGlyph(inked(5), "B");
+    const std::string name = theirs.id.string() + ".json";
+    const fs::path path = store->directory() / name;
+    const std::string bytes = DocumentFileCoding::shared().encode(theirs);
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    FontStoreInternals::saver(*store).checkForOutsideChanges();
+    runBackgroundWork();  // the half is read
+    EXPECT_TRUE(store->unreadableFiles().empty());
+    if (c.quietBeforeTheRest) {
+      scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+      runBackgroundWork();
+      ASSERT_EQ(store->unreadableFiles().size(), 1u);
+    }
+    if (c.writerFinishes) std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(bytes.size() / 2);
+    // Its place is free only once nothing listed as damaged stands in it.
+    EXPECT_EQ(store->setAsideUnreadableFileNamed(name), !(c.quietBeforeTheRest && c.writerFinishes));
+    EXPECT_EQ(fs::exists(path.string() + ".damaged"), !c.writerFinishes);
+    scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+    runBackgroundWork();
+    if (c.writerFinishes) {
+      ASSERT_TRUE(store->fontWithID(theirs.id));
+      EXPECT_TRUE(drawnAt(*store->fontWithID(theirs.id), "B", 5));
+      EXPECT_TRUE(store->unreadableFiles().empty());
+      store->deleteFont(*store->fontWithID(theirs.id));
+      settle();
+    } else {
+      EXPECT_FALSE(fs::exists(path));
+      fs::remove(path.string() + ".damaged");
+    }
+  }
 }
 
 TEST_F(FontStoreOutsideChangeTest, AFileThatNoLongerHoldsTheFontIsSetAsideNotWrittenOver) {
