@@ -345,8 +345,12 @@ std::optional<std::string> replyToLine(std::string_view rawLine) {
   // it refuses any argument that large.
   std::vector<std::tuple<std::size_t, std::size_t, std::string_view>> replaced;
   for (const auto& [at, length] : scan.numericIds) replaced.emplace_back(at, length, "0");
-  const std::string overCap = "\"" + std::string(maximumArtBytes + 1, ' ') + "\"";
-  for (const auto& [at, length] : oversizedArguments(line)) replaced.emplace_back(at, length, overCap);
+  // Made only for a line that has such an argument: a megabyte filled for every message would
+  // cost more than the message.
+  std::string overCap;
+  const auto oversized = oversizedArguments(line);
+  if (!oversized.empty()) overCap = "\"" + std::string(maximumArtBytes + 1, ' ') + "\"";
+  for (const auto& [at, length] : oversized) replaced.emplace_back(at, length, overCap);
   std::sort(replaced.begin(), replaced.end());
   std::string readable;
   readable.reserve(line.size());
