@@ -596,7 +596,8 @@ void replaceWithFifo(const fs::path& file) {
 // Runs in a child process with an alarm: a hang ends the child with SIGALRM and fails the test;
 // a wrong answer ends it with status 1 and says what was wrong. The alarm leaves room for the
 // sanitizer build on a busy two-core machine, where the ten thousand versions take over a minute.
-void probeFolder(const fs::path& directory, const HostileFolder& hostile, const PixelFontDocument& font) {
+// The child's own temporary folder (`scratch`) goes before it exits, which runs no destructor.
+void probeFolder(const fs::path& directory, const HostileFolder& hostile, const PixelFontDocument& font, const fs::path& scratch) {
   ::alarm(180);
   ManualScheduler scheduler;
   ScopedClock clock{[&scheduler] { return Date{start.secondsSince1970 + scheduler.now()}; }};
@@ -618,6 +619,8 @@ void probeFolder(const fs::path& directory, const HostileFolder& hostile, const 
   const bool recorded = !after.empty() && std::optional<Uuid>(after.front().id) != newestBefore && store.document(after.front()) == edited;
   if (recorded != hostile.automaticVersionRecorded) wrong += "automatic version; ";
   std::fputs(wrong.c_str(), stderr);
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
   std::_Exit(wrong.empty() ? 0 : 1);
 }
 
@@ -701,7 +704,7 @@ TEST_F(FontVersionStoreTest, HostileVersionsFoldersNeitherBlockNorLoseTheHistory
     fs::create_directories(here);
     std::vector<FontVersion> written;
     hostile.make(here, font, written);
-    EXPECT_EXIT(probeFolder(here, hostile, font), ::testing::ExitedWithCode(0), "") << hostile.name;
+    EXPECT_EXIT(probeFolder(here, hostile, font, folder.path()), ::testing::ExitedWithCode(0), "") << hostile.name;
     fs::remove_all(here);
   }
 }
