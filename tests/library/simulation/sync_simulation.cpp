@@ -154,7 +154,11 @@ struct Step {
   long operations;     // for a kill: the file operations it still makes
   double jump;         // for a clock jump
   std::uint64_t salt;  // the carrier's draws during this step
+  int burst = 1;       // for an app edit: the edits made one after another, as strokes come
 };
+
+// The number of the burst's later edits: apart from every step's own.
+int burstEdit(const Step& step, int stroke) { return step.edit + 1000 * stroke; }
 
 // How long a lagging folder answers a file's older stat after another program wrote it in place.
 double statLagSeconds(const Step& step) {
@@ -174,9 +178,11 @@ std::string describe(const Step& step) {
     case Kind::slowWrite:
     case Kind::quietWrite:
       out << " #" << step.edit;
+      for (int stroke = 1; stroke < step.burst; ++stroke) out << (stroke + 1 == step.burst ? " and #" : ", #") << burstEdit(step, stroke);
       break;
     case Kind::copyIn:
       out << " (from the next device but " << step.operations << ")";
+      if (((step.salt >> 17) & 1) != 0) out << ", the app drawing #" << step.edit << " as it lands";
       break;
     case Kind::statLag:
       out << " (for " << statLagSeconds(step) << "s after a write)";
@@ -232,6 +238,8 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
   const bool staleStats = Random(seed ^ 0x57A1E57A75ull).chance(40);
   // So do copies of another device's file, which came after both.
   const bool copies = Random(seed ^ 0xC0B1E5C0B1E5ull).chance(30);
+  // And bursts of app edits, which put one device several counts ahead of another between passes.
+  const bool bursts = Random(seed ^ 0xB0B5B0B5B0B5ull).chance(30);
   const auto weightOf = [staleStats, copies](const Weighted& w) {
     const bool disk = w.kind == Kind::unmount || w.kind == Kind::otherDisk || w.kind == Kind::readOnly || w.kind == Kind::fullDisk;
     const bool stale = w.kind == Kind::statLag || w.kind == Kind::quietWrite;
@@ -254,6 +262,7 @@ Schedule drawSchedule(std::uint64_t seed, int stepCount) {
     step.seconds = pace < 4 ? random.between(0, 0.5) : pace < 8 ? random.between(0.5, 3) : random.between(3, 40);
     step.operations = random.below(4);
     step.jump = random.chance(50) ? random.between(-3600, 3600) : random.between(-2, 2);
+    if (bursts && kind == Kind::appEdit) step.burst = 1 + static_cast<int>(step.operations);
     schedule.steps.push_back(step);
   }
   return schedule;
@@ -752,6 +761,16 @@ class World {
   }
 
   // An edit a writer reported done: its glyph must survive (unless a deletion took it).
+  // An edit drawn in the app, reported done once its save is on disk.
+  void drawInTheApp(Device& device, int edit) {
+    on(device, [&] {
+      PixelFontDocument edited = *device.store->fontWithID(fontId_);
+      edited.setGlyph(gridOf(edit), keyOf(edit));
+      device.store->update(edited);
+    });
+    device.unconfirmed.push_back(edit);
+    attempted(edit, device.index);
+  }
   void reported(int edit, const std::string& by, int device) { done_.push_back({edit, by, device, step_}); }
   // An edit a writer set out to make, reported done or not.
   void attempted(int edit, int device) { attempted_.push_back({edit, "", device, step_}); }
@@ -774,13 +793,7 @@ class World {
         if (!device.store) return;
         const auto font = device.store->fontWithID(fontId_);
         if (!font) return;
-        on(device, [&] {
-          PixelFontDocument edited = *font;
-          edited.setGlyph(gridOf(step.edit), keyOf(step.edit));
-          device.store->update(edited);
-        });
-        device.unconfirmed.push_back(step.edit);
-        attempted(step.edit, step.device);
+        for (int stroke = 0; stroke < step.burst; ++stroke) drawInTheApp(device, burstEdit(step, stroke));
         return;
       }
       case Kind::toolEdit: {
@@ -997,6 +1010,9 @@ class World {
           const std::set<int> overwritten = editsIn(DocumentFileCoding::shared().decode(FileIO::readFile(file), "file"));
           const std::set<int> copied = editsIn(DocumentFileCoding::shared().decode(bytes, "copy"));
           if (!std::includes(copied.begin(), copied.end(), overwritten.begin(), overwritten.end())) return;
+          // Half the time the user draws just as the copy lands: the edit still waits for its
+          // save when the app hears of the copy, and the two are merged.
+          if (((step.salt >> 17) & 1) != 0 && device.store && device.store->fontWithID(fontId_)) drawInTheApp(device, step.edit);
           FileIO::writeAtomically(file, bytes);
         } catch (const std::exception&) {
           return;
