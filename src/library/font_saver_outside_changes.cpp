@@ -312,7 +312,11 @@ void FontSaver::checkForOutsideChanges() {
 std::optional<std::string> FontSaver::changedFileOf(const Uuid& id) const {
   const std::string own = fileFor(id).filename().string();
   const auto known = knownFiles_.find(id);
-  if (known != knownFiles_.end() && FileStamp::of(directory_ / known->second.name) != known->second.stamp) return known->second.name;
+  // After another folder came in the library's place, each file is read again, whatever its stamp:
+  // one read there before the new folder was noticed has the stamp known, and only its bytes tell
+  // that it holds the state known.
+  if (known != knownFiles_.end() && (known->second.inFolderBefore || FileStamp::of(directory_ / known->second.name) != known->second.stamp))
+    return known->second.name;
   // A font that lives in a file of another name, or in none yet: its own file is written only
   // over what the store saw there.
   if ((known == knownFiles_.end() || known->second.name != own) && FileStamp::of(fileFor(id)) != expectedStampOfOwnFile(id)) return own;

@@ -672,8 +672,8 @@ TEST_F(FontStoreOutsideChangeTest, ANewFileIsJudgedDamagedOnlyWhileItStaysAsItWa
     bool quietBeforeTheRest;  // the half stays long enough to be listed as damaged
     bool writerFinishes;
   };
-  for (const Case& c : {Case{"the rest comes during the quiet wait", false, true}, Case{"the rest comes after the half is listed", true, true},
-                        Case{"the writer stops half-way", true, false}}) {
+  for (const Case& c : {Case{"the rest comes during the quiet wait", false, true},
+                        Case{"the rest comes after the half is listed", true, true}, Case{"the writer stops half-way", true, false}}) {
     SCOPED_TRACE(c.what);
     PixelFontDocument theirs("Slow", 8, 11, 2);
     theirs.setGlyph(inked(5), "B");
@@ -822,7 +822,8 @@ TEST_F(FontStoreOutsideChangeTest, AnotherDiskInTheLibrarysPlaceIsAChangeOnlyWhe
     SCOPED_TRACE(sameFiles ? "the same files" : "another state of the font");
     store.reset();
     unmountAll();
-    const fs::path first = folder.path() / (sameFiles ? "first-a" : "first-b"), second = folder.path() / (sameFiles ? "second-a" : "second-b");
+    const fs::path first = folder.path() / (sameFiles ? "first-a" : "first-b"),
+                   second = folder.path() / (sameFiles ? "second-a" : "second-b");
     fs::remove_all(mountPoint);
     fs::create_directories(mountPoint);
     fs::create_directories(first);
@@ -920,6 +921,35 @@ TEST_F(FontStoreOutsideChangeTest, AFileStillBeingWrittenIsJudgedOnlyOnceItHasBe
   }
 }
 
+// Another program's write in place, begun before another folder came in the library's place and
+// read whole from the new folder before the store noticed the new folder: the state read there is
+// what the store knows of the file. Counted as a file of the folder before, it was never read
+// again (its stamp was the one known), and the font's uploads waited for good for a save that
+// nothing needed.
+TEST_F(FontStoreOutsideChangeTest, AStateReadFromAFolderPutInTheLibrarysPlaceIsWhatItsFileHolds) {
+  // Counted past the state here, as the tool counts: taken in as it is, with nothing to save.
+  PixelFontDocument theirs = onDisk();
+  theirs.setGlyph(inked(5), "B");
+  theirs.stampAsChangeOf(onDisk(), Date{Clock::stamp().secondsSince1970 + 1});
+  const std::string bytes = DocumentFileCoding::shared().encode(theirs);
+  std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  FontStoreInternals::saver(*store).checkForOutsideChanges();
+  runBackgroundWork();  // the half is read, to be read again once it has been quiet
+  const fs::path library = store->directory(), moved = folder.path() / "moved";
+  fs::rename(library, moved);
+  fs::copy(moved, library, fs::copy_options::recursive);
+  FileIO::writeAtomically(file(), bytes);
+  scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+  runBackgroundWork();  // read whole from the new folder, and taken in
+  ASSERT_TRUE(drawnAt(*store->fontWithID(id), "B", 5));
+  FontStoreInternals::saver(*store).checkForOutsideChanges();  // the new folder is noticed
+  runBackgroundWork();
+  settle();
+  EXPECT_TRUE(FontStoreInternals::saver(*store).fileHoldsListState(id));
+  EXPECT_EQ(*store->fontWithID(id), onDisk());
+  EXPECT_TRUE(keptVersions().empty());
+}
+
 // A folder whose stat answers from a cache (a FUSE or network folder) gives the stamp of before a
 // write in place for a while. A writer that begins again while the store waits for the first half
 // to be quiet changes no stamp the store sees: the bytes tell that the file was not quiet.
@@ -930,9 +960,7 @@ TEST_F(FontStoreOutsideChangeTest, UnderAStatCacheAFileWrittenAgainDuringTheQuie
   std::vector<std::string> setAside;
   QObject::connect(store.get(), &FontStore::outsideFileSetAside, store.get(),
                    [&](const Uuid&, const std::string&, const std::string& aside) { setAside.push_back(aside); });
-  const auto inPlace = [&](const std::string& bytes, std::ios::openmode mode) {
-    std::ofstream(file(), std::ios::binary | mode) << bytes;
-  };
+  const auto inPlace = [&](const std::string& bytes, std::ios::openmode mode) { std::ofstream(file(), std::ios::binary | mode) << bytes; };
   PixelFontDocument first = onDisk(), second = onDisk();
   first.setGlyph(inked(4), "B");
   second.setGlyph(inked(6), "B");
