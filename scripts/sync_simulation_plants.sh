@@ -11,8 +11,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 scratch=$(realpath -m "${1:-$root/build-plants}")
-# The seeds of CI's run (tests/CMakeLists.txt).
+# The seeds of CI's run (tests/CMakeLists.txt), and the schedules long runs found, which CI runs too.
 read -r first count < <(sed -nE 's/.*COMMAND sync_simulation --first ([0-9]+) --count ([0-9]+).*/\1 \2/p' "$root/tests/CMakeLists.txt")
+read -ra found < <(sed -nE 's/.*for seed in ([0-9 ]+); do.*/\1/p' "$root/tests/CMakeLists.txt")
 
 rm -rf "$scratch/source"
 mkdir -p "$scratch/source"
@@ -38,16 +39,25 @@ for patch in "$root"/tests/library/simulation/plants/*.patch; do
   cmake --build "$scratch/build" --target sync_simulation >/dev/null
   started=$SECONDS
   output=$("$scratch/build/tests/sync_simulation" --first "$first" --count "$count" --unshortened || true)
+  kept=""
+  for seed in "${found[@]}"; do
+    if "$scratch/build/tests/sync_simulation" --first "$seed" --count 1 --unshortened >/dev/null 2>&1; then continue; fi
+    kept+=" $seed"
+  done
   patch -d "$source" -p1 -R -s <"$patch"
   failing=$(grep -c '^seed ' <<<"$output" || true)
+  keptText=""
+  [ -n "$kept" ] && keptText=", and by the kept schedules of seeds$kept"
   if [ "$failing" -gt 0 ]; then
     firstSeed=$(grep -m1 '^seed ' <<<"$output" | cut -d' ' -f2)
     ended=""
     grep -q ' schedules from seed ' <<<"$output" || ended=", where the run stopped: its work never settled"
-    echo "$name: found by $failing of $count schedules, first after $((firstSeed - first + 1))$ended ($((SECONDS - started)) s)"
+    echo "$name: found by $failing of $count schedules, first after $((firstSeed - first + 1))$ended$keptText ($((SECONDS - started)) s)"
     grep -m1 '^seed ' <<<"$output" | sed 's/^/  /'
+  elif [ -n "$kept" ]; then
+    echo "$name: found by none of $count schedules$keptText ($((SECONDS - started)) s)"
   else
-    echo "$name: NOT FOUND in $count schedules"
+    echo "$name: NOT FOUND in $count schedules nor in the kept ones"
     missed=1
   fi
 done
