@@ -62,6 +62,12 @@ QWidget* makeGlyphEditor(const ScreenServices& services, FontBinding font, const
   }
   followPicker(view, services.sheets, &GlyphEditorSession::sourcePickerShownChanged, presentSourcePicker);
   followPicker(view, services.sheets, &GlyphEditorSession::underlayPickerShownChanged, presentUnderlayPicker);
+  // The pickers' list of drawn letters looks at every glyph of the font once: done off the main
+  // thread as the editor opens, a picker's first opening finds it made. (One that comes sooner
+  // counts it itself.)
+  services.scheduler.runInBackground(
+      view->session().lifetime(), [font = view->session().font()] { GlyphSourcePicker::prepare(font); },
+      [](const BackgroundResult<void>&) {});
 
   // The way back to the font's home screen leads the editor's toolbar.
   auto* backAction = new QAction(QStringLiteral("Back"), view);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "editor/glyph_editor_session.h"
@@ -32,22 +33,141 @@ bool GlyphSourcePicker::isDrawn(const PixelGrid& grid) {
   return false;
 }
 
-GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
-  // The drawn keys exactly as stored: a section character offers a tile only when a glyph is
-  // stored under that very text (no canonical matching here). The keys are placed as the sections
-  // place them (CharacterSections::forEachListedKey).
-  std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+namespace {
+
+// The drawn letters of one font state: the keys exactly as stored, a section character counting
+// as drawn only when a glyph is stored under that very text (no canonical matching here), placed
+// as the sections place them (CharacterSections::forEachListedKey).
+struct DrawnLetters {
+  TextKeyedMap<PixelGrid> glyphs;  // what they were counted from
+  std::shared_ptr<const CharacterSections> sections;
+  std::vector<bool> drawn;  // at each character's first place
+  // The characters that stand earlier too, as (first place, place), ascending.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats;
+  std::shared_ptr<const std::vector<std::uint32_t>> places;  // every character whose first place is drawn, in order
+
+  // The places that share the first place `first`: itself and its repeats.
+  template <typename Visit>
+  void forEachPlaceOf(std::size_t first, Visit visit) const {
+    visit(first);
+    const auto key = static_cast<std::uint32_t>(first);
+    for (auto at = std::lower_bound(repeats.begin(), repeats.end(), std::pair<std::uint32_t, std::uint32_t>(key, 0));
+         at != repeats.end() && at->first == key; ++at)
+      visit(at->second);
+  }
+};
+
+std::shared_ptr<const DrawnLetters> countDrawn(const PixelFontDocument& font, std::shared_ptr<const CharacterSections> sections) {
+  auto made = std::make_shared<DrawnLetters>();
+  made->glyphs = font.glyphs;
   const CharacterList& characters = sections->characters();
-  std::vector<bool> drawn(characters.size(), false);  // at each character's first place
+  made->drawn.assign(characters.size(), false);
   sections->forEachListedKey(font.glyphs, [&](std::size_t at, const PixelGrid& grid) {
-    if (isDrawn(grid)) drawn[at] = true;
+    if (GlyphSourcePicker::isDrawn(grid)) made->drawn[at] = true;
   });
-  std::vector<std::uint32_t> places;
-  places.reserve(characters.size());
-  std::size_t i = 0;
-  for (auto character = characters.begin(); character != characters.end(); ++character, ++i)
-    if (drawn[sections->firstPosition(i)] && *character != target) places.push_back(static_cast<std::uint32_t>(i));
-  return Offered(std::move(sections), std::move(places));
+  auto places = std::make_shared<std::vector<std::uint32_t>>();
+  places->reserve(characters.size());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const std::size_t first = sections->firstPosition(i);
+    if (first != i) made->repeats.emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(i));
+    if (made->drawn[first]) places->push_back(static_cast<std::uint32_t>(i));
+  }
+  std::sort(made->repeats.begin(), made->repeats.end());
+  made->places = std::move(places);
+  made->sections = std::move(sections);
+  return made;
+}
+
+// The drawn letters carried from `before` to the font by the glyphs that differ, when the font
+// lists the same characters and few glyphs differ; else nothing.
+std::shared_ptr<const DrawnLetters> carryDrawn(const DrawnLetters& before, const PixelFontDocument& font,
+                                               const std::shared_ptr<const CharacterSections>& sections) {
+  if (&before.sections->characters() != &sections->characters()) return nullptr;
+  auto made = std::make_shared<DrawnLetters>(before);
+  made->glyphs = font.glyphs;
+  made->sections = sections;
+  if (before.glyphs.sharesStorageWith(font.glyphs)) return made;
+  auto places = std::make_shared<std::vector<std::uint32_t>>(*before.places);
+  // Marks the character stored under exactly `key` drawn or not, with every place it stands at.
+  const auto mark = [&](const std::string& key, bool drawn) {
+    const std::optional<std::size_t> at = sections->position(key);
+    if (!at || made->drawn[*at] == drawn) return;
+    made->drawn[*at] = drawn;
+    made->forEachPlaceOf(*at, [&](std::size_t place) {
+      const auto value = static_cast<std::uint32_t>(place);
+      const auto where = std::lower_bound(places->begin(), places->end(), value);
+      if (drawn)
+        places->insert(where, value);
+      else
+        places->erase(where);
+    });
+  };
+  constexpr std::size_t limit = 4096;  // past a few chunks' worth, counting afresh costs no more
+  const bool carried = TextKeyedMap<PixelGrid>::forEachDifference(before.glyphs, font.glyphs, limit, [&](const auto* was, const auto* is) {
+    // A key stored anew in other bytes (canonically the same) leaves the old bytes undrawn.
+    if (was && (!is || was->first != is->first)) mark(was->first, false);
+    if (is) mark(is->first, GlyphSourcePicker::isDrawn(is->second));
+  });
+  if (!carried) return nullptr;
+  made->places = std::move(places);
+  return made;
+}
+
+// The drawn letters of the latest font asked about, shared by the threads that ask.
+class DrawnShelf {
+ public:
+  static DrawnShelf& shared() {
+    static DrawnShelf shelf;
+    return shelf;
+  }
+
+  std::shared_ptr<const DrawnLetters> of(const PixelFontDocument& font) {
+    std::shared_ptr<const CharacterSections> sections = CharacterSections::of(font);
+    std::shared_ptr<const DrawnLetters> latest;
+    {
+      const std::lock_guard lock(mutex_);
+      latest = latest_;
+    }
+    if (latest && latest->sections == sections && latest->glyphs.sharesStorageWith(font.glyphs)) return latest;
+    // Counted outside the lock: the font's glyphs are a value of their own.
+    std::shared_ptr<const DrawnLetters> made = latest ? carryDrawn(*latest, font, sections) : nullptr;
+    if (!made) made = countDrawn(font, std::move(sections));
+    const std::lock_guard lock(mutex_);
+    latest_ = made;
+    return made;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<const DrawnLetters> latest_;
+};
+
+}  // namespace
+
+GlyphSourcePicker::Offered GlyphSourcePicker::offered() const {
+  const std::shared_ptr<const DrawnLetters> letters = DrawnShelf::shared().of(font);
+  // The target's own places are passed over, however often the sections list it.
+  std::vector<std::size_t> skipped;
+  if (const std::optional<std::size_t> at = letters->sections->position(target); at && letters->drawn[*at]) {
+    const std::vector<std::uint32_t>& places = *letters->places;
+    letters->forEachPlaceOf(*at, [&](std::size_t place) {
+      const auto where = std::lower_bound(places.begin(), places.end(), static_cast<std::uint32_t>(place));
+      skipped.push_back(static_cast<std::size_t>(where - places.begin()));
+    });
+    std::sort(skipped.begin(), skipped.end());
+  }
+  return Offered(letters->sections, letters->places, std::move(skipped));
+}
+
+void GlyphSourcePicker::prepare(const PixelFontDocument& font) { DrawnShelf::shared().of(font); }
+
+const std::string& GlyphSourcePicker::Offered::operator[](std::size_t index) const {
+  std::size_t at = index;
+  for (const std::size_t skip : skipped_) {
+    if (skip > at) break;
+    ++at;
+  }
+  return sections_->characters()[(*places_)[at]];
 }
 
 std::vector<std::string> GlyphSourcePicker::Offered::strings() const {

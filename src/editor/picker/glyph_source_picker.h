@@ -25,20 +25,23 @@ class GlyphEditorSession;
 
 struct GlyphSourcePicker {
   // The letters offered, as their places among the characters of the font's shared sections: a
-  // font's tens of thousands are not copied one by one.
+  // font's tens of thousands are not copied one by one. The places of every drawn letter are the
+  // font's shared list; the target's own are passed over by their indices in it.
   class Offered {
    public:
     Offered() = default;
-    Offered(std::shared_ptr<const CharacterSections> sections, std::vector<std::uint32_t> places)
-        : sections_(std::move(sections)), places_(std::move(places)) {}
-    std::size_t size() const { return places_.size(); }
-    bool empty() const { return places_.empty(); }
-    const std::string& operator[](std::size_t index) const { return sections_->characters()[places_[index]]; }
+    Offered(std::shared_ptr<const CharacterSections> sections, std::shared_ptr<const std::vector<std::uint32_t>> places,
+            std::vector<std::size_t> skipped)
+        : sections_(std::move(sections)), places_(std::move(places)), skipped_(std::move(skipped)) {}
+    std::size_t size() const { return places_ ? places_->size() - skipped_.size() : 0; }
+    bool empty() const { return size() == 0; }
+    const std::string& operator[](std::size_t index) const;
     std::vector<std::string> strings() const;
 
    private:
     std::shared_ptr<const CharacterSections> sections_;
-    std::vector<std::uint32_t> places_;
+    std::shared_ptr<const std::vector<std::uint32_t>> places_;
+    std::vector<std::size_t> skipped_;  // indices into places_, ascending
   };
 
   PixelFontDocument font{"", 8, 10, 2};
@@ -53,7 +56,13 @@ struct GlyphSourcePicker {
   // A stored upright glyph counts as drawn when it has a path or an ink bit inside its width.
   static bool isDrawn(const PixelGrid& grid);
   // The drawn upright letters of the font's character sections, in section order, but the target.
+  // The list of drawn letters is kept for the latest font asked about and carried to the next one
+  // by the glyphs that differ, so an opening after an edit does not look at every glyph again.
   Offered offered() const;
+  // Makes the list of drawn letters offered() will need for the font, when it is not at hand:
+  // called off the main thread as the editor opens, it leaves the first opening of a picker
+  // nothing to count. Safe from any thread.
+  static void prepare(const PixelFontDocument& font);
   std::vector<std::string> candidates() const { return offered().strings(); }
   // Whether any upright glyph other than `character` is drawn, whatever the sections list.
   static bool hasOtherDrawnGlyph(const PixelFontDocument& font, const std::string& character);
