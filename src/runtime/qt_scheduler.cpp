@@ -1,6 +1,8 @@
 #include "runtime/qt_scheduler.h"
 
 #include <QMetaObject>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace kadrill {
@@ -10,7 +12,12 @@ QtScheduler::QtScheduler() = default;
 QtScheduler::~QtScheduler() {
   // The jobs post their results to context_, which must outlive them; once context_ is gone Qt
   // drops the results still queued for it.
-  pool_.waitForDone();
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& thread : threads_) thread.join();
 }
 
 void QtScheduler::post(Task task) { QMetaObject::invokeMethod(&context_, std::move(task), Qt::QueuedConnection); }
@@ -44,11 +51,31 @@ void QtScheduler::cancel(TimerId id) {
 }
 
 void QtScheduler::startBackground(BackgroundJob job) {
-  QObject* context = &context_;
-  pool_.start([context, job = std::move(job)]() mutable {
+  std::lock_guard guard(lock_);
+  queue_.push_back(std::move(job));
+  const auto most = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+  if (queue_.size() > idle_ && threads_.size() < most) {
+    threads_.emplace_back([this] { work(); });
+  } else {
+    wake_.notify_one();
+  }
+}
+
+void QtScheduler::work() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    ++idle_;
+    wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+    --idle_;
+    if (queue_.empty()) return;  // stopping, and nothing is left to run
+    BackgroundJob job = std::move(queue_.front());
+    queue_.pop_front();
+    guard.unlock();
     Task deliver = job();
-    QMetaObject::invokeMethod(context, std::move(deliver), Qt::QueuedConnection);
-  });
+    QMetaObject::invokeMethod(&context_, std::move(deliver), Qt::QueuedConnection);
+    job = nullptr;  // what the job captured is let go before the lock is taken again
+    guard.lock();
+  }
 }
 
 }  // namespace kadrill

@@ -1,11 +1,15 @@
 #pragma once
 // The application's scheduler: Qt's event loop on the thread that made it (the main thread) for
-// posted and delayed work, its own thread pool for background work.
+// posted and delayed work, its own threads for background work.
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/scheduler.h"
 
@@ -14,7 +18,8 @@ namespace kadrill {
 class QtScheduler final : public Scheduler {
  public:
   QtScheduler();
-  // Waits for running background jobs; results that have not been delivered yet are dropped.
+  // Runs the background jobs still queued and joins every thread, so none is still ending when
+  // the process does; results that have not been delivered yet are dropped.
   ~QtScheduler() override;
   QtScheduler(const QtScheduler&) = delete;
   QtScheduler& operator=(const QtScheduler&) = delete;
@@ -27,9 +32,19 @@ class QtScheduler final : public Scheduler {
   void startBackground(BackgroundJob job) override;
 
  private:
+  void work();
+
   // Lives on the main thread: posted work and delivered results run in its context, and die with it.
   QObject context_;
-  QThreadPool pool_;
+  // Background threads, started as jobs wait and none is idle, up to one per core this process
+  // may use. They are joined rather than left to end on their own: a thread Qt's pool has let go
+  // still runs its thread-local clean-up after the pool is gone.
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<BackgroundJob> queue_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
   TimerId nextId_ = 1;
   std::unordered_map<TimerId, QTimer*> timers_;  // owned by context_
 };

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -297,6 +298,43 @@ TEST_F(QtSchedulerTest, ResultsOfAGoneSchedulerAreDropped) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(delivered);
+}
+
+// A thread's own clean-up (its thread-local values, Qt's data for it) runs as it ends. A gone
+// scheduler has run every job it was given and its threads have ended, clean-up and all, so
+// nothing of theirs is still running when the process exits.
+TEST_F(QtSchedulerTest, AGoneSchedulerHasRunEveryJobAndItsThreadsHaveEnded) {
+  struct ThreadEnd {
+    std::atomic<int>* ended = nullptr;
+    ~ThreadEnd() {
+      if (ended) ended->fetch_add(1);
+    }
+  };
+  static std::atomic<int> ended;
+  ended = 0;
+  std::atomic<int> ran{0};
+  std::atomic<int> threads{0};
+  WorkOwner owner;
+  {
+    QtScheduler scheduler;
+    for (int job = 0; job < 64; ++job) {
+      scheduler.runInBackground(
+          owner.lifetime,
+          [&] {
+            thread_local ThreadEnd end;
+            if (!end.ended) {
+              end.ended = &ended;
+              threads.fetch_add(1);
+            }
+            QThread::usleep(200);
+            return ran.fetch_add(1);
+          },
+          [](BackgroundResult<int>) {});
+    }
+  }
+  EXPECT_EQ(ran.load(), 64);
+  EXPECT_GE(threads.load(), 1);
+  EXPECT_EQ(ended.load(), threads.load());
 }
 
 }  // namespace
