@@ -681,15 +681,18 @@ void FontSaver::scanFolder() {
   for (auto left = leftBehind_.begin(); left != leftBehind_.end();) {
     const fs::path path = directory_ / left->first;
     const std::optional<FileStamp> stamp = FileStamp::of(path);
-    // The same bytes under another stamp: the folder's files copied to another disk put in its place.
-    const bool asLeft = stamp && (stamp == left->second.stamp || (left->second.bytesHash && bytesHashOf(path) == left->second.bytesHash));
+    // Its bytes tell, where they were read: a stat answered from a cache, or a write in place that
+    // put the time back, shows the stamp left over another program's write (the same bytes under
+    // another stamp are the folder's files copied to another disk put in its place).
+    const bool asLeft = stamp && (left->second.bytesHash ? bytesHashOf(path) == left->second.bytesHash : stamp == left->second.stamp);
     std::error_code error;
     if (!fontFiles.contains(left->first) && asLeft && !fs::remove(path, error) && error) {
       seenFiles_[left->first] = stamp;
       ++left;
       continue;
     }
-    if (!fs::exists(directory_ / left->first)) seenFiles_.erase(left->first);
+    // Removed, or written since: a written one is a new file to the library, whatever its stamp says.
+    if (!asLeft || !fs::exists(path)) seenFiles_.erase(left->first);
     left = leftBehind_.erase(left);
   }
   std::set<std::string> listed;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "../support/settled_work.h"
 #include "library/cloud_access.h"
 #include "library/document_file_coding.h"
+#include "library/font_saver.h"
 #include "library/font_store.h"
 #include "library/save_failure_message.h"
 #include "library/settings.h"
@@ -223,6 +225,70 @@ TEST(FontStoreFolderChangeTest, AFontDeletedWhileItsFileCannotGoDoesNotComeBackF
     driveUntilSettled(scheduler);
     EXPECT_TRUE(store.fonts().empty());
     EXPECT_FALSE(fs::exists(disk / file.filename()));
+  }
+}
+
+// The file of a font deleted while the disk was read-only stays behind, to go once the disk can
+// be written, unless another program has written it meanwhile. A write in place can leave the
+// file's stamp as it was (a stat answered from a cache; the same length, and the time put back):
+// the bytes tell, and the writer's font joins the library.
+FileStamp leftStamp;
+FileStamp answerLeftStamp(const FileStamp& truth) { return truth.inode == leftStamp.inode ? leftStamp : truth; }
+
+TEST(FontStoreFolderChangeTest, ALeftBehindFileWrittenByAnotherProgramUnderAnUnchangedStampJoinsTheLibrary) {
+  for (const bool cachedStat : {true, false}) {
+    SCOPED_TRACE(cachedStat ? "a stat answered from a cache" : "the same length, the time put back");
+    test_support::TemporaryFolder root;
+    ManualScheduler scheduler;
+    const fs::path disk = root.path() / "disk", library = root.path() / "library";
+    fs::create_directories(disk);
+    fs::create_directories(library);
+    if (::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "mounting is not permitted here";
+    const std::unique_ptr<void, std::function<void(void*)>> atEnd(&leftStamp, [&](void*) {
+      FileIO::setStampCallForTesting(nullptr);
+      ::umount2(library.c_str(), MNT_DETACH);
+    });
+    const auto writable = [&](bool yes) {
+      ::mount(nullptr, library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (yes ? 0 : MS_RDONLY), nullptr);
+    };
+    PixelFontDocument font("Doomed on the disk", 8, 11, 2);
+    const fs::path file = library / (font.id.string() + ".json");
+    FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(font));
+    Settings settings{std::make_unique<MemorySettingsStorage>()};
+    FontStore store(library, false, scheduler, settings);
+    driveUntilSettled(scheduler);
+    ASSERT_EQ(store.fonts().size(), 1u);
+
+    writable(false);
+    store.deleteFont(*store.fontWithID(font.id));
+    FontStoreInternals::saver(store).checkForOutsideChanges();
+    driveUntilSettled(scheduler);
+    writable(true);
+
+    PixelFontDocument written = font;
+    written.name = "Kept by the writer";
+    written.modifiedAt = Date{font.modifiedAt.secondsSince1970 + 60};
+    const std::string bytes = DocumentFileCoding::shared().encode(written);
+    leftStamp = *FileStamp::of(file);
+    const auto time = fs::last_write_time(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    if (cachedStat) {
+      FileIO::setStampCallForTesting(&answerLeftStamp);
+    } else {
+      ASSERT_EQ(bytes.size(), static_cast<std::size_t>(leftStamp.size));
+      fs::last_write_time(file, time);
+      ASSERT_EQ(FileStamp::of(file), leftStamp);
+    }
+    for (int look = 0; look < 2; ++look) {
+      FontStoreInternals::saver(store).checkForOutsideChanges();
+      driveUntilSettled(scheduler);
+      scheduler.advance(FontSaver::unfinishedFileQuietSeconds);
+      driveUntilSettled(scheduler);
+    }
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_EQ(store.fonts().size(), 1u);
+    EXPECT_EQ(store.fonts()[0].name, "Kept by the writer");
+    EXPECT_TRUE(store.unreadableFiles().empty());
   }
 }
 
