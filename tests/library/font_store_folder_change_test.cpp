@@ -8,7 +8,6 @@
 #include <QString>
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +33,25 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string container = "iCloud.lab.kadrill.test";
+
+// The library's disk, bound at the library's folder (where the test may mount): taken away, put
+// back, made read-only or writable again, and unmounted at the end.
+struct BoundDisk {
+  fs::path disk, library;
+  bool mounted = false;
+  BoundDisk(const fs::path& root) : disk(root / "disk"), library(root / "library") {
+    fs::create_directories(disk);
+    fs::create_directories(library);
+  }
+  ~BoundDisk() { unmount(); }
+  BoundDisk(const BoundDisk&) = delete;
+  BoundDisk& operator=(const BoundDisk&) = delete;
+  bool mount() { return mounted = ::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) == 0; }
+  void unmount() {
+    if (mounted) mounted = ::umount2(library.c_str(), MNT_DETACH) != 0;
+  }
+  void writable(bool yes) const { ::mount(nullptr, library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (yes ? 0 : MS_RDONLY), nullptr); }
+};
 
 std::size_t recordsIn(const fs::path& sync) {
   FolderCloudDatabase database(container, sync);
@@ -141,28 +159,22 @@ TEST(FontStoreFolderChangeTest, AFontDroppedIntoTheLibraryGoesUpWhenItIsTakenIn)
 TEST(FontStoreFolderChangeTest, APassWhileTheLibrarysDiskIsAwayWritesNothingUnderItsMountPoint) {
   test_support::TemporaryFolder root;
   ManualScheduler scheduler;
-  const fs::path sync = root.path() / "sync", disk = root.path() / "disk", library = root.path() / "library";
-  fs::create_directories(disk);
-  fs::create_directories(library);
-  bool mounted = false;
-  const auto mount = [&] { return mounted = ::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) == 0; };
-  const auto unmount = [&] {
-    if (mounted) mounted = ::umount2(library.c_str(), MNT_DETACH) != 0;
-  };
-  const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
-  if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+  const fs::path sync = root.path() / "sync";
+  BoundDisk bound(root.path());
+  const fs::path& library = bound.library;
+  if (!bound.mount()) GTEST_SKIP() << "mounting is not permitted here";
   SyncedStore device(scheduler, library, sync);
   driveUntilSettled(scheduler);
   seed(scheduler, root.path(), sync, "From Elsewhere");
 
-  unmount();
+  bound.unmount();
   device.store->refresh();
   driveUntilSettled(scheduler);
   EXPECT_EQ(device.store->cloudSyncStatus(), CloudSyncStatus::unavailable);
   EXPECT_EQ(device.store->cloudSyncDiagnostic(), std::optional<std::string>(folderGoneSyncDiagnostic));
   EXPECT_TRUE(fs::is_empty(library));
 
-  ASSERT_TRUE(mount());
+  ASSERT_TRUE(bound.mount());
   device.store->refresh();
   driveUntilSettled(scheduler);
   EXPECT_EQ(device.store->cloudSyncStatus(), CloudSyncStatus::available);
@@ -181,22 +193,12 @@ TEST(FontStoreFolderChangeTest, AFontDeletedWhileItsFileCannotGoDoesNotComeBackF
     SCOPED_TRACE(away ? "the disk away" : "the disk read-only");
     test_support::TemporaryFolder root;
     ManualScheduler scheduler;
-    const fs::path disk = root.path() / "disk", library = root.path() / "library";
-    fs::create_directories(disk);
-    fs::create_directories(library);
-    bool mounted = false;
-    const auto mount = [&] { return mounted = ::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) == 0; };
-    const auto writable = [&](bool yes) {
-      ::mount(nullptr, library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (yes ? 0 : MS_RDONLY), nullptr);
-    };
-    const auto unmount = [&] {
-      if (mounted) mounted = ::umount2(library.c_str(), MNT_DETACH) != 0;
-    };
-    const std::unique_ptr<void, std::function<void(void*)>> unmountAtEnd(&mounted, [&](void*) { unmount(); });
+    BoundDisk bound(root.path());
+    const fs::path &disk = bound.disk, &library = bound.library;
     PixelFontDocument older("Doomed", 8, 11, 2);
     const fs::path file = library / (older.id.string() + ".json");
     FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(older));
-    if (!mount()) GTEST_SKIP() << "mounting is not permitted here";
+    if (!bound.mount()) GTEST_SKIP() << "mounting is not permitted here";
     PixelFontDocument font = older;
     font.name = "Doomed on the disk";
     FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(font));
@@ -206,7 +208,7 @@ TEST(FontStoreFolderChangeTest, AFontDeletedWhileItsFileCannotGoDoesNotComeBackF
     ASSERT_EQ(store.fonts().size(), 1u);
 
     if (away) {
-      unmount();
+      bound.unmount();
       font.name = "Doomed, renamed";
       store.update(font);
       for (int second = 0; second < 8; ++second) {
@@ -214,13 +216,13 @@ TEST(FontStoreFolderChangeTest, AFontDeletedWhileItsFileCannotGoDoesNotComeBackF
         driveUntilSettled(scheduler);
       }
     } else {
-      writable(false);
+      bound.writable(false);
     }
     store.deleteFont(*store.fontWithID(font.id));
     FontStoreInternals::saver(store).checkForOutsideChanges();
     driveUntilSettled(scheduler);
-    if (away) ASSERT_TRUE(mount());
-    writable(true);
+    if (away) ASSERT_TRUE(bound.mount());
+    bound.writable(true);
     FontStoreInternals::saver(store).checkForOutsideChanges();
     driveUntilSettled(scheduler);
     EXPECT_TRUE(store.fonts().empty());
@@ -240,17 +242,10 @@ TEST(FontStoreFolderChangeTest, ALeftBehindFileWrittenByAnotherProgramUnderAnUnc
     SCOPED_TRACE(cachedStat ? "a stat answered from a cache" : "the same length, the time put back");
     test_support::TemporaryFolder root;
     ManualScheduler scheduler;
-    const fs::path disk = root.path() / "disk", library = root.path() / "library";
-    fs::create_directories(disk);
-    fs::create_directories(library);
-    if (::mount(disk.c_str(), library.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "mounting is not permitted here";
-    const std::unique_ptr<void, std::function<void(void*)>> atEnd(&leftStamp, [&](void*) {
-      FileIO::setStampCallForTesting(nullptr);
-      ::umount2(library.c_str(), MNT_DETACH);
-    });
-    const auto writable = [&](bool yes) {
-      ::mount(nullptr, library.c_str(), nullptr, MS_REMOUNT | MS_BIND | (yes ? 0 : MS_RDONLY), nullptr);
-    };
+    BoundDisk bound(root.path());
+    const fs::path& library = bound.library;
+    if (!bound.mount()) GTEST_SKIP() << "mounting is not permitted here";
+    const std::unique_ptr<void, void (*)(void*)> answerTrueAtEnd(&leftStamp, [](void*) { FileIO::setStampCallForTesting(nullptr); });
     PixelFontDocument font("Doomed on the disk", 8, 11, 2);
     const fs::path file = library / (font.id.string() + ".json");
     FileIO::writeAtomically(file, DocumentFileCoding::shared().encode(font));
@@ -259,11 +254,11 @@ TEST(FontStoreFolderChangeTest, ALeftBehindFileWrittenByAnotherProgramUnderAnUnc
     driveUntilSettled(scheduler);
     ASSERT_EQ(store.fonts().size(), 1u);
 
-    writable(false);
+    bound.writable(false);
     store.deleteFont(*store.fontWithID(font.id));
     FontStoreInternals::saver(store).checkForOutsideChanges();
     driveUntilSettled(scheduler);
-    writable(true);
+    bound.writable(true);
 
     PixelFontDocument written = font;
     written.name = "Kept by the writer";
