@@ -112,6 +112,9 @@ SyncMemory decodeMemory(std::string_view bytes) {
     if (auto revision = countMember(element, "baseRevision")) memory.baseRevisions[*id] = *revision;
     if (auto fingerprint = fingerprintMember(element, "baseFingerprint")) memory.baseFingerprints[*id] = *fingerprint;
     if (auto taken = fingerprintMember(element, "taken")) memory.taken[*id] = *taken;
+    if (auto exchanged = fingerprintMember(element, "exchanged"); exchanged && dateMember(element, "exchangedDate"))
+      memory.exchanged[*id] =
+          SyncMemory::Exchanged{*dateMember(element, "exchangedDate"), countMember(element, "exchangedRevision").value_or(0), *exchanged};
     if (auto deleted = dateMember(element, "deleted")) {
       const std::string* name = member(element, "name");
       const std::optional<Date> state = dateMember(element, "deletedState");
@@ -141,6 +144,12 @@ std::string encode(const Tombstones& tombstones, const SyncMemory& memory) {
   for (const auto& [id, revision] : memory.baseRevisions) elementOf(id)["baseRevision"] = countText(revision);
   for (const auto& [id, fingerprint] : memory.baseFingerprints) elementOf(id)["baseFingerprint"] = fingerprintText(fingerprint);
   for (const auto& [id, taken] : memory.taken) elementOf(id)["taken"] = fingerprintText(taken);
+  for (const auto& [id, exchanged] : memory.exchanged) {
+    Json::OrderedValue& element = elementOf(id);
+    element["exchanged"] = fingerprintText(exchanged.fingerprint);
+    element["exchangedDate"] = ISO8601::format(exchanged.date);
+    if (exchanged.revision > 0) element["exchangedRevision"] = countText(exchanged.revision);
+  }
   for (const auto& [id, deleted] : memory.deleted) {
     Json::OrderedValue& element = elementOf(id);
     // The moment of the deletion is what a reader of the file looks for under "deleted".

@@ -55,6 +55,18 @@ struct SyncMemory {
   std::map<Uuid, std::uint64_t> baseFingerprints;
   // The fingerprint of the state last taken from the folder.
   std::map<Uuid, std::uint64_t> taken;
+  // The fingerprint of the state this device last sent to the folder or took from it, written
+  // before the folder or the font's file holds it: a kill after that write but before the memory
+  // takes the state as its base still leaves a restart knowing the folder's copy for one this
+  // device had, so another program's change of the file made meanwhile is counted past it rather
+  // than replaced by it.
+  struct Exchanged {
+    Date date;
+    std::int64_t revision = 0;  // 0: not counted
+    std::uint64_t fingerprint = 0;
+    friend bool operator==(const Exchanged&, const Exchanged&) = default;
+  };
+  std::map<Uuid, Exchanged> exchanged;
   std::map<Uuid, Deleted> deleted;
 
   // Drops what it knows of the font's state in the folder (not of its deletion).
@@ -63,8 +75,11 @@ struct SyncMemory {
     baseRevisions.erase(id);
     baseFingerprints.erase(id);
     taken.erase(id);
+    exchanged.erase(id);
   }
-  bool empty() const { return bases.empty() && baseRevisions.empty() && baseFingerprints.empty() && taken.empty() && deleted.empty(); }
+  bool empty() const {
+    return bases.empty() && baseRevisions.empty() && baseFingerprints.empty() && taken.empty() && exchanged.empty() && deleted.empty();
+  }
   friend bool operator==(const SyncMemory&, const SyncMemory&) = default;
 };
 

@@ -256,6 +256,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // A local file of this name that did not load (a newer format, say) would be written over:
       // it is set aside first, and the record waits while it cannot be.
       if (!list_.setAsideUnreadableFileNamed(record.name + ".json")) continue;
+      knownBeforeWritten(decoded, record.fingerprint);
       list_.insert(list_.fonts().size(), decoded);
       writes_.persistInBackground(decoded);
       take(record);
@@ -280,6 +281,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
       // Taken from the folder only when the state here was: the folder may hold this device's
       // own change, sent before, which lives nowhere else.
       const bool wasTaken = replacingLosesNothing(local, std::nullopt);
+      knownBeforeWritten(decoded, record.fingerprint);
       writes_.cancelPendingSave(id);
       list_.replace(*index, decoded);
       writes_.persistInBackground(decoded);
@@ -304,6 +306,7 @@ std::map<Uuid, SyncEngine::FolderState> SyncEngine::mergeFetchedRecords(const st
     const bool keep = list_.history() && !replacingLosesNothing(local, record.basedOn);
     if (keep && !list_.history()->saveNamedVersion(local, "Before sync replaced it")) continue;
     if (keep) notify(SyncNotice::Kind::replacedChange, decoded);
+    knownBeforeWritten(decoded, record.fingerprint);
     writes_.cancelPendingSave(id);
     list_.replace(*index, decoded);
     writes_.persistInBackground(decoded);
@@ -367,19 +370,30 @@ bool SyncEngine::deletionRemoves(const PixelFontDocument& local, Date deletedAt,
 }
 
 void SyncEngine::countPastWhatWasSeen(std::size_t index) {
-  const PixelFontDocument& local = list_.fonts()[index];
-  const auto base = syncMemory_.baseFingerprints.find(local.id);
-  const auto counted = syncMemory_.baseRevisions.find(local.id);
-  const auto date = syncMemory_.bases.find(local.id);
-  if (base == syncMemory_.baseFingerprints.end() || counted == syncMemory_.baseRevisions.end() || date == syncMemory_.bases.end()) return;
-  if (local.revision > counted->second || base->second == fingerprintOf(local)) return;
-  countPast(index, counted->second, date->second);
+  const Uuid id = list_.fonts()[index].id;
+  const auto base = syncMemory_.baseFingerprints.find(id);
+  const auto counted = syncMemory_.baseRevisions.find(id);
+  const auto date = syncMemory_.bases.find(id);
+  const std::uint64_t fingerprint = fingerprintOf(list_.fonts()[index]);
+  if (base != syncMemory_.baseFingerprints.end() && base->second == fingerprint) return;
+  if (base != syncMemory_.baseFingerprints.end() && counted != syncMemory_.baseRevisions.end() && date != syncMemory_.bases.end() &&
+      list_.fonts()[index].revision <= counted->second)
+    countPast(index, counted->second, date->second);
+  // A later state this device sent or took, which a kill kept from becoming the base, was seen
+  // here as well: a change made in the file since was made from it, or from an earlier one.
+  const auto exchanged = syncMemory_.exchanged.find(id);
+  if (exchanged == syncMemory_.exchanged.end() || exchanged->second.fingerprint == fingerprint) return;
+  if (exchanged->second.revision > 0 && list_.fonts()[index].revision <= exchanged->second.revision)
+    countPast(index, exchanged->second.revision, exchanged->second.date);
 }
 
 void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {
   const PixelFontDocument& local = list_.fonts()[index];
   const auto exchanged = statesExchanged_.find(local.id);
-  if (exchanged == statesExchanged_.end() || exchanged->second.count(fingerprint) == 0) return;
+  const auto known = syncMemory_.exchanged.find(local.id);
+  const bool own = (exchanged != statesExchanged_.end() && exchanged->second.count(fingerprint) != 0) ||
+                   (known != syncMemory_.exchanged.end() && known->second.fingerprint == fingerprint);
+  if (!own) return;
   if (copy.revision <= 0 || local.revision > copy.revision || fingerprintOf(local) == fingerprint) return;
   countPast(index, copy.revision, copy.modifiedAt);
 }

@@ -88,6 +88,13 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
+void SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
+  const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint};
+  if (auto known = syncMemory_.exchanged.find(state.id); known != syncMemory_.exchanged.end() && known->second == exchanged) return;
+  syncMemory_.exchanged.insert_or_assign(state.id, exchanged);
+  if (DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) syncMemoryUnwritten_ = false;
+}
+
 void SyncEngine::holdMemoryUntilSaved(const Uuid& id) {
   if (unsavedTakes_.count(id) == 0) {
     FontMemory before;
@@ -121,6 +128,9 @@ SyncMemory SyncEngine::memoryOnDisk(bool savesKnown) {
     const Uuid& id = held->first;
     const FontMemory& before = held->second;
     memory.forgetState(id);
+    // A state exchanged is known before the file holds it.
+    if (auto exchanged = syncMemory_.exchanged.find(id); exchanged != syncMemory_.exchanged.end())
+      memory.exchanged.insert_or_assign(id, exchanged->second);
     if (before.base) memory.bases.insert_or_assign(id, *before.base);
     if (before.revision) memory.baseRevisions.insert_or_assign(id, *before.revision);
     if (before.fingerprint) memory.baseFingerprints.insert_or_assign(id, *before.fingerprint);

@@ -289,6 +289,7 @@ void SyncEngine::pushFont(PixelFontDocument document, std::function<void()> done
             if (auto known = syncMemory_.baseFingerprints.find(document.id); known != syncMemory_.baseFingerprints.end())
               record.fields[basedOnFingerprintField] = DeletionsFile::fingerprintText(known->second);
           }
+          knownBeforeWritten(document, *fingerprint);
           using Outcomes = std::map<std::string, CloudRecordOutcome>;
           scheduler_.runInBackground(
               lifetime_, [database, record] { return database->modifyRecords({record}, CloudSavePolicy::allKeys, true); },

@@ -1271,6 +1271,15 @@ struct TwoDevices {
     driveUntilSettled(scheduler);
   }
 
+  // A and B rename their font in turns ("Alpha 1" …), ten seconds apart, both passing after each.
+  void renameInTurns(int edits) {
+    for (int edit = 1; edit <= edits; ++edit) {
+      now += 10;
+      rename(edit % 2 ? a : b, "Alpha " + std::to_string(edit));
+      refreshBoth();
+    }
+  }
+
   // Runs the device's own action under its clock, which may run behind the other's.
   template <class Action>
   void on(Device& device, Action action) {
@@ -1875,11 +1884,7 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
     TwoDevices devices(1.7e9);
     const Uuid id = devices.shareNewFont();
     ASSERT_TRUE(devices.b.only());
-    for (int edit = 1; edit <= 8; ++edit) {
-      devices.now += 10;
-      devices.rename(edit % 2 ? devices.a : devices.b, "Alpha " + std::to_string(edit));
-      devices.refreshBoth();
-    }
+    devices.renameInTurns(8);
     const PixelFontDocument shared = *devices.a.only();
     ASSERT_EQ(*devices.b.only(), shared);
     ASSERT_GE(shared.revision, 8);
@@ -1920,6 +1925,64 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
     EXPECT_TRUE(devices.b.history.named.empty());
     EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
     EXPECT_EQ(devices.b.heard(), std::vector<std::string>{});
+  }
+}
+
+// The same when the app was killed as it last sent its own state or took the other device's, at
+// any of the file operations between the edit and the memory of it: the folder and the font's file
+// may hold the new state while the memory still names the one before. Another program's change
+// of the file made before the next start was made from that state, which this device had seen: it
+// stays and reaches the other device, with no "Before sync replaced it" version.
+TEST(FontStoreSyncTest, AChangeMadeAfterAKillAsAStateWasExchangedIsLaterThanThatState) {
+  for (const bool sending : {true, false}) {
+    for (long operations = 0; operations <= 8; ++operations) {
+      SCOPED_TRACE(std::string(sending ? "A sending its edit" : "A taking B's edit") + ", killed after " + std::to_string(operations) +
+                   " file operations");
+      TwoDevices devices(1.7e9);
+      const Uuid id = devices.shareNewFont();
+      ASSERT_TRUE(devices.b.only());
+      devices.renameInTurns(4);
+      devices.now += 10;
+      if (!sending) {
+        devices.rename(devices.b, "Last from B");
+        devices.pass(devices.b);
+      }
+      FileIO::stopOperationsAfterForTesting(operations);
+      if (sending) {
+        devices.rename(devices.a, "Last from A");
+      } else {
+        devices.pass(devices.a);
+        devices.save();
+      }
+      FileIO::stopOperationsAfterForTesting(0);
+      devices.a.quit();
+      FileIO::stopOperationsAfterForTesting(-1);
+
+      // An older build writes the file as it found it, with a new name, no count and the date of
+      // a clock an hour behind.
+      const fs::path file = devices.a.library / (id.string() + ".json");
+      PixelFontDocument written = coding().decode(syncFileText(file), "f");
+      // Killed before the file held the last state, the change is made beside it (B's state, which A
+      // never kept): a conflict, not what this test is about.
+      if (written.name == "Alpha 4") continue;
+      written.name = "Changed elsewhere";
+      written.revision = 0;
+      written.modifiedAt = Date{devices.now - 3600};
+      FileIO::writeAtomically(file, coding().encode(written));
+      devices.a.start();
+      driveUntilSettled(devices.scheduler);
+      for (int round = 0; round < 2; ++round) {
+        devices.now += 10;
+        devices.refreshBoth();
+      }
+
+      ASSERT_TRUE(devices.a.only());
+      ASSERT_TRUE(devices.b.only());
+      EXPECT_EQ(devices.a.only()->name, "Changed elsewhere");
+      EXPECT_EQ(*devices.a.only(), *devices.b.only());
+      for (const auto& [document, note] : devices.a.history.named) EXPECT_NE(note, "Before sync replaced it");
+      EXPECT_EQ(devices.a.heard(), std::vector<std::string>{});
+    }
   }
 }
 
