@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +18,11 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/test_font_folders.h"
@@ -506,6 +512,106 @@ TEST(ExportFileDialogTest, HeadingForSavePreparesTheDialogAndLeavesNoneBehind) {
   // What Qt's button boxes ask before they look an icon up; the platform's theme answers when the
   // style leaves it (yes without a desktop, no under the offscreen one these tests run on).
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+}
+
+// With the file dialog's icons and the formats' file types looked up ahead, as the app does at
+// rest, "Save …" still opens the same dialog, by the pointer and by keys: in the folder of the last
+// export, the font's file name suggested and the keyboard in the name field. Escape, Cancel and
+// the window's close each leave nothing written and "Save …" ready again; a name typed and Return
+// writes the font there.
+TEST(ExportFileDialogTest, AfterTheWorkAheadTheDialogOpensClosesEveryWayAndSaves) {
+  FileDialogSaveDialog::findIconsAhead();
+  QTemporaryDir place;
+  FileDialogSaveDialog::rememberExport(QDir(place.path()).filePath(QStringLiteral("earlier.ttf")));
+  ManualScheduler scheduler;
+  ExportSheet sheet(export_test::drawnFont(), scheduler, nullptr);
+  sheet.resize(468, 900);
+  sheet.show();
+  QApplication::setActiveWindow(&sheet);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  scheduler.advance(0);
+  while (scheduler.runNextBackgroundJob()) scheduler.advance(0);
+  QPushButton* save = sheet.saveButton();
+  ASSERT_TRUE(save->isEnabled());
+
+  struct Seen {
+    QString name;
+    QString folder;
+    bool nameFocused = false;
+  };
+  // Opens the dialog with `open` and, from within the loop the dialog runs, notes what it shows and
+  // answers it with `answer`; then lets the build, the dialog and any write run.
+  const auto exportWith = [&](const std::function<void()>& open, const std::function<void(QFileDialog*, QLineEdit*)>& answer) {
+    std::optional<Seen> seen;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      answering.stop();
+      QApplication::setActiveWindow(dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      seen = Seen{.name = name->text(), .folder = dialog->directory().absolutePath(), .nameFocused = QApplication::focusWidget() == name};
+      answer(dialog, name);
+    });
+    answering.start(0);
+    open();
+    for (int round = 0; round < 4; ++round) {
+      while (scheduler.runNextBackgroundJob()) {
+      }
+      scheduler.advance(0);
+      QTest::qWait(0);
+    }
+    answering.stop();
+    QApplication::setActiveWindow(&sheet);
+    return seen;
+  };
+  const auto click = [&] { QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center()); };
+  const auto keys = [&] {
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Space);
+  };
+  const auto cancelButton = [](QFileDialog* dialog) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) return button;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  const std::vector<std::pair<std::string, std::function<void(QFileDialog*, QLineEdit*)>>> closings{
+      {"Escape", [](QFileDialog*, QLineEdit* name) { QTest::keyClick(name, Qt::Key_Escape); }},
+      {"Cancel",
+       [&](QFileDialog* dialog, QLineEdit*) {
+         QPushButton* cancel = cancelButton(dialog);
+         ASSERT_TRUE(cancel);
+         QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+       }},
+      {"the window's close", [](QFileDialog* dialog, QLineEdit*) { dialog->windowHandle()->close(); }},
+  };
+  const QString folder = QDir(place.path()).absolutePath();
+  for (const auto& [how, close] : closings) {
+    for (const auto& [way, open] : {std::pair{"click", std::function<void()>(click)}, std::pair{"keys", std::function<void()>(keys)}}) {
+      SCOPED_TRACE(how + " after opening by " + way);
+      const std::optional<Seen> seen = exportWith(open, close);
+      ASSERT_TRUE(seen) << "no save dialog";
+      EXPECT_EQ(seen->name.toStdString(), "PixelGrotesk.ttf");
+      EXPECT_EQ(seen->folder.toStdString(), folder.toStdString());
+      EXPECT_TRUE(seen->nameFocused);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_TRUE(save->isEnabled());
+      EXPECT_EQ(QDir(place.path()).entryList(QDir::Files), QStringList());
+    }
+  }
+
+  const QString path = QDir(place.path()).filePath(QStringLiteral("Chosen.ttf"));
+  const std::optional<Seen> seen = exportWith(click, [&](QFileDialog*, QLineEdit* name) {
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Chosen.ttf"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  ASSERT_TRUE(seen) << "no save dialog";
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.read(4), QByteArray("\x00\x01\x00\x00", 4));
+  EXPECT_TRUE(save->isEnabled());
 }
 
 }  // namespace

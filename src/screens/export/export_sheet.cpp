@@ -253,6 +253,9 @@ void FileDialogSaveDialog::findIconsAhead() {
        {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder,
         QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView})
     static_cast<void>(QApplication::style()->standardIcon(button));
+  // The type each format's save is asked for: the first lookup reads the system's MIME database,
+  // a twentieth of the first save's work after the click.
+  for (const FontFormat format : ExportSheetModel::formats()) static_cast<void>(ExportedPayload::contentType(format));
 }
 
 void FileDialogSaveDialog::prepare() {

@@ -70,7 +70,8 @@ class FileDialogSaveDialog : public ExportSaveDialog {
   // The dialog's list of places starts with the computer, whose icon is the first thing a process
   // asks the icon theme for: reading the theme's index and finding the icon in its folders was a
   // third of the first dialog's making, and reading its tool buttons' image files a sixth. Asked
-  // for ahead, the icons are kept, and the dialog takes them as they are.
+  // for ahead, the icons are kept, and the dialog takes them as they are. The formats' file types
+  // are looked up then too.
   static void findIconsAhead();
 
  private:
