@@ -51,8 +51,10 @@ std::optional<InkExtent> horizontalInkExtent(const PixelFontDocument& font, cons
   std::vector<std::int64_t> weights = font.columnWeights;
   if (static_cast<std::int64_t>(weights.size()) < grid.width) weights.resize(static_cast<std::size_t>(grid.width), 1);
   const GridMetrics::Axis columns = GridMetrics::axisLayout(weights, font.columnGaps, unit);
-  const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, unit);
-  const std::vector<std::int64_t> shifts = font.rowShiftUnits(unit);
+  // A line of text asks for every glyph it sets: the row shifts are worked out only for a font
+  // that has any, and the rows only for a glyph that has paths.
+  const bool shifted = std::any_of(font.rowBoundaryShifts.begin(), font.rowBoundaryShifts.end(), [](double s) { return s != 0; });
+  const std::vector<std::int64_t> shifts = shifted ? font.rowShiftUnits(unit) : std::vector<std::int64_t>{};
   const auto shiftAt = [&](std::int64_t boundary) {
     return boundary < static_cast<std::int64_t>(shifts.size()) ? shifts[static_cast<std::size_t>(boundary)] : 0;
   };
@@ -72,12 +74,13 @@ std::optional<InkExtent> horizontalInkExtent(const PixelFontDocument& font, cons
   }
 
   if (!grid.paths.empty()) {
+    const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, unit);
     const PathExtentInput input{columns.offsets,
                                 rows.offsets,
                                 rows.inkSizes,
                                 grid.height,
                                 font.strokeWidthUnits(unit),
-                                shifts,
+                                shifted ? shifts : font.rowShiftUnits(unit),
                                 font.descenderRows,
                                 OutlineBuilder::glyphCorners(font, unit)};
     for (double x : pathContourXs(grid.paths, input)) {

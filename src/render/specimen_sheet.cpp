@@ -55,11 +55,15 @@ std::vector<SpecimenSheet::Row> SpecimenSheet::inventoryRows(const RenderColor& 
   std::vector<Row> rows;
   const std::shared_ptr<const CharacterSections> shared = CharacterSections::of(font);
   for (const PixelFontDocument::Section& section : shared->sections()) {
+    // Chunk by chunk: a section of a large font lists tens of thousands of characters.
+    const CharacterList& characters = section.characters;
     std::size_t length = 0;
-    for (const std::string& character : section.characters) length += character.size();
+    for (std::size_t chunk = 0; chunk < characters.chunkCount(); ++chunk)
+      for (const std::string& character : characters.chunk(chunk)) length += character.size();
     std::string text;
     text.reserve(length);  // a section of a large font runs to hundreds of kilobytes
-    for (const std::string& character : section.characters) text += character;
+    for (std::size_t chunk = 0; chunk < characters.chunkCount(); ++chunk)
+      for (const std::string& character : characters.chunk(chunk)) text.append(character);
     rows.push_back({section.title, SpecimenLine{font, text, 27, 400, 100, 0, SpecimenLine::Fit::width, primary}, true});
   }
   if (!rows.empty()) rows.back().dividerBelow = false;

@@ -34,13 +34,6 @@ const PixelGrid* drawn(const PixelGrid* grid, const PixelFontDocument& font) {
   return grid;
 }
 
-// The upright glyph drawn under the character (canonically equivalent spellings match), when it
-// has the font's grid size and something drawn.
-const PixelGrid* drawnGlyph(std::string_view character, const PixelFontDocument& font) {
-  const auto found = font.glyphs.find(std::string(character));
-  return drawn(found == font.glyphs.end() ? nullptr : &found->second, font);
-}
-
 // Whether the grid stored under the character is a blank character the font keeps for its
 // advance (an ideographic space): nothing drawn, at the font's grid size.
 bool isBlank(std::string_view character, const PixelGrid* grid, const PixelFontDocument& font) {
@@ -56,10 +49,11 @@ double tiltRoomUnits(const PixelFontDocument& font) {
 
 // The advance of a character given the glyph drawn under it (or none), whether it is a blank
 // character and, asked only for a drawn or blank glyph of a proportional font, the sum of its
-// bearings in units.
-template <typename Bearings>
-double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, const Bearings& bearings, const PixelFontDocument& font,
-                 const GridMetrics& metrics) {
+// bearings in units; the drawn glyph's ink extent, asked only of a proportional font, comes from
+// `inkExtent`.
+template <typename Bearings, typename Extent>
+double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, const Bearings& bearings, const Extent& inkExtent,
+                 const PixelFontDocument& font, const GridMetrics& metrics) {
   const double tracking = static_cast<double>(trackingUnits(font));
   // Every glyph of a monospaced font, the space included, is as wide as the grid plus the
   // tracking plus the room the row tilt takes, as in the font file.
@@ -69,22 +63,35 @@ double advanceOf(std::string_view character, const PixelGrid* grid, bool blank, 
   if (blank) return font.monospaced ? monospacedAdvance : std::max(0.0, static_cast<double>(bearings()) + tracking);
   if (grid == nullptr) return 0;
   if (font.monospaced) return monospacedAdvance;
-  const auto extent = horizontalInkExtent(font, *grid);
+  const std::optional<InkExtent> extent = inkExtent();
   if (!extent) return 0;
   return static_cast<double>(bearings()) + tracking + (extent->maxX - extent->minX);
 }
 
-double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+// The glyph a character draws with, when it has one drawn, and whether it is a blank character.
+struct Looked {
   const PixelGrid* grid = nullptr;
   bool blank = false;
+};
+
+// Canonically equivalent spellings match; a glyph counts as drawn when it has the font's grid
+// size and something drawn.
+Looked lookUp(std::string_view character, const PixelFontDocument& font) {
+  Looked result;
   if (character != " ") {
     const auto found = font.glyphs.find(std::string(character));
     const PixelGrid* stored = found == font.glyphs.end() ? nullptr : &found->second;
-    grid = drawn(stored, font);
-    blank = grid == nullptr && isBlank(character, stored, font);
+    result.grid = drawn(stored, font);
+    result.blank = result.grid == nullptr && isBlank(character, stored, font);
   }
+  return result;
+}
+
+double advanceWith(std::string_view character, const PixelFontDocument& font, const GridMetrics& metrics) {
+  const Looked looked = lookUp(character, font);
   return advanceOf(
-      character, grid, blank, [&] { return font.leftBearingUnits(character) + font.rightBearingUnits(character); }, font, metrics);
+      character, looked.grid, looked.blank, [&] { return font.leftBearingUnits(character) + font.rightBearingUnits(character); },
+      [&] { return horizontalInkExtent(font, *looked.grid); }, font, metrics);
 }
 
 // Looks characters up in a map kept in canonical order, for characters that mostly come in that
@@ -251,7 +258,8 @@ CharacterWidths characterWidths(std::string_view text, const PixelFontDocument& 
       };
       const PixelGrid* stored = c == " " ? nullptr : glyphs.find(c);
       const PixelGrid* grid = drawn(stored, font);
-      result.advances[i] = advanceOf(c, grid, grid == nullptr && isBlank(c, stored, font), bearings, font, metrics);
+      result.advances[i] = advanceOf(
+          c, grid, grid == nullptr && isBlank(c, stored, font), bearings, [&] { return horizontalInkExtent(font, *grid); }, font, metrics);
       result.kerning[i] = i > 0 ? KerningGroup::lookupKerning(characters[i - 1], characters[i], tables) : 0;
     }
   });
@@ -272,9 +280,23 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
     const std::string& c = characters[i];
     if (i > 0) pen += static_cast<double>(KerningGroup::lookupKerning(characters[i - 1], c, tables)) * 100 * scale * 0.25;
     // Every character moves the pen by its advance, a space in a monospaced font included, so a
-    // line is drawn exactly as wide as it is measured.
-    const double step = advanceWith(c, font, metrics) * scale;
-    const PixelGrid* grid = c == " " ? nullptr : drawnGlyph(c, font);
+    // line is drawn exactly as wide as it is measured. The glyph, its ink extent and its left
+    // bearing are looked up once, for the advance and for where the glyph goes.
+    const Looked looked = lookUp(c, font);
+    const PixelGrid* grid = looked.grid;
+    std::optional<std::optional<InkExtent>> extentOnce;
+    const auto inkExtent = [&] {
+      if (!extentOnce) extentOnce = horizontalInkExtent(font, *grid);
+      return *extentOnce;
+    };
+    std::optional<std::int64_t> leftOnce;
+    const auto leftBearing = [&] {
+      if (!leftOnce) leftOnce = font.leftBearingUnits(c);
+      return *leftOnce;
+    };
+    const double step = advanceOf(
+                            c, grid, looked.blank, [&] { return leftBearing() + font.rightBearingUnits(c); }, inkExtent, font, metrics) *
+                        scale;
     if (grid == nullptr) {
       pen += step;
       continue;
@@ -289,12 +311,12 @@ void drawLine(std::string_view text, const PixelFontDocument& font, DisplayList&
       u = -static_cast<double>(GridMetrics::centringShift(bounds.minX, bounds.maxX, tracking, metrics.columnOffsets) +
                                shift * unitsPerCell);
     } else {
-      if (const auto extent = horizontalInkExtent(font, *grid)) {
+      if (const std::optional<InkExtent> extent = inkExtent()) {
         u = extent->minX;
       } else {
         u = static_cast<double>(metrics.columnOffsets[static_cast<std::size_t>(bounds.minX)]);
       }
-      lb = static_cast<double>(font.leftBearingUnits(c)) * scale;
+      lb = static_cast<double>(leftBearing()) * scale;
     }
     const GlyphPlacement at{font, metrics, list, scale, coverage, pen + lb - u * scale, pen + lb, y, shift};
     if (colored && !grid->colors.empty()) {

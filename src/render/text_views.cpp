@@ -28,6 +28,17 @@ double shiftAt(const std::vector<double>& shifts, std::int64_t boundary) {
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
+// The measured text's width, summed as lineWidth sums it: the advances, and apart from them the kerning.
+double widthOf(const PixelTextRenderer::CharacterWidths& widths) {
+  double advances = 0;
+  std::int64_t kerning = 0;
+  for (std::size_t i = 0; i < widths.advances.size(); ++i) {
+    advances += widths.advances[i];
+    if (i > 0) kerning += widths.kerning[i];
+  }
+  return advances + static_cast<double>(kerning) * 100 * 0.25;
+}
+
 // The length of the newline sequence at the byte, 0 when none starts there.
 std::size_t newlineLength(const std::string& text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
@@ -205,13 +216,17 @@ void GlyphThumbnail::fillCells(DisplayList& list, const PixelGrid& cells, const 
 }
 
 std::optional<SpecimenLine::Layout> SpecimenLine::layout(double width) const {
+  return layoutFor(width, PixelTextRenderer::lineWidth(text, font));
+}
+
+std::optional<SpecimenLine::Layout> SpecimenLine::layoutFor(double width, double lineWidth) const {
   const GridMetrics::Axis rows = GridMetrics::axisLayout(font.rowWeights, font.rowGaps, PixelTextRenderer::unitsPerCell);
   const double rowsHeight = lastOffset(rows.offsets);
   if (!(rowsHeight > 0)) return std::nullopt;
   Layout result;
   const double stretch = widthPercent / 100;
   // A condensed line is fitted as if it were not condensed.
-  result.fittedWidth = std::max(1.0, PixelTextRenderer::lineWidth(text, font)) * std::max(1.0, stretch);
+  result.fittedWidth = std::max(1.0, lineWidth) * std::max(1.0, stretch);
   const double sizeScale = sizePt / rowsHeight;
   result.scale = fit == Fit::size ? sizeScale : std::min(width / result.fittedWidth, sizeScale);
   const std::int64_t baselineRow = font.gridHeight - font.descenderRows - 1;
@@ -268,14 +283,14 @@ std::size_t SpecimenLine::lineCount(const PixelTextRenderer::CharacterWidths& wi
   return count;
 }
 
-std::string_view SpecimenLine::shownText(const Layout& at, double width, double height) const {
+std::string_view SpecimenLine::shownText(const Layout& at, double width, double height,
+                                         const PixelTextRenderer::CharacterWidths& widths) const {
   const double stretch = widthPercent / 100;
   const double lean = std::abs(std::tan(slantDegrees * std::numbers::pi / 180)) * std::max(height, sizePt);
   // How far along the line, before stretch and slant, a character may start and still show: the
   // width, what the slant moves in at the top or bottom, and two sizes for ink past an advance.
   const double reach = (width / stretch + lean + 2 * sizePt) / at.scale;
   if (!(stretch > 0) || !std::isfinite(reach)) return text;
-  const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(text, font);
   // The pen's place before each character, as lineWidth sums it: the advances, and apart from
   // them the kerning.
   double advances = 0;
@@ -289,7 +304,9 @@ std::string_view SpecimenLine::shownText(const Layout& at, double width, double 
 }
 
 void SpecimenLine::draw(DisplayList& list, double width, double height) const {
-  const std::optional<Layout> at = layout(width);
+  // Measured once, for the layout and, where the line runs past the width, for where it is cut.
+  const PixelTextRenderer::CharacterWidths widths = PixelTextRenderer::characterWidths(text, font);
+  const std::optional<Layout> at = layoutFor(width, widthOf(widths));
   if (!at || !usable(at->scale)) return;
   const bool fading = at->fade.has_value() && width > 0;
   if (fading) {
@@ -305,7 +322,7 @@ void SpecimenLine::draw(DisplayList& list, double width, double height) const {
   // Scale by (stretch, 1), then shear about the baseline: (x, y) lands at
   // (stretch × (x − t × (y − baseline)), y).
   list.pushTransform(Affine2D{stretch, 0, -t * stretch, 1, stretch * at->baselineY * t, 0});
-  const std::string_view shown = fading ? shownText(*at, width, height) : std::string_view(text);
+  const std::string_view shown = fading ? shownText(*at, width, height, widths) : std::string_view(text);
   PixelTextRenderer::drawLine(shown, font, list, color, 0, 0, at->scale, font.coverage(weight));
   list.popTransform();
   if (fading) list.endGradientClip();

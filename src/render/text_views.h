@@ -95,8 +95,10 @@ struct SpecimenLine {
   void draw(DisplayList& list, double width, double height) const;
 
  private:
-  // The start of the text that reaches into the width laid out as `at`.
-  std::string_view shownText(const Layout& at, double width, double height) const;
+  // The layout for a line `lineWidth` units wide, as lineWidth measures the text.
+  std::optional<Layout> layoutFor(double width, double lineWidth) const;
+  // The start of the text that reaches into the width laid out as `at`, from the text's measures.
+  std::string_view shownText(const Layout& at, double width, double height, const PixelTextRenderer::CharacterWidths& widths) const;
   // Calls `start` with the index of the character each line after the first starts with, until
   // it answers false.
   template <typename Start>
