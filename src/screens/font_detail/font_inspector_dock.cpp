@@ -143,6 +143,11 @@ class InspectorSurface : public QWidget {
       for (std::size_t row = 0; row < 3; ++row) {
         const QRect target(across[column].first, down[row].first, across[column].second, down[row].second);
         if (!target.intersects(event->rect())) continue;
+        // The middle is the opaque ground alone: filled, not stretched from its one pixel.
+        if (column == 1 && row == 1 && base.alpha() == 255) {
+          painter.fillRect(target, base);
+          continue;
+        }
         const QRectF source(from[column].first * ratio, from[row].first * ratio, from[column].second * ratio, from[row].second * ratio);
         painter.drawPixmap(QRectF(target), corners, source);
       }
