@@ -453,6 +453,9 @@ void FontInspectorDock::changed(InspectorAnimation animation) {
     const bool opening = !inspector_;
     if (opening) {
       inspector_ = new InspectorColumn(body_);
+      // At its size before the page goes in: the page is laid out once, at the width and height it
+      // shows at, not first in a column of a new widget's default size and then again.
+      inspector_->place();
       inspector_->show();
     }
     if (pageTab_ != tab) showPage(*tab);
