@@ -24,10 +24,12 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
+#include <set>
 
 #include "font_detail_test_support.h"
 #include "render_widgets/specimen_view.h"
 #include "render_widgets/text_view_widgets.h"
+#include "screens/export/export_sheet.h"
 #include "screens/font_detail/expanding_toolbar_title.h"
 #include "screens/font_detail/glyph_tile_grid.h"
 #include "support/accessibility_events.h"
@@ -341,6 +343,60 @@ TEST(FontDetailView, AnOpeningTitleMovesTheToolbarsButtonsWithoutLayingOutTheScr
   QApplication::processEvents();
   EXPECT_EQ(view.toolbar()->width(), 1000);
   EXPECT_GT(view.tabButton(Tab::export_)->geometry().right(), view.toolbar()->width() - 60);
+}
+
+// The export page slides in faded and at rest looks exactly as the same page shown without motion:
+// the panel's ground, its shadow, the page's controls and the column beside it alike. Each frame
+// of the slide already shows the page's own controls, not an empty panel.
+TEST(FontDetailView, ASlidPageAtRestLooksAsThePageShownAtOnce) {
+  const auto exportPage = [](Shown& shown) {
+    shown.view->setInspectorPageFactory(Tab::export_, [&shown](const FontDetailView::InspectorPageContext& context, QWidget* parent) {
+      auto* sheet = new ExportSheet(context.document, shown.world.scheduler, nullptr, nullptr, true, {}, parent);
+      return FontDetailView::InspectorPage{sheet, {}};
+    });
+  };
+  const auto atRest = [] {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  QImage still;
+  {
+    MotionSetting motion(true);
+    Shown shown(false);
+    exportPage(shown);
+    shown.clickTab(Tab::export_);
+    atRest();
+    ASSERT_FALSE(fading(shown.view->inspectorPanel()));
+    still = shown.view->grab().toImage();
+  }
+  MotionSetting motion(false);
+  Shown shown(false);
+  exportPage(shown);
+  SteppedAnimationClock clock;
+  shown.clickTab(Tab::export_);
+  QWidget* panel = shown.view->inspectorPanel();
+  ASSERT_NE(panel, nullptr);
+  auto* save = shown.view->inspectorContent()->findChild<QPushButton*>();
+  ASSERT_NE(save, nullptr);
+  int frames = 0;
+  int seen = 0;
+  for (; frames < 40 && fading(panel); ++frames) {
+    clock.step(16);
+    const QRect place(save->mapTo(shown.view.get(), QPoint()), save->size());
+    if (!fading(panel) || !shown.view->rect().contains(place)) continue;
+    ++seen;
+    // The page's button shows in the frame: its place holds its edge and its title, not one colour.
+    const QImage button = shown.view->grab().toImage().copy(place);
+    std::set<QRgb> colours;
+    for (int y = 0; y < button.height(); ++y)
+      for (int x = 0; x < button.width(); ++x) colours.insert(button.pixel(x, y));
+    EXPECT_GT(colours.size(), 3U) << "frame " << frames;
+  }
+  EXPECT_GE(seen, 3);
+  ASSERT_FALSE(fading(panel));
+  atRest();
+  const QImage slid = shown.view->grab().toImage();
+  ASSERT_EQ(slid.size(), still.size());
+  EXPECT_TRUE(slid == still);
 }
 
 TEST(FontDetailView, HeaderAndWeight) {

@@ -143,6 +143,11 @@ class InspectorSurface : public QWidget {
       for (std::size_t row = 0; row < 3; ++row) {
         const QRect target(across[column].first, down[row].first, across[column].second, down[row].second);
         if (!target.intersects(event->rect())) continue;
+        // The middle is the opaque ground alone: filled, not stretched from its one pixel.
+        if (column == 1 && row == 1 && base.alpha() == 255) {
+          painter.fillRect(target, base);
+          continue;
+        }
         const QRectF source(from[column].first * ratio, from[row].first * ratio, from[column].second * ratio, from[row].second * ratio);
         painter.drawPixmap(QRectF(target), corners, source);
       }
@@ -448,6 +453,9 @@ void FontInspectorDock::changed(InspectorAnimation animation) {
     const bool opening = !inspector_;
     if (opening) {
       inspector_ = new InspectorColumn(body_);
+      // At its size before the page goes in: the page is laid out once, at the width and height it
+      // shows at, not first in a column of a new widget's default size and then again.
+      inspector_->place();
       inspector_->show();
     }
     if (pageTab_ != tab) showPage(*tab);
