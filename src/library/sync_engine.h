@@ -235,8 +235,9 @@ class SyncEngine {
   // before, so that after a kill it never names a state this device does not hold as the one its
   // file was made from.
   // Writes the sync memory with the state (by its fingerprint) as the one last exchanged, before
-  // the folder or the font's file is written with it (SyncMemory::exchanged).
-  void knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint);
+  // the folder or the font's file is written with it (SyncMemory::exchanged); whether the memory
+  // on disk knows it.
+  bool knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint);
   void holdMemoryUntilSaved(const Uuid& id);
   // The sync memory as it may be written: for each font held so, what it said before.
   // `savesKnown`: the saver is still there to tell which files are written since.

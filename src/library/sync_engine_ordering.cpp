@@ -88,11 +88,15 @@ void SyncEngine::rememberSyncState() {
   });
 }
 
-void SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
+bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
   const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint};
-  if (auto known = syncMemory_.exchanged.find(state.id); known != syncMemory_.exchanged.end() && known->second == exchanged) return;
+  if (auto known = syncMemory_.exchanged.find(state.id); known != syncMemory_.exchanged.end() && known->second == exchanged) {
+    if (!syncMemoryUnwritten_) return true;
+  }
   syncMemory_.exchanged.insert_or_assign(state.id, exchanged);
-  if (DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) syncMemoryUnwritten_ = false;
+  if (!DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) return false;
+  syncMemoryUnwritten_ = false;
+  return true;
 }
 
 void SyncEngine::holdMemoryUntilSaved(const Uuid& id) {
