@@ -55,7 +55,7 @@ struct SyncMemory {
   std::map<Uuid, std::uint64_t> baseFingerprints;
   // The fingerprint of the state last taken from the folder.
   std::map<Uuid, std::uint64_t> taken;
-  // The fingerprint of the state this device last sent to the folder or took from it, written
+  // The state (date, count, fingerprint) this device last sent to the folder or took from it, written
   // before the folder or the font's file holds it: a kill after that write but before the memory
   // takes the state as its base still leaves a restart knowing the folder's copy for one this
   // device had, so another program's change of the file made meanwhile is counted past it rather

@@ -60,8 +60,8 @@ class Settings;
 class SyncEngine {
  public:
   // All but the folder's path must outlive the engine.
-  SyncEngine(FontList& list, FontWrites& writes, LoadState& loading, Scheduler& scheduler, Settings& settings,
-             const FontFileCoding& coding, std::filesystem::path directory, bool usesCloud);
+  SyncEngine(FontList& list, FontWrites& writes, LoadState& loading, Scheduler& scheduler, Settings& settings, const FontFileCoding& coding,
+             std::filesystem::path directory, bool usesCloud);
   ~SyncEngine();
   SyncEngine(const SyncEngine&) = delete;
   SyncEngine& operator=(const SyncEngine&) = delete;
@@ -230,14 +230,14 @@ class SyncEngine {
   // The sync memory changed: it is written with the tombstones once the current work is done
   // (a change of the tombstones writes it at once), and when the store goes.
   void rememberSyncState();
-  // The font's state taken from the folder replaces the one here, and is written in the background:
-  // until its file holds it (or a state made from it), the sync memory on disk keeps what it said
-  // before, so that after a kill it never names a state this device does not hold as the one its
-  // file was made from.
   // Writes the sync memory with the state (by its fingerprint) as the one last exchanged, before
   // the folder or the font's file is written with it (SyncMemory::exchanged); whether the memory
   // on disk knows it.
   bool knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint);
+  // The font's state taken from the folder replaces the one here, and is written in the background:
+  // until its file holds it (or a state made from it), the sync memory on disk keeps what it said
+  // before, so that after a kill it never names a state this device does not hold as the one its
+  // file was made from.
   void holdMemoryUntilSaved(const Uuid& id);
   // The sync memory as it may be written: for each font held so, what it said before.
   // `savesKnown`: the saver is still there to tell which files are written since.

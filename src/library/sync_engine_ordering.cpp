@@ -90,9 +90,10 @@ void SyncEngine::rememberSyncState() {
 
 bool SyncEngine::knownBeforeWritten(const PixelFontDocument& state, std::uint64_t fingerprint) {
   const SyncMemory::Exchanged exchanged{state.modifiedAt, state.revision, fingerprint};
-  if (auto known = syncMemory_.exchanged.find(state.id); known != syncMemory_.exchanged.end() && known->second == exchanged) {
-    if (!syncMemoryUnwritten_) return true;
-  }
+  // Known already, and nothing of the memory waits to be written: the memory on disk has it.
+  if (auto known = syncMemory_.exchanged.find(state.id);
+      known != syncMemory_.exchanged.end() && known->second == exchanged && !syncMemoryUnwritten_)
+    return true;
   syncMemory_.exchanged.insert_or_assign(state.id, exchanged);
   if (!DeletionsFile::save(directory_, pendingDeletions_, memoryOnDisk(), false)) return false;
   syncMemoryUnwritten_ = false;
