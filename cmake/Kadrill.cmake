@@ -272,9 +272,14 @@ endfunction()
 # The tests' own code is compiled without optimisation, whatever the build's level: the code under
 # test (the libraries) keeps that level, while the test sources, mostly GoogleTest's macros
 # expanded thousands of times, took over half of a build's compiling at -O2 and gain nothing
-# from it.
+# from it. Under the sanitizers the test code keeps AddressSanitizer but not UBSan's checks: they
+# made its compiling half as long again and check only the tests' own arithmetic and casts,
+# while the code under test keeps both.
 function(kadrill_test_code_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
+  if(KADRILL_SANITIZE OR KADRILL_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # One GoogleTest executable per tests/<folder>; every .cpp of the folder is a test source.

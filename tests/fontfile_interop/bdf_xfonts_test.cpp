@@ -1,10 +1,12 @@
 // Debian's X11 bitmap fonts (xfonts-base) against the BDF reader and writer. Each PCF file is
-// turned into BDF with pcf2bdf in a temporary folder, imported, held against FreeType's own
+// turned into BDF with pcf2bdf, imported, held against FreeType's own
 // bitmaps of the PCF, exported again, handed to bdftopcf and FreeType, and imported once more.
 //
 // Needs Debian's xfonts-base, pcf2bdf and xfonts-utils (bdftopcf).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,15 +45,19 @@ const std::string bdftopcf = "/usr/bin/bdftopcf";
 
 // One ink pixel: x from the origin, y up from the baseline (0 is the row just above it).
 using Pixel = std::pair<int, int>;
-using Ink = std::set<Pixel>;
+// A glyph's ink pixels in order, each once. A sorted vector rather than a set: these tests hold
+// every glyph of some 400 fonts, and a node per pixel made them spend most of their time in the
+// allocator.
+using Ink = std::vector<Pixel>;
 
 Ink inkOf(const TextEngine::BitmapGlyph& glyph) {
   Ink ink;
   for (int row = 0; row < glyph.height; ++row) {
     for (int column = 0; column < glyph.width; ++column) {
-      if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)]) ink.emplace(glyph.left + column, glyph.top - 1 - row);
+      if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)]) ink.emplace_back(glyph.left + column, glyph.top - 1 - row);
     }
   }
+  std::sort(ink.begin(), ink.end());
   return ink;
 }
 
@@ -60,9 +66,10 @@ Ink inkOf(const PixelGrid& grid, const PixelFontDocument& document) {
   Ink ink;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      if (grid.isInk(x, y)) ink.emplace(x, baselineRow - y);
+      if (grid.isInk(x, y)) ink.emplace_back(x, baselineRow - y);
     }
   }
+  std::sort(ink.begin(), ink.end());
   return ink;
 }
 
@@ -72,8 +79,9 @@ Ink leftAligned(const Ink& ink) {
   if (ink.empty()) return ink;
   int minX = ink.begin()->first;
   for (const Pixel& pixel : ink) minX = std::min(minX, pixel.first);
+  // Moving every pixel alike keeps their order.
   Ink moved;
-  for (const Pixel& pixel : ink) moved.emplace(pixel.first - minX, pixel.second);
+  for (const Pixel& pixel : ink) moved.emplace_back(pixel.first - minX, pixel.second);
   return moved;
 }
 
@@ -102,8 +110,23 @@ struct ConvertedFont {
   fs::path bdf;
 };
 
+// The PCF files of xfonts-base, each with its size and time, one per line: what the converted
+// BDF files were made from.
+std::string sourcesOf(const std::vector<fs::path>& pcfs) {
+  std::string sources;
+  for (const fs::path& pcf : pcfs) {
+    sources += pcf.string() + " " + std::to_string(fs::file_size(pcf)) + " " +
+               std::to_string(fs::last_write_time(pcf).time_since_epoch().count()) + "\n";
+  }
+  return sources;
+}
+
 class XfontsBase : public ::testing::Test {
  protected:
+  // The conversions are the suite's slowest part and the same for each of its tests, which run as
+  // processes of their own, side by side: they are made once into the build tree, under a lock,
+  // and made again only when the package's files change. Each test writes its own files into a
+  // temporary folder.
   static void SetUpTestSuite() {
     folder = new fs::path(fs::temp_directory_path() / ("kadrill-xfonts-" + std::to_string(::getpid())));
     fs::create_directories(*folder);
@@ -123,25 +146,44 @@ class XfontsBase : public ::testing::Test {
       if (file.size() > 7 && file.ends_with(".pcf.gz") && fromPackage) pcfs.push_back(entry.path());
     }
     std::sort(pcfs.begin(), pcfs.end());
-    // Converted a few at a time; each conversion is its own process.
-    std::vector<std::optional<ConvertedFont>> converted(pcfs.size());
+
+    const fs::path converted = fs::path(KADRILL_BINARY_DIR) / "tests" / "xfonts-base-bdf";
+    fs::create_directories(converted);
+    const int lock = ::open((converted / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const std::string sources = sourcesOf(pcfs);
+    const fs::path madeFrom = converted / "made-from.txt";
+    if (!fs::exists(madeFrom) || test_support::fileText(madeFrom) != sources) {
+      fs::remove(madeFrom);
+      convert(pcfs, converted);
+      std::ofstream(madeFrom, std::ios::binary) << sources;
+    }
+    ::close(lock);  // the files are only read from here on
+    for (const fs::path& pcf : pcfs) {
+      const std::string file = pcf.filename().string();
+      const std::string name = file.substr(0, file.size() - 7);
+      const fs::path bdf = converted / (name + ".bdf");
+      if (fs::exists(bdf)) fonts->push_back(ConvertedFont{name, pcf, bdf});
+    }
+  }
+  // Each PCF file to BDF with pcf2bdf, a few at a time (each conversion is its own process); a
+  // file pcf2bdf refuses leaves no BDF file.
+  static void convert(const std::vector<fs::path>& pcfs, const fs::path& into) {
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> workers;
     for (int worker = 0; worker < 6; ++worker) {
       workers.emplace_back([&] {
         for (std::size_t i = next++; i < pcfs.size(); i = next++) {
           const std::string file = pcfs[i].filename().string();
-          const std::string name = file.substr(0, file.size() - 7);
-          const fs::path bdf = *folder / (name + ".bdf");
+          const fs::path bdf = into / (file.substr(0, file.size() - 7) + ".bdf");
           const kadrill::testing::ProcessResult run = kadrill::testing::runProcess({pcf2bdf, "-o", bdf.string(), pcfs[i].string()});
-          if (run.status == 0) converted[i] = ConvertedFont{name, pcfs[i], bdf};
+          std::error_code ignored;
+          if (run.status != 0) fs::remove(bdf, ignored);
         }
       });
     }
     for (std::thread& worker : workers) worker.join();
-    for (const std::optional<ConvertedFont>& font : converted) {
-      if (font && fs::exists(font->bdf)) fonts->push_back(*font);
-    }
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -275,7 +317,7 @@ TEST_F(XfontsBase, UnicodeFontsHoldFreeTypesBitmapsOfThePcf) {
       for (const auto& [x, y] : ink) {
         const Pixel moved(x + shift, y);
         if (inWindow(moved)) {
-          kept.insert(moved);
+          kept.push_back(moved);  // in order: every pixel moves alike
         } else {
           lost = true;
         }
