@@ -336,6 +336,9 @@ struct Device {
   int outsideChangesTold = 0;
   std::vector<int> unconfirmed;   // app edits not yet on disk
   std::vector<std::size_t> held;  // every state the font had here in this run, in turn (hashes)
+  // The states copied in here from another device's library: a change made here, like an edit,
+  // though its edits were made elsewhere.
+  std::vector<PixelFontDocument> copiedIn;
   // The library folder is the mount point of a disk of its own (a folder bound there), where the
   // system allows mounts: which disk, and whether it is there and writable.
   fs::path disk;
@@ -982,6 +985,11 @@ class World {
           for (const int edit : editsIn(*state))
             for (const Edit& made : attempted_)
               deletion.othersOwnState = deletion.othersOwnState || (made.edit == edit && made.device == other.index);
+          // A state copied in there is that device's change, as its own edit would be: the deletion
+          // names only the state it removed, not those it came from, so that device cannot tell an
+          // older state of the deleting one from a change of its own, and keeps it (saying so).
+          for (const PixelFontDocument& copied : other.copiedIn)
+            deletion.othersOwnState = deletion.othersOwnState || DocumentDifference::between(*state, copied).empty();
         }
         for (const auto& version : device.history.kept) {
           if (version.removed != RecordingHistory::Removed::no) continue;
@@ -1014,6 +1022,7 @@ class World {
           // save when the app hears of the copy, and the two are merged.
           if (((step.salt >> 17) & 1) != 0 && device.store && device.store->fontWithID(fontId_)) drawInTheApp(device, step.edit);
           FileIO::writeAtomically(file, bytes);
+          device.copiedIn.push_back(DocumentFileCoding::shared().decode(bytes, "copy"));
         } catch (const std::exception&) {
           return;
         }
