@@ -247,6 +247,11 @@ class SyncEngine {
   // file put in place by hand) may count from its own older state or from none: it is a change
   // of that state all the same, so it is counted one past it, here and on disk.
   void countPastWhatWasSeen(std::size_t index);
+  // A font deleted here is here again in another state (another program's file, or one a disk
+  // mounted again brings back): this device saw the state it deleted, so the one here now is a
+  // change of it, whatever count its writer gave it, and is counted one past it, here and on disk.
+  // Left uncounted, it would be ordered by its date alone against the states counted since.
+  void countPastDeletionSeen(std::size_t index);
   // The folder's copy `copy` is a state this device took or sent in this run, and the font at
   // `index` holds another of no higher count: the device moved on from that copy here (an edit,
   // or another writer's file that brought an older count back), so the state here is counted one

@@ -382,9 +382,18 @@ void SyncEngine::countPastWhatWasSeen(std::size_t index) {
   // A later state this device sent or took, which a kill kept from becoming the base, was seen
   // here as well: a change made in the file since was made from it, or from an earlier one.
   const auto exchanged = syncMemory_.exchanged.find(id);
-  if (exchanged == syncMemory_.exchanged.end() || exchanged->second.fingerprint == fingerprint) return;
-  if (exchanged->second.revision > 0 && list_.fonts()[index].revision <= exchanged->second.revision)
+  if (exchanged != syncMemory_.exchanged.end() && exchanged->second.fingerprint != fingerprint && exchanged->second.revision > 0 &&
+      list_.fonts()[index].revision <= exchanged->second.revision)
     countPast(index, exchanged->second.revision, exchanged->second.date);
+  countPastDeletionSeen(index);
+}
+
+void SyncEngine::countPastDeletionSeen(std::size_t index) {
+  const PixelFontDocument& font = list_.fonts()[index];
+  const auto deleted = syncMemory_.deleted.find(font.id);
+  if (deleted == syncMemory_.deleted.end() || deleted->second.revision <= 0 || font.revision > deleted->second.revision) return;
+  if (deleted->second.fingerprint && *deleted->second.fingerprint == fingerprintOf(font)) return;
+  countPast(index, deleted->second.revision, deleted->second.basedOn);
 }
 
 void SyncEngine::countPastOwnCopy(std::size_t index, const PixelFontDocument& copy, std::uint64_t fingerprint) {

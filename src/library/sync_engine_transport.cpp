@@ -130,10 +130,18 @@ void SyncEngine::startUpload(const PixelFontDocument& document) {
   const auto self = lifetime_.guard();
   scheduler_.post([self, this, document] {
     if (!self) return;
+    // Counted past a deletion made here before it goes (its file written first, on the worker
+    // the upload waits for).
+    PixelFontDocument sent = document;
+    if (const auto index = list_.indexOf(document.id); index && syncMemory_.deleted.count(document.id) != 0) {
+      const std::int64_t before = list_.fonts()[*index].revision;
+      countPastDeletionSeen(*index);
+      if (list_.fonts()[*index].revision != before) sent = list_.fonts()[*index];
+    }
     if (upload_)
-      upload_(document);
+      upload_(sent);
     else
-      pushFont(document);
+      pushFont(sent);
   });
 }
 

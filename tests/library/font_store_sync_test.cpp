@@ -1928,6 +1928,57 @@ TEST(FontStoreSyncTest, AChangeAnotherWriterMakesHereIsLaterThanEveryStateSeenWh
   }
 }
 
+// A font deleted here whose file another program writes again (an older build that keeps no count,
+// or a disk mounted again that still held it) is a change of the state this device deleted, which it
+// saw: it joins the library counted past that state, on disk and in what it sends, whatever the
+// writer counted. Left uncounted it was ordered by its date alone, after states counted since, and
+// three devices each sent their own state over the others' for good.
+TEST(FontStoreSyncTest, AFontWrittenAgainAfterItsDeletionHereIsCountedPastTheStateDeleted) {
+  struct Case {
+    const char* what;
+    bool appRuns;  // B's app runs as the file comes back; else it is closed, then started
+    std::optional<std::int64_t> count;  // the writer's count; none: written without one
+  };
+  const std::vector<Case> cases = {
+      {"written without a count while the app runs", true, std::nullopt},
+      {"written with an old count while the app runs", true, 2},
+      {"written without a count while the app is closed", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoDevices devices(1.7e9);
+    const Uuid id = devices.shareNewFont();
+    devices.renameInTurns(4);
+    const PixelFontDocument shared = *devices.b.only();
+    ASSERT_GE(shared.revision, 4);
+
+    devices.now += 60;
+    devices.b.store->deleteFont(shared);
+    driveUntilSettled(devices.scheduler);
+    devices.now += 60;
+    PixelFontDocument written = shared;
+    written.name = "Written again";
+    written.revision = c.count.value_or(0);
+    written.modifiedAt = Date{devices.now};
+    const fs::path file = devices.b.library / (id.string() + ".json");
+    if (!c.appRuns) devices.b.quit();
+    FileIO::writeAtomically(file, coding().encode(written));
+    if (c.appRuns) {
+      FontStoreInternals::saver(*devices.b.store).checkForOutsideChanges();
+    } else {
+      devices.b.start();
+    }
+    driveUntilSettled(devices.scheduler);
+    devices.pass(devices.b);
+
+    ASSERT_TRUE(devices.b.only());
+    EXPECT_EQ(devices.b.only()->name, "Written again");
+    EXPECT_GT(devices.b.only()->revision, shared.revision);
+    EXPECT_EQ(coding().decode(syncFileText(file), "f"), *devices.b.only());
+    EXPECT_EQ(coding().decode(syncFileText(devices.documentFile(id)), "f"), *devices.b.only());
+  }
+}
+
 // The same when the app was killed as it last sent its own state or took the other device's, at
 // any of the file operations between the edit and the memory of it: the folder and the font's file
 // may hold the new state while the memory still names the one before. Another program's change
