@@ -12,6 +12,7 @@
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
+#include "editor/screen/editor_dock_row.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "library/font_store.h"
@@ -169,6 +170,11 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services) {
   services.projects.transfer().setOpenFont([window](const PixelFontDocument& document) {
     if (window) window->model().openFont(document.id);
   });
+}
+
+void prepareGlyphEditorAhead(double pixelRatio) {
+  EditorDockRow::prepareAhead(pixelRatio);
+  GlyphInspectorView::prepareAhead(pixelRatio);
 }
 
 }  // namespace kadrill

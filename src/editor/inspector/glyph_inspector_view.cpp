@@ -156,6 +156,12 @@ QAction* GlyphInspectorView::editAction(EditCommand command) const {
 
 GlyphInspectorView::~GlyphInspectorView() = default;
 
+void GlyphInspectorView::prepareAhead(double pixelRatio) {
+  for (const GlyphInspectorModel::Tile& tile : GlyphInspectorModel().glyphTiles()) InspectorTile::prepareSymbol(tile.symbol, pixelRatio);
+  for (const auto& slot : GlyphInspectorModel::transformLayout)
+    if (slot) InspectorTile::prepareSymbol(GlyphInspectorModel::transformTile(*slot).symbol, pixelRatio);
+}
+
 void GlyphInspectorView::refresh() {
   if (refreshing_) return;
   GlyphInspectorModel next = GlyphInspectorModel::of(session_);

@@ -45,6 +45,11 @@ InspectorTile::~InspectorTile() = default;
 
 double InspectorTile::pressProgress() const { return press_->progress(); }
 
+void InspectorTile::prepareSymbol(std::string_view symbol, double pixelRatio) {
+  const int pixels = static_cast<int>(std::ceil(symbolSize * pixelRatio));
+  static_cast<void>(symbolImage(symbol, Qt::black, QSize(pixels, pixels)));
+}
+
 double InspectorTile::titleScale(const QString& title, const QFont& font, double width) {
   const QFontMetricsF metrics(font);
   const auto fits = [&](double scale) {

@@ -38,6 +38,9 @@ class InspectorTile : public QAbstractButton {
   // The title's scale at a width: 1 when it fits in two lines, down to 0.82 smoothly, where it
   // is cut short.
   static double titleScale(const QString& title, const QFont& font, double width);
+  // Draws ahead, at rest, the symbol as a tile shows it on a screen of the pixel ratio: its
+  // drawing is read from the theme's file once for the process.
+  static void prepareSymbol(std::string_view symbol, double pixelRatio);
   bool isDestructive() const { return destructive_; }
   // The colour the symbol and title are drawn in.
   QColor labelColor() const;
