@@ -12,7 +12,6 @@
 #include "editor/canvas/glyph_editor_canvas.h"
 #include "editor/inspector/glyph_inspector_view.h"
 #include "editor/picker/glyph_source_picker.h"
-#include "editor/screen/editor_dock_row.h"
 #include "editor/screen/glyph_editor_toolbar.h"
 #include "editor/screen/glyph_editor_view.h"
 #include "library/font_store.h"
@@ -173,7 +172,7 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services) {
 }
 
 void prepareGlyphEditorAhead(double pixelRatio) {
-  EditorDockRow::prepareAhead(pixelRatio);
+  GlyphEditorView::prepareAhead(pixelRatio);
   GlyphInspectorView::prepareAhead(pixelRatio);
 }
 

@@ -36,7 +36,7 @@ void connectScreens(LibraryWindow& library, const ScreenServices& services);
 
 // Makes ahead, at rest, what the glyph editor's first showing would otherwise make after the click
 // and draws alike for every font and glyph (the docks' shadows, the symbols of its buttons and
-// tiles), for a screen of the pixel ratio.
+// tiles, the characters of its texts in its fonts), for a screen of the pixel ratio.
 void prepareGlyphEditorAhead(double pixelRatio);
 
 }  // namespace kadrill

@@ -43,7 +43,7 @@ class GlyphInspectorView : public QWidget, public EditCommandSource {
   explicit GlyphInspectorView(GlyphEditorSession& session, QWidget* parent = nullptr);
   ~GlyphInspectorView() override;
   // Draws ahead, at rest, the symbols of the tiles every panel shows (the glyph's and the
-  // transforms'), for a screen of the pixel ratio.
+  // transforms') and the characters of its texts in its fonts, for a screen of the pixel ratio.
   static void prepareAhead(double pixelRatio);
 
   // Reads the session again and shows what changed.

@@ -90,7 +90,7 @@ QColor InspectorTile::labelColor() const {
   return studioPrimary(palette(), 0.82);
 }
 
-QFont InspectorTile::titleFont() const { return studioFont(10.5, QFont::Medium); }
+QFont InspectorTile::titleFont() { return studioFont(10.5, QFont::Medium); }
 
 QSize InspectorTile::sizeHint() const { return QSize(72, minimumTileHeight); }
 QSize InspectorTile::minimumSizeHint() const { return QSize(10, minimumTileHeight); }

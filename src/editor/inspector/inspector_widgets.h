@@ -44,6 +44,8 @@ class InspectorTile : public QAbstractButton {
   bool isDestructive() const { return destructive_; }
   // The colour the symbol and title are drawn in.
   QColor labelColor() const;
+  // The font of the title.
+  static QFont titleFont();
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -51,7 +53,6 @@ class InspectorTile : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QFont titleFont() const;
 
   // The title's scale and drawn height at a width in a font.
   struct TitleFit {
