@@ -66,9 +66,11 @@ void drawGlyphsAhead(const std::vector<QFont>& fonts, double pixelRatio) {
   scratch.setDevicePixelRatio(pixelRatio);
   scratch.fill(Qt::transparent);
   QPainter painter(&scratch);
+  // A glyph is rendered apart for each quarter of a pixel it may start at: the characters are
+  // drawn at each.
   for (const QFont& font : fonts) {
     painter.setFont(font);
-    painter.drawText(QPointF(0, 4), characters);
+    for (int quarter = 0; quarter < 4; ++quarter) painter.drawText(QPointF(quarter / 4.0, 4), characters);
   }
 }
 
